@@ -1,0 +1,77 @@
+#include "HostDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "DataLayer.h"
+
+static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
+
+namespace corvane::HostDatabase {
+
+namespace {
+
+// Splits a file into statements at semicolons that end a line (outside quotes).
+QStringList statements(const QString& text) {
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            current += '\n';
+            continue;
+        }
+        if (!quoted && c == ';') {
+            if (!current.trimmed().isEmpty()) out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+}  // namespace
+
+QStringList SchemaFiles() {
+    initSchemaResource();
+    QStringList files = QDir(":/schema").entryList({"*.sql"}, QDir::Files, QDir::Name);
+    return files;
+}
+
+QStringList ApplySchema(DataLayer& dl) {
+    dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
+                       "AppliedOn DATETIME)");
+    const int current = dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    QStringList applied;
+    for (const QString& name : SchemaFiles()) {
+        const int version = name.section('_', 0, 0).toInt();
+        if (version <= current) continue;
+        QFile f(":/schema/" + name);
+        if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(kDatabaseErrorNumber, "No se pudo leer " + name);
+        const QString text = QString::fromUtf8(f.readAll());
+        TransactionScope tx(dl);
+        for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
+        dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
+                           {Variant(int32_t(version)), Variant(name)});
+        tx.Commit();
+        applied << name;
+    }
+    return applied;
+}
+
+QString DefaultPath() {
+    const QString env = qEnvironmentVariable("CORVANE_DB");
+    if (!env.isEmpty()) return env;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty()) dir = QDir::homePath() + "/.corvane";
+    QDir().mkpath(dir);
+    return QDir(dir).filePath("corvane.sqlite");
+}
+
+}  // namespace corvane::HostDatabase

@@ -1,0 +1,32 @@
+#include "HostEngine.h"
+
+#include "HostDatabase.h"
+
+namespace corvane {
+
+HostEngine::HostEngine(const QString& databasePath, int userId)
+    : dl_(std::make_unique<corvane::DataLayer>(databasePath)), userId_(userId) {
+    HostDatabase::ApplySchema(*dl_);
+    const Variant group = dl_->Dlookup("GroupID", "engUser", "UserID=?", {Variant(int32_t(userId))});
+    groupId_ = group.isNull() ? 0 : group.toLong();
+    const Variant owned = dl_->ExecuteScalar(
+        "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
+    ownedBusinessEntityId_ = owned.isNull() ? 0 : owned.toLong();
+}
+
+HostEngine::~HostEngine() = default;
+
+void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) {
+    windows_.append({moduleId, id, libraryName, window});
+}
+
+void HostEngine::RemoveBCLFromCollection(QWidget* window) {
+    windows_.removeIf([window](const OpenWindow& w) { return w.window == window || w.window.isNull(); });
+}
+
+void HostEngine::ArrangeDBNewDLLVersion(int productId, const QString& fileName, const QString& dllVersion) {
+    dl_->ExecuteNonQuery("UPDATE engModule SET DLLVersion=? WHERE DLL=? AND (ProductID=? OR ProductID is Null)",
+                         {Variant(dllVersion), Variant(fileName), Variant(int32_t(productId))});
+}
+
+}  // namespace corvane

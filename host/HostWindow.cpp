@@ -1,0 +1,152 @@
+#include "HostWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include "BoxService.h"
+#include "HostEngine.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
+    setWindowTitle("Corvane");
+    auto* bar = addToolBar("Registros");
+    bar->addAction("Nuevo", this, [this] { newRecord(); });
+    bar->addAction("Abrir", this, [this] { openRecord(); });
+    bar->addAction("Eliminar", this, [this] { deleteRecords(); });
+    bar->addAction("Actualizar", this, [this] { RefreshList(); });
+
+    auto* split = new QSplitter(this);
+    modules_ = new QListWidget(split);
+    records_ = new QTableWidget(split);
+    records_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    records_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    records_->horizontalHeader()->setStretchLastSection(true);
+    split->setStretchFactor(1, 3);
+    setCentralWidget(split);
+    resize(900, 600);
+
+    connect(modules_, &QListWidget::currentRowChanged, this, [this] { RefreshList(); });
+    connect(records_, &QTableWidget::cellDoubleClicked, this, [this] { openRecord(); });
+    // Lists go stale when a module's window saved something.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this] {
+        const int id = SelectedModuleID();
+        if (auto m = mains_.value(id)) {
+            if (m->MustRefreshList() != 0) { m->SetMustRefreshList(0); RefreshList(); }
+        }
+    });
+    poll->start(1000);
+    loadModules();
+}
+
+void HostWindow::loadModules() {
+    RecordsetPtr rs = engine_.dataLayer()->GetRecordset(
+        "SELECT ModuleID, ModuleName FROM engModule WHERE DeletedOn is Null ORDER BY ModuleID");
+    while (!rs->Eof()) {
+        auto* item = new QListWidgetItem(rs->Value("ModuleName").text(), modules_);
+        item->setData(Qt::UserRole, rs->Value("ModuleID").toLong());
+        rs->MoveNext();
+    }
+    engine_.dataLayer()->Dispose(rs);
+    if (modules_->count() > 0) modules_->setCurrentRow(0);
+}
+
+int HostWindow::SelectedModuleID() const {
+    QListWidgetItem* item = modules_->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+std::shared_ptr<ModuleMain> HostWindow::Module(int moduleId) {
+    if (auto m = mains_.value(moduleId)) return m;
+    const QString dll = engine_.dataLayer()->Dlookup("DLL", "engModule", "ModuleID=?", {Variant(int32_t(moduleId))}).text();
+    if (dll.isEmpty()) return nullptr;
+    auto m = ObjectRegistry::CreateAs<ModuleMain>(dll + ".clsMain");
+    if (!m) return nullptr;
+    m->ModuleID = moduleId;
+    m->frmNucleus = this;
+    m->SetCorvaneLib(&engine_);
+    mains_.insert(moduleId, m);
+    return m;
+}
+
+void HostWindow::RefreshList() {
+    records_->clear();
+    records_->setRowCount(0);
+    const int moduleId = SelectedModuleID();
+    if (moduleId <= 0) return;
+    GuardedRun("Corvane", [&] {
+        engine_.SetActiveModuleID(moduleId);
+        auto m = Module(moduleId);
+        if (!m) return;
+        const QString view = m->QuerySummary();
+        // The view name comes from the module; only a known table or view is queried.
+        if (!engine_.dataLayer()->TableExists(view)) return;
+        RecordsetPtr rs = engine_.dataLayer()->GetRecordset("SELECT * FROM [" + view + "]");
+        records_->setColumnCount(rs->FieldCount());
+        records_->setHorizontalHeaderLabels(rs->FieldNames());
+        int row = 0;
+        while (!rs->Eof()) {
+            records_->insertRow(row);
+            for (int c = 0; c < rs->FieldCount(); ++c)
+                records_->setItem(row, c, new QTableWidgetItem(rs->Fields(c).Value().text()));
+            rs->MoveNext();
+            ++row;
+        }
+        engine_.dataLayer()->Dispose(rs);
+    });
+}
+
+QList<int> HostWindow::SelectedRecordIDs() const {
+    QList<int> ids;
+    for (const QModelIndex& idx : records_->selectionModel()->selectedRows())
+        if (QTableWidgetItem* item = records_->item(idx.row(), 0)) ids << item->text().toInt();
+    return ids;
+}
+
+void HostWindow::newRecord() {
+    GuardedRun("Corvane", [&] {
+        if (auto m = Module(SelectedModuleID())) m->OpenForm(0);
+    });
+}
+
+void HostWindow::openRecord() {
+    const QList<int> ids = SelectedRecordIDs();
+    if (ids.isEmpty()) return;
+    GuardedRun("Corvane", [&] {
+        if (auto m = Module(SelectedModuleID())) m->OpenForm(ids.first());
+    });
+}
+
+void HostWindow::deleteRecords() {
+    const QList<int> ids = SelectedRecordIDs();
+    if (ids.isEmpty()) return;
+    GuardedRun("Corvane", [&] {
+        auto m = Module(SelectedModuleID());
+        if (!m) return;
+        QStringList text;
+        for (int id : ids) text << QString::number(id);
+        m->SetAllIDs(text.join(','));
+        if (!m->AllowDeleteRecords().toBool()) return;
+        if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
+            return;
+        const QString table = m->TableName();
+        const QString key = m->PrimaryKey();
+        const QStringList cols = engine_.dataLayer()->TableColumns(table);
+        if (!cols.contains(key, Qt::CaseInsensitive)) return;
+        for (int id : ids)
+            engine_.dataLayer()->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
+                                                    key + "]=?",
+                                                {Variant(int32_t(engine_.UserID())), Variant(int32_t(id))});
+    });
+    RefreshList();
+}
+
+}  // namespace corvane

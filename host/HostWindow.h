@@ -1,0 +1,41 @@
+#pragma once
+// The stand-in host's main window: the installed modules, the selected module's
+// records from its list view, and New / Open / Delete through the module's clsMain.
+#include <QMainWindow>
+#include <QMap>
+#include <memory>
+
+#include "ModuleMain.h"
+
+class QListWidget;
+class QTableWidget;
+
+namespace corvane {
+
+class HostEngine;
+
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit HostWindow(HostEngine& engine, QWidget* parent = nullptr);
+
+    // The clsMain of a module, created by its identifier on first use.
+    std::shared_ptr<ModuleMain> Module(int moduleId);
+    void RefreshList();
+    int SelectedModuleID() const;
+    QList<int> SelectedRecordIDs() const;
+    QTableWidget* RecordList() const { return records_; }
+
+private:
+    void loadModules();
+    void newRecord();
+    void openRecord();
+    void deleteRecords();
+
+    HostEngine& engine_;
+    QListWidget* modules_ = nullptr;
+    QTableWidget* records_ = nullptr;
+    QMap<int, std::shared_ptr<ModuleMain>> mains_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,74 @@
+#pragma once
+// The one service through which every message and input box is shown.
+// Tests script the answers and read what was shown; unless the host turns on
+// interactive mode, no box ever waits for a person.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+#include "Variant.h"
+
+namespace corvane {
+
+// Button and icon styles and answers carry the values the callers compare with.
+namespace vb {
+constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton2 = 256, DefaultButton3 = 512;
+constexpr int OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+}  // namespace vb
+
+struct ShownBox {
+    bool input = false;  // an input box rather than a message box
+    QString text;
+    QString title;
+    int style = 0;       // buttons + icon + default button
+    QString answer;      // the answer given (number for message boxes, text for input boxes)
+};
+
+class PLATFORM_EXPORT Boxes {
+public:
+    static int MsgBox(const QString& text, int style = vb::OKOnly, const QString& title = QString());
+    static QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+
+    // Interactive mode shows real dialogs (the host turns it on); otherwise answers come from the script.
+    static void SetInteractive(bool on);
+    static bool Interactive();
+
+    // Scripted answers, taken in order; without one, a box takes its default button or default text.
+    static void ScriptAnswer(int answer);
+    static void ScriptInput(const QString& text);
+    static QList<ShownBox> Shown();
+    static ShownBox Last();
+    static void Reset();  // forget the shown boxes and the pending script
+};
+
+// Shows an error the way each procedure reports its own failure: an information box
+// with the error's description, titled with the procedure's name.
+PLATFORM_EXPORT void ReportError(const QString& title, const std::exception& e);
+PLATFORM_EXPORT QString ErrorDescription(const std::exception& e);
+
+// Runs fn; on failure reports it under title and returns fallback.
+template <class R, class F>
+R Guarded(const QString& title, R fallback, F&& fn) {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        ReportError(title, e);
+        return fallback;
+    }
+}
+template <class F>
+bool GuardedRun(const QString& title, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        ReportError(title, e);
+        return false;
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,306 @@
+#include "CorvaneLib.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "BoxService.h"
+#include "HostedWindow.h"
+#include "ModuleMain.h"
+
+namespace corvane {
+
+CorvaneLib::~CorvaneLib() = default;
+HostedPanel::~HostedPanel() = default;
+HostedWindow::~HostedWindow() = default;
+ModuleMain::~ModuleMain() = default;
+
+// ---------------------------------------------------------------- lookups
+
+Variant CorvaneLib::Dlookup(const QString& column, const QString& table, const QString& condition, const Params& params) {
+    return dataLayer()->Dlookup(column, table, condition, params);
+}
+
+Variant CorvaneLib::DlookupValue(const QString& column, const QString& table, const QString& condition,
+                                 const Params& params) {
+    const Variant v = dataLayer()->Dlookup(column, table, condition, params);
+    if (v.isNull() || v.isEmpty()) return Variant(int32_t(0));
+    return v;
+}
+
+Variant CorvaneLib::getValue(const Variant& value) {
+    if (value.isNull() || value.isEmpty()) return Variant(int32_t(0));
+    if (value.type() == VarType::String && value.toString().isEmpty()) return Variant(int32_t(0));
+    return value;
+}
+
+QString CorvaneLib::GetValueString(const QString& text, int n, const QString& separator) {
+    const QStringList pieces = text.split(separator);
+    return n >= 1 && n <= pieces.size() ? pieces[n - 1] : QString();
+}
+
+Variant CorvaneLib::getModuleParameter(int moduleId, const QString& key) {
+    return dataLayer()->Dlookup("ParameterValue", "engModuleParameter", "ModuleID=? AND ParameterKey=?",
+                                {Variant(int32_t(moduleId)), Variant(key)});
+}
+
+QString CorvaneLib::GetModuleConnectionString(int) { return "Data Source=" + dataLayer()->path(); }
+
+QString CorvaneLib::GetModuleDLLName(int moduleId) {
+    return dataLayer()->Dlookup("DLL", "engModule", "ModuleID=?", {Variant(int32_t(moduleId))}).text();
+}
+
+Variant CorvaneLib::GetDefaultvalue(const QString& key) {
+    // The user's own value wins over the company's.
+    const Variant v = dataLayer()->ExecuteScalar(
+        "SELECT DefaultValue FROM engDefaultValue WHERE DefaultKey=? AND OwnedBusinessEntityID=? "
+        "AND (UserID=? OR UserID is Null) ORDER BY UserID DESC",
+        {Variant(key), Variant(int32_t(OwnedBusinessEntityID())), Variant(int32_t(UserID()))});
+    if (v.isNull() || v.isEmpty()) return Variant(QString());
+    return v;
+}
+
+void CorvaneLib::saveDefaultvalue(const QString& key, const Variant& value) {
+    const Params where{Variant(key), Variant(int32_t(OwnedBusinessEntityID()))};
+    const Variant id = dataLayer()->ExecuteScalar(
+        "SELECT DefaultValueID FROM engDefaultValue WHERE DefaultKey=? AND OwnedBusinessEntityID=? AND UserID is Null",
+        where);
+    const Variant text = value.isNull() || value.isEmpty() ? Variant::Null() : Variant(value.text());
+    if (id.isNull())
+        dataLayer()->ExecuteNonQuery(
+            "INSERT INTO engDefaultValue (DefaultKey, OwnedBusinessEntityID, DefaultValue) VALUES (?, ?, ?)",
+            {where[0], where[1], text});
+    else
+        dataLayer()->ExecuteNonQuery("UPDATE engDefaultValue SET DefaultValue=? WHERE DefaultValueID=?", {text, id});
+}
+
+// ---------------------------------------------------------------- form binding
+
+namespace {
+
+QString dataField(QWidget* w) { return w ? w->property("DataField").toString() : QString(); }
+
+Variant controlValue(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().isEmpty() ? Variant::Null() : Variant(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText().isEmpty() ? Variant::Null() : Variant(e->toPlainText());
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->toPlainText().isEmpty() ? Variant::Null() : Variant(e->toPlainText());
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->currentIndex() >= 0 && c->currentData().isValid()) return Variant::fromQVariant(c->currentData());
+        const QString t = c->currentText();
+        return t.isEmpty() ? Variant::Null() : Variant(t);
+    }
+    if (auto* b = qobject_cast<QCheckBox*>(w)) return Variant(b->isChecked());
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return Variant(d->dateTime());
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) return Variant(s->value());
+    if (auto* s = qobject_cast<QSpinBox*>(w)) return Variant(int32_t(s->value()));
+    return Variant();
+}
+
+bool sameValue(const QVariant& a, const Variant& b) {
+    const Variant va = Variant::fromQVariant(a);
+    if (va.isNumeric() && b.isNumeric() && !va.isEmpty() && !b.isEmpty()) return va.toDouble() == b.toDouble();
+    return va.text() == b.text();
+}
+
+void setControlValue(QWidget* w, const Variant& v, CorvaneLib& engine) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) { e->setText(v.text()); return; }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) { e->setPlainText(v.text()); return; }
+    if (auto* e = qobject_cast<QTextEdit*>(w)) { e->setPlainText(v.text()); return; }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        engine.SetCboListIndexBasedOnItemData(c, v);
+        if (c->currentIndex() < 0 && !v.isNull()) engine.SetCboItemValue(c, v.text());
+        return;
+    }
+    if (auto* b = qobject_cast<QCheckBox*>(w)) { b->setChecked(!v.isNull() && !v.isEmpty() && v.toBool()); return; }
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+        if (!v.isNull() && !v.isEmpty()) d->setDateTime(v.toDate());
+        return;
+    }
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) { s->setValue(v.isNull() ? 0 : v.toDouble()); return; }
+    if (auto* s = qobject_cast<QSpinBox*>(w)) { s->setValue(v.isNull() ? 0 : v.toLong()); return; }
+}
+
+}  // namespace
+
+QString CorvaneLib::GetValuesForm(const Controls& controls) {
+    QStringList parts;
+    for (QWidget* w : controls) {
+        const QString f = dataField(w);
+        if (f.isEmpty()) continue;
+        parts << f + "=" + controlValue(w).text();
+    }
+    return parts.join('|');
+}
+
+QString CorvaneLib::FillDataForm(const Controls& controls, Recordset& rs) {
+    for (QWidget* w : controls) {
+        const QString f = dataField(w);
+        if (f.isEmpty() || !rs.HasField(f)) continue;
+        setControlValue(w, rs.Eof() ? Variant::Null() : rs.Fields(f).Value(), *this);
+    }
+    return GetValuesForm(controls);
+}
+
+void CorvaneLib::SaveDataUC(const Controls& controls, Recordset& rs) {
+    for (QWidget* w : controls) {
+        const QString f = dataField(w);
+        if (f.isEmpty() || !rs.HasField(f)) continue;
+        rs.Fields(f).SetValue(controlValue(w));
+    }
+}
+
+void CorvaneLib::ClearData(const Controls& controls) {
+    for (QWidget* w : controls) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->clear();
+        else if (auto* e = qobject_cast<QTextEdit*>(w)) e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(w)) { c->setCurrentIndex(-1); if (c->isEditable()) c->setEditText(QString()); }
+        else if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(false);
+        else if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) s->setValue(0);
+        else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(0);
+    }
+}
+
+void CorvaneLib::LockAllFields(const Controls& controls) {
+    for (QWidget* w : controls) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+        else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
+        else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
+        else if (w) w->setEnabled(false);
+    }
+}
+
+void CorvaneLib::UnlockAllFields(const Controls& controls) {
+    for (QWidget* w : controls) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
+        else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
+        else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(false);
+        if (w) w->setEnabled(true);
+    }
+}
+
+void CorvaneLib::LoadMultilingual(QWidget*, const QString&, const QString&, const Controls&) {}
+
+void CorvaneLib::SetCboItemValue(QComboBox* combo, const QString& text) {
+    if (!combo) return;
+    const int i = combo->findText(text, Qt::MatchFixedString);
+    if (i >= 0) combo->setCurrentIndex(i);
+    else if (combo->isEditable()) combo->setEditText(text);
+    else combo->setCurrentIndex(-1);
+}
+
+void CorvaneLib::SetCboListIndexBasedOnItemData(QComboBox* combo, const Variant& value) {
+    if (!combo) return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (!value.isNull() && !value.isEmpty() && sameValue(combo->itemData(i), value)) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(-1);
+}
+
+void CorvaneLib::SetComboItemValueBasedOnText(QComboBox* combo) {
+    if (!combo) return;
+    const int i = combo->findText(combo->currentText(), Qt::MatchFixedString);
+    if (i >= 0) combo->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------- window, ribbon and panels
+
+void CorvaneLib::TranslateCmd(CommandBars*, int) {}
+void CorvaneLib::SetModulePermissions(QWidget*) {}
+bool CorvaneLib::VerifyRecordUsage(QWidget*) { return true; }
+void CorvaneLib::LoadRibbon(CommandBars*, int, QVariantList&, QVariantList&, QVariantList&, QVariantList&) {}
+void CorvaneLib::RefreshRibbon(CommandBars*, const QString&, int, const QString&, QVariantList&) {}
+void CorvaneLib::LoadLayoutCommandBars(CommandBars*, const QString&) {}
+void CorvaneLib::SaveLayoutCommandBars(CommandBars*, const QString&) {}
+void CorvaneLib::CommandBarsCustomization(CommandBars*, const Variant&) {}
+void CorvaneLib::RibbonEditGroup(CommandBars*) {}
+
+void CorvaneLib::ShowPanel(QWidget* window, const QString& panelName) {
+    if (auto* w = dynamic_cast<HostedWindow*>(window)) w->ShowPanelByName(panelName);
+}
+
+void CorvaneLib::ShowPanelTab(QWidget*, int) {}
+void CorvaneLib::SetSkinFramework(QWidget*) {}
+void CorvaneLib::AddBCLToCollection(int, int, const QString&, QWidget*) {}
+void CorvaneLib::RemoveBCLFromCollection(QWidget*) {}
+void CorvaneLib::ArrangeDBNewDLLVersion(int, const QString&, const QString&) {}
+void CorvaneLib::TriggerNucleusForm(QWidget*, QWidget*) {}
+
+int CorvaneLib::exitform(QWidget* window) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    bool changed = false;
+    if (w)
+        for (HostedPanel* p : w->Panels())
+            if (p->DataLoaded() && p->DataHasChanged()) changed = true;
+    if (!changed) return 2;
+    const int answer = Boxes::MsgBox("¿Desea guardar los cambios?", vb::YesNoCancel | vb::Question, "Guardar");
+    if (answer == vb::Yes) return 1;
+    if (answer == vb::No) return 2;
+    return 0;
+}
+
+// ---------------------------------------------------------------- commands on a window
+
+void CorvaneLib::Save(QWidget* window) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    if (!w) return;
+    // One record, one transaction: a panel that fails undoes what the others wrote.
+    TransactionScope tx(*dataLayer());
+    for (HostedPanel* p : w->Panels())
+        if (p->DataLoaded() && !p->SaveData()) {
+            tx.Rollback();
+            return;
+        }
+    tx.Commit();
+}
+
+void CorvaneLib::SaveAndClose(QWidget* window) {
+    Save(window);
+    if (window) window->close();
+}
+
+void CorvaneLib::SaveAndNew(QWidget* window) {
+    Save(window);
+    if (auto* w = dynamic_cast<HostedWindow*>(window)) w->ClearForNew();
+}
+
+void CorvaneLib::Delete(QWidget* window) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    if (!w || w->ID() <= 0) return;
+    if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;
+    const QStringList cols = dataLayer()->TableColumns(w->TableName());
+    if (cols.isEmpty() || !cols.contains(w->PrimaryKey(), Qt::CaseInsensitive)) return;
+    // The names come from the module's own constants, checked against the schema above.
+    if (cols.contains("DeletedOn", Qt::CaseInsensitive))
+        dataLayer()->ExecuteNonQuery("UPDATE [" + w->TableName() + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
+                                         w->PrimaryKey() + "]=?",
+                                     {Variant(int32_t(UserID())), Variant(int32_t(w->ID()))});
+    else
+        dataLayer()->ExecuteNonQuery("DELETE FROM [" + w->TableName() + "] WHERE [" + w->PrimaryKey() + "]=?",
+                                     {Variant(int32_t(w->ID()))});
+    if (window) window->close();
+}
+
+QString CorvaneLib::PrintDoc(QWidget*, int) { return QString(); }
+void CorvaneLib::NewInstanceOfThisModule(QWidget*) {}
+
+// ---------------------------------------------------------------- translations
+
+void CorvaneLib::MultilingualLoadLabelControls(const QString&, QWidget*) {}
+void CorvaneLib::MultilingualSaveLabelControls(const QString&, QWidget*) {}
+void CorvaneLib::MultilingualHideLabelControls(QWidget*) {}
+void CorvaneLib::ShowMultilingualForm(QWidget*, const QString&, const QString&) {}
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+#pragma once
+// The host's engine as the modules see it: data, lookups, user context, form
+// binding, window/ribbon/panel services, commands on a window and translations.
+// The host implements it; modules hold it through the pointer handed to clsMain.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "DataLayer.h"
+#include "Variant.h"
+
+class QComboBox;
+class QWidget;
+
+namespace corvane {
+
+class CommandBars;
+using Controls = QList<QWidget*>;
+
+class PLATFORM_EXPORT CorvaneLib {
+public:
+    virtual ~CorvaneLib();
+
+    // --- Data
+    virtual DataLayer* dataLayer() = 0;
+
+    // --- Lookups
+    // The column of the first matching row; Null when no row matches.
+    virtual Variant Dlookup(const QString& column, const QString& table, const QString& condition,
+                            const Params& params = {});
+    // As Dlookup, but 0 when no row matches or the column is Null.
+    virtual Variant DlookupValue(const QString& column, const QString& table, const QString& condition,
+                                 const Params& params = {});
+    // Null, Empty and empty text become 0; anything else comes back as it is ("01000" stays text).
+    virtual Variant getValue(const Variant& value);
+    // The n-th piece (1-based) of text split by separator; empty text past the end.
+    virtual QString GetValueString(const QString& text, int n, const QString& separator);
+    virtual Variant getModuleParameter(int moduleId, const QString& key);
+    virtual QString GetModuleConnectionString(int moduleId);
+    virtual QString GetModuleDLLName(int moduleId);
+    virtual Variant GetDefaultvalue(const QString& key);
+    virtual void saveDefaultvalue(const QString& key, const Variant& value);
+
+    // --- Context
+    virtual int UserID() const = 0;
+    virtual int GroupID() const = 0;
+    virtual int OwnedBusinessEntityID() const = 0;
+    virtual int ProductID() const = 0;
+    virtual int ActiveModuleID() const = 0;
+    virtual QString SoftwareVersion() const = 0;
+
+    // --- Form binding (controls carry the column in the dynamic property "DataField")
+    virtual QString FillDataForm(const Controls& controls, Recordset& rs);
+    virtual QString GetValuesForm(const Controls& controls);
+    virtual void SaveDataUC(const Controls& controls, Recordset& rs);
+    virtual void ClearData(const Controls& controls);
+    virtual void LockAllFields(const Controls& controls);
+    virtual void UnlockAllFields(const Controls& controls);
+    virtual void LoadMultilingual(QWidget* panel, const QString& title, const QString& section, const Controls& controls);
+    virtual void SetCboItemValue(QComboBox* combo, const QString& text);
+    virtual void SetCboListIndexBasedOnItemData(QComboBox* combo, const Variant& value);
+    virtual void SetComboItemValueBasedOnText(QComboBox* combo);
+
+    // --- Window, ribbon and panels
+    virtual void setFrm(QWidget* window) { frm_ = window; }
+    virtual QWidget* Frm() const { return frm_; }
+    virtual void TranslateCmd(CommandBars* bars, int mode);
+    virtual void SetModulePermissions(QWidget* window);
+    virtual bool VerifyRecordUsage(QWidget* window);
+    virtual void LoadRibbon(CommandBars* bars, int moduleId, QVariantList& tabs, QVariantList& groups,
+                            QVariantList& controls, QVariantList& menus);
+    virtual void RefreshRibbon(CommandBars* bars, const QString& a, int moduleId, const QString& b, QVariantList& tabs);
+    virtual void LoadLayoutCommandBars(CommandBars* bars, const QString& title);
+    virtual void SaveLayoutCommandBars(CommandBars* bars, const QString& title);
+    virtual void CommandBarsCustomization(CommandBars* bars, const Variant& options);
+    virtual void RibbonEditGroup(CommandBars* bars);
+    virtual Variant RibbonMenusEditGroup() const { return Variant(); }
+    virtual void ShowPanel(QWidget* window, const QString& panelName);
+    virtual void ShowPanelTab(QWidget* window, int tab);
+    virtual void SetSkinFramework(QWidget* window);
+    virtual void AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window);
+    virtual void RemoveBCLFromCollection(QWidget* window);
+    virtual void ArrangeDBNewDLLVersion(int productId, const QString& fileName, const QString& dllVersion);
+    virtual void TriggerNucleusForm(QWidget* window, QWidget* nucleus);
+    // 0 keeps the window open, 1 saves and closes, any other value closes unsaved.
+    virtual int exitform(QWidget* window);
+
+    // --- Commands on a window
+    virtual void Save(QWidget* window);
+    virtual void SaveAndClose(QWidget* window);
+    virtual void SaveAndNew(QWidget* window);
+    virtual void Delete(QWidget* window);
+    virtual QString PrintDoc(QWidget* window, int mode);
+    virtual void NewInstanceOfThisModule(QWidget* window);
+
+    // --- Translations
+    virtual void MultilingualLoadLabelControls(const QString& title, QWidget* panel);
+    virtual void MultilingualSaveLabelControls(const QString& title, QWidget* panel);
+    virtual void MultilingualHideLabelControls(QWidget* panel);
+    virtual void ShowMultilingualForm(QWidget* window, const QString& title, const QString& extra);
+
+private:
+    QWidget* frm_ = nullptr;
+};
+
+}  // namespace corvane

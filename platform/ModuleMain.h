@@ -1,0 +1,43 @@
+#pragma once
+// The host contract of a module's entry object (clsMain).
+#include <QString>
+
+#include "Variant.h"
+
+class QWidget;
+
+namespace corvane {
+
+class CorvaneLib;
+
+class PLATFORM_EXPORT ModuleMain : public Object {
+public:
+    ~ModuleMain() override;
+
+    Variant Bookmark;
+    QWidget* frmNucleus = nullptr;
+    int ModuleID = 0;
+
+    virtual void SetCorvaneLib(CorvaneLib* engine) = 0;
+    virtual QString PrimaryKey() const = 0;
+    virtual QString TableName() const = 0;
+    virtual QString QuerySummary() const = 0;
+    virtual void SetAllIDs(const QString& ids) = 0;
+    virtual void SetConnectionStr(const QString& text) = 0;
+    virtual void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) = 0;
+    virtual int MustRefreshList() const = 0;
+    virtual void SetMustRefreshList(int value) = 0;
+    virtual int16_t NbrFormsOpened() const = 0;
+    virtual void ExecuteFunction(const QString& functionName) = 0;
+    virtual void OpenNewFormBasedOn(int ID) = 0;
+    virtual QString DLLVersion() const = 0;
+    virtual bool BCLClosed() = 0;
+    virtual void SetOpenFromExternalModule(bool value) = 0;
+    virtual Variant AllowDeleteRecords() = 0;
+    virtual intptr_t GetPanelPane() = 0;
+    virtual void LoadPaneData(int ID, const QString& sID) = 0;
+    virtual int GetPanelHeight() = 0;
+    virtual QString AffectDB(int16_t i) = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,146 @@
+#include "Recordset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "DataLayer.h"
+
+namespace corvane {
+
+namespace {
+[[noreturn]] void adoError(int number, const QString& text) { throw RuntimeError(number, text); }
+constexpr int kNotFound = 3265;
+constexpr int kNoCurrent = 3021;
+constexpr int kNotUpdatable = 3251;
+constexpr int kClosed = 3704;
+}  // namespace
+
+QString Field::Name() const { return rs_->names_.at(index_); }
+QString Field::DeclaredType() const { return rs_->declTypes_.at(index_); }
+
+Variant Field::Value() const {
+    rs_->checkCurrent();
+    return rs_->rows_[rs_->pos_][index_];
+}
+
+void Field::SetValue(const Variant& v) const {
+    rs_->checkUpdatable();
+    rs_->checkCurrent();
+    // Store what a read would give back, so the field reads consistently before Update.
+    Variant stored = v;
+    if (v.isEmpty()) stored = Variant::Null();
+    rs_->rows_[rs_->pos_][index_] = stored;
+    rs_->assigned_[index_] = true;
+    if (rs_->edit_ == Recordset::Edit::None) rs_->edit_ = Recordset::Edit::Changed;
+}
+
+int Recordset::indexOf(const QString& name) const {
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void Recordset::checkCurrent() const {
+    if (!open_) adoError(kClosed, "Operation is not allowed when the object is closed.");
+    if (pos_ < 0 || pos_ >= static_cast<int>(rows_.size()))
+        adoError(kNoCurrent, "Either BOF or EOF is True, or the current record has been deleted.");
+}
+
+void Recordset::checkUpdatable() const {
+    if (!open_) adoError(kClosed, "Operation is not allowed when the object is closed.");
+    if (table_.isEmpty()) adoError(kNotUpdatable, "Current Recordset does not support updating.");
+}
+
+bool Recordset::Eof() const { return pos_ >= static_cast<int>(rows_.size()); }
+bool Recordset::Bof() const { return rows_.empty() || pos_ < 0; }
+int Recordset::RecordCount() const { return static_cast<int>(rows_.size()); }
+
+Field Recordset::Fields(const QString& name) {
+    const int i = indexOf(name);
+    if (i < 0) adoError(kNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal: " + name);
+    return Field(this, i);
+}
+
+Field Recordset::Fields(int index) {
+    if (index < 0 || index >= names_.size())
+        adoError(kNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return Field(this, index);
+}
+
+void Recordset::MoveFirst() { pos_ = 0; }
+void Recordset::MoveNext() {
+    if (pos_ < static_cast<int>(rows_.size())) ++pos_;
+}
+void Recordset::MovePrevious() {
+    if (pos_ >= 0) --pos_;
+}
+void Recordset::MoveLast() { pos_ = static_cast<int>(rows_.size()) - 1; }
+
+void Recordset::AddNew() {
+    checkUpdatable();
+    rows_.push_back(std::vector<Variant>(names_.size(), Variant::Null()));
+    pos_ = static_cast<int>(rows_.size()) - 1;
+    assigned_.assign(names_.size(), false);
+    edit_ = Edit::Adding;
+}
+
+void Recordset::Update() {
+    checkUpdatable();
+    checkCurrent();
+    std::vector<Variant>& row = rows_[pos_];
+    const int key = indexOf(keyColumn_);
+    QStringList cols;
+    Params values;
+    for (int c = 0; c < names_.size(); ++c) {
+        if (!assigned_[c]) continue;
+        if (edit_ == Edit::Adding && c == key && (row[c].isNull() || row[c].text().isEmpty())) continue;
+        cols << "[" + names_[c] + "]";
+        values.push_back(row[c]);
+    }
+    if (edit_ == Edit::Adding) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = "INSERT INTO [" + table_ + "] DEFAULT VALUES";
+        } else {
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i) marks << "?";
+            sql = "INSERT INTO [" + table_ + "] (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+        }
+        dl_->ExecuteNonQuery(sql, values);
+        // Read the row back: the generated key and any column defaults.
+        const Variant rowid = dl_->ExecuteScalar("SELECT last_insert_rowid()");
+        RecordsetPtr back = dl_->run("SELECT * FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
+        if (!back->rows_.empty()) {
+            for (int c = 0; c < names_.size(); ++c) {
+                const int b = back->indexOf(names_[c]);
+                if (b >= 0) row[c] = back->rows_[0][b];
+            }
+        }
+    } else if (edit_ == Edit::Changed && !cols.isEmpty()) {
+        if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
+        QStringList sets;
+        for (const QString& c : cols) sets << c + "=?";
+        values.push_back(row[key]);
+        dl_->ExecuteNonQuery("UPDATE [" + table_ + "] SET " + sets.join(", ") + " WHERE [" + keyColumn_ + "]=?",
+                             values);
+    }
+    assigned_.assign(names_.size(), false);
+    edit_ = Edit::None;
+}
+
+void Recordset::Delete() {
+    checkUpdatable();
+    checkCurrent();
+    const int key = indexOf(keyColumn_);
+    if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
+    dl_->ExecuteNonQuery("DELETE FROM [" + table_ + "] WHERE [" + keyColumn_ + "]=?", {rows_[pos_][key]});
+    rows_.erase(rows_.begin() + pos_);
+    edit_ = Edit::None;
+}
+
+void Recordset::Close() {
+    open_ = false;
+    rows_.clear();
+}
+
+}  // namespace corvane

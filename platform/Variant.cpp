@@ -1,0 +1,321 @@
+#include "Variant.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace corvane {
+
+Object::~Object() = default;
+
+RuntimeError::RuntimeError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), number_(number) {}
+
+namespace {
+
+[[noreturn]] void typeMismatch() { throw RuntimeError(RuntimeError::TypeMismatch, "Type mismatch"); }
+[[noreturn]] void overflow() { throw RuntimeError(RuntimeError::Overflow, "Overflow"); }
+[[noreturn]] void invalidNull() { throw RuntimeError(RuntimeError::InvalidUseOfNull, "Invalid use of Null"); }
+
+// Banker's rounding, as CInt and CLng round.
+double roundEven(double d) { return std::nearbyint(d); }
+
+}  // namespace
+
+QDateTime Variant::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+
+double DateToSerial(const QDateTime& d) {
+    const QDateTime z = Variant::zeroDate();
+    const qint64 days = z.date().daysTo(d.date());
+    const double frac = d.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before the zero date the fraction counts away from it, as the serial dates do.
+    return days < 0 ? days - frac : days + frac;
+}
+
+QDateTime SerialToDate(double serial) {
+    const double whole = std::trunc(serial);
+    const double frac = std::fabs(serial - whole);
+    QDate day = Variant::zeroDate().date().addDays(static_cast<qint64>(whole));
+    qint64 ms = std::llround(frac * 86400000.0);
+    if (ms >= 86400000) { ms -= 86400000; day = day.addDays(1); }
+    // Round to whole seconds: the stored text has no fractions.
+    ms = ((ms + 500) / 1000) * 1000;
+    if (ms >= 86400000) { ms -= 86400000; day = day.addDays(1); }
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QString DateToSql(const QDateTime& d) { return d.toString("yyyy-MM-dd HH:mm:ss"); }
+
+bool ParseNumber(const QString& s, double* out) {
+    const QString t = s.trimmed();
+    if (t.isEmpty()) return false;
+    static const QRegularExpression re(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    if (!re.match(t).hasMatch()) return false;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return false;
+    if (out) *out = d;
+    return true;
+}
+
+bool ParseDate(const QString& s, QDateTime* out) {
+    const QString t = s.trimmed();
+    if (t.isEmpty()) return false;
+    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss",
+                                          "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm:ss"};
+    for (const char* f : formats) {
+        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (d.isValid()) { if (out) *out = d; return true; }
+    }
+    static const char* const dateFormats[] = {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "yyyyMMdd"};
+    for (const char* f : dateFormats) {
+        QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid()) { if (out) *out = QDateTime(d, QTime(0, 0)); return true; }
+    }
+    static const char* const timeFormats[] = {"HH:mm:ss", "HH:mm"};
+    for (const char* f : timeFormats) {
+        QTime tm = QTime::fromString(t, QString::fromLatin1(f));
+        if (tm.isValid()) { if (out) *out = QDateTime(Variant::zeroDate().date(), tm); return true; }
+    }
+    return false;
+}
+
+QString DoubleToText(double d) {
+    if (d == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    QString s = QString::fromLatin1(buf);
+    const int e = s.indexOf('e');
+    if (e < 0) return s;
+    // 1.5e+20 -> 1.5E+20, 1e-05 -> 1E-05 (two exponent digits at least).
+    QString mant = s.left(e);
+    QString exp = s.mid(e + 1);
+    const QChar sign = exp[0];
+    QString digits = exp.mid(1);
+    while (digits.size() > 2 && digits.startsWith('0')) digits.remove(0, 1);
+    return mant + "E" + sign + digits;
+}
+
+VarType Variant::type() const {
+    switch (v_.index()) {
+        case 0: return VarType::Empty;
+        case 1: return VarType::Null;
+        case 2: return VarType::Integer;
+        case 3: return VarType::Long;
+        case 4: return VarType::Double;
+        case 5: return VarType::Boolean;
+        case 6: return VarType::String;
+        case 7: return VarType::Date;
+        default: return VarType::Object;
+    }
+}
+
+bool Variant::isNumeric() const {
+    switch (type()) {
+        case VarType::Empty: case VarType::Integer: case VarType::Long: case VarType::Double: case VarType::Boolean:
+            return true;
+        case VarType::String: return ParseNumber(std::get<QString>(v_), nullptr);
+        default: return false;
+    }
+}
+
+double Variant::toDouble() const {
+    switch (type()) {
+        case VarType::Empty: return 0;
+        case VarType::Null: invalidNull();
+        case VarType::Integer: return std::get<int16_t>(v_);
+        case VarType::Long: return std::get<int32_t>(v_);
+        case VarType::Double: return std::get<double>(v_);
+        case VarType::Boolean: return std::get<bool>(v_) ? -1 : 0;
+        case VarType::Date: return DateToSerial(std::get<QDateTime>(v_));
+        case VarType::String: {
+            const QString& s = std::get<QString>(v_);
+            double d;
+            if (ParseNumber(s, &d)) return d;
+            const QString t = s.trimmed();
+            if (t.compare("True", Qt::CaseInsensitive) == 0) return -1;
+            if (t.compare("False", Qt::CaseInsensitive) == 0) return 0;
+            typeMismatch();
+        }
+        case VarType::Object: typeMismatch();
+    }
+    typeMismatch();
+}
+
+int32_t Variant::toLong() const {
+    if (type() == VarType::Long) return std::get<int32_t>(v_);
+    const double r = roundEven(toDouble());
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) overflow();
+    return static_cast<int32_t>(r);
+}
+
+int16_t Variant::toInteger() const {
+    const double r = roundEven(toDouble());
+    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max()) overflow();
+    return static_cast<int16_t>(r);
+}
+
+bool Variant::toBool() const {
+    switch (type()) {
+        case VarType::Boolean: return std::get<bool>(v_);
+        case VarType::String: {
+            const QString t = std::get<QString>(v_).trimmed();
+            if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
+            if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
+            double d;
+            if (ParseNumber(t, &d)) return d != 0;
+            typeMismatch();
+        }
+        default: return toDouble() != 0;
+    }
+}
+
+QString Variant::toString() const {
+    switch (type()) {
+        case VarType::Empty: return QString();
+        case VarType::Null: invalidNull();
+        case VarType::Integer: return QString::number(std::get<int16_t>(v_));
+        case VarType::Long: return QString::number(std::get<int32_t>(v_));
+        case VarType::Double: return DoubleToText(std::get<double>(v_));
+        case VarType::Boolean: return std::get<bool>(v_) ? "True" : "False";
+        case VarType::String: return std::get<QString>(v_);
+        case VarType::Date: return DateToSql(std::get<QDateTime>(v_));
+        case VarType::Object: typeMismatch();
+    }
+    typeMismatch();
+}
+
+QString Variant::text() const {
+    if (isNull() || isEmpty()) return QString();
+    return toString();
+}
+
+QDateTime Variant::toDate() const {
+    switch (type()) {
+        case VarType::Date: return std::get<QDateTime>(v_);
+        case VarType::Null: invalidNull();
+        case VarType::String: {
+            QDateTime d;
+            const QString& s = std::get<QString>(v_);
+            if (ParseDate(s, &d)) return d;
+            double n;
+            if (ParseNumber(s, &n)) return SerialToDate(n);
+            typeMismatch();
+        }
+        case VarType::Object: typeMismatch();
+        default: return SerialToDate(toDouble());
+    }
+}
+
+ObjectPtr Variant::toObject() const {
+    if (type() == VarType::Object) return std::get<ObjectPtr>(v_);
+    if (isEmpty()) return nullptr;  // Nothing
+    typeMismatch();
+}
+
+QVariant Variant::toQVariant() const {
+    switch (type()) {
+        case VarType::Empty: return QVariant();
+        case VarType::Null: return QVariant(QMetaType(QMetaType::QString));  // a null QVariant of a type: SQL NULL
+        case VarType::Integer: return QVariant(static_cast<int>(std::get<int16_t>(v_)));
+        case VarType::Long: return QVariant(std::get<int32_t>(v_));
+        case VarType::Double: return QVariant(std::get<double>(v_));
+        case VarType::Boolean: return QVariant(std::get<bool>(v_) ? -1 : 0);  // True is stored as -1
+        case VarType::String: return QVariant(std::get<QString>(v_));
+        case VarType::Date: return QVariant(DateToSql(std::get<QDateTime>(v_)));
+        case VarType::Object: typeMismatch();
+    }
+    return QVariant();
+}
+
+Variant Variant::fromQVariant(const QVariant& v) {
+    if (!v.isValid()) return Variant::Null();
+    if (v.isNull()) return Variant::Null();
+    switch (v.typeId()) {
+        case QMetaType::Bool: return Variant(v.toBool());
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+            return Variant(static_cast<int16_t>(v.toInt()));
+        case QMetaType::Int: return Variant(static_cast<int32_t>(v.toInt()));
+        case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: {
+            const qlonglong n = v.toLongLong();
+            if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+                return Variant(static_cast<int32_t>(n));
+            return Variant(static_cast<double>(n));
+        }
+        case QMetaType::Double: case QMetaType::Float: return Variant(v.toDouble());
+        case QMetaType::QDateTime: return Variant(v.toDateTime());
+        case QMetaType::QDate: return Variant(QDateTime(v.toDate(), QTime(0, 0)));
+        default: return Variant(v.toString());
+    }
+}
+
+bool Variant::operator==(const Variant& o) const { return v_ == o.v_; }
+
+namespace {
+
+QString formatDate(const QDateTime& d, const QString& mask) {
+    QString out;
+    const QString up = mask.toUpper();
+    int i = 0;
+    while (i < up.size()) {
+        auto take = [&](const char* tok) {
+            const int n = static_cast<int>(qstrlen(tok));
+            if (up.mid(i, n) == QLatin1String(tok)) { i += n; return true; }
+            return false;
+        };
+        if (take("YYYY")) out += QString::number(d.date().year()).rightJustified(4, '0');
+        else if (take("YY")) out += QString::number(d.date().year() % 100).rightJustified(2, '0');
+        else if (take("MM")) out += QString::number(d.date().month()).rightJustified(2, '0');
+        else if (take("DD")) out += QString::number(d.date().day()).rightJustified(2, '0');
+        else if (take("HH")) out += QString::number(d.time().hour()).rightJustified(2, '0');
+        else if (take("NN")) out += QString::number(d.time().minute()).rightJustified(2, '0');
+        else if (take("SS")) out += QString::number(d.time().second()).rightJustified(2, '0');
+        else { out += mask[i]; ++i; }
+    }
+    return out;
+}
+
+bool isNumberMask(const QString& mask) {
+    static const QRegularExpression re(R"(^0+(\.0+)?$)");
+    return re.match(mask).hasMatch();
+}
+
+QString formatNumber(double d, const QString& mask) {
+    const int dot = mask.indexOf('.');
+    const int decimals = dot < 0 ? 0 : mask.size() - dot - 1;
+    const int intDigits = dot < 0 ? mask.size() : dot;
+    // Half away from zero; the relative nudge absorbs binary representation error
+    // (2.675 is stored as 2.67499999..., and still formats as 2.68).
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = std::floor(std::fabs(d) * scale * (1 + 1e-12) + 0.5);
+    const bool negative = d < 0 && scaled != 0;
+    QString digits = QString::number(scaled, 'f', 0);
+    if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, '0');
+    QString intPart = digits.left(digits.size() - decimals);
+    const QString fracPart = digits.right(decimals);
+    intPart = intPart.rightJustified(intDigits, '0');
+    QString out = intPart;
+    if (decimals > 0) out += "." + fracPart;
+    return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+QString Format(const Variant& value, const QString& mask) {
+    if (value.isNull()) return QString();
+    if (isNumberMask(mask)) {
+        if (value.type() == VarType::String && !value.isNumeric()) return value.toString();
+        if (value.type() == VarType::Date) return formatNumber(DateToSerial(value.toDate()), mask);
+        return formatNumber(value.toDouble(), mask);
+    }
+    if (value.type() == VarType::String && !value.isNumeric()) {
+        QDateTime d;
+        if (!ParseDate(value.toString(), &d)) return value.toString();
+        return formatDate(d, mask);
+    }
+    return formatDate(value.toDate(), mask);
+}
+
+}  // namespace corvane

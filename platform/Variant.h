@@ -1,0 +1,108 @@
+#pragma once
+// A value with the semantics the modules rely on: Empty and Null kept apart,
+// 16/32-bit integers, double, Boolean, text, date-time and object references.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+#include "platform_export.h"
+
+namespace corvane {
+
+// Base of every object a Variant can carry (entities, collections, modules).
+class PLATFORM_EXPORT Object {
+public:
+    virtual ~Object();
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+// Run-time error with a number and description, as the error boxes show them.
+class PLATFORM_EXPORT RuntimeError : public std::runtime_error {
+public:
+    RuntimeError(int number, const QString& description);
+    int Number() const { return number_; }
+    QString Description() const { return QString::fromUtf8(what()); }
+
+    static constexpr int Overflow = 6;
+    static constexpr int TypeMismatch = 13;
+    static constexpr int InvalidUseOfNull = 94;
+    static constexpr int InvalidProcedureCall = 5;
+
+private:
+    int number_;
+};
+
+enum class VarType { Empty = 0, Null = 1, Integer = 2, Long = 3, Double = 5, Date = 7, String = 8, Object = 9, Boolean = 11 };
+
+class PLATFORM_EXPORT Variant {
+public:
+    Variant() = default;  // Empty
+    Variant(int16_t v) : v_(v) {}
+    Variant(int32_t v) : v_(v) {}
+    Variant(double v) : v_(v) {}
+    Variant(bool v) : v_(v) {}
+    Variant(const QString& v) : v_(v) {}
+    Variant(const char* v) : v_(QString::fromUtf8(v)) {}
+    Variant(const QDateTime& v) : v_(v) {}
+    Variant(ObjectPtr v) : v_(std::move(v)) {}
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+    Variant(std::shared_ptr<T> v) : v_(ObjectPtr(std::move(v))) {}
+
+    static Variant Null() { Variant r; r.v_ = NullTag{}; return r; }
+
+    VarType type() const;
+    bool isEmpty() const { return std::holds_alternative<std::monostate>(v_); }
+    bool isNull() const { return std::holds_alternative<NullTag>(v_); }
+    bool isNumeric() const;  // a number, Boolean, Empty, or text that parses as a number
+    bool isObject() const { return std::holds_alternative<ObjectPtr>(v_); }
+
+    // Strict conversions: they fail where Visual Basic's CInt/CLng/CDbl/CBool/CStr/CDate fail.
+    int16_t toInteger() const;
+    int32_t toLong() const;
+    double toDouble() const;
+    bool toBool() const;
+    QString toString() const;
+    QDateTime toDate() const;
+    ObjectPtr toObject() const;
+    template <class T> std::shared_ptr<T> as() const { return std::dynamic_pointer_cast<T>(toObject()); }
+
+    // "" & value: Null and Empty give empty text; never fails for scalars.
+    QString text() const;
+
+    // To and from Qt's value type, for the data layer and widgets.
+    QVariant toQVariant() const;
+    static Variant fromQVariant(const QVariant& v);
+
+    // Same type and same value (Empty == Empty, Null == Null).
+    bool operator==(const Variant& o) const;
+    bool operator!=(const Variant& o) const { return !(*this == o); }
+
+    static QDateTime zeroDate();  // 1899-12-30 00:00:00
+
+private:
+    struct NullTag { bool operator==(const NullTag&) const { return true; } };
+    std::variant<std::monostate, NullTag, int16_t, int32_t, double, bool, QString, QDateTime, ObjectPtr> v_;
+};
+
+// Text of a double: at most 15 significant digits, "." as separator, "1E+20" for large values.
+PLATFORM_EXPORT QString DoubleToText(double d);
+// Parses a number the way the conversions do ("" and non-numbers give false).
+PLATFORM_EXPORT bool ParseNumber(const QString& s, double* out);
+// Parses the date texts the system writes and reads ("YYYY-MM-DD HH:NN:SS", ISO "T" form, "DD/MM/YYYY").
+PLATFORM_EXPORT bool ParseDate(const QString& s, QDateTime* out);
+// Date as stored in fields and SQL: "YYYY-MM-DD HH:NN:SS".
+PLATFORM_EXPORT QString DateToSql(const QDateTime& d);
+// Days since 1899-12-30 (with fraction) and back.
+PLATFORM_EXPORT double DateToSerial(const QDateTime& d);
+PLATFORM_EXPORT QDateTime SerialToDate(double serial);
+
+// Format(value, mask) for the masks in use: "0", "00", "0.00", "0.000", "0.000000", and date masks
+// built of YYYY, MM, DD, HH, NN, SS and literal characters ("YYYY-MM-DDTHH:NN:SS").
+// Numbers round half away from zero. Null gives empty text; non-numeric text is returned as is.
+PLATFORM_EXPORT QString Format(const Variant& value, const QString& mask);
+
+}  // namespace corvane

@@ -1,0 +1,483 @@
+#include "XmlDom.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+static_assert(sizeof(pugi::char_t) == 1, "the DOM expects pugixml's UTF-8 interface");
+
+namespace corvane {
+
+// One parsed tree. Besides the document it holds the elements created but not yet placed
+// (pugixml has no detached nodes), and the live node handles, so that a node moved into
+// another tree can be pointed at its copy there.
+struct XmlTree {
+    pugi::xml_document doc;
+    pugi::xml_document pool;
+    std::vector<std::weak_ptr<XmlNode>> handles;
+    size_t pruneAt = 64;
+
+    static XmlNodePtr wrap(const std::shared_ptr<XmlTree>& tree, pugi::xml_node node,
+                           pugi::xml_attribute attr = {});
+    static XmlNodePtr append(const std::shared_ptr<XmlTree>& tree, pugi::xml_node parent,
+                             const XmlNodePtr& child);
+    static XmlNodePtr selectSingle(const std::shared_ptr<XmlTree>& tree, const pugi::xpath_node& context,
+                                   const QString& path);
+    static XmlNodeList select(const std::shared_ptr<XmlTree>& tree, const pugi::xpath_node& context,
+                              const QString& path);
+    static XmlNodeList children(const std::shared_ptr<XmlTree>& tree, pugi::xml_node node);
+
+    void prune() {
+        handles.erase(std::remove_if(handles.begin(), handles.end(), [](const auto& w) { return w.expired(); }),
+                      handles.end());
+    }
+};
+
+struct XmlNode::Impl {
+    std::shared_ptr<XmlTree> tree;
+    pugi::xml_node node;       // the node, or the element that owns `attr`
+    pugi::xml_attribute attr;  // set when the node is an attribute
+};
+
+namespace {
+
+constexpr unsigned ParseFlags = pugi::parse_full;  // without parse_ws_pcdata: whitespace-only text is dropped
+
+[[noreturn]] void domError(const QString& description) { throw RuntimeError(XmlDomErrorNumber, description); }
+
+QByteArray utf8(const QString& s) { return s.toUtf8(); }
+QString qstr(const pugi::char_t* s) { return QString::fromUtf8(s); }
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+QString print(pugi::xml_node node) {
+    StringWriter w;
+    // print() never adds a declaration of its own, unlike xml_document::save().
+    node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromStdString(w.out);
+}
+
+// The escaping pugixml applies to attribute values in double quotes.
+QString escapeAttribute(const QString& v) {
+    QString out;
+    out.reserve(v.size());
+    for (QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u == '&') out += QLatin1String("&amp;");
+        else if (u == '<') out += QLatin1String("&lt;");
+        else if (u == '"') out += QLatin1String("&quot;");
+        else if (u < 32) out += QStringLiteral("&#%1;").arg(int(u), 2, 10, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
+QString localName(const QString& qname) {
+    const qsizetype colon = qname.indexOf(QLatin1Char(':'));
+    return colon < 0 ? qname : qname.mid(colon + 1);
+}
+
+void appendText(pugi::xml_node node, std::string& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+        else if (c.type() == pugi::node_element) appendText(c, out);
+    }
+}
+
+pugi::xpath_query compile(const QString& path) {
+    const QByteArray p = utf8(path);
+    try {
+        pugi::xpath_query q(p.constData());
+        if (q.return_type() != pugi::xpath_type_node_set)
+            domError(QStringLiteral("The expression does not select nodes: %1").arg(path));
+        return q;
+    } catch (const pugi::xpath_exception& e) {
+        domError(QStringLiteral("Invalid path '%1': %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+void mapSubtree(pugi::xml_node from, pugi::xml_node to,
+                std::unordered_map<pugi::xml_node_struct*, pugi::xml_node>& nodes,
+                std::unordered_map<pugi::xml_attribute_struct*, pugi::xml_attribute>& attrs) {
+    nodes[from.internal_object()] = to;
+    for (pugi::xml_attribute a = from.first_attribute(), b = to.first_attribute(); a && b;
+         a = a.next_attribute(), b = b.next_attribute())
+        attrs[a.internal_object()] = b;
+    for (pugi::xml_node a = from.first_child(), b = to.first_child(); a && b; a = a.next_sibling(), b = b.next_sibling())
+        mapSubtree(a, b, nodes, attrs);
+}
+
+void ensureLibxml() {
+    static const bool initialised = [] { xmlInitParser(); return true; }();
+    (void)initialised;
+}
+
+// Line and column of a byte offset in UTF-8 text.
+void positionOf(const QByteArray& bytes, qsizetype offset, int* line, int* column) {
+    *line = 1;
+    *column = 1;
+    for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') { ++*line; *column = 1; }
+        else if ((bytes[i] & 0xC0) != 0x80) ++*column;
+    }
+}
+
+// The first fatal error is the cause; libxml2 may report follow-up errors after it.
+struct FirstError {
+    bool set = false;
+    XmlParseError error;
+};
+
+#if LIBXML_VERSION >= 21200
+void recordError(void* userData, const xmlError* e) {
+#else
+void recordError(void* userData, xmlErrorPtr e) {
+#endif
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = ctxt ? static_cast<FirstError*>(ctxt->_private) : nullptr;
+    if (!first || first->set || !e || e->level != XML_ERR_FATAL) return;
+    first->set = true;
+    first->error = {e->code, QString::fromUtf8(e->message ? e->message : "").trimmed(), e->line, e->int2};
+}
+
+// Strict well-formedness check; pugixml alone lets some malformed text through.
+bool checkWellFormed(const QByteArray& bytes, bool fromText, XmlParseError* err) {
+    ensureLibxml();
+    if (bytes.trimmed().isEmpty()) {
+        *err = {XML_ERR_DOCUMENT_EMPTY, QStringLiteral("Document is empty"), 1, 1};
+        return false;
+    }
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw std::bad_alloc();
+    FirstError first;
+    ctxt->_private = &first;
+    ctxt->sax->serror = recordError;
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Text arrives as Unicode: its declaration's encoding no longer applies.
+    if (fromText) options |= XML_PARSE_IGNORE_ENC;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
+                                      fromText ? "UTF-8" : nullptr, options);
+    const bool ok = doc && ctxt->wellFormed;
+    if (!ok) {
+        const xmlError* last = xmlCtxtGetLastError(ctxt);
+        if (first.set)
+            *err = first.error;
+        else if (last && last->code != 0)
+            *err = {last->code, QString::fromUtf8(last->message ? last->message : "").trimmed(), last->line, last->int2};
+        else
+            *err = {XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is not well-formed"), 0, 0};
+    }
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
+
+}  // namespace
+
+// ---- XmlTree
+
+XmlNodePtr XmlTree::wrap(const std::shared_ptr<XmlTree>& tree, pugi::xml_node node, pugi::xml_attribute attr) {
+    if (!node) return nullptr;
+    auto impl = std::make_unique<XmlNode::Impl>();
+    impl->tree = tree;
+    impl->node = node;
+    impl->attr = attr;
+    auto n = std::make_shared<XmlNode>(XmlNode::Token{}, std::move(impl));
+    if (tree->handles.size() >= tree->pruneAt) {
+        tree->prune();
+        tree->pruneAt = std::max<size_t>(64, tree->handles.size() * 2);
+    }
+    tree->handles.push_back(n);
+    return n;
+}
+
+XmlNodePtr XmlTree::append(const std::shared_ptr<XmlTree>& tree, pugi::xml_node parent, const XmlNodePtr& child) {
+    if (!child) domError(QStringLiteral("No node to append"));
+    XmlNode::Impl& c = *child->d_;
+    if (c.attr) domError(QStringLiteral("An attribute cannot be appended as a child"));
+    if (c.node.type() == pugi::node_document) domError(QStringLiteral("A document cannot be appended as a child"));
+    if (parent.type() == pugi::node_document && c.node.type() == pugi::node_element) {
+        for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element && n != c.node)
+                domError(QStringLiteral("Only one top level element is allowed in an XML document"));
+    }
+
+    if (parent.root() == c.node.root()) {
+        // Same pugixml document: a real move, every handle stays valid.
+        if (!parent.append_move(c.node))
+            domError(QStringLiteral("The node cannot be inserted here (it is the parent or one of its ancestors)"));
+        return child;
+    }
+
+    // Another document: copy, point the handles of the moved subtree at the copy, drop the original.
+    pugi::xml_node copy = parent.append_copy(c.node);
+    if (!copy) domError(QStringLiteral("The node cannot be inserted here"));
+    std::unordered_map<pugi::xml_node_struct*, pugi::xml_node> nodes;
+    std::unordered_map<pugi::xml_attribute_struct*, pugi::xml_attribute> attrs;
+    mapSubtree(c.node, copy, nodes, attrs);
+
+    pugi::xml_node original = c.node;
+    std::shared_ptr<XmlTree> from = c.tree;  // keeps the source alive until the original is removed
+    std::vector<std::shared_ptr<XmlNode>> moved;
+    for (auto& w : from->handles) {
+        auto h = w.lock();
+        if (!h) continue;
+        auto it = nodes.find(h->d_->node.internal_object());
+        if (it == nodes.end()) continue;
+        h->d_->node = it->second;
+        if (h->d_->attr) h->d_->attr = attrs.at(h->d_->attr.internal_object());
+        if (from != tree) {
+            h->d_->tree = tree;
+            moved.push_back(h);
+            w.reset();
+        }
+    }
+    for (auto& h : moved) tree->handles.push_back(h);
+    from->prune();
+    original.parent().remove_child(original);
+    return child;
+}
+
+XmlNodePtr XmlTree::selectSingle(const std::shared_ptr<XmlTree>& tree, const pugi::xpath_node& context,
+                                 const QString& path) {
+    const pugi::xpath_query q = compile(path);
+    const pugi::xpath_node r = q.evaluate_node(context);
+    if (r.attribute()) return wrap(tree, r.parent(), r.attribute());
+    return wrap(tree, r.node());
+}
+
+XmlNodeList XmlTree::select(const std::shared_ptr<XmlTree>& tree, const pugi::xpath_node& context,
+                            const QString& path) {
+    const pugi::xpath_query q = compile(path);
+    pugi::xpath_node_set set = q.evaluate_node_set(context);
+    set.sort();
+    XmlNodeList out;
+    out.reserve(set.size());
+    for (const pugi::xpath_node& r : set)
+        out.push_back(r.attribute() ? wrap(tree, r.parent(), r.attribute()) : wrap(tree, r.node()));
+    return out;
+}
+
+XmlNodeList XmlTree::children(const std::shared_ptr<XmlTree>& tree, pugi::xml_node node) {
+    XmlNodeList out;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) out.push_back(wrap(tree, c));
+    return out;
+}
+
+// ---- XmlAttribute
+
+QString XmlAttribute::baseName() const { return localName(name); }
+
+// ---- XmlNode
+
+XmlNode::XmlNode(Token, std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+XmlNode::~XmlNode() = default;
+
+bool XmlNode::isElement() const { return !d_->attr && d_->node.type() == pugi::node_element; }
+bool XmlNode::isAttribute() const { return static_cast<bool>(d_->attr); }
+
+QString XmlNode::nodeName() const {
+    if (d_->attr) return qstr(d_->attr.name());
+    switch (d_->node.type()) {
+    case pugi::node_pcdata: return QStringLiteral("#text");
+    case pugi::node_cdata: return QStringLiteral("#cdata-section");
+    case pugi::node_comment: return QStringLiteral("#comment");
+    case pugi::node_document: return QStringLiteral("#document");
+    case pugi::node_doctype: return QStringLiteral("#doctype");
+    default: return qstr(d_->node.name());  // elements, processing instructions, the declaration ("xml")
+    }
+}
+
+QString XmlNode::baseName() const {
+    if (!d_->attr && d_->node.type() != pugi::node_element) {
+        const pugi::xml_node_type t = d_->node.type();
+        return (t == pugi::node_pi || t == pugi::node_declaration) ? nodeName() : QString();
+    }
+    return localName(nodeName());
+}
+
+QString XmlNode::text() const {
+    if (d_->attr) return qstr(d_->attr.value());
+    switch (d_->node.type()) {
+    case pugi::node_element:
+    case pugi::node_document: {
+        std::string out;
+        appendText(d_->node, out);
+        return QString::fromStdString(out);
+    }
+    default: return qstr(d_->node.value());
+    }
+}
+
+void XmlNode::setText(const QString& text) {
+    const QByteArray t = utf8(text);
+    if (d_->attr) {
+        d_->attr.set_value(t.constData());
+        return;
+    }
+    switch (d_->node.type()) {
+    case pugi::node_element:
+        while (pugi::xml_node c = d_->node.first_child()) d_->node.remove_child(c);
+        if (!t.isEmpty()) d_->node.append_child(pugi::node_pcdata).set_value(t.constData());
+        return;
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+        d_->node.set_value(t.constData());
+        return;
+    default:
+        domError(QStringLiteral("The text of this node cannot be set"));
+    }
+}
+
+QString XmlNode::xml() const {
+    if (d_->attr)
+        return qstr(d_->attr.name()) + QLatin1String("=\"") + escapeAttribute(qstr(d_->attr.value())) +
+               QLatin1Char('"');
+    return print(d_->node);
+}
+
+Variant XmlNode::getAttribute(const QString& name) const {
+    if (!isElement()) return Variant::Null();
+    const QByteArray n = utf8(name);
+    const pugi::xml_attribute a = d_->node.attribute(n.constData());
+    if (!a) return Variant::Null();
+    return Variant(qstr(a.value()));
+}
+
+void XmlNode::setAttribute(const QString& name, const Variant& value) {
+    if (!isElement()) domError(QStringLiteral("Attributes can only be set on an element"));
+    if (name.isEmpty()) domError(QStringLiteral("An attribute needs a name"));
+    const QByteArray n = utf8(name);
+    const QByteArray v = utf8(value.toString());
+    pugi::xml_attribute a = d_->node.attribute(n.constData());
+    if (!a) a = d_->node.append_attribute(n.constData());
+    a.set_value(v.constData());
+}
+
+std::vector<XmlAttribute> XmlNode::attributes() const {
+    std::vector<XmlAttribute> out;
+    if (!isElement()) return out;
+    for (pugi::xml_attribute a = d_->node.first_attribute(); a; a = a.next_attribute())
+        out.push_back({qstr(a.name()), qstr(a.value())});
+    return out;
+}
+
+XmlNodePtr XmlNode::selectSingleNode(const QString& path) const {
+    const pugi::xpath_node ctx = d_->attr ? pugi::xpath_node(d_->attr, d_->node) : pugi::xpath_node(d_->node);
+    return XmlTree::selectSingle(d_->tree, ctx, path);
+}
+
+XmlNodeList XmlNode::selectNodes(const QString& path) const {
+    const pugi::xpath_node ctx = d_->attr ? pugi::xpath_node(d_->attr, d_->node) : pugi::xpath_node(d_->node);
+    return XmlTree::select(d_->tree, ctx, path);
+}
+
+XmlNodeList XmlNode::childNodes() const {
+    if (d_->attr) return {};
+    return XmlTree::children(d_->tree, d_->node);
+}
+
+XmlNodePtr XmlNode::parentNode() const {
+    if (d_->attr) return nullptr;
+    const pugi::xml_node p = d_->node.parent();
+    if (!p || p == d_->tree->pool) return nullptr;
+    return XmlTree::wrap(d_->tree, p);
+}
+
+XmlNodePtr XmlNode::appendChild(const XmlNodePtr& child) {
+    if (d_->attr || (d_->node.type() != pugi::node_element && d_->node.type() != pugi::node_document))
+        domError(QStringLiteral("This node cannot have children"));
+    return XmlTree::append(d_->tree, d_->node, child);
+}
+
+// ---- XmlDocument
+
+XmlDocument::XmlDocument() : tree_(std::make_shared<XmlTree>()) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::parse(const QByteArray& bytes, bool fromText) {
+    // A fresh tree: nodes handed out before keep the old content instead of dangling.
+    tree_ = std::make_shared<XmlTree>();
+    error_ = {};
+    if (!checkWellFormed(bytes, fromText, &error_)) return false;
+    const pugi::xml_parse_result r = tree_->doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                            ParseFlags,
+                                                            fromText ? pugi::encoding_utf8 : pugi::encoding_auto);
+    if (!r) {
+        error_.errorCode = XML_ERR_INTERNAL_ERROR;
+        error_.reason = QString::fromUtf8(r.description());
+        positionOf(bytes, static_cast<qsizetype>(r.offset), &error_.line, &error_.linepos);
+        tree_ = std::make_shared<XmlTree>();
+        return false;
+    }
+    return true;
+}
+
+bool XmlDocument::loadXML(const QString& text) { return parse(utf8(text), true); }
+
+bool XmlDocument::load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = {-1, QStringLiteral("The file cannot be read: %1 (%2)").arg(path, f.errorString()), 0, 0};
+        return false;
+    }
+    return parse(f.readAll(), false);
+}
+
+void XmlDocument::save(const QString& path) const {
+    QString version = QStringLiteral("1.0");
+    QString standalone;
+    QString body;
+    for (pugi::xml_node n = tree_->doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration) {
+            if (const char* v = n.attribute("version").value(); *v) version = qstr(v);
+            standalone = qstr(n.attribute("standalone").value());
+            continue;
+        }
+        body += print(n);
+    }
+    QString text = QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"").arg(version);
+    if (!standalone.isEmpty()) text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
+    text += QLatin1String("?>\n") + body;
+
+    QFile f(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw RuntimeError(75, QStringLiteral("Path/File access error"));
+}
+
+QString XmlDocument::xml() const { return print(tree_->doc); }
+
+XmlNodePtr XmlDocument::documentElement() const { return XmlTree::wrap(tree_, tree_->doc.document_element()); }
+
+XmlNodePtr XmlDocument::selectSingleNode(const QString& path) const {
+    return XmlTree::selectSingle(tree_, pugi::xpath_node(tree_->doc), path);
+}
+
+XmlNodeList XmlDocument::selectNodes(const QString& path) const {
+    return XmlTree::select(tree_, pugi::xpath_node(tree_->doc), path);
+}
+
+XmlNodeList XmlDocument::childNodes() const { return XmlTree::children(tree_, tree_->doc); }
+
+XmlNodePtr XmlDocument::createElement(const QString& name) {
+    if (name.isEmpty()) domError(QStringLiteral("An element needs a name"));
+    const QByteArray n = utf8(name);
+    pugi::xml_node e = tree_->pool.append_child(n.constData());
+    return XmlTree::wrap(tree_, e);
+}
+
+XmlNodePtr XmlDocument::appendChild(const XmlNodePtr& child) { return XmlTree::append(tree_, tree_->doc, child); }
+
+}  // namespace corvane

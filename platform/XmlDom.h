@@ -1,0 +1,136 @@
+#pragma once
+// The part of the MSXML 3 document object model the modules use, over pugixml.
+//
+// Loading: the text must be well-formed XML; libxml2 checks that strictly before the
+// tree is built, so a raw "<" or a bare "&" in an attribute, a duplicate attribute or an
+// unclosed tag fail with a parse error. Namespace prefixes are not checked against their
+// declarations. Whitespace-only text between elements is dropped on load, as the original
+// object did with its default settings, so the children of an element in an indented file
+// are its elements only.
+//
+// Serialisation (xml()): compact, no indentation and no line breaks added. Every attribute,
+// namespace declarations included, is written as it stands in the start tag, in the order
+// it was read or set: a blank, the qualified name, '=' and the value between double quotes,
+// e.g. <cartaporte20:CartaPorte xmlns:cfdi="http://..." Version="2.0">. In attribute values
+// '&', '<' and '"' are written as &amp; &lt; &quot;, tab, CR and LF as &#09; &#13; &#10;, and
+// '>' and "'" stay as they are; in text '&', '<' and '>' are escaped. An element without
+// children is written <name/>. The XML declaration appears only when the loaded text had one,
+// with its attributes as read.
+//
+// Paths are XPath 1.0. Qualified names match literally, so a path uses the document's own
+// prefixes: "cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte", "//cfdi:Concepto",
+// "@Version". A path that is not valid XPath, or that selects no node set, raises a
+// run-time error.
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "Variant.h"
+
+namespace corvane {
+
+class XmlNode;
+class XmlDocument;
+struct XmlTree;  // the shared tree a document and its nodes refer to
+using XmlNodePtr = std::shared_ptr<XmlNode>;
+using XmlDocumentPtr = std::shared_ptr<XmlDocument>;
+using XmlNodeList = std::vector<XmlNodePtr>;
+
+// Number of the run-time errors the document object raises (E_FAIL as Visual Basic shows it).
+inline constexpr int XmlDomErrorNumber = -2147467259;
+
+struct XmlParseError {
+    int errorCode = 0;  // 0 after a successful load; libxml2's error number otherwise, -1 when a file cannot be read
+    QString reason;     // the parser's message
+    int line = 0;       // 1-based position of the error, 0 when unknown
+    int linepos = 0;
+};
+
+struct XmlAttribute {
+    QString name;   // qualified name as written, e.g. "xmlns:cfdi" or "Version"
+    QString value;  // unescaped text
+    QString baseName() const;  // the local name: "cfdi" for "xmlns:cfdi"
+};
+
+// A node of a document: an element, text, comment, the document itself, or an attribute
+// when a path selected one. It keeps the tree it belongs to alive.
+class PLATFORM_EXPORT XmlNode : public Object {
+public:
+    ~XmlNode() override;
+
+    // "#text", "#cdata-section", "#comment", "#document", or the qualified name.
+    QString nodeName() const;
+    QString baseName() const;  // nodeName without its prefix
+    bool isElement() const;
+    bool isAttribute() const;
+
+    // Concatenated text of all text below the node; an attribute's value.
+    QString text() const;
+    // Replaces the children by one text node (an attribute: its value).
+    void setText(const QString& text);
+    QString xml() const;
+
+    Variant getAttribute(const QString& name) const;  // Null when the element has no such attribute
+    void setAttribute(const QString& name, const Variant& value);  // value converted as CStr does
+    std::vector<XmlAttribute> attributes() const;  // in document order
+
+    XmlNodePtr selectSingleNode(const QString& path) const;  // nullptr when nothing matches
+    XmlNodeList selectNodes(const QString& path) const;      // in document order
+
+    XmlNodeList childNodes() const;
+    XmlNodePtr parentNode() const;  // nullptr for attributes and nodes not in the document
+    // Moves `child` (from this or any document) to the end of this node's children; returns it.
+    XmlNodePtr appendChild(const XmlNodePtr& child);
+
+private:
+    friend class XmlDocument;
+    friend struct XmlTree;
+    struct Impl;
+    struct Token {};
+
+public:
+    XmlNode(Token, std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+class PLATFORM_EXPORT XmlDocument : public Object {
+public:
+    XmlDocument();
+    ~XmlDocument() override;
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    static XmlDocumentPtr create() { return std::make_shared<XmlDocument>(); }
+
+    // Replace the content by the parsed text (or file). On failure the document is empty
+    // and parseError() tells why. Nodes taken before keep the previous content.
+    bool loadXML(const QString& text);
+    bool load(const QString& path);
+    // Writes the document as UTF-8, always starting with <?xml version="1.0" encoding="UTF-8"?>
+    // and a line break (a loaded declaration's version and standalone are kept), then the
+    // same text as xml(). A file that cannot be written raises a run-time error.
+    void save(const QString& path) const;
+    QString xml() const;
+
+    const XmlParseError& parseError() const { return error_; }
+
+    XmlNodePtr documentElement() const;  // nullptr when empty
+    XmlNodePtr selectSingleNode(const QString& path) const;
+    XmlNodeList selectNodes(const QString& path) const;
+    XmlNodeList childNodes() const;
+
+    // A new element owned by this document but outside its tree until appended somewhere.
+    XmlNodePtr createElement(const QString& name);
+    // Appends to the document itself; a second top-level element is an error.
+    XmlNodePtr appendChild(const XmlNodePtr& child);
+
+private:
+    bool parse(const QByteArray& bytes, bool fromText);
+
+    std::shared_ptr<XmlTree> tree_;
+    XmlParseError error_;
+};
+
+}  // namespace corvane

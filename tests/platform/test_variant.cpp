@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "TestDatabase.h"
+
+#include <QLocale>
+
+#include "Variant.h"
+
+using corvane::Format;
+using corvane::RuntimeError;
+using corvane::Variant;
+using corvane::VarType;
+
+TEST(Variant, EmptyAndNullAreDistinct) {
+    EXPECT_TRUE(Variant().isEmpty());
+    EXPECT_FALSE(Variant().isNull());
+    EXPECT_TRUE(Variant::Null().isNull());
+    EXPECT_NE(Variant(), Variant::Null());
+    EXPECT_EQ(Variant().text(), "");
+    EXPECT_EQ(Variant::Null().text(), "");
+    EXPECT_EQ(Variant().toLong(), 0);  // Empty converts to 0 ...
+    EXPECT_THROW(Variant::Null().toLong(), RuntimeError);  // ... Null does not
+    EXPECT_THROW(Variant::Null().toString(), RuntimeError);
+}
+
+struct NumberCase {
+    Variant input;
+    bool fails;
+    double asDouble;
+    int32_t asLong;
+};
+
+TEST(Variant, NumberConversionsFailWhereTheyShould) {
+    const NumberCase cases[] = {
+        {Variant(""), true, 0, 0},
+        {Variant("abc"), true, 0, 0},
+        {Variant("12,5"), true, 0, 0},  // "." is the only separator, whatever the locale
+        {Variant(" 12 "), false, 12, 12},
+        {Variant("12.5"), false, 12.5, 12},  // CLng rounds half to even
+        {Variant("13.5"), false, 13.5, 14},
+        {Variant("-2.5"), false, -2.5, -2},
+        {Variant("1e3"), false, 1000, 1000},
+        {Variant(true), false, -1, -1},
+        {Variant("True"), false, -1, -1},
+        {Variant(int16_t(7)), false, 7, 7},
+        {Variant(), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.text().toStdString());
+        if (c.fails) {
+            EXPECT_THROW(c.input.toDouble(), RuntimeError);
+            EXPECT_THROW(c.input.toLong(), RuntimeError);
+        } else {
+            EXPECT_DOUBLE_EQ(c.input.toDouble(), c.asDouble);
+            EXPECT_EQ(c.input.toLong(), c.asLong);
+        }
+    }
+}
+
+TEST(Variant, IntegerOverflowAndBoolean) {
+    EXPECT_EQ(Variant("32767").toInteger(), 32767);
+    try {
+        Variant("32768").toInteger();
+        FAIL() << "expected overflow";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), RuntimeError::Overflow);
+    }
+    EXPECT_THROW(Variant(3e10).toLong(), RuntimeError);
+    EXPECT_TRUE(Variant("-1").toBool());
+    EXPECT_FALSE(Variant("0").toBool());
+    EXPECT_TRUE(Variant("true").toBool());
+    EXPECT_THROW(Variant("").toBool(), RuntimeError);
+    EXPECT_THROW(Variant("si").toBool(), RuntimeError);
+}
+
+TEST(Variant, DoubleTextHasFifteenDigitsAndADot) {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    const std::pair<double, const char*> cases[] = {
+        {0.1 + 0.2, "0.3"},          {1.5, "1.5"},
+        {-1234.5678, "-1234.5678"},  {1.0 / 3, "0.333333333333333"},
+        {1e20, "1E+20"},             {123456789012345678.0, "1.23456789012346E+17"},
+        {0.00001, "1E-05"},          {0, "0"},
+        {100, "100"},                {999999999999999.0, "999999999999999"},
+    };
+    for (const auto& [d, text] : cases) EXPECT_EQ(Variant(d).toString(), QString(text)) << d;
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Variant, DatesUseTheZeroDateAndSqlText) {
+    EXPECT_EQ(Variant::zeroDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(Variant(0.0).toDate(), Variant::zeroDate());
+    EXPECT_EQ(Variant(1.5).toDate(), QDateTime(QDate(1899, 12, 31), QTime(12, 0)));
+    const QDateTime d(QDate(2021, 5, 1), QTime(10, 30, 5));
+    EXPECT_EQ(Variant(d).toString(), "2021-05-01 10:30:05");
+    EXPECT_EQ(Variant("2021-05-01 10:30:05").toDate(), d);
+    EXPECT_EQ(Variant("2021-05-01T10:30:05").toDate(), d);
+    EXPECT_EQ(Variant("01/05/2021").toDate(), QDateTime(QDate(2021, 5, 1), QTime(0, 0)));
+    EXPECT_THROW(Variant("mañana").toDate(), RuntimeError);
+    EXPECT_DOUBLE_EQ(Variant(QDateTime(QDate(1900, 1, 1), QTime(6, 0))).toDouble(), 2.25);
+}
+
+TEST(Variant, QVariantBridgeStoresTrueAsMinusOne) {
+    EXPECT_EQ(Variant(true).toQVariant().toInt(), -1);
+    EXPECT_TRUE(Variant::Null().toQVariant().isNull());
+    EXPECT_EQ(Variant(QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5))).toQVariant().toString(), "2022-01-02 03:04:05");
+    EXPECT_EQ(Variant::fromQVariant(QVariant(qlonglong(42))).type(), VarType::Long);
+    EXPECT_TRUE(Variant::fromQVariant(QVariant()).isNull());
+}
+
+struct FormatCase {
+    Variant value;
+    const char* mask;
+    const char* expected;
+};
+
+TEST(Format, MasksInUse) {
+    const QDateTime d(QDate(2021, 3, 4), QTime(5, 6, 7));
+    const FormatCase cases[] = {
+        {Variant(2.5), "0", "3"},                 // half away from zero
+        {Variant(-2.5), "0", "-3"},
+        {Variant(3), "00", "03"},
+        {Variant(123), "00", "123"},
+        {Variant(2.675), "0.00", "2.68"},         // despite 2.67499999... in binary
+        {Variant(1.0), "0.000", "1.000"},
+        {Variant(0.0005), "0.000", "0.001"},
+        {Variant(1234.5), "0.000000", "1234.500000"},
+        {Variant(-0.0001), "0.00", "0.00"},       // no negative zero
+        {Variant("12.5"), "0.00", "12.50"},       // numeric text formats as a number
+        {Variant("ABC"), "0.00", "ABC"},          // other text passes through
+        {Variant::Null(), "0.00", ""},
+        {Variant(d), "YYYY-MM-DDTHH:NN:SS", "2021-03-04T05:06:07"},
+        {Variant("2021-03-04 05:06:07"), "YYYY-MM-DDTHH:NN:SS", "2021-03-04T05:06:07"},
+        {Variant(d), "yyyy-mm-dd hh:nn:ss", "2021-03-04 05:06:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " / " + c.value.text().toStdString());
+        EXPECT_EQ(Format(c.value, c.mask), QString(c.expected));
+    }
+}

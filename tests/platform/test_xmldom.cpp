@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "XmlDom.h"
+
+using namespace corvane;
+
+namespace {
+
+// Indented on purpose: the whitespace between elements must not become child nodes.
+const char* const Cfdi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="3.3" Folio="A1">
+  <cfdi:Conceptos>
+    <cfdi:Concepto ClaveProdServ="78101800" Cantidad="4" Descripcion="Flete"/>
+    <cfdi:Concepto ClaveProdServ="01010101" Cantidad="1" Descripcion="Caja &amp; tapa"/>
+  </cfdi:Conceptos>
+  <cfdi:Complemento>
+    <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="12.50">
+      <cartaporte20:Ubicaciones>
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" RFCRemitenteDestinatario="XAXX010101000">
+          <cartaporte20:Domicilio Estado="JAL" Pais="MEX" CodigoPostal="44100"/>
+        </cartaporte20:Ubicacion>
+      </cartaporte20:Ubicaciones>
+    </cartaporte20:CartaPorte>
+  </cfdi:Complemento>
+</cfdi:Comprobante>
+)";
+
+XmlDocumentPtr loaded(const char* text) {
+    auto doc = XmlDocument::create();
+    EXPECT_TRUE(doc->loadXML(QString::fromUtf8(text))) << doc->parseError().reason.toStdString();
+    return doc;
+}
+
+}  // namespace
+
+TEST(XmlDom, PrefixedPathsFindElementsAndAttributes) {
+    auto doc = loaded(Cfdi);
+    EXPECT_EQ(doc->parseError().errorCode, 0);
+
+    auto cp = doc->selectSingleNode("cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte");
+    ASSERT_TRUE(cp);
+    EXPECT_EQ(cp->nodeName(), "cartaporte20:CartaPorte");
+    EXPECT_EQ(cp->baseName(), "CartaPorte");
+
+    // Relative path from a node, and the attribute axis.
+    auto dom = cp->selectSingleNode("cartaporte20:Ubicaciones/cartaporte20:Ubicacion/cartaporte20:Domicilio");
+    ASSERT_TRUE(dom);
+    EXPECT_EQ(dom->getAttribute("CodigoPostal").toString(), "44100");
+    auto version = cp->selectSingleNode("@Version");
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->isAttribute());
+    EXPECT_EQ(version->text(), "2.0");
+
+    const XmlNodeList conceptos = doc->selectNodes("//cfdi:Concepto");
+    ASSERT_EQ(conceptos.size(), 2u);
+    EXPECT_EQ(conceptos[0]->getAttribute("Descripcion").toString(), "Flete");
+    EXPECT_EQ(conceptos[1]->getAttribute("Descripcion").toString(), "Caja & tapa");
+    EXPECT_EQ(conceptos[1]->parentNode()->nodeName(), "cfdi:Conceptos");
+
+    // The local name alone, or the wrong prefix, selects nothing.
+    EXPECT_EQ(doc->selectSingleNode("Comprobante"), nullptr);
+    EXPECT_EQ(doc->selectSingleNode("cfdi:Comprobante/cartaporte20:Conceptos"), nullptr);
+    EXPECT_TRUE(doc->selectNodes("//cfdi:Traslado").empty());
+}
+
+TEST(XmlDom, ChildNodesSkipIndentationAndAttributesKeepOrder) {
+    auto doc = loaded(Cfdi);
+    auto ubicacion = doc->selectSingleNode("//cartaporte20:Ubicacion");
+    ASSERT_TRUE(ubicacion);
+    const XmlNodeList children = ubicacion->childNodes();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->baseName(), "Domicilio");
+
+    const auto attrs = doc->documentElement()->attributes();
+    ASSERT_EQ(attrs.size(), 4u);
+    EXPECT_EQ(attrs[0].name, "xmlns:cfdi");
+    EXPECT_EQ(attrs[0].baseName(), "cfdi");
+    EXPECT_EQ(attrs[0].value, "http://www.sat.gob.mx/cfd/3");
+    EXPECT_EQ(attrs[3].name, "Folio");
+    EXPECT_EQ(attrs[3].value, "A1");
+}
+
+TEST(XmlDom, GetAttributeGivesTextOrNull) {
+    auto doc = loaded(R"(<a Empty="" Value="12.50"><b>x</b></a>)");
+    auto a = doc->documentElement();
+    const Variant value = a->getAttribute("Value");
+    EXPECT_EQ(value.type(), VarType::String);
+    EXPECT_EQ(value.toString(), "12.50");
+    EXPECT_EQ(a->getAttribute("Empty"), Variant(""));
+    EXPECT_TRUE(a->getAttribute("Missing").isNull());
+    EXPECT_TRUE(a->getAttribute("value").isNull());  // names are case-sensitive
+    EXPECT_TRUE(a->childNodes()[0]->childNodes()[0]->getAttribute("Value").isNull());  // a text node
+}
+
+TEST(XmlDom, MalformedTextIsAParseError) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"unclosed tag", "<a><b></a>"},
+        {"unterminated document", "<a>"},
+        {"raw < in attribute", R"(<a b="x<y"/>)"},
+        {"bare & in attribute", R"(<a b="x & y"/>)"},
+        {"bare & in text", "<a>x & y</a>"},
+        {"duplicate attribute", R"(<a b="1" b="2"/>)"},
+        {"undefined entity", "<a>&nbsp;</a>"},
+        {"two root elements", "<a/><b/>"},
+        {"text only", "hello"},
+        {"empty text", ""},
+        {"whitespace only", "  \n "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = loaded(Cfdi);
+        EXPECT_FALSE(doc->loadXML(QString::fromUtf8(c.text)));
+        const XmlParseError& e = doc->parseError();
+        EXPECT_NE(e.errorCode, 0);
+        EXPECT_FALSE(e.reason.isEmpty());
+        // A failed load leaves the document empty, not holding the previous content.
+        EXPECT_EQ(doc->documentElement(), nullptr);
+        EXPECT_EQ(doc->selectSingleNode("//cfdi:Concepto"), nullptr);
+    }
+}
+
+TEST(XmlDom, ParseErrorGivesLineAndColumnOfTheFirstFault) {
+    XmlDocument doc;
+    ASSERT_FALSE(doc.loadXML("<a>\n  <b c=\"1<2\"/>\n</a>"));
+    EXPECT_EQ(doc.parseError().line, 2);
+    EXPECT_GT(doc.parseError().linepos, 0);
+    EXPECT_TRUE(doc.parseError().reason.contains("<")) << doc.parseError().reason.toStdString();
+
+    // A later successful load clears the error.
+    ASSERT_TRUE(doc.loadXML("<a/>"));
+    EXPECT_EQ(doc.parseError().errorCode, 0);
+    EXPECT_TRUE(doc.parseError().reason.isEmpty());
+}
+
+TEST(XmlDom, UnboundPrefixesAreAccepted) {
+    // The stored complement keeps its prefixes without their declarations.
+    auto doc = loaded(R"(<cartaporte20:CartaPorte Version="2.0"><cartaporte20:Mercancias/></cartaporte20:CartaPorte>)");
+    EXPECT_TRUE(doc->selectSingleNode("cartaporte20:CartaPorte/cartaporte20:Mercancias"));
+}
+
+TEST(XmlDom, InvalidPathRaisesARuntimeError) {
+    auto doc = loaded(Cfdi);
+    auto root = doc->documentElement();
+    for (const char* path : {"", "cfdi:Comprobante/", "//[", "count(//cfdi:Concepto)", "cfdi:Comprobante[@Folio='A1'"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(doc->selectSingleNode(path), RuntimeError);
+        EXPECT_THROW(doc->selectNodes(path), RuntimeError);
+        EXPECT_THROW(root->selectSingleNode(path), RuntimeError);
+    }
+    try {
+        doc->selectNodes("//[");
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), XmlDomErrorNumber);
+    }
+}
+
+TEST(XmlDom, SerialisationSpellsDeclarationsAndQuotesPredictably) {
+    auto doc = loaded(
+        "<cartaporte20:CartaPorte xmlns:cfdi='urn:cfdi'   xmlns:cartaporte20=\"urn:cp\" Version='2.0'>\r\n"
+        "  <cartaporte20:Mercancias NumTotalMercancias='1'></cartaporte20:Mercancias>\r\n"
+        "</cartaporte20:CartaPorte>");
+    EXPECT_EQ(doc->xml(),
+              "<cartaporte20:CartaPorte xmlns:cfdi=\"urn:cfdi\" xmlns:cartaporte20=\"urn:cp\" Version=\"2.0\">"
+              "<cartaporte20:Mercancias NumTotalMercancias=\"1\"/></cartaporte20:CartaPorte>");
+    EXPECT_EQ(doc->selectSingleNode("//@Version")->xml(), "Version=\"2.0\"");
+
+    // A declaration is kept when the text had one, never invented.
+    EXPECT_EQ(loaded("<?xml version='1.0' encoding='UTF-8'?><a/>")->xml(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>");
+}
+
+TEST(XmlDom, SpecialCharactersSurviveARoundTrip) {
+    const QString value = QString::fromUtf8("a&b<c>d\"e'f Sí\tg");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadXML("<r/>"));
+    auto r = doc.documentElement();
+    r->setAttribute("Descripcion", value);
+    r->setAttribute("Orden", 2);
+    r->setText("x < y & z > w");
+
+    const QString text = doc.xml();
+    EXPECT_EQ(text, QString::fromUtf8("<r Descripcion=\"a&amp;b&lt;c>d&quot;e'f Sí&#09;g\" Orden=\"2\">"
+                                      "x &lt; y &amp; z &gt; w</r>"));
+
+    XmlDocument again;
+    ASSERT_TRUE(again.loadXML(text)) << again.parseError().reason.toStdString();
+    auto r2 = again.documentElement();
+    EXPECT_EQ(r2->getAttribute("Descripcion").toString(), value);
+    EXPECT_EQ(r2->getAttribute("Orden").toString(), "2");
+    EXPECT_EQ(r2->text(), "x < y & z > w");
+    EXPECT_EQ(again.xml(), text);
+}
+
+TEST(XmlDom, SetAttributeKeepsPositionOfAnExistingOne) {
+    auto doc = loaded(R"(<a x="1" y="2"/>)");
+    auto a = doc->documentElement();
+    a->setAttribute("x", "9");
+    a->setAttribute("z", "3");
+    EXPECT_EQ(a->xml(), R"(<a x="9" y="2" z="3"/>)");
+    EXPECT_THROW(a->setAttribute("w", Variant::Null()), RuntimeError);
+}
+
+TEST(XmlDom, TextConcatenatesDescendants) {
+    auto doc = loaded("<a>one<b>two<c>three</c></b><![CDATA[<four>]]><!--not text--></a>");
+    EXPECT_EQ(doc->documentElement()->text(), "onetwothree<four>");
+    EXPECT_EQ(doc->selectSingleNode("a/b")->text(), "twothree");
+    const XmlNodeList children = doc->documentElement()->childNodes();
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[0]->nodeName(), "#text");
+    EXPECT_EQ(children[2]->nodeName(), "#cdata-section");
+    EXPECT_EQ(children[3]->nodeName(), "#comment");
+
+    children[1]->setText("new");
+    EXPECT_EQ(doc->xml(), "<a>one<b>new</b><![CDATA[<four>]]><!--not text--></a>");
+}
+
+TEST(XmlDom, BuildingADocumentWithCreatedElements) {
+    XmlDocument doc;
+    auto root = doc.createElement("cartaporte20:CartaPorte");
+    auto child = doc.createElement("cartaporte20:Ubicaciones");
+    auto leaf = doc.createElement("cartaporte20:Ubicacion");
+    root->setAttribute("Version", "2.0");
+    EXPECT_EQ(root->parentNode(), nullptr);  // not placed yet
+    EXPECT_EQ(doc.documentElement(), nullptr);
+
+    child->appendChild(leaf);
+    root->appendChild(child);
+    doc.appendChild(root);
+    // Handles taken before the placing stay usable afterwards.
+    leaf->setAttribute("TipoUbicacion", "Origen");
+    EXPECT_EQ(leaf->parentNode()->nodeName(), "cartaporte20:Ubicaciones");
+    EXPECT_EQ(doc.xml(),
+              "<cartaporte20:CartaPorte Version=\"2.0\"><cartaporte20:Ubicaciones>"
+              "<cartaporte20:Ubicacion TipoUbicacion=\"Origen\"/></cartaporte20:Ubicaciones></cartaporte20:CartaPorte>");
+    EXPECT_EQ(doc.selectNodes("//cartaporte20:Ubicacion").size(), 1u);
+
+    EXPECT_THROW(doc.appendChild(doc.createElement("other")), RuntimeError);  // a second root
+    EXPECT_THROW(leaf->appendChild(root), RuntimeError);                      // an ancestor
+    EXPECT_THROW(leaf->appendChild(doc.selectSingleNode("//@Version")), RuntimeError);
+}
+
+TEST(XmlDom, AppendChildMovesANodeBetweenDocuments) {
+    auto source = loaded(R"(<s><item n="1"><sub/></item><item n="2"/></s>)");
+    auto target = loaded(R"(<t/>)");
+    auto item = source->selectSingleNode("s/item");
+    auto sub = item->selectSingleNode("sub");
+
+    target->documentElement()->appendChild(item);
+    EXPECT_EQ(source->xml(), R"(<s><item n="2"/></s>)");
+    EXPECT_EQ(target->xml(), R"(<t><item n="1"><sub/></item></t>)");
+    sub->setAttribute("k", "v");
+    EXPECT_EQ(target->xml(), R"(<t><item n="1"><sub k="v"/></item></t>)");
+
+    // The moved handles now keep the target's tree alive, not the source's.
+    source.reset();
+    target.reset();
+    EXPECT_EQ(sub->parentNode()->parentNode()->nodeName(), "t");
+    EXPECT_EQ(item->xml(), R"(<item n="1"><sub k="v"/></item>)");
+}
+
+TEST(XmlDom, NodesOutliveTheirDocumentAndAReload) {
+    XmlNodePtr node;
+    {
+        auto doc = loaded(R"(<a><b k="v"/></a>)");
+        node = doc->selectSingleNode("a/b");
+        ASSERT_TRUE(doc->loadXML("<c/>"));
+        EXPECT_EQ(doc->selectSingleNode("a/b"), nullptr);
+    }
+    EXPECT_EQ(node->getAttribute("k").toString(), "v");
+    EXPECT_EQ(node->parentNode()->nodeName(), "a");
+}
+
+TEST(XmlDom, SaveAndLoadAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("previsualizacion.xml");
+
+    auto doc = loaded(R"(<cartaporte20:CartaPorte xmlns:cartaporte20="urn:cp" Version="2.0" Nombre="Peña &amp; Cía"/>)");
+    doc->save(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<cartaporte20:CartaPorte xmlns:cartaporte20=\"urn:cp\" Version=\"2.0\" "
+                                "Nombre=\"Peña &amp; Cía\"/>"));
+
+    XmlDocument back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.documentElement()->getAttribute("Nombre").toString(), QString::fromUtf8("Peña & Cía"));
+    // The saved declaration is kept on the next save, not doubled.
+    back.save(path);
+    XmlDocument third;
+    ASSERT_TRUE(third.load(path));
+    EXPECT_EQ(third.xml(), back.xml());
+
+    EXPECT_THROW(doc->save(dir.filePath("missing/dir/x.xml")), RuntimeError);
+}
+
+TEST(XmlDom, LoadReportsUnreadableAndMalformedFiles) {
+    QTemporaryDir dir;
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(dir.filePath("none.xml")));
+    EXPECT_NE(doc.parseError().errorCode, 0);
+
+    // A Latin-1 file read by its declaration; the same bytes as text would be wrong.
+    const QString latin = dir.filePath("latin.xml");
+    QFile f(latin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"Pe\xf1" "a\"/>");
+    f.close();
+    ASSERT_TRUE(doc.load(latin)) << doc.parseError().reason.toStdString();
+    EXPECT_EQ(doc.documentElement()->getAttribute("n").toString(), QString::fromUtf8("Peña"));
+
+    const QString bad = dir.filePath("bad.xml");
+    QFile g(bad);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("<a>\n<b x=\"1\" x=\"2\"/>\n</a>");
+    g.close();
+    EXPECT_FALSE(doc.load(bad));
+    EXPECT_EQ(doc.parseError().line, 2);
+    EXPECT_EQ(doc.documentElement(), nullptr);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh database file from the real schema for each test, with an engine over it.
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+#include "BoxService.h"
+#include "HostEngine.h"
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace corvane::test {
+
+class TestDatabase {
+public:
+    TestDatabase();
+    HostEngine& engine() { return *engine_; }
+    DataLayer& dl() { return *engine_->dataLayer(); }
+    QString path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<HostEngine> engine_;
+};
+
+// A QApplication for widget tests (created once, offscreen).
+void EnsureApplication();
+// Makes the plug-ins built beside the tests loadable by identifier.
+void UsePluginsFromBuild();
+
+}  // namespace corvane::test

@@ -1,0 +1,132 @@
+#pragma once
+// Column lists of stored entities: one table of (name, kind, member) per entity,
+// serving load, save and the grid binding Value(ColIndex).
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "ModuleEngine.h"
+#include "Recordset.h"
+#include "Variant.h"
+
+namespace transport {
+
+enum class FieldKind { Text, Long, Integer, Double, Date, Boolean };
+
+template <class T>
+struct FieldDef {
+    QString name;
+    FieldKind kind;
+    std::function<corvane::Variant(const T&)> get;
+    std::function<void(T&, const corvane::Variant&)> set;  // takes a value of the field's kind
+    bool stored = true;   // a column of the entity's table
+    bool inValue = true;  // a column of Value(ColIndex)
+};
+
+template <class T> using Fields = std::vector<FieldDef<T>>;
+
+enum FieldFlags { StoredAndValue = 0, NotStored = 1, NotInValue = 2 };
+
+template <class T, class M>
+FieldDef<T> MakeField(const QString& name, FieldKind kind, M T::*member, int flags = StoredAndValue) {
+    FieldDef<T> f;
+    f.name = name;
+    f.kind = kind;
+    f.get = [member](const T& o) { return corvane::Variant(o.*member); };
+    f.set = [member, kind](T& o, const corvane::Variant& v) {
+        if constexpr (std::is_same_v<M, QString>) o.*member = v.text();
+        else if constexpr (std::is_same_v<M, int32_t>) o.*member = v.toLong();
+        else if constexpr (std::is_same_v<M, int16_t>) o.*member = v.toInteger();
+        else if constexpr (std::is_same_v<M, double>) o.*member = v.toDouble();
+        else if constexpr (std::is_same_v<M, bool>) o.*member = v.toBool();
+        else if constexpr (std::is_same_v<M, QDateTime>) o.*member = v.toDate();
+        (void)kind;
+    };
+    f.stored = !(flags & NotStored);
+    f.inValue = !(flags & NotInValue);
+    return f;
+}
+
+// Builds a column list: FieldsOf<clsX>().Long("ID", &clsX::ID, NotStored).Text("Nombre", &clsX::Nombre)...
+// (T is fixed, so members inherited from the entity base convert too).
+template <class T>
+class FieldsOf {
+public:
+    FieldsOf& Text(const QString& n, QString T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Text, m, fl)); }
+    FieldsOf& Long(const QString& n, int32_t T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Long, m, fl)); }
+    FieldsOf& Int(const QString& n, int16_t T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Integer, m, fl)); }
+    FieldsOf& Dbl(const QString& n, double T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Double, m, fl)); }
+    FieldsOf& Date(const QString& n, QDateTime T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Date, m, fl)); }
+    FieldsOf& Bool(const QString& n, bool T::*m, int fl = 0) { return add(MakeField(n, FieldKind::Boolean, m, fl)); }
+    // A field computed or stored elsewhere: its own getter and setter.
+    FieldsOf& Custom(FieldDef<T> f) { return add(std::move(f)); }
+    operator Fields<T>() const { return list_; }
+
+private:
+    FieldsOf& add(FieldDef<T> f) {
+        list_.push_back(std::move(f));
+        return *this;
+    }
+    Fields<T> list_;
+};
+
+// A stored value as the field's kind: texts with Null as empty text, numbers through
+// the engine's getValue (Null is 0), a Null date as the zero date, a Null flag as False.
+corvane::Variant FromColumn(FieldKind kind, const corvane::Variant& v);
+// A field value as the column receives it: empty text and the zero date as Null.
+corvane::Variant ToColumn(FieldKind kind, const corvane::Variant& v);
+// A value written through Value(ColIndex), converted to the field's kind.
+corvane::Variant FromGrid(FieldKind kind, const corvane::Variant& v);
+// A field value as Value(ColIndex) gives it: empty text as Null.
+corvane::Variant ToGrid(FieldKind kind, const corvane::Variant& v);
+
+template <class T>
+void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields) {
+    for (const FieldDef<T>& f : fields)
+        if (f.stored && rs.HasField(f.name)) f.set(item, FromColumn(f.kind, rs.Fields(f.name).Value()));
+}
+
+template <class T>
+void WriteRow(const T& item, corvane::Recordset& rs, const Fields<T>& fields) {
+    for (const FieldDef<T>& f : fields)
+        if (f.stored) rs.Fields(f.name).SetValue(ToColumn(f.kind, f.get(item)));
+}
+
+// Finds a grid column by 1-based number (among the Value columns) or by exact name.
+template <class T>
+const FieldDef<T>* FindValueField(const Fields<T>& fields, const corvane::Variant& colIndex) {
+    if (colIndex.type() == corvane::VarType::String) {
+        const QString name = colIndex.toString();
+        for (const FieldDef<T>& f : fields)
+            if (f.inValue && f.name == name) return &f;
+        return nullptr;
+    }
+    if (!colIndex.isNumeric() || colIndex.isEmpty()) return nullptr;
+    int n = colIndex.toLong();
+    for (const FieldDef<T>& f : fields)
+        if (f.inValue && --n == 0) return &f;
+    return nullptr;
+}
+
+template <class T>
+corvane::Variant GetValue(const T& item, const Fields<T>& fields, const corvane::Variant& colIndex) {
+    const FieldDef<T>* f = FindValueField(fields, colIndex);
+    return f ? ToGrid(f->kind, f->get(item)) : corvane::Variant();
+}
+
+template <class T>
+void LetValue(T& item, const Fields<T>& fields, const corvane::Variant& colIndex, const corvane::Variant& value) {
+    if (const FieldDef<T>* f = FindValueField(fields, colIndex)) f->set(item, FromGrid(f->kind, value));
+}
+
+// Upsert of one entity row: open the row whose key column equals id, add one when none
+// comes back, write the parent column and the fields, update, and return the stored key.
+// extra writes further columns before the update.
+int32_t UpsertRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
+                  int32_t parentId, const std::function<void(corvane::Recordset&)>& write);
+
+// Runs the delete statement of a removed row: "DELETE FROM table WHERE key=" & id.
+void DeleteRow(const QString& table, const QString& keyColumn, int32_t id);
+
+}  // namespace transport

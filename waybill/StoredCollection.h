@@ -1,0 +1,127 @@
+#pragma once
+// Collections of entities stored under one parent row, and the base of their items.
+//
+// An item class T derives from StoredEntity<T> and provides:
+//   static QString Table(), KeyColumn(), ParentColumn();  // its table and columns
+//   static QString LoadTitle(), SaveTitle();              // titles of the error boxes
+//   static const Fields<T>& FieldList();                  // its columns, in Value order
+// and may provide:
+//   void LoadChildren();                 // load its own child lists after its row
+//   bool SaveChildren();                 // save them after its row (false: failed)
+//   void WriteExtra(corvane::Recordset&) // columns beyond FieldList
+//   static std::vector<std::pair<QString, QString>> ChildTables();  // (table, parent column)
+//                                        // deleted with a removed row
+#include <QStringList>
+
+#include "BoxService.h"
+#include "EntityFields.h"
+#include "KeyedCollection.h"
+
+namespace transport {
+
+template <class T>
+class StoredEntity : public corvane::Object {
+public:
+    int32_t ID = 0;
+    QString Key;
+
+    corvane::Variant Value(const corvane::Variant& colIndex) const {
+        return GetValue(self(), T::FieldList(), colIndex);
+    }
+    void SetValue(const corvane::Variant& colIndex, const corvane::Variant& value) {
+        LetValue(self(), T::FieldList(), colIndex, value);
+    }
+
+    // Upsert of the item's row and then its children. A failure shows the item's box
+    // and returns false; the caller's transaction undoes what was written.
+    bool Save(int32_t& parentId) {
+        const bool ok = corvane::GuardedRun(T::SaveTitle(), [&] {
+            ID = UpsertRow(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, [this](corvane::Recordset& rs) {
+                WriteRow(self(), rs, T::FieldList());
+                if constexpr (requires(T& t, corvane::Recordset& r) { t.WriteExtra(r); }) self().WriteExtra(rs);
+            });
+        });
+        if (!ok) return false;
+        if constexpr (requires(T& t) { t.SaveChildren(); }) return self().SaveChildren();
+        return true;
+    }
+
+private:
+    T& self() { return static_cast<T&>(*this); }
+    const T& self() const { return static_cast<const T&>(*this); }
+};
+
+template <class T, Numbering N = Numbering::Rule1>
+class StoredCollection : public EntityCollection<T, N> {
+public:
+    // Adds the rows stored under parentId, in key order, to what the collection holds.
+    // A failure shows the collection's box; items read before it stay.
+    bool Load(int32_t& parentId) {
+        return corvane::GuardedRun(T::LoadTitle(), [&] {
+            corvane::DataLayer& dl = Data();
+            corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + T::Table() + " WHERE " + T::ParentColumn() +
+                                                       "=" + QString::number(parentId) + " ORDER BY " + T::KeyColumn());
+            while (!rs->Eof()) {
+                const int32_t id = Engine()->getValue(rs->Value(T::KeyColumn())).toLong();
+                auto item = this->Add("ID" + QString::number(id));
+                item->ID = id;
+                ReadRow(*item, *rs, T::FieldList());
+                if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
+                rs->MoveNext();
+            }
+            dl.Dispose(rs);
+        });
+    }
+
+    // Saves every item in order; stops at the first that fails and returns false.
+    bool Save(int32_t& parentId) {
+        for (const auto& item : *this)
+            if (!item->Save(parentId)) return false;
+        return true;
+    }
+
+    // For a companion of removed items: deletes each placeholder's row (ID > 0), and the
+    // rows that hang under it. Fails with the database's error.
+    void DeleteRemoved() const {
+        for (const auto& item : *this) {
+            if (item->ID <= 0) continue;
+            if constexpr (requires { T::ChildTables(); })
+                for (const auto& [table, parentColumn] : T::ChildTables()) DeleteRow(table, parentColumn, item->ID);
+            DeleteRow(T::Table(), T::KeyColumn(), item->ID);
+        }
+    }
+};
+
+// Removal in an editor: a stored item leaves a placeholder (its key and ID) in the
+// owner's companion collection; a new one leaves no trace.
+template <class C>
+void RemoveInEditor(C& live, std::shared_ptr<C>& companion, const QString& key) {
+    auto item = live.Item(key);
+    if (!item) throw corvane::RuntimeError(kErrInvalidArgument, "Invalid procedure call or argument");
+    if (item->ID > 0) {
+        if (!companion) companion = std::make_shared<C>();
+        QString k = item->Key.isEmpty() ? key : item->Key;
+        auto placeholder = companion->Add(k);
+        placeholder->ID = item->ID;
+    }
+    live.Remove(key);
+}
+
+// Turns every item into an unsaved copy (new negative keys, same order); copy(from, to)
+// copies the data fields and hands over the shared sub-objects.
+template <class C, class Copy>
+void CloneToNewItems(C& list, Copy copy) {
+    const int n = list.Count();
+    for (int i = 1; i <= n; ++i) {
+        auto old = list.Item(i);
+        old->ID = 999;
+        auto fresh = list.Add(QStringLiteral("IDNew"));
+        copy(*old, *fresh);
+    }
+    QStringList marked;
+    for (const auto& item : list)
+        if (item->ID == 999) marked << item->Key;
+    for (const QString& k : marked) list.Remove(k);
+}
+
+}  // namespace transport
