@@ -1,6 +1,10 @@
 #include "HostEngine.h"
 
+#include "BoxService.h"
 #include "HostDatabase.h"
+#include "ModuleInstaller.h"
+#include "ModuleMain.h"
+#include "ObjectRegistry.h"
 
 namespace corvane {
 
@@ -15,6 +19,31 @@ HostEngine::HostEngine(const QString& databasePath, int userId)
 }
 
 HostEngine::~HostEngine() = default;
+
+std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleus) {
+    if (auto m = modules_.value(moduleId)) return m;
+    const QString dll = dl_->Dlookup("DLL", "engModule", "ModuleID=?", {Variant(int32_t(moduleId))}).text();
+    if (dll.isEmpty()) return nullptr;
+    auto m = ObjectRegistry::CreateAs<ModuleMain>(dll + ".clsMain");
+    if (!m) return nullptr;
+    m->ModuleID = moduleId;
+    m->frmNucleus = nucleus;
+    m->SetCorvaneLib(this);
+    // The module's rows go in each time it is first loaded; applying them again
+    // updates the rows they wrote before. Rows the host cannot apply are reported and
+    // leave the tables as they were; the module still loads.
+    GuardedRun("Instalar módulo " + dll, [&] { ApplySetupRows(*dl_, SetupRowsOf(*m), ProductID(), moduleId); });
+    modules_.insert(moduleId, m);
+    return m;
+}
+
+Variant HostEngine::getModuleParameter(int moduleId, const QString& key) {
+    // Set-up rows write Value; older rows keep ParameterValue.
+    return dl_->ExecuteScalar(
+        "SELECT IFNULL(ParameterValue, Value) FROM engModuleParameter WHERE ModuleID=? AND ParameterKey=? "
+        "ORDER BY ModuleParameterID",
+        {Variant(int32_t(moduleId)), Variant(key)});
+}
 
 void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) {
     windows_.append({moduleId, id, libraryName, window});

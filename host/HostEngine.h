@@ -1,14 +1,19 @@
 #pragma once
 // The stand-in host's engine: the engine interface over one SQLite database,
-// with the user and company context of the signed-in user.
+// with the user and company context of the signed-in user, the modules it loaded and
+// the window services (rights, in-use marks, ribbons, panels, saving and closing).
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "CorvaneLib.h"
 
 namespace corvane {
+
+class ModuleMain;
 
 class HostEngine : public CorvaneLib {
 public:
@@ -26,21 +31,46 @@ public:
     QString SoftwareVersion() const override { return "1.0.0"; }
     void SetActiveModuleID(int id) { activeModuleId_ = id; }
 
+    // The entry object of a module, created by its identifier on first use; its set-up
+    // rows are applied to the host's tables then. Nothing when the module is unknown.
+    std::shared_ptr<ModuleMain> LoadModule(int moduleId, QWidget* nucleus = nullptr);
+    // Called after a window saved or deleted a record, or closed (the host's list).
+    std::function<void()> RecordsChanged;
+
+    Variant getModuleParameter(int moduleId, const QString& key) override;
+
     void AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) override;
     void RemoveBCLFromCollection(QWidget* window) override;
     void ArrangeDBNewDLLVersion(int productId, const QString& fileName, const QString& dllVersion) override;
+    void SetModulePermissions(QWidget* window) override;
+    bool VerifyRecordUsage(QWidget* window) override;
+    void LoadRibbon(CommandBars* bars, int moduleId, QVariantList& systemControls, QVariantList& quickAccessControls,
+                    QVariantList& tabs, QVariantList& controls) override;
+    void RefreshRibbon(CommandBars* bars, const QString& a, int moduleId, const QString& b, QVariantList& tabs) override;
+    void TriggerNucleusForm(QWidget* window, QWidget* nucleus) override;
+
+    void Save(QWidget* window) override;
+    void SaveAndClose(QWidget* window) override;
+    void SaveAndNew(QWidget* window) override;
+    void Delete(QWidget* window) override;
+    void NewInstanceOfThisModule(QWidget* window) override;
+    // Saves every loaded panel in Tag order in one transaction; false when one failed.
+    bool SaveWindow(QWidget* window);
 
     // Windows the modules registered as open.
     struct OpenWindow { int moduleId; int id; QString library; QPointer<QWidget> window; };
     QList<OpenWindow> OpenWindows() const { return windows_; }
 
 private:
+    void recordsChanged() { if (RecordsChanged) RecordsChanged(); }
+
     std::unique_ptr<corvane::DataLayer> dl_;
     int userId_;
     int groupId_ = 0;
     int ownedBusinessEntityId_ = 0;
     int activeModuleId_ = 0;
     QList<OpenWindow> windows_;
+    QMap<int, std::shared_ptr<ModuleMain>> modules_;
 };
 
 }  // namespace corvane

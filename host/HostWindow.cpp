@@ -44,8 +44,12 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
         }
     });
     poll->start(1000);
+    // A window that saved, deleted or closed changes what the list shows.
+    engine_.RecordsChanged = [this] { QTimer::singleShot(0, this, [this] { RefreshList(); }); };
     loadModules();
 }
+
+HostWindow::~HostWindow() { engine_.RecordsChanged = nullptr; }
 
 void HostWindow::loadModules() {
     RecordsetPtr rs = engine_.dataLayer()->GetRecordset(
@@ -66,14 +70,8 @@ int HostWindow::SelectedModuleID() const {
 
 std::shared_ptr<ModuleMain> HostWindow::Module(int moduleId) {
     if (auto m = mains_.value(moduleId)) return m;
-    const QString dll = engine_.dataLayer()->Dlookup("DLL", "engModule", "ModuleID=?", {Variant(int32_t(moduleId))}).text();
-    if (dll.isEmpty()) return nullptr;
-    auto m = ObjectRegistry::CreateAs<ModuleMain>(dll + ".clsMain");
-    if (!m) return nullptr;
-    m->ModuleID = moduleId;
-    m->frmNucleus = this;
-    m->SetCorvaneLib(&engine_);
-    mains_.insert(moduleId, m);
+    auto m = engine_.LoadModule(moduleId, this);
+    if (m) mains_.insert(moduleId, m);
     return m;
 }
 

@@ -18,6 +18,7 @@ class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HostWindow(HostEngine& engine, QWidget* parent = nullptr);
+    ~HostWindow() override;
 
     // The clsMain of a module, created by its identifier on first use.
     std::shared_ptr<ModuleMain> Module(int moduleId);

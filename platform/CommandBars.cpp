@@ -1,21 +1,53 @@
 #include "CommandBars.h"
 
+#include <QAction>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
-#include <QTabWidget>
+#include <QGridLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace corvane {
 
 CommandBars::CommandBars(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabs_ = new QTabWidget(this);
-    layout->addWidget(tabs_);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 2, 0);
+    systemButton_ = new QToolButton(this);
+    systemButton_->setText("Archivo");
+    systemButton_->setPopupMode(QToolButton::InstantPopup);
+    systemMenu_ = new QMenu(systemButton_);
+    systemButton_->setMenu(systemMenu_);
+    top->addWidget(systemButton_);
+    quickBar_ = new QHBoxLayout;
+    top->addLayout(quickBar_);
+    tabBar_ = new QTabBar(this);
+    tabBar_->setDrawBase(false);
+    top->addWidget(tabBar_);
+    top->addStretch();
+    frameBar_ = new QHBoxLayout;
+    top->addLayout(frameBar_);
+    layout->addLayout(top);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_);
+    connect(tabBar_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 }
 
 void CommandBars::AddControl(const RibbonControl& control) {
     controls_.append(control);
+    rebuild();
+}
+
+void CommandBars::SetControls(const QList<RibbonControl>& controls) {
+    controls_ = controls;
     rebuild();
 }
 
@@ -37,59 +69,166 @@ RibbonControl* CommandBars::FindByParameter(const QString& parameter) {
 }
 
 void CommandBars::SetEnabled(int id, bool enabled) {
-    if (RibbonControl* c = FindControl(id)) { c->Enabled = enabled; rebuild(); }
+    for (RibbonControl& c : controls_)
+        if (c.Id == id) c.Enabled = enabled;
+    refreshStates();
 }
 
 void CommandBars::SetVisible(int id, bool visible) {
-    if (RibbonControl* c = FindControl(id)) { c->Visible = visible; rebuild(); }
+    for (RibbonControl& c : controls_)
+        if (c.Id == id) c.Visible = visible;
+    refreshStates();
 }
 
 void CommandBars::Execute(int id) {
-    if (RibbonControl* c = FindControl(id))
-        if (c->Enabled) emit ControlExecute(*c);
+    for (int i = 0; i < controls_.size(); ++i)
+        if (controls_[i].Id == id) {
+            if (controls_[i].Enabled && controls_[i].Visible) executeEntry(i);
+            return;
+        }
+}
+
+void CommandBars::executeEntry(int index) {
+    if (index < 0 || index >= controls_.size()) return;
+    const RibbonControl control = controls_[index];  // the handler may rebuild the bars
+    emit ControlExecute(control);
 }
 
 void CommandBars::RequestUpdate() {
-    for (RibbonControl& c : controls_) emit ControlUpdate(c);
-    rebuild();
+    for (int i = 0; i < controls_.size(); ++i) emit ControlUpdate(controls_[i]);
+    refreshStates();
+}
+
+void CommandBars::SetMinimized(bool on) {
+    minimized_ = on;
+    pages_->setVisible(!on);
+}
+
+QStringList CommandBars::TabCaptions() const {
+    QStringList out;
+    for (int i = 0; i < tabBar_->count(); ++i) out << tabBar_->tabText(i);
+    return out;
+}
+
+void CommandBars::refreshStates() {
+    for (int i = 0; i < controls_.size() && i < actions_.size(); ++i) {
+        const RibbonControl& c = controls_[i];
+        QAction* a = actions_[i];
+        if (a->text() != c.Caption) a->setText(c.Caption);
+        a->setEnabled(c.Enabled);
+        a->setVisible(c.Visible);
+        a->setCheckable(c.Checked || a->isCheckable());
+        a->setChecked(c.Checked);
+        // A button follows its action's text and enabled state, not its visibility.
+        if (i < buttons_.size())
+            for (QToolButton* b : buttons_[i]) b->setVisible(c.Visible);
+    }
 }
 
 void CommandBars::rebuild() {
-    const int current = tabs_->currentIndex();
-    while (tabs_->count() > 0) {
-        QWidget* w = tabs_->widget(0);
-        tabs_->removeTab(0);
+    const int currentTab = tabBar_->currentIndex();
+    qDeleteAll(actions_);
+    actions_.clear();
+    buttons_.clear();
+    systemMenu_->clear();
+    for (QLayout* bar : {static_cast<QLayout*>(quickBar_), static_cast<QLayout*>(frameBar_)})
+        while (QLayoutItem* item = bar->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+    while (tabBar_->count() > 0) tabBar_->removeTab(0);
+    while (pages_->count() > 0) {
+        QWidget* w = pages_->widget(0);
+        pages_->removeWidget(w);
         w->deleteLater();
     }
-    QList<QString> tabNames;
+
+    for (int i = 0; i < controls_.size(); ++i) {
+        auto* a = new QAction(controls_[i].Caption, this);
+        a->setToolTip(controls_[i].Description.isEmpty() ? QString(controls_[i].Caption).remove('&')
+                                                         : controls_[i].Description);
+        connect(a, &QAction::triggered, this, [this, i] { executeEntry(i); });
+        actions_.append(a);
+        buttons_.append(QList<QToolButton*>());
+    }
+
+    auto makeButton = [this](int i, QWidget* parent) {
+        auto* b = new QToolButton(parent);
+        b->setDefaultAction(actions_[i]);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        buttons_[i].append(b);
+        return b;
+    };
+
+    // Application menu: top entries and the entries under them, in the order given.
+    QHash<int, QMenu*> submenus;
+    for (int i = 0; i < controls_.size(); ++i) {
+        const RibbonControl& c = controls_[i];
+        if (c.Place != RibbonPlace::SystemMenu || c.ParentId != 0) continue;
+        bool hasChildren = false;
+        for (const RibbonControl& k : controls_)
+            if (k.Place == RibbonPlace::SystemMenu && k.ParentId == c.Id) hasChildren = true;
+        if (c.BeginGroup && !systemMenu_->isEmpty()) systemMenu_->addSeparator();
+        if (hasChildren) {
+            QMenu* sub = systemMenu_->addMenu(c.Caption);
+            submenus.insert(c.Id, sub);
+        } else {
+            systemMenu_->addAction(actions_[i]);
+        }
+    }
+    for (int i = 0; i < controls_.size(); ++i) {
+        const RibbonControl& c = controls_[i];
+        if (c.Place == RibbonPlace::SystemMenu && c.ParentId != 0)
+            if (QMenu* sub = submenus.value(c.ParentId)) sub->addAction(actions_[i]);
+    }
+
+    for (int i = 0; i < controls_.size(); ++i) {
+        if (controls_[i].Place == RibbonPlace::QuickAccess) quickBar_->addWidget(makeButton(i, this));
+        if (controls_[i].Place == RibbonPlace::Frame) frameBar_->addWidget(makeButton(i, this));
+    }
+
+    QStringList tabNames;
     for (const RibbonControl& c : controls_)
-        if (!tabNames.contains(c.Tab)) tabNames.append(c.Tab);
+        if (c.Place == RibbonPlace::Ribbon && !tabNames.contains(c.Tab)) tabNames.append(c.Tab);
+    // Each group stacks its buttons three high, column after column; a tab wider than
+    // the window scrolls sideways.
+    constexpr int kRows = 3;
     for (const QString& tab : tabNames) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* page = new QWidget;
         auto* row = new QHBoxLayout(page);
-        QList<QString> groups;
+        row->setContentsMargins(2, 2, 2, 2);
+        QStringList groups;
         for (const RibbonControl& c : controls_)
-            if (c.Tab == tab && !groups.contains(c.Group)) groups.append(c.Group);
+            if (c.Place == RibbonPlace::Ribbon && c.Tab == tab && !groups.contains(c.Group)) groups.append(c.Group);
         for (const QString& g : groups) {
-            auto* box = new QGroupBox(g, page);
-            auto* buttons = new QHBoxLayout(box);
-            for (const RibbonControl& c : controls_) {
-                if (c.Tab != tab || c.Group != g || !c.Visible) continue;
-                auto* b = new QToolButton(box);
-                b->setText(QString(c.Caption).remove('&'));
-                b->setEnabled(c.Enabled);
-                b->setCheckable(c.Checked);
-                b->setChecked(c.Checked);
-                const int id = c.Id;
-                connect(b, &QToolButton::clicked, this, [this, id] { Execute(id); });
-                buttons->addWidget(b);
+            auto* box = new QGroupBox(QString(g).replace("&&", "&"), page);
+            auto* grid = new QGridLayout(box);
+            grid->setContentsMargins(4, 2, 4, 2);
+            grid->setSpacing(1);
+            int n = 0;
+            for (int i = 0; i < controls_.size(); ++i) {
+                const RibbonControl& c = controls_[i];
+                if (c.Place != RibbonPlace::Ribbon || c.Tab != tab || c.Group != g) continue;
+                grid->addWidget(makeButton(i, box), n % kRows, n / kRows, Qt::AlignLeft);
+                ++n;
             }
             row->addWidget(box);
         }
         row->addStretch();
-        tabs_->addTab(page, QString(tab).remove('&'));
+        scroll->setWidget(page);
+        scroll->setFixedHeight(page->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);
+        pages_->addWidget(scroll);
+        tabBar_->addTab(tab);
     }
-    if (current >= 0 && current < tabs_->count()) tabs_->setCurrentIndex(current);
+    if (currentTab >= 0 && currentTab < tabBar_->count()) tabBar_->setCurrentIndex(currentTab);
+    systemButton_->setVisible(!systemMenu_->isEmpty());
+    refreshStates();
 }
 
 }  // namespace corvane

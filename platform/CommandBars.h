@@ -1,22 +1,41 @@
 #pragma once
-// Stand-in for the ribbon command bars: tabs holding groups of controls. Each
-// control carries the command name that the module's dispatcher runs.
+// Stand-in for the ribbon command bars: an application menu, a quick-access bar,
+// tabs holding groups of controls, and the bar's own frame buttons. Each control
+// carries its identifier and the parameter text the engine wrote when it built the
+// ribbon; executing a control and asking for its state go to the owner by signal.
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include "platform_export.h"
 
-class QTabWidget;
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
 
 namespace corvane {
 
+enum class RibbonPlace {
+    Ribbon,       // a button in a group of a tab
+    SystemMenu,   // an entry of the application menu (ParentId: the entry it sits under)
+    QuickAccess,  // a button of the quick-access bar
+    Frame,        // the bar's own buttons (minimise, expand, close)
+};
+
 struct RibbonControl {
     int Id = 0;
-    QString Caption;
-    QString Parameter;  // the command name (ControlExecute)
+    QString Caption;    // "&" marks the access key, "&&" shows an ampersand
+    QString Parameter;  // the parameter text the engine gave the control
     QString Tab;
     QString Group;
+    RibbonPlace Place = RibbonPlace::Ribbon;
+    int ParentId = 0;
+    bool BeginGroup = false;
+    QString Description;
+    QString IconFile;
     bool Enabled = true;
     bool Visible = true;
     bool Checked = false;
@@ -27,18 +46,26 @@ class PLATFORM_EXPORT CommandBars : public QWidget {
 public:
     explicit CommandBars(QWidget* parent = nullptr);
 
-    // Adds a control; the tab and group are made on first use.
+    // Adds a control; the tab and group are made on first use, in the order of adding.
     void AddControl(const RibbonControl& control);
+    void SetControls(const QList<RibbonControl>& controls);
     void Clear();
     QList<RibbonControl> Controls() const { return controls_; }
     RibbonControl* FindControl(int id);
     RibbonControl* FindByParameter(const QString& parameter);
     void SetEnabled(int id, bool enabled);
     void SetVisible(int id, bool visible);
-    // Runs a control as if clicked (tests, keyboard shortcuts).
+    // Runs a control as if clicked (tests, keyboard shortcuts); a disabled or hidden one does nothing.
     void Execute(int id);
-    // Asks the owner to refresh every control's state.
+    // Asks the owner for every control's state and shows the answers.
     void RequestUpdate();
+
+    // The ribbon bar (the bars' active menu bar) and its minimised state.
+    CommandBars* RibbonBar() { return this; }
+    bool Minimized() const { return minimized_; }
+    void SetMinimized(bool on);
+    QStringList TabCaptions() const;
+    QMenu* SystemMenu() const { return systemMenu_; }
 
 signals:
     void ControlExecute(const corvane::RibbonControl& control);
@@ -46,8 +73,19 @@ signals:
 
 private:
     void rebuild();
-    QTabWidget* tabs_ = nullptr;
+    void refreshStates();
+    void executeEntry(int index);
+
     QList<RibbonControl> controls_;
+    QList<QAction*> actions_;               // one per control, same index
+    QList<QList<QToolButton*>> buttons_;    // the buttons showing each control
+    bool minimized_ = false;
+    QToolButton* systemButton_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
+    QHBoxLayout* quickBar_ = nullptr;
+    QHBoxLayout* frameBar_ = nullptr;
+    QTabBar* tabBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
 };
 
 }  // namespace corvane

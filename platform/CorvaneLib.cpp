@@ -19,6 +19,8 @@ namespace corvane {
 
 CorvaneLib::~CorvaneLib() = default;
 HostedPanel::~HostedPanel() = default;
+QString HostedPanel::Name() { return widget() ? widget()->objectName() : QString(); }
+int HostedPanel::Tag() { return widget() ? widget()->property("Tag").toInt() : -1; }
 HostedWindow::~HostedWindow() = default;
 ModuleMain::~ModuleMain() = default;
 
@@ -227,11 +229,44 @@ void CorvaneLib::SaveLayoutCommandBars(CommandBars*, const QString&) {}
 void CorvaneLib::CommandBarsCustomization(CommandBars*, const Variant&) {}
 void CorvaneLib::RibbonEditGroup(CommandBars*) {}
 
-void CorvaneLib::ShowPanel(QWidget* window, const QString& panelName) {
-    if (auto* w = dynamic_cast<HostedWindow*>(window)) w->ShowPanelByName(panelName);
+namespace {
+
+// Brings one panel into view, hides the others and loads it on its first showing.
+void showOnly(HostedWindow* w, HostedPanel* target) {
+    if (!w || !target) return;
+    for (HostedPanel* p : w->Panels())
+        if (p != target && p->widget()) p->widget()->hide();
+    if (QWidget* tw = target->widget()) {
+        tw->show();
+        tw->raise();
+    }
+    if (!target->DataLoaded()) target->LoadData();
+    w->PanelShown(target);
 }
 
-void CorvaneLib::ShowPanelTab(QWidget*, int) {}
+}  // namespace
+
+void CorvaneLib::ShowPanel(QWidget* window, const QString& panelName) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    if (!w) return;
+    for (HostedPanel* p : w->Panels())
+        if (p->Name().compare(panelName, Qt::CaseInsensitive) == 0) return showOnly(w, p);
+}
+
+void CorvaneLib::ShowPanelTab(QWidget* window, int tab) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    if (!w) return;
+    for (HostedPanel* p : w->Panels())
+        if (p->Tag() == tab) return showOnly(w, p);
+}
+
+QWidget* CorvaneLib::GetPanel(QWidget* window, int tag) {
+    auto* w = dynamic_cast<HostedWindow*>(window);
+    if (!w) return nullptr;
+    for (HostedPanel* p : w->Panels())
+        if (p->Tag() == tag) return p->widget();
+    return nullptr;
+}
 void CorvaneLib::SetSkinFramework(QWidget*) {}
 void CorvaneLib::AddBCLToCollection(int, int, const QString&, QWidget*) {}
 void CorvaneLib::RemoveBCLFromCollection(QWidget*) {}
@@ -278,18 +313,18 @@ void CorvaneLib::SaveAndNew(QWidget* window) {
 
 void CorvaneLib::Delete(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
-    if (!w || w->ID() <= 0) return;
+    if (!w || w->ID <= 0) return;
     if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;
-    const QStringList cols = dataLayer()->TableColumns(w->TableName());
-    if (cols.isEmpty() || !cols.contains(w->PrimaryKey(), Qt::CaseInsensitive)) return;
+    const QStringList cols = dataLayer()->TableColumns(w->TableName);
+    if (cols.isEmpty() || !cols.contains(w->PrimaryKey, Qt::CaseInsensitive)) return;
     // The names come from the module's own constants, checked against the schema above.
     if (cols.contains("DeletedOn", Qt::CaseInsensitive))
-        dataLayer()->ExecuteNonQuery("UPDATE [" + w->TableName() + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
-                                         w->PrimaryKey() + "]=?",
-                                     {Variant(int32_t(UserID())), Variant(int32_t(w->ID()))});
+        dataLayer()->ExecuteNonQuery("UPDATE [" + w->TableName + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
+                                         w->PrimaryKey + "]=?",
+                                     {Variant(int32_t(UserID())), Variant(int32_t(w->ID))});
     else
-        dataLayer()->ExecuteNonQuery("DELETE FROM [" + w->TableName() + "] WHERE [" + w->PrimaryKey() + "]=?",
-                                     {Variant(int32_t(w->ID()))});
+        dataLayer()->ExecuteNonQuery("DELETE FROM [" + w->TableName + "] WHERE [" + w->PrimaryKey + "]=?",
+                                     {Variant(int32_t(w->ID))});
     if (window) window->close();
 }
 
@@ -302,5 +337,18 @@ void CorvaneLib::MultilingualLoadLabelControls(const QString&, QWidget*) {}
 void CorvaneLib::MultilingualSaveLabelControls(const QString&, QWidget*) {}
 void CorvaneLib::MultilingualHideLabelControls(QWidget*) {}
 void CorvaneLib::ShowMultilingualForm(QWidget*, const QString&, const QString&) {}
+
+// ---------------------------------------------------------------- names of people
+
+QString CorvaneLib::GetContactPartName(const QString& part, const QString& name) {
+    const QStringList words = name.simplified().split(' ', Qt::SkipEmptyParts);
+    const qsizetype n = words.size();
+    // Given names take every word before the surnames.
+    const qsizetype surnames = n >= 3 ? 2 : (n == 2 ? 1 : 0);
+    if (part.compare("FirstName", Qt::CaseInsensitive) == 0) return words.mid(0, n - surnames).join(' ');
+    if (part.compare("LastNameFather", Qt::CaseInsensitive) == 0) return surnames >= 1 ? words[n - surnames] : QString();
+    if (part.compare("LastNameMother", Qt::CaseInsensitive) == 0) return surnames == 2 ? words[n - 1] : QString();
+    return QString();
+}
 
 }  // namespace corvane

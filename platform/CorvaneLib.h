@@ -99,6 +99,16 @@ public:
     virtual void MultilingualHideLabelControls(QWidget* panel);
     virtual void ShowMultilingualForm(QWidget* window, const QString& title, const QString& extra);
 
+    // --- Panels of a document window by their Tag (the window's ribbon update)
+    virtual QWidget* GetPanel(QWidget* window, int tag);
+
+    // --- Names of people (the contact a transport figure creates)
+    // One part of a full name written the Mexican way: "FirstName" (the given names),
+    // "LastNameFather" or "LastNameMother" (the two surnames). With three words or more
+    // the last two are the surnames; two words are a given name and the father's surname;
+    // one word is a given name. Any other part name gives empty text.
+    virtual QString GetContactPartName(const QString& part, const QString& name);
+
 private:
     QWidget* frm_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What the host needs of a module's document window and its panels to run the
-// window commands (save, delete, close) and to switch panels.
+// window commands (save, delete, close), to switch panels and to keep the rights
+// and the in-use mark. The fields are the window's own public fields, which the
+// engine reads and writes by name.
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,9 @@ class PLATFORM_EXPORT HostedPanel {
 public:
     virtual ~HostedPanel();
     virtual QWidget* widget() = 0;
+    // The panel's name ("ucGeneral") and its number on the window (the Tag).
+    virtual QString Name();
+    virtual int Tag();
     virtual bool DataLoaded() const = 0;
     virtual void LoadData() = 0;
     // Writes the panel's data; false when the save failed (the whole save is then undone).
@@ -26,16 +31,27 @@ public:
 class PLATFORM_EXPORT HostedWindow {
 public:
     virtual ~HostedWindow();
+
+    QWidget* frmNucleus = nullptr;
+    int32_t ID = 0;
+    int32_t CopyOfID = 0;
+    int32_t ModuleID = 0;
+    QString TableName;
+    QString PrimaryKey;
+    QString QueryPrint;
+    QString ModuleName;
+    bool AllowAdd = false;
+    bool AllowEdit = false;
+    bool AllowDelete = false;
+
     virtual QWidget* widget() = 0;
-    virtual int ID() const = 0;
-    virtual void SetID(int id) = 0;
-    virtual int ModuleID() const = 0;
-    virtual QString TableName() const = 0;
-    virtual QString PrimaryKey() const = 0;
+    // The panels in the window's control order.
     virtual QList<HostedPanel*> Panels() = 0;
-    virtual void ShowPanelByName(const QString& name) = 0;
-    // Clears the window for a new record (the host's "save and new").
+    // Clears the window for a new record (the window's ClearData).
     virtual void ClearForNew() = 0;
+    virtual void SetCaption() {}
+    // The engine has just brought this panel into view.
+    virtual void PanelShown(HostedPanel*) {}
 };
 
 }  // namespace corvane

@@ -38,6 +38,14 @@ public:
     virtual void LoadPaneData(int ID, const QString& sID) = 0;
     virtual int GetPanelHeight() = 0;
     virtual QString AffectDB(int16_t i) = 0;
+
+    // Members only some modules offer; the defaults answer as a module without them.
+    virtual Variant GetFunction(const QString& /*functionName*/, int32_t /*documentId*/) { return Variant(); }
+    virtual void MigracionDatosv1() {}
+    virtual void MigracionDatosv2() {}
+    // A property read by name after a modal OpenForm (the record the window ended on,
+    // such as "ProductID" or "UbicacionID"); Empty when the module has no such property.
+    virtual Variant Property(const QString& /*name*/) const { return Variant(); }
 };
 
 }  // namespace corvane

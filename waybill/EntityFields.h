@@ -22,11 +22,12 @@ struct FieldDef {
     std::function<void(T&, const corvane::Variant&)> set;  // takes a value of the field's kind
     bool stored = true;   // a column of the entity's table
     bool inValue = true;  // a column of Value(ColIndex)
+    bool emptyTextInValue = false;  // Value gives an empty text as "" rather than Null
 };
 
 template <class T> using Fields = std::vector<FieldDef<T>>;
 
-enum FieldFlags { StoredAndValue = 0, NotStored = 1, NotInValue = 2 };
+enum FieldFlags { StoredAndValue = 0, NotStored = 1, NotInValue = 2, EmptyTextInValue = 4 };
 
 template <class T, class M>
 FieldDef<T> MakeField(const QString& name, FieldKind kind, M T::*member, int flags = StoredAndValue) {
@@ -45,6 +46,7 @@ FieldDef<T> MakeField(const QString& name, FieldKind kind, M T::*member, int fla
     };
     f.stored = !(flags & NotStored);
     f.inValue = !(flags & NotInValue);
+    f.emptyTextInValue = (flags & EmptyTextInValue) != 0;
     return f;
 }
 
@@ -93,6 +95,15 @@ void WriteRow(const T& item, corvane::Recordset& rs, const Fields<T>& fields) {
         if (f.stored) rs.Fields(f.name).SetValue(ToColumn(f.kind, f.get(item)));
 }
 
+// The values a save writes into one row, by column.
+using ColumnValues = std::vector<std::pair<QString, corvane::Variant>>;
+
+template <class T>
+void CollectRow(const T& item, const Fields<T>& fields, ColumnValues& out) {
+    for (const FieldDef<T>& f : fields)
+        if (f.stored) out.emplace_back(f.name, ToColumn(f.kind, f.get(item)));
+}
+
 // Finds a grid column by 1-based number (among the Value columns) or by exact name.
 template <class T>
 const FieldDef<T>* FindValueField(const Fields<T>& fields, const corvane::Variant& colIndex) {
@@ -112,7 +123,8 @@ const FieldDef<T>* FindValueField(const Fields<T>& fields, const corvane::Varian
 template <class T>
 corvane::Variant GetValue(const T& item, const Fields<T>& fields, const corvane::Variant& colIndex) {
     const FieldDef<T>* f = FindValueField(fields, colIndex);
-    return f ? ToGrid(f->kind, f->get(item)) : corvane::Variant();
+    if (!f) return corvane::Variant();
+    return f->emptyTextInValue ? f->get(item) : ToGrid(f->kind, f->get(item));
 }
 
 template <class T>
@@ -125,6 +137,14 @@ void LetValue(T& item, const Fields<T>& fields, const corvane::Variant& colIndex
 // extra writes further columns before the update.
 int32_t UpsertRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                   int32_t parentId, const std::function<void(corvane::Recordset&)>& write);
+
+// The same upsert with the values given: the row whose key column equals id is updated
+// (an id of 0 or less names none); when no row was updated, one is added. The parent
+// column is written too (skipped when empty). Returns the stored key: the key column's
+// value when the values carry it (a row keyed by its parent), else the database's new key.
+// Two statements at most per row, which keeps large documents quick to save.
+int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
+                     int32_t parentId, const ColumnValues& values);
 
 // Runs the delete statement of a removed row: "DELETE FROM table WHERE key=" & id.
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id);

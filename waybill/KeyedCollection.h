@@ -52,6 +52,24 @@ public:
         return nullptr;
     }
     bool Contains(const QString& key) const { return byKey_.contains(key.toLower()); }
+    // The key at a 1-based position, as stored (lower-case); empty when out of range.
+    QString KeyAt(int position) const {
+        return position >= 1 && position <= Count() ? items_[position - 1].key : QString();
+    }
+    // Files the item at a 1-based position under another key, keeping its position.
+    // A key already held by another item is the duplicate-key error.
+    void Rekey(int position, const QString& newKey) {
+        if (position < 1 || position > Count())
+            throw corvane::RuntimeError(kErrInvalidArgument, "Invalid procedure call or argument");
+        Entry& e = items_[position - 1];
+        const QString k = newKey.toLower();
+        if (k == e.key) return;
+        if (byKey_.contains(k))
+            throw corvane::RuntimeError(kErrDuplicateKey, "This key is already associated with an element of this collection");
+        byKey_.remove(e.key);
+        if (!k.isEmpty()) byKey_.insert(k, e.item);
+        e.key = k;
+    }
 
     void Remove(const QString& key) {
         const QString k = key.toLower();

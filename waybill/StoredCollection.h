@@ -6,9 +6,11 @@
 //   static QString LoadTitle(), SaveTitle();              // titles of the error boxes
 //   static const Fields<T>& FieldList();                  // its columns, in Value order
 // and may provide:
+//   void ReadExtra(corvane::Recordset&)  // read further values after its fields (lookups)
 //   void LoadChildren();                 // load its own child lists after its row
+//   void BeforeSave();                   // work before its row, under the same error box
 //   bool SaveChildren();                 // save them after its row (false: failed)
-//   void WriteExtra(corvane::Recordset&) // columns beyond FieldList
+//   void WriteExtra(ColumnValues&)       // columns beyond FieldList
 //   static std::vector<std::pair<QString, QString>> ChildTables();  // (table, parent column)
 //                                        // deleted with a removed row
 #include <QStringList>
@@ -36,10 +38,11 @@ public:
     // and returns false; the caller's transaction undoes what was written.
     bool Save(int32_t& parentId) {
         const bool ok = corvane::GuardedRun(T::SaveTitle(), [&] {
-            ID = UpsertRow(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, [this](corvane::Recordset& rs) {
-                WriteRow(self(), rs, T::FieldList());
-                if constexpr (requires(T& t, corvane::Recordset& r) { t.WriteExtra(r); }) self().WriteExtra(rs);
-            });
+            if constexpr (requires(T& t) { t.BeforeSave(); }) self().BeforeSave();
+            ColumnValues values;
+            CollectRow(self(), T::FieldList(), values);
+            if constexpr (requires(T& t, ColumnValues& v) { t.WriteExtra(v); }) self().WriteExtra(values);
+            ID = UpsertValues(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
         });
         if (!ok) return false;
         if constexpr (requires(T& t) { t.SaveChildren(); }) return self().SaveChildren();
@@ -66,6 +69,7 @@ public:
                 auto item = this->Add("ID" + QString::number(id));
                 item->ID = id;
                 ReadRow(*item, *rs, T::FieldList());
+                if constexpr (requires(T& t, corvane::Recordset& r) { t.ReadExtra(r); }) item->ReadExtra(*rs);
                 if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
                 rs->MoveNext();
             }

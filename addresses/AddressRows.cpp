@@ -1,0 +1,163 @@
+#include "AddressRows.h"
+
+#include "BoxService.h"
+#include "ModuleEngine.h"
+
+namespace transport {
+
+using corvane::Params;
+using corvane::Variant;
+
+const std::vector<AddressDetailColumn>& AddressDetailTextColumns() {
+    static const std::vector<AddressDetailColumn> columns = {
+        {"Street", &clsDomicilio::Calle},
+        {"ExtNumber", &clsDomicilio::NumeroExterior},
+        {"IntNumber", &clsDomicilio::NumeroInterior},
+        {"City", &clsDomicilio::Colonia},
+        {"CityCode", &clsDomicilio::ColoniaCode},
+        {"Region", &clsDomicilio::Localidad},
+        {"ProvinceCode", &clsDomicilio::LocalidadCode},
+        {"Comments", &clsDomicilio::Referencia},
+        {"Municipality", &clsDomicilio::Municipio},
+        {"MunicipalityCode", &clsDomicilio::MunicipioCode},
+        {"StateProvince", &clsDomicilio::Estado},
+        {"StateProvinceCode", &clsDomicilio::EstadoCode},
+        {"ZipCode", &clsDomicilio::CodigoPostal},
+    };
+    return columns;
+}
+
+Variant TextOrNull(const QString& text) { return text.isEmpty() ? Variant::Null() : Variant(text); }
+
+void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) address.*c.field = rs.Value(c.column).text();
+    // A row stored without a country reads as none rather than stopping the reader.
+    address.CountryID = Engine()->getValue(rs.Value("CountryID")).toLong();
+    address.CountryCode = rs.Value("CountryCode").text();
+}
+
+int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID) {
+    return corvane::Guarded("CrearDireccion", int32_t(0), [&]() -> int32_t {
+        corvane::DataLayer& dl = Data();
+        corvane::TransactionScope tx(dl);
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+        rs->AddNew();
+        if (address.CountryID == 0) address.CountryID = 412;
+        // The code follows the country; "MEX" only when the catalogue has none for it.
+        if (address.CountryCode.isEmpty())
+            address.CountryCode =
+                dl.Dlookup("ISO3", "engRefCountry", "CountryID=" + QString::number(address.CountryID)).text();
+        if (address.CountryCode.isEmpty()) address.CountryCode = "MEX";
+        rs->Fields("CountryID") = Variant(address.CountryID);
+        rs->Fields("CountryCode") = Variant(address.CountryCode);
+        rs->Fields("Street") = TextOrNull(address.Calle);
+        rs->Fields("ExtNumber") = TextOrNull(address.NumeroExterior);
+        rs->Fields("IntNumber") = TextOrNull(address.NumeroInterior);
+        rs->Fields("StateProvince") = TextOrNull(address.Estado);
+        rs->Fields("StateProvinceCode") = TextOrNull(address.EstadoCode);
+        rs->Fields("City") = TextOrNull(address.Colonia);
+        rs->Fields("CityCode") = TextOrNull(address.ColoniaCode.left(10));
+        rs->Fields("ZipCode") = TextOrNull(address.CodigoPostal);
+        rs->Fields("Municipality") = TextOrNull(address.Municipio);
+        rs->Fields("MunicipalityCode") = TextOrNull(address.MunicipioCode.left(10));
+        rs->Fields("Region") = TextOrNull(address.Localidad);
+        rs->Fields("ProvinceCode") = TextOrNull(address.LocalidadCode.left(10));
+        rs->Fields("Comments") = TextOrNull(address.Referencia);
+        rs->Update();
+        const int32_t id = rs->Value("AddressDetailID").toLong();
+        dl.Dispose(rs);
+
+        rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+        rs->AddNew();
+        rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+        rs->Fields("ContactID") = Variant(ContactID);
+        rs->Fields("AddressDetailID") = Variant(id);
+        rs->Fields("AddressTypeID") = Variant(int32_t(2));
+        rs->Fields("AddressName") = TextOrNull(address.Nombre);
+        rs->Fields("IsMainAddress") = Variant(true);
+        rs->Update();
+        dl.Dispose(rs);
+        tx.Commit();
+        return id;
+    });
+}
+
+namespace {
+
+// One value of the postal catalogue, as text; the criteria's values are bound.
+QString CatalogueLookup(const QString& column, const QString& criteria, const Params& params) {
+    return Data().Dlookup(column, "engRefCountryAddress", criteria, params).text();
+}
+
+// A coded place: read its code, complete the code from the name or the name from the code.
+void CompletePair(QString& name, QString& code, const QString& storedCode, const QString& codeColumn,
+                  const QString& nameColumn, const QString& state, bool byState) {
+    code = storedCode;
+    const QString prefix = byState ? QStringLiteral("State=? AND ") : QString();
+    const Params head = byState ? Params{Variant(state)} : Params{};
+    if (code.isEmpty() && !name.isEmpty()) {
+        Params p = head;
+        p.push_back(Variant(name));
+        code = CatalogueLookup(codeColumn, prefix + nameColumn + "=?", p);
+    }
+    if (name.isEmpty() && !code.isEmpty()) {
+        Params p = head;
+        p.push_back(Variant(code));
+        name = CatalogueLookup(nameColumn, prefix + codeColumn + "=?", p);
+    }
+}
+
+}  // namespace
+
+bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID) {
+    return corvane::GuardedRun("SetDomicilio", [&] {
+        corvane::DataLayer& dl = Data();
+        const QString country = "CountryID=" + QString::number(CountryID);
+        address.CountryID = CountryID;
+        address.Pais = dl.Dlookup("CountryName", "engRefCountry", country).text();
+        address.CountryCode = dl.Dlookup("ISO3", "engRefCountry", country).text();
+        if (AddressDetailID < 1) return;
+
+        corvane::RecordsetPtr rs =
+            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID), false);
+        if (rs->Eof()) {
+            dl.Dispose(rs);
+            return;
+        }
+        address.AddressDetailID = AddressDetailID;
+        address.Calle = rs->Value("Street").text();
+        address.NumeroExterior = rs->Value("ExtNumber").text();
+        address.NumeroInterior = rs->Value("IntNumber").text();
+        address.CodigoPostal = rs->Value("ZipCode").text();
+        address.Estado = rs->Value("StateProvince").text();
+        address.Colonia = rs->Value("City").text();
+        address.Localidad = rs->Value("Region").text();
+        address.Municipio = rs->Value("Municipality").text();
+
+        // The state first: the other places are looked up within it.
+        CompletePair(address.Estado, address.EstadoCode, rs->Value("StateProvinceCode").text(), "StateCode", "State",
+                     QString(), false);
+        const QString state = address.Estado;
+        CompletePair(address.Colonia, address.ColoniaCode, rs->Value("CityCode").text(), "CityCode", "City", state, true);
+        CompletePair(address.Localidad, address.LocalidadCode, rs->Value("ProvinceCode").text(), "AutonomiaCode",
+                     "Autonomia", state, true);
+        CompletePair(address.Municipio, address.MunicipioCode, rs->Value("MunicipalityCode").text(), "MunicipalityCode",
+                     "Municipality", state, true);
+        address.Referencia = rs->Value("Comments").text();
+
+        // The postal code goes back as the text it is ("01000"), Null when there is none.
+        rs->Fields("ZipCode") = TextOrNull(address.CodigoPostal);
+        rs->Fields("StateProvince") = TextOrNull(address.Estado);
+        rs->Fields("StateProvinceCode") = TextOrNull(address.EstadoCode);
+        rs->Fields("City") = TextOrNull(address.Colonia);
+        rs->Fields("CityCode") = TextOrNull(address.ColoniaCode);
+        rs->Fields("Region") = TextOrNull(address.Localidad);
+        rs->Fields("ProvinceCode") = TextOrNull(address.LocalidadCode);
+        rs->Fields("Municipality") = TextOrNull(address.Municipio);
+        rs->Fields("MunicipalityCode") = TextOrNull(address.MunicipioCode);
+        rs->Update();
+        dl.Dispose(rs);
+    });
+}
+
+}  // namespace transport

@@ -1,0 +1,44 @@
+#pragma once
+// The mapping between clsDomicilio and the host rows orgAddressDetail / orgAddress, and
+// the procedures that cross it for the rest of the module: creating an address for an
+// owner, filling an address from a stored one (completing its SAT codes from the postal
+// catalogue engRefCountryAddress), and reading a detail row into an address.
+#include <QString>
+#include <vector>
+
+#include "Recordset.h"
+#include "clsDomicilio.h"
+
+namespace transport {
+
+// A text column of orgAddressDetail and the address field it holds.
+struct AddressDetailColumn {
+    const char* column;
+    QString clsDomicilio::*field;
+};
+
+// The thirteen text columns, in the order clsDomicilio.Save writes them (ZipCode last).
+const std::vector<AddressDetailColumn>& AddressDetailTextColumns();
+
+// Fills the address from the current orgAddressDetail row: the text columns (Null as
+// empty text), CountryID (Null as 0) and CountryCode. Leaves AddressDetailID, Nombre,
+// Pais, Dirty and the deletion fields alone.
+void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
+
+// Empty text as Null, for the text columns.
+corvane::Variant TextOrNull(const QString& text);
+
+// Inserts a new detail row and its orgAddress link (type 2, main address) for the owner
+// and returns the new AddressDetailID. An address without country becomes Mexico (412);
+// an empty CountryCode becomes the country's three-letter code ("MEX" when the country
+// has none); both stay in the object. The object's AddressDetailID is not changed.
+// A failure shows its box under "CrearDireccion", writes nothing and returns 0.
+int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);
+
+// Sets the address's country (CountryID, Pais, CountryCode); then, for an existing
+// detail row, reads it into the address, completes missing state, colonia, locality and
+// municipality codes or names from the postal catalogue and writes them back.
+// A failure shows its box under "SetDomicilio" and returns false.
+bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID);
+
+}  // namespace transport

@@ -1,0 +1,504 @@
+#include "ucDomicilio.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include "AddressRows.h"
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+constexpr long kWhite = 16777215;
+constexpr long kLightGrey = 14737632;
+const char* const kAddEntry = "(Añadir dirección)";
+
+int Twips(int t) { return qRound(t / 15.0); }
+QRect TwipsRect(int left, int top, int width, int height) {
+    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+QPixmap CheckMark() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 150, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return pm;
+}
+
+QPixmap WarningMark() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tri;
+    tri.moveTo(8, 1.5);
+    tri.lineTo(15, 14.5);
+    tri.lineTo(1, 14.5);
+    tri.closeSubpath();
+    p.fillPath(tri, QColor(240, 190, 0));
+    p.setPen(QPen(Qt::black, 1.6));
+    p.drawLine(QPointF(8, 5.5), QPointF(8, 10));
+    p.drawPoint(QPointF(8, 12.5));
+    return pm;
+}
+
+}  // namespace
+
+ucDomicilio::ucDomicilio(AddressBuild build, QWidget* parent) : QWidget(parent), build_(build) {
+    setObjectName("ucDomicilio");
+    BuildControls();
+    ConnectEvents();
+}
+
+void ucDomicilio::BuildControls() {
+    QFont font("Segoe UI");
+    font.setPointSizeF(8.25);
+    setFont(font);
+    setFixedSize(Twips(9390), Twips(2235));
+    setAutoFillBackground(true);
+    SetBackColor(this, kWhite);
+
+    auto label = [this](const QString& text, QRect r) {
+        auto* l = new QLabel(text, this);
+        l->setGeometry(r);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    auto edit = [this](const char* name, QRect r, const char* tag) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setGeometry(r);
+        e->setProperty("Tag", QString::fromLatin1(tag));
+        return e;
+    };
+    auto combo = [this](const char* name, QRect r, const char* tag, bool editable) {
+        auto* c = new EditorCombo(editable, this);
+        c->setObjectName(name);
+        c->setGeometry(r);
+        if (tag) c->setProperty("Tag", QString::fromLatin1(tag));
+        return c;
+    };
+
+    label("País", TwipsRect(60, 30, 1850, 315));
+    txtCountryName = edit("txtCountryName", TwipsRect(1950, 30, 2370, 315), "AddressFiscalIntNumber");
+    txtCountryName->setReadOnly(true);
+    label("Nombre", TwipsRect(4440, 0, 1150, 315));
+    cboAddressName = combo("cboAddressName", TwipsRect(5640, 0, 2985, 315), nullptr, false);
+    cmdAddressEditName = new QPushButton(this);
+    cmdAddressEditName->setObjectName("cmdAddressEditName");
+    cmdAddressEditName->setGeometry(TwipsRect(8610, 0, 345, 315));
+    cmdAddressEditName->setToolTip("Editar nombre de la dirección seleccionada");
+    cmdAddressEditName->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdAddressDelete = new QPushButton(this);
+    cmdAddressDelete->setObjectName("cmdAddressDelete");
+    cmdAddressDelete->setGeometry(TwipsRect(8940, 0, 360, 315));
+    cmdAddressDelete->setToolTip("Suprimir dirección seleccionada");
+    cmdAddressDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+
+    label("Calle", TwipsRect(60, 390, 1850, 315));
+    txtCalle = edit("txtCalle", TwipsRect(1950, 390, 7350, 315), "AddressFiscalStreet");
+    label("Num. Exterior", TwipsRect(60, 750, 1850, 315));
+    txtNumeroExterior = edit("txtNumeroExterior", TwipsRect(1950, 750, 2370, 315), "AddressFiscalExtNumber");
+    label("Num. Interior", TwipsRect(4440, 750, 1150, 315));
+    txtNumeroInterior = edit("txtNumeroInterior", TwipsRect(5610, 750, 3690, 315), "AddressFiscalIntNumber");
+    label("Código Postal", TwipsRect(60, 1110, 1850, 315));
+    txtCodigoPostal = edit("txtCodigoPostal", TwipsRect(1950, 1110, 2370, 315), "AddressFiscalZipCode");
+    txtCodigoPostal->setProperty("DataMember", "Mandatory");
+    label("Colonia", TwipsRect(4440, 1110, 1150, 315));
+    cboColonia = combo("cboColonia", TwipsRect(5610, 1110, 3690, 315), "AddressFiscalCity", true);
+    label("Referencia", TwipsRect(60, 1470, 1850, 315));
+    txtReferencia = edit("txtReferencia", TwipsRect(1950, 1470, 2370, 315), "AddressFiscalIntNumber");
+    label("Localidad", TwipsRect(4440, 1470, 1150, 315));
+    cboLocalidad = combo("cboLocalidad", TwipsRect(5610, 1470, 3690, 315), "AddressFiscalMunicipality", true);
+    label("Municipio/Deleg.", TwipsRect(60, 1830, 1850, 315));
+    cboMunicipio = combo("cboMunicipio", TwipsRect(1950, 1830, 3585, 315), "AddressFiscalMunicipality", true);
+    label("Estado", TwipsRect(5640, 1830, 850, 315));
+    cboEstado = combo("cboEstado", TwipsRect(6525, 1830, 2775, 315), "AddressFiscalStateProvince", true);
+    cboEstado->setProperty("DataMember", "Mandatory");
+
+    // The marks sit over the right end of their combos, left of the drop-down arrow.
+    const QPixmap marks[2] = {CheckMark(), WarningMark()};
+    auto pic = [this, &marks](const char* name, QRect r, std::array<QLabel*, 2>& img) {
+        auto* p = new QWidget(this);
+        p->setObjectName(name);
+        p->setGeometry(r);
+        p->setAutoFillBackground(true);
+        for (int i = 0; i < 2; ++i) {
+            img[i] = new QLabel(p);
+            img[i]->setPixmap(marks[i]);
+            img[i]->setGeometry(2, 0, 16, 16);
+            img[i]->hide();
+        }
+        p->raise();
+        return p;
+    };
+    picColonia = pic("picColonia", TwipsRect(8760, 1140, 315, 255), imgColonia);
+    picLocalidad = pic("picLocalidad", TwipsRect(8760, 1500, 315, 255), imgLocalidad);
+    picMunicipio = pic("picMunicipio", TwipsRect(4980, 1860, 315, 255), imgMunicipio);
+    picEstado = pic("picEstado", TwipsRect(8760, 1860, 315, 255), imgEstado);
+    for (QWidget* w : {picColonia, picLocalidad, picMunicipio}) SetBackColor(w, kWhite);
+    SetBackColor(picEstado, MandatoryColor);
+    SetBackColor(txtCountryName, kLightGrey);
+}
+
+void ucDomicilio::ConnectEvents() {
+    connect(cboAddressName, &EditorCombo::Click, this, [this] { Handle([this] { if (eventsEnabled_) ShowDomicilio(); }); });
+    connect(cmdAddressEditName, &QPushButton::clicked, this, [this] { Handle([this] { EditName(); }); });
+    connect(cmdAddressDelete, &QPushButton::clicked, this, [this] { Handle([this] { DeleteDomicilio(); }); });
+    const std::pair<QLineEdit*, QString clsDomicilio::*> edits[] = {
+        {txtCalle, &clsDomicilio::Calle},
+        {txtNumeroExterior, &clsDomicilio::NumeroExterior},
+        {txtNumeroInterior, &clsDomicilio::NumeroInterior},
+        {txtReferencia, &clsDomicilio::Referencia},
+    };
+    for (const auto& [box, field] : edits)
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString& t) { Handle([&] { FieldEdited(field, t); }); });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { Handle([this] { CodigoPostalChanged(); }); });
+    connect(cboEstado, &EditorCombo::Click, this, [this] { Handle([this] { EstadoClick(); }); });
+    connect(cboColonia, &EditorCombo::Click, this, [this] { Handle([this] { ColoniaClick(); }); });
+    connect(cboLocalidad, &EditorCombo::Click, this, [this] { Handle([this] { LocalidadClick(); }); });
+    connect(cboMunicipio, &EditorCombo::Click, this, [this] { Handle([this] { MunicipioClick(); }); });
+    for (Place p : {Place::Estado, Place::Colonia, Place::Localidad, Place::Municipio})
+        connect(Info(p).combo, &EditorCombo::Change, this, [this, p] { Handle([&] { PlaceTextChanged(p); }); });
+    // The municipality has no handler for leaving it.
+    for (Place p : {Place::Estado, Place::Colonia, Place::Localidad})
+        connect(Info(p).combo, &EditorCombo::LostFocus, this, [this, p] { Handle([&] { PlaceLostFocus(p); }); });
+}
+
+template <class F>
+void ucDomicilio::Handle(F&& fn) {
+    const bool flag = eventsEnabled_;
+    try {
+        fn();
+    } catch (const std::exception&) {
+        eventsEnabled_ = flag;
+    }
+}
+
+corvane::Controls ucDomicilio::UserControls() const {
+    return {txtCountryName, cboAddressName, cmdAddressEditName, cmdAddressDelete, txtCalle,
+            txtNumeroExterior, txtNumeroInterior, txtCodigoPostal, cboColonia, txtReferencia,
+            cboLocalidad, cboMunicipio, cboEstado};
+}
+
+// ---------------------------------------------------------------- owner and country
+
+void ucDomicilio::SetBusinessEntityID(int32_t id) {
+    if (id == businessEntityId_) return;
+    // Pending changes reach the database under the owner they were made for.
+    if (Domicilios) Domicilios->Save(businessEntityId_, contactId_);
+    Domicilios.reset();
+    businessEntityId_ = id;
+}
+
+void ucDomicilio::SetContactID(int32_t id) {
+    if (id == contactId_) return;
+    if (Domicilios) Domicilios->Save(businessEntityId_, contactId_);
+    Domicilios.reset();
+    contactId_ = id;
+}
+
+void ucDomicilio::SetCountryName() {
+    if (businessEntityId_ > 0)
+        countryId_ = Engine()
+                         ->DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=" + QString::number(businessEntityId_))
+                         .toLong();
+    else if (contactId_ > 0)
+        countryId_ =
+            Engine()->DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=" + QString::number(contactId_)).toLong();
+    if (countryId_ <= 0)
+        txtCountryName->setText(QString());
+    else
+        txtCountryName->setText(
+            Data().Dlookup("CountryName", "engRefCountry", "CountryID=" + QString::number(countryId_)).text());
+}
+
+int32_t ucDomicilio::AddressDetailID() {
+    if (addressDetailId_ < 0) SyncStoredIds();
+    return addressDetailId_;
+}
+
+// ---------------------------------------------------------------- load and save
+
+void ucDomicilio::Load() {
+    Domicilios.reset();
+    if (locked_ && !DocBloqueado) {
+        UnlockPanelFields(UserControls());
+        locked_ = false;
+    }
+    SetCountryName();
+    hasCatalogue_ = !Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress").isNull();
+    LoadDomicilios();
+    eventsEnabled_ = true;
+    SetEstadoCode();
+    SetColoniaCode();
+    SetMunicipioCode();
+    SetLocalidadCode();
+    if (DocBloqueado) {
+        LockPanelFields(UserControls());
+        locked_ = true;
+    }
+    SetBackColor(picColonia, BackColor(cboColonia));
+    SetBackColor(picMunicipio, BackColor(cboMunicipio));
+    SetBackColor(picLocalidad, BackColor(cboLocalidad));
+    SetBackColor(picEstado, BackColor(cboEstado));
+    SetBackColor(txtCountryName, kLightGrey);
+}
+
+void ucDomicilio::LoadDomicilios() {
+    corvane::GuardedRun("LoadDomicilios", [this] {
+        cboAddressName->ClearList();
+        if (businessEntityId_ <= 0 && contactId_ <= 0) {
+            ClearDomicilioFields();
+            DisableDomicilioFields();
+        } else {
+            Domicilios = std::make_shared<clsDomicilios>(build_);
+            QString sql = "SELECT * FROM orgAddress  WHERE DeletedOn is Null "
+                          " AND AddressDetailID in(SELECT AddressDetailID FROM orgAddressDetail WHERE DeletedOn is Null) ";
+            if (businessEntityId_ > 0) sql += " AND BusinessEntityID=" + QString::number(businessEntityId_);
+            if (contactId_ > 0) sql += " AND ContactID=" + QString::number(contactId_);
+            corvane::DataLayer& dl = Data();
+            corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+            for (; !rs->Eof(); rs->MoveNext()) {
+                const int32_t n = Engine()->getValue(rs->Value("AddressDetailID")).toLong();
+                const QString key = "ID" + QString::number(n);
+                // A second link of the owner to the same address lists it once.
+                if (n <= 0 || Domicilios->Contains(key)) continue;
+                auto a = Domicilios->Add(key);
+                a->AddressDetailID = n;
+                a->Nombre = rs->Value("AddressName").text();
+                corvane::RecordsetPtr detail = dl.GetRecordset(
+                    "SELECT * FROM orgAddressDetail WHERE DeletedOn is Null AND AddressDetailID=" + QString::number(n));
+                if (!detail->Eof()) {
+                    ReadAddressDetail(*a, *detail);
+                    a->Pais = dl.Dlookup("CountryName", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
+                }
+                dl.Dispose(detail);
+                cboAddressName->AddItem(a->Nombre, n);
+                if (n == addressDetailId_) cboAddressName->SetListIndex(cboAddressName->count() - 1);
+            }
+            dl.Dispose(rs);
+        }
+        cboAddressName->AddItem(QString::fromUtf8(kAddEntry), 0);
+        if (addressDetailId_ == 0 && !HasSelectedEntry() && cboAddressName->count() > 1) cboAddressName->SetListIndex(0);
+        if (!HasSelectedEntry()) {
+            // Nothing selected is no address: a requested one that this owner lacks or
+            // that was deleted is not reported back as chosen.
+            addressDetailId_ = 0;
+            ClearDomicilioFields();
+            DisableDomicilioFields();
+        } else {
+            ShowDomicilio();
+        }
+    });
+}
+
+bool ucDomicilio::Save() {
+    if (!Domicilios || (businessEntityId_ <= 0 && contactId_ <= 0)) return true;
+    const bool ok = Domicilios->Save(businessEntityId_, contactId_);
+    SyncStoredIds();
+    return ok;
+}
+
+// An address added here keeps its temporary key in the set until it is stored; from
+// then on the set, the name list and AddressDetailID use the stored identifier, so
+// that the embedding dialogs never take a temporary one for a host address.
+void ucDomicilio::SyncStoredIds() {
+    if (!Domicilios) return;
+    for (int pos = 1; pos <= Domicilios->Count(); ++pos) {
+        const auto a = Domicilios->Item(pos);
+        bool isNumber = false;
+        const int32_t temporary = Domicilios->KeyAt(pos).mid(2).toInt(&isNumber);
+        if (!a || !isNumber || temporary >= 0 || a->AddressDetailID <= 0) continue;
+        const QString stored = "ID" + QString::number(a->AddressDetailID);
+        if (Domicilios->Contains(stored)) continue;
+        Domicilios->Rekey(pos, stored);
+        const int entry = cboAddressName->findData(temporary);
+        if (entry >= 0) cboAddressName->setItemData(entry, a->AddressDetailID);
+        if (addressDetailId_ == temporary) addressDetailId_ = a->AddressDetailID;
+    }
+}
+
+// ---------------------------------------------------------------- the selected address
+
+std::shared_ptr<clsDomicilio> ucDomicilio::Selected() const {
+    const int i = cboAddressName->currentIndex();
+    if (i < 0 || !Domicilios) return nullptr;
+    return Domicilios->Item("ID" + QString::number(cboAddressName->ItemData(i).toInt()));
+}
+
+void ucDomicilio::ShowDomicilio() {
+    if (countryId_ > 0) {
+        cboEstado->ClearEntries();
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) +
+            " GROUP BY State ORDER BY State");
+        for (; !rs->Eof(); rs->MoveNext()) cboEstado->AddItem(rs->Value("State").text());
+        dl.Dispose(rs);
+    }
+    const int i = cboAddressName->currentIndex();
+    const int data = i >= 0 ? cboAddressName->ItemData(i).toInt() : 0;
+    if (i >= 0 && data != 0) {
+        const auto a = Selected();
+        if (!a) return;
+        addressDetailId_ = a->AddressDetailID;
+        txtCalle->setText(a->Calle);
+        txtNumeroExterior->setText(a->NumeroExterior);
+        txtNumeroInterior->setText(a->NumeroInterior);
+        txtCodigoPostal->setText(a->CodigoPostal);
+        cboColonia->SetText(a->Colonia);
+        txtReferencia->setText(a->Referencia);
+        cboLocalidad->SetText(a->Localidad);
+        cboMunicipio->SetText(a->Municipio);
+        cboEstado->SetText(a->Estado);
+        a->CountryCode = Data().Dlookup("ISO3", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
+        EnableDomicilioFields();
+        SetEstadoCode();
+        SetColoniaCode();
+        SetMunicipioCode();
+        SetLocalidadCode();
+        a->Dirty = true;  // every address looked at is written by the next save
+    } else if (i >= 0 && eventsEnabled_) {
+        AddDomicilio();
+    }
+}
+
+void ucDomicilio::AddDomicilio() {
+    QString proposal;
+    if (cboAddressName->count() == 1) proposal = contactId_ > 0 ? "Dirección Principal" : "Dirección Fiscal";
+    const QString answer = corvane::Boxes::InputBox("Nueva dirección:", "Añadir dirección", proposal);
+    if (answer.isEmpty()) {
+        eventsEnabled_ = false;
+        if (!Domicilios) Domicilios = std::make_shared<clsDomicilios>(build_);
+        if (Domicilios->Contains("ID" + QString::number(addressDetailId_)))
+            Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(addressDetailId_));
+        else
+            cboAddressName->SetListIndex(-1);
+        eventsEnabled_ = true;
+        return;
+    }
+    if (!Domicilios) Domicilios = std::make_shared<clsDomicilios>(build_);
+    auto a = Domicilios->Add(QStringLiteral("IDNew"));
+    a->Nombre = answer;
+    a->CountryID = countryId_;
+    const QString country = "CountryID=" + QString::number(countryId_);
+    a->CountryCode = Data().Dlookup("ISO3", "engrefcountry", country).text();
+    a->Pais = Data().Dlookup("CountryName", "engrefcountry", country).text();
+    addressDetailId_ = a->AddressDetailID;
+
+    cboAddressName->ClearList();
+    for (const auto& each : *Domicilios)
+        if (!each->Nombre.isEmpty() && !each->IsDeleted()) cboAddressName->AddItem(each->Nombre, each->AddressDetailID);
+    cboAddressName->AddItem(QString::fromUtf8(kAddEntry), 0);
+    // Names need not be unique: the new address is found by its identifier.
+    eventsEnabled_ = false;
+    Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(a->AddressDetailID));
+    eventsEnabled_ = true;
+    EnableDomicilioFields();
+    ClearDomicilioFields();
+}
+
+void ucDomicilio::EditName() {
+    if (!HasSelectedEntry()) {
+        corvane::Boxes::MsgBox("Tiene que seleccionar o añadir una dirección para poder editar el nombre",
+                               corvane::vb::Information, "Editar nombre dirección");
+        return;
+    }
+    const QString answer =
+        corvane::Boxes::InputBox("Nombre dirección:", "Editar nombre dirección", cboAddressName->currentText());
+    if (answer.isEmpty()) return;
+    const auto a = Selected();
+    if (!a) return;
+    const int i = cboAddressName->currentIndex();
+    if (answer != cboAddressName->itemText(i)) a->Dirty = true;
+    a->Nombre = answer;
+    cboAddressName->setItemText(i, answer);
+}
+
+void ucDomicilio::DeleteDomicilio() {
+    if (!HasSelectedEntry() || cboAddressName->count() <= 1) return;
+    if (corvane::Boxes::MsgBox("¿Está seguro de querer suprimir esta dirección?",
+                               corvane::vb::YesNo | corvane::vb::Question, "Suprimir dirección") != corvane::vb::Yes)
+        return;
+    const auto a = Selected();
+    if (!a) return;
+    if (a->AddressDetailID < 0) {
+        Domicilios->Remove("ID" + QString::number(a->AddressDetailID));
+    } else {
+        a->DeletedOn = QDateTime::currentDateTime();
+        a->DeletedBy = Engine()->UserID();
+        a->Dirty = true;  // the next save writes the deletion into both rows
+    }
+    {
+        // Removing the selected entry selects no other by itself.
+        QSignalBlocker block(cboAddressName);
+        cboAddressName->removeItem(cboAddressName->currentIndex());
+        cboAddressName->setCurrentIndex(-1);
+    }
+    if (cboAddressName->count() < 2) {
+        ClearDomicilioFields();
+        DisableDomicilioFields();
+        addressDetailId_ = 0;
+    } else {
+        cboAddressName->SetListIndex(0);
+    }
+}
+
+void ucDomicilio::FieldEdited(QString clsDomicilio::*field, const QString& text) {
+    if (const auto a = Selected()) {
+        if (a.get()->*field != text) a->Dirty = true;
+        a.get()->*field = text;
+    }
+}
+
+// ---------------------------------------------------------------- clearing, enabling, colours
+
+void ucDomicilio::ClearDomicilioFields() {
+    txtCalle->setText(QString());
+    txtNumeroExterior->setText(QString());
+    txtNumeroInterior->setText(QString());
+    txtCodigoPostal->setText(QString());
+    cboColonia->SetText(QString());
+    txtReferencia->setText(QString());
+    cboLocalidad->SetText(QString());
+    cboMunicipio->SetText(QString());
+    cboEstado->SetText(QString());
+}
+
+void ucDomicilio::SetFieldColours(bool enabled) {
+    const bool hasOwner = businessEntityId_ > 0 || contactId_ > 0;
+    // A locked editor (blocked document) stays locked whatever is shown in it.
+    cboAddressName->setEnabled(hasOwner && !locked_);
+    SetBackColor(cboAddressName, hasOwner ? kWhite : kLightGrey);
+    cmdAddressDelete->setEnabled(hasOwner && !DocBloqueado);
+    cmdAddressEditName->setEnabled(hasOwner && !DocBloqueado);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtCalle, txtNumeroExterior, txtNumeroInterior, cboColonia,
+                                                      txtReferencia, cboLocalidad, cboMunicipio}) {
+        w->setEnabled(enabled && !(locked_ && qobject_cast<QComboBox*>(w)));
+        SetBackColor(w, enabled ? kWhite : kLightGrey);
+    }
+    txtCodigoPostal->setEnabled(enabled);
+    cboEstado->setEnabled(enabled && !locked_);
+    SetBackColor(txtCodigoPostal, enabled ? MandatoryColor : kLightGrey);
+    SetBackColor(cboEstado, enabled ? MandatoryColor : kLightGrey);
+    for (QWidget* w : {picColonia, picLocalidad, picMunicipio}) SetBackColor(w, enabled ? kWhite : kLightGrey);
+    SetBackColor(picEstado, enabled ? MandatoryColor : kLightGrey);
+    SetBackColor(txtCountryName, kLightGrey);
+}
+
+void ucDomicilio::DisableDomicilioFields() { SetFieldColours(false); }
+void ucDomicilio::EnableDomicilioFields() { SetFieldColours(true); }
+
+}  // namespace transport

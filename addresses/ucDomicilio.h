@@ -1,0 +1,146 @@
+#pragma once
+// The embeddable editor of the named addresses of one owner (a host business entity or
+// contact): a list of the owner's address names with "(Añadir dirección)", rename and
+// delete buttons, and the fields of the selected address. For a Mexican owner the
+// postal code, state, colonia and locality complete each other from the SAT postal
+// catalogue, and a mark beside each place tells whether its SAT code was found.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "CorvaneLib.h"
+#include "EditorCombo.h"
+#include "clsDomicilios.h"
+
+namespace transport {
+
+class ucDomicilio : public QWidget {
+    Q_OBJECT
+public:
+    explicit ucDomicilio(AddressBuild build = AddressBuild::Transport, QWidget* parent = nullptr);
+
+    // The owner's addresses as loaded or added here; none until a load finds an owner
+    // or the user adds an address.
+    std::shared_ptr<clsDomicilios> Domicilios;
+    // The embedding dialog's document may not be changed (set before Load).
+    bool DocBloqueado = false;
+
+    int32_t BusinessEntityID() const { return businessEntityId_; }
+    int32_t ContactID() const { return contactId_; }
+    // Another owner first saves the held set under the previous owner, then drops it.
+    void SetBusinessEntityID(int32_t id);
+    void SetContactID(int32_t id);
+
+    // The selected address: stored identifier, the negative one of an address added here
+    // and not stored yet, or 0. Once such an address has been stored (by Save or by its
+    // own Save), this reports the stored identifier and the set holds it under that key.
+    int32_t AddressDetailID();
+    void SetAddressDetailID(int32_t id) { addressDetailId_ = id; }
+    int32_t CountryID() const { return countryId_; }
+    void SetCountryID(int32_t id) { countryId_ = id; }
+
+    // Reads the owner's addresses (dropping unsaved changes) and shows one.
+    void Load();
+    // Writes the changed addresses of the set for the owner; false when one failed.
+    bool Save();
+    // Takes the country from the owner and shows its name.
+    void SetCountryName();
+
+    bool EventsEnabled() const { return eventsEnabled_; }
+    // The controls handed to the host's form binding (lock and unlock).
+    corvane::Controls UserControls() const;
+
+    // Controls, by the names the host's binding and the embedding dialogs use.
+    QLineEdit* txtCountryName;
+    EditorCombo* cboAddressName;
+    QPushButton* cmdAddressEditName;
+    QPushButton* cmdAddressDelete;
+    QLineEdit* txtCalle;
+    QLineEdit* txtNumeroExterior;
+    QLineEdit* txtNumeroInterior;
+    QLineEdit* txtCodigoPostal;
+    EditorCombo* cboColonia;
+    QLineEdit* txtReferencia;
+    EditorCombo* cboLocalidad;
+    EditorCombo* cboMunicipio;
+    EditorCombo* cboEstado;
+    QWidget* picColonia;
+    QWidget* picLocalidad;
+    QWidget* picMunicipio;
+    QWidget* picEstado;
+    // Image 0: code found (check mark); image 1: no code (warning).
+    std::array<QLabel*, 2> imgColonia;
+    std::array<QLabel*, 2> imgLocalidad;
+    std::array<QLabel*, 2> imgMunicipio;
+    std::array<QLabel*, 2> imgEstado;
+
+private:
+    // A place of the postal cascade: its combo, name and code fields and code mark.
+    enum class Place { Estado, Colonia, Localidad, Municipio };
+    struct PlaceInfo {
+        EditorCombo* combo;
+        QString clsDomicilio::*name;
+        QString clsDomicilio::*code;
+        std::array<QLabel*, 2>* img;
+        QString prefix;
+        QString noCode;
+    };
+
+    void BuildControls();
+    void ConnectEvents();
+    PlaceInfo Info(Place p);
+
+    // --- the owner's addresses and the name list
+    void LoadDomicilios();
+    void ShowDomicilio();
+    void AddDomicilio();
+    void EditName();
+    void DeleteDomicilio();
+    void FieldEdited(QString clsDomicilio::*field, const QString& text);
+    void ClearDomicilioFields();
+    void DisableDomicilioFields();
+    void EnableDomicilioFields();
+    void SetFieldColours(bool enabled);
+    void SyncStoredIds();
+    bool HasSelectedEntry() const { return cboAddressName->currentIndex() >= 0; }
+    std::shared_ptr<clsDomicilio> Selected() const;
+
+    // --- the postal cascade
+    // Mexico with a postal catalogue to complete it from. A host without the catalogue
+    // leaves Mexican places to be typed, as for any other country.
+    bool IsMexico() const { return countryId_ == 412 && hasCatalogue_; }
+    void WriteName(clsDomicilio& a, QString clsDomicilio::*field, const QString& text);
+    void CodigoPostalChanged();
+    void EstadoClick();
+    void ColoniaClick();
+    void LocalidadClick();
+    void MunicipioClick();
+    void PlaceTextChanged(Place p);
+    void PlaceLostFocus(Place p);
+    void SetCode(Place p);
+    void SetEstadoCode() { SetCode(Place::Estado); }
+    void SetColoniaCode() { SetCode(Place::Colonia); }
+    void SetLocalidadCode() { SetCode(Place::Localidad); }
+    void SetMunicipioCode() { SetCode(Place::Municipio); }
+    void ShowMark(Place p, const QString& code);
+    void Fill(EditorCombo* combo, const QString& column, const QString& filter, const corvane::Params& params,
+              const QString& keepText = QString());
+    static void SingleEntryPick(EditorCombo* combo);
+    // Runs a handler of the editor's controls: a failure is not reported and leaves the
+    // events flag as the handler found it, so the editor stays usable.
+    template <class F> void Handle(F&& fn);
+
+    AddressBuild build_;
+    int32_t businessEntityId_ = 0;
+    int32_t contactId_ = 0;
+    int32_t addressDetailId_ = 0;
+    int32_t countryId_ = 0;
+    bool eventsEnabled_ = false;
+    bool locked_ = false;
+    bool hasCatalogue_ = false;
+};
+
+}  // namespace transport

@@ -1,0 +1,347 @@
+// The postal-code cascade of the address editor: for a Mexican owner the postal code,
+// state, colonia, locality and municipality fill each other's lists from the SAT
+// postal catalogue (engRefCountryAddress), chosen names go into the selected address
+// and each place's SAT code is looked up and marked beside it. For other countries the
+// places are free text with code "0", and the state's code is looked up by its name.
+//
+// EventsEnabled keeps the events that a cascade raises in the editor's own controls
+// from starting another cascade. Texts of the controls reach the catalogue's queries
+// only as bound values.
+#include <QApplication>
+#include <QSignalBlocker>
+#include <QStringList>
+
+#include "ModuleEngine.h"
+#include "ucDomicilio.h"
+
+namespace transport {
+
+using corvane::Params;
+using corvane::Variant;
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("engRefCountryAddress");
+
+QString Lookup(const QString& column, const QString& criteria, const Params& params) {
+    return Data().Dlookup(column, kCatalogue, criteria, params).text();
+}
+
+// Shows the hourglass while the state's lists are read, also when a query fails.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+ucDomicilio::PlaceInfo ucDomicilio::Info(Place p) {
+    switch (p) {
+        case Place::Estado:
+            return {cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, &imgEstado, "Código de estado: ",
+                    "Código de estado: (Sin código)"};
+        case Place::Colonia:
+            return {cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &imgColonia, "Código de Colonia: ",
+                    "Código de Colonia: (Sin código)"};
+        case Place::Localidad:
+            return {cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &imgLocalidad,
+                    "Código de Localidad: ", "Código de Localidad: (Sin código)"};
+        case Place::Municipio:
+        default:
+            return {cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, &imgMunicipio,
+                    "Código de Municipio: ", "Código de Municipio: (Sin código)"};
+    }
+}
+
+void ucDomicilio::WriteName(clsDomicilio& a, QString clsDomicilio::*field, const QString& text) {
+    if (a.*field != text) a.Dirty = true;
+    a.*field = text;
+}
+
+void ucDomicilio::Fill(EditorCombo* combo, const QString& column, const QString& filter, const Params& params,
+                       const QString& keepText) {
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter +
+                                                   " GROUP BY " + column + " ORDER BY " + column,
+                                               true, params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString value = rs->Value(column).text();  // a Null adds an empty entry
+        combo->AddItem(value);
+        if (!keepText.isEmpty() && value == keepText) combo->SetText(value);
+    }
+    dl.Dispose(rs);
+}
+
+void ucDomicilio::SingleEntryPick(EditorCombo* combo) {
+    if (combo->count() == 1) combo->SetListIndex(0);
+}
+
+// ---------------------------------------------------------------- the postal code
+
+void ucDomicilio::CodigoPostalChanged() {
+    if (!eventsEnabled_) return;
+    if (const auto a = Selected()) WriteName(*a, &clsDomicilio::CodigoPostal, txtCodigoPostal->text());
+    eventsEnabled_ = false;
+    if (IsMexico()) {
+        cboColonia->ClearList();
+        cboMunicipio->ClearList();
+        cboLocalidad->ClearList();
+        cboEstado->SetText(QString());
+        const QString zip = Lookup("Zipcode", "Zipcode=?", {Variant(txtCodigoPostal->text())});
+        if (!zip.isEmpty()) {
+            const Params byZip{Variant(zip)};
+            Fill(cboColonia, "City", "Zipcode=?", byZip);
+            Fill(cboLocalidad, "Autonomia", "Zipcode=?", byZip);
+            if (cboLocalidad->Text().isEmpty() && cboLocalidad->count() == 1) cboLocalidad->SetListIndex(0);
+            Fill(cboMunicipio, "Municipality", "Zipcode=?", byZip);
+            cboEstado->SetText(Lookup("State", "Zipcode=?", byZip));
+            Engine()->SetComboItemValueBasedOnText(cboEstado);
+            SingleEntryPick(cboColonia);
+            SingleEntryPick(cboMunicipio);
+            SingleEntryPick(cboLocalidad);
+        }
+        eventsEnabled_ = true;
+        SetEstadoCode();
+        SetColoniaCode();
+        SetMunicipioCode();
+        SetLocalidadCode();
+    }
+    eventsEnabled_ = true;
+}
+
+// ---------------------------------------------------------------- choosing a place
+
+void ucDomicilio::EstadoClick() {
+    if (!eventsEnabled_ || !HasSelectedEntry()) return;
+    const QString state = cboEstado->Text();
+    if (const auto a = Selected()) {
+        WriteName(*a, &clsDomicilio::Estado, state);
+        a->EstadoCode = Lookup("StateCode", "State=?", {Variant(state)});
+    }
+    if (!IsMexico()) return;
+    eventsEnabled_ = false;
+    txtCodigoPostal->setText(QString());  // the address keeps its postal code until a colonia is chosen
+    cboColonia->ClearList();
+    cboMunicipio->ClearList();
+    cboLocalidad->ClearList();
+    if (!state.isEmpty()) {
+        const Params byState{Variant(state)};
+        {
+            WaitCursor wait;
+            Fill(cboColonia, "City", "State=?", byState);
+            Fill(cboLocalidad, "Autonomia", "State=?", byState);
+            if (cboLocalidad->Text().isEmpty() && cboLocalidad->count() == 1) cboLocalidad->SetListIndex(0);
+            Fill(cboMunicipio, "Municipality", "State=?", byState);
+        }
+        SingleEntryPick(cboColonia);
+        SingleEntryPick(cboMunicipio);
+        SingleEntryPick(cboLocalidad);
+    }
+    eventsEnabled_ = true;
+    SetEstadoCode();
+    SetColoniaCode();
+    SetMunicipioCode();
+    SetLocalidadCode();
+}
+
+void ucDomicilio::ColoniaClick() {
+    if (!HasSelectedEntry()) return;
+    const auto a = Selected();
+    if (a) {
+        WriteName(*a, &clsDomicilio::Colonia, cboColonia->Text());
+        SetColoniaCode();
+    }
+    const QString colonia = cboColonia->Text();
+    const QString state = cboEstado->Text();
+    if (colonia.isEmpty() || state.isEmpty() || !eventsEnabled_ || !IsMexico() || !a) return;
+    eventsEnabled_ = false;
+
+    // Complete the postal code from the colonia (within its locality and municipality).
+    QString tail;
+    Params tailParams;
+    if (!cboLocalidad->Text().isEmpty()) {
+        tail += " AND Autonomia=?";
+        tailParams.push_back(Variant(cboLocalidad->Text()));
+    }
+    if (!cboMunicipio->Text().isEmpty()) {
+        tail += " AND Municipality=?";
+        tailParams.push_back(Variant(cboMunicipio->Text()));
+    }
+    const QString postal = txtCodigoPostal->text();
+    Params second{Variant(state), Variant(colonia)};
+    second.insert(second.end(), tailParams.begin(), tailParams.end());
+    const QString secondCriteria = "State=? AND City=?" + tail;
+    if (!postal.isEmpty()) {
+        Params first{Variant(postal)};
+        first.insert(first.end(), second.begin(), second.end());
+        QString zip = Lookup("Zipcode", "ZipCode=? AND State=? AND City=?" + tail, first);
+        if (zip.isEmpty()) zip = Lookup("Zipcode", secondCriteria, second);
+        if (zip != txtCodigoPostal->text()) a->Dirty = true;
+        txtCodigoPostal->setText(zip);
+    } else {
+        txtCodigoPostal->setText(Lookup("Zipcode", secondCriteria, second));
+        a->Dirty = true;
+    }
+    a->CodigoPostal = txtCodigoPostal->text();
+
+    // The municipalities of that colonia (and postal code).
+    const QString kept = cboMunicipio->Text();
+    cboMunicipio->ClearList();
+    QString filter = " State=? AND City =?";
+    Params params{Variant(state), Variant(colonia)};
+    if (!txtCodigoPostal->text().isEmpty()) {
+        filter += " AND Zipcode =?";
+        params.push_back(Variant(txtCodigoPostal->text()));
+    }
+    Fill(cboMunicipio, "Municipality", filter, params);
+    cboMunicipio->SetText(kept);
+    Engine()->SetComboItemValueBasedOnText(cboMunicipio);
+    if (cboMunicipio->ListIndex() < 0 && cboMunicipio->count() == 1) cboMunicipio->SetListIndex(0);
+    eventsEnabled_ = true;
+    SetMunicipioCode();
+}
+
+void ucDomicilio::LocalidadClick() {
+    if (!HasSelectedEntry()) return;
+    if (const auto a = Selected()) {
+        WriteName(*a, &clsDomicilio::Localidad, cboLocalidad->Text());
+        SetLocalidadCode();
+    }
+    const QString state = cboEstado->Text();
+    if (state.isEmpty() || !eventsEnabled_ || !IsMexico()) return;
+    eventsEnabled_ = false;
+    const QString keptColonia = cboColonia->Text();
+    const QString keptMunicipio = cboMunicipio->Text();
+    cboColonia->ClearList();
+    cboMunicipio->ClearList();
+    QString filter = " State=?";
+    Params params{Variant(state)};
+    const QString locality = cboLocalidad->Text();
+    if (!locality.isEmpty()) {
+        filter += " AND Autonomia=?";
+        params.push_back(Variant(locality));
+    } else {
+        filter += " AND Autonomia is null";
+    }
+    if (!txtCodigoPostal->text().isEmpty()) {
+        filter += " AND Zipcode=?";
+        params.push_back(Variant(txtCodigoPostal->text()));
+    }
+    Fill(cboColonia, "City", filter, params, keptColonia);
+    Fill(cboMunicipio, "Municipality", filter, params, keptMunicipio);
+    SingleEntryPick(cboColonia);
+    SingleEntryPick(cboMunicipio);
+    eventsEnabled_ = true;
+    SetLocalidadCode();
+    SetColoniaCode();
+    SetMunicipioCode();
+}
+
+void ucDomicilio::MunicipioClick() {
+    if (const auto a = Selected()) {
+        WriteName(*a, &clsDomicilio::Municipio, cboMunicipio->Text());
+        SetMunicipioCode();
+    }
+}
+
+// ---------------------------------------------------------------- typing and leaving a place
+
+void ucDomicilio::PlaceTextChanged(Place p) {
+    const auto a = Selected();
+    if (!HasSelectedEntry() || !eventsEnabled_ || !a) return;
+    const PlaceInfo info = Info(p);
+    const QString text = info.combo->Text();
+    if (p == Place::Estado) {
+        if (IsMexico()) return;  // a Mexican state comes from its list only
+        WriteName(*a, info.name, text);
+        a->EstadoCode = Lookup("StateCode", "State=?", {Variant(text)});
+        return;
+    }
+    if (IsMexico()) {
+        // A Mexican place comes from its list; only emptying it clears the place.
+        if (!text.isEmpty()) return;
+        WriteName(*a, info.name, text);
+        a.get()->*info.code = "0";
+        SetCode(p);
+        return;
+    }
+    WriteName(*a, info.name, text);
+    a.get()->*info.code = "0";
+}
+
+void ucDomicilio::PlaceLostFocus(Place p) {
+    EditorCombo* combo = Info(p).combo;
+    const int before = combo->currentIndex();
+    Engine()->SetComboItemValueBasedOnText(combo);
+    const int i = combo->currentIndex();
+    if (i < 0 || combo->itemText(i).compare(combo->Text(), Qt::CaseInsensitive) != 0) return;
+    if (combo->itemText(i) != combo->Text()) {
+        // The entry was matched regardless of letter case: show it as listed.
+        QSignalBlocker block(combo);
+        combo->SetText(combo->itemText(i));
+    }
+    // A new selection has already run the Click handler.
+    if (i != before) return;
+    switch (p) {
+        case Place::Estado: EstadoClick(); break;
+        case Place::Colonia: ColoniaClick(); break;
+        case Place::Localidad: LocalidadClick(); break;
+        case Place::Municipio: break;
+    }
+}
+
+// ---------------------------------------------------------------- the SAT code marks
+
+void ucDomicilio::SetCode(Place p) {
+    const auto a = Selected();
+    if (p == Place::Localidad && a) a->LocalidadCode.clear();
+    if (!eventsEnabled_) return;
+    if (!HasSelectedEntry() || !a || !IsMexico()) return;
+    const PlaceInfo info = Info(p);
+    const QString text = info.combo->Text();
+    if (text.isEmpty()) {
+        (*info.img)[0]->hide();
+        (*info.img)[1]->hide();
+        info.combo->setToolTip(QString());
+        return;
+    }
+    QString code;
+    const QString state = cboEstado->Text();
+    if (p == Place::Estado) {
+        a->Estado = state;  // without marking the address changed
+        code = Lookup("StateCode", "State=?", {Variant(state)});
+    } else {
+        // The filled places narrow the row; the locality's own name is one of them, so
+        // two localities of one colonia get their own codes. Empty places add nothing.
+        QStringList conditions;
+        Params params;
+        const std::pair<QString, QString> places[] = {
+            {"State", state},
+            {"City", cboColonia->Text()},
+            {"ZipCode", txtCodigoPostal->text()},
+            {"Municipality", cboMunicipio->Text()},
+            {"Autonomia", p == Place::Localidad ? text : QString()},
+        };
+        for (const auto& [column, value] : places) {
+            if (value.isEmpty()) continue;
+            conditions << column + "=?";
+            params.push_back(Variant(value));
+        }
+        const QString column = p == Place::Colonia ? "CityCode" : p == Place::Localidad ? "AutonomiaCode" : "MunicipalityCode";
+        if (!conditions.isEmpty()) {
+            conditions << column + "<>'0'";
+            code = Lookup(column, conditions.join(" AND "), params);
+        }
+    }
+    a.get()->*info.code = code;
+    ShowMark(p, code);
+}
+
+void ucDomicilio::ShowMark(Place p, const QString& code) {
+    const PlaceInfo info = Info(p);
+    (*info.img)[0]->setVisible(!code.isEmpty());
+    (*info.img)[1]->setVisible(code.isEmpty());
+    info.combo->setToolTip(code.isEmpty() ? info.noCode : info.prefix + code);
+}
+
+}  // namespace transport

@@ -1,0 +1,204 @@
+// Storage of a transport figure and the host rows it creates or renames.
+#include <QDateTime>
+
+#include "AddressRows.h"
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "clsFiguraTransporte.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+// A failure whose box was already shown by the procedure that failed (the address's).
+struct AlreadyReported {};
+
+QString number(int32_t n) { return QString::number(n); }
+
+QString now() { return corvane::DateToSql(QDateTime::currentDateTime()); }
+
+// The country's name; empty text (never Null) when the catalogue has none.
+Variant countryName(int32_t countryId) {
+    return Variant(Data().Dlookup("CountryName", "engRefCountry", "CountryID=" + number(countryId)).text());
+}
+
+}  // namespace
+
+bool clsFiguraTransporte::Save(int32_t& TransportID) {
+    // What this save may change, put back when it fails: the database is rolled back, so
+    // an identifier or link it handed out would name a row that does not exist.
+    const int32_t id = ID, entity = BusinessEntityID, contact = ContactID, address = AddressDetailID;
+    std::vector<std::pair<std::shared_ptr<clsParteTransporte>, int32_t>> partIds;
+    for (const auto& p : *PartesTransporte()) partIds.emplace_back(p, p->ID);
+
+    bool ok = false;
+    try {
+        ok = corvane::GuardedRun(SaveTitle(), [&] {
+            corvane::TransactionScope tx(Data());
+            saveHostLinks();
+            ColumnValues values;
+            CollectRow(*this, FieldList(), values);
+            ID = UpsertValues(Table(), KeyColumn(), ID, ParentColumn(), TransportID, values);
+            if (!PartesTransporte()->Save(ID)) throw AlreadyReported{};
+            PartesTransporteDeleted()->DeleteRemoved();
+            tx.Commit();
+        });
+    } catch (const AlreadyReported&) {
+        ok = false;
+    }
+    if (!ok) {
+        ID = id;
+        BusinessEntityID = entity;
+        ContactID = contact;
+        AddressDetailID = address;
+        for (const auto& [part, partId] : partIds) part->ID = partId;
+    }
+    return ok;
+}
+
+void clsFiguraTransporte::saveHostLinks() {
+    if (BusinessEntityID > 0 || ContactID > 0) {
+        if (AddressDetailID > 0) renameLinkedAddress();
+        else insertLinkedAddress();
+    } else if (TipoFiguraID == 1) {  // the number decides, not the code text
+        createContact();
+    } else {
+        createBusinessEntity();
+    }
+}
+
+void clsFiguraTransporte::renameLinkedAddress() {
+    QString sql = "SELECT * FROM orgAddress WHERE DeletedOn is Null AND AddressDetailID=" + number(AddressDetailID);
+    if (BusinessEntityID > 0) sql += " AND BusinessEntityID=" + number(BusinessEntityID);
+    if (ContactID > 0) sql += " AND ContactID=" + number(ContactID);
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset(sql, false);
+    if (!rs->Eof()) {
+        rs->Fields("AddressName") = TextOrNull(Domicilio()->Nombre);
+        rs->Update();
+    }
+    dl.Dispose(rs);
+}
+
+void clsFiguraTransporte::insertLinkedAddress() {
+    const clsDomicilio& d = *Domicilio();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+    rs->AddNew();
+    rs->Fields("Street") = TextOrNull(d.Calle);
+    rs->Fields("ExtNumber") = TextOrNull(d.NumeroExterior);
+    rs->Fields("IntNumber") = TextOrNull(d.NumeroInterior);
+    rs->Fields("ZipCode") = TextOrNull(d.CodigoPostal);  // text: "01000" keeps its zero
+    rs->Fields("City") = TextOrNull(d.Colonia);
+    rs->Fields("CityCode") = TextOrNull(d.ColoniaCode);
+    rs->Fields("Municipality") = TextOrNull(d.Municipio);
+    rs->Fields("MunicipalityCode") = TextOrNull(d.MunicipioCode);
+    rs->Fields("Region") = TextOrNull(d.Localidad);
+    rs->Fields("ProvinceCode") = TextOrNull(d.LocalidadCode);
+    rs->Fields("StateProvince") = TextOrNull(d.Estado);
+    rs->Fields("StateProvinceCode") = TextOrNull(d.EstadoCode);
+    rs->Fields("Comments") = TextOrNull(d.Referencia);
+    rs->Fields("CountryID") = Variant(d.CountryID);
+    rs->Fields("CountryCode") = TextOrNull(d.CountryCode);
+    rs->Update();
+    AddressDetailID = rs->Value("AddressDetailID").toLong();
+    dl.Dispose(rs);
+
+    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+    rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    rs->Fields("ContactID") = Variant(ContactID);
+    rs->Fields("AddressDetailID") = Variant(AddressDetailID);
+    rs->Fields("AddressTypeID") = Variant(int32_t(1));
+    rs->Fields("IsMainAddress") = Variant(true);
+    rs->Fields("AddressName") = TextOrNull(d.Nombre);
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+void clsFiguraTransporte::createContact() {
+    clsDomicilio& d = *Domicilio();
+    corvane::CorvaneLib& engine = *Engine();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID is Null", false);
+    rs->AddNew();
+    for (const char* part : {"FirstName", "LastNameFather", "LastNameMother"})
+        rs->Fields(part) = TextOrNull(engine.GetContactPartName(part, NombreFigura));
+    rs->Fields("GenderID") = Variant(int32_t(1));
+    // The country as the figure's address has it before the address is made (0 when none).
+    rs->Fields("CountryCityzenshipID") = Variant(d.CountryID);
+    rs->Fields("NationalityID") = Variant(d.CountryID);
+    rs->Fields("LanguageID") = Variant(int32_t(3));
+    rs->Fields("CreatedOn") = Variant(now());
+    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
+    rs->Update();
+    ContactID = rs->Value("ContactID").toLong();
+    dl.Dispose(rs);
+
+    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
+    AddressDetailID = CrearDireccion(d, 0, ContactID);
+    if (AddressDetailID == 0) throw AlreadyReported{};
+
+    rs = dl.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=" + number(ContactID), false);
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("ContactID") = Variant(ContactID);
+    rs->Fields("OfficialNumber") = TextOrNull(RFCFigura);
+    rs->Fields("AddressName") = TextOrNull(d.Nombre);
+    rs->Fields("CountryName") = countryName(d.CountryID);
+    rs->Fields("StateProvince") = TextOrNull(d.Estado);
+    rs->Fields("City") = TextOrNull(d.Colonia);
+    rs->Fields("Zipcode") = TextOrNull(d.CodigoPostal);
+    rs->Fields("Municipality") = TextOrNull(d.Municipio);
+    rs->Fields("Street") = TextOrNull(d.Calle);
+    rs->Fields("ExtNumber") = TextOrNull(d.NumeroExterior);
+    rs->Fields("IntNumber") = TextOrNull(d.NumeroInterior);
+    rs->Fields("AddressComments") = TextOrNull(d.Referencia);
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+void clsFiguraTransporte::createBusinessEntity() {
+    clsDomicilio& d = *Domicilio();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null", false);
+    rs->AddNew();
+    rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
+    rs->Fields("OfficialName") = TextOrNull(NombreFigura);
+    rs->Fields("CategoryTypeID") = Variant(int32_t(1));
+    rs->Fields("CountryID") = Variant(d.CountryID);
+    rs->Fields("LanguageID") = Variant(int32_t(3));
+    rs->Fields("Comments") = TextOrNull(RFCFigura);
+    rs->Fields("CreatedOn") = Variant(now());
+    rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
+    rs->Update();
+    BusinessEntityID = rs->Value("BusinessEntityID").toLong();
+    dl.Dispose(rs);
+
+    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
+    AddressDetailID = CrearDireccion(d, BusinessEntityID, 0);
+    if (AddressDetailID == 0) throw AlreadyReported{};
+
+    rs = dl.GetRecordset("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=" + number(BusinessEntityID),
+                         false);
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    rs->Fields("OfficialNumber") = TextOrNull(RFCFigura);
+    rs->Fields("AddressDeliveryDetailID") = Variant(AddressDetailID);
+    rs->Fields("AddressDeliveryName") = TextOrNull(d.Nombre);
+    rs->Fields("AddressDeliveryCountryName") = countryName(d.CountryID);
+    rs->Fields("AddressDeliveryStateProvince") = TextOrNull(d.Estado);
+    rs->Fields("AddressDeliveryCity") = TextOrNull(d.Colonia);
+    rs->Fields("AddressDeliveryZipCode") = TextOrNull(d.CodigoPostal);
+    rs->Fields("AddressDeliveryMunicipality") = TextOrNull(d.Municipio);
+    rs->Fields("AddressDeliveryStreet") = TextOrNull(d.Calle);
+    rs->Fields("AddressDeliveryExtNumber") = TextOrNull(d.NumeroExterior);
+    rs->Fields("AddressDeliveryIntNumber") = TextOrNull(d.NumeroInterior);
+    rs->Fields("AddressDeliveryComments") = TextOrNull(d.Referencia);
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+}  // namespace transport

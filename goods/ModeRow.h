@@ -1,0 +1,46 @@
+#pragma once
+// The one row per waybill of a transport-mode table, found by TransportID. A mode class
+// M provides Table(), FieldList() and may provide WriteExtra(ColumnValues&) and
+// ReadExtra(Recordset&) for columns beyond its list.
+#include "BoxService.h"
+#include "EntityFields.h"
+
+namespace transport {
+
+// Reads the mode's row of the document into obj; false when there is none. Errors reach
+// the caller (the document's load reports them).
+template <class M>
+bool LoadModeRow(M& obj, int32_t TransportID) {
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM " + M::Table() + " WHERE TransportID=" + QString::number(TransportID));
+    const bool found = !rs->Eof();
+    if (found) obj.LoadFrom(*rs);
+    dl.Dispose(rs);
+    return found;
+}
+
+// Reads the current row of rs into obj (the columns of its list, then its extras).
+template <class M>
+void ReadModeFields(M& obj, corvane::Recordset& rs) {
+    ReadRow(obj, rs, M::FieldList());
+    if constexpr (requires(M& m, corvane::Recordset& r) { m.ReadExtra(r); }) obj.ReadExtra(rs);
+}
+
+// Adds or updates the mode's row of the document; errors reach the caller.
+template <class M>
+void WriteModeRow(const M& obj, int32_t TransportID) {
+    ColumnValues values{{"TransportID", corvane::Variant(TransportID)}};
+    CollectRow(obj, M::FieldList(), values);
+    if constexpr (requires(const M& m, ColumnValues& v) { m.WriteExtra(v); }) obj.WriteExtra(values);
+    UpsertValues(M::Table(), "TransportID", TransportID, QString(), 0, values);
+}
+
+// The "object not set" error of a child object that was set to nothing.
+template <class P>
+P& Required(const std::shared_ptr<P>& p) {
+    if (!p) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return *p;
+}
+
+}  // namespace transport

@@ -1,0 +1,58 @@
+#include "clsCarro.h"
+
+#include "CodeList.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+const Fields<clsCarroContenedor>& clsCarroContenedor::FieldList() {
+    using C = clsCarroContenedor;
+    static const Fields<C> f = FieldsOf<C>()
+                                   .Long("ID", &C::ID, NotStored)
+                                   .Text("TipoContenedor", &C::TipoContenedor)
+                                   .Dbl("PesoContenedorVacio", &C::PesoContenedorVacio)
+                                   .Dbl("PesoNetoMercancia", &C::PesoNetoMercancia)
+                                   .Long("TipoContenedorID", &C::TipoContenedorID, NotStored);
+    return f;
+}
+
+void clsCarroContenedor::ReadExtra(corvane::Recordset&) {
+    TipoContenedorID = CodeItemData("CartaPorte_Contenedor", TipoContenedor);
+}
+
+clsCarro::clsCarro()
+    : contenedores_(std::make_shared<clsCarroContenedores>()),
+      contenedoresDeleted_(std::make_shared<clsCarroContenedores>()) {}
+
+double clsCarro::ToneladasNetasCarro() const {
+    const clsCarroContenedores& c = *CarroContenedores();
+    if (c.Count() <= 0) return toneladas_;
+    double kilos = 0;
+    for (const auto& item : c) kilos += item->PesoNetoMercancia;
+    return kilos / 1000.0;
+}
+
+const Fields<clsCarro>& clsCarro::FieldList() {
+    using C = clsCarro;
+    FieldDef<C> toneladas{"ToneladasNetasCarro", FieldKind::Double,
+                          [](const C& c) { return Variant(c.ToneladasNetasCarro()); },
+                          [](C& c, const Variant& v) { c.SetToneladasNetasCarro(v.toDouble()); }};
+    static const Fields<C> f = FieldsOf<C>()
+                                   .Long("ID", &C::ID, NotStored)
+                                   .Text("TipoCarro", &C::TipoCarro)
+                                   .Text("MatriculaCarro", &C::MatriculaCarro)
+                                   .Text("GuiaCarro", &C::GuiaCarro)
+                                   .Custom(toneladas)
+                                   .Long("TipoCarroID", &C::TipoCarroID, NotStored);
+    return f;
+}
+
+void clsCarro::ReadExtra(corvane::Recordset&) { TipoCarroID = CodeItemData("CartaPorte_TipoCarro", TipoCarro); }
+
+bool clsCarro::SaveChildren() {
+    if (!CarroContenedores()->Save(ID)) return false;
+    return corvane::GuardedRun(SaveTitle(), [this] { CarroContenedoresDeleted()->DeleteRemoved(); });
+}
+
+}  // namespace transport

@@ -1,0 +1,74 @@
+#pragma once
+// Rail cars of a waybill (docTransportTransporteFerroviarioCarro) and the containers on
+// each car (docTransportTransporteFerroviarioCarroContenedor).
+#include <memory>
+
+#include "StoredCollection.h"
+
+namespace transport {
+
+class clsCarroContenedor : public StoredEntity<clsCarroContenedor> {
+public:
+    QString TipoContenedor;        // SAT key (list "CartaPorte_Contenedor")
+    int32_t TipoContenedorID = 0;  // the list entry's ItemData; found again on load
+    double PesoContenedorVacio = 0;  // kilograms
+    double PesoNetoMercancia = 0;    // kilograms
+
+    static QString Table() { return "docTransportTransporteFerroviarioCarroContenedor"; }
+    static QString KeyColumn() { return "TransportTransporteFerroviarioCarroContenedorID"; }
+    static QString ParentColumn() { return "TransportTransporteFerroviarioCarroID"; }
+    static QString LoadTitle() { return "CarroContenedores.Load"; }
+    static QString SaveTitle() { return "CarroContenedor.Save"; }
+    static const Fields<clsCarroContenedor>& FieldList();
+    void ReadExtra(corvane::Recordset& rs);
+};
+
+using clsCarroContenedores = StoredCollection<clsCarroContenedor>;
+
+class clsCarro : public StoredEntity<clsCarro> {
+public:
+    clsCarro();
+
+    QString TipoCarro;        // SAT key (list "CartaPorte_TipoCarro")
+    QString MatriculaCarro;
+    QString GuiaCarro;
+    int32_t TipoCarroID = 0;  // the list entry's ItemData; found again on load
+
+    // Net load in tonnes: the containers' net kilograms / 1000 when the car has any,
+    // otherwise the value assigned to the car (stored with it and read back).
+    double ToneladasNetasCarro() const;
+    void SetToneladasNetasCarro(double t) { toneladas_ = t; }
+
+    std::shared_ptr<clsCarroContenedores> CarroContenedores() const {
+        if (!contenedores_) contenedores_ = std::make_shared<clsCarroContenedores>();
+        return contenedores_;
+    }
+    std::shared_ptr<clsCarroContenedores> CarroContenedoresDeleted() const {
+        if (!contenedoresDeleted_) contenedoresDeleted_ = std::make_shared<clsCarroContenedores>();
+        return contenedoresDeleted_;
+    }
+    void SetCarroContenedores(std::shared_ptr<clsCarroContenedores> c) { contenedores_ = std::move(c); }
+    void SetCarroContenedoresDeleted(std::shared_ptr<clsCarroContenedores> c) { contenedoresDeleted_ = std::move(c); }
+
+    static QString Table() { return "docTransportTransporteFerroviarioCarro"; }
+    static QString KeyColumn() { return "TransportTransporteFerroviarioCarroID"; }
+    static QString ParentColumn() { return "TransportID"; }
+    static QString LoadTitle() { return "Carros.Load"; }
+    static QString SaveTitle() { return "Carro.Save"; }
+    static const Fields<clsCarro>& FieldList();
+    static std::vector<std::pair<QString, QString>> ChildTables() {
+        return {{clsCarroContenedor::Table(), clsCarroContenedor::ParentColumn()}};
+    }
+    void ReadExtra(corvane::Recordset& rs);
+    void LoadChildren() { CarroContenedores()->Load(ID); }
+    bool SaveChildren();
+
+private:
+    double toneladas_ = 0;
+    mutable std::shared_ptr<clsCarroContenedores> contenedores_;
+    mutable std::shared_ptr<clsCarroContenedores> contenedoresDeleted_;
+};
+
+using clsCarros = StoredCollection<clsCarro>;
+
+}  // namespace transport

@@ -1,0 +1,91 @@
+#pragma once
+// One goods line of a waybill (a docTransportMercancia row) with its weight detail and
+// its customs documents, identification guides and quantities carried.
+#include <memory>
+
+#include "StoredCollection.h"
+#include "clsCantidadTransporta.h"
+#include "clsDetalleMercancia.h"
+#include "clsGuiaIdentificacion.h"
+#include "clsPedimento.h"
+
+namespace transport {
+
+class clsMercancia : public StoredEntity<clsMercancia> {
+public:
+    clsMercancia();
+
+    QString BienesTransp;  // SAT product key ("Clave Producto" in the goods grid)
+    QString Descripcion;
+    double Cantidad = 0;
+    QString ClaveUnidad;   // SAT unit key
+    QString Unidad;
+    QString Dimensiones;   // length/height/width and unit, as the complement carries them
+    QString DimensionUnidad;
+    double DimensionLongitud = 0;
+    double DimensionAltura = 0;
+    double DimensionAnchura = 0;
+    QString MaterialPeligroso;  // "Sí", "No" or empty
+    QString CveMaterialPeligroso;
+    QString Embalaje;
+    QString DescripEmbalaje;
+    double PesoEnKg = 0;
+    double ValorMercancia = 0;
+    QString Moneda;
+    QString FraccionArancelaria;
+    QString UUIDComercioExt;
+    QString ProductKey;    // the host product's code (column "Productkey")
+    QString ClaveSTCC;
+    int32_t ProductID = 0; // host product (orgProduct); 0 for none
+
+    // The detail is not made again once set to nothing; the lists are, empty, on first read.
+    std::shared_ptr<clsDetalleMercancia> DetalleMercancia() const { return detalle_; }
+    void SetDetalleMercancia(std::shared_ptr<clsDetalleMercancia> d) { detalle_ = std::move(d); }
+    std::shared_ptr<clsPedimentos> Pedimentos() const { return ensure(pedimentos_); }
+    std::shared_ptr<clsPedimentos> PedimentosDeleted() const { return ensure(pedimentosDeleted_); }
+    std::shared_ptr<clsGuiasIdentificacion> GuiasIdentificacion() const { return ensure(guias_); }
+    std::shared_ptr<clsGuiasIdentificacion> GuiasIdentificacionDeleted() const { return ensure(guiasDeleted_); }
+    std::shared_ptr<clsCantidadesTransporta> CantidadesTransporta() const { return ensure(cantidades_); }
+    std::shared_ptr<clsCantidadesTransporta> CantidadesTransportaDeleted() const { return ensure(cantidadesDeleted_); }
+    void SetPedimentos(std::shared_ptr<clsPedimentos> c) { pedimentos_ = std::move(c); }
+    void SetPedimentosDeleted(std::shared_ptr<clsPedimentos> c) { pedimentosDeleted_ = std::move(c); }
+    void SetGuiasIdentificacion(std::shared_ptr<clsGuiasIdentificacion> c) { guias_ = std::move(c); }
+    void SetGuiasIdentificacionDeleted(std::shared_ptr<clsGuiasIdentificacion> c) { guiasDeleted_ = std::move(c); }
+    void SetCantidadesTransporta(std::shared_ptr<clsCantidadesTransporta> c) { cantidades_ = std::move(c); }
+    void SetCantidadesTransportaDeleted(std::shared_ptr<clsCantidadesTransporta> c) { cantidadesDeleted_ = std::move(c); }
+
+    // Whether the SAT catalogue marks BienesTransp as hazardous ("1" or "0,1").
+    bool DefinirMaterialPeligroso() const;
+
+    // The detail, or the "object not set" error when it was set to nothing.
+    clsDetalleMercancia& Detalle() const;
+
+    // Stored-entity description (table, columns, titles) and its hooks.
+    static QString Table() { return "docTransportMercancia"; }
+    static QString KeyColumn() { return "TransportMercanciaID"; }
+    static QString ParentColumn() { return "TransportID"; }
+    static QString LoadTitle() { return "Mercancias.Load"; }
+    static QString SaveTitle() { return "Mercancia.Save"; }
+    static const Fields<clsMercancia>& FieldList();
+    static std::vector<std::pair<QString, QString>> ChildTables();
+    void BeforeSave();    // ties the line to a host product
+    void LoadChildren();
+    bool SaveChildren();
+
+    // Copies the value fields (not the identifiers, not the lists) from another line.
+    void CopyValuesFrom(const clsMercancia& other);
+
+private:
+    template <class C>
+    static std::shared_ptr<C> ensure(std::shared_ptr<C>& c) {
+        if (!c) c = std::make_shared<C>();
+        return c;
+    }
+    std::shared_ptr<clsDetalleMercancia> detalle_;
+    // Made again, empty, when read after being set to nothing.
+    mutable std::shared_ptr<clsPedimentos> pedimentos_, pedimentosDeleted_;
+    mutable std::shared_ptr<clsGuiasIdentificacion> guias_, guiasDeleted_;
+    mutable std::shared_ptr<clsCantidadesTransporta> cantidades_, cantidadesDeleted_;
+};
+
+}  // namespace transport

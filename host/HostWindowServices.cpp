@@ -1,0 +1,130 @@
+// The host engine's services to a module's document window: rights, the in-use
+// mark, the ribbon, and saving, deleting and opening records.
+#include <QApplication>
+#include <algorithm>
+
+#include "BoxService.h"
+#include "CommandBars.h"
+#include "HostEngine.h"
+#include "HostedWindow.h"
+#include "ModuleMain.h"
+#include "RibbonBuilder.h"
+
+namespace corvane {
+
+namespace {
+
+HostedWindow* hosted(QWidget* window) { return dynamic_cast<HostedWindow*>(window); }
+
+// The window's table and key, when the table really has them (and the in-use column).
+bool knownRecordTable(DataLayer& dl, const HostedWindow& w, bool needsUserId) {
+    const QStringList cols = dl.TableColumns(w.TableName);
+    return !cols.isEmpty() && cols.contains(w.PrimaryKey, Qt::CaseInsensitive) &&
+           (!needsUserId || cols.contains("UserID", Qt::CaseInsensitive));
+}
+
+}  // namespace
+
+void HostEngine::SetModulePermissions(QWidget* window) {
+    HostedWindow* w = hosted(window);
+    if (!w) return;
+    w->AllowAdd = w->AllowEdit = w->AllowDelete = true;
+    if (groupId_ == 1) return;  // administrators may do everything
+    RecordsetPtr rs = dl_->GetRecordset(
+        "SELECT AllowAdd, AllowEdit, AllowDelete FROM engSecurityModule WHERE ModuleID=? AND GroupID=? AND "
+        "BusinessEntityID=?",
+        true, {Variant(int32_t(w->ModuleID)), Variant(int32_t(groupId_)), Variant(int32_t(ownedBusinessEntityId_))});
+    // A group without a row for the module is not restricted.
+    if (!rs->Eof()) {
+        auto allowed = [&](const char* column) {
+            const Variant v = rs->Value(column);
+            return !v.isNull() && v.toBool();
+        };
+        w->AllowAdd = allowed("AllowAdd");
+        w->AllowEdit = allowed("AllowEdit");
+        w->AllowDelete = allowed("AllowDelete");
+    }
+    dl_->Dispose(rs);
+}
+
+bool HostEngine::VerifyRecordUsage(QWidget* window) {
+    HostedWindow* w = hosted(window);
+    if (!w || w->ID <= 0 || !knownRecordTable(*dl_, *w, true)) return true;
+    const QString table = "[" + w->TableName + "]", key = "[" + w->PrimaryKey + "]";
+    const Variant holder =
+        dl_->ExecuteScalar("SELECT UserID FROM " + table + " WHERE " + key + "=?", {Variant(int32_t(w->ID))});
+    if (!holder.isNull() && !holder.isEmpty() && holder.toLong() != userId_) {
+        const QString name = dl_->Dlookup("UserName", "engUser", "UserID=?", {holder}).text();
+        Boxes::MsgBox("El registro está en uso por " + (name.isEmpty() ? "otro usuario" : name) +
+                          ". Se abrirá sólo para consulta.",
+                      vb::Information, w->ModuleName);
+        w->AllowEdit = false;
+        w->AllowDelete = false;
+        return false;
+    }
+    dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=? WHERE " + key + "=?",
+                         {Variant(int32_t(userId_)), Variant(int32_t(w->ID))});
+    return true;
+}
+
+void HostEngine::LoadRibbon(CommandBars* bars, int moduleId, QVariantList& systemControls,
+                            QVariantList& quickAccessControls, QVariantList& tabs, QVariantList& controls) {
+    BuildRibbon(*dl_, bars, ProductID(), moduleId, systemControls, quickAccessControls, tabs, controls);
+}
+
+void HostEngine::RefreshRibbon(CommandBars* bars, const QString&, int, const QString&, QVariantList&) {
+    if (bars) bars->RequestUpdate();
+}
+
+void HostEngine::TriggerNucleusForm(QWidget*, QWidget* nucleus) {
+    if (nucleus) {
+        nucleus->raise();
+        nucleus->activateWindow();
+    }
+    recordsChanged();
+}
+
+bool HostEngine::SaveWindow(QWidget* window) {
+    HostedWindow* w = hosted(window);
+    if (!w) return false;
+    // The panel that owns the record's row (Tag 1) has its key before the others need it.
+    QList<HostedPanel*> panels = w->Panels();
+    std::stable_sort(panels.begin(), panels.end(), [](HostedPanel* a, HostedPanel* b) {
+        auto rank = [](HostedPanel* p) { return p->Tag() == 1 ? -1 : p->Tag(); };
+        return rank(a) < rank(b);
+    });
+    TransactionScope tx(*dl_);
+    for (HostedPanel* p : panels)
+        if (p->DataLoaded() && !p->SaveData()) {
+            tx.Rollback();
+            return false;
+        }
+    tx.Commit();
+    w->SetCaption();
+    recordsChanged();
+    return true;
+}
+
+void HostEngine::Save(QWidget* window) { SaveWindow(window); }
+
+void HostEngine::SaveAndClose(QWidget* window) {
+    if (SaveWindow(window) && window) window->close();
+}
+
+void HostEngine::SaveAndNew(QWidget* window) {
+    if (!SaveWindow(window)) return;
+    if (HostedWindow* w = hosted(window)) w->ClearForNew();
+}
+
+void HostEngine::Delete(QWidget* window) {
+    CorvaneLib::Delete(window);
+    recordsChanged();
+}
+
+void HostEngine::NewInstanceOfThisModule(QWidget* window) {
+    HostedWindow* w = hosted(window);
+    const int moduleId = w ? w->ModuleID : activeModuleId_;
+    if (auto m = LoadModule(moduleId, w ? w->frmNucleus : nullptr)) m->OpenForm(0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,78 @@
+#include "ComboFillers.h"
+
+#include <QComboBox>
+
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "ModuleMain.h"
+#include "ObjectRegistry.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+// Appends every row's text with its identifier and selects the one asked for. A
+// failure shows the filler's box; the items added so far stay.
+void fill(const QString& title, QComboBox* cbo, const QString& sql, const corvane::Params& params,
+          const QString& textColumn, bool trim, const QString& idColumn, int32_t selectId, bool onlyWhenOpen = false) {
+    corvane::GuardedRun(title, [&] {
+        if (!cbo) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        cbo->clear();
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
+        if (!onlyWhenOpen || rs->State() != corvane::Recordset::adStateClosed) {
+            while (!rs->Eof()) {
+                QString text = rs->Value(textColumn).text();
+                if (trim) text = text.trimmed();
+                const int32_t id = rs->Value(idColumn).toLong();
+                cbo->addItem(text, id);
+                if (id == selectId) cbo->setCurrentIndex(cbo->count() - 1);
+                rs->MoveNext();
+            }
+        }
+        dl.Dispose(rs);
+    });
+    // An identifier that no row has leaves nothing selected.
+    if (cbo && cbo->currentIndex() >= 0 && cbo->currentData().toInt() != selectId) cbo->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+void FillcboVehicle(QComboBox* cbo, int16_t viaTransporteId, int16_t subViaTransporteId, int32_t vehicleId) {
+    fill("FillcboVehicle", cbo,
+         "SELECT * FROM orgVehicle WHERE DeletedOn is Null AND ViaTransporteID=? AND SubViaTransporteID=? "
+         "ORDER BY VehicleName",
+         {Variant(int32_t(viaTransporteId)), Variant(int32_t(subViaTransporteId))}, "VehicleName", false, "VehicleID",
+         vehicleId);
+}
+
+void FillcboChofer(QComboBox* cbo, int32_t contactId) {
+    fill("FillcboChofer", cbo,
+         "SELECT * FROM vwQELContactList WHERE ContactID in (SELECT ContactID FROM orgEmployee WHERE DeletedOn is "
+         "Null) ORDER BY ContactName",
+         {}, "ContactName", true, "ContactID", contactId);
+}
+
+void FillcboBusinessEntity(QComboBox* cbo, int32_t businessEntityId) {
+    fill("FillcboBusinessEntity", cbo, "SELECT * FROM orgBusinessEntity WHERE DeletedOn is null ORDER BY OfficialName",
+         {}, "OfficialName", true, "BusinessEntityID", businessEntityId, true);
+}
+
+int32_t OpenProduct(int32_t& productId, int32_t moduleId) {
+    return corvane::Guarded("OpenProduct", int32_t(0), [&]() -> int32_t {
+        corvane::CorvaneLib* engine = Engine();
+        auto product = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Product.clsmain");
+        if (!product) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+        product->SetCorvaneLib(engine);
+        product->ModuleID = moduleId > 0 ? moduleId
+                                         : engine->DlookupValue("ModuleID", "engmodule", "DLL='Product' AND DeletedOn is Null")
+                                               .toLong();
+        product->OpenForm(productId, Variant(int16_t(1)), true);
+        if (productId != 0) return productId;
+        return engine->getValue(product->Property("ProductID")).toLong();
+    });
+}
+
+}  // namespace transport

@@ -1,0 +1,96 @@
+#include "PanelHelpers.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+#include "DocumentWindow.h"
+#include "ModuleEngine.h"
+
+namespace transport {
+
+QColor OleColor(long bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+void SetBackColor(QWidget* control, long bgr) {
+    if (!control) return;
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, OleColor(bgr));
+    p.setColor(QPalette::Window, OleColor(bgr));
+    control->setPalette(p);
+    control->setProperty("BackColor", qlonglong(bgr));
+}
+
+long BackColor(const QWidget* control) {
+    if (!control) return 0;
+    const QVariant v = control->property("BackColor");
+    if (v.isValid()) return long(v.toLongLong());
+    const QColor c = control->palette().color(QPalette::Base);
+    return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
+}
+
+int& MustRefreshListFlag() {
+    static int flag = 0;
+    return flag;
+}
+
+QString FillPanelFields(const corvane::Controls& controls, corvane::Recordset& rs) {
+    return Engine()->FillDataForm(controls, rs);
+}
+
+QString GetPanelValues(const corvane::Controls& controls) { return Engine()->GetValuesForm(controls); }
+
+void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs) {
+    SavePanelFields(controls, rs, MustRefreshListFlag());
+}
+
+void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs, int& mustRefreshList) {
+    Engine()->SaveDataUC(controls, rs);  // a failure leaves the signal as it was
+    mustRefreshList = 1;
+}
+
+void LockPanelFields(const corvane::Controls& controls) { Engine()->LockAllFields(controls); }
+
+void UnlockPanelFields(const corvane::Controls& controls) {
+    Engine()->UnlockAllFields(controls);
+    for (QWidget* w : controls) {
+        if (!w) continue;
+        const QString name = w->objectName();
+        // Prefixes and the marker are compared letter for letter, case included.
+        if (!name.startsWith("txt") && !name.startsWith("cbo")) continue;
+        if (w->property("DataMember").toString() != "Mandatory") continue;
+        SetBackColor(w, MandatoryColor);
+    }
+}
+
+bool ValidChangedPanels(DocumentWindow* window) {
+    if (!window) return true;
+    // Every error here is passed over: a panel that cannot answer counts as unchanged,
+    // one whose validation fails to run counts as valid.
+    for (corvane::HostedPanel* panel : window->Panels()) {
+        QString name;
+        bool changed = false;
+        try {
+            name = panel->Name();
+            changed = name.startsWith("uc") && panel->DataHasChanged();
+        } catch (const std::exception&) {
+        }
+        if (!changed) continue;
+        try {
+            Engine()->ShowPanel(window, name);
+        } catch (const std::exception&) {
+        }
+        try {
+            if (!panel->ValidData()) return false;
+        } catch (const std::exception&) {
+        }
+    }
+    return true;
+}
+
+void SetDocStatusLabel(QLabel* label, DocumentWindow* window) {
+    if (!label || !window) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    label->setText(window->DocCancelado ? "CANCELEDO" : window->DocSuprimido ? "SUPRIMIDO" : QString());
+    label->setVisible(window->DocCancelado || window->DocSuprimido);
+}
+
+}  // namespace transport

@@ -1,0 +1,374 @@
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+#include "Dispatcher.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "Twips.h"
+#include "clsMain.h"
+#include "frmErrores.h"
+#include "ucExtraFields.h"
+#include "ucFigurasTransporte.h"
+#include "ucGeneral.h"
+#include "ucAutotransporte.h"
+#include "ucTransporteAereo.h"
+#include "ucTransporteFerroviario.h"
+#include "ucTransporteMaritimo.h"
+#include "ucSummary.h"
+#include "ucUbicaciones.h"
+
+namespace transport {
+
+namespace {
+// Controls of the command bars themselves.
+constexpr int kFrameworkControl = 9607, kEditGroup = 60000, kMinimize = 60050, kExpand = 60051, kClose = 60202;
+// The engine writes its own text before the ribbon-control row's identifier.
+constexpr int kParameterPrefix = 20;
+}  // namespace
+
+frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(parent) {
+    setObjectName("frmMain");
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Carta Porte");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CommandBars = new corvane::CommandBars(this);
+    CommandBars->setObjectName("CommandBars");
+    layout->addWidget(CommandBars);
+    client_ = new QWidget(this);
+    client_->installEventFilter(this);
+    layout->addWidget(client_, 1);
+
+    auto make = [&](const QString& name, int tag, auto builtIn) -> Panel* {
+        Panel* p = factory ? factory(name, tag, client_) : nullptr;
+        if (!p) p = builtIn();
+        p->setParent(client_);
+        p->Frm = this;
+        p->Section = name;
+        p->hide();
+        return p;
+    };
+    // Created in the window's control order, which the save validation walks.
+    ucExtraFields = make("ucExtraFields", 8, [&] { return new transport::ucExtraFields(client_); });
+    ucGeneral = new transport::ucGeneral(client_);
+    ucGeneral->Frm = this;
+    ucGeneral->Section = "ucGeneral";
+    ucGeneral->hide();
+    ucUbicaciones = make("ucUbicaciones", 2, [&] { return new transport::ucUbicaciones(client_); });
+    ucFigurasTransporte = make("ucFigurasTransporte", 7, [&] { return new transport::ucFigurasTransporte(client_); });
+    ucTransporteFerroviario =
+        make("ucTransporteFerroviario", 6, [&] { return new transport::ucTransporteFerroviario(client_); });
+    ucTransporteAereo = make("ucTransporteAereo", 5, [&] { return new transport::ucTransporteAereo(client_); });
+    ucTransporteMaritimo =
+        make("ucTransporteMaritimo", 4, [&] { return new transport::ucTransporteMaritimo(client_); });
+    ucAutotransporte = make("ucAutotransporte", 3, [&] { return new transport::ucAutotransporte(client_); });
+    ucSummary = new transport::ucSummary(client_);
+    ucSummary->Frm = this;
+    ucSummary->Section = "ucSummary";
+    ucSummary->hide();
+
+    connect(CommandBars, &corvane::CommandBars::ControlExecute, this,
+            [this](const corvane::RibbonControl& c) { onControlExecute(c); });
+    connect(CommandBars, &corvane::CommandBars::ControlUpdate, this,
+            [this](corvane::RibbonControl& c) { onControlUpdate(c); });
+    // The ribbon asks for its states while the window is idle.
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(500);
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) CommandBars->RequestUpdate();
+    });
+
+    // Every key reaches the window before its controls.
+    qApp->installEventFilter(this);
+    setMinimumSize(Px(12810), Px(7000));
+    resize(Px(12690), Px(9120));
+}
+
+frmMain::~frmMain() { TransportForms().Remove(this); }
+
+QList<corvane::HostedPanel*> frmMain::Panels() {
+    return {ucExtraFields,     ucGeneral,           ucUbicaciones,    ucFigurasTransporte, ucTransporteFerroviario,
+            ucTransporteAereo, ucTransporteMaritimo, ucAutotransporte, ucSummary};
+}
+
+QString frmMain::AppTitle() const { return transport::AppTitle(); }
+QString frmMain::QuerySummary() const { return Module().querySummary; }
+
+void frmMain::SetCaption() {
+    if (ID != 0 && CopyOfID <= 0) {
+        const corvane::Variant d =
+            Data().Dlookup("TransportDescription", "docTransport", "TransportID = ?", {corvane::Variant(ID)});
+        setWindowTitle(Module().captionPrefix + d.text());
+    } else {
+        setWindowTitle(Module().newCaption);
+    }
+    CommandBars->updateGeometry();
+}
+
+corvane::Variant frmMain::ClearData() {
+    ClearForm(this);
+    return corvane::Variant();
+}
+
+void frmMain::showEvent(QShowEvent* e) {
+    DocumentWindow::showEvent(e);
+    if (loaded_) return;
+    loaded_ = true;
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    try {
+        load();
+    } catch (const std::exception& ex) {
+        // The load ends at the failing step; the opener passes over it.
+        qWarning("frmMain load: %s", ex.what());
+    }
+    updateTimer_->start();
+}
+
+void frmMain::load() {
+    TransportForms().Add(this);
+    corvane::CorvaneLib* engine = Engine();
+    if (!engine) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    TableName = Module().tableName;
+    PrimaryKey = Module().primaryKey;
+    QueryPrint = Module().queryPrint;
+    ModuleName = Module().moduleName;
+    engine->TranslateCmd(CommandBars, 3);
+    engine->setFrm(this);
+    engine->SetModulePermissions(this);
+    engine->VerifyRecordUsage(this);
+    RibbonSystemControls.clear();
+    RibbonQuickAccessControls.clear();
+    engRibbonTabs.clear();
+    engRibbonControls.clear();
+    engine->LoadRibbon(CommandBars, ModuleID, RibbonSystemControls, RibbonQuickAccessControls, engRibbonTabs,
+                       engRibbonControls);
+    engine->RefreshRibbon(RibbonBar(), QString(), ModuleID, QString(), engRibbonTabs);
+    engine->LoadLayoutCommandBars(CommandBars, AppTitle());
+    SetCaption();
+    if (ID == 0) engine->ShowPanel(this, "ucGeneral");
+    else engine->ShowPanelTab(this, DefaultTab);
+    engine->AddBCLToCollection(ModuleID, ID, engine->GetModuleDLLName(ModuleID), this);
+    NumErrores = ucGeneral->RefreshNumErrores();
+    CommandBars->RequestUpdate();
+}
+
+void frmMain::PanelShown(corvane::HostedPanel*) {
+    layoutPanels();
+    CommandBars->RequestUpdate();
+}
+
+// ---------------------------------------------------------------- closing
+
+bool frmMain::CloseWindow() {
+    closeRunning_ = true;
+    closeError_ = nullptr;
+    const bool closed = close();
+    closeRunning_ = false;
+    if (closeError_) {
+        std::exception_ptr err = closeError_;
+        closeError_ = nullptr;
+        std::rethrow_exception(err);
+    }
+    return closed;
+}
+
+void frmMain::closeEvent(QCloseEvent* e) {
+    if (!loaded_) {
+        // A window object that was never shown (the print commands') just goes.
+        e->accept();
+        return;
+    }
+    bool goOn = false;
+    try {
+        goOn = closeRequest();
+    } catch (const std::exception& ex) {
+        goOn = false;
+        if (closeRunning_) closeError_ = std::current_exception();
+        else corvane::ReportError(AppTitle(), ex);
+    }
+    if (!goOn) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    unload();
+}
+
+bool frmMain::closeRequest() {
+    corvane::CorvaneLib* engine = Engine();
+    const int16_t answer = static_cast<int16_t>(engine->exitform(this));
+    if (answer == 0) return false;
+    if (answer == 1) {
+        // A changed panel that refuses its data keeps the window open on that panel,
+        // so the user's edits are not lost.
+        if (!ValidChangedPanels(this)) return false;
+        engine->Save(this);
+    }
+    if (ID > 0) {
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT * FROM " + Module().tableName + " WHERE UserID=? AND " + Module().primaryKey + "=?", false,
+            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
+        if (!rs->Eof()) {
+            rs->Fields("UserID") = corvane::Variant::Null();
+            rs->Update();
+        }
+        dl.Dispose(rs);
+    }
+    Module().closed = true;
+    frmErrores::Unload();
+    engine->RemoveBCLFromCollection(this);
+    return true;
+}
+
+void frmMain::unload() {
+    updateTimer_->stop();
+    TransportForms().Remove(this);
+    try {
+        Engine()->SaveLayoutCommandBars(CommandBars, AppTitle());
+        Engine()->TriggerNucleusForm(this, frmNucleus);
+    } catch (const std::exception& ex) {
+        qWarning("frmMain unload: %s", ex.what());
+    }
+}
+
+// ---------------------------------------------------------------- layout and keys
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == client_ && e->type() == QEvent::Resize) layoutPanels();
+    if (e->type() == QEvent::KeyPress) {
+        // A key that no control takes climbs to the window, passing here at each step;
+        // it counts once, where it arrives first.
+        auto* key = static_cast<QKeyEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool climbing = e == lastKey_ && key->timestamp() == lastKeyTime_ && w && lastKeyReceiver_ && w != lastKeyReceiver_ &&
+                              w->isAncestorOf(lastKeyReceiver_);
+        lastKey_ = e;
+        lastKeyTime_ = key->timestamp();
+        lastKeyReceiver_ = w;
+        if (w && !climbing && (w == this || isAncestorOf(w))) {
+            const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                    key->key() == Qt::Key_J) &&
+                                   (key->modifiers() & Qt::ControlModifier);
+            if (ctrlEnter) {
+                try {
+                    if (ValidChangedPanels(this)) Engine()->SaveAndClose(this);
+                } catch (const std::exception& ex) {
+                    corvane::ReportError(AppTitle(), ex);
+                }
+            } else if (key->key() == Qt::Key_Escape) {
+                close();
+            }
+        }
+    }
+    return DocumentWindow::eventFilter(watched, e);  // the key goes on unchanged
+}
+
+void frmMain::layoutPanels() {
+    const QRect r = client_->rect();
+    for (corvane::HostedPanel* p : Panels())
+        if (p && p->widget()) p->widget()->setGeometry(r);
+}
+
+// ---------------------------------------------------------------- ribbon
+
+QString frmMain::CommandOf(const QString& parameter) const {
+    const QString key = "ID" + parameter.mid(kParameterPrefix);
+    for (const QVariant& v : engRibbonControls) {
+        const QVariantMap m = v.toMap();
+        if (m.value("Key").toString().compare(key, Qt::CaseInsensitive) == 0) return m.value("ControlExecute").toString();
+    }
+    return QString();
+}
+
+void frmMain::onControlExecute(const corvane::RibbonControl& control) {
+    QPointer<frmMain> self(this);
+    try {
+        switch (control.Id) {
+        case kFrameworkControl:
+            break;
+        case kEditGroup:
+            Engine()->RibbonEditGroup(CommandBars);
+            break;
+        case kMinimize:
+        case kExpand:
+            RibbonBar()->SetMinimized(!RibbonBar()->Minimized());
+            break;
+        case kClose:
+            close();
+            break;
+        default: {
+            if (control.Parameter.isEmpty()) break;
+            const QString name = CommandOf(control.Parameter);
+            if (!name.isEmpty()) ExecuteCommand(this, name);
+        }
+        }
+    } catch (const std::exception&) {
+        // A failed command leaves the window as it was.
+    }
+    if (self && isVisible()) CommandBars->RequestUpdate();
+}
+
+void frmMain::onControlUpdate(corvane::RibbonControl& c) {
+    auto step = [](auto&& fn) {
+        try {
+            fn();
+        } catch (const std::exception&) {
+        }
+    };
+    if (c.Id > 0 && !c.Parameter.isEmpty()) {
+        const QString name = CommandOf(c.Parameter).toUpper();
+        auto pressedByTag = [&](int tag) {
+            step([&] {
+                QWidget* p = Engine()->GetPanel(this, tag);
+                c.Checked = p && p->isVisibleTo(this);
+            });
+        };
+        auto enabledBy = [&](bool ucGeneralFlag) { c.Enabled = ucGeneralFlag; };
+        auto doc = [&] {
+            if (!ucGeneral || !ucGeneral->CartaPorte)
+                throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+            return ucGeneral->CartaPorte;
+        };
+        if (name == "OPENSUMMARY") pressedByTag(0);
+        else if (name == "OPENGENERAL") pressedByTag(1);
+        else if (name == "OPENUBICACIONES") pressedByTag(2);
+        else if (name == "OPENAUTOTRANSPORTE") {
+            pressedByTag(3);
+            step([&] { enabledBy(doc()->Autotransporte); });
+        } else if (name == "OPENTRANSPORTEMARITIMO") {
+            pressedByTag(4);
+            step([&] { enabledBy(doc()->TransporteMaritimo); });
+        } else if (name == "OPENTRANSPORTEAEREO") {
+            pressedByTag(5);
+            step([&] { enabledBy(doc()->TransporteAereo); });
+        } else if (name == "OPENTRANSPORTEFERROVIARIO") {
+            pressedByTag(6);
+            step([&] { enabledBy(doc()->TransporteFerroviario); });
+        } else if (name == "OPENFIGURASTRANSPORTE") pressedByTag(7);
+        else if (name == "IMPORTAREDICP" || name == "EXPORTAREDICP" || name == "SENDMODULEBYMAIL") c.Visible = false;
+        else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
+        else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
+    }
+    step([&] {
+        if (c.Id == kEditGroup) c.Checked = Engine()->RibbonMenusEditGroup().toBool();
+        if (c.Id == kMinimize) c.Visible = !RibbonBar()->Minimized();
+        if (c.Id == kExpand) c.Visible = RibbonBar()->Minimized();
+    });
+}
+
+}  // namespace transport

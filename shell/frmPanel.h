@@ -1,0 +1,35 @@
+#pragma once
+// The side pane the module offers the host beside its record list.
+#include <QWidget>
+
+#include "Variant.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace transport {
+
+class frmPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The module's pane, loaded on first use.
+    static frmPanel* Instance();
+    static bool IsLoaded();
+
+    QWidget* frmNucleus = nullptr;
+    int32_t ModuleID = 0;
+    int32_t ID = 0;
+    QString sID;
+    corvane::Variant Param;
+
+    void LoadData();
+    QLineEdit* Text1() const { return text1_; }
+    QPushButton* cmdDoAction() const { return cmdDoAction_; }
+
+private:
+    explicit frmPanel(QWidget* parent = nullptr);
+    QLineEdit* text1_ = nullptr;
+    QPushButton* cmdDoAction_ = nullptr;
+};
+
+}  // namespace transport

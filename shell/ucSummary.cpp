@@ -1,0 +1,127 @@
+#include "ucSummary.h"
+
+#include <QLabel>
+
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "Twips.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+ucSummary::ucSummary(QWidget* parent, const QList<BoundLabel>& labels, int* mustRefreshList)
+    : Panel("ucSummary", 0, parent), mustRefreshList_(mustRefreshList ? mustRefreshList : &MustRefreshListFlag()) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont("Segoe UI", 8));
+    band_ = new QWidget(this);
+    band_->setObjectName("picTitle");
+    band_->setStyleSheet("background-color: rgb(193, 217, 241);");
+    band_->setGeometry(0, 0, width() + Px(100), Px(375));
+    auto* title = new QLabel("Resumen", band_);
+    title->setObjectName("lblTitle");
+    title->setStyleSheet("color: rgb(15, 63, 121); font: bold 12pt \"Segoe UI\";");
+    title->move(Px(480), Px(45));
+    int top = 510;
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* caption = new QLabel(labels[i].caption, this);
+        caption->setObjectName(i == 0 ? "lblIDCaption" : "lblCaption" + QString::number(i));
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        caption->move(Px(360), Px(top));
+        auto* value = new QLabel(this);
+        value->setObjectName(i == 0 ? "lblID" : "lbl" + labels[i].dataField);
+        value->setProperty("DataField", labels[i].dataField);
+        value->move(Px(1680), Px(top));
+        value->setMinimumWidth(Px(3000));
+        if (i == 0) lblID_ = value;
+        top += 210;
+    }
+}
+
+void ucSummary::setIdLabel() {
+    if (!lblID_ || !Frm) return;
+    lblID_->setText(Frm->CopyOfID > 0 ? QString() : QString::number(Frm->ID));
+}
+
+void ucSummary::LoadData() {
+    if (!Frm) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    Engine()->LoadMultilingual(this, Frm->AppTitle(), Section, UserControls());
+    if (Frm->ID > 0) {
+        // The names are the module's own constants; the identifier is bound.
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT * FROM [" + Frm->QuerySummary() + "] WHERE " + Frm->PrimaryKey + "=?", true, {Variant(Frm->ID)});
+        snapshot_ = FillPanelFields(UserControls(), *rs);
+        dl.Dispose(rs);
+        setIdLabel();
+    } else {
+        ClearData();
+        if (Frm->AllowEdit) LockPanelFields(UserControls());
+    }
+    dataLoaded_ = true;
+}
+
+void ucSummary::ClearData() {
+    Engine()->ClearData(UserControls());
+    snapshot_ = GetPanelValues(UserControls());
+}
+
+bool ucSummary::ValidData() { throw corvane::RuntimeError(438, "Object doesn't support this property or method"); }
+
+bool ucSummary::SaveData() {
+    // Each step runs even when an earlier one failed; nothing is reported.
+    auto step = [](auto&& fn) {
+        try {
+            fn();
+        } catch (const std::exception&) {
+        }
+    };
+    if (!Frm || cadena() == snapshot_) return true;
+    corvane::DataLayer* dl = nullptr;
+    corvane::RecordsetPtr rs;
+    step([&] {
+        dl = &Data();
+        const int32_t id = Frm->CopyOfID > 0 ? 0 : Frm->ID;
+        rs = dl->GetRecordset("SELECT * FROM " + Frm->TableName + " WHERE " + Frm->PrimaryKey + "=?", false,
+                              {Variant(id)});
+    });
+    step([&] {
+        if (rs && rs->Eof()) rs->AddNew();
+    });
+    step([&] {
+        if (rs) SavePanelFields(UserControls(), *rs, *mustRefreshList_);
+    });
+    step([&] {
+        // A new row has its key once stored; the window takes the key either way.
+        if (!rs) return;
+        rs->Update();
+        Frm->ID = rs->Fields(Frm->PrimaryKey).Value().toLong();
+    });
+    step([&] {
+        if (dl && rs) dl->Dispose(rs);
+    });
+    step([&] { snapshot_ = cadena(); });
+    return true;
+}
+
+void ucSummary::paintEvent(QPaintEvent* e) {
+    // Refreshed once each time the user comes to the panel from another one.
+    if (Frm && Frm->LastTabDisplayed != objectName()) {
+        setIdLabel();
+        Frm->LastTabDisplayed = objectName();
+    }
+    Panel::paintEvent(e);
+}
+
+void ucSummary::resizeEvent(QResizeEvent* e) {
+    Panel::resizeEvent(e);
+    band_->resize(width() + Px(100), band_->height());
+    update();
+}
+
+}  // namespace transport

@@ -1,0 +1,152 @@
+// Creating host addresses, filling an address from a stored one and finding an equal one.
+#include <gtest/gtest.h>
+
+#include "AddressFixture.h"
+#include "AddressRows.h"
+
+using namespace corvane;
+using namespace transport;
+using addresses_test::AddressDb;
+
+namespace {
+class AddressRows : public AddressDb {};
+}  // namespace
+
+TEST_F(AddressRows, CrearDireccionDefaultsAndLimits) {
+    struct Case { const char* name; int country; QString code; int expectedCountry; QString expectedCode; };
+    const Case cases[] = {
+        {"no country", 0, "", 412, "MEX"},
+        {"country without code", 840, "", 840, "USA"},   // the code follows the country
+        {"unknown country", 999, "", 999, "MEX"},
+        {"code given", 0, "GTM", 412, "GTM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsDomicilio a;
+        a.AddressDetailID = -7;
+        a.CountryID = c.country;
+        a.CountryCode = c.code;
+        a.ColoniaCode = "012345678901";
+        a.MunicipioCode = "ABCDEFGHIJKL";
+        a.LocalidadCode = "01";
+        a.CodigoPostal = "01000";
+        a.Calle = "O'Higgins";
+        const int32_t id = CrearDireccion(a, 5, 0);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(a.AddressDetailID, -7);  // the caller keeps the returned identifier
+        EXPECT_EQ(a.CountryID, c.expectedCountry);
+        EXPECT_EQ(a.CountryCode, c.expectedCode);
+        EXPECT_EQ(Detail("CountryID", id), Variant(int32_t(c.expectedCountry)));
+        EXPECT_EQ(Detail("CountryCode", id), Variant(c.expectedCode));
+        EXPECT_EQ(Detail("CityCode", id), Variant("0123456789"));
+        EXPECT_EQ(Detail("MunicipalityCode", id), Variant("ABCDEFGHIJ"));
+        EXPECT_EQ(Detail("ProvinceCode", id), Variant("01"));
+        EXPECT_EQ(Detail("ZipCode", id), Variant("01000"));
+        EXPECT_EQ(Detail("Street", id), Variant("O'Higgins"));
+        EXPECT_EQ(Detail("Comments", id), Variant::Null());
+        EXPECT_EQ(Link("AddressTypeID", id), Variant(int32_t(2)));
+        EXPECT_EQ(Link("AddressName", id), Variant::Null());  // an empty name is Null here
+        EXPECT_EQ(Link("IsMainAddress", id), Variant(true));
+        EXPECT_EQ(Link("BusinessEntityID", id), Variant(int32_t(5)));
+    }
+}
+
+TEST_F(AddressRows, CrearDireccionFailureWritesNothing) {
+    db.dl().ExecuteNonQuery("DROP TABLE orgAddress");
+    clsDomicilio a;
+    a.Calle = "Reforma";
+    EXPECT_EQ(CrearDireccion(a, 5, 0), 0);
+    EXPECT_EQ(Boxes::Last().title, "CrearDireccion");
+    EXPECT_EQ(CountRows("orgAddressDetail"), 0);
+}
+
+TEST_F(AddressRows, SetDomicilioCompletesCodesAndNames) {
+    // Names without codes, codes without names, an empty colonia column and a quote.
+    db.dl().ExecuteNonQuery(
+        "INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, StateProvince, City, CityCode, Region, "
+        "ProvinceCode, Municipality, MunicipalityCode, Comments, CountryID) VALUES "
+        "(21, 'Hidalgo', '01000', 'Nuevo León', 'O''Higgins', NULL, NULL, '01', NULL, '039', 'Ref', 840), "
+        "(22, NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, 412)");
+    clsDomicilio a;
+    a.Nombre = "Matriz";
+    ASSERT_TRUE(SetDomicilio(a, 412, 21));
+    struct Check { const char* what; QString actual; QString expected; };
+    const Check checks[] = {
+        {"country name", a.Pais, "México"},  {"country code", a.CountryCode, "MEX"},
+        {"street", a.Calle, "Hidalgo"},       {"postal code", a.CodigoPostal, "01000"},
+        {"state code", a.EstadoCode, "NLE"},  {"colonia code", a.ColoniaCode, "0102"},
+        {"locality", a.Localidad, "Monterrey"}, {"municipality", a.Municipio, "Monterrey"},
+        {"reference", a.Referencia, "Ref"},   {"name untouched", a.Nombre, "Matriz"},
+    };
+    for (const Check& c : checks) EXPECT_EQ(c.actual, c.expected) << c.what;
+    EXPECT_EQ(a.CountryID, 412);  // the argument, not the row's
+    EXPECT_EQ(a.AddressDetailID, 21);
+    // Written back, the postal code as the text it is.
+    EXPECT_EQ(Detail("StateProvinceCode", 21), Variant("NLE"));
+    EXPECT_EQ(Detail("CityCode", 21), Variant("0102"));
+    EXPECT_EQ(Detail("Region", 21), Variant("Monterrey"));
+    EXPECT_EQ(Detail("Municipality", 21), Variant("Monterrey"));
+    EXPECT_EQ(Detail("ZipCode", 21), Variant("01000"));
+
+    clsDomicilio empty;
+    ASSERT_TRUE(SetDomicilio(empty, 412, 22));
+    EXPECT_EQ(Detail("City", 22), Variant::Null());
+    EXPECT_EQ(Detail("ZipCode", 22), Variant::Null());  // no postal code stays none, not "0"
+}
+
+TEST_F(AddressRows, SetDomicilioWithoutARowSetsOnlyTheCountry) {
+    for (int id : {0, 555}) {
+        clsDomicilio a;
+        a.Calle = "Sin cambio";
+        ASSERT_TRUE(SetDomicilio(a, 840, id));
+        EXPECT_EQ(a.CountryID, 840);
+        EXPECT_EQ(a.Pais, "Estados Unidos");
+        EXPECT_EQ(a.CountryCode, "USA");
+        EXPECT_EQ(a.Calle, "Sin cambio");
+        EXPECT_EQ(a.AddressDetailID, 0);
+    }
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+}
+
+TEST_F(AddressRows, SearchFindsAnEqualAddressOfTheOwner) {
+    StoreAddress(30, 5, 0, "Fiscal", "O'Higgins", "01000");
+    StoreAddress(31, 8, 0, "Fiscal", "O'Higgins", "01000");
+    StoreAddress(32, 5, 0, "Vieja", "Morelos", "64000");
+    db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET DeletedOn='2022-01-01 00:00:00' WHERE AddressDetailID=32");
+
+    struct Case { const char* name; QString street; QString zip; int country; int entity; int contact; int expected; };
+    const Case cases[] = {
+        {"street with a quote, owner 8", "O'Higgins", "01000", 412, 8, 0, 31},
+        {"any owner: the first", "O'Higgins", "", 0, 0, 0, 30},
+        {"other postal code", "O'Higgins", "64000", 412, 5, 0, -1},
+        {"other country", "O'Higgins", "", 840, 5, 0, -1},
+        {"deleted address", "Morelos", "", 0, 5, 0, -1},
+        {"contact without addresses", "O'Higgins", "", 0, 0, 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsDomicilio a;
+        a.AddressDetailID = -1;
+        a.Calle = c.street;
+        a.CodigoPostal = c.zip;
+        a.CountryID = c.country;
+        a.Referencia = "not compared";
+        EXPECT_EQ(a.SearchAddressDetailID(c.entity, c.contact), c.expected > 0);
+        EXPECT_EQ(a.AddressDetailID, c.expected);
+    }
+    EXPECT_TRUE(Boxes::Shown().isEmpty());  // no message, found or not
+}
+
+TEST_F(AddressRows, ReadAddressDetailTakesANullCountryAsNone) {
+    db.dl().ExecuteNonQuery(
+        "INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CityCode, CountryCode) VALUES (9, 'A', '01000', '0001', 'MEX')");
+    auto rs = db.dl().GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=9");
+    clsDomicilio a;
+    a.Nombre = "kept";
+    ReadAddressDetail(a, *rs);
+    EXPECT_EQ(a.CountryID, 0);
+    EXPECT_EQ(a.CodigoPostal, "01000");
+    EXPECT_EQ(a.ColoniaCode, "0001");
+    EXPECT_EQ(a.CountryCode, "MEX");
+    EXPECT_EQ(a.Nombre, "kept");
+}

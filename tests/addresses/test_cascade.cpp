@@ -1,0 +1,267 @@
+// The postal-code cascade of the address editor over the small catalogue of AddressFixture.h.
+#include <QApplication>
+#include <QFocusEvent>
+#include <gtest/gtest.h>
+
+#include "AddressFixture.h"
+#include "ucDomicilio.h"
+
+using namespace corvane;
+using namespace transport;
+using addresses_test::AddressDb;
+
+namespace {
+
+class Cascade : public AddressDb {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        AddressDb::SetUp();
+    }
+    // A Mexican entity (5) or a foreign one (6), with one empty address selected.
+    std::shared_ptr<clsDomicilio> Open(int entity = 5) {
+        StoreAddress(7, entity, 0, "Fiscal", "Reforma", QString(), entity == 5 ? 412 : 840);
+        uc = std::make_unique<ucDomicilio>();
+        uc->SetBusinessEntityID(entity);
+        uc->Load();
+        auto a = uc->Domicilios->Item("ID7");
+        a->Dirty = false;
+        return a;
+    }
+    static QStringList Entries(const QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+        return l;
+    }
+    static void Choose(EditorCombo* c, const QString& text) {
+        const int i = c->findText(text, Qt::MatchExactly);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+    }
+    static void Leave(QWidget* w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &out);
+    }
+    static bool Shown(QLabel* img) { return !img->isHidden(); }
+
+    std::unique_ptr<ucDomicilio> uc;
+};
+
+}  // namespace
+
+TEST_F(Cascade, TypedPostalCodeFillsThePlaces) {
+    struct Case {
+        const char* zip;
+        QStringList colonias, localidades, municipios;
+        QString colonia, localidad, municipio, estado;  // texts after the cascade
+        QString coloniaCode, localidadCode, municipioCode, estadoCode;  // in the address
+    };
+    const Case cases[] = {
+        {"01000", {"San Ángel"}, {"Ciudad de México"}, {"Álvaro Obregón"},
+         "San Ángel", "Ciudad de México", "Álvaro Obregón", "Ciudad de México", "0001", "01", "010", "CMX"},
+        {"64000", {"Centro", "O'Higgins", "Obispado"}, {"Monterrey"}, {"Monterrey"},
+         "", "Monterrey", "Monterrey", "Nuevo León", "", "01", "039", "NLE"},
+        {"66000", {"Hacienda", "Rancho Viejo"}, {"", "García"}, {"García"},
+         "", "", "García", "Nuevo León", "", "", "018", "NLE"},
+        {"99999", {}, {}, {}, "", "", "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zip);
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        auto a = Open();
+        uc->txtCodigoPostal->setText(c.zip);
+        EXPECT_EQ(a->CodigoPostal, c.zip);
+        EXPECT_EQ(Entries(uc->cboColonia), c.colonias);
+        EXPECT_EQ(Entries(uc->cboLocalidad), c.localidades);
+        EXPECT_EQ(Entries(uc->cboMunicipio), c.municipios);
+        EXPECT_EQ(uc->cboColonia->currentText(), c.colonia);
+        EXPECT_EQ(uc->cboLocalidad->currentText(), c.localidad);
+        EXPECT_EQ(uc->cboMunicipio->currentText(), c.municipio);
+        EXPECT_EQ(uc->cboEstado->currentText(), c.estado);
+        // A single entry is picked and written; several leave the place as it was.
+        EXPECT_EQ(a->Colonia, c.colonia);
+        EXPECT_EQ(a->Localidad, c.localidad);
+        EXPECT_EQ(a->Municipio, c.municipio);
+        EXPECT_EQ(a->Estado, c.estado);
+        EXPECT_EQ(a->ColoniaCode, c.coloniaCode);
+        EXPECT_EQ(a->LocalidadCode, c.localidadCode);
+        EXPECT_EQ(a->MunicipioCode, c.municipioCode);
+        EXPECT_EQ(a->EstadoCode, c.estadoCode);
+        EXPECT_TRUE(a->Dirty);
+        EXPECT_TRUE(uc->EventsEnabled());
+        // Marks: check with the code, nothing for an empty place.
+        EXPECT_EQ(Shown(uc->imgColonia[0]), !c.coloniaCode.isEmpty());
+        EXPECT_EQ(Shown(uc->imgEstado[0]), !c.estadoCode.isEmpty());
+        EXPECT_FALSE(Shown(uc->imgEstado[1]));
+        EXPECT_EQ(uc->cboEstado->toolTip(), c.estadoCode.isEmpty() ? "" : "Código de estado: " + c.estadoCode);
+    }
+}
+
+TEST_F(Cascade, MarksTellWhetherACodeWasFound) {
+    auto a = Open();
+    uc->txtCodigoPostal->setText("01000");
+    EXPECT_EQ(uc->cboColonia->toolTip(), "Código de Colonia: 0001");
+    EXPECT_EQ(uc->cboMunicipio->toolTip(), "Código de Municipio: 010");
+    EXPECT_TRUE(Shown(uc->imgLocalidad[0]));
+    EXPECT_FALSE(Shown(uc->imgLocalidad[1]));
+
+    // A locality whose only row holds the code "0": the warning and the text without code.
+    uc->txtCodigoPostal->setText("66000");
+    Choose(uc->cboColonia, "Rancho Viejo");
+    uc->cboLocalidad->AddItem("Sin código");
+    db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Autonomia='Sin código' WHERE City='Rancho Viejo'");
+    Choose(uc->cboLocalidad, "Sin código");
+    EXPECT_EQ(a->LocalidadCode, "");
+    EXPECT_FALSE(Shown(uc->imgLocalidad[0]));
+    EXPECT_TRUE(Shown(uc->imgLocalidad[1]));
+    EXPECT_EQ(uc->cboLocalidad->toolTip(), "Código de Localidad: (Sin código)");
+
+    // Emptying a Mexican colonia clears it, with the code "0" and no mark.
+    uc->cboColonia->setEditText("");
+    EXPECT_EQ(a->Colonia, "");
+    EXPECT_EQ(a->ColoniaCode, "0");
+    EXPECT_FALSE(Shown(uc->imgColonia[0]));
+    EXPECT_FALSE(Shown(uc->imgColonia[1]));
+    EXPECT_EQ(uc->cboColonia->toolTip(), "");
+}
+
+TEST_F(Cascade, ChosenColoniaCompletesThePostalCode) {
+    auto a = Open();
+    uc->txtCodigoPostal->setText("01000");
+    a->Dirty = false;
+
+    // A state: the postal-code box empties, the address keeps its postal code.
+    Choose(uc->cboEstado, "Nuevo León");
+    EXPECT_EQ(uc->txtCodigoPostal->text(), "");
+    EXPECT_EQ(a->CodigoPostal, "01000");
+    EXPECT_EQ(a->Estado, "Nuevo León");
+    EXPECT_EQ(a->EstadoCode, "NLE");
+    EXPECT_EQ(Entries(uc->cboColonia),
+              (QStringList{"Centro", "Hacienda", "Los Pinos", "Mitras", "O'Higgins", "Obispado", "Rancho Viejo"}));
+
+    struct Step { const char* colonia; QString zip; QString municipio; };
+    const Step steps[] = {
+        {"Centro", "64000", "Monterrey"},  // empty box: from state and colonia
+        {"Mitras", "64010", "Monterrey"},  // not covered by 64000: replaced
+        {"Hacienda", "", "García"},        // nothing in Monterrey: emptied; its one municipality
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.colonia);
+        a->Dirty = false;
+        Choose(uc->cboColonia, s.colonia);
+        EXPECT_EQ(uc->txtCodigoPostal->text(), s.zip);
+        EXPECT_EQ(a->CodigoPostal, s.zip);
+        EXPECT_EQ(a->Colonia, s.colonia);
+        EXPECT_TRUE(a->Dirty);
+        EXPECT_EQ(uc->cboMunicipio->currentText(), s.municipio);
+        EXPECT_TRUE(uc->EventsEnabled());
+    }
+}
+
+TEST_F(Cascade, TypedNamesForAMexicanOwner) {
+    auto a = Open();
+    uc->txtCodigoPostal->setText("64000");
+
+    uc->cboColonia->setEditText("Nowhere");  // typed, matching no entry: not written
+    Leave(uc->cboColonia);
+    EXPECT_EQ(a->Colonia, "");
+
+    uc->cboColonia->setEditText("o'higgins");  // a quote, and other letter case
+    Leave(uc->cboColonia);
+    EXPECT_EQ(a->Colonia, "O'Higgins");
+    EXPECT_EQ(a->ColoniaCode, "0102");
+    EXPECT_EQ(a->CodigoPostal, "64000");
+    EXPECT_EQ(uc->cboColonia->currentText(), "O'Higgins");
+    EXPECT_TRUE(Shown(uc->imgColonia[0]));
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+
+    uc->cboEstado->setEditText("Jalisco");  // typing a state changes nothing
+    EXPECT_EQ(a->Estado, "Nuevo León");
+}
+
+TEST_F(Cascade, NullLocalityAndLocalityCodes) {
+    auto a = Open();
+    uc->txtCodigoPostal->setText("66000");
+    Choose(uc->cboLocalidad, "");  // the rows without locality
+    EXPECT_EQ(a->Localidad, "");
+    EXPECT_EQ(Entries(uc->cboColonia), QStringList{"Rancho Viejo"});
+    EXPECT_EQ(a->Colonia, "Rancho Viejo");
+    EXPECT_EQ(a->ColoniaCode, "0200");
+    EXPECT_EQ(a->LocalidadCode, "");
+
+    // Two localities of one colonia, postal code and municipality: each its own code.
+    uc->txtCodigoPostal->setText("67000");
+    EXPECT_EQ(Entries(uc->cboLocalidad), (QStringList{"Juárez", "San Roque"}));
+    struct Case { const char* locality; QString code; };
+    for (const Case& c : {Case{"San Roque", "05"}, Case{"Juárez", "01"}}) {
+        Choose(uc->cboLocalidad, c.locality);
+        EXPECT_EQ(a->Localidad, c.locality);
+        EXPECT_EQ(a->LocalidadCode, c.code);
+        EXPECT_EQ(uc->cboLocalidad->toolTip(), "Código de Localidad: " + c.code);
+        EXPECT_EQ(uc->cboColonia->currentText(), "Los Pinos");  // kept: still in the new list
+    }
+}
+
+TEST_F(Cascade, LocalityAloneIsLookedUpByItsName) {
+    auto a = Open();
+    uc->cboLocalidad->AddItem("San Roque");
+    Choose(uc->cboLocalidad, "San Roque");
+    EXPECT_EQ(a->Localidad, "San Roque");
+    EXPECT_EQ(a->LocalidadCode, "05");
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    EXPECT_TRUE(uc->EventsEnabled());
+}
+
+TEST_F(Cascade, ForeignOwnerTypesFreeText) {
+    auto a = Open(6);
+    EXPECT_EQ(uc->cboEstado->count(), 0);  // no catalogue for country 840
+    uc->txtCodigoPostal->setText("01000");
+    EXPECT_EQ(a->CodigoPostal, "01000");
+    EXPECT_EQ(uc->cboColonia->count(), 0);
+
+    struct Case { EditorCombo* combo; QString clsDomicilio::*name; QString clsDomicilio::*code; QString text; QString expectedCode; };
+    const Case cases[] = {
+        {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "Beverly Hills", "0"},
+        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "Los Angeles", "0"},
+        {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "O'Hare", "0"},
+        {uc->cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, "Nuevo León", "NLE"},
+        {uc->cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, "California", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        a->Dirty = false;
+        c.combo->setEditText(c.text);
+        EXPECT_EQ((*a).*c.name, c.text);
+        EXPECT_EQ((*a).*c.code, c.expectedCode);
+        EXPECT_TRUE(a->Dirty);
+    }
+    EXPECT_FALSE(Shown(uc->imgColonia[0]));
+    EXPECT_FALSE(Shown(uc->imgColonia[1]));
+}
+
+TEST_F(Cascade, WithoutCatalogueMexicanPlacesAreTyped) {
+    db.dl().ExecuteNonQuery("DELETE FROM engRefCountryAddress");
+    auto a = Open();
+    uc->txtCodigoPostal->setText("01000");
+    uc->cboColonia->setEditText("San Ángel");
+    uc->cboMunicipio->setEditText("Álvaro Obregón");
+    uc->cboEstado->setEditText("Ciudad de México");
+    EXPECT_EQ(a->CodigoPostal, "01000");
+    EXPECT_EQ(a->Colonia, "San Ángel");
+    EXPECT_EQ(a->ColoniaCode, "0");
+    EXPECT_EQ(a->Municipio, "Álvaro Obregón");
+    EXPECT_EQ(a->Estado, "Ciudad de México");
+    EXPECT_EQ(a->EstadoCode, "");
+}
+
+TEST_F(Cascade, FailingCatalogueLeavesTheEditorUsable) {
+    auto a = Open();
+    db.dl().ExecuteNonQuery("DROP TABLE engRefCountryAddress");
+    uc->txtCodigoPostal->setText("01000");
+    EXPECT_EQ(a->CodigoPostal, "01000");
+    EXPECT_TRUE(uc->EventsEnabled());
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    uc->txtCalle->setText("Sigue");
+    EXPECT_EQ(a->Calle, "Sigue");
+}

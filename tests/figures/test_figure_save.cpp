@@ -1,0 +1,284 @@
+#include <QRegularExpression>
+
+#include "FigureFixture.h"
+
+using namespace figures_test;
+using namespace transport;
+using corvane::Variant;
+
+namespace {
+
+class FigureSave : public FigureTest {
+protected:
+    Variant col(const QString& table, const QString& column, const QString& where, const corvane::Params& p = {}) {
+        return scalar("SELECT " + column + " FROM " + table + " WHERE " + where, p);
+    }
+    void refuseInserts(const QString& table) {
+        exec("CREATE TRIGGER refuse BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, 'Registro rechazado'); END");
+    }
+};
+
+using Counts = QMap<QString, int>;
+
+Counts added(const Counts& before, const Counts& after) {
+    Counts d;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.value() != before.value(it.key())) d[it.key()] = it.value() - before.value(it.key());
+    return d;
+}
+
+bool isTimestamp(const Variant& v) {
+    static const QRegularExpression re("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
+    return re.match(v.text()).hasMatch();
+}
+
+}  // namespace
+
+TEST_F(FigureSave, HostLinksByCase) {
+    struct Case {
+        const char* name;
+        std::function<void(clsFiguraTransporte&)> setup;
+        Counts rows;  // host rows the save adds (the figure's own row aside)
+        std::function<void(clsFiguraTransporte&)> check;
+    };
+    const Case cases[] = {
+        {"linked entity with an address: only its live link is renamed",
+         [&](clsFiguraTransporte& f) {
+             f.BusinessEntityID = 1;
+             f.AddressDetailID = hostAddress("Reforma", Variant(412), 1, 0, "Vieja");
+             exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressName, DeletedOn) "
+                  "VALUES (1, 0, ?, 'Borrada', '2022-01-01 00:00:00')",
+                  {Variant(f.AddressDetailID)});
+             exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressName) VALUES (2, 0, ?, 'Otro')",
+                  {Variant(f.AddressDetailID)});
+             f.Domicilio()->Nombre = "Nueva";
+         },
+         {},
+         [&](clsFiguraTransporte& f) {
+             const Variant a(f.AddressDetailID);
+             EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=? AND DeletedOn is Null AND BusinessEntityID=1", {a}),
+                       Variant("Nueva"));
+             EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=? AND DeletedOn is not Null", {a}), Variant("Borrada"));
+             EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=? AND BusinessEntityID=2", {a}), Variant("Otro"));
+         }},
+        {"linked contact without an address: one is inserted for it",
+         [&](clsFiguraTransporte& f) {
+             f.TipoFiguraID = 1;
+             f.ContactID = 5;
+             f.AddressDetailID = -3;
+             f.Domicilio()->Calle = "Juárez";
+             f.Domicilio()->CodigoPostal = "01000";
+         },
+         {{"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             const Variant a(f.AddressDetailID);
+             EXPECT_EQ(col("orgAddressDetail", "ZipCode", "AddressDetailID=?", {a}), Variant("01000"));
+             EXPECT_EQ(col("orgAddressDetail", "Street", "AddressDetailID=?", {a}), Variant("Juárez"));
+             EXPECT_EQ(col("orgAddressDetail", "CountryID", "AddressDetailID=?", {a}).toLong(), 0);  // left as it is
+             EXPECT_TRUE(col("orgAddressDetail", "Region", "AddressDetailID=?", {a}).isNull());
+             EXPECT_EQ(col("orgAddress", "ContactID || '/' || BusinessEntityID || '/' || AddressTypeID || '/' || IsMainAddress",
+                           "AddressDetailID=?", {a}),
+                       Variant("5/0/1/-1"));  // True is -1
+             EXPECT_TRUE(col("orgAddress", "AddressName", "AddressDetailID=?", {a}).isNull());  // no default name
+         }},
+        {"linked to an entity and a contact without an address: the link carries both",
+         [&](clsFiguraTransporte& f) {
+             f.BusinessEntityID = 1;
+             f.ContactID = 5;
+             f.Domicilio()->Nombre = "Patio";
+         },
+         {{"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_EQ(col("orgAddress", "ContactID || '/' || BusinessEntityID || '/' || AddressName", "AddressDetailID=?",
+                           {Variant(f.AddressDetailID)}),
+                       Variant("5/1/Patio"));
+         }},
+        {"unlinked operator: a contact with its address and summary",
+         [&](clsFiguraTransporte& f) {
+             f.TipoFigura = "01";
+             f.TipoFiguraID = 1;
+             f.NombreFigura = "María José Hernández García";
+             f.RFCFigura = "HEGM800101AAA";
+             auto d = f.Domicilio();
+             d->Calle = "Insurgentes";
+             d->NumeroExterior = "10";
+             d->CodigoPostal = "01000";
+             d->Estado = "Ciudad de México";
+             d->Colonia = "Centro";
+             d->Referencia = "Junto al parque";
+         },
+         {{"orgContact", 1}, {"orgContactMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_GT(f.ContactID, 0);
+             EXPECT_EQ(f.BusinessEntityID, 0);
+             const Variant c(f.ContactID);
+             EXPECT_EQ(col("orgContact",
+                           "FirstName || '/' || LastNameFather || '/' || LastNameMother || '/' || GenderID || '/' || "
+                           "CountryCityzenshipID || '/' || NationalityID || '/' || LanguageID || '/' || CreatedBy",
+                           "ContactID=?", {c}),
+                       Variant("María José/Hernández/García/1/0/0/3/1"));
+             EXPECT_TRUE(isTimestamp(col("orgContact", "CreatedOn", "ContactID=?", {c})));
+             EXPECT_EQ(col("orgAddress", "AddressName || '/' || AddressTypeID || '/' || ContactID", "AddressDetailID=?",
+                           {Variant(f.AddressDetailID)}),
+                       Variant("Dirección Principal/2/" + c.text()));
+             EXPECT_EQ(col("orgContactMainInfo",
+                           "OfficialNumber || '/' || AddressName || '/' || CountryName || '/' || StateProvince || '/' || "
+                           "City || '/' || Zipcode || '/' || Street || '/' || ExtNumber || '/' || AddressComments",
+                           "ContactID=?", {c}),
+                       Variant("HEGM800101AAA/Dirección Principal/México/Ciudad de México/Centro/01000/Insurgentes/10/"
+                               "Junto al parque"));
+             EXPECT_TRUE(col("orgContactMainInfo", "IntNumber", "ContactID=?", {c}).isNull());
+             EXPECT_EQ(f.Domicilio()->CountryID, 412);  // the address's defaults stay in the figure
+             EXPECT_EQ(f.Domicilio()->CountryCode, "MEX");
+         }},
+        {"unlinked owner: a business entity with its address and summary",
+         [&](clsFiguraTransporte& f) {
+             f.TipoFigura = "02";
+             f.TipoFiguraID = 2;
+             f.NombreFigura = "Transportes O'Brien";
+             f.RFCFigura = "TOB010101AB1";
+             f.Domicilio()->CodigoPostal = "06600";
+             f.Domicilio()->CountryID = 412;
+         },
+         {{"orgBusinessEntity", 1}, {"orgBusinessEntityMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_GT(f.BusinessEntityID, 1);
+             EXPECT_EQ(f.ContactID, 0);
+             const Variant e(f.BusinessEntityID);
+             EXPECT_EQ(col("orgBusinessEntity",
+                           "BusinessEntityTypeID || '/' || OfficialName || '/' || CategoryTypeID || '/' || CountryID || "
+                           "'/' || LanguageID || '/' || Comments || '/' || CreatedBy",
+                           "BusinessEntityID=?", {e}),
+                       Variant("1/Transportes O'Brien/1/412/3/TOB010101AB1/1"));
+             EXPECT_TRUE(isTimestamp(col("orgBusinessEntity", "CreatedOn", "BusinessEntityID=?", {e})));
+             EXPECT_EQ(col("orgAddress", "AddressName || '/' || BusinessEntityID", "AddressDetailID=?",
+                           {Variant(f.AddressDetailID)}),
+                       Variant("Dirección Fiscal/" + e.text()));
+             EXPECT_EQ(col("orgBusinessEntityMainInfo",
+                           "OfficialNumber || '/' || AddressDeliveryDetailID || '/' || AddressDeliveryName || '/' || "
+                           "AddressDeliveryCountryName || '/' || AddressDeliveryZipCode",
+                           "BusinessEntityID=?", {e}),
+                       Variant("TOB010101AB1/" + QString::number(f.AddressDetailID) + "/Dirección Fiscal/México/06600"));
+         }},
+        {"code 01 with number 0, named address, no RFC: an entity, keeping the name",
+         [&](clsFiguraTransporte& f) {
+             f.TipoFigura = "01";
+             f.Domicilio()->Nombre = "Patio";
+         },
+         {{"orgBusinessEntity", 1}, {"orgBusinessEntityMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             const Variant e(f.BusinessEntityID);
+             EXPECT_TRUE(col("orgBusinessEntity", "Comments", "BusinessEntityID=?", {e}).isNull());
+             EXPECT_TRUE(col("orgBusinessEntity", "OfficialName", "BusinessEntityID=?", {e}).isNull());
+             EXPECT_EQ(col("orgBusinessEntity", "CountryID", "BusinessEntityID=?", {e}).toLong(), 0);
+             EXPECT_TRUE(col("orgBusinessEntityMainInfo", "OfficialNumber", "BusinessEntityID=?", {e}).isNull());
+             EXPECT_EQ(col("orgBusinessEntityMainInfo", "AddressDeliveryName", "BusinessEntityID=?", {e}), Variant("Patio"));
+             EXPECT_TRUE(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}).isNull());
+         }},
+        {"unlinked operator without a name: the contact's name parts are Null",
+         [&](clsFiguraTransporte& f) { f.TipoFiguraID = 1; },
+         {{"orgContact", 1}, {"orgContactMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_EQ(count("orgContact", "ContactID=? AND FirstName is Null AND LastNameFather is Null AND "
+                                           "LastNameMother is Null",
+                             {Variant(f.ContactID)}),
+                       1);
+             EXPECT_TRUE(col("orgContactMainInfo", "OfficialNumber", "ContactID=?", {Variant(f.ContactID)}).isNull());
+             EXPECT_TRUE(col("orgContactMainInfo", "Zipcode", "ContactID=?", {Variant(f.ContactID)}).isNull());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        clsFigurasTransporte figures;
+        auto f = figures.Add(QStringLiteral("IDNew"));
+        c.setup(*f);
+        const Counts before = snapshot();
+        ASSERT_TRUE(f->Save(transportId));
+        EXPECT_TRUE(boxTitles().isEmpty()) << boxTitles().join(", ").toStdString();
+        Counts expected = c.rows;
+        expected["docTransportFigura"] = 1;
+        EXPECT_EQ(added(before, snapshot()), expected);
+        EXPECT_GT(f->ID, 0);
+        EXPECT_EQ(f->Key, "ID-1");  // the key stays until the next load
+        EXPECT_GT(f->AddressDetailID, 0);
+        EXPECT_EQ(col("docTransportFigura", "BusinessEntityID || '/' || ContactID || '/' || AddressDetailID || '/' || TransportID",
+                      "TransportFiguraID=?", {Variant(f->ID)}),
+                  Variant(QString("%1/%2/%3/1").arg(f->BusinessEntityID).arg(f->ContactID).arg(f->AddressDetailID)));
+        c.check(*f);
+
+        // Saved again, the figure is linked: no second contact, entity or address.
+        const int32_t id = f->ID;
+        const Counts after = snapshot();
+        ASSERT_TRUE(f->Save(transportId));
+        EXPECT_EQ(snapshot(), after);
+        EXPECT_EQ(f->ID, id);
+    }
+}
+
+TEST_F(FigureSave, AFailedSaveLeavesNeitherRowsNorLinksBehind) {
+    struct Case {
+        const char* refusedTable;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"orgAddressDetail", {"CrearDireccion"}},  // the address reports; the figure adds no second box
+        {"orgContactMainInfo", {"Figura.Save"}},
+        {"docTransportFigura", {"Figura.Save"}},
+        {"docTransportFiguraParte", {"ParteTransporte.Save"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedTable);
+        corvane::Boxes::Reset();
+        clsFigurasTransporte figures;
+        auto f = figures.Add(QStringLiteral("IDNew"));
+        f->TipoFigura = "01";
+        f->TipoFiguraID = 1;
+        f->NombreFigura = "Juan Pérez López";
+        auto part = f->PartesTransporte()->Add(QStringLiteral("IDNew"));
+        part->ParteTransporte = "PT01";
+        refuseInserts(c.refusedTable);
+        const Counts before = snapshot();
+        {
+            // The waybill's save runs inside one transaction of its own.
+            corvane::TransactionScope tx(db.dl());
+            EXPECT_FALSE(figures.Save(transportId));
+            EXPECT_EQ(snapshot(), before);  // undone already, before the caller rolls back
+        }
+        EXPECT_EQ(boxTitles(), c.boxes);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(f->ID, -1);  // nothing points at rows that were rolled back
+        EXPECT_EQ(f->ContactID, 0);
+        EXPECT_EQ(f->AddressDetailID, 0);
+        EXPECT_EQ(part->ID, -1);
+
+        // Once the cause is gone, the next save makes the contact as if for the first time.
+        exec("DROP TRIGGER refuse");
+        ASSERT_TRUE(figures.Save(transportId));
+        EXPECT_EQ(count("orgContact", "ContactID=?", {Variant(f->ContactID)}), 1);
+        EXPECT_EQ(count("docTransportFiguraParte", "TransportFiguraID=?", {Variant(f->ID)}), 1);
+    }
+}
+
+TEST_F(FigureSave, TheListStopsAtTheFirstFigureThatFails) {
+    clsFigurasTransporte figures;
+    auto op = figures.Add(QStringLiteral("IDNew"));
+    op->TipoFiguraID = 1;
+    auto owner = figures.Add(QStringLiteral("IDNew"));
+    owner->TipoFiguraID = 2;
+    refuseInserts("orgContactMainInfo");
+    EXPECT_FALSE(figures.Save(transportId));
+    EXPECT_EQ(boxTitles(), QStringList{"Figura.Save"});
+    EXPECT_EQ(owner->ID, -2);  // not attempted
+    EXPECT_EQ(count("orgBusinessEntity"), 1);  // the seeded owned entity only
+}
+
+TEST_F(FigureSave, AStoredFigureWhoseRowWentMissingIsInsertedAgain) {
+    clsFiguraTransporte f;
+    f.ID = 40;
+    f.BusinessEntityID = 1;
+    f.AddressDetailID = hostAddress("Reforma", Variant(412), 1, 0, "Fiscal");
+    ASSERT_TRUE(f.Save(transportId));
+    EXPECT_NE(f.ID, 40);
+    EXPECT_EQ(count("docTransportFigura", "TransportFiguraID=?", {Variant(f.ID)}), 1);
+}

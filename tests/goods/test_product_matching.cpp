@@ -1,0 +1,134 @@
+#include "GoodsFixture.h"
+#include "clsMercancias.h"
+
+using namespace corvane;
+using namespace transport;
+
+namespace {
+
+class ProductMatching : public GoodsFixture {
+protected:
+    int32_t AddProduct(const QString& key, const QString& name, bool deleted = false) {
+        Exec("INSERT INTO orgProduct (ProductKey, ProductName, DeletedOn) VALUES (?, ?, ?)",
+             {key.isNull() ? Variant::Null() : Variant(key), Variant(name),
+              deleted ? Variant("2022-01-01 00:00:00") : Variant::Null()});
+        return Scalar("SELECT MAX(ProductID) FROM orgProduct").toLong();
+    }
+    Variant Product(int32_t id, const QString& column) {
+        return Scalar("SELECT " + column + " FROM orgProduct WHERE ProductID=?", {Variant(id)});
+    }
+};
+
+}  // namespace
+
+TEST_F(ProductMatching, WhichProductALineIsTiedTo) {
+    const int32_t byKey = AddProduct("TAR-1", "Tarima");
+    const int32_t otherKey = AddProduct("OTRA", "Caja de cartón");
+    const int32_t noKey = AddProduct(QString(), "Tubo 1/2' acero");
+    const int32_t unnamed = AddProduct("SIN-NOMBRE", "");
+    AddProduct("BORRADO", "Borrado", true);
+    const int32_t missing = 4242;
+    const int32_t created = -1;  // expected: a product inserted for the line
+    struct Case { const char* what; int32_t productId; QString key; QString descripcion; int32_t expected; };
+    const Case cases[] = {
+        {"found by key", 0, "TAR-1", "cualquier cosa", byKey},
+        {"key unknown, found by name with its own key", 0, "NUEVA", "Caja de cartón", otherKey},
+        {"key unknown, name with a quote", 0, "TUBO'1", "Tubo 1/2' acero", noKey},
+        {"key unknown and no description: no product without a name is taken", 0, "X-1", "", created},
+        {"no key: never looked up, even by name", 0, "", "Tarima", created},
+        {"deleted products are not found", 0, "BORRADO", "Borrado", created},
+        {"negative identifier: a new product", -5, "TAR-1", "Tarima", created},
+        {"identifier of a product that is gone: kept", missing, "TAR-1", "Tarima", missing},
+    };
+    int32_t t = NewTransport();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = Count("orgProduct");
+        clsMercancias goods;
+        auto m = goods.Add(QStringLiteral("IDNew"));
+        m->ProductID = c.productId;
+        m->ProductKey = c.key;
+        m->Descripcion = c.descripcion;
+        ASSERT_TRUE(goods.Save(t));
+        EXPECT_EQ(Boxes::Shown().size(), 0);
+        if (c.expected == created) {
+            EXPECT_EQ(Count("orgProduct"), before + 1);
+            EXPECT_EQ(m->ProductID, Scalar("SELECT MAX(ProductID) FROM orgProduct").toLong());
+        } else {
+            EXPECT_EQ(Count("orgProduct"), before);
+            EXPECT_EQ(m->ProductID, c.expected);
+        }
+        EXPECT_EQ(Scalar("SELECT ProductID FROM docTransportMercancia WHERE TransportMercanciaID=?", {Variant(m->ID)}),
+                  Variant(m->ProductID));
+        EXPECT_EQ(Scalar("SELECT Productkey FROM docTransportMercancia WHERE TransportMercanciaID=?", {Variant(m->ID)}).text(), c.key);
+    }
+    EXPECT_EQ(Product(noKey, "ProductKey").text(), "TUBO'1");   // a product without key takes the line's
+    EXPECT_EQ(Product(otherKey, "ProductKey").text(), "OTRA");  // one with a key keeps it
+    EXPECT_EQ(Product(unnamed, "ProductKey").text(), "SIN-NOMBRE");
+    EXPECT_EQ(Product(unnamed, "MaterialPeligroso"), Variant::Null());  // never touched
+}
+
+TEST_F(ProductMatching, NewProductAndWhatAFoundOneTakesFromTheLine) {
+    int32_t t = NewTransport();
+    clsMercancias goods;
+    auto first = goods.Add(QStringLiteral("IDNew"));
+    first->ProductKey = "CAJA-9";
+    first->Descripcion = "Caja";
+    first->BienesTransp = "01010101";
+    first->ClaveUnidad = "H87";
+    first->Cantidad = 4;
+    first->PesoEnKg = 10;
+    first->DimensionAnchura = 30;
+    auto second = goods.Add(QStringLiteral("IDNew"));  // the same key in the same save
+    second->ProductKey = "CAJA-9";
+    second->Descripcion = "Caja grande";
+    second->Cantidad = 0;
+    second->PesoEnKg = 7;
+    second->DimensionAnchura = 50;
+    second->DimensionAltura = 20;
+    second->Embalaje = "";
+    ASSERT_TRUE(goods.Save(t));
+    ASSERT_EQ(first->ProductID, second->ProductID);
+    const int32_t p = first->ProductID;
+    EXPECT_EQ(Count("orgProduct"), 1);
+    struct Column { const char* name; Variant expected; };
+    const Column columns[] = {
+        {"ProductTypeID", Variant(int32_t(10))},
+        {"ProductName", Variant("Caja")},
+        {"ClaveProdServ", Variant("01010101")},  // a zero-padded key stays text
+        {"TaxTypeID", Variant(int32_t(5))},
+        {"TaxPerc", Variant(0.16)},
+        {"ProductWidth", Variant(30.0)},    // already set: kept
+        {"ProductHeight", Variant(20.0)},   // was 0: taken from the line
+        {"ProductLength", Variant(0.0)},    // the line has none either
+        {"ProductWeight", Variant(7.0)},    // no quantity: the whole weight
+        {"MaterialPeligroso", Variant("No")},
+        {"Embalaje", Variant::Null()},
+        {"CreatedBy", Variant(int32_t(1))},
+    };
+    for (const Column& c : columns) EXPECT_EQ(Product(p, c.name), c.expected) << c.name;
+    EXPECT_EQ(Product(p, "CreatedOn").toDate().date(), QDate::currentDate());
+
+    // Every save hands the found product the line's weight, hazard and packaging again.
+    second->Cantidad = 2;
+    second->MaterialPeligroso = "Sí";
+    second->Embalaje = "4G";
+    ASSERT_TRUE(goods.Save(t));
+    EXPECT_EQ(Count("orgProduct"), 1);
+    EXPECT_EQ(Product(p, "ProductWeight"), Variant(3.5));
+    EXPECT_EQ(Product(p, "MaterialPeligroso"), Variant("Sí"));
+    EXPECT_EQ(Product(p, "Embalaje"), Variant("4G"));
+}
+
+TEST_F(ProductMatching, LinesWithoutKeyGetAProductEach) {
+    int32_t t = NewTransport();
+    clsMercancias goods;
+    for (int i = 0; i < 2; ++i) goods.Add(QStringLiteral("IDNew"))->Descripcion = "Sin clave";
+    auto blank = goods.Add(QStringLiteral("IDNew"));
+    ASSERT_TRUE(goods.Save(t));
+    EXPECT_EQ(Count("orgProduct"), 3);
+    EXPECT_NE(goods.Item(1)->ProductID, goods.Item(2)->ProductID);
+    EXPECT_TRUE(Product(blank->ProductID, "ProductKey").isNull());
+    EXPECT_EQ(Product(blank->ProductID, "ProductName"), Variant(""));
+    EXPECT_TRUE(Scalar("SELECT Descripcion FROM docTransportMercancia WHERE TransportMercanciaID=?", {Variant(blank->ID)}).isNull());
+}

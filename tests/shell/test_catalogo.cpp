@@ -1,0 +1,124 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "ShellFixture.h"
+#include "frmCatalogo.h"
+
+using namespace shelltest;
+using corvane::Variant;
+using transport::CatalogoWhere;
+using transport::frmCatalogo;
+
+class Catalogo : public ShellTest {
+protected:
+    Catalogo() {
+        const char* rows[][5] = {
+            {"TipoPermiso", "TPAF01", "Autotransporte federal", "x01", "1"},
+            {"TipoPermiso", "TPAF02", "Transporte privado", "x02", "2"},
+            {"TipoPermiso", "TPXX00", "Paso de O'Higgins", "01", "3"},
+            {"OtroGrupo", "ZZ", "Otro grupo", "01", "1"},
+        };
+        for (auto& r : rows)
+            dl().ExecuteNonQuery(
+                "INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, Custom2, cboOrder) VALUES (?, ?, ?, ?, ?)",
+                {Variant(r[0]), Variant(r[1]), Variant(r[2]), Variant(r[3]), Variant(int32_t(QString(r[4]).toInt()))});
+    }
+    static QStringList codes(frmCatalogo& f) {
+        QStringList out;
+        for (int i = 0; i < f.lv()->topLevelItemCount(); ++i) out << f.lv()->topLevelItem(i)->text(0);
+        return out;
+    }
+};
+
+TEST_F(Catalogo, FiltersByCodeAndTextWithQuotesTakenAsText) {
+    frmCatalogo f;
+    f.cboGroupName = "TipoPermiso";
+    f.show();
+    EXPECT_TRUE(codes(f).isEmpty());  // nothing until a filter is typed
+    EXPECT_TRUE(frmCatalogo::Cancelled);
+    struct Case {
+        const char* code;
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", "privado", {"TPAF02"}},
+        {"TPAF", "", {"TPAF01", "TPAF02"}},
+        {"", "O'Hig", {"TPXX00"}},
+        {"", "' OR '1'='1", {}},
+        {"'); DROP TABLE engRefCombo; --", "", {}},
+        {"", "", {"TPAF01", "TPAF02", "TPXX00"}},
+    };
+    for (const Case& c : cases) {
+        f.txtCodigo()->setText(c.code);
+        f.txtNombre()->setText(c.text);
+        EXPECT_EQ(codes(f), c.expected) << c.code << "|" << c.text;
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM engRefCombo").toLong(), 4);
+    EXPECT_EQ(f.lv()->columnWidth(0), 0);  // the code column is there but hidden
+}
+
+TEST_F(Catalogo, AnExtraConditionIsBuiltFromACheckedColumnAndABoundValue) {
+    frmCatalogo f;
+    f.cboGroupName = "TipoPermiso";
+    f.Where = CatalogoWhere::Like("Custom2", "%01");
+    f.ShowDataOnLoad = true;
+    f.show();
+    EXPECT_EQ(codes(f), QStringList({"TPAF01", "TPXX00"}));
+    f.Where = CatalogoWhere::Like("Custom2", "%01").And(CatalogoWhere::Equals("Custom1", "TPXX00"));
+    f.FillLv();
+    EXPECT_EQ(codes(f), QStringList({"TPXX00"}));
+    EXPECT_THROW(CatalogoWhere::Like("Custom2 like '%' OR 1=1 --", "x"), corvane::RuntimeError);
+    // A group name with a quote is a value like any other.
+    f.cboGroupName = "O'Higgins";
+    f.FillLv();
+    EXPECT_TRUE(codes(f).isEmpty());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+TEST_F(Catalogo, ConfirmingNeedsASelectedRow) {
+    frmCatalogo::Codigo = "anterior";
+    frmCatalogo f;
+    f.cboGroupName = "TipoPermiso";
+    f.ShowDataOnLoad = true;
+    f.show();
+    f.cmdOK()->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un elemento en la lista");
+    EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
+    EXPECT_TRUE(frmCatalogo::Cancelled);
+    EXPECT_EQ(frmCatalogo::Codigo, "anterior");
+    EXPECT_TRUE(f.isVisible());
+
+    f.lv()->setCurrentItem(f.lv()->topLevelItem(2));
+    f.cmdOK()->click();
+    EXPECT_FALSE(frmCatalogo::Cancelled);
+    EXPECT_EQ(frmCatalogo::Codigo, "TPXX00");
+    EXPECT_EQ(frmCatalogo::Nombre, "Paso de O'Higgins");
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(Catalogo, OpenCatalogoWritesTheChoiceUnlessCancelled) {
+    QLineEdit box;
+    box.setProperty("Tag", "viejo");
+    box.setText("Texto viejo");
+    QTimer::singleShot(0, [] {
+        frmCatalogo* f = frmCatalogo::Current();
+        ASSERT_TRUE(f);
+        f->txtNombre()->setText("federal");
+        f->lv()->setCurrentItem(f->lv()->topLevelItem(0));
+        f->cmdOK()->click();
+    });
+    transport::OpenCatalogo(&box, "TipoPermiso", false);
+    EXPECT_EQ(box.property("Tag").toString(), "TPAF01");
+    EXPECT_EQ(box.text(), "Autotransporte federal");
+    EXPECT_FALSE(frmCatalogo::Current());  // unloaded
+
+    QTimer::singleShot(0, [] { frmCatalogo::Current()->cmdCancel()->click(); });
+    transport::OpenCatalogo(&box, "TipoPermiso", false);
+    EXPECT_TRUE(frmCatalogo::Cancelled);
+    EXPECT_EQ(box.property("Tag").toString(), "TPAF01");
+    EXPECT_EQ(frmCatalogo::Codigo, "TPAF01");  // kept after the window went
+}

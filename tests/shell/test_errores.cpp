@@ -1,0 +1,106 @@
+#include <QTreeWidget>
+
+#include "ShellFixture.h"
+#include "clsErrores.h"
+#include "frmErrores.h"
+
+using namespace shelltest;
+using transport::clsErrores;
+
+namespace {
+struct Doc {
+    std::shared_ptr<clsErrores> Errores = std::make_shared<clsErrores>();
+};
+}  // namespace
+
+TEST(Diagnostics, IDNewNumbersFromCountPlusOneSkippingTakenKeys) {
+    clsErrores list;
+    QString key = "IDNew";
+    for (int n = 1; n <= 3; ++n) {
+        key = "IDNew";
+        auto e = list.Add(key);
+        EXPECT_EQ(e->ID, -n);
+        EXPECT_EQ(e->Key, "ID-" + QString::number(n));
+    }
+    EXPECT_EQ(key, "ID-3");
+    // Stored without collection keys: reached by position only.
+    EXPECT_FALSE(list.Item("ID-1"));
+    EXPECT_EQ(list.Item(1)->Key, "ID-1");
+
+    clsErrores keyed;
+    keyed.Add("a", "ID-2");
+    keyed.Add("b", "ID-3");
+    key = "IDNew";
+    auto e = keyed.Add(key);
+    EXPECT_EQ(e->Key, "ID-4");
+    EXPECT_EQ(e->ID, -4);
+
+    auto plain = keyed.Add("idnew");  // only the exact request numbers
+    EXPECT_EQ(plain->Key, "idnew");
+    EXPECT_EQ(plain->ID, 0);
+    EXPECT_FALSE(keyed.Item("nada"));
+    EXPECT_FALSE(keyed.Item(0));
+    EXPECT_THROW(keyed.Remove("nada"), corvane::RuntimeError);
+    keyed.Remove("ID-2");
+    EXPECT_EQ(keyed.Count(), 3);
+}
+
+class DiagnosticsList : public ShellTest {};
+
+TEST_F(DiagnosticsList, ListsEveryEntryWithTheImageOfItsKind) {
+    auto doc = std::make_shared<Doc>();
+    struct Row {
+        int16_t tipo;
+        const char* seccion;
+        const char* descripcion;
+    };
+    for (const Row& r : {Row{1, "Encabezado", "Debe de haber por lo menos una vía de transporte."},
+                         Row{2, "Ubicaciones:Ubicacion", "RFC no válido"}, Row{7, "Mercancias", "Otro"}}) {
+        auto e = doc->Errores->Add("IDNew");
+        e->TipoID = r.tipo;
+        e->Seccion = r.seccion;
+        e->Descripcion = r.descripcion;
+        e->Atributo = "Atr";
+        e->Elemento = "Elem";
+        e->Valor = "Val";
+    }
+    transport::frmErrores* f = transport::frmErrores::Instance();
+    f->SetCartaPorte(doc);
+    f->ReloadList();  // before its load: nothing
+    EXPECT_EQ(f->List()->topLevelItemCount(), 0);
+    f->show();
+    QTreeWidget* lv = f->List();
+    ASSERT_EQ(lv->columnCount(), 5);
+    QStringList headers;
+    for (int c = 0; c < 5; ++c) headers << lv->headerItem()->text(c);
+    EXPECT_EQ(headers, QStringList({"Sección", "Elemento", "Atributo", "Valor", "Descripción"}));
+    ASSERT_EQ(lv->topLevelItemCount(), 3);
+    EXPECT_EQ(lv->topLevelItem(0)->text(0), "Encabezado");
+    EXPECT_EQ(lv->topLevelItem(0)->text(4), "Debe de haber por lo menos una vía de transporte.");
+    EXPECT_EQ(lv->topLevelItem(1)->text(1), "Elem");
+    for (int i = 0; i < 3; ++i) {
+        const int tipo = lv->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        const QIcon expected = f->Image(tipo);
+        EXPECT_EQ(lv->topLevelItem(i)->icon(0).cacheKey(), expected.cacheKey()) << i;
+    }
+    EXPECT_FALSE(f->Image(1).isNull());
+    EXPECT_FALSE(f->Image(2).isNull());
+    EXPECT_NE(f->Image(1).cacheKey(), f->Image(2).cacheKey());
+    EXPECT_TRUE(lv->topLevelItem(2)->icon(0).isNull());  // a kind without an image
+
+    // A new list on the document shows on ReloadList.
+    doc->Errores = std::make_shared<clsErrores>();
+    EXPECT_EQ(lv->topLevelItemCount(), 3);
+    f->ReloadList();
+    EXPECT_EQ(lv->topLevelItemCount(), 0);
+    transport::frmErrores::Unload();
+    EXPECT_FALSE(transport::frmErrores::IsLoaded());
+}
+
+TEST_F(DiagnosticsList, WithoutADocumentTheFillingReportsItsError) {
+    transport::frmErrores* f = transport::frmErrores::Instance();
+    f->show();
+    EXPECT_EQ(corvane::Boxes::Last().title, "Error - FillLv");
+    EXPECT_EQ(f->List()->columnCount(), 5);
+    transport::frmErrores::Unload();
+}

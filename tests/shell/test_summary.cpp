@@ -1,0 +1,89 @@
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ShellFixture.h"
+#include "ucSummary.h"
+
+using namespace shelltest;
+using corvane::Variant;
+
+namespace {
+
+class SummaryWindow : public transport::DocumentWindow {
+public:
+    SummaryWindow() {
+        TableName = "docTransport";
+        PrimaryKey = "TransportID";
+        summary = new transport::ucSummary(this);
+        summary->Frm = this;
+        summary->Section = "ucSummary";
+        summary->resize(400, 200);
+    }
+    QList<corvane::HostedPanel*> Panels() override { return {summary}; }
+    void ClearForNew() override {}
+    QString AppTitle() const override { return "Transport"; }
+    QString QuerySummary() const override { return "vwQELDocTransportList"; }
+    transport::ucSummary* summary;
+};
+
+}  // namespace
+
+class Summary : public ShellTest {};
+
+TEST_F(Summary, ANewDocumentLoadsClearedAndLockedWhenTheUserMayEdit) {
+    for (bool allowEdit : {true, false}) {
+        SummaryWindow w;
+        w.AllowEdit = allowEdit;
+        EXPECT_FALSE(w.summary->DataHasChanged());  // never loaded
+        w.summary->LoadData();
+        EXPECT_TRUE(w.summary->DataLoaded());
+        EXPECT_FALSE(w.summary->DataHasChanged());
+        EXPECT_EQ(w.summary->lblID()->isEnabled(), !allowEdit);
+    }
+}
+
+TEST_F(Summary, AStoredDocumentShowsItsIdentifierAndACopyShowsNone) {
+    const int32_t id = addTransport("Resumen");
+    SummaryWindow w;
+    w.ID = id;
+    w.LastTabDisplayed = "ucGeneral";
+    w.summary->LoadData();
+    EXPECT_EQ(w.summary->lblID()->text(), QString::number(id));
+    EXPECT_FALSE(w.summary->DataHasChanged());
+    EXPECT_THROW(w.summary->ValidData(), corvane::RuntimeError);
+
+    // Painting refreshes the label once when the user comes from another panel.
+    w.CopyOfID = id;
+    w.summary->grab();
+    EXPECT_EQ(w.summary->lblID()->text(), "");
+    EXPECT_EQ(w.LastTabDisplayed, "ucSummary");
+    w.CopyOfID = 0;
+    w.summary->grab();
+    EXPECT_EQ(w.summary->lblID()->text(), "");
+}
+
+TEST_F(Summary, SavingAChangedCopyAddsARowAndTakesItsKey) {
+    const int32_t id = addTransport("Original");
+    SummaryWindow w;
+    auto* txt = new QLineEdit(w.summary);
+    txt->setObjectName("txtDescripcion");
+    txt->setProperty("DataField", "TransportDescription");
+    w.ID = id;
+    w.summary->LoadData();
+    EXPECT_EQ(txt->text(), "");  // the list row has no such column
+    auto count = [&] { return dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(); };
+
+    EXPECT_TRUE(w.summary->SaveData());  // unchanged: nothing written
+    EXPECT_EQ(count(), 1);
+    transport::MustRefreshListFlag() = 0;
+
+    w.CopyOfID = id;
+    txt->setText("Copia");
+    EXPECT_TRUE(w.summary->DataHasChanged());
+    EXPECT_TRUE(w.summary->SaveData());
+    EXPECT_EQ(count(), 2);
+    EXPECT_GT(w.ID, id);
+    EXPECT_EQ(dl().Dlookup("TransportDescription", "docTransport", "TransportID=?", {Variant(w.ID)}).text(), "Copia");
+    EXPECT_EQ(transport::MustRefreshListFlag(), 1);
+    EXPECT_FALSE(w.summary->DataHasChanged());
+}

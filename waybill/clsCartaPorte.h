@@ -1,0 +1,101 @@
+#pragma once
+// One transport document (waybill) in memory: the header of the Carta Porte complement,
+// the four transport-mode flags, the related commercial document, and the whole tree of
+// locations, goods (with the mode objects) and transport figures.
+#include <QDateTime>
+#include <memory>
+
+#include "clsErrores.h"
+#include "clsFigurasTransporte.h"
+#include "clsMercancias.h"
+#include "clsUbicacion.h"
+
+namespace transport {
+
+class clsDocument;
+
+class clsCartaPorte : public corvane::Object {
+public:
+    clsCartaPorte();
+    ~clsCartaPorte() override;
+
+    QString Key;
+    int32_t TransportID = 0;
+    QDateTime Fecha = corvane::Variant::zeroDate();  // zero: Save stores the current date and time
+    QString Descripcion;
+    QString TranspInternac;     // "Sí" or "No"
+    QString EntradaSalidaMerc;  // "Entrada" or "Salida"
+    int32_t PaisOrigenDestinoID = 0;
+    QString PaisOrigenDestino;  // ISO3 of PaisOrigenDestinoID
+    QString ViaEntradaSalida;   // two digits
+    bool Autotransporte = false;
+    bool TransporteMaritimo = false;
+    bool TransporteAereo = false;
+    bool TransporteFerroviario = false;
+    int32_t DocID = 0;
+    int32_t DocumentID = 0;
+
+    // Made on demand; replaced or emptied by assignment.
+    std::shared_ptr<clsErrores> Errores();
+    void SetErrores(std::shared_ptr<clsErrores> e) { errores_ = std::move(e); }
+    std::shared_ptr<clsDocument> Document();
+    void SetDocument(std::shared_ptr<clsDocument> d);
+
+    // Total distance to the destinations, "0.00" unless road or rail transport is used.
+    QString TotalDistRec() const;
+
+    // The six collections: a getter makes an empty one when none is held.
+    std::shared_ptr<clsFigurasTransporte> FigurasTransporte() { return ensure(figuras_); }
+    std::shared_ptr<clsFigurasTransporte> FigurasTransporteDeleted() { return ensure(figurasDeleted_); }
+    std::shared_ptr<clsMercancias> Mercancias() { return ensure(mercancias_); }
+    std::shared_ptr<clsMercancias> MercanciasDeleted() { return ensure(mercanciasDeleted_); }
+    std::shared_ptr<clsUbicaciones> Ubicaciones() { return ensure(ubicaciones_); }
+    std::shared_ptr<clsUbicaciones> UbicacionesDeleted() { return ensure(ubicacionesDeleted_); }
+    void SetFigurasTransporte(std::shared_ptr<clsFigurasTransporte> c) { figuras_ = std::move(c); }
+    void SetFigurasTransporteDeleted(std::shared_ptr<clsFigurasTransporte> c) { figurasDeleted_ = std::move(c); }
+    void SetMercancias(std::shared_ptr<clsMercancias> c) { mercancias_ = std::move(c); }
+    void SetMercanciasDeleted(std::shared_ptr<clsMercancias> c) { mercanciasDeleted_ = std::move(c); }
+    void SetUbicaciones(std::shared_ptr<clsUbicaciones> c) { ubicaciones_ = std::move(c); }
+    void SetUbicacionesDeleted(std::shared_ptr<clsUbicaciones> c) { ubicacionesDeleted_ = std::move(c); }
+
+    // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
+    void Load(int32_t TransportID);
+    // Writes the header and the whole tree in one transaction. On any failure the
+    // failing step shows its box, nothing of this save stays in the database, and the
+    // result is false.
+    bool Save();
+    // The Carta Porte 2.0 complement; refills Errores.
+    QString GetXML(bool IncluirEncabezados = false);
+    static QString ReplaceXMLChars(QString& sValue);
+    void AddError(int16_t TipoID, const QString& Descripcion, const QString& Seccion, const QString& Atributo,
+                  const QString& Elemento, const QString& Valor);
+    // Turns the loaded document into an unsaved copy; errors show "ResetData".
+    void ResetData();
+
+private:
+    template <class C>
+    static std::shared_ptr<C> ensure(std::shared_ptr<C>& c) {
+        if (!c) c = std::make_shared<C>();
+        return c;
+    }
+    void loadHeader(int32_t id);
+    void writeHeader();
+
+    std::shared_ptr<clsErrores> errores_;
+    std::shared_ptr<clsDocument> document_;
+    std::shared_ptr<clsFigurasTransporte> figuras_, figurasDeleted_;
+    std::shared_ptr<clsMercancias> mercancias_, mercanciasDeleted_;
+    std::shared_ptr<clsUbicaciones> ubicaciones_, ubicacionesDeleted_;
+};
+
+// The documents of one import or transfer run, under keys of the caller's.
+class clsCartaPortes : public KeyedCollection<clsCartaPorte> {
+public:
+    Ptr Add(const QString& Key) {
+        auto doc = std::make_shared<clsCartaPorte>();
+        doc->Key = Key;
+        return Append(Key, doc);
+    }
+};
+
+}  // namespace transport

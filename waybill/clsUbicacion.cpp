@@ -1,0 +1,151 @@
+#include "clsUbicacion.h"
+
+#include "AddressRows.h"
+#include "ModuleEngine.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+std::shared_ptr<clsDomicilio> clsUbicacion::Domicilio() {
+    if (!domicilio_) domicilio_ = std::make_shared<clsDomicilio>();
+    return domicilio_;
+}
+
+const Fields<clsUbicacion>& clsUbicacion::FieldList() {
+    // In the grid's column order; ID and TipoUbicacionID are not columns of the table.
+    static const Fields<clsUbicacion> f = FieldsOf<clsUbicacion>()
+                                              .Long("ID", &clsUbicacion::ID, NotStored)
+                                              .Text("TipoUbicacion", &clsUbicacion::TipoUbicacion)
+                                              .Long("UbicacionID", &clsUbicacion::UbicacionID)
+                                              .Text("RFCRemitenteDestinatario", &clsUbicacion::RFCRemitenteDestinatario)
+                                              .Text("NombreRemitenteDestinatario", &clsUbicacion::NombreRemitenteDestinatario)
+                                              .Text("NumRegIdTrib", &clsUbicacion::NumRegIdTrib)
+                                              .Text("ResidenciaFiscal", &clsUbicacion::ResidenciaFiscal)
+                                              .Text("NumEstacion", &clsUbicacion::NumEstacion)
+                                              .Text("NombreEstacion", &clsUbicacion::NombreEstacion)
+                                              .Text("NavegacionTrafico", &clsUbicacion::NavegacionTrafico)
+                                              .Date("FechaHoraSalidaLlegada", &clsUbicacion::FechaHoraSalidaLlegada)
+                                              .Text("TipoEstacion", &clsUbicacion::TipoEstacion)
+                                              .Dbl("DistanciaRecorrida", &clsUbicacion::DistanciaRecorrida)
+                                              .Int("TipoUbicacionID", &clsUbicacion::TipoUbicacionID, NotStored)
+                                              .Text("IDUbicacion", &clsUbicacion::IDUbicacion)
+                                              .Long("AddressDetailID", &clsUbicacion::AddressDetailID)
+                                              .Long("BusinessEntityID", &clsUbicacion::BusinessEntityID)
+                                              .Long("TipoTransporteID", &clsUbicacion::TipoTransporteID)
+                                              .Text("UbicacionNombre", &clsUbicacion::UbicacionNombre);
+    return f;
+}
+
+void clsUbicacion::ReadExtra(corvane::Recordset&) {
+    TipoUbicacionID = TipoUbicacion == QLatin1String("Origen") ? 0 : 1;
+    if (AddressDetailID == 0 && UbicacionID > 0)
+        AddressDetailID = Engine()->getValue(Engine()->Dlookup("AddressDetailID", "cEstrava",
+                                                               "UbicacionID=" + QString::number(UbicacionID)))
+                              .toLong();
+}
+
+void clsUbicacion::LoadChildren() {
+    if (AddressDetailID <= 0) return;
+    auto d = Domicilio();
+    if (BusinessEntityID > 0)
+        d->Nombre = Data().Dlookup("AddressName", "orgAddress",
+                                   "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) +
+                                       " AND AddressDetailID=" + QString::number(AddressDetailID))
+                        .text();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID));
+    if (!rs->Eof()) {
+        // A Null country reads as 0, so a half-filled host row never cuts the load short.
+        ReadAddressDetail(*d, *rs);
+        d->Pais = Data().Dlookup("CountryName", "engRefcountry", "CountryID=" + QString::number(d->CountryID)).text();
+    }
+    dl.Dispose(rs);
+}
+
+void clsUbicacion::BeforeSave() {
+    if (BusinessEntityID == 0 && UbicacionID > 0)
+        BusinessEntityID =
+            Engine()->DlookupValue("BusinessEntityID", "cEstrava", "UbicacionID=" + QString::number(UbicacionID)).toLong();
+    if (BusinessEntityID <= 0) return;
+    corvane::DataLayer& dl = Data();
+    if (AddressDetailID > 0) {
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE DeletedOn is Null AND BusinessEntityID=" +
+                                                       QString::number(BusinessEntityID) +
+                                                       " AND AddressDetailID=" + QString::number(AddressDetailID),
+                                                   false);
+        if (!rs->Eof()) {
+            const QString name = Domicilio()->Nombre;
+            if (!name.isEmpty()) rs->Fields("AddressName") = Variant(name.left(50));
+            rs->Update();
+        }
+        dl.Dispose(rs);
+        return;
+    }
+    if (!domicilio_ || domicilio_->AddressDetailID >= 0) return;
+    // A new address: the detail row, then the entity's link to it.
+    const clsDomicilio& d = *domicilio_;
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+    rs->AddNew();
+    rs->Fields("Street") = TextOrNull(d.Calle);
+    rs->Fields("ExtNumber") = TextOrNull(d.NumeroExterior);
+    rs->Fields("IntNumber") = TextOrNull(d.NumeroInterior);
+    // The postal code stays text ("01000"); an empty one is Null, never 0.
+    rs->Fields("ZipCode") = TextOrNull(d.CodigoPostal);
+    rs->Fields("City") = TextOrNull(d.Colonia);
+    rs->Fields("CityCode") = TextOrNull(d.ColoniaCode);
+    rs->Fields("Municipality") = TextOrNull(d.Municipio);
+    rs->Fields("MunicipalityCode") = TextOrNull(d.MunicipioCode);
+    rs->Fields("Region") = TextOrNull(d.Localidad);
+    rs->Fields("ProvinceCode") = TextOrNull(d.LocalidadCode);
+    rs->Fields("StateProvince") = TextOrNull(d.Estado);
+    rs->Fields("StateProvinceCode") = TextOrNull(d.EstadoCode);
+    rs->Fields("Comments") = TextOrNull(d.Referencia);
+    rs->Fields("CountryID") = Variant(d.CountryID);
+    rs->Fields("CountryCode") = TextOrNull(d.CountryCode);
+    rs->Update();
+    AddressDetailID = rs->Value("AddressDetailID").toLong();
+    dl.Dispose(rs);
+
+    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+    rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    rs->Fields("AddressDetailID") = Variant(AddressDetailID);
+    rs->Fields("AddressTypeID") = Variant(int32_t(1));
+    rs->Fields("IsMainAddress") = Variant(true);
+    rs->Fields("AddressName") = TextOrNull(d.Nombre);
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+int32_t clsUbicaciones::countOrigen() const {
+    int32_t n = 0;
+    for (const auto& u : *this)
+        if (u->TipoUbicacion == QLatin1String("Origen")) ++n;
+    return n;
+}
+
+int32_t clsUbicaciones::countDestino() const {
+    int32_t n = 0;
+    for (const auto& u : *this)
+        if (u->TipoUbicacion == QLatin1String("Destino")) ++n;
+    return n;
+}
+
+int32_t clsUbicaciones::GetDestinoBusinessEntityID() const {
+    int32_t id = 0;
+    for (const auto& u : *this)
+        if (u->TipoUbicacion == QLatin1String("Destino") && u->BusinessEntityID > 0) id = u->BusinessEntityID;
+    return id;
+}
+
+void clsUbicaciones::CloneToNewItems() {
+    transport::CloneToNewItems(*this, [](clsUbicacion& from, clsUbicacion& to) {
+        for (const auto& f : clsUbicacion::FieldList())
+            if (f.name != QLatin1String("ID")) f.set(to, f.get(from));
+        to.SetDomicilio(from.HasDomicilio() ? from.Domicilio() : nullptr);
+    });
+}
+
+}  // namespace transport

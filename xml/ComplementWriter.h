@@ -1,0 +1,143 @@
+#pragma once
+// What every section of the Carta Porte 2.0 complement is written with: the text
+// being built, its attributes (each value escaped exactly once), the rule and pattern
+// checks that fill the waybill's diagnostics, and the host answers a pass looks up once.
+#include <QHash>
+#include <QLatin1StringView>
+#include <QRegularExpression>
+#include <QString>
+#include <initializer_list>
+
+#include "clsCartaPorte.h"
+
+namespace transport {
+
+// " name="value"", the value formatted with mask when one is given and escaped for the
+// five XML special characters (tabs and line breaks as character references); empty text
+// when the value is empty and not required.
+QString XMLAttribute(const QString& name, const QString& value, const QString& mask, int16_t required);
+// Empty text when the value is empty or matches the pattern, otherwise the message that
+// names the pattern expected.
+QString PatternMessage(const QString& value, const QString& pattern);
+// Whether the whole text matches the pattern, as the SAT schema applies it. A pattern
+// that cannot be compiled shows its box under "ValidPattern" and gives false.
+bool ValidPattern(const QString& text, const QString& pattern);
+
+// A check whose condition is tested on one object: when `raised` answers true, the entry
+// (descripcion, atributo, valor) is added under the section and element of the caller.
+template <class T>
+struct RuleRow {
+    bool (*raised)(const T&);
+    const char* descripcion;  // UTF-8
+    const char* atributo;
+    QString (*valor)(const T&) = nullptr;  // empty text when not given
+};
+
+// A member of one object checked against a SAT field pattern; the entry's Atributo is
+// `atributo`, its Valor the value tested.
+template <class T>
+struct PatternRow {
+    QString (*value)(const T&);
+    const char* pattern;
+    const char* atributo;
+};
+
+class ComplementWriter {
+public:
+    explicit ComplementWriter(clsCartaPorte& doc);
+
+    clsCartaPorte& Doc;
+    QString Anexo20;  // host default "CFDIAnexo20", read once per pass
+
+    // --- Text layout: compact, without white space between elements
+    void Start(QLatin1StringView element);  // "<element", attributes follow
+    void EndStart();                        // ">": children follow
+    void EndEmpty();                        // "/>"
+    void Open(QLatin1StringView element);   // "<element>" without attributes
+    void Close(QLatin1StringView element);  // "</element>"
+
+    // A text attribute: left out when empty.
+    void Attr(QLatin1StringView name, const QString& value);
+    // A number through a mask ("0", "00", "0.00", "0.000", "0.000000"): always written.
+    void Num(QLatin1StringView name, double value, const char* mask);
+    // A whole number as its plain decimal text: always written.
+    void Int(QLatin1StringView name, int32_t value);
+    // A date-time as "YYYY-MM-DDTHH:NN:SS": always written.
+    void Date(QLatin1StringView name, const QDateTime& value);
+
+    // --- Diagnostics
+    // A broken rule (TipoID 1).
+    void Rule(const char* descripcion, const QString& seccion, const QString& atributo, const QString& elemento,
+              const QString& valor = QString());
+    void Rule(const QString& descripcion, const QString& seccion, const QString& atributo, const QString& elemento,
+              const QString& valor = QString());
+    // A pattern check (TipoID 2): an entry when the value is not empty and does not match.
+    void Pattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
+                 const QString& elemento);
+    template <class T>
+    void Rules(const T& obj, std::initializer_list<RuleRow<T>> rows, const QString& seccion, const QString& elemento) {
+        for (const RuleRow<T>& r : rows)
+            if (r.raised(obj))
+                Rule(r.descripcion, seccion, QString::fromLatin1(r.atributo), elemento, r.valor ? r.valor(obj) : QString());
+    }
+    template <class T>
+    void Patterns(const T& obj, std::initializer_list<PatternRow<T>> rows, const QString& seccion,
+                  const QString& elemento) {
+        for (const PatternRow<T>& r : rows) {
+            const QString value = r.value(obj);
+            if (!Matches(value, r.pattern)) addPattern(value, r.pattern, seccion, QString::fromLatin1(r.atributo), elemento);
+        }
+    }
+    // Whether a value passes a pattern check: empty, or matching the whole pattern.
+    // Patterns are compiled once per pass.
+    bool Matches(const QString& value, const char* pattern);
+
+    // --- Host answers, asked once per pass and per key
+    // Whether the goods line's SAT product key may be hazardous (catalogue flag "1" or "0,1").
+    bool Hazardous(const clsMercancia& line);
+
+    // A location identifier of a quantity carried: "OR" or "DE" and the catalogue location
+    // in six digits when one is chosen (the quantity keeps it, as reading it in the model
+    // does), else the text the quantity holds.
+    QString IDOrigen(clsCantidadTransporta& c);
+    QString IDDestino(clsCantidadTransporta& c);
+
+    // The Mexico City state code of an address, as the host default asks for it.
+    void MexicoCityStateCode(clsDomicilio& address) const;
+
+    QString& Text() { return out_; }
+
+private:
+    void attrStart(QLatin1StringView name);
+    void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
+                    const QString& elemento);
+    QString out_;
+    QHash<QString, bool> hazardous_;
+    QHash<int32_t, QString> origenes_, destinos_;
+    // A pattern compiled for the pass. Most SAT patterns are "[^|]{m,n}", a length range
+    // without bars, which is checked directly.
+    struct CompiledPattern {
+        QRegularExpression re;
+        int min = -1;  // -1: use re
+        int max = -1;
+        QHash<QString, bool> answers;  // values already tested (identifiers repeat a lot)
+    };
+    QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
+};
+
+// The sections, in the order the complement holds them.
+void WriteUbicaciones(ComplementWriter& w);
+void WriteMercancias(ComplementWriter& w);  // with the transport-mode sections inside
+void WriteAutotransporte(ComplementWriter& w);
+void WriteTransporteMaritimo(ComplementWriter& w);
+void WriteTransporteAereo(ComplementWriter& w);
+void WriteTransporteFerroviario(ComplementWriter& w);
+void WriteFigurasTransporte(ComplementWriter& w);
+
+// The plain text of a number, as a diagnostic reports it ("0", "12.5", "-3").
+QString NumberText(double value);
+// Appends value through a numeric mask of zeros with an optional point ("00", "0.000"),
+// exactly as the system's Format does.
+void AppendNumber(QString& out, double value, const char* mask);
+
+}  // namespace transport
