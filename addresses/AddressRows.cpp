@@ -36,6 +36,31 @@ void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
     address.CountryCode = rs.Value("CountryCode").text();
 }
 
+int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+    rs->AddNew();
+    // The postal code is one of the text columns: "01000" stays text, an empty one is Null.
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) rs->Fields(c.column) = TextOrNull(address.*c.field);
+    rs->Fields("CountryID") = Variant(address.CountryID);
+    rs->Fields("CountryCode") = TextOrNull(address.CountryCode);
+    rs->Update();
+    const int32_t id = rs->Value("AddressDetailID").toLong();
+    dl.Dispose(rs);
+
+    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+    rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
+    rs->Fields("AddressDetailID") = Variant(id);
+    rs->Fields("AddressTypeID") = Variant(int32_t(1));
+    rs->Fields("IsMainAddress") = Variant(true);
+    rs->Fields("AddressName") = TextOrNull(address.Nombre);
+    rs->Update();
+    dl.Dispose(rs);
+    return id;
+}
+
 int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID) {
     return corvane::Guarded("CrearDireccion", int32_t(0), [&]() -> int32_t {
         corvane::DataLayer& dl = Data();

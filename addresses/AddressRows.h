@@ -4,6 +4,7 @@
 // owner, filling an address from a stored one (completing its SAT codes from the postal
 // catalogue engRefCountryAddress), and reading a detail row into an address.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "Recordset.h"
@@ -27,6 +28,12 @@ void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
 
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
+
+// Inserts a detail row holding every field of the address (empty texts as Null) and the
+// owner's main-address link of type 1 to it; returns the new AddressDetailID. ContactID
+// is written only when given. Errors reach the caller.
+int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
+                              std::optional<int32_t> ContactID = std::nullopt);
 
 // Inserts a new detail row and its orgAddress link (type 2, main address) for the owner
 // and returns the new AddressDetailID. An address without country becomes Mexico (412);

@@ -83,39 +83,7 @@ void clsFiguraTransporte::renameLinkedAddress() {
 }
 
 void clsFiguraTransporte::insertLinkedAddress() {
-    const clsDomicilio& d = *Domicilio();
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
-    rs->AddNew();
-    rs->Fields("Street") = TextOrNull(d.Calle);
-    rs->Fields("ExtNumber") = TextOrNull(d.NumeroExterior);
-    rs->Fields("IntNumber") = TextOrNull(d.NumeroInterior);
-    rs->Fields("ZipCode") = TextOrNull(d.CodigoPostal);  // text: "01000" keeps its zero
-    rs->Fields("City") = TextOrNull(d.Colonia);
-    rs->Fields("CityCode") = TextOrNull(d.ColoniaCode);
-    rs->Fields("Municipality") = TextOrNull(d.Municipio);
-    rs->Fields("MunicipalityCode") = TextOrNull(d.MunicipioCode);
-    rs->Fields("Region") = TextOrNull(d.Localidad);
-    rs->Fields("ProvinceCode") = TextOrNull(d.LocalidadCode);
-    rs->Fields("StateProvince") = TextOrNull(d.Estado);
-    rs->Fields("StateProvinceCode") = TextOrNull(d.EstadoCode);
-    rs->Fields("Comments") = TextOrNull(d.Referencia);
-    rs->Fields("CountryID") = Variant(d.CountryID);
-    rs->Fields("CountryCode") = TextOrNull(d.CountryCode);
-    rs->Update();
-    AddressDetailID = rs->Value("AddressDetailID").toLong();
-    dl.Dispose(rs);
-
-    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
-    rs->AddNew();
-    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
-    rs->Fields("ContactID") = Variant(ContactID);
-    rs->Fields("AddressDetailID") = Variant(AddressDetailID);
-    rs->Fields("AddressTypeID") = Variant(int32_t(1));
-    rs->Fields("IsMainAddress") = Variant(true);
-    rs->Fields("AddressName") = TextOrNull(d.Nombre);
-    rs->Update();
-    dl.Dispose(rs);
+    AddressDetailID = InsertMainAddressRows(*Domicilio(), BusinessEntityID, ContactID);
 }
 
 void clsFiguraTransporte::createContact() {

@@ -38,20 +38,6 @@ corvane::Variant ToGrid(FieldKind kind, const corvane::Variant& v) {
     return v;
 }
 
-int32_t UpsertRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
-                  int32_t parentId, const std::function<void(corvane::Recordset&)>& write) {
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT * FROM " + table + " WHERE " + keyColumn + "=" + QString::number(id), false);
-    if (rs->Eof()) rs->AddNew();
-    if (!parentColumn.isEmpty()) rs->Fields(parentColumn).SetValue(corvane::Variant(parentId));
-    write(*rs);
-    rs->Update();
-    const int32_t stored = rs->Value(keyColumn).toLong();
-    dl.Dispose(rs);
-    return stored;
-}
-
 int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                      int32_t parentId, const ColumnValues& values) {
     corvane::DataLayer& dl = Data();

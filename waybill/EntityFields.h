@@ -89,12 +89,6 @@ void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields) {
         if (f.stored && rs.HasField(f.name)) f.set(item, FromColumn(f.kind, rs.Fields(f.name).Value()));
 }
 
-template <class T>
-void WriteRow(const T& item, corvane::Recordset& rs, const Fields<T>& fields) {
-    for (const FieldDef<T>& f : fields)
-        if (f.stored) rs.Fields(f.name).SetValue(ToColumn(f.kind, f.get(item)));
-}
-
 // The values a save writes into one row, by column.
 using ColumnValues = std::vector<std::pair<QString, corvane::Variant>>;
 
@@ -132,13 +126,7 @@ void LetValue(T& item, const Fields<T>& fields, const corvane::Variant& colIndex
     if (const FieldDef<T>* f = FindValueField(fields, colIndex)) f->set(item, FromGrid(f->kind, value));
 }
 
-// Upsert of one entity row: open the row whose key column equals id, add one when none
-// comes back, write the parent column and the fields, update, and return the stored key.
-// extra writes further columns before the update.
-int32_t UpsertRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
-                  int32_t parentId, const std::function<void(corvane::Recordset&)>& write);
-
-// The same upsert with the values given: the row whose key column equals id is updated
+// Upsert of one entity row: the row whose key column equals id is updated
 // (an id of 0 or less names none); when no row was updated, one is added. The parent
 // column is written too (skipped when empty). Returns the stored key: the key column's
 // value when the values carry it (a row keyed by its parent), else the database's new key.
