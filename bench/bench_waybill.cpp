@@ -1,13 +1,13 @@
-// Saving and loading the goods of a large waybill: the goods lines with their customs
-// documents, guides and quantities carried, and the road and rail data with 20 cars.
-// What the document's save adds (its header row, locations, figures, XML) is not here.
+// Saving and loading a large waybill: goods lines with their customs documents, guides
+// and quantities carried, and road and rail data with 20 cars. The whole document's save
+// (one transaction, including its complement text) and its load.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
 #include "HostEngine.h"
 #include "ModuleEngine.h"
-#include "clsMercancias.h"
+#include "clsCartaPorte.h"
 
 using namespace corvane;
 using namespace transport;
@@ -22,11 +22,6 @@ struct Store {
         SetEngine(engine.get());
     }
     ~Store() { SetEngine(nullptr); }
-    int32_t NewTransport() {
-        DataLayer& dl = *engine->dataLayer();
-        dl.ExecuteNonQuery("INSERT INTO docTransport (TransportDescription) VALUES ('banco de pruebas')");
-        return dl.ExecuteScalar("SELECT MAX(TransportID) FROM docTransport").toLong();
-    }
 };
 
 std::unique_ptr<clsMercancias> BuildGoods(int lines) {
@@ -68,54 +63,53 @@ std::unique_ptr<clsMercancias> BuildGoods(int lines) {
     return goods;
 }
 
-// The goods part of the document's save, in one transaction as the document runs it.
-void SaveGoods(Store& s, clsMercancias& goods, int32_t transportId) {
-    DataLayer& dl = *s.engine->dataLayer();
-    TransactionScope tx(dl);
-    bool ok = goods.Save(transportId) && goods.Autotransporte()->Save(transportId) &&
-              goods.TransporteMaritimo()->Save(transportId) && goods.TransporteAereo()->Save(transportId) &&
-              goods.TransporteFerroviario()->Save(transportId);
-    if (!ok) throw std::runtime_error("the goods were not saved");
-    tx.Commit();
+std::unique_ptr<clsCartaPorte> BuildDocument(int lines) {
+    auto doc = std::make_unique<clsCartaPorte>();
+    doc->TranspInternac = "No";
+    doc->Autotransporte = true;
+    doc->TransporteFerroviario = true;
+    doc->SetMercancias(std::shared_ptr<clsMercancias>(BuildGoods(lines).release()));
+    return doc;
 }
 
-void BM_SaveGoodsInsert(benchmark::State& state) {
+void SaveDocument(clsCartaPorte& doc) {
+    if (!doc.Save()) throw std::runtime_error("the waybill was not saved");
+}
+
+void BM_SaveWaybillInsert(benchmark::State& state) {
     Store s;
     for (auto _ : state) {
         state.PauseTiming();
-        auto goods = BuildGoods(static_cast<int>(state.range(0)));
-        const int32_t t = s.NewTransport();
+        auto doc = BuildDocument(static_cast<int>(state.range(0)));
         state.ResumeTiming();
-        SaveGoods(s, *goods, t);
+        SaveDocument(*doc);
     }
     state.SetComplexityN(state.range(0));
 }
 
-void BM_SaveGoodsUpdate(benchmark::State& state) {
+void BM_SaveWaybillUpdate(benchmark::State& state) {
     Store s;
-    auto goods = BuildGoods(static_cast<int>(state.range(0)));
-    const int32_t t = s.NewTransport();
-    SaveGoods(s, *goods, t);
-    for (auto _ : state) SaveGoods(s, *goods, t);  // every row exists: each one is updated
+    auto doc = BuildDocument(static_cast<int>(state.range(0)));
+    SaveDocument(*doc);
+    for (auto _ : state) SaveDocument(*doc);  // every row exists: each one is updated
     state.SetComplexityN(state.range(0));
 }
 
-void BM_LoadGoods(benchmark::State& state) {
+void BM_LoadWaybill(benchmark::State& state) {
     Store s;
-    int32_t t = s.NewTransport();
-    SaveGoods(s, *BuildGoods(static_cast<int>(state.range(0))), t);
+    auto stored = BuildDocument(static_cast<int>(state.range(0)));
+    SaveDocument(*stored);
     for (auto _ : state) {
-        clsMercancias goods;
-        goods.Autotransporte()->LoadRow(t);
-        goods.TransporteFerroviario()->LoadRow(t);
-        if (!goods.Load(t) || goods.Count() != state.range(0)) throw std::runtime_error("the goods were not loaded");
-        benchmark::DoNotOptimize(goods.PesoBrutoTotal(false));
+        clsCartaPorte doc;
+        doc.Load(stored->TransportID);
+        if (doc.Mercancias()->Count() != state.range(0)) throw std::runtime_error("the waybill was not loaded");
+        benchmark::DoNotOptimize(doc.Mercancias()->PesoBrutoTotal(false));
     }
     state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveGoodsInsert)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveGoodsUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadGoods)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillInsert)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadWaybill)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
