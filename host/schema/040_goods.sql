@@ -244,17 +244,5 @@ CREATE TABLE IF NOT EXISTS engRefClaveUnidad (
   DeletedBy INTEGER
 );
 
--- The host's code lists: one group per list, the SAT code in Custom1.
-CREATE TABLE IF NOT EXISTS engRefCombo (
-  RefComboID INTEGER PRIMARY KEY AUTOINCREMENT,
-  cboGroupName TEXT,
-  ItemData INTEGER,
-  ItemValue TEXT,
-  Custom1 TEXT,
-  Custom2 TEXT,
-  Custom3 TEXT,
-  cboOrder INTEGER,
-  DeletedOn DATETIME,
-  DeletedBy INTEGER
-);
-CREATE INDEX IF NOT EXISTS ixRefComboGroupCode ON engRefCombo (cboGroupName, Custom1);
+-- The host's code lists (engRefCombo: one group per list, the SAT code in Custom1) come
+-- with the engine tables.
