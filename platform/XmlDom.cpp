@@ -425,6 +425,11 @@ bool XmlDocument::parse(const QByteArray& bytes, bool fromText) {
 
 bool XmlDocument::loadXML(const QString& text) { return parse(utf8(text), true); }
 
+bool XmlDocument::CheckWellFormed(const QString& text, XmlParseError* error) {
+    XmlParseError ignored;
+    return checkWellFormed(utf8(text), true, error ? error : &ignored);
+}
+
 bool XmlDocument::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

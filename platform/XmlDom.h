@@ -107,6 +107,9 @@ public:
     // Replace the content by the parsed text (or file). On failure the document is empty
     // and parseError() tells why. Nodes taken before keep the previous content.
     bool loadXML(const QString& text);
+    // The same strict well-formedness check as loadXML, without building a tree; for
+    // callers that only need to know the text parses (error filled when it does not).
+    static bool CheckWellFormed(const QString& text, XmlParseError* error);
     bool load(const QString& path);
     // Writes the document as UTF-8, always starting with <?xml version="1.0" encoding="UTF-8"?>
     // and a line break (a loaded declaration's version and standalone are kept), then the

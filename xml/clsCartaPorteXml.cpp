@@ -104,10 +104,10 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
         // Every value is escaped as it is written, so the text reads back with the model's
         // values and is returned as written (compact, as the serialiser would give it);
         // what the parser still refuses (characters XML does not allow) ends the pass.
-        corvane::XmlDocument dom;
-        if (!dom.loadXML(w.Text())) {
+        corvane::XmlParseError parseError;
+        if (!corvane::XmlDocument::CheckWellFormed(w.Text(), &parseError)) {
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
-            reportFailure(dom.parseError().reason);
+            reportFailure(parseError.reason);
             return QString();
         }
         QString result = std::move(w.Text());

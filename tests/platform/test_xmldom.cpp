@@ -123,7 +123,12 @@ TEST(XmlDom, MalformedTextIsAParseError) {
         // A failed load leaves the document empty, not holding the previous content.
         EXPECT_EQ(doc->documentElement(), nullptr);
         EXPECT_EQ(doc->selectSingleNode("//cfdi:Concepto"), nullptr);
+        // The check without a tree refuses the same text.
+        XmlParseError check;
+        EXPECT_FALSE(XmlDocument::CheckWellFormed(QString::fromUtf8(c.text), &check));
+        EXPECT_EQ(check.errorCode, e.errorCode);
     }
+    EXPECT_TRUE(XmlDocument::CheckWellFormed(QStringLiteral("<a b=\"&amp;\"/>"), nullptr));
 }
 
 TEST(XmlDom, ParseErrorGivesLineAndColumnOfTheFirstFault) {
