@@ -36,6 +36,25 @@ void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
     address.CountryCode = rs.Value("CountryCode").text();
 }
 
+namespace {
+
+// The owner's main-address link to a detail row; ContactID is written only when given.
+void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID,
+                    std::optional<int32_t> ContactID, int32_t AddressTypeID, const QString& name) {
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+    rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
+    rs->Fields("AddressDetailID") = Variant(detailId);
+    rs->Fields("AddressTypeID") = Variant(AddressTypeID);
+    rs->Fields("IsMainAddress") = Variant(true);
+    rs->Fields("AddressName") = TextOrNull(name);
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+}  // namespace
+
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
@@ -48,16 +67,7 @@ int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntit
     const int32_t id = rs->Value("AddressDetailID").toLong();
     dl.Dispose(rs);
 
-    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
-    rs->AddNew();
-    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
-    if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
-    rs->Fields("AddressDetailID") = Variant(id);
-    rs->Fields("AddressTypeID") = Variant(int32_t(1));
-    rs->Fields("IsMainAddress") = Variant(true);
-    rs->Fields("AddressName") = TextOrNull(address.Nombre);
-    rs->Update();
-    dl.Dispose(rs);
+    insertMainLink(dl, id, BusinessEntityID, ContactID, 1, address.Nombre);
     return id;
 }
 
@@ -92,16 +102,7 @@ int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t 
         const int32_t id = rs->Value("AddressDetailID").toLong();
         dl.Dispose(rs);
 
-        rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
-        rs->AddNew();
-        rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
-        rs->Fields("ContactID") = Variant(ContactID);
-        rs->Fields("AddressDetailID") = Variant(id);
-        rs->Fields("AddressTypeID") = Variant(int32_t(2));
-        rs->Fields("AddressName") = TextOrNull(address.Nombre);
-        rs->Fields("IsMainAddress") = Variant(true);
-        rs->Update();
-        dl.Dispose(rs);
+        insertMainLink(dl, id, BusinessEntityID, ContactID, 2, address.Nombre);
         tx.Commit();
         return id;
     });
