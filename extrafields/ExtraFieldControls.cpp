@@ -1,5 +1,6 @@
 #include "ExtraFieldControls.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTextCursor>
 
@@ -53,10 +54,16 @@ void SetText(QWidget* w, const QString& text) {
 
 QComboBox* NewComboBox(QWidget* parent) {
     auto* c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    MakeEditable(c);
     c->resize(Px(2805), Px(kComboHeight));
     return c;
+}
+
+void MakeEditable(QComboBox* c) {
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    // Typed text chooses an item only with the item's exact letters.
+    if (c->completer()) c->completer()->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 int ListIndex(const QComboBox* c) {

@@ -21,6 +21,8 @@ QString TextOf(const QWidget* w);  // an edit box's or combo box's text
 void SetText(QWidget* w, const QString& text);
 
 QComboBox* NewComboBox(QWidget* parent);
+// The template's style: typed text allowed.
+void MakeEditable(QComboBox* c);
 // The chosen item; -1 also when the typed text no longer is the chosen item's.
 int ListIndex(const QComboBox* c);
 std::optional<ListItem> SelectedItem(const QComboBox* c);

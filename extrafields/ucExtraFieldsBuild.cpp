@@ -206,8 +206,7 @@ void ucExtraFields::fillCombo(ExtraFieldDefinition* d, QWidget* input, const QSt
     c->setProperty("HeightTw", kComboHeight);
     // A reused combo starts empty, in the template's style.
     c->clear();
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    MakeEditable(c);
     const bool isNew = Frm->ID == 0;
     int selected = -1;
     QString typed;  // text written into the combo after the items

@@ -257,8 +257,11 @@ bool ucExtraFields::eventFilter(QObject* watched, QEvent* e) {
         }
         if (e->type() == QEvent::FocusIn) {
             ++building_;
-            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2)
-                SetText(t, Engine()->getValue(Variant(TextOf(t))).text());
+            // A number is edited without its display mask; an empty box stays empty, so
+            // that entering a mandatory number does not fill it with 0.
+            double v = 0;
+            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && ReadNumber(TextOf(t), &v))
+                SetText(t, corvane::DoubleToText(v));
             --building_;
             t->selectAll();
         } else if (e->type() == QEvent::FocusOut && d && !d->FieldFormat.isEmpty()) {

@@ -356,3 +356,33 @@ TEST_F(ExtraFields, AMandatoryEmptyFieldMarksThePanelChangedUntilSaved) {
     EXPECT_EQ(stored("Placa", 9), Variant("B-12"));
     EXPECT_EQ(window->LastTabDisplayed, "ucExtraFields");
 }
+
+TEST_F(ExtraFields, EnteringAndLeavingInputsShowsNumbersForEditingAndThroughTheirMask) {
+    define({.name = "Costo", .dataType = 2});
+    define({.name = "Temperatura", .mandatory = true, .dataType = 2});
+    define({.name = "Zona", .kind = 2, .sql = "SELECT 'Norte' UNION ALL SELECT 'Sur'"});
+    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='#,##0.00' WHERE FieldName IN ('Costo', 'Temperatura')");
+    open(0);
+    auto focus = [](QWidget* w, QEvent::Type type) {
+        QFocusEvent e(type);
+        QApplication::sendEvent(w, &e);
+    };
+    transport::extrafields::SetText(input("Costo"), "1234.5");
+    focus(input("Costo"), QEvent::FocusOut);
+    EXPECT_EQ(text("Costo"), "1,234.50");
+    focus(input("Costo"), QEvent::FocusIn);
+    EXPECT_EQ(text("Costo"), "1234.5");
+    focus(input("Temperatura"), QEvent::FocusIn);
+    focus(input("Temperatura"), QEvent::FocusOut);
+    EXPECT_EQ(text("Temperatura"), "");
+    EXPECT_FALSE(panel->ValidData());
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Temperatura' es obligatorio.");
+
+    // Typed text chooses the item of exactly that text when the combo is left.
+    combo("Zona")->setEditText("sur");
+    focus(input("Zona"), QEvent::FocusOut);
+    EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), -1);
+    combo("Zona")->setEditText("Sur");
+    focus(input("Zona"), QEvent::FocusOut);
+    EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), 1);
+}
