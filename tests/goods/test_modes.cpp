@@ -8,6 +8,11 @@ namespace {
 
 class Modes : public GoodsFixture {
 protected:
+    // The tests use code lists of their own instead of the shipped SAT catalogues.
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        Exec("DELETE FROM engRefCombo");
+    }
     void AddCode(const QString& group, int itemData, const QString& code, const QString& custom2 = QString()) {
         Exec("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) VALUES (?, ?, ?, ?, ?)",
              {Variant(group), Variant(int32_t(itemData)), Variant("Texto " + code), Variant(code),
