@@ -31,9 +31,11 @@ QString clsCartaPorte::TotalDistRec() const {
     return corvane::Format(Variant(sum), "0.00");
 }
 
-QString clsCartaPorte::countryCode(int32_t countryId) {
+namespace {
+QString countryCode(int32_t countryId) {
     return Data().Dlookup("ISO3", "engRefcountry", "CountryID=" + QString::number(countryId)).text();
 }
+}  // namespace
 
 void clsCartaPorte::loadHeader(int32_t id) {
     corvane::CorvaneLib& engine = *Engine();
@@ -73,6 +75,49 @@ void clsCartaPorte::Load(int32_t id) {
         Mercancias()->Load(id);
         FigurasTransporte()->Load(id);
     });
+}
+
+void clsCartaPorte::writeHeader() {
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=" + QString::number(TransportID), false);
+    const QString now = corvane::DateToSql(QDateTime::currentDateTime());
+    if (rs->Eof()) {
+        rs->AddNew();
+        rs->Fields("CreatedOn") = Variant(now);
+        rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
+    }
+    rs->Fields("TransportDate") = Fecha == Variant::zeroDate() ? Variant(now) : Variant(corvane::DateToSql(Fecha));
+    rs->Fields("TransportDescription") = Descripcion.isEmpty() ? Variant::Null() : Variant(Descripcion);
+    const bool international = TranspInternac != QLatin1String("No");
+    rs->Fields("TranspInternac") = Variant(int32_t(international ? 1 : 0));
+    if (international) {
+        rs->Fields("EntradaSalidaMerc") = Variant(EntradaSalidaMerc);
+        rs->Fields("PaisOrigenDestinoID") = Variant(PaisOrigenDestinoID);
+        if (PaisOrigenDestino.isEmpty() && PaisOrigenDestinoID > 0) PaisOrigenDestino = countryCode(PaisOrigenDestinoID);
+        rs->Fields("PaisOrigenDestino") = Variant(PaisOrigenDestino);
+        if (!ViaEntradaSalida.isEmpty()) rs->Fields("ViaEntradaSalida") = Variant(corvane::Format(Variant(ViaEntradaSalida), "00"));
+    } else {
+        rs->Fields("EntradaSalidaMerc") = Variant::Null();
+        rs->Fields("PaisOrigenDestino") = Variant::Null();
+        rs->Fields("ViaEntradaSalida") = Variant::Null();
+        rs->Fields("PaisOrigenDestinoID") = Variant(PaisOrigenDestinoID);
+    }
+    auto goods = Mercancias();
+    rs->Fields("TotalDistRec") = Variant(TotalDistRec());
+    rs->Fields("MercanciasUnidadPeso") = Variant(goods->UnidadPeso);
+    rs->Fields("MercanciasCargoPorTasacion") = Variant(goods->CargoPorTasacion);
+    rs->Fields("MercanciasPesoBrutoTotal") = Variant(goods->PesoBrutoTotal(TransporteMaritimo));
+    rs->Fields("MercanciasPesoNetoTotal") = Variant(goods->PesoNetoTotal(TransporteMaritimo, TransporteFerroviario));
+    rs->Fields("MercanciasNumTotalMercancias") = Variant(goods->NumTotalMercancias());
+    rs->Fields("ViaTranspNacAutotransporte") = Variant(int32_t(Autotransporte ? 1 : 0));
+    rs->Fields("ViaTranspNacMaritimo") = Variant(int32_t(TransporteMaritimo ? 1 : 0));
+    rs->Fields("ViaTranspNacAereo") = Variant(int32_t(TransporteAereo ? 1 : 0));
+    rs->Fields("ViaTranspNacFerroviario") = Variant(int32_t(TransporteFerroviario ? 1 : 0));
+    rs->Fields("DocumentID") = Variant(DocumentID);
+    rs->Fields("XMLComplemento") = Variant(GetXML(false));
+    rs->Update();
+    TransportID = rs->Value("TransportID").toLong();
+    dl.Dispose(rs);
 }
 
 void clsCartaPorte::ResetData() {

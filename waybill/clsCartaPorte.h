@@ -79,7 +79,6 @@ private:
         if (!c) c = std::make_shared<C>();
         return c;
     }
-    static QString countryCode(int32_t countryId);
     void loadHeader(int32_t id);
     void writeHeader();
     bool saveTree();
