@@ -72,6 +72,9 @@ public:
                   const QString& Elemento, const QString& Valor);
     // Turns the loaded document into an unsaved copy; errors show "ResetData".
     void ResetData();
+    // Binds a waybill filled from outside data to the host's master data, all or nothing;
+    // false, after its box, when it failed (see reconcile/Reconciliation.h).
+    bool ReconstituirDatosFaltante();
 
 private:
     template <class C>
