@@ -47,7 +47,8 @@ TEST(Host, SchemaIsAppliedOnceAndDefaultsRoundTrip) {
     { HostEngine first(path); }
     HostEngine engine(path);
     EXPECT_TRUE(HostDatabase::ApplySchema(*engine.dataLayer()).isEmpty());
-    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), 2);
+    // The two plug-ins and the business-entity and vehicle modules, once each.
+    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), 4);
 
     EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL"), Variant(""));
     engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
