@@ -70,8 +70,11 @@ ModePanel::ModePanel(const QString& name, int tag, QWidget* parent) : Panel(name
 
 std::shared_ptr<clsMercancias> ModePanel::goods() const {
     auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral || !w->ucGeneral->CartaPorte)
-        throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    // A window opened on another panel has not read its document yet: the general
+    // panel, which owns it, reads it now.
+    if (!w->ucGeneral->DataLoaded()) w->ucGeneral->LoadData();
+    if (!w->ucGeneral->CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     return w->ucGeneral->CartaPorte->Mercancias();
 }
 
