@@ -282,8 +282,9 @@ void ucAutotransporte::cboVehicle_Click() {
             }
             dl.Dispose(rs);
         }
-        SetControlsColor();
+        // Written back first: the trailer rows follow the configuration just taken.
         RefreshData();
+        SetControlsColor();
     });
 }
 

@@ -9,7 +9,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "BoxService.h"
 #include "HostEngine.h"
@@ -18,6 +22,7 @@
 #include "UnboundGrid.h"
 #include "clsMain.h"
 #include "clsMercancias.h"
+#include "frmCatalogo.h"
 #include "frmErrores.h"
 #include "frmMain.h"
 #include "ucAutotransporte.h"
@@ -182,8 +187,33 @@ protected:
         c->setCurrentIndex(i);
     }
 
+    // Answers the next list picker: the entry with that code, or a cancel when empty.
+    // The codes it offered are kept in offered.
+    void answerPicker(const QString& code, int tries = 100) {
+        QTimer::singleShot(10, [this, code, tries] {
+            transport::frmCatalogo* f = transport::frmCatalogo::Current();
+            // The picker fills its list while it opens: answer once it is shown and filled.
+            if (!f || !f->isVisible() || f->lv()->topLevelItemCount() == 0) {
+                if (tries > 0) answerPicker(code, tries - 1);
+                else if (f) f->cmdCancel()->click();
+                return;
+            }
+            offered.clear();
+            for (int i = 0; i < f->lv()->topLevelItemCount(); ++i) offered << f->lv()->topLevelItem(i)->text(0);
+            if (code.isEmpty()) return f->cmdCancel()->click();
+            for (int i = 0; i < f->lv()->topLevelItemCount(); ++i)
+                if (f->lv()->topLevelItem(i)->text(0) == code) {
+                    f->lv()->setCurrentItem(f->lv()->topLevelItem(i));
+                    f->lv()->topLevelItem(i)->setSelected(true);
+                }
+            f->Confirm();
+            if (f->isVisible()) f->cmdCancel()->click();  // the code was not offered
+        });
+    }
+
     QTemporaryDir dir;
     corvane::HostEngine engine;
+    QStringList offered;
 };
 
 }  // namespace modestest
