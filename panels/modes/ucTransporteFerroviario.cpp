@@ -231,8 +231,11 @@ void ucTransporteFerroviario::jgdCarros_Contenedores() {
         if (ShowContenedores) ShowContenedores(dialog);
         else dialog.exec();
     }
+    // The car's row shows its data again and stays the current one.
+    const int row = jgdCarros->Row();
     jgdCarros->SetItemCount(rail_->Carros()->Count());
     jgdCarros->Refresh();
+    if (row >= 1 && row <= jgdCarros->ItemCount()) jgdCarros->SetRow(row);
 }
 
 // ---------------------------------------------------------------- layout
