@@ -37,14 +37,6 @@ std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleu
     return m;
 }
 
-Variant HostEngine::getModuleParameter(int moduleId, const QString& key) {
-    // Set-up rows write Value; older rows keep ParameterValue.
-    return dl_->ExecuteScalar(
-        "SELECT IFNULL(ParameterValue, Value) FROM engModuleParameter WHERE ModuleID=? AND ParameterKey=? "
-        "ORDER BY ModuleParameterID",
-        {Variant(int32_t(moduleId)), Variant(key)});
-}
-
 void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) {
     windows_.append({moduleId, id, libraryName, window});
 }

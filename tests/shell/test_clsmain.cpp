@@ -163,14 +163,14 @@ TEST_F(EntryObject, SidePaneOnlyWhenTheModuleAsksForIt) {
     EXPECT_EQ(main.GetPanelPane(), 0);
     dl().ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
     const intptr_t pane = main.GetPanelPane();
-    EXPECT_EQ(pane, transport::WindowHandle(transport::frmPanel::Instance()));
+    EXPECT_EQ(pane, transport::WindowHandle(transport::frmPanel::Instance(main.Context())));
     EXPECT_EQ(main.GetPanelHeight(), 3630);
     QWidget nucleus;
     main.frmNucleus = &nucleus;
     main.LoadPaneData(12, "12");
-    EXPECT_EQ(transport::frmPanel::Instance()->ID, 12);
-    EXPECT_EQ(transport::frmPanel::Instance()->sID, "12");
-    EXPECT_EQ(transport::frmPanel::Instance()->frmNucleus, &nucleus);
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->ID, 12);
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->sID, "12");
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->frmNucleus, &nucleus);
     // While the pane is loaded the module counts it.
     EXPECT_GE(main.NbrFormsOpened(), 1);
 }
