@@ -20,6 +20,9 @@ public:
     // Opens (creating when needed) the database file and brings its schema up to date.
     explicit HostEngine(const QString& databasePath, int userId = 1);
     ~HostEngine() override;
+    // The engine over the file, or nothing after telling the user, in an error box, why
+    // the file cannot be the host's database.
+    static std::unique_ptr<HostEngine> Open(const QString& databasePath, int userId = 1);
 
     corvane::DataLayer* dataLayer() override { return dl_.get(); }
 

@@ -20,6 +20,10 @@ void InitModuleConstants(transport::ModuleContext& m) {
 }
 
 corvane::Registrar registrar("Estrava.clsMain", [] { return std::make_shared<clsMain>(); });
+// Shared code built without a context finds this plug-in's here; the pointer does not own it.
+corvane::Registrar contextRegistrar("Estrava.ModuleContext", [] {
+    return std::shared_ptr<corvane::Object>(std::shared_ptr<corvane::Object>(), &EstravaContext());
+});
 
 }  // namespace
 
