@@ -174,3 +174,22 @@ TEST_F(EntryObject, SidePaneOnlyWhenTheModuleAsksForIt) {
     // While the pane is loaded the module counts it.
     EXPECT_GE(main.NbrFormsOpened(), 1);
 }
+
+TEST_F(EntryObject, WithoutAnEngineCallsFailInsteadOfCrashing) {
+    main.SetCorvaneLib(nullptr);
+    auto failsWith91 = [](const char* what, auto&& call) {
+        try {
+            call();
+            ADD_FAILURE() << what << " did not fail";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Number(), 91) << what;
+        }
+    };
+    failsWith91("OpenForm", [&] { main.OpenForm(0); });
+    failsWith91("NewItem", [&] { main.ExecuteFunction("NewItem"); });
+    failsWith91("GetPanelPane", [&] { main.GetPanelPane(); });
+    // No window was left behind that could neither load nor close.
+    EXPECT_TRUE(windows().isEmpty());
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<frmMain*>(w));
+    main.SetCorvaneLib(&engine);
+}
