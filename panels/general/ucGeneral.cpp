@@ -270,7 +270,7 @@ void ucGeneral::LoadData() {
     }
     const int32_t id = Frm ? Frm->ID : 0;
     DTPicker1->setDateTime(QDateTime::currentDateTime());
-    FillTaggedCombos(UserControls());
+    FillTaggedCombos(Context(), UserControls());
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(id)});
     FillPanelFields(UserControls(), *rs);

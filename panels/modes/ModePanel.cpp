@@ -297,7 +297,7 @@ void ModePanel::pickKey(QLineEdit* box, const QString& group, const QString& cus
         const QSignalBlocker quiet(box);
         OpenCatalogo(box, group, true, custom2Like.isEmpty() ? CatalogoWhere() : CatalogoWhere::Like("Custom2", custom2Like));
     }
-    if (!frmCatalogo::Cancelled) RefreshData();
+    if (!TransportContext().catalogo.Cancelled) RefreshData();
 }
 
 QString ModePanel::tagOf(const QWidget* box) { return box->property("Tag").toString(); }

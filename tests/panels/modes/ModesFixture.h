@@ -191,7 +191,7 @@ protected:
     // The codes it offered are kept in offered.
     void answerPicker(const QString& code, int tries = 100) {
         QTimer::singleShot(10, [this, code, tries] {
-            transport::frmCatalogo* f = transport::frmCatalogo::Current();
+            transport::frmCatalogo* f = transport::frmCatalogo::Current(transport::TransportContext());
             // The picker fills its list while it opens: answer once it is shown and filled.
             if (!f || !f->isVisible() || f->lv()->topLevelItemCount() == 0) {
                 if (tries > 0) answerPicker(code, tries - 1);
