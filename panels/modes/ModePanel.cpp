@@ -272,18 +272,21 @@ QString listText(const QString& group, const QString& code, bool liveOnly) {
 void ModePanel::setText(QLineEdit* box, const QString& text) {
     const QSignalBlocker quiet(box);
     box->setText(text);
+    box->setCursorPosition(0);  // a long text shows from its start
 }
 
 void ModePanel::showKey(QLineEdit* box, const QString& group, const QString& code) {
     const QSignalBlocker quiet(box);
     box->setProperty("Tag", code);
     if (!code.isEmpty()) box->setText(listText(group, code, false));
+    box->setCursorPosition(0);
 }
 
 void ModePanel::prefillKey(QLineEdit* box, const QString& group, const QString& code) {
     const QSignalBlocker quiet(box);
     box->setProperty("Tag", code);
     box->setText(code.isEmpty() ? QString() : listText(group, code, true));
+    box->setCursorPosition(0);
 }
 
 void ModePanel::emptyKey(QLineEdit* box) {
@@ -296,6 +299,7 @@ void ModePanel::pickKey(QLineEdit* box, const QString& group, const QString& cus
     {
         const QSignalBlocker quiet(box);
         OpenCatalogo(box, group, true, custom2Like.isEmpty() ? CatalogoWhere() : CatalogoWhere::Like("Custom2", custom2Like));
+        box->setCursorPosition(0);
     }
     if (!TransportContext().catalogo.Cancelled) RefreshData();
 }

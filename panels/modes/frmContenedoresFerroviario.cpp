@@ -83,9 +83,9 @@ frmContenedoresFerroviario::frmContenedoresFerroviario(QWidget* parent) : QDialo
     });
 
     auto* band = new QFrame(this);
-    band->setAutoFillBackground(true);
-    SetBackColor(band, kModeTitleColor);
-    band->setStyleSheet("QFrame { border-top: 1px solid #999999; }");
+    band->setObjectName("picBand");
+    band->setStyleSheet(QString("QFrame#picBand { background-color: %1; border-top: 1px solid #999999; }")
+                            .arg(OleColor(kModeTitleColor).name()));
     band->setGeometry(Px(-30), Px(3870), Px(9585), Px(1035));
     cmdOK = new QPushButton("&Aceptar", this);
     cmdOK->setObjectName("cmdOK");

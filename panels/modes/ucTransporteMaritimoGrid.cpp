@@ -50,7 +50,12 @@ void ucTransporteMaritimo::buildGrid() {
     jgdItems->setGeometry(Px(120), Px(5580), Px(12405), Px(1635));
 
     jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) {
-        if (sea_) modegrid::Read(*jgdItems, *sea_->Contenedores(), row, cells);
+        if (!sea_) return;
+        modegrid::Read(*jgdItems, *sea_->Contenedores(), row, cells);
+        // A container typed by hand has no vehicle: its cell shows nothing.
+        const int vehicle = jgdItems->ColumnIndex("VehicleID");
+        if (vehicle > 0 && vehicle <= cells.size() && Engine()->getValue(cells[vehicle - 1]).toLong() == 0)
+            cells[vehicle - 1] = Variant::Null();
     };
     jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) {
         if (sea_) modegrid::Update(*jgdItems, *sea_->Contenedores(), row, cells);
