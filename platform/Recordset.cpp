@@ -1,8 +1,5 @@
 #include "Recordset.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "DataLayer.h"
 
 namespace corvane {
@@ -108,7 +105,7 @@ void Recordset::Update() {
         }
         dl_->ExecuteNonQuery(sql, values);
         // Read the row back: the generated key and any column defaults.
-        const Variant rowid = dl_->ExecuteScalar("SELECT last_insert_rowid()");
+        const Variant rowid(dl_->LastInsertID());
         RecordsetPtr back = dl_->run("SELECT * FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
         if (!back->rows_.empty()) {
             for (int c = 0; c < names_.size(); ++c) {

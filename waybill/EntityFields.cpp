@@ -68,7 +68,7 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
                        params);
     for (const auto& [column, value] : all)
         if (column.compare(keyColumn, Qt::CaseInsensitive) == 0) return value.toLong();
-    return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    return dl.LastInsertID();
 }
 
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id) {
