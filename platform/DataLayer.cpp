@@ -151,14 +151,7 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     try {
         journalMode_ = ExecuteScalar("PRAGMA journal_mode = WAL").text().toLower();
     } catch (const RuntimeError&) {
-        journalMode_.clear();
-    }
-    if (journalMode_.isEmpty()) {
-        try {
-            journalMode_ = ExecuteScalar("PRAGMA journal_mode").text().toLower();
-        } catch (const RuntimeError&) {
-            journalMode_ = QStringLiteral("delete");
-        }
+        journalMode_ = QStringLiteral("delete");  // the file keeps the journal it had
     }
 }
 
