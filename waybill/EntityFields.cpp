@@ -38,6 +38,33 @@ corvane::Variant ToGrid(FieldKind kind, const corvane::Variant& v) {
     return v;
 }
 
+void UnreadColumns::Keep(const QString& column, const corvane::Variant& stored, const corvane::Variant& asWritten,
+                         const QString& reason) {
+    for (Entry& e : entries_)
+        if (e.column.compare(column, Qt::CaseInsensitive) == 0) {
+            e = {column, stored, asWritten, reason};
+            return;
+        }
+    entries_.push_back({column, stored, asWritten, reason});
+}
+
+void UnreadColumns::Apply(ColumnValues& values) const {
+    for (const Entry& e : entries_)
+        for (auto& [column, value] : values)
+            if (column.compare(e.column, Qt::CaseInsensitive) == 0 && value == e.asWritten) value = e.stored;
+}
+
+QStringList UnreadColumns::Describe() const {
+    QStringList out;
+    for (const Entry& e : entries_)
+        out << QStringLiteral("%1: «%2» (%3)").arg(e.column, e.stored.text(), e.reason);
+    return out;
+}
+
+bool IsConversionError(const corvane::RuntimeError& e) {
+    return e.Number() == corvane::RuntimeError::TypeMismatch || e.Number() == corvane::RuntimeError::Overflow;
+}
+
 int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                      int32_t parentId, const ColumnValues& values) {
     corvane::DataLayer& dl = Data();
