@@ -122,8 +122,10 @@ bool IsConversionError(const corvane::RuntimeError& e);
 template <class T>
 void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadColumns* unread = nullptr) {
     for (const FieldDef<T>& f : fields) {
-        if (!f.stored || !rs.HasField(f.name)) continue;
-        const corvane::Variant stored = rs.Fields(f.name).Value();
+        if (!f.stored) continue;
+        const int column = rs.FieldIndex(f.name);
+        if (column < 0) continue;
+        const corvane::Variant stored = rs.Fields(column).Value();
         if (!unread) {
             f.set(item, FromColumn(f.kind, stored));
             continue;
