@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "BoxService.h"
+#include "DataLayer.h"
+#include "ModuleEngine.h"
 #include "RegExp.h"
 
 namespace transport {
@@ -247,13 +249,56 @@ void ComplementWriter::addPattern(const QString& value, const char* pattern, con
     Doc.AddError(2, invalidPatternMessage(QString::fromUtf8(pattern)), seccion, atributo, elemento, value);
 }
 
+namespace {
+
+// The catalogue key of a goods line's product key, read as the line reads it: a text that
+// is no whole number within the catalogue's range has none.
+bool catalogueKey(const clsMercancia& line, int32_t* key) {
+    double k = 0;
+    if (!corvane::ParseNumber(Engine()->getValue(Variant(line.BienesTransp)).text(), &k) || k != std::trunc(k) ||
+        std::fabs(k) > 2147483647.0)
+        return false;
+    *key = static_cast<int32_t>(k);
+    return true;
+}
+
+}  // namespace
+
+void ComplementWriter::loadHazardous() {
+    hazardousLoaded_ = true;
+    QSet<int32_t> keys;
+    for (const auto& m : *Doc.Mercancias()) {
+        int32_t k = 0;
+        if (catalogueKey(*m, &k)) keys.insert(k);
+    }
+    // The flags of all the keys in a few statements, each within the parameters one may bind.
+    const QList<int32_t> all = keys.values();
+    constexpr qsizetype kSlice = 500;
+    corvane::DataLayer& dl = Data();
+    for (qsizetype at = 0; at < all.size(); at += kSlice) {
+        const qsizetype n = std::min(kSlice, all.size() - at);
+        QString sql = QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ WHERE Clave IN (");
+        corvane::Params params;
+        params.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            sql += i ? QLatin1String(",?") : QLatin1String("?");
+            params.push_back(Variant(all.at(at + i)));
+        }
+        sql += QLatin1Char(')');
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const int32_t k = static_cast<int32_t>(rs->Value(QStringLiteral("Clave")).toDouble());
+            if (!hazardous_.contains(k))
+                hazardous_.insert(k, rs->Value(QStringLiteral("MaterialPeligroso")).text().contains(QLatin1Char('1')));
+        }
+        dl.Dispose(rs);
+    }
+}
+
 bool ComplementWriter::Hazardous(const clsMercancia& line) {
-    // The answer depends on the product key alone.
-    auto it = hazardous_.constFind(line.BienesTransp);
-    if (it != hazardous_.constEnd()) return *it;
-    const bool flag = line.DefinirMaterialPeligroso();
-    hazardous_.insert(line.BienesTransp, flag);
-    return flag;
+    if (!hazardousLoaded_) loadHazardous();
+    int32_t k = 0;
+    return catalogueKey(line, &k) && hazardous_.value(k, false);
 }
 
 namespace {
