@@ -268,37 +268,46 @@ void ComplementWriter::loadHazardous() {
     hazardousLoaded_ = true;
     QSet<int32_t> keys;
     for (const auto& m : *Doc.Mercancias()) {
+        if (keyOf_.contains(m->BienesTransp)) continue;
         int32_t k = 0;
-        if (catalogueKey(*m, &k)) keys.insert(k);
+        const bool inRange = catalogueKey(*m, &k);
+        keyOf_.insert(m->BienesTransp, inRange ? std::optional<int32_t>(k) : std::nullopt);
+        if (inRange) keys.insert(k);
     }
-    // The flags of all the keys in a few statements, each within the parameters one may bind.
-    const QList<int32_t> all = keys.values();
-    constexpr qsizetype kSlice = 500;
+    if (keys.isEmpty()) return;
+    // The keys that may be hazardous among all the lines' keys, in one statement. The keys
+    // are whole numbers this pass made and are written as numbers: no text from outside
+    // reaches the statement (and a list of bound values costs more than the lookup).
+    QString sql = QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ WHERE Clave IN (");
+    sql.reserve(sql.size() + keys.size() * 11 + 1);
+    bool first = true;
+    for (int32_t k : keys) {
+        if (!first) sql += QLatin1Char(',');
+        sql += QString::number(k);
+        first = false;
+    }
+    sql += QLatin1Char(')');
     corvane::DataLayer& dl = Data();
-    for (qsizetype at = 0; at < all.size(); at += kSlice) {
-        const qsizetype n = std::min(kSlice, all.size() - at);
-        QString sql = QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ WHERE Clave IN (");
-        corvane::Params params;
-        params.reserve(size_t(n));
-        for (qsizetype i = 0; i < n; ++i) {
-            sql += i ? QLatin1String(",?") : QLatin1String("?");
-            params.push_back(Variant(all.at(at + i)));
-        }
-        sql += QLatin1Char(')');
-        corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const int32_t k = static_cast<int32_t>(rs->Value(QStringLiteral("Clave")).toDouble());
-            if (!hazardous_.contains(k))
-                hazardous_.insert(k, rs->Value(QStringLiteral("MaterialPeligroso")).text().contains(QLatin1Char('1')));
-        }
-        dl.Dispose(rs);
+    corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const int32_t k = static_cast<int32_t>(rs->Value(QStringLiteral("Clave")).toDouble());
+        if (!hazardous_.contains(k))  // the first row of a key, as a single lookup reads it
+            hazardous_.insert(k, rs->Value(QStringLiteral("MaterialPeligroso")).text().contains(QLatin1Char('1')));
     }
+    dl.Dispose(rs);
 }
 
 bool ComplementWriter::Hazardous(const clsMercancia& line) {
     if (!hazardousLoaded_) loadHazardous();
-    int32_t k = 0;
-    return catalogueKey(line, &k) && hazardous_.value(k, false);
+    auto known = keyOf_.constFind(line.BienesTransp);
+    std::optional<int32_t> key;
+    if (known != keyOf_.constEnd()) {
+        key = *known;
+    } else {  // a line the pass did not see when it read the flags
+        int32_t k = 0;
+        if (catalogueKey(line, &k)) key = k;
+    }
+    return key && hazardous_.value(*key, false);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 
 #include "clsCartaPorte.h"
 
@@ -115,7 +116,8 @@ private:
     QString out_;
     void loadHazardous();
     bool hazardousLoaded_ = false;
-    QHash<int32_t, bool> hazardous_;  // by catalogue key
+    QHash<int32_t, bool> hazardous_;                    // by catalogue key
+    QHash<QString, std::optional<int32_t>> keyOf_;     // a product key's catalogue key, if any
     QHash<int32_t, QString> origenes_, destinos_;
     // A pattern compiled for the pass. Most SAT patterns are "[^|]{m,n}", a length range
     // without bars, which is checked directly.
