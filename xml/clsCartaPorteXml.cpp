@@ -1,7 +1,7 @@
 // The waybill's Carta Porte 2.0 complement: one pass writes the text and checks it
-// against the SAT rules and field patterns, filling Errores. The text is parsed before it
-// is returned, so that only well-formed XML leaves the pass; it is stored without the
-// namespace declarations.
+// against the SAT rules and field patterns, filling Errores, then streams the text once
+// through the SAT schema, so that only well-formed XML leaves the pass and whatever the
+// schema rejects is listed too. It is stored without the namespace declarations.
 #include "BoxService.h"
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
