@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -366,6 +367,8 @@ struct Frame {
 };
 
 struct Stream {
+    xmlParserCtxtPtr parser = nullptr;
+    std::exception_ptr failed;
     const ElementInfo* root;
     const SchemaItemNamer* namer;
     std::vector<Frame> stack;
@@ -562,14 +565,32 @@ struct Stream {
     }
 };
 
-void onStart(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar*, int, const xmlChar**, int nb, int,
-             const xmlChar** attributes) {
-    static_cast<Stream*>(ctx)->start(local, nb, attributes);
+// The callbacks run inside libxml2: nothing may be thrown through it. A failure stops the
+// parse and is raised again once libxml2 has returned.
+template <class F>
+void guarded(void* ctx, F&& f) {
+    auto* stream = static_cast<Stream*>(ctx);
+    if (stream->failed) return;
+    try {
+        f(*stream);
+    } catch (...) {
+        stream->failed = std::current_exception();
+        xmlStopParser(stream->parser);
+    }
 }
 
-void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { static_cast<Stream*>(ctx)->end(); }
+void onStart(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar*, int, const xmlChar**, int nb, int,
+             const xmlChar** attributes) {
+    guarded(ctx, [&](Stream& s) { s.start(local, nb, attributes); });
+}
 
-void onSchemaError(void* ctx, const xmlError* error) { static_cast<Stream*>(ctx)->schemaError(error); }
+void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    guarded(ctx, [](Stream& s) { s.end(); });
+}
+
+void onSchemaError(void* ctx, const xmlError* error) {
+    guarded(ctx, [&](Stream& s) { s.schemaError(error); });
+}
 
 }  // namespace
 
@@ -593,6 +614,7 @@ SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer
     xmlSAXHandlerPtr ownSax = ctxt->sax;
     ctxt->sax = &sax;
     ctxt->userData = &stream;
+    stream.parser = ctxt;
 
     xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(d_->schema);
     if (!valid) {
@@ -623,6 +645,7 @@ SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer
     xmlSchemaFreeValidCtxt(valid);
     ctxt->sax = ownSax;
     xmlFreeParserCtxt(ctxt);
+    if (stream.failed) std::rethrow_exception(stream.failed);
     return result;
 }
 
