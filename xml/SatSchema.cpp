@@ -143,9 +143,11 @@ QByteArray extractCatalogues(const QByteArray& text, QHash<QString, CodeSet>& se
             const qsizetype tagEnd = text.indexOf('>', e);
             qsizetype elementEnd = tagEnd + 1;
             if (text.at(tagEnd - 1) != '/') elementEnd = text.indexOf('>', text.indexOf("</xs:enumeration", tagEnd)) + 1;
-            const QByteArray tag = text.mid(e, tagEnd - e);
-            const qsizetype v = tag.indexOf("value=\"");
-            if (v >= 0) codes.insert(decodeEntities(tag.mid(v + 7, tag.indexOf('"', v + 7) - v - 7)));
+            const qsizetype v = text.indexOf("value=\"", e);
+            if (v >= 0 && v < tagEnd) {
+                const qsizetype close = text.indexOf('"', v + 7);
+                codes.insert(decodeEntities(QByteArray(text.constData() + v + 7, close - v - 7)));
+            }
             out.append(text.constData() + copied, e - copied);
             copied = elementEnd;
             e = text.indexOf(enumStart, elementEnd);
