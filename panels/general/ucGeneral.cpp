@@ -315,9 +315,11 @@ void ucGeneral::LoadData() {
         const Variant v = engine.GetDefaultvalue("TransportePreguntaSoyFletero");
         Frm->MostrarFacturarCliente = v.text().isEmpty() || number(v) == 1;
     }
-    takeSnapshot();
     dataLoaded_ = true;
     refreshViasTransporte();
+    // Taken once the ways are settled: an international waybill's boxes are cleared by
+    // the refresh, which is no change of the user's.
+    takeSnapshot();
 }
 
 void ucGeneral::setTitleAndStatus() {
@@ -408,6 +410,8 @@ bool ucGeneral::SaveData() {
     }
     Frm->ID = newId;
     Frm->CopyOfID = 0;
+    // The save gave the new lines their stored IDs (and products): show them.
+    jgdItems->Refresh();
     takeSnapshot();
     return true;
 }
