@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -135,6 +136,8 @@ void frmMain::showEvent(QShowEvent* e) {
         // The load ends at the failing step; the opener passes over it.
         qWarning("frmMain load: %s", ex.what());
     }
+    // Once the ribbon is laid out its real width is known.
+    QTimer::singleShot(0, this, [this] { fitRibbon(); });
     updateTimer_->start();
 }
 
@@ -158,6 +161,7 @@ void frmMain::load() {
                        engRibbonControls);
     engine->RefreshRibbon(RibbonBar(), QString(), ModuleID, QString(), engRibbonTabs);
     engine->LoadLayoutCommandBars(CommandBars, AppTitle());
+    fitRibbon();
     SetCaption();
     if (ID == 0) engine->ShowPanel(this, "ucGeneral");
     else engine->ShowPanelTab(this, DefaultTab);
@@ -166,9 +170,23 @@ void frmMain::load() {
     CommandBars->RequestUpdate();
 }
 
+void frmMain::fitRibbon() {
+    // Wide enough for the whole ribbon, as far as the screen allows.
+    int wanted = width();
+    for (QScrollArea* tab : CommandBars->findChildren<QScrollArea*>())
+        if (tab->widget()) wanted = std::max(wanted, tab->widget()->sizeHint().width() + 2 * tab->frameWidth() + 8);
+    if (QScreen* s = screen()) wanted = std::min(wanted, s->availableGeometry().width());
+    if (wanted > width()) {
+        resize(wanted, height());
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+}
+
 void frmMain::PanelShown(corvane::HostedPanel*) {
     layoutPanels();
     CommandBars->RequestUpdate();
+    // A panel's load can show more ribbon controls (the invoice command).
+    QTimer::singleShot(0, this, [this] { fitRibbon(); });
 }
 
 // ---------------------------------------------------------------- closing

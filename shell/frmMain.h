@@ -74,6 +74,7 @@ private:
     bool closeRequest();
     void unload();
     void layoutPanels();
+    void fitRibbon();
     void onControlExecute(const corvane::RibbonControl& control);
     void onControlUpdate(corvane::RibbonControl& control);
 
