@@ -57,17 +57,13 @@ QStringList items(QComboBox& c) {
 class ComboFillers : public ShellTest {
 protected:
     ComboFillers() {
-        for (const char* ddl :
-             {"CREATE TABLE IF NOT EXISTS orgVehicle (VehicleID INTEGER PRIMARY KEY, VehicleName TEXT, "
-              "ViaTransporteID INTEGER, SubViaTransporteID INTEGER, DeletedOn DATETIME)",
-              "CREATE TABLE IF NOT EXISTS orgEmployee (EmployeeID INTEGER PRIMARY KEY, ContactID INTEGER, DeletedOn "
-              "DATETIME)",
-              "CREATE TABLE IF NOT EXISTS vwQELContactList (ContactID INTEGER PRIMARY KEY, ContactName TEXT)"})
-            dl().ExecuteNonQuery(ddl);
-        dl().ExecuteNonQuery("INSERT INTO orgVehicle VALUES (1, ' Torton ', 1, 1, NULL), (2, 'Caja seca', 1, 2, NULL), "
+        dl().ExecuteNonQuery("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, "
+                             "DeletedOn) VALUES (1, ' Torton ', 1, 1, NULL), (2, 'Caja seca', 1, 2, NULL), "
                              "(3, 'Baja', 1, 1, '2022-01-01'), (4, 'Camión', 1, 1, NULL)");
-        dl().ExecuteNonQuery("INSERT INTO vwQELContactList VALUES (10, ' Pedro '), (11, 'Ana'), (12, 'Sin empleo')");
-        dl().ExecuteNonQuery("INSERT INTO orgEmployee VALUES (1, 10, NULL), (2, 11, NULL), (3, 12, '2022-01-01')");
+        dl().ExecuteNonQuery("INSERT INTO orgContact (ContactID, FirstName) VALUES (10, ' Pedro '), (11, 'Ana'), "
+                             "(12, 'Sin empleo')");
+        dl().ExecuteNonQuery("INSERT INTO orgEmployee (EmployeeID, ContactID, DeletedOn) VALUES (1, 10, NULL), "
+                             "(2, 11, NULL), (3, 12, '2022-01-01')");
         dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (5, ' Zeta '), "
                              "(6, 'Alfa')");
         dl().ExecuteNonQuery(

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
@@ -42,6 +43,8 @@ protected:
     GeneralTest() : engine(dir.filePath("general.sqlite")) {
         corvane::test::EnsureApplication();
         QStandardPaths::setTestModeEnabled(true);
+        // The user's data folder of this test process alone (tests run side by side).
+        QCoreApplication::setApplicationName(QString("general-%1").arg(QCoreApplication::applicationPid()));
         corvane::Boxes::Reset();
         transport::SetEngine(&engine);
         transport::InitModuleConstants();
@@ -55,12 +58,16 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) open << w;
         for (const QPointer<QWidget>& w : open) delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
     }
 
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
     void sql(const QString& s, const corvane::Params& p = {}) { dl().ExecuteNonQuery(s, p); }
 
     void catalogues() {
+        // Five ways, so that a way past the four modes can be chosen.
+        sql("DROP VIEW IF EXISTS vwcboCartaPorteCveTransporte");
+        sql("DELETE FROM engRefCombo WHERE cboGroupName IN ('CartaPorte20_ClaveUnidadPeso', 'TransportStatus')");
         sql("CREATE VIEW vwcboCartaPorteCveTransporte AS SELECT 1 AS ID, '01 - Autotransporte' AS Value "
             "UNION ALL SELECT 2, '02 - Transporte Marítimo' UNION ALL SELECT 3, '03 - Transporte Aéreo' "
             "UNION ALL SELECT 4, '04 - Transporte Ferroviario' UNION ALL SELECT 5, '05 - Ducto'");

@@ -1,0 +1,183 @@
+// Transport figures: the operator is a host contact (an employee of the owning company,
+// with its RFC and licence keys), every other figure a business entity; each found by
+// RFC, then by name, or created, with its address among the owner's addresses.
+#include "AddressRows.h"
+#include "ModuleEngine.h"
+#include "ReconcileRows.h"
+#include "Reconciliation.h"
+#include "clsFiguraTransporte.h"
+
+namespace transport::reconcile {
+
+using corvane::Variant;
+
+namespace {
+
+constexpr int32_t kMexico = 412;
+
+QString countryName(int32_t countryId) {
+    return LookupText("CountryName", "engRefCountry", "CountryID=?", {countryId});
+}
+
+void setDomicilio(clsDomicilio& d, int32_t countryId, int32_t addressDetailId) {
+    if (!SetDomicilio(d, countryId, addressDetailId)) throw AlreadyReported{};
+}
+
+// The owning company's live employee row of the contact, made when there is none.
+void bindEmployee(int32_t contactId) {
+    const int32_t owned = Engine()->OwnedBusinessEntityID();
+    Rows rs("SELECT * FROM orgEmployee WHERE DeletedOn is Null AND BusinessEntityID=? AND ContactID=?",
+            {owned, contactId});
+    if (!rs->Eof()) return;
+    rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(owned);
+    rs->Fields("ContactID") = Variant(contactId);
+    Stamp(*rs);
+    rs->Update();
+}
+
+void identificationKey(int32_t contactId, int32_t type, const QString& name, const QString& value, bool main) {
+    Rows rs("SELECT * FROM orgIdentificationKey WHERE ContactID=? AND IdentificationTypeID=?", {contactId, type});
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("ContactID") = Variant(contactId);
+    rs->Fields("IdentificationValue") = Variant(value);
+    rs->Fields("IdentificationTypeID") = Variant(type);
+    rs->Fields("IdentificationName") = Variant(name);
+    rs->Fields("IsMainIdentification") = Variant(main);
+    Stamp(*rs);
+    rs->Update();
+}
+
+void newContact(clsFiguraTransporte& f, clsDomicilio& d) {
+    corvane::CorvaneLib& engine = *Engine();
+    {
+        Rows rs("SELECT * FROM orgContact WHERE ContactID is Null");
+        rs->AddNew();
+        for (const char* part : {"FirstName", "LastNameFather", "LastNameMother"})
+            rs->Fields(part) = TextOrNull(engine.GetContactPartName(part, f.NombreFigura));
+        rs->Fields("GenderID") = Variant(int32_t(1));
+        rs->Fields("CountryCityzenshipID") = Variant(f.CountryID);
+        rs->Fields("NationalityID") = Variant(f.CountryID);
+        rs->Fields("LanguageID") = Variant(int32_t(3));
+        Stamp(*rs);
+        rs->Update();
+        f.ContactID = rs->Value("ContactID").toLong();
+    }
+    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
+    f.AddressDetailID = NewAddress(d, 0, f.ContactID);
+    {
+        Rows rs("SELECT * FROM orgContactMainInfo WHERE ContactID=?", {f.ContactID});
+        if (rs->Eof()) rs->AddNew();
+        rs->Fields("ContactID") = Variant(f.ContactID);
+        rs->Fields("OfficialNumber") = TextOrNull(f.RFCFigura);
+        rs->Fields("AddressName") = TextOrNull(d.Nombre);
+        rs->Fields("CountryName") = Variant(countryName(f.CountryID));
+        rs->Fields("StateProvince") = TextOrNull(d.Estado);
+        rs->Fields("City") = TextOrNull(d.Colonia);
+        rs->Fields("Zipcode") = TextOrNull(d.CodigoPostal);  // text: "01000" keeps its zero
+        rs->Fields("Municipality") = TextOrNull(d.Municipio);
+        rs->Fields("Street") = TextOrNull(d.Calle);
+        rs->Fields("ExtNumber") = TextOrNull(d.NumeroExterior);
+        rs->Fields("IntNumber") = TextOrNull(d.NumeroInterior);
+        rs->Fields("AddressComments") = TextOrNull(d.Referencia);
+        rs->Update();
+    }
+    if (!f.RFCFigura.isEmpty()) identificationKey(f.ContactID, 1, "R.F.C.", f.RFCFigura, true);
+    if (!f.NumLicencia.isEmpty()) identificationKey(f.ContactID, 5, "Licencia Manejo", f.NumLicencia, false);
+    bindEmployee(f.ContactID);
+}
+
+void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
+    {
+        Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
+        rs->AddNew();
+        rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
+        rs->Fields("OfficialName") = TextOrNull(f.NombreFigura);
+        rs->Fields("CategoryTypeID") = Variant(int32_t(1));
+        rs->Fields("CountryID") = Variant(f.CountryID);
+        rs->Fields("LanguageID") = Variant(int32_t(3));
+        rs->Fields("Comments") = TextOrNull(f.RFCFigura);
+        Stamp(*rs);
+        rs->Update();
+        f.BusinessEntityID = rs->Value("BusinessEntityID").toLong();
+    }
+    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
+    f.AddressDetailID = NewAddress(d, f.BusinessEntityID, 0);
+
+    Rows rs("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {f.BusinessEntityID});
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(f.BusinessEntityID);
+    rs->Fields("OfficialNumber") = TextOrNull(f.RFCFigura);
+    rs->Fields("AddressDeliveryDetailID") = Variant(f.AddressDetailID);
+    rs->Fields("AddressDeliveryName") = TextOrNull(d.Nombre);
+    rs->Fields("AddressDeliveryCountryName") = Variant(countryName(f.CountryID));
+    rs->Fields("AddressDeliveryStateProvince") = TextOrNull(d.Estado);
+    rs->Fields("AddressDeliveryCity") = TextOrNull(d.Colonia);
+    rs->Fields("AddressDeliveryZipCode") = Variant(d.CodigoPostal);  // as it is, even empty
+    rs->Fields("AddressDeliveryMunicipality") = TextOrNull(d.Municipio);
+    rs->Fields("AddressDeliveryStreet") = TextOrNull(d.Calle);
+    rs->Fields("AddressDeliveryExtNumber") = TextOrNull(d.NumeroExterior);
+    rs->Fields("AddressDeliveryIntNumber") = TextOrNull(d.NumeroInterior);
+    rs->Fields("AddressDeliveryComments") = TextOrNull(d.Referencia);
+    rs->Update();
+}
+
+// A found contact or entity: the address of the figure's name among the owner's, else an
+// equal live address of the owner, else a new one of that name.
+void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
+    if (!d.Nombre.isEmpty()) {
+        f.AddressDetailID = contact > 0 ? LookupId("AddressDetailID", "orgAddress", "ContactID=? AND AddressName=?",
+                                                   {contact, d.Nombre})
+                                        : LookupId("AddressDetailID", "orgAddress", "BusinessEntityID=? AND AddressName=?",
+                                                   {entity, d.Nombre});
+        setDomicilio(d, f.CountryID, f.AddressDetailID);
+    }
+    if (f.AddressDetailID == 0 && d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
+    if (f.AddressDetailID == 0 && !d.Nombre.isEmpty()) f.AddressDetailID = NewAddress(d, entity, contact);
+}
+
+void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
+    // An identifier the caller set is kept: the lookups only fill a missing one.
+    if (f.ContactID == 0 && !f.RFCFigura.isEmpty())
+        f.ContactID = LookupId("ContactID", "orgContactMainInfo", "OfficialNumber=?", {f.RFCFigura});
+    if (f.ContactID == 0 && !f.NombreFigura.isEmpty())
+        f.ContactID = LookupId("ContactID", "vwQELContactList", "ContactName=?", {f.NombreFigura});
+    if (f.ContactID < 1) {
+        newContact(f, d);
+        return;
+    }
+    f.CountryID = LookupId("CountryCityzenshipID", "orgContact", "ContactID=?", {f.ContactID});
+    if (f.CountryID == 0) f.CountryID = kMexico;
+    bindOwnerAddress(f, d, 0, f.ContactID);
+    bindEmployee(f.ContactID);
+}
+
+void companyPath(clsFiguraTransporte& f, clsDomicilio& d) {
+    if (f.BusinessEntityID == 0 && !f.RFCFigura.isEmpty())
+        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo", "OfficialNumber=?", {f.RFCFigura});
+    if (f.BusinessEntityID == 0 && !f.NombreFigura.isEmpty())
+        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {f.NombreFigura});
+    if (f.BusinessEntityID < 1) {
+        newBusinessEntity(f, d);
+        return;
+    }
+    f.CountryID = LookupId("CountryID", "orgBusinessEntity", "BusinessEntityID=?", {f.BusinessEntityID});
+    bindOwnerAddress(f, d, f.BusinessEntityID, 0);
+}
+
+}  // namespace
+
+void ReconcileFigura(clsFiguraTransporte& f) {
+    clsDomicilio& d = *f.Domicilio();
+    if (f.CountryID == 0) f.CountryID = kMexico;
+    if (d.CountryID == 0) d.CountryID = kMexico;
+    if (f.TipoFiguraID == 1) personPath(f, d);
+    else companyPath(f, d);
+
+    if (f.CountryID == 0) f.CountryID = kMexico;
+    if (f.AddressDetailID >= 1) setDomicilio(d, f.CountryID, f.AddressDetailID);
+    if (f.ResidenciaFiscalFigura.isEmpty())
+        f.ResidenciaFiscalFigura = LookupText("ISO3", "engRefCountry", "CountryID=?", {f.CountryID});
+}
+
+}  // namespace transport::reconcile

@@ -1,0 +1,96 @@
+// The road vehicle and its trailers: the host vehicle of their name within the road way
+// (1/1 motor vehicle, 1/2 trailer), made when there is none; a known vehicle and the
+// waybill complete each other's empty values.
+#include "AddressRows.h"
+#include "ModuleEngine.h"
+#include "ReconcileRows.h"
+#include "Reconciliation.h"
+#include "clsAutotransporte.h"
+
+namespace transport::reconcile {
+
+using corvane::Variant;
+
+namespace {
+
+// A value present on one side only is copied to the other; two values both stay.
+void twoWayFill(corvane::Recordset& rs, const std::vector<TextPair>& pairs) {
+    for (const TextPair& p : pairs) {
+        if (p.field->isEmpty()) *p.field = rs.Value(p.column).text();
+        if (rs.Value(p.column).text().isEmpty() && !p.field->isEmpty()) rs.Fields(p.column) = Variant(*p.field);
+    }
+}
+
+std::vector<TextPair> vehiclePairs(clsAutotransporte& a) {
+    clsIdentificacionVehicular& iv = *a.IdentificacionVehicular();
+    clsSeguros& s = *a.Seguros();
+    return {
+        {"AutotransportePermSCT", &a.PermSCT},
+        {"AutotransporteNumPermisoSCT", &a.NumPermisoSCT},
+        {"AutotransporteConfigVehicular", &iv.ConfigVehicular},
+        {"AutotransporteAnioModeloVM", &iv.AnioModeloVM},
+        {"PlateNumber", &iv.PlacaVM},
+        {"AutotransporteAseguraRespCivil", &s.AseguraRespCivil},
+        {"AutotransportePolizaRespCivil", &s.PolizaRespCivil},
+        {"AutotransporteAseguraMedAmbiente", &s.AseguraMedAmbiente},
+        {"AutotransportePolizaMedAmbiente", &s.PolizaMedAmbiente},
+        {"AutotransporteAseguraCarga", &s.AseguraCarga},
+        {"AutotransportePolizaCarga", &s.PolizaCarga},
+    };
+}
+
+}  // namespace
+
+void ReconcileVehiculo(clsAutotransporte& a) {
+    if (a.NombreVehiculo.isEmpty()) return;
+    if (!a.IdentificacionVehicular() || !a.Seguros())
+        throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    if (a.VehicleID == 0)
+        a.VehicleID = LookupId("VehicleID", "orgVehicle", "VehicleName=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
+                               {a.NombreVehiculo});
+    const std::vector<TextPair> pairs = vehiclePairs(a);
+    double& prima = a.Seguros()->PrimaSeguro;
+    if (a.VehicleID <= 0) {
+        Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
+        AddVehicle(rs, 1, 1, a.NombreVehiculo, true);
+        WriteTexts(*rs, pairs);
+        rs->Fields("AutotransportePrimaSeguro") = Variant(prima);
+        rs->Update();
+        a.VehicleID = rs->Value("VehicleID").toLong();
+        return;
+    }
+    // Only a road vehicle is completed: an identifier of another kind of vehicle finds no
+    // row here, and the way columns of the row found are never rewritten.
+    Rows rs("SELECT * FROM orgVehicle WHERE VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=1", {a.VehicleID});
+    if (rs->Eof()) return;
+    twoWayFill(*rs, pairs);
+    const double stored = Engine()->getValue(rs->Value("AutotransportePrimaSeguro")).toDouble();
+    if (prima == 0) prima = stored;
+    if (stored == 0 && prima > 0) rs->Fields("AutotransportePrimaSeguro") = Variant(prima);
+    rs->Update();
+}
+
+void ReconcileRemolques(clsAutotransporte& a) {
+    for (const auto& t : *a.Remolques()) {
+        if (t->Nombre.isEmpty()) continue;
+        if (t->VehicleID == 0)
+            t->VehicleID = LookupId("VehicleID", "orgVehicle", "ViaTransporteID=1 AND SubViaTransporteID=2 AND VehicleName=?",
+                                    {t->Nombre});
+        const std::vector<TextPair> pairs = {{"AutotransporteSubTipoRem", &t->SubTipoRem},
+                                             {"AutotransporteRemolquePlaca", &t->Placa}};
+        if (t->VehicleID <= 0) {
+            Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
+            AddVehicle(rs, 1, 2, t->Nombre, true);
+            WriteTexts(*rs, pairs);
+            rs->Update();
+            t->VehicleID = rs->Value("VehicleID").toLong();
+            continue;
+        }
+        Rows rs("SELECT * FROM orgVehicle WHERE VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=2", {t->VehicleID});
+        if (rs->Eof()) continue;
+        twoWayFill(*rs, pairs);
+        rs->Update();
+    }
+}
+
+}  // namespace transport::reconcile

@@ -1,0 +1,168 @@
+#include "ReconcileFixture.h"
+
+using namespace reconcile_test;
+
+namespace {
+
+int32_t hostContact(corvane::test::TestDatabase& db, const QString& first, const QString& father, const QString& rfc,
+                    int32_t country) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, CountryCityzenshipID) VALUES (?, ?, ?)",
+                            {Variant(first), Variant(father), Variant(country)});
+    const int32_t id = db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    if (!rfc.isEmpty())
+        db.dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
+                                {Variant(id), Variant(rfc)});
+    return id;
+}
+
+}  // namespace
+
+TEST_F(ReconcileTest, ANewOperatorBecomesAContactAndEmployee) {
+    clsCartaPorte doc;
+    auto f = addFigura(doc, 1, "PEPJ800101AB1", "Juan Pérez López");
+    f->NumLicencia = "LIC-77";
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    ASSERT_GT(f->ContactID, 0);
+    const Variant c(f->ContactID);
+    EXPECT_EQ(count("orgContact", "ContactID=? AND FirstName='Juan' AND LastNameFather='Pérez' AND "
+                                  "LastNameMother='López' AND GenderID=1 AND CountryCityzenshipID=412 AND "
+                                  "NationalityID=412 AND LanguageID=3 AND CreatedBy=1",
+                    {c}),
+              1);
+    EXPECT_EQ(scalar("SELECT Zipcode FROM orgContactMainInfo WHERE ContactID=?", {c}).text(), "01000");  // text kept
+    EXPECT_EQ(scalar("SELECT OfficialNumber FROM orgContactMainInfo WHERE ContactID=?", {c}).text(), "PEPJ800101AB1");
+    EXPECT_EQ(scalar("SELECT AddressName FROM orgContactMainInfo WHERE ContactID=?", {c}).text(), "Dirección Principal");
+    EXPECT_EQ(scalar("SELECT CountryName FROM orgContactMainInfo WHERE ContactID=?", {c}).text(), "México");
+    EXPECT_EQ(count("orgIdentificationKey", "ContactID=? AND IdentificationTypeID=1 AND IdentificationName='R.F.C.' AND "
+                                            "IdentificationValue='PEPJ800101AB1' AND IsMainIdentification<>0",
+                    {c}),
+              1);
+    EXPECT_EQ(count("orgIdentificationKey", "ContactID=? AND IdentificationTypeID=5 AND IdentificationName='Licencia Manejo' "
+                                            "AND IdentificationValue='LIC-77' AND IsMainIdentification=0",
+                    {c}),
+              1);
+    EXPECT_EQ(count("orgEmployee", "ContactID=? AND BusinessEntityID=1 AND DeletedOn IS NULL", {c}), 1);
+    EXPECT_EQ(count("orgAddress", "ContactID=? AND AddressDetailID=? AND AddressName='Dirección Principal'",
+                    {c, Variant(f->AddressDetailID)}),
+              1);
+    EXPECT_EQ(f->CountryID, 412);
+    EXPECT_EQ(f->ResidenciaFiscalFigura, "MEX");
+    EXPECT_EQ(f->Domicilio()->CodigoPostal, "01000");
+    // The driver list shows the new operator under the name it came with.
+    EXPECT_EQ(scalar("SELECT ContactName FROM vwQELContactList WHERE ContactID=?", {c}).text(), "Juan Pérez López");
+}
+
+TEST_F(ReconcileTest, AnOperatorWithoutAnythingIsStillAContact) {
+    clsCartaPorte doc;
+    auto f = addFigura(doc, 1, "", "");
+    f->Domicilio()->CodigoPostal = "";
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    ASSERT_GT(f->ContactID, 0);
+    EXPECT_TRUE(scalar("SELECT FirstName FROM orgContact WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
+    EXPECT_TRUE(scalar("SELECT OfficialNumber FROM orgContactMainInfo WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
+    EXPECT_TRUE(scalar("SELECT Zipcode FROM orgContactMainInfo WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
+    EXPECT_EQ(count("orgIdentificationKey"), 0);
+    EXPECT_EQ(count("orgEmployee", "ContactID=?", {Variant(f->ContactID)}), 1);
+}
+
+TEST_F(ReconcileTest, AnOperatorIsFoundByRfcThenByName) {
+    const int32_t byRfc = hostContact(db, "Ana", "Ruiz", "RUAA800101AB1", 200);
+    const int32_t byName = hostContact(db, "Luis", "Mora", "", 0);
+    exec("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(byRfc)});
+    exec("INSERT INTO orgEmployee (BusinessEntityID, ContactID, DeletedOn) VALUES (1, ?, '2022-01-01')", {Variant(byName)});
+    clsCartaPorte doc;
+    auto a = addFigura(doc, 1, "RUAA800101AB1", "Otro Nombre");
+    auto b = addFigura(doc, 1, "NOHAY800101AA", "Luis Mora");
+    const auto before = rowCounts();
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(a->ContactID, byRfc);
+    EXPECT_EQ(a->CountryID, 200);  // the contact's citizenship
+    EXPECT_EQ(a->ResidenciaFiscalFigura, "USA");
+    EXPECT_EQ(b->ContactID, byName);
+    EXPECT_EQ(b->CountryID, 412);
+    // Only a soft-deleted employee row: a new one; a live one: none.
+    EXPECT_EQ(count("orgEmployee", "ContactID=? AND DeletedOn IS NULL", {Variant(byRfc)}), 1);
+    EXPECT_EQ(count("orgEmployee", "ContactID=? AND DeletedOn IS NULL", {Variant(byName)}), 1);
+    // The named address is new to both contacts; a found contact gets no main info or key.
+    auto after = rowCounts();
+    EXPECT_EQ(after["orgContact"], before["orgContact"]);
+    EXPECT_EQ(after["orgContactMainInfo"], before["orgContactMainInfo"]);
+    EXPECT_EQ(after["orgIdentificationKey"], before["orgIdentificationKey"]);
+    EXPECT_EQ(after["orgEmployee"], before["orgEmployee"] + 1);
+}
+
+TEST_F(ReconcileTest, AFoundOperatorTakesItsAddressOfThatName) {
+    const int32_t contact = hostContact(db, "Ana", "Ruiz", "RUAA800101AB1", 412);
+    const int32_t detail = hostAddress(0, contact, "Casa", "Calle Guardada");
+    clsCartaPorte doc;
+    auto f = addFigura(doc, 1, "RUAA800101AB1", "Ana Ruiz");
+    f->Domicilio()->Nombre = "Casa";
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(f->AddressDetailID, detail);
+    EXPECT_EQ(f->Domicilio()->Calle, "Calle Guardada");  // the host address as stored
+    EXPECT_EQ(f->Domicilio()->Pais, "México");
+
+    // Unnamed and equal to a stored address of the contact: that one; unnamed and new: none.
+    clsCartaPorte second;
+    auto g = addFigura(second, 1, "RUAA800101AB1", "");
+    g->Domicilio()->Calle = "Calle Guardada";
+    g->Domicilio()->CodigoPostal = "76000";
+    auto h = addFigura(second, 1, "RUAA800101AB1", "");
+    h->Domicilio()->Calle = "Nunca Vista";
+    ASSERT_TRUE(second.ReconstituirDatosFaltante());
+    EXPECT_EQ(g->AddressDetailID, detail);
+    EXPECT_EQ(h->AddressDetailID, 0);
+}
+
+TEST_F(ReconcileTest, IdentifiersTheCallerSetAreKept) {
+    const int32_t contact = hostContact(db, "Preset", "Contacto", "", 412);
+    const int32_t other = hostContact(db, "Otro", "Contacto", "SAME800101AB1", 412);
+    const int32_t entity = hostEntity("Preset SA", "");
+    clsCartaPorte doc;
+    auto p = addFigura(doc, 1, "NOTFOUND0101A", "Nadie");
+    p->ContactID = contact;
+    auto q = addFigura(doc, 1, "SAME800101AB1", "Nadie");
+    q->ContactID = contact;  // even an RFC of another contact does not replace it
+    auto e = addFigura(doc, 3, "NOTFOUND0101B", "Nadie SA");
+    e->BusinessEntityID = entity;
+    const int contactsBefore = count("orgContact"), entitiesBefore = count("orgBusinessEntity");
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(p->ContactID, contact);
+    EXPECT_EQ(q->ContactID, contact);
+    EXPECT_NE(q->ContactID, other);
+    EXPECT_EQ(e->BusinessEntityID, entity);
+    EXPECT_EQ(count("orgContact"), contactsBefore);
+    EXPECT_EQ(count("orgBusinessEntity"), entitiesBefore);
+}
+
+TEST_F(ReconcileTest, CompaniesFoundOrMade) {
+    const int32_t byRfc = hostEntity("Dueño SA", "DUE010101AAA");
+    exec("UPDATE orgBusinessEntity SET DeletedOn='2022-01-01', CountryID=200 WHERE BusinessEntityID=?", {Variant(byRfc)});
+    exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Arrendadora SA', 0)");
+    const int32_t byName = lastId();
+    clsCartaPorte doc;
+    auto a = addFigura(doc, 2, "DUE010101AAA", "Otro");       // a deleted entity still matches by RFC
+    auto b = addFigura(doc, 3, "", "Arrendadora SA");
+    auto n = addFigura(doc, 4, "NOT010101AAA", "Notificada SA");
+    n->Domicilio()->Nombre = "";
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(a->BusinessEntityID, byRfc);
+    EXPECT_EQ(a->CountryID, 200);
+    EXPECT_EQ(b->BusinessEntityID, byName);
+    EXPECT_EQ(b->CountryID, 412);  // an entity without country: Mexico
+    EXPECT_EQ(a->ContactID, 0);
+    ASSERT_GT(n->BusinessEntityID, byName);
+    const Variant be(n->BusinessEntityID);
+    EXPECT_EQ(count("orgBusinessEntity", "BusinessEntityID=? AND OfficialName='Notificada SA' AND Comments='NOT010101AAA' "
+                                         "AND CountryID=412 AND LanguageID=3",
+                    {be}),
+              1);
+    EXPECT_EQ(count("orgBusinessEntityMainInfo", "BusinessEntityID=? AND OfficialNumber='NOT010101AAA' AND "
+                                                 "AddressDeliveryName='Dirección Fiscal' AND "
+                                                 "AddressDeliveryCountryName='México' AND AddressDeliveryZipCode='01000' "
+                                                 "AND AddressDeliveryDetailID=?",
+                    {be, Variant(n->AddressDetailID)}),
+              1);
+    EXPECT_EQ(n->Domicilio()->Nombre, "Dirección Fiscal");
+    EXPECT_EQ(count("orgEmployee"), 0);  // companies are no employees
+}
