@@ -4,8 +4,6 @@
 #include <QLabel>
 
 #include "BoxService.h"
-
-#include "ModuleEngine.h"
 #include "PanelHelpers.h"
 
 namespace transport {
@@ -13,6 +11,16 @@ namespace transport {
 Panel::Panel(const QString& name, int tag, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     setProperty("Tag", tag);
+}
+
+ModuleContext& Panel::Context() const {
+    if (!Frm) ThrowObjectNotSet();
+    return Frm->Context();
+}
+
+void Panel::paintEvent(QPaintEvent* e) {
+    if (Frm) Frm->LastTabDisplayed = objectName();
+    QWidget::paintEvent(e);
 }
 
 corvane::Controls Panel::UserControls() {
@@ -23,9 +31,9 @@ corvane::Controls Panel::UserControls() {
     return out;
 }
 
-QString Panel::cadena() { return GetPanelValues(UserControls()); }
+QString Panel::cadena() { return GetPanelValues(Context(), UserControls()); }
 
-void Panel::UnlockFields() { UnlockPanelFields(UserControls()); }
+void Panel::UnlockFields() { UnlockPanelFields(Context(), UserControls()); }
 
 void Panel::LoadData() {
     if (auto* label = findChild<QLabel*>("lblDocStatus")) SetDocStatusLabel(label, Frm);
@@ -40,7 +48,7 @@ bool Panel::SaveData() {
 
 void Panel::ClearData() {
     corvane::GuardedRun("ClearData", [&] {
-        Engine()->ClearData(UserControls());
+        Context().Engine()->ClearData(UserControls());
         if (dataLoaded_) {
             dataLoaded_ = false;
             if (Frm) Frm->ID = 0;
@@ -63,7 +71,7 @@ void Panel::FillTaggedCombos(const corvane::Controls& controls) {
         combo->clear();
         try {
             // The queries are the panels' own constants.
-            corvane::DataLayer& dl = Data();
+            corvane::DataLayer& dl = Context().Data();
             corvane::RecordsetPtr rs = dl.GetRecordset(query);
             while (!rs->Eof()) {
                 combo->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toQVariant());

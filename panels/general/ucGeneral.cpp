@@ -644,13 +644,6 @@ void ucGeneral::resizeEvent(QResizeEvent* e) {
     UserControl_Resize();
 }
 
-void ucGeneral::showEvent(QShowEvent* e) {
-    Panel::showEvent(e);
-    step([&] {
-        if (Frm) Frm->LastTabDisplayed = objectName();
-    });
-}
-
 // ---------------------------------------------------------------- complement
 
 int32_t ucGeneral::RefreshNumErrores() {

@@ -66,7 +66,7 @@ TEST_F(GeneralTest, EachHeaderEditSetsTheDocument) {
         return [name](ucGeneral* g) {
             // The picker fills its list while it shows: answer once its own loop runs.
             QTimer::singleShot(50, [name] {
-                frmCatalogo* f = frmCatalogo::Current();
+                frmCatalogo* f = frmCatalogo::Current(transport::TransportContext());
                 ASSERT_TRUE(f);
                 if (!name) return f->cmdCancel()->click();
                 f->FillLv();
