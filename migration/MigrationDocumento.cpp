@@ -1,4 +1,4 @@
-// The first five sections of a migrated document: header, origin, destination, goods lines
+// What a migrated document takes first: header, origin, destination, goods lines
 // and their identification guides.
 #include "Migration.h"
 #include "MigrationMap.h"
@@ -10,7 +10,7 @@ using corvane::Variant;
 
 namespace {
 
-// Section 1, header.
+// The header.
 const MappingTable& encabezado() {
     static const MappingTable table = {
         Column("docDocument", "DateDocument", "DocumentID=", Owner::Document, As::RequiredDate,
@@ -58,7 +58,7 @@ void domicilio(Target& t, CountryCodeFrom code) {
     if (u.ResidenciaFiscal.isEmpty()) u.ResidenciaFiscal = "MEX";
 }
 
-// Sections 2 and 3, origin and destination; the date reference is read before the
+// Origin and destination; the date reference is read before the
 // location is added, and gives no location when it is empty.
 MappingTable ubicacion(bool destino) {
     MappingTable table = {
@@ -91,7 +91,7 @@ MappingTable ubicacion(bool destino) {
     return table;
 }
 
-// Section 4, one goods line from a consignment-note line of the document.
+// One goods line from a consignment-note line of the document.
 const MappingTable& mercancia() {
     static const MappingTable table = {
         RowField("Quantity", As::Double, [](Target& t, const Variant& v) { t.mercancia->Cantidad = v.toDouble(); }),
@@ -128,7 +128,7 @@ const MappingTable& mercancia() {
     return table;
 }
 
-// Section 5, one identification guide of index 1, 2 or 3; the number comes from the
+// One identification guide of index 1, 2 or 3; the number comes from the
 // comma list read before the guides were added.
 MappingTable guia(int index) {
     const QString n = QString::number(index);

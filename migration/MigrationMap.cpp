@@ -111,12 +111,6 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
         case As::Required:
             if (raw.isNull()) run.Note(describe(m, t) + " no tiene valor; se migra vacío.");
             return Variant(raw.text());
-        case As::RequiredLong:
-            if (raw.isNull()) {
-                run.Note(describe(m, t) + " no tiene valor; se migra 0.");
-                return Variant(int32_t(0));
-            }
-            return Variant(raw.toLong());
         case As::RequiredDate:
             if (missing(raw)) {
                 run.Note(describe(m, t) + " no tiene valor; se migra sin fecha.");

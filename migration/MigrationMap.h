@@ -75,14 +75,13 @@ enum class As {
     Double,       // number through getValue, double
     Raw,          // the value as read, for the setter to convert
     Required,     // text that the host should always have: a Null is noted and read as empty
-    RequiredLong, // a number the host should always have: a Null is noted and read as 0
     RequiredDate, // a date the host should always have: a Null is noted and read as the zero date
     ProductKey,   // text formatted "00000000": a numeric key gets its leading zeros
 };
 
 struct Mapping {
     From from = From::Constant;
-    QString source;     // reference, column or field name; the constant's text
+    QString source;     // addenda reference, host column or goods-row column
     Owner owner = Owner::None;
     QString table;      // host table of a column
     QString criteria;   // criteria prefix of a column; the owner's identifier follows it
@@ -127,12 +126,12 @@ const std::vector<AddressColumn>& AddressTable();
 enum class CountryCodeFrom { Row, Catalogue };
 bool ReadAddress(MigrationRun& run, int32_t addressDetailId, clsDomicilio& d, CountryCodeFrom code);
 
-// The sections, in the order the run applies them to one document.
-void MigrarEncabezado(MigrationRun& run, clsCartaPorte& doc);                 // 1
-void MigrarUbicacion(MigrationRun& run, clsCartaPorte& doc, bool destino);     // 2, 3
-void MigrarMercancias(MigrationRun& run, clsCartaPorte& doc);                  // 4, 5
-void MigrarAutotransporte(MigrationRun& run, clsCartaPorte& doc);              // 6, 7, 8
-void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc);                     // 9, 10
+// The parts of one document, in the order the run fills them.
+void MigrarEncabezado(MigrationRun& run, clsCartaPorte& doc);
+void MigrarUbicacion(MigrationRun& run, clsCartaPorte& doc, bool destino);
+void MigrarMercancias(MigrationRun& run, clsCartaPorte& doc);
+void MigrarAutotransporte(MigrationRun& run, clsCartaPorte& doc);
+void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc);
 
 // The stored date text as the migrated locations take it: a "T" between date and time
 // becomes a blank, seconds are dropped, and a text that is no date gives today at 00:00.

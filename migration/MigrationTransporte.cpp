@@ -1,4 +1,4 @@
-// The last five sections of a migrated document: the road vehicle, its insurance, the two
+// What a migrated document takes after its goods: the road vehicle, its insurance, the two
 // trailers, the operator, and the owner and the lessor.
 #include "Migration.h"
 #include "MigrationMap.h"
@@ -13,7 +13,7 @@ namespace {
 clsAutotransporte& autotransporte(Target& t) { return *t.doc->Mercancias()->Autotransporte(); }
 bool conVehiculo(const Target& t) { return t.ids.Vehicle > 0; }
 
-// Section 6, vehicle. Permit and configuration are stored under the vehicle, so every
+// The vehicle. Permit and configuration are stored under the vehicle, so every
 // document that used it shares them; without a vehicle they are read for the owner 0.
 const MappingTable& vehiculo() {
     static const MappingTable table = {
@@ -37,7 +37,7 @@ const MappingTable& vehiculo() {
     return table;
 }
 
-// Section 7, insurance: civil liability belongs to the vehicle, the rest to the document.
+// The insurance: civil liability belongs to the vehicle, the rest to the document.
 const MappingTable& seguros() {
     static const MappingTable table = {
         Addenda("AseguraRespCivil", Owner::Vehicle, As::Text,
@@ -58,7 +58,7 @@ const MappingTable& seguros() {
     return table;
 }
 
-// Section 8, one trailer; its slot reference is read before the trailer is added.
+// One trailer; its slot reference is read before the trailer is added.
 MappingTable remolque(const QString& slotReference) {
     return {
         Addenda(slotReference, Owner::Document, As::Long,
@@ -80,7 +80,7 @@ void domicilioFigura(Target& t, const Variant&) {
         ReadAddress(*t.run, t.figura->AddressDetailID, *t.figura->Domicilio(), CountryCodeFrom::Catalogue);
 }
 
-// Section 9, operator.
+// The operator.
 const MappingTable& operador() {
     static const MappingTable table = {
         Addenda("CartaPorte_OperadorID", Owner::Document, As::Long,
@@ -100,7 +100,7 @@ const MappingTable& operador() {
     return table;
 }
 
-// Section 10, the owner ("02") or the lessor ("03"); the part and the entity are read
+// The owner ("02") or the lessor ("03"); the part and the entity are read
 // before the figure is added.
 MappingTable propietario(const QString& partReference, const QString& entityReference, const QString& tipo) {
     return {

@@ -225,6 +225,8 @@ struct Failure {
     const char* innerTitle;  // the box of the step that failed
 };
 
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
 class MigrationFailureTest : public MigrationRunTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
