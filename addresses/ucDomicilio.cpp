@@ -313,7 +313,9 @@ bool ucDomicilio::Save() {
 
 // An address added here keeps its temporary key in the set until it is stored; from
 // then on the set, the name list and AddressDetailID use the stored identifier, so
-// that the embedding dialogs never take a temporary one for a host address.
+// that the embedding dialogs never take a temporary one for a host address. Run after
+// the editor's own save and before every lookup, since the embedding dialogs may save
+// the set or one address themselves.
 void ucDomicilio::SyncStoredIds() {
     if (!Domicilios) return;
     for (int pos = 1; pos <= Domicilios->Count(); ++pos) {
@@ -332,7 +334,10 @@ void ucDomicilio::SyncStoredIds() {
 
 // ---------------------------------------------------------------- the selected address
 
-std::shared_ptr<clsDomicilio> ucDomicilio::Selected() const {
+std::shared_ptr<clsDomicilio> ucDomicilio::Selected() {
+    // The set may have been saved directly (clsDomicilios.Save, an address's own Save):
+    // its keys and the list follow the stored identifiers before anything is looked up.
+    SyncStoredIds();
     const int i = cboAddressName->currentIndex();
     if (i < 0 || !Domicilios) return nullptr;
     return Domicilios->Item("ID" + QString::number(cboAddressName->ItemData(i).toInt()));
@@ -376,6 +381,8 @@ void ucDomicilio::ShowDomicilio() {
 }
 
 void ucDomicilio::AddDomicilio() {
+    // The list is rebuilt from the addresses' identifiers: the set's keys must match them.
+    SyncStoredIds();
     QString proposal;
     if (cboAddressName->count() == 1) proposal = contactId_ > 0 ? "Dirección Principal" : "Dirección Fiscal";
     const QString answer = corvane::Boxes::InputBox("Nueva dirección:", "Añadir dirección", proposal);

@@ -106,7 +106,7 @@ private:
     void SetFieldColours(bool enabled);
     void SyncStoredIds();
     bool HasSelectedEntry() const { return cboAddressName->currentIndex() >= 0; }
-    std::shared_ptr<clsDomicilio> Selected() const;
+    std::shared_ptr<clsDomicilio> Selected();
 
     // --- the postal cascade
     // Mexico with a postal catalogue to complete it from. A host without the catalogue

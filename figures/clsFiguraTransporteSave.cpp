@@ -28,8 +28,12 @@ Variant countryName(int32_t countryId) {
 
 bool clsFiguraTransporte::Save(int32_t& TransportID) {
     // What this save may change, put back when it fails: the database is rolled back, so
-    // an identifier or link it handed out would name a row that does not exist.
-    const int32_t id = ID, entity = BusinessEntityID, contact = ContactID, address = AddressDetailID;
+    // an identifier or link it handed out would name a row that does not exist, and the
+    // address name and country it gave a new host record would be stored by a retry
+    // instead of what the figure holds now.
+    const clsFiguraTransporte figure = *this;
+    const std::shared_ptr<clsDomicilio> address = Domicilio();
+    const clsDomicilio addressBefore = *address;
     std::vector<std::pair<std::shared_ptr<clsParteTransporte>, int32_t>> partIds;
     for (const auto& p : *PartesTransporte()) partIds.emplace_back(p, p->ID);
 
@@ -49,10 +53,8 @@ bool clsFiguraTransporte::Save(int32_t& TransportID) {
         ok = false;
     }
     if (!ok) {
-        ID = id;
-        BusinessEntityID = entity;
-        ContactID = contact;
-        AddressDetailID = address;
+        *this = figure;
+        *address = addressBefore;
         for (const auto& [part, partId] : partIds) part->ID = partId;
     }
     return ok;

@@ -26,11 +26,21 @@ clsCarro::clsCarro()
       contenedoresDeleted_(std::make_shared<clsCarroContenedores>()) {}
 
 double clsCarro::ToneladasNetasCarro() const {
+    if (CarroContenedores()->Count() <= 0) return toneladasTecleadas_;
+    return KilogramosNetosCarro() / 1000.0;
+}
+
+double clsCarro::KilogramosNetosCarro() const {
     const clsCarroContenedores& c = *CarroContenedores();
-    if (c.Count() <= 0) return toneladas_;
+    if (c.Count() <= 0) return toneladasTecleadas_ * 1000.0;
     double kilos = 0;
     for (const auto& item : c) kilos += item->PesoNetoMercancia;
-    return kilos / 1000.0;
+    return kilos;
+}
+
+void clsCarro::LoadChildren() {
+    CarroContenedores()->Load(ID);
+    if (CarroContenedores()->Count() > 0) toneladasTecleadas_ = 0;
 }
 
 const Fields<clsCarro>& clsCarro::FieldList() {

@@ -35,9 +35,14 @@ public:
     int32_t TipoCarroID = 0;  // the list entry's ItemData; found again on load
 
     // Net load in tonnes: the containers' net kilograms / 1000 when the car has any,
-    // otherwise the value assigned to the car (stored with it and read back).
+    // otherwise the value typed for the car (0 when none). The typed value is kept apart
+    // from the derived one, so a car whose containers are all removed never reports the
+    // tonnes its containers had.
     double ToneladasNetasCarro() const;
-    void SetToneladasNetasCarro(double t) { toneladas_ = t; }
+    void SetToneladasNetasCarro(double t) { toneladasTecleadas_ = t; }
+    // The same net load in kilograms: the containers' own kilograms when the car has any
+    // (no round trip through tonnes), otherwise the typed tonnes * 1000.
+    double KilogramosNetosCarro() const;
 
     std::shared_ptr<clsCarroContenedores> CarroContenedores() const {
         if (!contenedores_) contenedores_ = std::make_shared<clsCarroContenedores>();
@@ -60,11 +65,13 @@ public:
         return {{clsCarroContenedor::Table(), clsCarroContenedor::ParentColumn()}};
     }
     void ReadExtra(corvane::Recordset& rs);
-    void LoadChildren() { CarroContenedores()->Load(ID); }
+    // The stored tonnes were typed only when the car has no containers; otherwise they
+    // were derived from them and are no value of the car's own.
+    void LoadChildren();
     bool SaveChildren();
 
 private:
-    double toneladas_ = 0;
+    double toneladasTecleadas_ = 0;
     mutable std::shared_ptr<clsCarroContenedores> contenedores_;
     mutable std::shared_ptr<clsCarroContenedores> contenedoresDeleted_;
 };

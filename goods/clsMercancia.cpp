@@ -102,7 +102,10 @@ bool clsMercancia::SaveChildren() {
 }
 
 bool clsMercancia::DefinirMaterialPeligroso() const {
-    // The catalogue's key is a number: a key that is not one cannot be in it.
+    // No key is no product: the host reads empty text as 0, which must not find a
+    // catalogue row keyed 0. The catalogue's key is a number: a key that is not one
+    // cannot be in it.
+    if (BienesTransp.trimmed().isEmpty()) return false;
     double key = 0;
     if (!corvane::ParseNumber(Engine()->getValue(Variant(BienesTransp)).text(), &key) || key != std::trunc(key) ||
         std::fabs(key) > 2147483647.0)

@@ -1,5 +1,7 @@
 #include "clsMercancias.h"
 
+#include "BoxService.h"
+
 namespace transport {
 
 clsMercancias::clsMercancias()
@@ -19,8 +21,9 @@ double clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo, bool Incluye
     if (IncluyeTransporteMaritimo) {
         for (const auto& line : *this) total += line->Detalle().PesoNeto;
     } else if (IncluyeTransporteFerroviario) {
-        if (!ferroviario_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        for (const auto& car : *ferroviario_->Carros()) total += car->ToneladasNetasCarro();
+        // In kilograms like the gross total: the cars' tonnes would be a thousand times
+        // too small beside UnidadPeso.
+        for (const auto& car : *Required(ferroviario_).Carros()) total += car->KilogramosNetosCarro();
     }
     return total;
 }
@@ -35,9 +38,17 @@ int32_t clsMercancias::CountMaterialPeligroso() const {
 bool clsMercancias::Load(int32_t& TransportID) {
     // A failure among the lines stops here; the lists after it are not read.
     if (!StoredCollection<clsMercancia>::Load(TransportID)) return false;
-    bool ok = maritimo_->Contenedores()->Load(TransportID);
-    ok = ferroviario_->Carros()->Load(TransportID) && ok;
-    ok = ferroviario_->DerechosDePaso()->Load(TransportID) && ok;
+    // A mode object set to nothing is the "object not set" error under this load's box.
+    const clsTransporteMaritimo* sea = nullptr;
+    const clsTransporteFerroviario* rail = nullptr;
+    if (!corvane::GuardedRun(clsMercancia::LoadTitle(), [&] {
+            sea = &Required(maritimo_);
+            rail = &Required(ferroviario_);
+        }))
+        return false;
+    bool ok = sea->Contenedores()->Load(TransportID);
+    ok = rail->Carros()->Load(TransportID) && ok;
+    ok = rail->DerechosDePaso()->Load(TransportID) && ok;
     return ok;
 }
 

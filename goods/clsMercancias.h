@@ -19,13 +19,16 @@ public:
     QString UnidadPeso;           // SAT weight-unit key of the totals
     double CargoPorTasacion = 0;  // appraisal charge (air)
 
-    // The callers pass the document's own mode flags. Plain sums, no unit conversion.
+    // The callers pass the document's own mode flags. Both weights are kilograms: the
+    // lines' weights, or for rail without sea the cars' net loads in kilograms.
     double PesoBrutoTotal(bool IncluyeTransporteMaritimo) const;
     double PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const;
     int32_t NumTotalMercancias() const { return Count(); }
     int32_t CountMaterialPeligroso() const;
 
-    // Made with the collection; the getters never make one.
+    // Made with the collection; the getters never make one. A setter may clear one: every
+    // use goes through Required, so a missing mode object is the "object not set" error
+    // (91) of the procedure that needed it.
     std::shared_ptr<clsAutotransporte> Autotransporte() const { return autotransporte_; }
     std::shared_ptr<clsTransporteMaritimo> TransporteMaritimo() const { return maritimo_; }
     std::shared_ptr<clsTransporteAereo> TransporteAereo() const { return aereo_; }

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "DataLayer.h"
+#include "SatCatalogs.h"
 
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
@@ -57,6 +58,7 @@ QStringList ApplySchema(DataLayer& dl) {
         const QString text = QString::fromUtf8(f.readAll());
         TransactionScope tx(dl);
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
+        if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
         tx.Commit();

@@ -59,11 +59,12 @@ void clsCartaPorte::loadHeader(int32_t id) {
         DocumentID = engine.getValue(rs->Value("DocumentID")).toLong();
     }
     dl.Dispose(rs);
+    // A mode object set to nothing stops the load with the "object not set" error.
     auto goods = Mercancias();
-    if (Autotransporte) goods->Autotransporte()->LoadRow(id);
-    if (TransporteMaritimo) goods->TransporteMaritimo()->LoadRow(id);
-    if (TransporteAereo) goods->TransporteAereo()->LoadRow(id);
-    if (TransporteFerroviario) goods->TransporteFerroviario()->LoadRow(id);
+    if (Autotransporte) Required(goods->Autotransporte()).LoadRow(id);
+    if (TransporteMaritimo) Required(goods->TransporteMaritimo()).LoadRow(id);
+    if (TransporteAereo) Required(goods->TransporteAereo()).LoadRow(id);
+    if (TransporteFerroviario) Required(goods->TransporteFerroviario()).LoadRow(id);
 }
 
 void clsCartaPorte::Load(int32_t id) {
@@ -119,84 +120,6 @@ void clsCartaPorte::writeHeader() {
     dl.Dispose(rs);
 }
 
-namespace {
-
-// The identifiers and host links a save writes into the tree. A save that rolls back must
-// put them back: the database may hand the same numbers to other rows afterwards, and a
-// later save would then overwrite those rows or link to someone else's records.
-class SavedIds {
-public:
-    void add(int32_t& field) { fields_.push_back({&field, field}); }
-    template <class C>
-    void addIds(const C& list) {
-        for (const auto& item : list) add(item->ID);
-    }
-    void restore() {
-        for (auto& [field, value] : fields_) *field = value;
-    }
-
-private:
-    std::vector<std::pair<int32_t*, int32_t>> fields_;
-};
-
-}  // namespace
-
-bool clsCartaPorte::Save() {
-    const int32_t before = TransportID;
-    SavedIds ids;
-    for (const auto& u : *Ubicaciones()) {
-        ids.add(u->ID);
-        ids.add(u->AddressDetailID);
-        ids.add(u->BusinessEntityID);
-    }
-    for (const auto& m : *Mercancias()) {
-        ids.add(m->ID);
-        ids.add(m->ProductID);
-        ids.addIds(*m->Pedimentos());
-        ids.addIds(*m->GuiasIdentificacion());
-        ids.addIds(*m->CantidadesTransporta());
-    }
-    for (const auto& f : *FigurasTransporte()) {
-        ids.add(f->ID);
-        ids.add(f->ContactID);
-        ids.add(f->BusinessEntityID);
-        ids.add(f->AddressDetailID);
-        ids.add(f->Domicilio()->AddressDetailID);
-        ids.addIds(*f->PartesTransporte());
-    }
-    ids.addIds(*Mercancias()->TransporteMaritimo()->Contenedores());
-    for (const auto& car : *Mercancias()->TransporteFerroviario()->Carros()) {
-        ids.add(car->ID);
-        ids.addIds(*car->CarroContenedores());
-    }
-    ids.addIds(*Mercancias()->TransporteFerroviario()->DerechosDePaso());
-    auto run = [this, before](corvane::DataLayer& dl) -> bool {
-        corvane::TransactionScope tx(dl);
-        if (!corvane::GuardedRun("CartaPorte.Save", [&] { writeHeader(); })) return false;
-        auto removed = [](const auto& companion) {
-            return corvane::GuardedRun("CartaPorte.Save", [&] { companion->DeleteRemoved(); });
-        };
-        auto goods = Mercancias();
-        const bool children = Ubicaciones()->Save(TransportID) && removed(UbicacionesDeleted()) &&
-                              goods->Save(TransportID) && removed(MercanciasDeleted()) &&
-                              FigurasTransporte()->Save(TransportID) && removed(FigurasTransporteDeleted()) &&
-                              goods->Autotransporte()->Save(TransportID) &&
-                              goods->TransporteMaritimo()->Save(TransportID) &&
-                              goods->TransporteAereo()->Save(TransportID) &&
-                              goods->TransporteFerroviario()->Save(TransportID);
-        if (!children) return false;
-        return corvane::GuardedRun("CartaPorte.Save", [&] { tx.Commit(); });
-    };
-    bool ok = false;
-    corvane::GuardedRun("CartaPorte.Save", [&] { ok = run(Data()); });
-    // Nothing of this save was kept: the document is as it was before it.
-    if (!ok) {
-        TransportID = before;
-        ids.restore();
-    }
-    return ok;
-}
-
 void clsCartaPorte::ResetData() {
     corvane::GuardedRun("ResetData", [&] {
         DocumentID = 0;
@@ -212,13 +135,13 @@ void clsCartaPorte::ResetData() {
         figures->CloneToNewItems();
         for (const auto& f : *figures)
             for (const auto& p : *f->PartesTransporte()) p->ID = 0;
-        for (const auto& c : *goods->TransporteMaritimo()->Contenedores()) c->ID = 0;
-        auto rail = goods->TransporteFerroviario();
-        for (const auto& car : *rail->Carros()) {
+        for (const auto& c : *Required(goods->TransporteMaritimo()).Contenedores()) c->ID = 0;
+        const clsTransporteFerroviario& rail = Required(goods->TransporteFerroviario());
+        for (const auto& car : *rail.Carros()) {
             car->ID = 0;
             for (const auto& c : *car->CarroContenedores()) c->ID = 0;
         }
-        for (const auto& d : *rail->DerechosDePaso()) d->ID = 0;
+        for (const auto& d : *rail.DerechosDePaso()) d->ID = 0;
     });
 }
 

@@ -61,8 +61,9 @@ public:
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);
     // Writes the header and the whole tree in one transaction. On any failure the
-    // failing step shows its box, nothing of this save stays in the database, and the
-    // result is false.
+    // failing step shows its box, nothing of this save stays in the database, the
+    // document in memory is put back as it was before the call (every field the save
+    // wrote, in every object of the tree), and the result is false.
     bool Save();
     // The Carta Porte 2.0 complement; refills Errores.
     QString GetXML(bool IncluirEncabezados = false);
@@ -83,6 +84,7 @@ private:
     }
     void loadHeader(int32_t id);
     void writeHeader();
+    bool saveTree();
 
     std::shared_ptr<clsErrores> errores_;
     std::shared_ptr<clsDocument> document_;

@@ -343,6 +343,50 @@ TEST_F(Editor, SavedNewAddressReportsItsStoredIdentifier) {
     EXPECT_EQ(Detail("CountryCode", c->AddressDetailID), Variant("MEX"));
 }
 
+// The embedding dialogs save the set or one address themselves; the editor's keys and
+// name list follow, so after adding another address the first one is still found.
+TEST_F(Editor, AddingAfterADirectSaveKeepsTheListAndTheSetInStep) {
+    struct Case { const char* what; int entity; std::function<bool(ucDomicilio&)> save; };
+    const Case cases[] = {
+        {"the set's own Save", 5, [](ucDomicilio& uc) { return uc.Domicilios->Save(5, 0); }},
+        {"the address's own Save", 8, [](ucDomicilio& uc) { return uc.Domicilios->Item(1)->Save(8, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto uc = Open(c.entity, 0);
+        Boxes::ScriptInput("Fiscal");
+        uc->cboAddressName->setCurrentIndex(0);
+        uc->txtCalle->setText("Reforma");
+        ASSERT_TRUE(c.save(*uc));
+        const int32_t stored = uc->Domicilios->Item(1)->AddressDetailID;
+        ASSERT_GT(stored, 0);
+
+        Boxes::ScriptInput("Bodega");
+        uc->cboAddressName->setCurrentIndex(1);
+        EXPECT_EQ(Entries(uc->cboAddressName), (QStringList{"Fiscal", "Bodega", "(Añadir dirección)"}));
+        uc->txtCalle->setText("Hidalgo");
+        auto bodega = uc->Domicilios->Item(2);
+        EXPECT_EQ(bodega->Calle, "Hidalgo");
+
+        uc->cboAddressName->setCurrentIndex(0);
+        EXPECT_EQ(uc->txtCalle->text(), "Reforma");
+        EXPECT_EQ(uc->AddressDetailID(), stored);
+        EXPECT_EQ(uc->cboAddressName->itemData(0).toInt(), stored);
+        uc->txtNumeroExterior->setText("12");
+        ASSERT_NE(uc->Domicilios->Item("ID" + QString::number(stored)), nullptr);
+        EXPECT_EQ(uc->Domicilios->Item("ID" + QString::number(stored))->NumeroExterior, "12");
+        EXPECT_EQ(bodega->Calle, "Hidalgo");  // the other address kept its own fields
+        EXPECT_EQ(bodega->NumeroExterior, "");
+
+        ASSERT_TRUE(uc->Save());
+        EXPECT_EQ(Detail("ExtNumber", stored), Variant("12"));
+        EXPECT_EQ(Detail("Street", stored), Variant("Reforma"));
+        EXPECT_EQ(Detail("Street", bodega->AddressDetailID), Variant("Hidalgo"));
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE BusinessEntityID=?",
+                                        {Variant(int32_t(c.entity))}).toLong(), 2);
+    }
+}
+
 TEST_F(Editor, RoundTripThroughTheRows) {
     StoreAddress(7, 0, 3, "Principal", "Reforma", "01000");
     db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET IntNumber='', Comments=NULL WHERE AddressDetailID=7");

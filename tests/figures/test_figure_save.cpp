@@ -251,11 +251,16 @@ TEST_F(FigureSave, AFailedSaveLeavesNeitherRowsNorLinksBehind) {
         EXPECT_EQ(f->ContactID, 0);
         EXPECT_EQ(f->AddressDetailID, 0);
         EXPECT_EQ(part->ID, -1);
+        // Nor keeps what the save gave the new contact's address: name and country.
+        EXPECT_EQ(f->Domicilio()->Nombre, "");
+        EXPECT_EQ(f->Domicilio()->CountryID, 0);
+        EXPECT_EQ(f->Domicilio()->CountryCode, "");
 
         // Once the cause is gone, the next save makes the contact as if for the first time.
         exec("DROP TRIGGER refuse");
         ASSERT_TRUE(figures.Save(transportId));
         EXPECT_EQ(count("orgContact", "ContactID=?", {Variant(f->ContactID)}), 1);
+        EXPECT_EQ(col("orgContact", "CountryCityzenshipID", "ContactID=?", {Variant(f->ContactID)}), Variant(int32_t(0)));
         EXPECT_EQ(count("docTransportFiguraParte", "TransportFiguraID=?", {Variant(f->ID)}), 1);
     }
 }

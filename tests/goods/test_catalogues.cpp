@@ -132,6 +132,7 @@ TEST_F(Catalogues, MissingPathCodesAreRebuilt) {
 }
 
 TEST_F(Catalogues, UnitsLoadByNameAndEntriesSaveLoadDelete) {
+    Exec("DELETE FROM engRefClaveUnidad");  // four units of its own instead of the shipped catalogue
     Exec("INSERT INTO engRefClaveUnidad (ID, Clave, Nombre, Descripcion, Simbolo, DeletedOn) VALUES "
          "(1, 'KGM', 'Kilogramo', 'Masa', 'kg', NULL), (2, 'H87', 'Pieza', NULL, NULL, NULL),"
          "(3, 'XBX', 'Caja', 'Empaque', NULL, NULL), (4, 'ZZZ', 'Antigua', NULL, NULL, '2020-01-01')");

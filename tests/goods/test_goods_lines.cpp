@@ -184,7 +184,9 @@ TEST(GoodsTotals, WeightsLinesAndHazardousCount) {
     EXPECT_DOUBLE_EQ(goods.PesoBrutoTotal(true), 74);    // the details' gross weights
     EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(false, false), 0);
     EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(true, true), 59);  // sea wins over rail
-    EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(false, true), 5.5);  // cars, in tonnes
+    // The cars in kilograms, the unit of the gross total: 2,000 kg in containers and
+    // 3.5 t typed for the car without any.
+    EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(false, true), 5500);
     EXPECT_EQ(goods.NumTotalMercancias(), 5);
     EXPECT_EQ(goods.CountMaterialPeligroso(), 1);
 
@@ -211,12 +213,13 @@ TEST(GoodsNumbering, NewKeysSkipTakenOnes) {
 class GoodsStorage : public GoodsFixture {};
 
 TEST_F(GoodsStorage, HazardousMaterialFromTheCatalogue) {
+    // A hazardous row keyed 0: what an empty key would find if it were looked up.
     Exec("INSERT INTO engRefClaveProdServ (Clave, Nivel, MaterialPeligroso) VALUES "
-         "(10101501, 5, '0,1'), (10101502, 5, '0'), (1010101, 5, '1'), (10101504, 5, NULL)");
+         "(10101501, 5, '0,1'), (10101502, 5, '0'), (1010101, 5, '1'), (10101504, 5, NULL), (0, 5, '1')");
     struct Case { const char* key; bool expected; };
     const Case cases[] = {
         {"10101501", true}, {"10101502", false}, {"01010101", true},  // leading zeros: the same number
-        {"10101504", false}, {"99999999", false}, {"", false},
+        {"10101504", false}, {"99999999", false}, {"", false}, {"  ", false}, {"0", true},
         {"1 OR 1=1", false},  // not a number: no such key
     };
     for (const Case& c : cases) {
@@ -302,6 +305,8 @@ TEST_F(GoodsStorage, NullNumbersLoadAsZeroAndEmptyTextsAsEmpty) {
 }
 
 TEST_F(GoodsStorage, RemovedItemsAndLinesTakeTheirRowsWithThem) {
+    // A host database that does not cascade deletes: the code must remove every row.
+    Exec("PRAGMA foreign_keys=OFF");
     int32_t t = NewTransport();
     clsMercancias goods;
     auto keep = fullLine(goods, "K");
@@ -407,10 +412,14 @@ TEST_F(GoodsStorage, CopyInsertsNewRowsAndLeavesTheSourceAlone) {
         for (const auto& c : *car->CarroContenedores()) c->ID = 0;
     }
     for (const auto& d : *goods.TransporteFerroviario()->DerechosDePaso()) d->ID = 0;
-    EXPECT_EQ(oldPedimentos->Item(1)->Key, oldPedKey);  // keys stay
 
     int32_t copy = NewTransport();
     ASSERT_TRUE(goods.Save(copy));
+    // The save gave the customs document a new row and kept the key it was loaded under.
+    EXPECT_GT(oldPedimentos->Item(1)->ID, 0);
+    EXPECT_NE("ID" + QString::number(oldPedimentos->Item(1)->ID), oldPedKey);
+    EXPECT_EQ(oldPedimentos->Item(1)->Key, oldPedKey);
+    EXPECT_EQ(oldPedimentos->Item(oldPedKey), oldPedimentos->Item(1));
     ASSERT_TRUE(goods.TransporteMaritimo()->Save(copy));
     ASSERT_TRUE(goods.TransporteFerroviario()->Save(copy));
     EXPECT_EQ(rowsOf(copy), expected);

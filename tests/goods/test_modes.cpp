@@ -8,6 +8,11 @@ namespace {
 
 class Modes : public GoodsFixture {
 protected:
+    // The tests use code lists of their own instead of the shipped SAT catalogues.
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        Exec("DELETE FROM engRefCombo");
+    }
     void AddCode(const QString& group, int itemData, const QString& code, const QString& custom2 = QString()) {
         Exec("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) VALUES (?, ?, ?, ?, ?)",
              {Variant(group), Variant(int32_t(itemData)), Variant("Texto " + code), Variant(code),
@@ -278,6 +283,8 @@ TEST_F(Modes, SeaContainersSaveUpdateAndDelete) {
 }
 
 TEST_F(Modes, RailCarsKeepTheirTonnesAndTakeTheirContainersAlong) {
+    // A host database that does not cascade deletes: the code must remove every row.
+    Exec("PRAGMA foreign_keys=OFF");
     int32_t t = NewTransport();
     clsTransporteFerroviario rail;
     auto loadedCar = rail.Carros()->Add(QStringLiteral("IDNew"));
@@ -340,4 +347,88 @@ TEST_F(Modes, AFailingChildStopsTheModeSave) {
     int32_t noDocument = 999;
     EXPECT_FALSE(road.Save(noDocument));
     EXPECT_EQ(BoxTitles(), QStringList({"Autotranporte.Save"}));
+}
+
+TEST_F(Modes, CarTonnesComeFromItsContainersAndOtherwiseFromWhatWasTyped) {
+    int32_t t = NewTransport();
+    clsTransporteFerroviario rail;
+    auto full = rail.Carros()->Add(QStringLiteral("IDNew"));
+    full->SetToneladasNetasCarro(99);  // not used while the car has containers
+    full->CarroContenedores()->Add(QStringLiteral("IDNew"))->PesoNetoMercancia = 12500;
+    full->CarroContenedores()->Add(QStringLiteral("IDNew"))->PesoNetoMercancia = 7500;
+    rail.Carros()->Add(QStringLiteral("IDNew"))->SetToneladasNetasCarro(42.5);
+    ASSERT_TRUE(rail.Save(t));
+
+    auto reload = [&] {
+        clsMercancias goods;
+        EXPECT_TRUE(goods.Load(t));
+        return goods.TransporteFerroviario();
+    };
+    auto loaded = reload();
+    auto car = loaded->Carros()->Item(1);
+    struct Case { const char* what; std::function<void()> change; double tonnes, kilos, stored; };
+    const Case cases[] = {
+        {"as loaded", [] {}, 20, 20000, 20},
+        {"every container removed: nothing typed, no tonnes",
+         [&] {
+             auto removed = car->CarroContenedoresDeleted();
+             while (car->CarroContenedores()->Count() > 0)
+                 RemoveInEditor(*car->CarroContenedores(), removed, car->CarroContenedores()->Item(1)->Key);
+         },
+         0, 0, 0},
+        {"typed", [&] { car->SetValue("ToneladasNetasCarro", Variant(3.25)); }, 3.25, 3250, 3.25},
+        {"a container again", [&] { car->CarroContenedores()->Add(QStringLiteral("IDNew"))->PesoNetoMercancia = 1000; },
+         1, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_DOUBLE_EQ(car->ToneladasNetasCarro(), c.tonnes) << c.what;
+        EXPECT_DOUBLE_EQ(car->KilogramosNetosCarro(), c.kilos) << c.what;
+        ASSERT_TRUE(loaded->Save(t)) << c.what;
+        EXPECT_EQ(Scalar("SELECT ToneladasNetasCarro FROM docTransportTransporteFerroviarioCarro "
+                         "WHERE TransportTransporteFerroviarioCarroID=?", {Variant(car->ID)}),
+                  Variant(c.stored)) << c.what;
+        EXPECT_DOUBLE_EQ(reload()->Carros()->Item(1)->ToneladasNetasCarro(), c.stored) << c.what;
+    }
+    // The car without containers keeps what was typed for it through every load.
+    EXPECT_DOUBLE_EQ(reload()->Carros()->Item(2)->ToneladasNetasCarro(), 42.5);
+}
+
+// A mode object set to nothing is the "object not set" error (91) in the box of the
+// procedure that needed it, never a crash.
+TEST_F(Modes, AModeObjectSetToNothingIsErrorNinetyOne) {
+    int32_t t = NewTransport();
+    using Clear = std::function<void(clsMercancias&)>;
+    struct Case { const char* what; Clear clear; bool loads; bool railTotal; };
+    const Case cases[] = {
+        {"road", [](clsMercancias& g) { g.SetAutotransporte(nullptr); }, true, true},
+        {"sea", [](clsMercancias& g) { g.SetTransporteMaritimo(nullptr); }, false, true},
+        {"air", [](clsMercancias& g) { g.SetTransporteAereo(nullptr); }, true, true},
+        {"rail", [](clsMercancias& g) { g.SetTransporteFerroviario(nullptr); }, false, false},
+    };
+    const QString notSet = "Object variable or With block variable not set";
+    for (const Case& c : cases) {
+        Boxes::Reset();
+        clsMercancias goods;
+        c.clear(goods);
+        // The goods load reads the sea containers and the rail lists whatever the modes.
+        EXPECT_EQ(goods.Load(t), c.loads) << c.what;
+        if (!c.loads) {
+            ASSERT_EQ(BoxTitles(), QStringList{"Mercancias.Load"}) << c.what;
+            EXPECT_TRUE(Boxes::Last().text.contains(notSet)) << c.what;
+        } else {
+            EXPECT_TRUE(Boxes::Shown().isEmpty()) << c.what;
+        }
+        if (c.railTotal) {
+            EXPECT_EQ(goods.PesoNetoTotal(false, true), 0) << c.what;
+        } else {
+            try {
+                goods.PesoNetoTotal(false, true);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.Number(), 91) << c.what;
+            }
+        }
+        EXPECT_EQ(goods.PesoNetoTotal(true, true), 0) << c.what;  // sea counts the lines only
+    }
 }

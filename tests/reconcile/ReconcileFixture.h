@@ -26,6 +26,9 @@ class ReconcileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         transport::SetEngine(&db.engine());
+        // Small catalogues of their own instead of the shipped SAT ones ("ZZZ" is a code they lack).
+        exec("DELETE FROM engRefCountry WHERE CountryID <> 412");
+        exec("DELETE FROM engRefCombo WHERE cboGroupName = 'CartaPorte_ContenedorMaritimo'");
         exec("INSERT INTO engRefCountry (CountryID, CountryName, ISO3, ISO2) VALUES (200, 'Estados Unidos', 'USA', 'US')");
         exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44), (31, 1)");
         exec("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Autonomia, "

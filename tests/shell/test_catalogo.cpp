@@ -14,6 +14,7 @@ using transport::frmCatalogo;
 class Catalogo : public ShellTest {
 protected:
     Catalogo() {
+        dl().ExecuteNonQuery("DELETE FROM engRefCombo");  // a list of its own instead of the shipped ones
         const char* rows[][5] = {
             {"TipoPermiso", "TPAF01", "Autotransporte federal", "x01", "1"},
             {"TipoPermiso", "TPAF02", "Transporte privado", "x02", "2"},

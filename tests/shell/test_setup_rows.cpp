@@ -24,8 +24,13 @@ TEST(SetupRows, TheFiftySixRowsMatchTheGoldenFileByteForByte) {
     const QStringList golden = goldenRows();
     ASSERT_EQ(golden.size(), 56);
     for (int i = 1; i <= 56; ++i) EXPECT_EQ(transport::AffectDB(i), golden[i - 1]) << "row " << i;
-    // The same text on every call, whatever was read in between.
-    EXPECT_EQ(transport::AffectDB(2), transport::AffectDB(2));
+    // The same text on every call, whatever was read in between: read again in the other
+    // order, after other indexes, each row still matches its golden line.
+    for (int i = 56; i >= 1; --i) {
+        transport::AffectDB(57 - i);
+        transport::AffectDB(0);
+        EXPECT_EQ(transport::AffectDB(i), golden[i - 1]) << "row " << i << " read again";
+    }
     EXPECT_TRUE(transport::AffectDB(2).contains("&Guardar && Cerrar"));
     EXPECT_TRUE(transport::AffectDB(26).contains("IconFile=PrintPreview.Ico"));
     EXPECT_TRUE(transport::AffectDB(24).contains("SystemButton=-1,  SystemButtonParentID = {Control6}"));

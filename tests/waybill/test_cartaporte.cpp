@@ -198,6 +198,8 @@ TEST_F(CartaPorteTest, HeaderReadingRules) {
 }
 
 TEST_F(CartaPorteTest, RemovedRowsAreDeletedWithTheirChildren) {
+    // A host database that does not cascade deletes: the code must remove every row.
+    dl().ExecuteNonQuery("PRAGMA foreign_keys=OFF");
     auto cp = fullDocument();
     ASSERT_TRUE(cp->Save());
     const int32_t id = cp->TransportID;
@@ -230,17 +232,21 @@ TEST_F(CartaPorteTest, CopySavedAsNewDocumentLeavesTheSourceAlone) {
     rail->DerechosDePaso()->Add(QStringLiteral("IDNew"))->KilometrajePagado = 5;
     ASSERT_TRUE(cp->Save());
     const int32_t source = cp->TransportID;
+    // Rail without sea: the net total is the cars' kilograms, like the gross total.
+    EXPECT_EQ(dl().Dlookup("MercanciasPesoNetoTotal", "docTransport", "TransportID=" + QString::number(source)),
+              Variant(1000.0));
 
     clsCartaPorte copy;
     copy.Load(source);
     copy.TransportID = source;
+    const QString loadedPedKey = copy.Mercancias()->Item(1)->Pedimentos()->Item(1)->Key;
     copy.ResetData();
     EXPECT_EQ(copy.DocumentID, 0);
     EXPECT_EQ(copy.Ubicaciones()->Item(1)->Key, "ID-6");
     EXPECT_EQ(copy.Ubicaciones()->Item(1)->ID, -6);
     auto ped = copy.Mercancias()->Item(1)->Pedimentos()->Item(1);
     EXPECT_EQ(ped->ID, 0);
-    EXPECT_TRUE(ped->Key.startsWith("ID") && ped->Key != "ID0");  // keys stay as loaded
+    EXPECT_EQ(ped->Key, loadedPedKey);  // keys stay as loaded
     EXPECT_EQ(copy.Mercancias()->TransporteFerroviario()->Carros()->Item(1)->ID, 0);
     copy.TransportID = 0;
     ASSERT_TRUE(copy.Save());
@@ -251,6 +257,10 @@ TEST_F(CartaPorteTest, CopySavedAsNewDocumentLeavesTheSourceAlone) {
     EXPECT_EQ(count("docTransportTransporteFerroviarioCarroContenedor"), 2);
     EXPECT_EQ(count("docTransportTransporteFerroviarioDerechoDePaso"), 2);
     EXPECT_EQ(count("docTransportMercanciaPedimento"), 4);
+    // The save gave the copied customs document a new row and left its key alone.
+    EXPECT_GT(ped->ID, 0);
+    EXPECT_NE("ID" + QString::number(ped->ID), loadedPedKey);
+    EXPECT_EQ(ped->Key, loadedPedKey);
     // The source document's rows are untouched.
     clsCartaPorte reread;
     reread.Load(source);
@@ -338,4 +348,58 @@ TEST_F(CartaPorteTest, NewLocationAddressCreatesHostRowsOnce) {
     ASSERT_TRUE(cp.Save());
     EXPECT_EQ(count("orgAddressDetail"), 1);
     EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "BusinessEntityID=1").toString().size(), 50);  // cut when renamed
+}
+
+// A mode object set to nothing: each procedure of the document that needs it shows its
+// own box with the "object not set" error and returns, and nothing is stored.
+TEST_F(CartaPorteTest, AModeObjectSetToNothingIsErrorNinetyOneNotACrash) {
+    auto stored = fullDocument();
+    stored->TransporteMaritimo = stored->TransporteAereo = stored->TransporteFerroviario = true;
+    ASSERT_TRUE(stored->Save());
+    const int32_t id = stored->TransportID;
+    const QString notSet = "Object variable or With block variable not set";
+    using Clear = std::function<void(clsMercancias&)>;
+    struct Case { const char* what; Clear clear; bool resetUsesIt; };
+    const Case cases[] = {
+        {"road", [](clsMercancias& g) { g.SetAutotransporte(nullptr); }, false},
+        {"sea", [](clsMercancias& g) { g.SetTransporteMaritimo(nullptr); }, true},
+        {"air", [](clsMercancias& g) { g.SetTransporteAereo(nullptr); }, false},
+        {"rail", [](clsMercancias& g) { g.SetTransporteFerroviario(nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = snapshot();
+        Boxes::Reset();
+        clsCartaPorte loaded;
+        c.clear(*loaded.Mercancias());
+        loaded.Load(id);
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(Boxes::Shown().first().title, "CartaPorte.Load");
+        EXPECT_TRUE(Boxes::Shown().first().text.contains(notSet));
+
+        Boxes::Reset();
+        auto doc = fullDocument();
+        doc->TransporteMaritimo = doc->TransporteAereo = doc->TransporteFerroviario = true;
+        c.clear(*doc->Mercancias());
+        doc->GetXML(false);
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().title, "GetXML");
+        EXPECT_TRUE(Boxes::Last().text.contains(notSet));
+        EXPECT_GT(doc->Errores()->Count(), 0);
+
+        Boxes::Reset();
+        EXPECT_FALSE(doc->Save());
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(Boxes::Last().title, "CartaPorte.Save");
+        EXPECT_TRUE(Boxes::Last().text.contains(notSet));
+        EXPECT_EQ(doc->TransportID, 0);
+        EXPECT_EQ(snapshot(), before);
+
+        Boxes::Reset();
+        doc->ResetData();
+        EXPECT_EQ(Boxes::Shown().size(), c.resetUsesIt ? 1 : 0);
+        if (c.resetUsesIt) {
+            EXPECT_EQ(Boxes::Last().title, "ResetData");
+        }
+    }
 }

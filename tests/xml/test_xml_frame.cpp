@@ -222,13 +222,15 @@ TEST_F(XmlTest, MexicoCityStateCodeFollowsTheAnnexVersion) {
         for (const auto& a : {locAddress, figAddress}) {
             a->EstadoCode = c.code;
             a->CountryID = c.country;
-            a->Dirty = true;
+            a->Dirty = false;
         }
         auto dom = Parse(doc->GetXML(true));
         const std::string label = (c.anexo + "/" + c.code + "/" + QString::number(c.country)).toStdString();
         EXPECT_EQ(locAddress->EstadoCode, c.expected) << label;
         EXPECT_EQ(figAddress->EstadoCode, c.expected) << label;
-        EXPECT_TRUE(locAddress->Dirty) << label;
+        // Rewriting the code does not mark the address as changed.
+        EXPECT_FALSE(locAddress->Dirty) << label;
+        EXPECT_FALSE(figAddress->Dirty) << label;
         EXPECT_EQ(Attr(dom, "//cartaporte20:Ubicacion[2]/cartaporte20:Domicilio/@Estado"), c.expected) << label;
         EXPECT_EQ(Attr(dom, "//cartaporte20:TiposFigura[1]/cartaporte20:Domicilio/@Estado"), c.expected) << label;
     }

@@ -56,7 +56,9 @@ TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
         {goods + "cartaporte20:Autotransporte/cartaporte20:Remolques/cartaporte20:Remolque/@Placa", "REM123"},
         // The net load of a rail car from its containers' kilograms, in tonnes.
         {goods + "cartaporte20:TransporteFerroviario/cartaporte20:Carro/@ToneladasNetasCarro", "3.500"},
-        {goods + "@PesoNetoTotal", "3.500"},
+        // The goods' net total is in the unit of UnidadPeso ("KGM"), like the gross total.
+        {goods + "@UnidadPeso", "KGM"},
+        {goods + "@PesoNetoTotal", "3500.000"},
         {root + "cartaporte20:Ubicaciones/cartaporte20:Ubicacion[1]/@FechaHoraSalidaLlegada", "2023-05-11T08:00:00"},
         {root + "cartaporte20:FiguraTransporte/cartaporte20:TiposFigura[2]/cartaporte20:PartesTransporte[2]/@ParteTransporte",
          "PT05"},

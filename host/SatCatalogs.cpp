@@ -1,0 +1,259 @@
+#include "SatCatalogs.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+#include "DataLayer.h"
+
+static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
+
+namespace corvane::SatCatalogs {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+    throw RuntimeError(kDatabaseErrorNumber, "Catálogos del SAT: " + what);
+}
+
+// One prepared statement, bound again for every row. The catalogues hold about 12,000
+// rows: going through SQLite itself, with one statement for all of them, keeps their
+// load to a small part of creating a database.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& sql) : sql_(sql) {
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) fail("la base de datos no es SQLite");
+        db_ = *static_cast<sqlite3* const*>(h.data());
+        const QByteArray text = sql.toUtf8();
+        if (!db_ || sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
+            fail(error());
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the values in order (a null text binds Null) and runs the statement.
+    void Run(const QList<QString>& values) {
+        bind(values);
+        if (sqlite3_step(st_) != SQLITE_DONE) fail(error());
+    }
+    // Binds the values and returns the first column of every row, as text.
+    QSet<QString> Texts(const QList<QString>& values) {
+        bind(values);
+        QSet<QString> out;
+        int rc;
+        while ((rc = sqlite3_step(st_)) == SQLITE_ROW)
+            out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, 0)),
+                                         sqlite3_column_bytes(st_, 0)));
+        if (rc != SQLITE_DONE) fail(error());
+        return out;
+    }
+
+private:
+    void bind(const QList<QString>& values) {
+        sqlite3_reset(st_);
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray v = values[i].toUtf8();
+            const int rc = values[i].isNull()
+                               ? sqlite3_bind_null(st_, i + 1)
+                               : sqlite3_bind_text(st_, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) fail(error());
+        }
+    }
+    QString error() const { return QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "") + "\n" + sql_; }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    QString sql_;
+};
+
+// Empty CSV fields are stored as Null.
+QString text(const QString& s) { return s.isEmpty() ? QString() : s; }
+
+// The rows of a file, with its columns found by name.
+struct Table {
+    QString file;
+    QStringList header;
+    QList<QStringList> rows;
+    explicit Table(const QString& name) : file(name) {
+        rows = ReadCsv(name);
+        header = rows.takeFirst();
+    }
+    int Column(const QString& name) const {
+        const int i = header.indexOf(name);
+        if (i < 0) fail("falta la columna " + name + " en " + file);
+        return i;
+    }
+};
+
+// The rows already there are read once and skipped: a second load adds nothing, and
+// the first, on an empty table, pays for no lookup per row.
+int loadCombo(const QSqlDatabase& db, const ComboCatalogue& c) {
+    const Table t(c.file);
+    const int code = t.Column("id");
+    QList<int> texts;
+    for (const QString& name : c.textColumns) texts << t.Column(name);
+    const int custom2 = c.custom2 ? t.Column(c.custom2) : -1;
+    const QString group = QString::fromLatin1(c.group);
+    const QChar separator(0x1f);
+    QSet<QString> present =
+        Statement(db, "SELECT Custom1 || char(31) || ItemValue FROM engRefCombo WHERE cboGroupName = ?").Texts({group});
+    Statement insert(db, "INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2, cboOrder) "
+                         "VALUES (?, ?, ?, ?, ?, ?)");
+    int added = 0;
+    for (int i = 0; i < t.rows.size(); ++i) {
+        const QStringList& r = t.rows[i];
+        QStringList parts;
+        for (int col : texts)
+            if (!r[col].trimmed().isEmpty()) parts << r[col].trimmed();
+        const QString value = parts.isEmpty() ? r[code] : r[code] + " - " + parts.join(", ");
+        const QString key = r[code] + separator + value;
+        if (present.contains(key)) continue;
+        present.insert(key);
+        const QString second = custom2 < 0 ? QString() : text(QString(r[custom2]).remove(' '));
+        const QString position = QString::number(i + 1);
+        insert.Run({group, position, value, r[code], second, position});
+        ++added;
+    }
+    return added;
+}
+
+// A reference table keyed by one SAT code: the columns filled from the file, the first
+// of them the key.
+struct TableCatalogue {
+    const char* file;
+    const char* table;
+    QList<QPair<QString, QString>> columns;  // (table column, file column)
+};
+
+int loadTable(const QSqlDatabase& db, const TableCatalogue& c) {
+    const Table t(c.file);
+    QStringList names, marks;
+    QList<int> fields;
+    for (const auto& [column, field] : c.columns) {
+        names << column;
+        marks << "?";
+        fields << t.Column(field);
+    }
+    const QString table = QString::fromLatin1(c.table);
+    QSet<QString> present =
+        Statement(db, "SELECT " + names.first() + " FROM " + table + " WHERE " + names.first() + " IS NOT NULL")
+            .Texts({});
+    Statement insert(db, "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    int added = 0;
+    for (const QStringList& r : t.rows) {
+        QList<QString> values;
+        for (int f : fields) values << text(r[f].trimmed());
+        if (present.contains(values.first())) continue;
+        present.insert(values.first());
+        insert.Run(values);
+        ++added;
+    }
+    return added;
+}
+
+const QList<TableCatalogue>& tableCatalogues() {
+    static const QList<TableCatalogue> list = {
+        {"c_ClaveUnidad.csv", "engRefClaveUnidad",
+         {{"Clave", "id"}, {"Nombre", "texto"}, {"Descripcion", "descripcion"}, {"Simbolo", "simbolo"}}},
+        // Mexico is already there as 412 (the engine tables); the rest follow it.
+        {"c_Pais.csv", "engRefCountry", {{"ISO3", "id"}, {"CountryName", "texto"}}},
+        // The peso is already there as 3, the base currency.
+        {"c_Moneda.csv", "engRefCurrency", {{"IntlSymbol", "id"}, {"Currency", "texto"}}},
+    };
+    return list;
+}
+
+}  // namespace
+
+const QList<ComboCatalogue>& ComboCatalogues() {
+    static const QList<ComboCatalogue> list = {
+        // Custom2: "1" a trailer is required, "0,1" allowed, "0" not allowed.
+        {"CartaPorte20_ConfigAutotransporte", "c_ConfigAutotransporte.csv", {"texto"}, "remolque"},
+        {"CartaPorte_SubTipoRem", "c_SubTipoRem.csv", {"texto"}},
+        // Custom2: the ways of transport the permit belongs to ("01", or "01,02,03").
+        {"CartaPorte_TipoPermiso", "c_TipoPermiso.csv", {"texto"}, "clave_transporte"},
+        {"CartaPorte_ConfigMaritima", "c_ConfigMaritima.csv", {"texto"}},
+        {"CartaPorte_ContenedorMaritimo", "c_ContenedorMaritimo.csv", {"texto"}},
+        // Custom2: the last day of the authorisation, the sea panel lists those still valid.
+        {"CartaPorte_NumAutorizacionNaviero", "c_NumAutorizacionNaviero.csv", {}, "vigencia_hasta"},
+        {"CartaPorte_ClaveTipoCarga", "c_ClaveTipoCarga.csv", {"texto"}},
+        {"CartaPorte_CodigoTransporteAereo", "c_CodigoTransporteAereo.csv", {"texto"}},
+        // Custom2: 1 when the rail service carries containers.
+        {"CartaPorte_TipoDeServicio", "c_TipoDeServicio.csv", {"texto"}, "contenedor"},
+        {"CartaPorte_TipoDeTrafico", "c_TipoDeTrafico.csv", {"texto"}},
+        {"CartaPorte_DerechosDePaso", "c_DerechosDePaso.csv", {"texto", "entre", "hasta", "otorga_recibe"}},
+        {"CartaPorte_TipoCarro", "c_TipoCarro.csv", {"texto"}},
+        {"CartaPorte_Contenedor", "c_Contenedor.csv", {"texto", "descripcion"}},
+        // Custom2: the two-digit way of transport the station belongs to.
+        {"CartaPorte_Estaciones", "c_Estaciones.csv", {"texto"}, "clave_transporte"},
+        {"CartaPorte_TipoEmbalaje", "c_TipoEmbalaje.csv", {"texto"}},
+        {"CartaPorte20_ClaveUnidadPeso", "c_ClaveUnidadPeso.csv", {"texto"}},
+        {"CartaPorte20_MaterialPeligroso", "c_MaterialPeligroso.csv", {"texto"}},
+    };
+    return list;
+}
+
+QList<QStringList> ReadCsv(const QString& file) {
+    initCatalogsResource();
+    QFile f(":/catalogs/" + file);
+    if (!f.open(QIODevice::ReadOnly)) fail("no se pudo leer " + file);
+    const QString s = QString::fromUtf8(f.readAll());
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    auto endRow = [&] {
+        row << field;
+        field.clear();
+        if (!(row.size() == 1 && row.first().isEmpty())) rows << row;  // blank lines
+        row.clear();
+    };
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\n') {
+            endRow();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (quoted) fail(file + ": comillas sin cerrar");
+    if (!field.isEmpty() || !row.isEmpty()) endRow();
+    if (rows.isEmpty()) fail(file + " está vacío");
+    for (int i = 1; i < rows.size(); ++i)
+        if (rows[i].size() != rows[0].size())
+            fail(QString("%1: la fila %2 tiene %3 campos y el encabezado %4")
+                     .arg(file)
+                     .arg(i + 1)
+                     .arg(rows[i].size())
+                     .arg(rows[0].size()));
+    return rows;
+}
+
+int Load(DataLayer& dl) {
+    TransactionScope tx(dl);
+    const QSqlDatabase db = dl.database();
+    int added = 0;
+    for (const ComboCatalogue& c : ComboCatalogues()) added += loadCombo(db, c);
+    for (const TableCatalogue& c : tableCatalogues()) added += loadTable(db, c);
+    tx.Commit();
+    return added;
+}
+
+}  // namespace corvane::SatCatalogs

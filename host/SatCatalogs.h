@@ -1,0 +1,41 @@
+#pragma once
+// The SAT catalogues the stand-in host ships (host/catalogs/*.csv, embedded as resources):
+// the code lists of the waybill editors (engRefCombo groups), the unit keys
+// (engRefClaveUnidad), the countries (engRefCountry) and the currencies (engRefCurrency).
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+class DataLayer;
+
+namespace SatCatalogs {
+
+// The schema file whose set-up loads the catalogues, in the same transaction.
+constexpr int kSchemaVersion = 90;
+
+// One SAT catalogue loaded as a group of engRefCombo. Custom1 is the SAT code, ItemData
+// and cboOrder its position in the SAT file, ItemValue the code, " - " and the text
+// columns joined by ", " (the code alone when there are none). Custom2, when named, is
+// that column with its blanks removed ("0, 1" becomes "0,1").
+struct ComboCatalogue {
+    const char* group;
+    const char* file;
+    QStringList textColumns;
+    const char* custom2 = nullptr;
+};
+const QList<ComboCatalogue>& ComboCatalogues();
+
+// A catalogue file: its header row, then one list of fields per row. Throws when the
+// file is missing or a row has more or fewer fields than the header.
+QList<QStringList> ReadCsv(const QString& file);
+
+// Adds every catalogue row that its table does not hold yet (a code-list entry is the
+// same when its group, code and text are; a unit by its key, a country by its ISO3, a
+// currency by its symbol), so a second run adds nothing. Runs inside one transaction
+// (the caller's when there is one). Returns the number of rows added.
+int Load(DataLayer& dl);
+
+}  // namespace SatCatalogs
+}  // namespace corvane

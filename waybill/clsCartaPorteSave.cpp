@@ -1,0 +1,141 @@
+// Saving a transport document: the header row, then the whole tree, in one transaction;
+// a save that fails leaves both the database and the document in memory as they were.
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "clsCartaPorte.h"
+
+namespace transport {
+
+namespace {
+
+// Copies of the objects of a document tree, put back in place when a save fails. A save
+// writes into the tree (identifiers, host links, a new figure's address name and country,
+// the header's country code, the diagnostics); the database is rolled back, so every
+// such value would describe rows that do not exist, and a retry would store something
+// else than a first save. Restoring whole objects covers every field a save may write,
+// also those added later. The objects are restored in place: editors hold them too.
+class TreeSnapshot {
+public:
+    template <class T>
+    void keep(const std::shared_ptr<T>& object) {
+        if (!object) return;
+        auto copy = std::make_shared<T>(*object);
+        restores_.push_back([object, copy] { *object = *copy; });
+    }
+    // A collection (its order and keys) and every item in it.
+    template <class C, class Each>
+    void keepList(const std::shared_ptr<C>& list, Each each) {
+        if (!list) return;
+        keep(list);
+        for (const auto& item : *list) {
+            keep(item);
+            each(*item);
+        }
+    }
+    template <class C>
+    void keepList(const std::shared_ptr<C>& list) {
+        keepList(list, [](const auto&) {});
+    }
+    void restore() {
+        for (auto it = restores_.rbegin(); it != restores_.rend(); ++it) (*it)();
+    }
+
+private:
+    std::vector<std::function<void()>> restores_;
+};
+
+void keepGoods(TreeSnapshot& s, const std::shared_ptr<clsMercancias>& goods) {
+    s.keepList(goods, [&s](const clsMercancia& m) {
+        s.keep(m.DetalleMercancia());
+        s.keepList(m.Pedimentos());
+        s.keepList(m.PedimentosDeleted());
+        s.keepList(m.GuiasIdentificacion());
+        s.keepList(m.GuiasIdentificacionDeleted());
+        s.keepList(m.CantidadesTransporta());
+        s.keepList(m.CantidadesTransportaDeleted());
+    });
+}
+
+void keepModes(TreeSnapshot& s, const clsMercancias& goods) {
+    if (const auto road = goods.Autotransporte()) {
+        s.keep(road);
+        s.keepList(road->Remolques());
+        s.keep(road->Seguros());
+        s.keep(road->IdentificacionVehicular());
+    }
+    if (const auto sea = goods.TransporteMaritimo()) {
+        s.keep(sea);
+        s.keepList(sea->Contenedores());
+        s.keepList(sea->ContenedoresDeleted());
+    }
+    s.keep(goods.TransporteAereo());
+    if (const auto rail = goods.TransporteFerroviario()) {
+        s.keep(rail);
+        auto car = [&s](const clsCarro& c) {
+            s.keepList(c.CarroContenedores());
+            s.keepList(c.CarroContenedoresDeleted());
+        };
+        s.keepList(rail->Carros(), car);
+        s.keepList(rail->CarrosDeleted(), car);
+        s.keepList(rail->DerechosDePaso());
+        s.keepList(rail->DerechosDePasoDeleted());
+    }
+}
+
+void keepFigures(TreeSnapshot& s, const std::shared_ptr<clsFigurasTransporte>& figures) {
+    s.keepList(figures, [&s](clsFiguraTransporte& f) {
+        s.keep(f.Domicilio());
+        s.keepList(f.PartesTransporte());
+        s.keepList(f.PartesTransporteDeleted());
+    });
+}
+
+}  // namespace
+
+bool clsCartaPorte::Save() {
+    TreeSnapshot tree;
+    const clsCartaPorte header = *this;
+    auto locations = [&tree](clsUbicacion& u) {
+        if (u.HasDomicilio()) tree.keep(u.Domicilio());
+    };
+    tree.keepList(Ubicaciones(), locations);
+    tree.keepList(UbicacionesDeleted(), locations);
+    keepGoods(tree, Mercancias());
+    keepGoods(tree, MercanciasDeleted());
+    keepModes(tree, *Mercancias());
+    keepFigures(tree, FigurasTransporte());
+    keepFigures(tree, FigurasTransporteDeleted());
+
+    bool ok = false;
+    corvane::GuardedRun("CartaPorte.Save", [&] { ok = saveTree(); });
+    if (!ok) {
+        tree.restore();
+        *this = header;
+    }
+    return ok;
+}
+
+bool clsCartaPorte::saveTree() {
+    corvane::TransactionScope tx(Data());
+    if (!corvane::GuardedRun("CartaPorte.Save", [&] { writeHeader(); })) return false;
+    auto removed = [](const auto& companion) {
+        return corvane::GuardedRun("CartaPorte.Save", [&] { companion->DeleteRemoved(); });
+    };
+    auto goods = Mercancias();
+    if (!Ubicaciones()->Save(TransportID) || !removed(UbicacionesDeleted()) || !goods->Save(TransportID) ||
+        !removed(MercanciasDeleted()) || !FigurasTransporte()->Save(TransportID) || !removed(FigurasTransporteDeleted()))
+        return false;
+    // All four modes, whatever the flags; one set to nothing is the "object not set" error.
+    bool modes = false;
+    if (!corvane::GuardedRun("CartaPorte.Save", [&] {
+            modes = Required(goods->Autotransporte()).Save(TransportID) &&
+                    Required(goods->TransporteMaritimo()).Save(TransportID) &&
+                    Required(goods->TransporteAereo()).Save(TransportID) &&
+                    Required(goods->TransporteFerroviario()).Save(TransportID);
+        }))
+        return false;
+    if (!modes) return false;
+    return corvane::GuardedRun("CartaPorte.Save", [&] { tx.Commit(); });
+}
+
+}  // namespace transport
