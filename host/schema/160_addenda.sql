@@ -41,16 +41,18 @@ CREATE TABLE IF NOT EXISTS orgAddendaValor (
 );
 CREATE INDEX IF NOT EXISTS ixAddendaValorOwner ON orgAddendaValor (AddendaDefinicionItemID, ModuleTypeID, ID);
 
+-- Host tables read here. Other parts of the host may define them first with more columns;
+-- the columns only the addenda and the migration use are added below, so that they come
+-- whichever file made the table.
 CREATE TABLE IF NOT EXISTS orgCustomer (
   CustomerID INTEGER PRIMARY KEY AUTOINCREMENT,
   BusinessEntityID INTEGER,
   OwnedBusinessEntityID INTEGER,
-  AddendaDefinicionID INTEGER,
   DeletedOn DATETIME,
   DeletedBy INTEGER
 );
+ALTER TABLE orgCustomer ADD COLUMN AddendaDefinicionID INTEGER;
 
--- Host tables read here (other parts of the host may define them first with more columns).
 CREATE TABLE IF NOT EXISTS docDocument (
   DocumentID INTEGER PRIMARY KEY AUTOINCREMENT,
   DocumentTypeID INTEGER,
@@ -64,12 +66,13 @@ CREATE TABLE IF NOT EXISTS docDocumentItem (
   ProductID INTEGER,
   ProductKey TEXT,
   Description TEXT,
-  Quantity DOUBLE,
-  IsConsignmentNote BIT DEFAULT 0,
-  DeletedOn DATETIME,
-  DeletedBy INTEGER
+  Quantity DOUBLE
 );
 CREATE INDEX IF NOT EXISTS ixDocumentItemDocument ON docDocumentItem (DocumentID);
+-- The lines an invoice carried as its consignment note, and their soft deletion.
+ALTER TABLE docDocumentItem ADD COLUMN IsConsignmentNote BIT DEFAULT 0;
+ALTER TABLE docDocumentItem ADD COLUMN DeletedOn DATETIME;
+ALTER TABLE docDocumentItem ADD COLUMN DeletedBy INTEGER;
 
 -- The RFC of a business entity is one of its identification keys (type 1).
 ALTER TABLE orgIdentificationKey ADD COLUMN BusinessEntityID INTEGER;
