@@ -109,6 +109,9 @@ TEST_F(Dispatcher, SaveCommandsWaitForTheChangedPanelsToValidate) {
 
 TEST_F(Dispatcher, CopyToNewItemMakesAnUnsavedCopy) {
     const int32_t id = addTransport("Original");
+    // A national waybill by road: the copy's save checks that it goes by at least one way.
+    dl().ExecuteNonQuery("UPDATE docTransport SET TranspInternac=0, ViaTranspNacAutotransporte=1 WHERE TransportID=?",
+                         {corvane::Variant(id)});
     frmMain* w = open(id);
     transport::ExecuteCommand(w, "OpenGeneral");  // a stored record opens on the summary
     engine.take();
