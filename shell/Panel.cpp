@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "BoxService.h"
 #include "PanelHelpers.h"
 
 namespace transport {
@@ -46,11 +47,18 @@ bool Panel::SaveData() {
 }
 
 void Panel::ClearData() {
-    Context().Engine()->ClearData(UserControls());
-    snapshot_ = cadena();
+    corvane::GuardedRun("ClearData", [&] {
+        Context().Engine()->ClearData(UserControls());
+        if (dataLoaded_) {
+            dataLoaded_ = false;
+            if (Frm) Frm->ID = 0;
+            LoadData();
+        }
+    });
+    snapshot_.clear();
 }
 
-void Panel::FillTaggedCombos(ModuleContext& context, const corvane::Controls& controls) {
+void Panel::FillTaggedCombos(const corvane::Controls& controls) {
     for (QWidget* w : controls) {
         auto* combo = qobject_cast<QComboBox*>(w);
         if (!combo) continue;
@@ -63,7 +71,7 @@ void Panel::FillTaggedCombos(ModuleContext& context, const corvane::Controls& co
         combo->clear();
         try {
             // The queries are the panels' own constants.
-            corvane::DataLayer& dl = context.Data();
+            corvane::DataLayer& dl = Context().Data();
             corvane::RecordsetPtr rs = dl.GetRecordset(query);
             while (!rs->Eof()) {
                 combo->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toQVariant());

@@ -47,10 +47,8 @@ public:
     // column that stores the chosen id) gets its list from the query, the first column
     // as item data, in the query's order; the column becomes its bound field. A query
     // that fails leaves that combo's list empty and the others are still filled.
-    static void FillTaggedCombos(ModuleContext& context, const corvane::Controls& controls);
+    void FillTaggedCombos(const corvane::Controls& controls);
 
-protected:
-    void takeSnapshot() { snapshot_ = cadena(); }
     // The change baseline goes back when the host rolls a save back.
     QVariant MarkBeforeSave() override { return snapshot_; }
     void RestoreAfterFailedSave(const QVariant& mark) override { snapshot_ = mark.toString(); }
@@ -58,6 +56,8 @@ protected:
     // The plug-in the panel's window belongs to; fails (error 91) before Frm is set.
     ModuleContext& Context() const;
 
+protected:
+    void takeSnapshot() { snapshot_ = cadena(); }
     // A panel that repaints records itself as the one shown last.
     void paintEvent(QPaintEvent* e) override;
 

@@ -130,20 +130,20 @@ void ucGeneral::buildControls() {
     }
 
     // Row 510: date, related document, status.
-    label(this, "lblFecha", "Fecha", 120, 540, 1100);
+    label(this, "lblFecha", "Fecha", 120, 540, 1520);
     DTPicker1 = new QDateTimeEdit(this);
     DTPicker1->setObjectName("DTPicker1");
     DTPicker1->setProperty("DataField", "TransportDate");
     DTPicker1->setDisplayFormat("dd/MM/yyyy");
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDateTime(QDateTime::currentDateTime());
-    place(DTPicker1, 1320, 510, 1800, 315);
-    label(this, "lblDocumento", "Documento", 3420, 540, 1000);
+    place(DTPicker1, 1680, 510, 1620, 315);
+    label(this, "lblDocumento", "Documento", 3420, 540, 1050);
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");
     txtDocumento->setReadOnly(true);
     SetBackColor(txtDocumento, kReadOnlyColor);
-    place(txtDocumento, 4440, 510, 2300, 315);
+    place(txtDocumento, 4500, 510, 2250, 315);
     cmdAbrirDocumento = new QToolButton(this);
     cmdAbrirDocumento->setObjectName("cmdAbrirDocumento");
     cmdAbrirDocumento->setToolTip("Abrir documento");
@@ -161,51 +161,55 @@ void ucGeneral::buildControls() {
     place(cboStatusExtra, 8420, 510, 2600, 315);
 
     // Row 870: description.
-    label(this, "lblDescripcion", "Descripción", 120, 900, 1100);
+    label(this, "lblDescripcion", "Descripción", 120, 900, 1520);
     txtDescripcion = new QLineEdit(this);
     txtDescripcion->setObjectName("txtDescripcion");
     txtDescripcion->setProperty("DataField", "TransportDescription");
-    place(txtDescripcion, 1320, 870, 11250, 315);
+    place(txtDescripcion, 1680, 870, 10890, 315);
 
     // Row 1230: international transport and its strip.
-    label(this, "lblTransporteInternacional", "Transporte Intl.", 120, 1260, 1150);
+    label(this, "lblTransporteInternacional", "Transporte Intl.", 120, 1260, 1520);
     cboTransporteInternacional = new QComboBox(this);
     cboTransporteInternacional->setObjectName("cboTransporteInternacional");
-    place(cboTransporteInternacional, 1320, 1230, 900, 315);
+    place(cboTransporteInternacional, 1680, 1230, 900, 315);
     picTransporteInternacional = new QWidget(this);
     picTransporteInternacional->setObjectName("picTransporteInternacional");
-    place(picTransporteInternacional, 2400, 1200, 10200, 375);
-    label(picTransporteInternacional, "lblTransporteIntlES", "Entrada/Salida", 0, 60, 1150);
+    place(picTransporteInternacional, 2760, 1200, 9840, 375);
+    label(picTransporteInternacional, "lblTransporteIntlES", "Entrada/Salida", 0, 60, 1250);
     cboTransporteIntlES = new QComboBox(picTransporteInternacional);
     cboTransporteIntlES->setObjectName("cboTransporteIntlES");
-    place(cboTransporteIntlES, 1170, 30, 1100, 315);
-    label(picTransporteInternacional, "lblPaisOrigenDestino", "País", 2460, 60, 450);
+    place(cboTransporteIntlES, 1280, 30, 1100, 315);
+    label(picTransporteInternacional, "lblPaisOrigenDestino", "País", 2540, 60, 450);
     cboPaisOrigenDestino = new QComboBox(picTransporteInternacional);
     cboPaisOrigenDestino->setObjectName("cboPaisOrigenDestino");
     cboPaisOrigenDestino->setProperty("Tag", QString::fromLatin1(kCountryQuery));
-    place(cboPaisOrigenDestino, 2920, 30, 2800, 315);
-    label(picTransporteInternacional, "lblTransporteIntlVia", "Vía", 5900, 60, 400);
+    place(cboPaisOrigenDestino, 3000, 30, 2800, 315);
+    label(picTransporteInternacional, "lblTransporteIntlVia", "Vía", 5960, 60, 400);
     cboTransporteIntlVia = new QComboBox(picTransporteInternacional);
     cboTransporteIntlVia->setObjectName("cboTransporteIntlVia");
     cboTransporteIntlVia->setProperty("Tag", QString::fromLatin1(kWayQuery));
-    place(cboTransporteIntlVia, 6320, 30, 2800, 315);
+    place(cboTransporteIntlVia, 6380, 30, 3000, 315);
     picTransporteInternacional->hide();
     for (QComboBox* c : {cboTransporteInternacional, cboTransporteIntlES, cboPaisOrigenDestino, cboTransporteIntlVia}) {
         c->setProperty("DataMember", "Mandatory");
         SetBackColor(c, MandatoryColor);
+        // A closed list box paints its face with the button colour.
+        QPalette p = c->palette();
+        p.setColor(QPalette::Button, OleColor(MandatoryColor));
+        c->setPalette(p);
     }
 
     // Row 1620: the national ways.
-    label(this, "lblViaTransporte", "Vía de transporte", 120, 1650, 1200);
+    label(this, "lblViaTransporte", "Vía de transporte", 120, 1650, 1520);
     const char* captions[] = {"", "Autotransporte", "Marítimo", "Aereo", "Ferroviario"};
     const char* columns[] = {"", "ViaTranspNacAutotransporte", "ViaTranspNacMaritimo", "ViaTranspNacAereo",
                              "ViaTranspNacFerroviario"};
-    const int lefts[] = {0, 1320, 2940, 4260, 5400};
+    const int lefts[] = {0, 1680, 3420, 4740, 5880};
     for (int i = 1; i <= 4; ++i) {
         chkTipoTransporte[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
         chkTipoTransporte[i]->setObjectName(QString("chkTipoTransporte%1").arg(i));
         chkTipoTransporte[i]->setProperty("DataField", columns[i]);
-        place(chkTipoTransporte[i], lefts[i], 1620, 1500, 315);
+        place(chkTipoTransporte[i], lefts[i], 1620, i == 1 ? 1700 : 1300, 315);
         connect(chkTipoTransporte[i], &QCheckBox::toggled, this, [this] { refreshViasTransporte(); });
     }
 
@@ -213,19 +217,19 @@ void ucGeneral::buildControls() {
     picFooter = new QWidget(this);
     picFooter->setObjectName("picFooter");
     place(picFooter, 120, 6780, 12450, 405);
-    label(picFooter, "lblClaveUnidadPeso", "Unidad Peso", 0, 75, 1000);
+    label(picFooter, "lblClaveUnidadPeso", "Unidad Peso", 0, 75, 1400);
     txtClaveUnidadPeso = new QLineEdit(picFooter);
     txtClaveUnidadPeso->setObjectName("txtClaveUnidadPeso");
     txtClaveUnidadPeso->setReadOnly(true);
     txtClaveUnidadPeso->setProperty("DataMember", "Mandatory");
     SetBackColor(txtClaveUnidadPeso, MandatoryColor);
-    place(txtClaveUnidadPeso, 1080, 45, 2800, 315);
+    place(txtClaveUnidadPeso, 1440, 45, 2800, 315);
     cmdClaveUnidadPeso = new QToolButton(picFooter);
     cmdClaveUnidadPeso->setObjectName("cmdClaveUnidadPeso");
     cmdClaveUnidadPeso->setToolTip("Abrir");
     cmdClaveUnidadPeso->setText("...");
-    place(cmdClaveUnidadPeso, 3900, 45, 330, 315);
-    lblCargoPorTasacion = label(picFooter, "lblCargoPorTasacion", "Cargo por tasación", 4500, 75, 1450);
+    place(cmdClaveUnidadPeso, 4260, 45, 330, 315);
+    lblCargoPorTasacion = label(picFooter, "lblCargoPorTasacion", "Cargo por tasación", 4860, 75, 1700);
     txtCargoPorTasacion = new QLineEdit(picFooter);
     txtCargoPorTasacion->setObjectName("txtCargoPorTasacion");
     txtCargoPorTasacion->setToolTip(QString::fromUtf8(
@@ -234,7 +238,7 @@ void ucGeneral::buildControls() {
     money->setLocale(QLocale::c());
     money->setNotation(QDoubleValidator::StandardNotation);
     txtCargoPorTasacion->setValidator(money);
-    place(txtCargoPorTasacion, 6000, 45, 1500, 315);
+    place(txtCargoPorTasacion, 6600, 45, 1500, 315);
     lblCargoPorTasacion->hide();
     txtCargoPorTasacion->hide();
 
@@ -270,7 +274,7 @@ void ucGeneral::LoadData() {
     }
     const int32_t id = Frm ? Frm->ID : 0;
     DTPicker1->setDateTime(QDateTime::currentDateTime());
-    FillTaggedCombos(Context(), UserControls());
+    FillTaggedCombos(UserControls());
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(id)});
     FillPanelFields(UserControls(), *rs);
@@ -315,9 +319,11 @@ void ucGeneral::LoadData() {
         const Variant v = engine.GetDefaultvalue("TransportePreguntaSoyFletero");
         Frm->MostrarFacturarCliente = v.text().isEmpty() || number(v) == 1;
     }
-    takeSnapshot();
     dataLoaded_ = true;
     refreshViasTransporte();
+    // Taken once the ways are settled: an international waybill's boxes are cleared by
+    // the refresh, which is no change of the user's.
+    takeSnapshot();
 }
 
 void ucGeneral::setTitleAndStatus() {
@@ -408,6 +414,8 @@ bool ucGeneral::SaveData() {
     }
     Frm->ID = newId;
     Frm->CopyOfID = 0;
+    // The save gave the new lines their stored IDs (and products): show them.
+    jgdItems->Refresh();
     takeSnapshot();
     return true;
 }
@@ -621,7 +629,7 @@ void ucGeneral::UserControl_Resize() {
         for (QFrame* t : picTitle) t->resize(Px(w + 100), t->height());
         lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
     });
-    step([&] { txtDescripcion->resize(std::max(Px(3000), Px(w - 1320 - 120)), txtDescripcion->height()); });
+    step([&] { txtDescripcion->resize(std::max(Px(3000), Px(w - 1680 - 120)), txtDescripcion->height()); });
     step([&] {
         const int top = Twips(jgdItems->y()), left = Twips(jgdItems->x());
         const int gridH = std::max(Px(600), Px(h - top - Twips(picFooter->height()) - 150));
@@ -634,13 +642,6 @@ void ucGeneral::UserControl_Resize() {
 void ucGeneral::resizeEvent(QResizeEvent* e) {
     Panel::resizeEvent(e);
     UserControl_Resize();
-}
-
-void ucGeneral::showEvent(QShowEvent* e) {
-    Panel::showEvent(e);
-    step([&] {
-        if (Frm) Frm->LastTabDisplayed = objectName();
-    });
 }
 
 // ---------------------------------------------------------------- complement

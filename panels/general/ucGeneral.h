@@ -86,7 +86,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     void buildControls();

@@ -262,7 +262,7 @@ void ucTransporteMaritimo::FillcboNumAutorizacionNaviero(const QString& stored) 
     const QDate today = QDate::currentDate();
     const QString sql = "SELECT ItemValue, ItemData FROM engRefCombo WHERE cboGroupName='CartaPorte_NumAutorizacionNaviero' "
                         "AND DeletedOn Is Null AND " +
-                        QString(access ? "Format(Custom2,'YYYYMMDD')>=?" : "Custom2>=?") + " ORDER BY cboorder";
+                        QString(access ? "Format(Custom2,'YYYYMMDD')>=?" : "cast(Custom2 as date)>=?") + " ORDER BY cboorder";
     corvane::RecordsetPtr rs =
         dl.GetRecordset(sql, true, {Variant(today.toString(access ? "yyyyMMdd" : "yyyy-MM-dd"))});
     while (!rs->Eof()) {
