@@ -61,14 +61,15 @@ int32_t GetCopyToModuleID(int32_t ModuleID, const QString& ParameterKey, const Q
         QList<int32_t> ids;
         QStringList names;
         {
-            reconcile::Rows rs(
+            corvane::RecordsetPtr rs = Data().GetRecordset(
                 "SELECT p.ModuleID, m.ModuleName FROM vwQELDocumentMainParameters p LEFT JOIN engModule m ON "
                 "m.ModuleID = p.ModuleID WHERE p.DocumentTypeID=? AND p.DocRecipient=? ORDER BY p.ModuleID",
-                {Variant(DocumentTypeID), Variant(DocRecipientID)});
+                true, {Variant(DocumentTypeID), Variant(DocRecipientID)});
             for (; !rs->Eof(); rs->MoveNext()) {
                 ids << rs->Value("ModuleID").toLong();
                 names << rs->Value("ModuleName").text();
             }
+            Data().Dispose(rs);
         }
         if (ids.isEmpty()) return 0;
         if (ids.size() == 1) return ids.first();
