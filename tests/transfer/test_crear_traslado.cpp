@@ -233,10 +233,16 @@ protected:
 
 TEST_F(TransferWaybill, HeaderOperatorGoodsAndVehicle) {
     // Decimal commas in the user's locale do not reach the complement's dimensions.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    auto cp = build({customer, custAddr, ""}, {own, ownAddr, ""}, 0, trailer);
-    QLocale::setDefault(previous);
+    struct SpanishLocale {
+        QLocale previous;
+        SpanishLocale() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
+        ~SpanishLocale() { QLocale::setDefault(previous); }
+    };
+    std::shared_ptr<clsCartaPorte> cp;
+    {
+        SpanishLocale spanish;
+        cp = build({customer, custAddr, ""}, {own, ownAddr, ""}, 0, trailer);
+    }
     EXPECT_EQ(cp->Key, "IDNew");
     EXPECT_EQ(cp->DocumentID, 77);
     EXPECT_EQ(cp->TranspInternac, "No");
