@@ -74,7 +74,8 @@ DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* 
     }
     dl.Dispose(items);
     layout->addWidget(lines_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("&Cerrar", QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(640, 420);

@@ -122,7 +122,11 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
     chkEmitirCCP = new QCheckBox("Emitir complemento de carta porte", fraCCP);
     chkEmitirCCP->setObjectName("chkEmitirCCP");
     chkEmitirCCP->setAutoFillBackground(true);
-    chkEmitirCCP->setPalette(pal);
+    QPalette titlePal = pal;
+    titlePal.setColor(QPalette::Button, Qt::white);
+    titlePal.setColor(QPalette::Base, Qt::white);
+    chkEmitirCCP->setPalette(titlePal);
+    chkEmitirCCP->setBackgroundRole(QPalette::Window);
     chkEmitirCCP->adjustSize();
     chkEmitirCCP->move(10, 0);
 
