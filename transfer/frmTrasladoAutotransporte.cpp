@@ -39,14 +39,6 @@ frmTrasladoAutotransporte::ModalRunner& TheRunner() {
 
 QString Minutes(const QDateTime& d) { return d.toString("yyyyMMddHHmm"); }
 
-// A combo with no entry chosen is refused with the message under the title.
-bool CheckChosen(QComboBox* combo, const QString& message, const QString& title) {
-    if (combo->currentIndex() >= 0) return true;
-    corvane::Boxes::MsgBox(message, corvane::vb::Information, title);
-    combo->setFocus();
-    return false;
-}
-
 // The distance box as a number; anything that is not one counts as 0.
 double DistanceOf(const QLineEdit* box) {
     double d = 0;
@@ -278,8 +270,9 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
                                    corvane::vb::Information, kValidacion);
             return;
         }
-        if (!CheckChosen(cboContact, "Tiene que asignar un chofer", kModuleTitle)) return;
-        if (!CheckChosen(cboVehicle, "Tiene que asignar un vehículo", kModuleTitle)) return;
+        if (!Engine()->CheckValidationObject(cboContact, "Tiene que asignar un chofer", kModuleTitle)) return;
+        if (!Engine()->CheckValidationObject(cboVehicle, QString::fromUtf8("Tiene que asignar un vehículo"), kModuleTitle))
+            return;
         if (DistanceOf(txtDistanciaRecorrida) == 0) {
             corvane::Boxes::MsgBox("La distancia recorrida no puede ser 0", corvane::vb::Information, kValidacion);
             return;
