@@ -30,6 +30,7 @@ CREATE TABLE IF NOT EXISTS docDocument (
   Custom1 TEXT,
   Custom2 TEXT,
   ExportID INTEGER,
+  CancelledOn DATETIME,
   -- totals, written by the recalculation only
   SubTotal DOUBLE DEFAULT 0,
   Discount DOUBLE DEFAULT 0,
@@ -51,7 +52,8 @@ CREATE TABLE IF NOT EXISTS docDocumentCFD (
   MetodoPago TEXT,
   FormaPago TEXT,
   ReceptorUsoCFDI TEXT,
-  ExportID TEXT
+  ExportID TEXT,
+  CFDStatusID INTEGER  -- 3: stamped
 );
 CREATE INDEX IF NOT EXISTS ixDocDocumentCFDDocument ON docDocumentCFD (DocumentID);
 

@@ -82,11 +82,10 @@ protected:
                 {corvane::Variant(r[0]), corvane::Variant(int32_t(QString(r[1]).toInt())),
                  corvane::Variant(QString::fromUtf8(r[2])), corvane::Variant(r[3]), corvane::Variant(int32_t(++order))});
     }
-    // The host's related-document tables, as far as the panel reads them.
+    // The host's related-document list over its document tables; the type's name stands
+    // in the document's title here.
     void documents() {
-        sql("CREATE TABLE docDocument (DocumentID INTEGER PRIMARY KEY, DocumentType TEXT, CancelledOn DATETIME)");
-        sql("CREATE TABLE docDocumentCFD (DocumentID INTEGER, CFDStatusID INTEGER)");
-        sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, DocumentType FROM docDocument");
+        sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, Title AS DocumentType FROM docDocument");
     }
 
     transport::frmMain* open(int32_t id = 0) {
