@@ -19,9 +19,8 @@ int32_t lastId(corvane::DataLayer& dl) { return dl.ExecuteScalar("SELECT MAX(Tra
 
 TEST_F(GeneralTest, AStoredWaybillShowsItsStatus) {
     documents();
-    sql("INSERT INTO docDocument (DocumentID, Title, CancelledOn) VALUES (10, 'Factura', NULL), (11, 'Factura', NULL), "
-        "(12, 'Traslado', '2024-01-01')");
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (10, 1), (11, 3), (12, 3)");
+    sql("INSERT INTO docDocument VALUES (10, 'Factura', NULL), (11, 'Factura', NULL), (12, 'Traslado', '2024-01-01')");
+    sql("INSERT INTO docDocumentCFD VALUES (10, 1), (11, 3), (12, 3)");
     struct Case {
         const char* what;
         int documentId;
