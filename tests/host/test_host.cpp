@@ -44,10 +44,15 @@ TEST(Host, NewDatabaseLoadsBothModulesAndListsAnEmptyModule) {
 TEST(Host, SchemaIsAppliedOnceAndDefaultsRoundTrip) {
     QTemporaryDir dir;
     const QString path = dir.filePath("db.sqlite");
-    { HostEngine first(path); }
+    int32_t modules = 0;
+    {
+        HostEngine first(path);
+        modules = first.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong();
+    }
     HostEngine engine(path);
     EXPECT_TRUE(HostDatabase::ApplySchema(*engine.dataLayer()).isEmpty());
-    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), 2);
+    EXPECT_GE(modules, 2);
+    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), modules);
 
     EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL"), Variant(""));
     engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
