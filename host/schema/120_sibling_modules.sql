@@ -1,7 +1,6 @@
--- The host's business-entity and vehicle modules, listed beside the plug-ins: the
--- foreign tax identifier of an entity (a foreign shipper's), both modules, and the
--- list views their windows open from.
-ALTER TABLE orgBusinessEntity ADD COLUMN NumRegIdTrib TEXT;
+-- The host's business-entity and vehicle modules, listed beside the plug-ins, and the
+-- list views their windows open from. (An entity's foreign tax identifier,
+-- orgBusinessEntity.NumRegIdTrib, comes with the documents' schema.)
 
 INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Empresas', 'BusinessEntity', 1);
 INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Vehículos', 'Vehicle', 1);
