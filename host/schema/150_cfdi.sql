@@ -1,0 +1,50 @@
+-- Issued CFDIs: the administrative documents they were issued for, the company's CFDI
+-- settings (the folder of issued XML files) and the list of issued CFDI files.
+CREATE TABLE IF NOT EXISTS docDocument (
+  DocumentID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ModuleID INTEGER,
+  DocumentTypeID INTEGER,
+  DocRecipientID INTEGER,
+  BusinessEntityID INTEGER,
+  DateDocument DATETIME,
+  Serie TEXT,
+  Folio TEXT,
+  CreatedOn DATETIME,
+  CreatedBy INTEGER,
+  DeletedOn DATETIME,
+  DeletedBy INTEGER
+);
+
+CREATE TABLE orgBusinessEntityCFD (
+  BusinessEntityCFDID INTEGER PRIMARY KEY AUTOINCREMENT,
+  BusinessEntityID INTEGER NOT NULL,
+  RutaXMLEmitidos TEXT
+);
+CREATE UNIQUE INDEX ixBusinessEntityCFD ON orgBusinessEntityCFD (BusinessEntityID);
+
+CREATE TABLE docDocumentCFDiSAT (
+  DocSATID INTEGER PRIMARY KEY AUTOINCREMENT,
+  DocumentID INTEGER,
+  XMLFileName TEXT,
+  UUID TEXT,
+  TipoDeComprobante TEXT,
+  Serie TEXT,
+  Folio TEXT,
+  Fecha DATETIME,
+  RFCReceptor TEXT,
+  NombreReceptor TEXT,
+  Total DOUBLE,
+  CreatedOn DATETIME,
+  CreatedBy INTEGER,
+  DeletedOn DATETIME,
+  DeletedBy INTEGER
+);
+CREATE INDEX ixDocumentCFDiSATDocument ON docDocumentCFDiSAT (DocumentID);
+
+-- The host's list of issued CFDIs, with the waybill made from each, if any.
+CREATE VIEW vwQELDocumentCFDiSATList AS
+  SELECT s.DocSATID, s.XMLFileName, s.Fecha, s.Serie, s.Folio, s.TipoDeComprobante, s.RFCReceptor,
+         s.NombreReceptor, s.Total, s.UUID, s.DocumentID,
+         (SELECT MAX(t.TransportID) FROM docTransport t
+           WHERE t.DeletedOn is Null AND t.DocumentID = s.DocumentID) AS TransportID
+  FROM docDocumentCFDiSAT s WHERE s.DeletedOn is Null;
