@@ -1,7 +1,19 @@
 #pragma once
-// The extra-fields panel "Campos Extras" (Tag 8).
-// This version follows the panel protocol and shows no controls of its own yet.
+// The extra-fields panel "Campos Extras" (Tag 8): one caption and one input per
+// extra field that the host defines for the module, grouped under section headers,
+// shown or hidden by conditions on other fields, checked before saving and stored
+// as one row per document in the module's extra-fields table (module parameter
+// TableExtraFields, key column IDExtra).
+#include <QMap>
+#include <QSet>
+#include <memory>
+
 #include "Panel.h"
+#include "clsModuleExtraFields.h"
+#include "clsValores.h"
+
+class QLabel;
+class QScrollArea;
 
 namespace transport {
 
@@ -9,6 +21,80 @@ class ucExtraFields : public Panel {
     Q_OBJECT
 public:
     explicit ucExtraFields(QWidget* parent = nullptr);
+
+    // The addenda and complement models of the current document (0: none yet).
+    int32_t AddendaDefinicionID = 0;
+    int32_t ComplementoDefinicionID = 0;
+
+    void LoadData() override;
+    // Stores the values; false (reported, no new snapshot) when they could not be stored.
+    bool SaveData() override;
+    void ClearData() override;
+    bool ValidData() override;
+    QString cadena() override;
+    void UnlockFields() override {}
+    corvane::Controls UserControls() override;
+
+    // Builds the captions and inputs from the definitions and the stored values.
+    void LoadControls();
+    // What each repaint does: model defaults, mandatory colours, show conditions, layout.
+    void Repaint();
+    void ApplyShowCondition(corvane::ExtraFieldDefinition* d);
+    void ArrangeControls();
+
+    corvane::clsModuleExtraFields* Definitions() const { return definitions_.get(); }
+    corvane::clsValores* Values() const { return values_.get(); }
+    QScrollArea* Resizer() const { return resizer_; }
+    QWidget* InputOf(const QString& fieldName) const;
+    QLabel* SectionHeader(int k) const { return headers_.value(k); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Storage.
+    QString extraTable();
+    bool ensureTable(const QString& table, bool create);
+    void LoadValues();
+    bool SaveValues();
+    corvane::Variant storedForm(QWidget* input, const corvane::ExtraFieldDefinition* d);
+
+    // Build.
+    QWidget* LoadFieldControl(const QString& fieldName, const QString& caption, int index, int kind, bool mandatory,
+                              QLabel** label);
+    void fillText(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
+    void fillCombo(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
+    void fillDate(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
+    void fillCheck(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
+    QLabel* sectionHeader(int k);
+    void retireUnused(int lastIndex, int lastHeader);
+    void resizeHandling();
+
+    // Conditions and reactions.
+    bool shownByCondition(const corvane::ExtraFieldDefinition* d);
+    QString controllingValue(const corvane::ExtraFieldDefinition* controller, const corvane::ExtraFieldDefinition* d);
+    void setShown(corvane::ExtraFieldDefinition* d, bool shown);
+    void connectInput(QWidget* input);
+    void onChanged(QWidget* input, QSet<QString>* visited = nullptr);
+    void emptyField(corvane::ExtraFieldDefinition* e, QSet<QString>* visited);
+    void refillList(corvane::ExtraFieldDefinition* e, const QString& field, const QString& value);
+    void applyDefault(corvane::ExtraFieldDefinition* d);
+    bool stamped();
+
+    std::shared_ptr<corvane::clsModuleExtraFields> definitions_;
+    std::shared_ptr<corvane::clsValores> values_;
+    QWidget* title_ = nullptr;
+    QScrollArea* resizer_ = nullptr;
+    QWidget* content_ = nullptr;
+    QMap<int, QLabel*> labels_;
+    QMap<int, QMap<int, QWidget*>> inputs_;  // by kind, then index
+    QMap<int, QLabel*> headers_;
+    QSet<QString> defaultsApplied_;          // fields whose one-time default was written
+    bool lockedByRights_ = false;
+    int building_ = 0;                       // reactions wait while the build or a program change runs
+    bool repaintQueued_ = false;
 };
 
 }  // namespace transport

@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "BoxService.h"
+#include "DocumentWindow.h"
+#include "ExtraFieldControls.h"
+#include "HostEngine.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "TestDatabase.h"
+#include "Twips.h"
+#include "clsMain.h"
+#include "frmMain.h"
+#include "ucExtraFields.h"
+
+using corvane::Variant;
+using transport::Px;
+using transport::ucExtraFields;
+
+namespace {
+
+class TestWindow : public transport::DocumentWindow {
+public:
+    QList<corvane::HostedPanel*> panels;
+    QString AppTitle() const override { return "Transporte"; }
+    QString QuerySummary() const override { return "docTransport"; }
+    QList<corvane::HostedPanel*> Panels() override { return panels; }
+    void ClearForNew() override {}
+};
+
+struct Def {
+    QString name;
+    int kind = 1;
+    QString label;
+    bool mandatory = false;
+    QString defaultValue;
+    QString simpleList;
+    QString sql;
+    QString showField;
+    QString showValue;
+    QString keyList;
+    int dataType = 1;
+    Variant dataSize = Variant(int32_t(50));
+    QString section;
+};
+
+class ExtraFields : public ::testing::Test {
+protected:
+    ExtraFields() : engine(dir.filePath("extra.sqlite")) {
+        corvane::test::EnsureApplication();
+        corvane::Boxes::Reset();
+        transport::SetEngine(&engine);
+        transport::InitModuleConstants();
+        engine.LoadModule(1);  // the module's parameters, TableExtraFields among them
+    }
+    ~ExtraFields() override {
+        window.reset();
+        for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    corvane::DataLayer& dl() { return *engine.dataLayer(); }
+
+    void define(const Def& d) {
+        static int order = 0;
+        dl().Execute(
+            "INSERT INTO engModuleExtraField (ModuleID, FieldOrder, FieldName, Label, ControlTypeID, DataTypeID, "
+            "DataSize, FieldMandatory, Defaultvalue, SimpleList, SQL, ShowFieldCondition, ValueFieldCondition, "
+            "KeyList, Section) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {Variant(int32_t(++order)), Variant(d.name), Variant(d.label.isEmpty() ? d.name : d.label),
+             Variant(int32_t(d.kind)), Variant(int32_t(d.dataType)), d.dataSize, Variant(int32_t(d.mandatory ? 1 : 0)),
+             Variant(d.defaultValue), Variant(d.simpleList), Variant(d.sql), Variant(d.showField),
+             Variant(d.showValue), Variant(d.keyList), Variant(d.section)});
+    }
+
+    ucExtraFields* open(int32_t id) {
+        window = std::make_unique<TestWindow>();
+        window->ID = id;
+        window->ModuleID = 1;
+        window->PrimaryKey = "TransportID";
+        window->AllowAdd = window->AllowEdit = true;
+        panel = new ucExtraFields(window.get());
+        panel->Frm = window.get();
+        window->panels = {panel};
+        window->resize(900, 600);
+        panel->setGeometry(0, 0, 900, 600);
+        window->show();
+        panel->LoadData();
+        panel->Repaint();
+        return panel;
+    }
+
+    QWidget* input(const QString& name) { return panel->InputOf(name); }
+    QComboBox* combo(const QString& name) { return qobject_cast<QComboBox*>(input(name)); }
+    QString text(const QString& name) { return transport::extrafields::TextOf(input(name)); }
+    bool shown(const QString& name) { return !input(name)->isHidden(); }
+    int captionY(const QString& name) { return panel->Definitions()->Item(name)->ctlObjlabel->y(); }
+    // A choice made by the user.
+    void choose(const QString& name, const QString& itemText) {
+        QComboBox* c = combo(name);
+        const int i = c->findText(itemText, Qt::MatchExactly);
+        ASSERT_GE(i, 0) << itemText.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    void type(const QString& name, const QString& t) {
+        auto* box = qobject_cast<QPlainTextEdit*>(input(name));
+        box->setFocus();
+        QTest::keyClicks(box, t);
+    }
+    Variant stored(const QString& column, int32_t id) {
+        return dl().ExecuteScalar("SELECT [" + column + "] FROM docTransportExt WHERE IDExtra=?", {Variant(id)});
+    }
+
+    void defineMixed() {
+        define({.name = "Placa", .mandatory = true, .defaultValue = "AAA"});
+        define({.name = "Color", .kind = 2, .defaultValue = "V", .simpleList = "R=Rojo;V=Verde"});
+        define({.name = "Entrega", .kind = 3, .defaultValue = "hoy"});
+        define({.name = "Urgente", .kind = 4, .defaultValue = "1"});
+        define({.name = "Ruta", .kind = 2, .defaultValue = "Norte", .keyList = "Rutas"});
+        define({.name = "Notas", .dataSize = Variant(int32_t(300))});
+    }
+
+
+    QTemporaryDir dir;
+    corvane::HostEngine engine;
+    std::unique_ptr<TestWindow> window;
+    ucExtraFields* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ExtraFields, ANewDocumentGetsTheDefaultsAStoredOneItsValues) {
+    defineMixed();
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
+    const QString sur = dl().ExecuteScalar("SELECT RefComboID FROM engRefCombo WHERE Custom1='S'").text();
+
+    open(0);
+    EXPECT_EQ(text("Placa"), "AAA");
+    EXPECT_EQ(text("Color"), "Verde");
+    EXPECT_FALSE(combo("Color")->isEditable());
+    EXPECT_EQ(transport::extrafields::DateOf(qobject_cast<QDateTimeEdit*>(input("Entrega")))->date(),
+              QDate::currentDate());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
+    EXPECT_EQ(text("Ruta"), "Norte");
+    EXPECT_EQ(combo("Ruta")->count(), 2);
+    EXPECT_EQ(input("Notas")->height(), Px(855));
+    EXPECT_EQ(transport::BackColor(input("Placa")), 14800638);
+    EXPECT_EQ(panel->Definitions()->Item("Placa")->ctlObjlabel->palette().color(QPalette::WindowText),
+              transport::OleColor(9528316));
+    // The table is created with a column per field.
+    EXPECT_EQ(dl().TableColumns("docTransportExt"),
+              QStringList({"IDExtra", "Placa", "Color", "Entrega", "Urgente", "Ruta", "Notas"}));
+
+    dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Color, Entrega, Urgente, Ruta) VALUES "
+                 "(7, 'XYZ', 'R', '2021-05-01 10:30:45', 0, ?)",
+                 {Variant(sur)});
+    open(7);
+    EXPECT_EQ(text("Placa"), "XYZ");
+    EXPECT_EQ(text("Color"), "Rojo");
+    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(),
+              QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
+    EXPECT_EQ(text("Ruta"), "Sur");
+    EXPECT_EQ(text("Notas"), "");
+    EXPECT_FALSE(panel->DataHasChanged());
+}
+
+TEST_F(ExtraFields, ANullFlagReadsUnticked) {
+    define({.name = "Urgente", .kind = 4});
+    dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Urgente BIT)");
+    dl().Execute("INSERT INTO docTransportExt (IDExtra, Urgente) VALUES (3, NULL)");
+    open(3);
+    EXPECT_EQ(panel->Values()->Item("Urgente")->Valor, Variant(int16_t(0)));
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
+}
+
+TEST_F(ExtraFields, FieldsShowAndHideByTheirConditionsAndRowsCloseUp) {
+    define({.name = "Internacional", .kind = 2, .simpleList = "S=Si;N=No"});
+    define({.name = "Pais", .showField = "Internacional", .showValue = "s"});
+    define({.name = "Pedimento", .showField = "Pais", .showValue = "*"});
+    define({.name = "Final"});
+    open(0);
+    EXPECT_FALSE(shown("Pais"));
+    EXPECT_FALSE(shown("Pedimento"));
+    EXPECT_EQ(captionY("Internacional"), Px(120));
+    EXPECT_EQ(captionY("Final"), Px(120 + 360));
+
+    choose("Internacional", "Si");  // the code "S" meets "s": letter case is ignored
+    EXPECT_TRUE(shown("Pais"));
+    EXPECT_EQ(captionY("Pais"), Px(480));
+    EXPECT_EQ(captionY("Final"), Px(480 + 330));
+    type("Pais", "MEX");
+    EXPECT_TRUE(shown("Pedimento"));
+    EXPECT_EQ(captionY("Final"), Px(810 + 330));
+
+    choose("Internacional", "No");
+    EXPECT_FALSE(shown("Pais"));
+    EXPECT_EQ(text("Pais"), "");  // a field hidden by a choice is emptied
+    panel->Repaint();
+    EXPECT_FALSE(shown("Pedimento"));
+    EXPECT_EQ(panel->Resizer()->widget()->height(), Px(120 + 360 + 330));
+}
+
+TEST_F(ExtraFields, AnEmptiedComboPassesTheChangeOn) {
+    define({.name = "A", .kind = 2, .simpleList = "1=Uno;2=Dos"});
+    define({.name = "B", .kind = 2, .simpleList = "x=Equis;y=Ye", .showField = "A", .showValue = "1"});
+    define({.name = "C", .showField = "B", .showValue = "*"});
+    open(0);
+    choose("A", "Uno");
+    choose("B", "Ye");
+    type("C", "abc");
+    ASSERT_TRUE(shown("C"));
+    choose("A", "Dos");
+    EXPECT_FALSE(shown("B"));
+    EXPECT_EQ(combo("B")->currentIndex(), -1);
+    EXPECT_FALSE(shown("C"));
+    EXPECT_EQ(text("C"), "");
+}
+
+TEST_F(ExtraFields, ConditionsInACycleStop) {
+    define({.name = "A", .kind = 2, .simpleList = "x=X;y=Y", .showField = "B", .showValue = "y"});
+    define({.name = "B", .kind = 2, .simpleList = "x=X;y=Y", .showField = "A", .showValue = "y"});
+    open(0);
+    choose("A", "X");  // B no longer holds, is emptied, and so on round the cycle
+    EXPECT_FALSE(shown("B"));
+    EXPECT_FALSE(shown("A"));
+    EXPECT_EQ(combo("A")->currentIndex(), -1);
+}
+
+TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
+    defineMixed();
+    dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT, Notas TEXT)");
+    dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Notas) VALUES (0, 'fantasma', 'fantasma')");
+
+    auto* w = new transport::frmMain;
+    w->ModuleID = 1;
+    w->show();
+    engine.ShowPanel(w, "ucExtraFields");
+    auto* p = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+    ASSERT_TRUE(p && p->DataLoaded());
+    panel = p;
+    EXPECT_EQ(text("Placa"), "AAA");
+    EXPECT_EQ(text("Notas"), "");  // nothing of the row kept under 0
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    choose("Color", "Rojo");
+    qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
+    transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
+                                    QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    ASSERT_TRUE(engine.SaveWindow(w));
+    const int32_t id = w->ID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(stored("Placa", id), Variant("B-12"));
+    EXPECT_EQ(stored("Color", id), Variant("R"));
+    EXPECT_EQ(stored("Urgente", id), Variant(false));
+    EXPECT_EQ(stored("Entrega", id), Variant("2021-05-01 10:30:00"));
+    EXPECT_EQ(stored("Placa", 0), Variant("fantasma"));
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 2);
+    EXPECT_FALSE(p->DataHasChanged());
+    delete w;
+
+    auto* again = new transport::frmMain;
+    again->ModuleID = 1;
+    again->ID = id;
+    again->show();
+    engine.ShowPanel(again, "ucExtraFields");
+    panel = qobject_cast<ucExtraFields*>(again->ucExtraFields);
+    EXPECT_EQ(text("Placa"), "B-12");
+    EXPECT_EQ(text("Color"), "Rojo");
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
+    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(), QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    EXPECT_FALSE(panel->DataHasChanged());
+    delete again;
+}
+
+TEST_F(ExtraFields, AFailedSaveIsReportedAndKeepsTheChange) {
+    define({.name = "Placa"});
+    dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT, Firma TEXT NOT NULL)");
+    open(5);
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    ASSERT_TRUE(panel->DataHasChanged());
+    EXPECT_FALSE(panel->SaveData());
+    EXPECT_EQ(corvane::Boxes::Last().title, "SaveValues");
+    EXPECT_TRUE(panel->DataHasChanged());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 0);
+}
+
+TEST_F(ExtraFields, AnUnsafeTableNameNeverReachesTheDatabase) {
+    dl().Execute("UPDATE engModuleParameter SET Value=?, ParameterValue=NULL WHERE ParameterKey='TableExtraFields'",
+                 {Variant("x (IDExtra int); DROP TABLE docTransport; --")});
+    define({.name = "Placa"});
+    open(5);
+    EXPECT_EQ(corvane::Boxes::Last().title, "LoadValues");
+    EXPECT_FALSE(panel->SaveData());
+    EXPECT_EQ(corvane::Boxes::Last().title, "SaveValues");
+    EXPECT_TRUE(dl().TableExists("docTransport"));
+    EXPECT_FALSE(dl().TableExists("x"));
+}
+
+TEST_F(ExtraFields, OtherFieldsValuesReachListQueriesBound) {
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
+    define({.name = "Codigo"});
+    define({.name = "Ruta", .kind = 2, .sql = "SELECT RefComboID, ItemValue FROM engRefCombo WHERE Custom1='[Codigo]'"});
+    define({.name = "Zona", .kind = 2, .simpleList = "N=Norte;S=Sur"});
+    define({.name = "Ruta2", .kind = 2, .sql = "SELECT RefComboID, ItemValue FROM engRefCombo WHERE Custom1=[Zona]"});
+    dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Codigo TEXT)");
+    dl().Execute("INSERT INTO docTransportExt (IDExtra, Codigo) VALUES (4, ?), (6, 'S')", {Variant("x' OR '1'='1")});
+    open(4);
+    EXPECT_EQ(combo("Ruta")->count(), 0);
+    open(6);
+    ASSERT_EQ(combo("Ruta")->count(), 1);
+    EXPECT_EQ(combo("Ruta")->itemText(0), "Sur");
+    EXPECT_EQ(combo("Ruta2")->count(), 0);  // nothing chosen in Zona yet
+    choose("Zona", "Norte");
+    ASSERT_EQ(combo("Ruta2")->count(), 1);
+    EXPECT_EQ(combo("Ruta2")->itemText(0), "Norte");
+    // A second build does not add the items again.
+    panel->LoadData();
+    EXPECT_EQ(combo("Ruta")->count(), 1);
+    EXPECT_EQ(combo("Zona")->count(), 2);
+}
+
+TEST_F(ExtraFields, TheCheckBeforeSavingStopsAtTheFirstShownFault) {
+    define({.name = "Oculto", .mandatory = true, .showField = "Placa", .showValue = "zz"});
+    define({.name = "Placa", .mandatory = true});
+    define({.name = "Km", .dataType = 2, .dataSize = Variant(int32_t(1))});
+    open(0);
+    EXPECT_FALSE(panel->ValidData());
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Placa' es obligatorio.");
+    EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
+    EXPECT_EQ(corvane::Boxes::Last().style, corvane::vb::Information);
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    transport::extrafields::SetText(input("Km"), "40000");
+    EXPECT_FALSE(panel->ValidData());
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Km' no puede tener un valor superior a 32,767.");
+    transport::extrafields::SetText(input("Km"), "400");
+    EXPECT_TRUE(panel->ValidData());
+}
+
+TEST_F(ExtraFields, AMandatoryEmptyFieldMarksThePanelChangedUntilSaved) {
+    define({.name = "Placa", .mandatory = true});
+    open(9);
+    EXPECT_TRUE(panel->DataHasChanged());
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    EXPECT_TRUE(panel->SaveData());
+    EXPECT_FALSE(panel->DataHasChanged());
+    EXPECT_EQ(stored("Placa", 9), Variant("B-12"));
+    EXPECT_EQ(window->LastTabDisplayed, "ucExtraFields");
+}
+
+TEST_F(ExtraFields, EnteringAndLeavingInputsShowsNumbersForEditingAndThroughTheirMask) {
+    define({.name = "Costo", .dataType = 2});
+    define({.name = "Temperatura", .mandatory = true, .dataType = 2});
+    define({.name = "Zona", .kind = 2, .sql = "SELECT 'Norte' UNION ALL SELECT 'Sur'"});
+    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='#,##0.00' WHERE FieldName IN ('Costo', 'Temperatura')");
+    open(0);
+    auto focus = [](QWidget* w, QEvent::Type type) {
+        QFocusEvent e(type);
+        QApplication::sendEvent(w, &e);
+    };
+    transport::extrafields::SetText(input("Costo"), "1234.5");
+    focus(input("Costo"), QEvent::FocusOut);
+    EXPECT_EQ(text("Costo"), "1,234.50");
+    focus(input("Costo"), QEvent::FocusIn);
+    EXPECT_EQ(text("Costo"), "1234.5");
+    focus(input("Temperatura"), QEvent::FocusIn);
+    focus(input("Temperatura"), QEvent::FocusOut);
+    EXPECT_EQ(text("Temperatura"), "");
+    EXPECT_FALSE(panel->ValidData());
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Temperatura' es obligatorio.");
+
+    // Typed text chooses the item of exactly that text when the combo is left.
+    combo("Zona")->setEditText("sur");
+    focus(input("Zona"), QEvent::FocusOut);
+    EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), -1);
+    combo("Zona")->setEditText("Sur");
+    focus(input("Zona"), QEvent::FocusOut);
+    EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), 1);
+}
