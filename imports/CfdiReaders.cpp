@@ -127,17 +127,25 @@ void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
     using P = clsParteTransporte;
     static const AttrRules<P> parte{Text("ParteTransporte", &P::ParteTransporte)};
     // A figure's address keeps the file's values in the name fields: the reconciliation
-    // writes the figure's host address from them.
+    // writes the figure's host address from them. They are the complement's SAT codes as
+    // well, and the waybill writes a Mexican address from its codes: without them the
+    // figure's address would be dropped when the waybill is written again.
     using D = clsDomicilio;
+    auto both = [](const char* name, QString D::*nameField, QString D::*codeField) {
+        return AttrRule<D>{QLatin1StringView(name), [nameField, codeField](D& d, const QString& v) {
+                               d.*nameField = v;
+                               d.*codeField = v;
+                           }};
+    };
     static const AttrRules<D> domicilio{
         Text("Calle", &D::Calle),
         Text("NumeroExterior", &D::NumeroExterior),
         Text("NumeroInterior", &D::NumeroInterior),
-        Text("Colonia", &D::Colonia),
-        Text("Localidad", &D::Localidad),
+        both("Colonia", &D::Colonia, &D::ColoniaCode),
+        both("Localidad", &D::Localidad, &D::LocalidadCode),
         Text("Referencia", &D::Referencia),
-        Text("Municipio", &D::Municipio),
-        Text("Estado", &D::Estado),
+        both("Municipio", &D::Municipio, &D::MunicipioCode),
+        both("Estado", &D::Estado, &D::EstadoCode),
         Text("Pais", &D::Pais),
         Text("CodigoPostal", &D::CodigoPostal),
     };

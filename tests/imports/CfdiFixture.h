@@ -33,7 +33,7 @@ public:
 
 // The sections of a CFDI with a Carta Porte complement; an empty section is left out.
 struct Cfdi {
-    QString root = R"(Version="2.0" TranspInternac="No" TotalDistRec="150.00")";
+    QString root = R"(Version="2.0" TranspInternac="Sí" EntradaSalidaMerc="Salida" PaisOrigenDestino="USA" ViaEntradaSalida="01" TotalDistRec="150.00")";
     QString ubicaciones = R"(
       <cartaporte20:Ubicaciones>
         <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000001" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Origen del Bajío SA" FechaHoraSalidaLlegada="2022-03-01T08:30:00">
@@ -45,7 +45,7 @@ struct Cfdi {
       </cartaporte20:Ubicaciones>)";
     QString mercancias = R"(
       <cartaporte20:Mercancias PesoBrutoTotal="510.000" UnidadPeso="KGM" NumTotalMercancias="1">
-        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="2.5" ClaveUnidad="H87" Unidad="Pieza" MaterialPeligroso="No" PesoEnKg="500.000" ValorMercancia="1000.00" Moneda="MXN">
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="2.5" ClaveUnidad="H87" Unidad="Pieza" MaterialPeligroso="No" PesoEnKg="500.000" FraccionArancelaria="0102290100">
           <cartaporte20:Pedimentos Pedimento="21  47  3807  8003832"/>
           <cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion="G0001" DescripGuiaIdentificacion="Guía de embarque" PesoGuiaIdentificacion="1.500"/>
           <cartaporte20:CantidadTransporta Cantidad="2.5" IDOrigen="OR000001" IDDestino="DE000002" CvesTransporte="01"/>
@@ -86,18 +86,21 @@ struct Cfdi {
 // The sea sections of a complement (the road goods replaced).
 inline Cfdi SeaCfdi() {
     Cfdi c;
+    c.root = R"(Version="2.0" TranspInternac="No")";
     c.ubicaciones = R"(
       <cartaporte20:Ubicaciones>
-        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000010" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Naviera del Golfo SA" NumEstacion="PM001" NombreEstacion="Veracruz" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-01T06:00:00">
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000001" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Naviera del Golfo SA" NumEstacion="PM001" NombreEstacion="Veracruz" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-01T06:00:00">
           <cartaporte20:Domicilio Calle="Muelle 3" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
         </cartaporte20:Ubicacion>
-        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000020" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Puerto Norte SA" NumEstacion="PM002" NombreEstacion="Tampico" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-03T12:00:00">
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000002" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Puerto Norte SA" NumEstacion="PM002" NombreEstacion="Tampico" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-03T12:00:00">
           <cartaporte20:Domicilio Calle="Muelle 9" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
         </cartaporte20:Ubicacion>
       </cartaporte20:Ubicaciones>)";
     c.mercancias = R"(
       <cartaporte20:Mercancias PesoBrutoTotal="1000.000" UnidadPeso="KGM" NumTotalMercancias="1">
-        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Granos" Cantidad="10" ClaveUnidad="H87" PesoEnKg="1000.000"/>
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Granos" Cantidad="10" ClaveUnidad="H87" PesoEnKg="1000.000">
+          <cartaporte20:DetalleMercancia UnidadPesoMerc="KGM" PesoBruto="1010.000" PesoNeto="1000.000" PesoTara="10.000" NumPiezas="4"/>
+        </cartaporte20:Mercancia>
         <cartaporte20:TransporteMaritimo PermSCT="TPTM01" NumPermisoSCT="SCT-99" TipoEmbarcacion="B01" Matricula="MAT123" NumeroOMI="IMO1234567" AnioEmbarcacion="2015" NombreEmbarc="Estrella" NacionalidadEmbarc="MEX" UnidadesDeArqBruto="1200.500" TipoCarga="CGS" NumCertITC="ITC-1" Eslora="120.25" Manga="20.50" Calado="8.75" LineaNaviera="Naviera del Golfo" NombreAgenteNaviero="Agencia Marítima" NumAutorizacionNaviero="SCT418/020/2016" NumViaje="V-77" NumConocEmbarc="BL-555">
           <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001" NumPrecinto="PR-1"/>
           <cartaporte20:Contenedor MatriculaContenedor="ABCU7654321" TipoContenedor="CM002" NumPrecinto="PR-2"/>

@@ -80,8 +80,7 @@ TEST(CfdiReaders, RoadComplementFillsEveryField) {
     EXPECT_EQ(m->Unidad, "Pieza");
     EXPECT_EQ(m->MaterialPeligroso, "No");
     EXPECT_EQ(m->PesoEnKg, 500);
-    EXPECT_EQ(m->ValorMercancia, 1000);
-    EXPECT_EQ(m->Moneda, "MXN");
+    EXPECT_EQ(m->FraccionArancelaria, "0102290100");
     EXPECT_EQ(m->ProductID, 0);
     ASSERT_EQ(m->Pedimentos()->Count(), 1);
     EXPECT_EQ(m->Pedimentos()->Item(1)->Pedimento, "21  47  3807  8003832");
@@ -138,7 +137,10 @@ TEST(CfdiReaders, RoadComplementFillsEveryField) {
     EXPECT_EQ(f->Domicilio()->Estado, "CMX");
     EXPECT_EQ(f->Domicilio()->Pais, "MEX");
     EXPECT_EQ(f->Domicilio()->CodigoPostal, "06000");
-    EXPECT_TRUE(f->Domicilio()->ColoniaCode.isEmpty() && f->Domicilio()->EstadoCode.isEmpty());
+    // They are SAT codes too: the waybill writes a Mexican address from its codes.
+    EXPECT_EQ(f->Domicilio()->ColoniaCode, "Centro");
+    EXPECT_EQ(f->Domicilio()->MunicipioCode, "Cuauhtémoc");
+    EXPECT_EQ(f->Domicilio()->EstadoCode, "CMX");
 }
 
 TEST(CfdiReaders, SeaComplementFillsVesselAndContainers) {
@@ -176,7 +178,7 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
         <cartaporte20:Nota TipoUbicacion="Destino"/>
       </cartaporte20:Ubicaciones>)";
     c.mercancias = R"(<cartaporte20:Mercancias PesoBrutoTotal="9" NumTotalMercancias="9">
-        <cartaporte20:Mercancia Descripcion="A" cantidad="7">
+        <cartaporte20:Mercancia Descripcion="A" cantidad="7" ValorMercancia="12.5" Moneda="USD" ClaveSTCC="123456" Dimensiones="30/40/50cm" CveMaterialPeligroso="M0001" Embalaje="4G" DescripEmbalaje="Cajas" UUIDComercioExt="abc">
           <cartaporte20:DetalleMercancia PesoBruto="5" PesoNeto="4"/>
           <cartaporte20:DetalleMercancia PesoBruto="6" NumPiezas="2"/>
           <cartaporte20:Pedimentos Pedimento="P1"/><cartaporte20:Pedimentos Pedimento="P2"/>
@@ -207,6 +209,15 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
     ASSERT_EQ(goods->Count(), 2);
     const auto a = goods->Item(1);
     EXPECT_EQ(a->Cantidad, 0);  // "cantidad" is not "Cantidad"
+    EXPECT_EQ(a->ValorMercancia, 12.5);
+    EXPECT_EQ(a->Moneda, "USD");
+    EXPECT_EQ(a->ClaveSTCC, "123456");
+    EXPECT_EQ(a->Dimensiones, "30/40/50cm");
+    EXPECT_EQ(a->DimensionLongitud, 0);  // the parts are not set by the reader
+    EXPECT_EQ(a->CveMaterialPeligroso, "M0001");
+    EXPECT_EQ(a->Embalaje, "4G");
+    EXPECT_EQ(a->DescripEmbalaje, "Cajas");
+    EXPECT_EQ(a->UUIDComercioExt, "abc");
     EXPECT_EQ(a->DetalleMercancia()->PesoBruto, 6);  // the last one that carries it
     EXPECT_EQ(a->DetalleMercancia()->PesoNeto, 4);
     EXPECT_EQ(a->DetalleMercancia()->NumPiezas, 2);
