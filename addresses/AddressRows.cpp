@@ -1,7 +1,6 @@
 #include "AddressRows.h"
 
 #include "BoxService.h"
-#include "ModuleEngine.h"
 
 namespace transport {
 
@@ -29,10 +28,10 @@ const std::vector<AddressDetailColumn>& AddressDetailTextColumns() {
 
 Variant TextOrNull(const QString& text) { return text.isEmpty() ? Variant::Null() : Variant(text); }
 
-void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
+void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs) {
     for (const AddressDetailColumn& c : AddressDetailTextColumns()) address.*c.field = rs.Value(c.column).text();
     // A row stored without a country reads as none rather than stopping the reader.
-    address.CountryID = Engine()->getValue(rs.Value("CountryID")).toLong();
+    address.CountryID = context.Engine()->getValue(rs.Value("CountryID")).toLong();
     address.CountryCode = rs.Value("CountryCode").text();
 }
 
@@ -55,8 +54,9 @@ void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEn
 
 }  // namespace
 
-int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {
-    corvane::DataLayer& dl = Data();
+int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
+                              std::optional<int32_t> ContactID) {
+    corvane::DataLayer& dl = context.Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
     rs->AddNew();
     // The postal code is one of the text columns: "01000" stays text, an empty one is Null.
@@ -71,9 +71,9 @@ int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntit
     return id;
 }
 
-int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID) {
+int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID) {
     return corvane::Guarded("CrearDireccion", int32_t(0), [&]() -> int32_t {
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context.Data();
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
         rs->AddNew();
@@ -111,12 +111,12 @@ int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t 
 namespace {
 
 // One value of the postal catalogue, as text; the criteria's values are bound.
-QString CatalogueLookup(const QString& column, const QString& criteria, const Params& params) {
-    return Data().Dlookup(column, "engRefCountryAddress", criteria, params).text();
+QString CatalogueLookup(corvane::DataLayer& dl, const QString& column, const QString& criteria, const Params& params) {
+    return dl.Dlookup(column, "engRefCountryAddress", criteria, params).text();
 }
 
 // A coded place: read its code, complete the code from the name or the name from the code.
-void CompletePair(QString& name, QString& code, const QString& storedCode, const QString& codeColumn,
+void CompletePair(corvane::DataLayer& dl, QString& name, QString& code, const QString& storedCode, const QString& codeColumn,
                   const QString& nameColumn, const QString& state, bool byState) {
     code = storedCode;
     const QString prefix = byState ? QStringLiteral("State=? AND ") : QString();
@@ -124,20 +124,20 @@ void CompletePair(QString& name, QString& code, const QString& storedCode, const
     if (code.isEmpty() && !name.isEmpty()) {
         Params p = head;
         p.push_back(Variant(name));
-        code = CatalogueLookup(codeColumn, prefix + nameColumn + "=?", p);
+        code = CatalogueLookup(dl, codeColumn, prefix + nameColumn + "=?", p);
     }
     if (name.isEmpty() && !code.isEmpty()) {
         Params p = head;
         p.push_back(Variant(code));
-        name = CatalogueLookup(nameColumn, prefix + codeColumn + "=?", p);
+        name = CatalogueLookup(dl, nameColumn, prefix + codeColumn + "=?", p);
     }
 }
 
 }  // namespace
 
-bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID) {
+bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID) {
     return corvane::GuardedRun("SetDomicilio", [&] {
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context.Data();
         const QString country = "CountryID=" + QString::number(CountryID);
         address.CountryID = CountryID;
         address.Pais = dl.Dlookup("CountryName", "engRefCountry", country).text();
@@ -161,13 +161,13 @@ bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetai
         address.Municipio = rs->Value("Municipality").text();
 
         // The state first: the other places are looked up within it.
-        CompletePair(address.Estado, address.EstadoCode, rs->Value("StateProvinceCode").text(), "StateCode", "State",
+        CompletePair(dl, address.Estado, address.EstadoCode, rs->Value("StateProvinceCode").text(), "StateCode", "State",
                      QString(), false);
         const QString state = address.Estado;
-        CompletePair(address.Colonia, address.ColoniaCode, rs->Value("CityCode").text(), "CityCode", "City", state, true);
-        CompletePair(address.Localidad, address.LocalidadCode, rs->Value("ProvinceCode").text(), "AutonomiaCode",
+        CompletePair(dl, address.Colonia, address.ColoniaCode, rs->Value("CityCode").text(), "CityCode", "City", state, true);
+        CompletePair(dl, address.Localidad, address.LocalidadCode, rs->Value("ProvinceCode").text(), "AutonomiaCode",
                      "Autonomia", state, true);
-        CompletePair(address.Municipio, address.MunicipioCode, rs->Value("MunicipalityCode").text(), "MunicipalityCode",
+        CompletePair(dl, address.Municipio, address.MunicipioCode, rs->Value("MunicipalityCode").text(), "MunicipalityCode",
                      "Municipality", state, true);
         address.Referencia = rs->Value("Comments").text();
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "ModuleContext.h"
 #include "Recordset.h"
 #include "clsDomicilio.h"
 
@@ -24,7 +25,7 @@ const std::vector<AddressDetailColumn>& AddressDetailTextColumns();
 // Fills the address from the current orgAddressDetail row: the text columns (Null as
 // empty text), CountryID (Null as 0) and CountryCode. Leaves AddressDetailID, Nombre,
 // Pais, Dirty and the deletion fields alone.
-void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
+void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs);
 
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
@@ -32,7 +33,7 @@ corvane::Variant TextOrNull(const QString& text);
 // Inserts a detail row holding every field of the address (empty texts as Null) and the
 // owner's main-address link of type 1 to it; returns the new AddressDetailID. ContactID
 // is written only when given. Errors reach the caller.
-int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
+int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);
 
 // Inserts a new detail row and its orgAddress link (type 2, main address) for the owner
@@ -40,12 +41,19 @@ int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntit
 // an empty CountryCode becomes the country's three-letter code ("MEX" when the country
 // has none); both stay in the object. The object's AddressDetailID is not changed.
 // A failure shows its box under "CrearDireccion", writes nothing and returns 0.
-int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);
+int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);
 
 // Sets the address's country (CountryID, Pais, CountryCode); then, for an existing
 // detail row, reads it into the address, completes missing state, colonia, locality and
 // municipality codes or names from the postal catalogue and writes them back.
 // A failure shows its box under "SetDomicilio" and returns false.
+bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID);
+
+// The same on Transport's own context, for the code of the Transport library.
+void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
+int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
+                              std::optional<int32_t> ContactID = std::nullopt);
+int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);
 bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID);
 
 }  // namespace transport

@@ -5,7 +5,7 @@
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "EntityFields.h"
-#include "ModuleEngine.h"
+#include "ModuleContext.h"
 
 namespace transport {
 
@@ -45,10 +45,10 @@ void clsDomicilio::SetValue(const Variant& colIndex, const Variant& value) {
     LetValue(*this, ValueFields(), colIndex, value);
 }
 
-bool clsDomicilio::Save(int32_t BusinessEntityID, int32_t ContactID) {
+bool clsDomicilio::Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
     const int32_t before = AddressDetailID;
     const bool ok = corvane::GuardedRun("Domicilio.Save", [&] {
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context.Data();
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
         if (AddressDetailID > 0) {
@@ -88,7 +88,7 @@ bool clsDomicilio::Save(int32_t BusinessEntityID, int32_t ContactID) {
     return ok;
 }
 
-bool clsDomicilio::SearchAddressDetailID(int32_t BusinessEntityID, int32_t ContactID) {
+bool clsDomicilio::SearchAddressDetailID(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
     try {
         QString sql =
             "SELECT orgAddressDetail.AddressDetailID"
@@ -113,7 +113,7 @@ bool clsDomicilio::SearchAddressDetailID(int32_t BusinessEntityID, int32_t Conta
             sql += " AND orgAddressDetail.CountryID=?";
             params.emplace_back(CountryID);
         }
-        const Variant found = Data().ExecuteScalar(sql, params);
+        const Variant found = context.Data().ExecuteScalar(sql, params);
         AddressDetailID = found.toLong();  // no match (Null) fails here and changes nothing
         return true;
     } catch (const std::exception&) {

@@ -10,6 +10,8 @@
 
 namespace transport {
 
+class ModuleContext;
+
 // The two plug-ins share this code. The location catalogue (Estrava) keeps the
 // temporary key of a new address in Key and writes the country's three-letter code on
 // every save; the waybill module (Transport) does neither. The switch travels with the
@@ -56,11 +58,15 @@ public:
     // owner's orgAddress row, then holds the stored identifier. Both rows are written
     // or neither: a failure shows its box under "Domicilio.Save", leaves the object's
     // identifier as it was and returns false.
-    bool Save(int32_t BusinessEntityID, int32_t ContactID);
+    bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // Looks for a stored, undeleted address of the owner (0 or less: any owner) whose
     // filled fields all equal this one's; on a match holds its identifier and returns
     // true. No match or a failure leaves AddressDetailID as it was, without a message.
+    bool SearchAddressDetailID(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
+
+    // The same on Transport's own context, for the code of the Transport library.
+    bool Save(int32_t BusinessEntityID, int32_t ContactID);
     bool SearchAddressDetailID(int32_t BusinessEntityID, int32_t ContactID);
 
     bool IsDeleted() const { return DeletedOn != corvane::Variant::zeroDate(); }

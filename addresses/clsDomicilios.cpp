@@ -13,10 +13,10 @@ clsDomicilios::Ptr clsDomicilios::Add(QString& key) {
     return Append(key, address);
 }
 
-bool clsDomicilios::Save(int32_t BusinessEntityID, int32_t ContactID) {
+bool clsDomicilios::Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
     bool all = true;
     for (const Ptr& address : *this)
-        if (address->Dirty && !address->Save(BusinessEntityID, ContactID)) all = false;
+        if (address->Dirty && !address->Save(context, BusinessEntityID, ContactID)) all = false;
     return all;
 }
 

@@ -25,6 +25,8 @@ public:
     // Saves, in order, every address marked Dirty for the owner. Each failing address
     // shows its own box and the others are still saved; false when any failed.
     // Marks and keys stay as they are.
+    bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
+    // The same on Transport's own context, for the code of the Transport library.
     bool Save(int32_t BusinessEntityID, int32_t ContactID);
 };
 

@@ -8,7 +8,6 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
-#include "ModuleEngine.h"
 #include "PanelHelpers.h"
 
 namespace transport {
@@ -55,7 +54,13 @@ QPixmap WarningMark() {
 
 }  // namespace
 
-ucDomicilio::ucDomicilio(AddressBuild build, QWidget* parent) : QWidget(parent), build_(build) {
+// Built without a context, the editor is the waybill module's (as its own code and
+// tests build it).
+ucDomicilio::ucDomicilio(AddressBuild build, QWidget* parent)
+    : ucDomicilio(ContextOfModule("Transport"), build, parent) {}
+
+ucDomicilio::ucDomicilio(ModuleContext& context, AddressBuild build, QWidget* parent)
+    : QWidget(parent), context_(context), build_(build) {
     setObjectName("ucDomicilio");
     BuildControls();
     ConnectEvents();
@@ -197,31 +202,31 @@ corvane::Controls ucDomicilio::UserControls() const {
 void ucDomicilio::SetBusinessEntityID(int32_t id) {
     if (id == businessEntityId_) return;
     // Pending changes reach the database under the owner they were made for.
-    if (Domicilios) Domicilios->Save(businessEntityId_, contactId_);
+    if (Domicilios) Domicilios->Save(context_, businessEntityId_, contactId_);
     Domicilios.reset();
     businessEntityId_ = id;
 }
 
 void ucDomicilio::SetContactID(int32_t id) {
     if (id == contactId_) return;
-    if (Domicilios) Domicilios->Save(businessEntityId_, contactId_);
+    if (Domicilios) Domicilios->Save(context_, businessEntityId_, contactId_);
     Domicilios.reset();
     contactId_ = id;
 }
 
 void ucDomicilio::SetCountryName() {
     if (businessEntityId_ > 0)
-        countryId_ = Engine()
+        countryId_ = context_.Engine()
                          ->DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=" + QString::number(businessEntityId_))
                          .toLong();
     else if (contactId_ > 0)
         countryId_ =
-            Engine()->DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=" + QString::number(contactId_)).toLong();
+            context_.Engine()->DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=" + QString::number(contactId_)).toLong();
     if (countryId_ <= 0)
         txtCountryName->setText(QString());
     else
         txtCountryName->setText(
-            Data().Dlookup("CountryName", "engRefCountry", "CountryID=" + QString::number(countryId_)).text());
+            context_.Data().Dlookup("CountryName", "engRefCountry", "CountryID=" + QString::number(countryId_)).text());
 }
 
 int32_t ucDomicilio::AddressDetailID() {
@@ -234,11 +239,11 @@ int32_t ucDomicilio::AddressDetailID() {
 void ucDomicilio::Load() {
     Domicilios.reset();
     if (locked_ && !DocBloqueado) {
-        UnlockPanelFields(UserControls());
+        UnlockPanelFields(context_, UserControls());
         locked_ = false;
     }
     SetCountryName();
-    hasCatalogue_ = !Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress").isNull();
+    hasCatalogue_ = !context_.Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress").isNull();
     LoadDomicilios();
     eventsEnabled_ = true;
     SetEstadoCode();
@@ -246,7 +251,7 @@ void ucDomicilio::Load() {
     SetMunicipioCode();
     SetLocalidadCode();
     if (DocBloqueado) {
-        LockPanelFields(UserControls());
+        LockPanelFields(context_, UserControls());
         locked_ = true;
     }
     SetBackColor(picColonia, BackColor(cboColonia));
@@ -268,10 +273,10 @@ void ucDomicilio::LoadDomicilios() {
                           " AND AddressDetailID in(SELECT AddressDetailID FROM orgAddressDetail WHERE DeletedOn is Null) ";
             if (businessEntityId_ > 0) sql += " AND BusinessEntityID=" + QString::number(businessEntityId_);
             if (contactId_ > 0) sql += " AND ContactID=" + QString::number(contactId_);
-            corvane::DataLayer& dl = Data();
+            corvane::DataLayer& dl = context_.Data();
             corvane::RecordsetPtr rs = dl.GetRecordset(sql);
             for (; !rs->Eof(); rs->MoveNext()) {
-                const int32_t n = Engine()->getValue(rs->Value("AddressDetailID")).toLong();
+                const int32_t n = context_.Engine()->getValue(rs->Value("AddressDetailID")).toLong();
                 const QString key = "ID" + QString::number(n);
                 // A second link of the owner to the same address lists it once.
                 if (n <= 0 || Domicilios->Contains(key)) continue;
@@ -281,7 +286,7 @@ void ucDomicilio::LoadDomicilios() {
                 corvane::RecordsetPtr detail = dl.GetRecordset(
                     "SELECT * FROM orgAddressDetail WHERE DeletedOn is Null AND AddressDetailID=" + QString::number(n));
                 if (!detail->Eof()) {
-                    ReadAddressDetail(*a, *detail);
+                    ReadAddressDetail(context_, *a, *detail);
                     a->Pais = dl.Dlookup("CountryName", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
                 }
                 dl.Dispose(detail);
@@ -306,7 +311,7 @@ void ucDomicilio::LoadDomicilios() {
 
 bool ucDomicilio::Save() {
     if (!Domicilios || (businessEntityId_ <= 0 && contactId_ <= 0)) return true;
-    const bool ok = Domicilios->Save(businessEntityId_, contactId_);
+    const bool ok = Domicilios->Save(context_, businessEntityId_, contactId_);
     SyncStoredIds();
     return ok;
 }
@@ -346,7 +351,7 @@ std::shared_ptr<clsDomicilio> ucDomicilio::Selected() {
 void ucDomicilio::ShowDomicilio() {
     if (countryId_ > 0) {
         cboEstado->ClearEntries();
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context_.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) +
             " GROUP BY State ORDER BY State");
@@ -368,7 +373,7 @@ void ucDomicilio::ShowDomicilio() {
         cboLocalidad->SetText(a->Localidad);
         cboMunicipio->SetText(a->Municipio);
         cboEstado->SetText(a->Estado);
-        a->CountryCode = Data().Dlookup("ISO3", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
+        a->CountryCode = context_.Data().Dlookup("ISO3", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
         EnableDomicilioFields();
         SetEstadoCode();
         SetColoniaCode();
@@ -390,7 +395,7 @@ void ucDomicilio::AddDomicilio() {
         eventsEnabled_ = false;
         if (!Domicilios) Domicilios = std::make_shared<clsDomicilios>(build_);
         if (Domicilios->Contains("ID" + QString::number(addressDetailId_)))
-            Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(addressDetailId_));
+            context_.Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(addressDetailId_));
         else
             cboAddressName->SetListIndex(-1);
         eventsEnabled_ = true;
@@ -401,8 +406,8 @@ void ucDomicilio::AddDomicilio() {
     a->Nombre = answer;
     a->CountryID = countryId_;
     const QString country = "CountryID=" + QString::number(countryId_);
-    a->CountryCode = Data().Dlookup("ISO3", "engrefcountry", country).text();
-    a->Pais = Data().Dlookup("CountryName", "engrefcountry", country).text();
+    a->CountryCode = context_.Data().Dlookup("ISO3", "engrefcountry", country).text();
+    a->Pais = context_.Data().Dlookup("CountryName", "engrefcountry", country).text();
     addressDetailId_ = a->AddressDetailID;
 
     cboAddressName->ClearList();
@@ -411,7 +416,7 @@ void ucDomicilio::AddDomicilio() {
     cboAddressName->AddItem(QString::fromUtf8(kAddEntry), 0);
     // Names need not be unique: the new address is found by its identifier.
     eventsEnabled_ = false;
-    Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(a->AddressDetailID));
+    context_.Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(a->AddressDetailID));
     eventsEnabled_ = true;
     EnableDomicilioFields();
     ClearDomicilioFields();
@@ -445,7 +450,7 @@ void ucDomicilio::DeleteDomicilio() {
         Domicilios->Remove("ID" + QString::number(a->AddressDetailID));
     } else {
         a->DeletedOn = QDateTime::currentDateTime();
-        a->DeletedBy = Engine()->UserID();
+        a->DeletedBy = context_.Engine()->UserID();
         a->Dirty = true;  // the next save writes the deletion into both rows
     }
     {

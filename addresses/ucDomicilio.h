@@ -13,6 +13,7 @@
 
 #include "CorvaneLib.h"
 #include "EditorCombo.h"
+#include "ModuleContext.h"
 #include "clsDomicilios.h"
 
 namespace transport {
@@ -20,6 +21,9 @@ namespace transport {
 class ucDomicilio : public QWidget {
     Q_OBJECT
 public:
+    // The editor of one plug-in: it reads and writes through that plug-in's context.
+    explicit ucDomicilio(ModuleContext& context, AddressBuild build = AddressBuild::Transport, QWidget* parent = nullptr);
+    // The editor on Transport's own context, for the code of the Transport library.
     explicit ucDomicilio(AddressBuild build = AddressBuild::Transport, QWidget* parent = nullptr);
 
     // The owner's addresses as loaded or added here; none until a load finds an owner
@@ -133,6 +137,7 @@ private:
     // events flag as the handler found it, so the editor stays usable.
     template <class F> void Handle(F&& fn);
 
+    ModuleContext& context_;
     AddressBuild build_;
     int32_t businessEntityId_ = 0;
     int32_t contactId_ = 0;

@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
-#include "ModuleEngine.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -23,8 +22,8 @@ namespace {
 
 const QString kCatalogue = QStringLiteral("engRefCountryAddress");
 
-QString Lookup(const QString& column, const QString& criteria, const Params& params) {
-    return Data().Dlookup(column, kCatalogue, criteria, params).text();
+QString Lookup(ModuleContext& context, const QString& column, const QString& criteria, const Params& params) {
+    return context.Data().Dlookup(column, kCatalogue, criteria, params).text();
 }
 
 // Shows the hourglass while the state's lists are read, also when a query fails.
@@ -60,7 +59,7 @@ void ucDomicilio::WriteName(clsDomicilio& a, QString clsDomicilio::*field, const
 
 void ucDomicilio::Fill(EditorCombo* combo, const QString& column, const QString& filter, const Params& params,
                        const QString& keepText) {
-    corvane::DataLayer& dl = Data();
+    corvane::DataLayer& dl = context_.Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter +
                                                    " GROUP BY " + column + " ORDER BY " + column,
                                                true, params);
@@ -87,15 +86,15 @@ void ucDomicilio::CodigoPostalChanged() {
         cboMunicipio->ClearList();
         cboLocalidad->ClearList();
         cboEstado->SetText(QString());
-        const QString zip = Lookup("Zipcode", "Zipcode=?", {Variant(txtCodigoPostal->text())});
+        const QString zip = Lookup(context_, "Zipcode", "Zipcode=?", {Variant(txtCodigoPostal->text())});
         if (!zip.isEmpty()) {
             const Params byZip{Variant(zip)};
             Fill(cboColonia, "City", "Zipcode=?", byZip);
             Fill(cboLocalidad, "Autonomia", "Zipcode=?", byZip);
             if (cboLocalidad->Text().isEmpty() && cboLocalidad->count() == 1) cboLocalidad->SetListIndex(0);
             Fill(cboMunicipio, "Municipality", "Zipcode=?", byZip);
-            cboEstado->SetText(Lookup("State", "Zipcode=?", byZip));
-            Engine()->SetComboItemValueBasedOnText(cboEstado);
+            cboEstado->SetText(Lookup(context_, "State", "Zipcode=?", byZip));
+            context_.Engine()->SetComboItemValueBasedOnText(cboEstado);
             SingleEntryPick(cboColonia);
             SingleEntryPick(cboMunicipio);
             SingleEntryPick(cboLocalidad);
@@ -116,7 +115,7 @@ void ucDomicilio::EstadoClick() {
     const QString state = cboEstado->Text();
     if (const auto a = Selected()) {
         WriteName(*a, &clsDomicilio::Estado, state);
-        a->EstadoCode = Lookup("StateCode", "State=?", {Variant(state)});
+        a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(state)});
     }
     if (!IsMexico()) return;
     eventsEnabled_ = false;
@@ -174,12 +173,12 @@ void ucDomicilio::ColoniaClick() {
     if (!postal.isEmpty()) {
         Params first{Variant(postal)};
         first.insert(first.end(), second.begin(), second.end());
-        QString zip = Lookup("Zipcode", "ZipCode=? AND State=? AND City=?" + tail, first);
-        if (zip.isEmpty()) zip = Lookup("Zipcode", secondCriteria, second);
+        QString zip = Lookup(context_, "Zipcode", "ZipCode=? AND State=? AND City=?" + tail, first);
+        if (zip.isEmpty()) zip = Lookup(context_, "Zipcode", secondCriteria, second);
         if (zip != txtCodigoPostal->text()) a->Dirty = true;
         txtCodigoPostal->setText(zip);
     } else {
-        txtCodigoPostal->setText(Lookup("Zipcode", secondCriteria, second));
+        txtCodigoPostal->setText(Lookup(context_, "Zipcode", secondCriteria, second));
         a->Dirty = true;
     }
     a->CodigoPostal = txtCodigoPostal->text();
@@ -195,7 +194,7 @@ void ucDomicilio::ColoniaClick() {
     }
     Fill(cboMunicipio, "Municipality", filter, params);
     cboMunicipio->SetText(kept);
-    Engine()->SetComboItemValueBasedOnText(cboMunicipio);
+    context_.Engine()->SetComboItemValueBasedOnText(cboMunicipio);
     if (cboMunicipio->ListIndex() < 0 && cboMunicipio->count() == 1) cboMunicipio->SetListIndex(0);
     eventsEnabled_ = true;
     SetMunicipioCode();
@@ -254,7 +253,7 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     if (p == Place::Estado) {
         if (IsMexico()) return;  // a Mexican state comes from its list only
         WriteName(*a, info.name, text);
-        a->EstadoCode = Lookup("StateCode", "State=?", {Variant(text)});
+        a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(text)});
         return;
     }
     if (IsMexico()) {
@@ -272,7 +271,7 @@ void ucDomicilio::PlaceTextChanged(Place p) {
 void ucDomicilio::PlaceLostFocus(Place p) {
     EditorCombo* combo = Info(p).combo;
     const int before = combo->currentIndex();
-    Engine()->SetComboItemValueBasedOnText(combo);
+    context_.Engine()->SetComboItemValueBasedOnText(combo);
     const int i = combo->currentIndex();
     if (i < 0 || combo->itemText(i).compare(combo->Text(), Qt::CaseInsensitive) != 0) return;
     if (combo->itemText(i) != combo->Text()) {
@@ -309,7 +308,7 @@ void ucDomicilio::SetCode(Place p) {
     const QString state = cboEstado->Text();
     if (p == Place::Estado) {
         a->Estado = state;  // without marking the address changed
-        code = Lookup("StateCode", "State=?", {Variant(state)});
+        code = Lookup(context_, "StateCode", "State=?", {Variant(state)});
     } else {
         // The filled places narrow the row; the locality's own name is one of them, so
         // two localities of one colonia get their own codes. Empty places add nothing.
@@ -330,7 +329,7 @@ void ucDomicilio::SetCode(Place p) {
         const QString column = p == Place::Colonia ? "CityCode" : p == Place::Localidad ? "AutonomiaCode" : "MunicipalityCode";
         if (!conditions.isEmpty()) {
             conditions << column + "<>'0'";
-            code = Lookup(column, conditions.join(" AND "), params);
+            code = Lookup(context_, column, conditions.join(" AND "), params);
         }
     }
     a.get()->*info.code = code;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "DataLayer.h"
@@ -74,6 +75,27 @@ QString DefaultPath() {
     if (dir.isEmpty()) dir = QDir::homePath() + "/.corvane";
     QDir().mkpath(dir);
     return QDir(dir).filePath("corvane.sqlite");
+}
+
+QString OpenProblem(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists()) return "la carpeta " + QDir::toNativeSeparators(file.absolutePath()) + " no existe";
+    if (!file.exists()) {
+        if (!QFileInfo(file.absolutePath()).isWritable()) return "no se puede crear el archivo en su carpeta";
+        return QString();
+    }
+    if (file.isDir()) return "es una carpeta, no un archivo";
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "no se puede leer el archivo";
+    const QByteArray head = f.read(16);
+    // An empty file becomes a new database; anything else must carry SQLite's header.
+    if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16)) return "el archivo no es una base de datos SQLite";
+    if (!file.isWritable()) return "el archivo es de sólo lectura";
+    return QString();
+}
+
+QString OpenErrorMessage(const QString& path, const QString& reason) {
+    return "No se pudo abrir la base de datos «" + QDir::toNativeSeparators(path) + "»: " + reason;
 }
 
 }  // namespace corvane::HostDatabase

@@ -16,6 +16,12 @@ QStringList ApplySchema(DataLayer& dl);
 QStringList SchemaFiles();
 // The per-user default file, unless the CORVANE_DB environment variable names another.
 QString DefaultPath();
+// Why the file cannot serve as the host's database (its folder is missing, it is not
+// an SQLite database, it cannot be written), in Spanish; empty when it can.
+QString OpenProblem(const QString& path);
+// The host's own words for a database it could not open: "No se pudo abrir la base de
+// datos «path»: reason".
+QString OpenErrorMessage(const QString& path, const QString& reason);
 
 }  // namespace HostDatabase
 }  // namespace corvane

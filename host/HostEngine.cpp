@@ -20,6 +20,19 @@ HostEngine::HostEngine(const QString& databasePath, int userId)
 
 HostEngine::~HostEngine() = default;
 
+std::unique_ptr<HostEngine> HostEngine::Open(const QString& databasePath, int userId) {
+    QString reason = HostDatabase::OpenProblem(databasePath);
+    if (reason.isEmpty()) {
+        try {
+            return std::make_unique<HostEngine>(databasePath, userId);
+        } catch (const std::exception& e) {
+            reason = ErrorDescription(e);
+        }
+    }
+    Boxes::MsgBox(HostDatabase::OpenErrorMessage(databasePath, reason), vb::Critical, "Corvane");
+    return nullptr;
+}
+
 std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleus) {
     if (auto m = modules_.value(moduleId)) return m;
     const QString dll = dl_->Dlookup("DLL", "engModule", "ModuleID=?", {Variant(int32_t(moduleId))}).text();
@@ -35,14 +48,6 @@ std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleu
     GuardedRun("Instalar módulo " + dll, [&] { ApplySetupRows(*dl_, SetupRowsOf(*m), ProductID(), moduleId); });
     modules_.insert(moduleId, m);
     return m;
-}
-
-Variant HostEngine::getModuleParameter(int moduleId, const QString& key) {
-    // Set-up rows write Value; older rows keep ParameterValue.
-    return dl_->ExecuteScalar(
-        "SELECT IFNULL(ParameterValue, Value) FROM engModuleParameter WHERE ModuleID=? AND ParameterKey=? "
-        "ORDER BY ModuleParameterID",
-        {Variant(int32_t(moduleId)), Variant(key)});
 }
 
 void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) {

@@ -20,6 +20,9 @@ public:
     // Opens (creating when needed) the database file and brings its schema up to date.
     explicit HostEngine(const QString& databasePath, int userId = 1);
     ~HostEngine() override;
+    // The engine over the file, or nothing after telling the user, in an error box, why
+    // the file cannot be the host's database.
+    static std::unique_ptr<HostEngine> Open(const QString& databasePath, int userId = 1);
 
     corvane::DataLayer* dataLayer() override { return dl_.get(); }
 
@@ -37,8 +40,6 @@ public:
     // Called after a window saved or deleted a record, or closed (the host's list).
     std::function<void()> RecordsChanged;
 
-    Variant getModuleParameter(int moduleId, const QString& key) override;
-
     void AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) override;
     void RemoveBCLFromCollection(QWidget* window) override;
     void ArrangeDBNewDLLVersion(int productId, const QString& fileName, const QString& dllVersion) override;
@@ -49,12 +50,15 @@ public:
     void RefreshRibbon(CommandBars* bars, const QString& a, int moduleId, const QString& b, QVariantList& tabs) override;
     void TriggerNucleusForm(QWidget* window, QWidget* nucleus) override;
 
-    void Save(QWidget* window) override;
-    void SaveAndClose(QWidget* window) override;
-    void SaveAndNew(QWidget* window) override;
+    bool Save(QWidget* window) override;
+    bool SaveAndClose(QWidget* window) override;
+    bool SaveAndNew(QWidget* window) override;
     void Delete(QWidget* window) override;
     void NewInstanceOfThisModule(QWidget* window) override;
-    // Saves every loaded panel in Tag order in one transaction; false when one failed.
+    // The one save path of a window: every loaded panel, the record's own panel first,
+    // in one transaction. When a panel refuses or the database fails, everything is
+    // rolled back, the window and its panels are put back as they were, the user is
+    // told why, and the answer is false.
     bool SaveWindow(QWidget* window);
 
     // Windows the modules registered as open.

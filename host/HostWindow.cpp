@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
@@ -57,6 +58,21 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
 }
 
 HostWindow::~HostWindow() { engine_.RecordsChanged = nullptr; }
+
+void HostWindow::closeEvent(QCloseEvent* e) {
+    for (const HostEngine::OpenWindow& w : engine_.OpenWindows()) {
+        if (!w.window) continue;
+        QPointer<QWidget> window = w.window;
+        if (!window->close() && window && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
+    emit Closed();
+}
 
 void HostWindow::loadModules() {
     RecordsetPtr rs = engine_.dataLayer()->GetRecordset(

@@ -27,6 +27,15 @@ public:
     QList<int> SelectedRecordIDs() const;
     QTableWidget* RecordList() const { return records_; }
 
+signals:
+    // The host closed, every module window with it.
+    void Closed();
+
+protected:
+    // Closes every module window through its own close (each asks to save its
+    // changes); when any of them stays open, the host stays open too.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void loadModules();
     void newRecord();

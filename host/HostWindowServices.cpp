@@ -93,27 +93,51 @@ bool HostEngine::SaveWindow(QWidget* window) {
         auto rank = [](HostedPanel* p) { return p->Tag() == 1 ? -1 : p->Tag(); };
         return rank(a) < rank(b);
     });
-    TransactionScope tx(*dl_);
-    for (HostedPanel* p : panels)
-        if (p->DataLoaded() && !p->SaveData()) {
-            tx.Rollback();
+    // A save that is rolled back must leave the window naming the record it named
+    // before (a panel sets the new key before the rows are undone) and its panels
+    // still counting their edits as unsaved.
+    const SaveMark mark = w->MarkBeforeSave();
+    const qsizetype boxesBefore = Boxes::Shown().size();
+    try {
+        TransactionScope tx(*dl_);
+        bool ok = true;
+        for (HostedPanel* p : panels)
+            if (p->DataLoaded() && !p->SaveData()) {
+                ok = false;
+                break;
+            }
+        if (ok) tx.Commit();
+        else tx.Rollback();
+        if (!ok) {
+            w->RestoreAfterFailedSave(mark);
+            // A panel that refused without saying why still leaves the user told.
+            if (Boxes::Shown().size() == boxesBefore)
+                Boxes::MsgBox("No se pudo guardar el registro.", vb::Exclamation, w->ModuleName);
             return false;
         }
-    tx.Commit();
+    } catch (const std::exception& e) {
+        w->RestoreAfterFailedSave(mark);
+        Boxes::MsgBox("No se pudo guardar el registro: " + ErrorDescription(e), vb::Critical, w->ModuleName);
+        return false;
+    }
     w->SetCaption();
     recordsChanged();
     return true;
 }
 
-void HostEngine::Save(QWidget* window) { SaveWindow(window); }
+bool HostEngine::Save(QWidget* window) { return SaveWindow(window); }
 
-void HostEngine::SaveAndClose(QWidget* window) {
-    if (SaveWindow(window) && window) window->close();
+bool HostEngine::SaveAndClose(QWidget* window) {
+    if (!SaveWindow(window)) return false;
+    // The close request that follows finds nothing changed and closes.
+    if (window) window->close();
+    return true;
 }
 
-void HostEngine::SaveAndNew(QWidget* window) {
-    if (!SaveWindow(window)) return;
+bool HostEngine::SaveAndNew(QWidget* window) {
+    if (!SaveWindow(window)) return false;
     if (HostedWindow* w = hosted(window)) w->ClearForNew();
+    return true;
 }
 
 void HostEngine::Delete(QWidget* window) {

@@ -25,10 +25,14 @@ int main(int argc, char** argv) {
     corvane::Boxes::SetInteractive(true);
     corvane::ObjectRegistry::AddPluginDir(QCoreApplication::applicationDirPath());
     const QString path = parser.isSet(dbOption) ? parser.value(dbOption) : corvane::HostDatabase::DefaultPath();
+    std::unique_ptr<corvane::HostEngine> engine = corvane::HostEngine::Open(path, parser.value(userOption).toInt());
+    if (!engine) return 1;  // the user was told why
     try {
-        corvane::HostEngine engine(path, parser.value(userOption).toInt());
-        corvane::HostWindow window(engine);
+        corvane::HostWindow window(*engine);
         window.setWindowTitle("Corvane - " + QDir::toNativeSeparators(path));
+        // The host ends with its main window, which first closes the module windows.
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(&window, &corvane::HostWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.show();
         return app.exec();
     } catch (const std::exception& e) {

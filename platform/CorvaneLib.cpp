@@ -24,6 +24,24 @@ HostedPanel::~HostedPanel() = default;
 QString HostedPanel::Name() { return widget() ? widget()->objectName() : QString(); }
 int HostedPanel::Tag() { return widget() ? widget()->property("Tag").toInt() : -1; }
 HostedWindow::~HostedWindow() = default;
+
+SaveMark HostedWindow::MarkBeforeSave() {
+    SaveMark m;
+    m.ID = ID;
+    m.CopyOfID = CopyOfID;
+    if (QWidget* w = widget()) m.caption = w->windowTitle();
+    for (HostedPanel* p : Panels()) m.panels << (p ? p->MarkBeforeSave() : QVariant());
+    return m;
+}
+
+void HostedWindow::RestoreAfterFailedSave(const SaveMark& m) {
+    ID = m.ID;
+    CopyOfID = m.CopyOfID;
+    if (QWidget* w = widget()) w->setWindowTitle(m.caption);
+    const QList<HostedPanel*> panels = Panels();
+    for (int i = 0; i < panels.size() && i < m.panels.size(); ++i)
+        if (panels[i]) panels[i]->RestoreAfterFailedSave(m.panels[i]);
+}
 ModuleMain::~ModuleMain() = default;
 
 // ---------------------------------------------------------------- lookups
@@ -39,7 +57,9 @@ Variant CorvaneLib::DlookupValue(const QString& column, const QString& table, co
     return v;
 }
 
-Variant CorvaneLib::getValue(const Variant& value) {
+Variant CorvaneLib::getValue(const Variant& value) { return ZeroForNull(value); }
+
+Variant CorvaneLib::ZeroForNull(const Variant& value) {
     if (value.isNull() || value.isEmpty()) return Variant(int32_t(0));
     if (value.type() == VarType::String && value.toString().isEmpty()) return Variant(int32_t(0));
     return value;
@@ -51,8 +71,9 @@ QString CorvaneLib::GetValueString(const QString& text, int n, const QString& se
 }
 
 Variant CorvaneLib::getModuleParameter(int moduleId, const QString& key) {
-    return dataLayer()->Dlookup("ParameterValue", "engModuleParameter", "ModuleID=? AND ParameterKey=?",
-                                {Variant(int32_t(moduleId)), Variant(key)});
+    return dataLayer()->ExecuteScalar(
+        "SELECT Value FROM engModuleParameter WHERE ModuleID=? AND ParameterKey=? ORDER BY ModuleParameterID",
+        {Variant(int32_t(moduleId)), Variant(key)});
 }
 
 QString CorvaneLib::GetModuleConnectionString(int) { return "Data Source=" + dataLayer()->path(); }
@@ -289,29 +310,6 @@ int CorvaneLib::exitform(QWidget* window) {
 }
 
 // ---------------------------------------------------------------- commands on a window
-
-void CorvaneLib::Save(QWidget* window) {
-    auto* w = dynamic_cast<HostedWindow*>(window);
-    if (!w) return;
-    // One record, one transaction: a panel that fails undoes what the others wrote.
-    TransactionScope tx(*dataLayer());
-    for (HostedPanel* p : w->Panels())
-        if (p->DataLoaded() && !p->SaveData()) {
-            tx.Rollback();
-            return;
-        }
-    tx.Commit();
-}
-
-void CorvaneLib::SaveAndClose(QWidget* window) {
-    Save(window);
-    if (window) window->close();
-}
-
-void CorvaneLib::SaveAndNew(QWidget* window) {
-    Save(window);
-    if (auto* w = dynamic_cast<HostedWindow*>(window)) w->ClearForNew();
-}
 
 void CorvaneLib::Delete(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);

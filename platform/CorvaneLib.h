@@ -33,6 +33,8 @@ public:
                                  const Params& params = {});
     // Null, Empty and empty text become 0; anything else comes back as it is ("01000" stays text).
     virtual Variant getValue(const Variant& value);
+    // What getValue does, for code that holds no engine.
+    static Variant ZeroForNull(const Variant& value);
     // The n-th piece (1-based) of text split by separator; empty text past the end.
     virtual QString GetValueString(const QString& text, int n, const QString& separator);
     virtual Variant getModuleParameter(int moduleId, const QString& key);
@@ -86,9 +88,13 @@ public:
     virtual int exitform(QWidget* window);
 
     // --- Commands on a window
-    virtual void Save(QWidget* window);
-    virtual void SaveAndClose(QWidget* window);
-    virtual void SaveAndNew(QWidget* window);
+    // Saving a window is the host's: every loaded panel in one transaction. False when
+    // the save failed; the record and the window are then as they were before.
+    virtual bool Save(QWidget* window) = 0;
+    // Closes the window only when the save went through.
+    virtual bool SaveAndClose(QWidget* window) = 0;
+    // Clears the window for a new record only when the save went through.
+    virtual bool SaveAndNew(QWidget* window) = 0;
     virtual void Delete(QWidget* window);
     virtual QString PrintDoc(QWidget* window, int mode);
     virtual void NewInstanceOfThisModule(QWidget* window);

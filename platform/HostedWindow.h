@@ -5,6 +5,7 @@
 // engine reads and writes by name.
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include "platform_export.h"
 
@@ -26,6 +27,18 @@ public:
     virtual void ClearData() = 0;
     virtual bool DataHasChanged() = 0;
     virtual bool ValidData() = 0;
+    // What the panel's SaveData changes in the panel itself (its change baseline), taken
+    // before a save and put back when the save is rolled back.
+    virtual QVariant MarkBeforeSave() { return QVariant(); }
+    virtual void RestoreAfterFailedSave(const QVariant& /*mark*/) {}
+};
+
+// A window and its panels as they were before a save.
+struct SaveMark {
+    int32_t ID = 0;
+    int32_t CopyOfID = 0;
+    QString caption;
+    QList<QVariant> panels;  // in the order of Panels()
 };
 
 class PLATFORM_EXPORT HostedWindow {
@@ -52,6 +65,11 @@ public:
     virtual void SetCaption() {}
     // The engine has just brought this panel into view.
     virtual void PanelShown(HostedPanel*) {}
+    // Before a save the host takes the window's record identifier, copy mark, caption
+    // and each panel's mark; when the save is rolled back it puts them back, so the
+    // window names the record it named before and asks again about unsaved changes.
+    virtual SaveMark MarkBeforeSave();
+    virtual void RestoreAfterFailedSave(const SaveMark& mark);
 };
 
 }  // namespace corvane

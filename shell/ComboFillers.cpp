@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "BoxService.h"
-#include "ModuleEngine.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
 
@@ -15,12 +14,12 @@ namespace {
 
 // Appends every row's text with its identifier and selects the one asked for. A
 // failure shows the filler's box; the items added so far stay.
-void fill(const QString& title, QComboBox* cbo, const QString& sql, const corvane::Params& params,
+void fill(ModuleContext& context, const QString& title, QComboBox* cbo, const QString& sql, const corvane::Params& params,
           const QString& textColumn, bool trim, const QString& idColumn, int32_t selectId, bool onlyWhenOpen = false) {
     corvane::GuardedRun(title, [&] {
         if (!cbo) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         cbo->clear();
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
         if (!onlyWhenOpen || rs->State() != corvane::Recordset::adStateClosed) {
             while (!rs->Eof()) {
@@ -40,29 +39,30 @@ void fill(const QString& title, QComboBox* cbo, const QString& sql, const corvan
 
 }  // namespace
 
-void FillcboVehicle(QComboBox* cbo, int16_t viaTransporteId, int16_t subViaTransporteId, int32_t vehicleId) {
-    fill("FillcboVehicle", cbo,
+void FillcboVehicle(ModuleContext& context, QComboBox* cbo, int16_t viaTransporteId, int16_t subViaTransporteId,
+                    int32_t vehicleId) {
+    fill(context, "FillcboVehicle", cbo,
          "SELECT * FROM orgVehicle WHERE DeletedOn is Null AND ViaTransporteID=? AND SubViaTransporteID=? "
          "ORDER BY VehicleName",
          {Variant(int32_t(viaTransporteId)), Variant(int32_t(subViaTransporteId))}, "VehicleName", false, "VehicleID",
          vehicleId);
 }
 
-void FillcboChofer(QComboBox* cbo, int32_t contactId) {
-    fill("FillcboChofer", cbo,
+void FillcboChofer(ModuleContext& context, QComboBox* cbo, int32_t contactId) {
+    fill(context, "FillcboChofer", cbo,
          "SELECT * FROM vwQELContactList WHERE ContactID in (SELECT ContactID FROM orgEmployee WHERE DeletedOn is "
          "Null) ORDER BY ContactName",
          {}, "ContactName", true, "ContactID", contactId);
 }
 
-void FillcboBusinessEntity(QComboBox* cbo, int32_t businessEntityId) {
-    fill("FillcboBusinessEntity", cbo, "SELECT * FROM orgBusinessEntity WHERE DeletedOn is null ORDER BY OfficialName",
+void FillcboBusinessEntity(ModuleContext& context, QComboBox* cbo, int32_t businessEntityId) {
+    fill(context, "FillcboBusinessEntity", cbo, "SELECT * FROM orgBusinessEntity WHERE DeletedOn is null ORDER BY OfficialName",
          {}, "OfficialName", true, "BusinessEntityID", businessEntityId, true);
 }
 
-int32_t OpenProduct(int32_t& productId, int32_t moduleId) {
+int32_t OpenProduct(ModuleContext& context, int32_t& productId, int32_t moduleId) {
     return corvane::Guarded("OpenProduct", int32_t(0), [&]() -> int32_t {
-        corvane::CorvaneLib* engine = Engine();
+        corvane::CorvaneLib* engine = context.Engine();
         auto product = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Product.clsmain");
         if (!product) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
         product->SetCorvaneLib(engine);

@@ -21,9 +21,6 @@ namespace {
 
 using corvane::Variant;
 
-// Whether the label-translation controls are shown (library-wide).
-bool g_labelsShown = false;
-
 frmMain* need(frmMain* window) {
     if (!window) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     return window;
@@ -44,7 +41,7 @@ QList<Panel*> loadedPanels(frmMain* window) {
 
 void showPanel(frmMain* window, const char* name) { Engine()->ShowPanel(need(window), name); }
 
-void saveCommand(frmMain* window, void (corvane::CorvaneLib::*command)(QWidget*)) {
+void saveCommand(frmMain* window, bool (corvane::CorvaneLib::*command)(QWidget*)) {
     if (ValidChangedPanels(need(window))) (Engine()->*command)(window);
 }
 
@@ -97,23 +94,23 @@ void showLabels(frmMain* window) {
     const QList<Panel*> panels = loadedPanels(window);
     for (Panel* p : panels) {
         try {
-            if (g_labelsShown) Engine()->MultilingualHideLabelControls(p);
+            if (Module().labelsShown) Engine()->MultilingualHideLabelControls(p);
             else Engine()->MultilingualLoadLabelControls(AppTitle(), p);
         } catch (const std::exception&) {
         }
     }
-    g_labelsShown = !g_labelsShown;
+    Module().labelsShown = !Module().labelsShown;
 }
 
 void saveLabels(frmMain* window) {
-    if (!g_labelsShown) return;
+    if (!Module().labelsShown) return;
     for (Panel* p : loadedPanels(window)) {
         try {
             Engine()->MultilingualSaveLabelControls(AppTitle(), p);
         } catch (const std::exception&) {
         }
     }
-    g_labelsShown = false;
+    Module().labelsShown = false;
 }
 
 void timbrar(frmMain* window) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "HostedWindow.h"
+#include "ModuleContext.h"
 #include "Variant.h"
 
 namespace transport {
@@ -15,7 +16,10 @@ class Panel;
 class DocumentWindow : public QWidget, public corvane::HostedWindow {
     Q_OBJECT
 public:
-    explicit DocumentWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+    // The window belongs to one plug-in and reaches its engine and state through it.
+    explicit DocumentWindow(ModuleContext& context, QWidget* parent = nullptr) : QWidget(parent), context_(context) {}
+
+    ModuleContext& Context() const { return context_; }
 
     bool OpenFromExternalModule = false;
     corvane::Variant Bookmark;
@@ -33,21 +37,12 @@ public:
     virtual QString QuerySummary() const = 0;
     // The document may not be changed.
     virtual bool DocBloqueado() const { return !AllowEdit || DocCancelado || DocSuprimido || DocTimbrado; }
-};
-
-// The windows of one plug-in that are loaded (document windows, dialogs, the side
-// pane, the diagnostics list), in load order.
-class LoadedForms {
-public:
-    void Add(QWidget* form);
-    void Remove(QWidget* form);
-    int Count() const;
-    QList<QWidget*> All() const;
+    // Asks the ribbon for its states again; the window calls it on every change that
+    // moves them, and panels call it when they change what the ribbon shows.
+    virtual void RefreshRibbon() {}
 
 private:
-    mutable QList<QPointer<QWidget>> forms_;
+    ModuleContext& context_;
 };
-// The Transport plug-in's loaded windows.
-LoadedForms& TransportForms();
 
 }  // namespace transport

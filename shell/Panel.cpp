@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "ModuleEngine.h"
 #include "PanelHelpers.h"
 
 namespace transport {
@@ -10,6 +9,16 @@ namespace transport {
 Panel::Panel(const QString& name, int tag, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     setProperty("Tag", tag);
+}
+
+ModuleContext& Panel::Context() const {
+    if (!Frm) ThrowObjectNotSet();
+    return Frm->Context();
+}
+
+void Panel::paintEvent(QPaintEvent* e) {
+    if (Frm) Frm->LastTabDisplayed = objectName();
+    QWidget::paintEvent(e);
 }
 
 corvane::Controls Panel::UserControls() {
@@ -20,9 +29,9 @@ corvane::Controls Panel::UserControls() {
     return out;
 }
 
-QString Panel::cadena() { return GetPanelValues(UserControls()); }
+QString Panel::cadena() { return GetPanelValues(Context(), UserControls()); }
 
-void Panel::UnlockFields() { UnlockPanelFields(UserControls()); }
+void Panel::UnlockFields() { UnlockPanelFields(Context(), UserControls()); }
 
 void Panel::LoadData() {
     if (auto* label = findChild<QLabel*>("lblDocStatus")) SetDocStatusLabel(label, Frm);
@@ -36,7 +45,7 @@ bool Panel::SaveData() {
 }
 
 void Panel::ClearData() {
-    Engine()->ClearData(UserControls());
+    Context().Engine()->ClearData(UserControls());
     snapshot_ = cadena();
 }
 

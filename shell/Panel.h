@@ -37,7 +37,17 @@ public:
     // The panel's own controls, nested ones included, in creation order.
     virtual corvane::Controls UserControls();
 
+    // The change baseline goes back when the host rolls a save back.
+    QVariant MarkBeforeSave() override { return snapshot_; }
+    void RestoreAfterFailedSave(const QVariant& mark) override { snapshot_ = mark.toString(); }
+
+    // The plug-in the panel's window belongs to; fails (error 91) before Frm is set.
+    ModuleContext& Context() const;
+
 protected:
+    // A panel that repaints records itself as the one shown last.
+    void paintEvent(QPaintEvent* e) override;
+
     bool dataLoaded_ = false;
     QString snapshot_;
 };

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "DocumentWindow.h"
-#include "ModuleEngine.h"
 
 namespace transport {
 
@@ -28,30 +27,25 @@ long BackColor(const QWidget* control) {
     return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
 }
 
-int& MustRefreshListFlag() {
-    static int flag = 0;
-    return flag;
+QString FillPanelFields(ModuleContext& context, const corvane::Controls& controls, corvane::Recordset& rs) {
+    return context.Engine()->FillDataForm(controls, rs);
 }
 
-QString FillPanelFields(const corvane::Controls& controls, corvane::Recordset& rs) {
-    return Engine()->FillDataForm(controls, rs);
+QString GetPanelValues(ModuleContext& context, const corvane::Controls& controls) {
+    return context.Engine()->GetValuesForm(controls);
 }
 
-QString GetPanelValues(const corvane::Controls& controls) { return Engine()->GetValuesForm(controls); }
-
-void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs) {
-    SavePanelFields(controls, rs, MustRefreshListFlag());
+void SavePanelFields(ModuleContext& context, const corvane::Controls& controls, corvane::Recordset& rs) {
+    context.Engine()->SaveDataUC(controls, rs);  // a failure leaves the signal as it was
+    context.mustRefreshList = 1;
 }
 
-void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs, int& mustRefreshList) {
-    Engine()->SaveDataUC(controls, rs);  // a failure leaves the signal as it was
-    mustRefreshList = 1;
+void LockPanelFields(ModuleContext& context, const corvane::Controls& controls) {
+    context.Engine()->LockAllFields(controls);
 }
 
-void LockPanelFields(const corvane::Controls& controls) { Engine()->LockAllFields(controls); }
-
-void UnlockPanelFields(const corvane::Controls& controls) {
-    Engine()->UnlockAllFields(controls);
+void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls) {
+    context.Engine()->UnlockAllFields(controls);
     for (QWidget* w : controls) {
         if (!w) continue;
         const QString name = w->objectName();
@@ -76,7 +70,7 @@ bool ValidChangedPanels(DocumentWindow* window) {
         }
         if (!changed) continue;
         try {
-            Engine()->ShowPanel(window, name);
+            window->Context().Engine()->ShowPanel(window, name);
         } catch (const std::exception&) {
         }
         try {

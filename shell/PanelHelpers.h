@@ -1,10 +1,12 @@
 #pragma once
-// Module-wide helpers every panel and editor of the document window uses: they hand
-// a panel's controls to the engine's form binding, colour the mandatory inputs, ask
-// the changed panels to validate before a save and show the cancelled/suppressed mark.
+// Helpers every panel and editor of a document window uses: they hand a panel's
+// controls to the engine's form binding, colour the mandatory inputs, ask the changed
+// panels to validate before a save and show the cancelled/suppressed mark. Each takes
+// the context of the plug-in that calls it.
 #include <QColor>
 
 #include "CorvaneLib.h"
+#include "ModuleContext.h"
 #include "Recordset.h"
 
 class QLabel;
@@ -20,24 +22,29 @@ QColor OleColor(long bgr);
 void SetBackColor(QWidget* control, long bgr);
 long BackColor(const QWidget* control);
 
-// The Transport plug-in's list-refresh signal that clsMain.MustRefreshList reads and writes.
-int& MustRefreshListFlag();
-
 // Fills the controls from the row and returns the values text of the filled controls.
-QString FillPanelFields(const corvane::Controls& controls, corvane::Recordset& rs);
-QString GetPanelValues(const corvane::Controls& controls);
+QString FillPanelFields(ModuleContext& context, const corvane::Controls& controls, corvane::Recordset& rs);
+QString GetPanelValues(ModuleContext& context, const corvane::Controls& controls);
 // Writes the controls into the current row (the caller updates it) and raises the
-// list-refresh signal; the second form raises the signal of another plug-in.
-void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs);
-void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs, int& mustRefreshList);
-void LockPanelFields(const corvane::Controls& controls);
+// plug-in's list-refresh signal.
+void SavePanelFields(ModuleContext& context, const corvane::Controls& controls, corvane::Recordset& rs);
+void LockPanelFields(ModuleContext& context, const corvane::Controls& controls);
 // Unlocks the controls, then paints every mandatory "txt"/"cbo" control.
-void UnlockPanelFields(const corvane::Controls& controls);
+void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls);
 
 // True when every panel whose data changed accepts it; stops at the first that does
 // not and leaves it in view.
 bool ValidChangedPanels(DocumentWindow* window);
 // "CANCELEDO" / "SUPRIMIDO" from the window's status flags; hidden when neither.
 void SetDocStatusLabel(QLabel* label, DocumentWindow* window);
+
+// The same helpers for the code that lives only in the Transport library, on
+// Transport's own context (defined there).
+int& MustRefreshListFlag();
+QString FillPanelFields(const corvane::Controls& controls, corvane::Recordset& rs);
+QString GetPanelValues(const corvane::Controls& controls);
+void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs);
+void LockPanelFields(const corvane::Controls& controls);
+void UnlockPanelFields(const corvane::Controls& controls);
 
 }  // namespace transport

@@ -19,21 +19,11 @@ namespace transport {
 
 using corvane::Variant;
 
-ModuleState& Module() {
-    static ModuleState s;
-    return s;
-}
-
 void InitModuleConstants() {
-    ModuleState& m = Module();
-    m.tableName = "docTransport";
-    m.primaryKey = "TransportID";
-    m.querySummary = "vwQELDocTransportList";
-    m.queryPrint = "vwQELDocTransportPrint";
-    m.moduleName = "Transporte";
-    m.newCaption = "Nuevo Transporte";
-    m.captionPrefix = "Transporte - ";
-    MustRefreshListFlag() = 0;
+    ModuleContext& m = Module();
+    m.constants = {"docTransport",           "TransportID", "vwQELDocTransportList", "vwQELDocTransportPrint",
+                   "Transporte", "Nuevo Transporte", "Transporte - "};
+    m.mustRefreshList = 0;
 }
 
 intptr_t WindowHandle(const QWidget* w) { return reinterpret_cast<intptr_t>(w); }
@@ -52,21 +42,22 @@ void step(F&& fn) {
 }
 }  // namespace
 
-clsMain::clsMain() { InitModuleConstants(); }
+clsMain::clsMain() : context_(TransportContext()) { InitModuleConstants(); }
 
 void clsMain::SetCorvaneLib(corvane::CorvaneLib* engine) {
-    SetEngine(engine);
-    if (Module().connectionStr.isEmpty() && engine) Module().connectionStr = engine->GetModuleConnectionString(ModuleID);
+    context_.SetEngine(engine);
+    if (context_.connectionStr.isEmpty() && engine)
+        context_.connectionStr = engine->GetModuleConnectionString(ModuleID);
 }
 
-QString clsMain::PrimaryKey() const { return Module().primaryKey; }
-QString clsMain::TableName() const { return Module().tableName; }
-QString clsMain::QuerySummary() const { return Module().querySummary; }
-void clsMain::SetAllIDs(const QString& ids) { Module().allIDs = ids; }
-void clsMain::SetConnectionStr(const QString& text) { Module().connectionStr = text; }
-int clsMain::MustRefreshList() const { return MustRefreshListFlag(); }
-void clsMain::SetMustRefreshList(int value) { MustRefreshListFlag() = value; }
-int16_t clsMain::NbrFormsOpened() const { return static_cast<int16_t>(TransportForms().Count()); }
+QString clsMain::PrimaryKey() const { return context_.constants.primaryKey; }
+QString clsMain::TableName() const { return context_.constants.tableName; }
+QString clsMain::QuerySummary() const { return context_.constants.querySummary; }
+void clsMain::SetAllIDs(const QString& ids) { context_.allIDs = ids; }
+void clsMain::SetConnectionStr(const QString& text) { context_.connectionStr = text; }
+int clsMain::MustRefreshList() const { return context_.mustRefreshList; }
+void clsMain::SetMustRefreshList(int value) { context_.mustRefreshList = value; }
+int16_t clsMain::NbrFormsOpened() const { return static_cast<int16_t>(context_.forms.Count()); }
 QString clsMain::DLLVersion() const { return VersionText(); }
 Variant clsMain::AllowDeleteRecords() { return Variant(DeleteAllowed()); }
 QString clsMain::AffectDB(int16_t i) { return transport::AffectDB(i); }
@@ -80,18 +71,20 @@ void clsMain::prepare(frmMain* w, int ID) const {
 }
 
 void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t frmhWnd) {
-    corvane::CorvaneLib* engine = Engine();
+    // Without an engine a window could not load, save or even ask to close: the call
+    // fails (error 91) before any window is made.
+    corvane::CorvaneLib* engine = context_.Engine();
     step([&] { engine->ArrangeDBNewDLLVersion(engine->ProductID(), "Transport", DLLVersion()); });
     step([&] {
         // With no window of the module loaded, no mark of this user can be in use.
         if (NbrFormsOpened() == 0)
-            Data().ExecuteNonQuery("UPDATE " + Module().tableName + " SET UserID=Null WHERE UserID=?",
+            context_.Data().ExecuteNonQuery("UPDATE " + context_.constants.tableName + " SET UserID=Null WHERE UserID=?",
                                    {Variant(int32_t(engine->UserID()))});
     });
 
     frmMain* found = nullptr;
     step([&] {
-        for (QWidget* form : TransportForms().All()) {
+        for (QWidget* form : context_.forms.All()) {
             auto* w = qobject_cast<frmMain*>(form);
             if (!w) continue;
             const bool sameRecord = w->ID == ID && ID >= 1 && w->ModuleID == ModuleID;
@@ -146,7 +139,7 @@ void clsMain::OpenNewFormBasedOn(int ID) {
     prepare(w, ID);
     w->show();
     w->SetCaption();
-    Engine()->ShowPanel(w, "ucGeneral");
+    context_.Engine()->ShowPanel(w, "ucGeneral");
     w->ucGeneral->ClearDataForDocumentCopy();
 }
 
@@ -155,22 +148,22 @@ frmMain* clsMain::CurrentWindow() const { return current_; }
 void clsMain::ExecuteFunction(const QString& FunctionName) { ExecuteCommand(nullptr, FunctionName); }
 
 bool clsMain::BCLClosed() {
-    if (!current_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    if (!current_) ThrowObjectNotSet();
     // The flag tells about this close only: a cancelled one reports False.
-    Module().closed = false;
+    context_.closed = false;
     ExecuteCommand(current_, "Exit");
-    return Module().closed;
+    return context_.closed;
 }
 
 intptr_t clsMain::GetPanelPane() {
-    corvane::CorvaneLib* engine = Engine();
+    corvane::CorvaneLib* engine = context_.Engine();
     const Variant v = engine->getValue(engine->getModuleParameter(ModuleID, "ShowPanel"));
-    if (v.isNumeric() ? v.toDouble() == 1 : v.text() == "1") return WindowHandle(frmPanel::Instance());
+    if (v.isNumeric() ? v.toDouble() == 1 : v.text() == "1") return WindowHandle(frmPanel::Instance(context_));
     return 0;
 }
 
 void clsMain::LoadPaneData(int ID, const QString& sID) {
-    frmPanel* pane = frmPanel::Instance();
+    frmPanel* pane = frmPanel::Instance(context_);
     pane->frmNucleus = frmNucleus;
     pane->ModuleID = ModuleID;
     pane->ID = ID;
@@ -179,11 +172,13 @@ void clsMain::LoadPaneData(int ID, const QString& sID) {
     pane->LoadData();
 }
 
-int clsMain::GetPanelHeight() { return static_cast<int>(std::lround(Twips(frmPanel::Instance()->height()))); }
+int clsMain::GetPanelHeight() {
+    return static_cast<int>(std::lround(Twips(frmPanel::Instance(context_)->height())));
+}
 
 Variant clsMain::GetFunction(const QString& FunctionName, int32_t DocumentID) {
     if (FunctionName != "XMLComplemento") return Variant();
-    return Variant(Data().Dlookup("XMLComplemento", "docTransport", "DocumentID=?", {Variant(DocumentID)}).text());
+    return Variant(context_.Data().Dlookup("XMLComplemento", "docTransport", "DocumentID=?", {Variant(DocumentID)}).text());
 }
 
 void clsMain::MigracionDatosv1() { MigracionDatosCCPv1(); }

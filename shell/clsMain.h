@@ -3,6 +3,7 @@
 // hands it the engine and the module's context, and drives the module through it.
 #include <QPointer>
 
+#include "ModuleEngine.h"
 #include "ModuleMain.h"
 
 namespace transport {
@@ -43,28 +44,19 @@ public:
 
     // The window this instance last created or found.
     frmMain* CurrentWindow() const;
+    // The plug-in's context, shared by every Transport clsMain and window.
+    ModuleContext& Context() const { return context_; }
 
 private:
     void prepare(frmMain* w, int ID) const;
 
+    ModuleContext& context_;
     bool openFromExternal_ = false;
     QPointer<frmMain> current_;
 };
 
-// The module's constants and library-wide state, shared by every clsMain and window.
-struct ModuleState {
-    QString allIDs;
-    QString connectionStr;
-    bool closed = false;
-    QString tableName;
-    QString primaryKey;
-    QString querySummary;
-    QString queryPrint;
-    QString moduleName;
-    QString newCaption;
-    QString captionPrefix;
-};
-ModuleState& Module();
+// Transport's library-wide state (AllIDs, the constants, the closed flag, ...).
+inline ModuleContext& Module() { return TransportContext(); }
 // Sets the module constants and puts the list-refresh signal back to 0.
 void InitModuleConstants();
 // The module's title, which keys its translations and saved ribbon layout.

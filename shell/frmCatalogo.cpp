@@ -13,20 +13,14 @@
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
-#include "ModuleEngine.h"
 #include "Twips.h"
 
 namespace transport {
 
 using corvane::Variant;
 
-QString frmCatalogo::Codigo;
-QString frmCatalogo::Nombre;
-bool frmCatalogo::Cancelled = true;
-
 namespace {
 
-QPointer<frmCatalogo> g_current;
 const int kListLeft = Px(90), kListTop = Px(1050), kBandHeight = Px(690);
 
 QString checkedColumn(const QString& column) {
@@ -59,10 +53,10 @@ CatalogoWhere CatalogoWhere::And(const CatalogoWhere& other) const {
     return w;
 }
 
-frmCatalogo* frmCatalogo::Current() { return g_current; }
+frmCatalogo* frmCatalogo::Current(ModuleContext& context) { return context.picker; }
 
-frmCatalogo::frmCatalogo(QWidget* parent) : QDialog(parent) {
-    g_current = this;
+frmCatalogo::frmCatalogo(ModuleContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    context_.picker = this;
     setObjectName("frmCatalogo");
     setWindowTitle("Catálogo");
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
@@ -104,10 +98,10 @@ frmCatalogo::frmCatalogo(QWidget* parent) : QDialog(parent) {
     connect(cmdOK_, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { hide(); });
     resize(Px(8235), Px(5805));
-    TransportForms().Add(this);
+    context_.forms.Add(this);
 }
 
-frmCatalogo::~frmCatalogo() { TransportForms().Remove(this); }
+frmCatalogo::~frmCatalogo() { context_.forms.Remove(this); }
 
 void frmCatalogo::showEvent(QShowEvent* e) {
     if (!loaded_) {
@@ -119,7 +113,7 @@ void frmCatalogo::showEvent(QShowEvent* e) {
 }
 
 void frmCatalogo::load() {
-    Cancelled = true;
+    Result().Cancelled = true;
     // Any other failure of the load ends it quietly; the window still opens.
     try {
         lv_->setColumnCount(2);
@@ -155,7 +149,7 @@ void frmCatalogo::FillLv() {
         }
         sql += " ORDER By cboOrder, ItemValue";
         lv_->clear();
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context_.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
         while (!rs->Eof()) {
             new QTreeWidgetItem(lv_, {rs->Value("Custom1").text(), rs->Value("ItemValue").text()});
@@ -175,9 +169,9 @@ void frmCatalogo::Confirm() {
         corvane::Boxes::MsgBox("Tiene que seleccionar un elemento en la lista", corvane::vb::Information, "Validación");
         return;
     }
-    Codigo = item->text(0);
-    Nombre = item->text(1);
-    Cancelled = false;
+    Result().Codigo = item->text(0);
+    Result().Nombre = item->text(1);
+    Result().Cancelled = false;
     hide();
 }
 
@@ -203,16 +197,18 @@ void frmCatalogo::resizeEvent(QResizeEvent* e) {
     if (nameWidth > 0) lv_->setColumnWidth(1, nameWidth);
 }
 
-void OpenCatalogo(QWidget* textBox, const QString& groupName, bool showDataOnLoad, const CatalogoWhere& where) {
-    auto* picker = new frmCatalogo;
+void OpenCatalogo(ModuleContext& context, QWidget* textBox, const QString& groupName, bool showDataOnLoad,
+                  const CatalogoWhere& where) {
+    auto* picker = new frmCatalogo(context);
     picker->cboGroupName = groupName;
     picker->Where = where;
     picker->ShowDataOnLoad = showDataOnLoad;
     picker->exec();
-    if (!frmCatalogo::Cancelled && textBox) {
-        textBox->setProperty("Tag", frmCatalogo::Codigo);
-        if (auto* edit = qobject_cast<QLineEdit*>(textBox)) edit->setText(frmCatalogo::Nombre);
-        else textBox->setProperty("text", frmCatalogo::Nombre);
+    const CatalogoResult& r = context.catalogo;
+    if (!r.Cancelled && textBox) {
+        textBox->setProperty("Tag", r.Codigo);
+        if (auto* edit = qobject_cast<QLineEdit*>(textBox)) edit->setText(r.Nombre);
+        else textBox->setProperty("text", r.Nombre);
     }
     delete picker;  // unloaded whether or not the user cancelled
 }

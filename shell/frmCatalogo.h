@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "DataLayer.h"
+#include "ModuleContext.h"
 
 class QFrame;
 class QLineEdit;
@@ -33,19 +34,18 @@ private:
 class frmCatalogo : public QDialog {
     Q_OBJECT
 public:
-    explicit frmCatalogo(QWidget* parent = nullptr);
+    // The picker of one plug-in; its result goes to that plug-in's context.
+    explicit frmCatalogo(ModuleContext& context, QWidget* parent = nullptr);
     ~frmCatalogo() override;
-    // The picker while it is loaded (one at a time).
-    static frmCatalogo* Current();
+    // The plug-in's picker while it is loaded (one at a time).
+    static frmCatalogo* Current(ModuleContext& context);
 
     QString cboGroupName;
     CatalogoWhere Where;
     bool ShowDataOnLoad = false;
-    // The result survives the window: set on confirmation only; Cancelled is True from
-    // each load until the user confirms a row.
-    static QString Codigo;
-    static QString Nombre;
-    static bool Cancelled;
+    // The result survives the window (the context's catalogo): set on confirmation
+    // only; Cancelled is True from each load until the user confirms a row.
+    CatalogoResult& Result() const { return context_.catalogo; }
 
     void FillLv();
     // "&Aceptar": takes the selected row, or asks for one.
@@ -63,6 +63,7 @@ protected:
 
 private:
     void load();
+    ModuleContext& context_;
     bool loaded_ = false;
     QLineEdit* txtCodigo_ = nullptr;
     QLineEdit* txtNombre_ = nullptr;
@@ -72,8 +73,11 @@ private:
     QPushButton* cmdCancel_ = nullptr;
 };
 
-// Opens the picker for a text box; unless the user cancels, the chosen code goes to
-// the box's "Tag" property and the chosen text to its text.
+// Opens the plug-in's picker for a text box; unless the user cancels, the chosen code
+// goes to the box's "Tag" property and the chosen text to its text.
+void OpenCatalogo(ModuleContext& context, QWidget* textBox, const QString& groupName, bool showDataOnLoad,
+                  const CatalogoWhere& where = CatalogoWhere());
+// The same on Transport's own context, for the code of the Transport library.
 void OpenCatalogo(QWidget* textBox, const QString& groupName, bool showDataOnLoad,
                   const CatalogoWhere& where = CatalogoWhere());
 

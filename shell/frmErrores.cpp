@@ -10,6 +10,7 @@
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
+#include "ModuleEngine.h"
 #include "Twips.h"
 
 namespace transport {

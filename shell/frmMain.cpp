@@ -4,7 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
@@ -33,7 +33,7 @@ constexpr int kFrameworkControl = 9607, kEditGroup = 60000, kMinimize = 60050, k
 constexpr int kParameterPrefix = 20;
 }  // namespace
 
-frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(parent) {
+frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(TransportContext(), parent) {
     setObjectName("frmMain");
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -85,20 +85,23 @@ frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(
             [this](const corvane::RibbonControl& c) { onControlExecute(c); });
     connect(CommandBars, &corvane::CommandBars::ControlUpdate, this,
             [this](corvane::RibbonControl& c) { onControlUpdate(c); });
-    // The ribbon asks for its states while the window is idle.
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(500);
-    connect(updateTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) CommandBars->RequestUpdate();
-    });
 
-    // Every key reaches the window before its controls.
-    qApp->installEventFilter(this);
+    // The window's own keys, wherever the focus is inside it, each handled once.
+    // Ctrl+Enter is character 10, as Ctrl+J is.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                     QKeySequence(Qt::CTRL | Qt::Key_J)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { saveAndCloseKey(); });
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
     setMinimumSize(Px(12810), Px(7000));
     resize(Px(12690), Px(9120));
 }
 
-frmMain::~frmMain() { TransportForms().Remove(this); }
+frmMain::~frmMain() { Context().forms.Remove(this); }
 
 QList<corvane::HostedPanel*> frmMain::Panels() {
     return {ucExtraFields,     ucGeneral,           ucUbicaciones,    ucFigurasTransporte, ucTransporteFerroviario,
@@ -106,17 +109,24 @@ QList<corvane::HostedPanel*> frmMain::Panels() {
 }
 
 QString frmMain::AppTitle() const { return transport::AppTitle(); }
-QString frmMain::QuerySummary() const { return Module().querySummary; }
+QString frmMain::QuerySummary() const { return Context().constants.querySummary; }
 
 void frmMain::SetCaption() {
+    const ModuleConstants& k = Context().constants;
     if (ID != 0 && CopyOfID <= 0) {
-        const corvane::Variant d =
-            Data().Dlookup("TransportDescription", "docTransport", "TransportID = ?", {corvane::Variant(ID)});
-        setWindowTitle(Module().captionPrefix + d.text());
+        const corvane::Variant d = Context().Data().Dlookup("TransportDescription", "docTransport", "TransportID = ?",
+                                                            {corvane::Variant(ID)});
+        setWindowTitle(k.captionPrefix + d.text());
     } else {
-        setWindowTitle(Module().newCaption);
+        setWindowTitle(k.newCaption);
     }
     CommandBars->updateGeometry();
+    // The engine sets the caption after every save, which may change the ribbon's states.
+    RefreshRibbon();
+}
+
+void frmMain::RefreshRibbon() {
+    if (loaded_) CommandBars->RequestUpdate();
 }
 
 corvane::Variant frmMain::ClearData() {
@@ -135,17 +145,16 @@ void frmMain::showEvent(QShowEvent* e) {
         // The load ends at the failing step; the opener passes over it.
         qWarning("frmMain load: %s", ex.what());
     }
-    updateTimer_->start();
 }
 
 void frmMain::load() {
-    TransportForms().Add(this);
-    corvane::CorvaneLib* engine = Engine();
-    if (!engine) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    TableName = Module().tableName;
-    PrimaryKey = Module().primaryKey;
-    QueryPrint = Module().queryPrint;
-    ModuleName = Module().moduleName;
+    Context().forms.Add(this);
+    corvane::CorvaneLib* engine = Context().Engine();
+    const ModuleConstants& k = Context().constants;
+    TableName = k.tableName;
+    PrimaryKey = k.primaryKey;
+    QueryPrint = k.queryPrint;
+    ModuleName = k.moduleName;
     engine->TranslateCmd(CommandBars, 3);
     engine->setFrm(this);
     engine->SetModulePermissions(this);
@@ -163,12 +172,16 @@ void frmMain::load() {
     else engine->ShowPanelTab(this, DefaultTab);
     engine->AddBCLToCollection(ModuleID, ID, engine->GetModuleDLLName(ModuleID), this);
     NumErrores = ucGeneral->RefreshNumErrores();
-    CommandBars->RequestUpdate();
+    RefreshRibbon();
 }
 
-void frmMain::PanelShown(corvane::HostedPanel*) {
+void frmMain::PanelShown(corvane::HostedPanel* panel) {
+    // Every switch records the panel shown, so that the summary, which refreshes its
+    // identifier when it finds another panel recorded, does so each time the user
+    // comes back to it. The summary records itself when it repaints.
+    if (panel && panel->widget() != ucSummary) LastTabDisplayed = panel->Name();
     layoutPanels();
-    CommandBars->RequestUpdate();
+    RefreshRibbon();
 }
 
 // ---------------------------------------------------------------- closing
@@ -209,38 +222,38 @@ void frmMain::closeEvent(QCloseEvent* e) {
 }
 
 bool frmMain::closeRequest() {
-    corvane::CorvaneLib* engine = Engine();
+    corvane::CorvaneLib* engine = Context().Engine();
     const int16_t answer = static_cast<int16_t>(engine->exitform(this));
     if (answer == 0) return false;
     if (answer == 1) {
-        // A changed panel that refuses its data keeps the window open on that panel,
-        // so the user's edits are not lost.
+        // A changed panel that refuses its data, or a save that fails, keeps the window
+        // open, so the user's edits are not lost; the panel or the engine said why.
         if (!ValidChangedPanels(this)) return false;
-        engine->Save(this);
+        if (!engine->Save(this)) return false;
     }
     if (ID > 0) {
-        corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset(
-            "SELECT * FROM " + Module().tableName + " WHERE UserID=? AND " + Module().primaryKey + "=?", false,
-            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
+        const ModuleConstants& k = Context().constants;
+        corvane::DataLayer& dl = Context().Data();
+        corvane::RecordsetPtr rs =
+            dl.GetRecordset("SELECT * FROM " + k.tableName + " WHERE UserID=? AND " + k.primaryKey + "=?", false,
+                            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
         if (!rs->Eof()) {
             rs->Fields("UserID") = corvane::Variant::Null();
             rs->Update();
         }
         dl.Dispose(rs);
     }
-    Module().closed = true;
+    Context().closed = true;
     frmErrores::Unload();
     engine->RemoveBCLFromCollection(this);
     return true;
 }
 
 void frmMain::unload() {
-    updateTimer_->stop();
-    TransportForms().Remove(this);
+    Context().forms.Remove(this);
     try {
-        Engine()->SaveLayoutCommandBars(CommandBars, AppTitle());
-        Engine()->TriggerNucleusForm(this, frmNucleus);
+        Context().Engine()->SaveLayoutCommandBars(CommandBars, AppTitle());
+        Context().Engine()->TriggerNucleusForm(this, frmNucleus);
     } catch (const std::exception& ex) {
         qWarning("frmMain unload: %s", ex.what());
     }
@@ -250,32 +263,21 @@ void frmMain::unload() {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     if (watched == client_ && e->type() == QEvent::Resize) layoutPanels();
-    if (e->type() == QEvent::KeyPress) {
-        // A key that no control takes climbs to the window, passing here at each step;
-        // it counts once, where it arrives first.
-        auto* key = static_cast<QKeyEvent*>(e);
-        auto* w = qobject_cast<QWidget*>(watched);
-        const bool climbing = e == lastKey_ && key->timestamp() == lastKeyTime_ && w && lastKeyReceiver_ && w != lastKeyReceiver_ &&
-                              w->isAncestorOf(lastKeyReceiver_);
-        lastKey_ = e;
-        lastKeyTime_ = key->timestamp();
-        lastKeyReceiver_ = w;
-        if (w && !climbing && (w == this || isAncestorOf(w))) {
-            const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                                    key->key() == Qt::Key_J) &&
-                                   (key->modifiers() & Qt::ControlModifier);
-            if (ctrlEnter) {
-                try {
-                    if (ValidChangedPanels(this)) Engine()->SaveAndClose(this);
-                } catch (const std::exception& ex) {
-                    corvane::ReportError(AppTitle(), ex);
-                }
-            } else if (key->key() == Qt::Key_Escape) {
-                close();
-            }
-        }
+    return DocumentWindow::eventFilter(watched, e);
+}
+
+bool frmMain::event(QEvent* e) {
+    // Coming back from a dialog or another window may have changed what the ribbon shows.
+    if (e->type() == QEvent::WindowActivate) RefreshRibbon();
+    return DocumentWindow::event(e);
+}
+
+void frmMain::saveAndCloseKey() {
+    try {
+        if (ValidChangedPanels(this)) Context().Engine()->SaveAndClose(this);
+    } catch (const std::exception& ex) {
+        corvane::ReportError(AppTitle(), ex);
     }
-    return DocumentWindow::eventFilter(watched, e);  // the key goes on unchanged
 }
 
 void frmMain::layoutPanels() {
@@ -302,7 +304,7 @@ void frmMain::onControlExecute(const corvane::RibbonControl& control) {
         case kFrameworkControl:
             break;
         case kEditGroup:
-            Engine()->RibbonEditGroup(CommandBars);
+            Context().Engine()->RibbonEditGroup(CommandBars);
             break;
         case kMinimize:
         case kExpand:
@@ -320,7 +322,7 @@ void frmMain::onControlExecute(const corvane::RibbonControl& control) {
     } catch (const std::exception&) {
         // A failed command leaves the window as it was.
     }
-    if (self && isVisible()) CommandBars->RequestUpdate();
+    if (self && isVisible()) RefreshRibbon();
 }
 
 void frmMain::onControlUpdate(corvane::RibbonControl& c) {
@@ -334,7 +336,7 @@ void frmMain::onControlUpdate(corvane::RibbonControl& c) {
         const QString name = CommandOf(c.Parameter).toUpper();
         auto pressedByTag = [&](int tag) {
             step([&] {
-                QWidget* p = Engine()->GetPanel(this, tag);
+                QWidget* p = Context().Engine()->GetPanel(this, tag);
                 c.Checked = p && p->isVisibleTo(this);
             });
         };
@@ -365,7 +367,7 @@ void frmMain::onControlUpdate(corvane::RibbonControl& c) {
         else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
     }
     step([&] {
-        if (c.Id == kEditGroup) c.Checked = Engine()->RibbonMenusEditGroup().toBool();
+        if (c.Id == kEditGroup) c.Checked = Context().Engine()->RibbonMenusEditGroup().toBool();
         if (c.Id == kMinimize) c.Visible = !RibbonBar()->Minimized();
         if (c.Id == kExpand) c.Visible = RibbonBar()->Minimized();
     });

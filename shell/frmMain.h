@@ -11,7 +11,6 @@
 #include "DocumentWindow.h"
 #include "Variant.h"
 
-class QTimer;
 
 namespace transport {
 
@@ -56,6 +55,9 @@ public:
     QString AppTitle() const override;
     QString QuerySummary() const override;
 
+    // Asks the ribbon for its states now (load, panel switch, command, save, activation).
+    void RefreshRibbon() override;
+
     bool Loaded() const { return loaded_; }
     // The command name of a ribbon control's parameter text; empty when none.
     QString CommandOf(const QString& parameter) const;
@@ -66,6 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -76,15 +79,13 @@ private:
     void layoutPanels();
     void onControlExecute(const corvane::RibbonControl& control);
     void onControlUpdate(corvane::RibbonControl& control);
+    // Ctrl+Enter: validate the changed panels and have the engine save and close.
+    void saveAndCloseKey();
 
     QWidget* client_ = nullptr;
-    QTimer* updateTimer_ = nullptr;
     bool loaded_ = false;
     bool closeRunning_ = false;
     std::exception_ptr closeError_;
-    const QEvent* lastKey_ = nullptr;
-    quint64 lastKeyTime_ = 0;
-    QPointer<QWidget> lastKeyReceiver_;
 };
 
 }  // namespace transport

@@ -6,23 +6,19 @@
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
-#include "ModuleEngine.h"
 #include "Twips.h"
 
 namespace transport {
 
-namespace {
-QPointer<frmPanel> g_pane;
+frmPanel* frmPanel::Instance(ModuleContext& context) {
+    if (!context.pane) context.pane = new frmPanel(context);
+    return context.pane;
 }
 
-frmPanel* frmPanel::Instance() {
-    if (!g_pane) g_pane = new frmPanel;
-    return g_pane;
-}
+bool frmPanel::IsLoaded(const ModuleContext& context) { return !context.pane.isNull(); }
 
-bool frmPanel::IsLoaded() { return !g_pane.isNull(); }
-
-frmPanel::frmPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+frmPanel::frmPanel(ModuleContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), context_(context) {
     setObjectName("frmPanel");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -37,9 +33,9 @@ frmPanel::frmPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     cmdDoAction_->setObjectName("cmdDoAction");
     cmdDoAction_->setGeometry(Px(3660), Px(1440), Px(1635), Px(765));
     connect(cmdDoAction_, &QPushButton::clicked, this, [this] {
-        corvane::GuardedRun("cmdDoAction", [this] { Engine()->TriggerNucleusForm(this, frmNucleus); });
+        corvane::GuardedRun("cmdDoAction", [this] { context_.Engine()->TriggerNucleusForm(this, frmNucleus); });
     });
-    TransportForms().Add(this);
+    context_.forms.Add(this);
 }
 
 // The pane receives the record but has nothing of it to show yet.

@@ -2,6 +2,7 @@
 // The side pane the module offers the host beside its record list.
 #include <QWidget>
 
+#include "ModuleContext.h"
 #include "Variant.h"
 
 class QLineEdit;
@@ -12,9 +13,9 @@ namespace transport {
 class frmPanel : public QWidget {
     Q_OBJECT
 public:
-    // The module's pane, loaded on first use.
-    static frmPanel* Instance();
-    static bool IsLoaded();
+    // The plug-in's pane, loaded on first use.
+    static frmPanel* Instance(ModuleContext& context);
+    static bool IsLoaded(const ModuleContext& context);
 
     QWidget* frmNucleus = nullptr;
     int32_t ModuleID = 0;
@@ -27,7 +28,8 @@ public:
     QPushButton* cmdDoAction() const { return cmdDoAction_; }
 
 private:
-    explicit frmPanel(QWidget* parent = nullptr);
+    explicit frmPanel(ModuleContext& context, QWidget* parent = nullptr);
+    ModuleContext& context_;
     QLineEdit* text1_ = nullptr;
     QPushButton* cmdDoAction_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
 
@@ -10,8 +9,7 @@ namespace transport {
 
 using corvane::Variant;
 
-ucSummary::ucSummary(QWidget* parent, const QList<BoundLabel>& labels, int* mustRefreshList)
-    : Panel("ucSummary", 0, parent), mustRefreshList_(mustRefreshList ? mustRefreshList : &MustRefreshListFlag()) {
+ucSummary::ucSummary(QWidget* parent, const QList<BoundLabel>& labels) : Panel("ucSummary", 0, parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -49,26 +47,26 @@ void ucSummary::setIdLabel() {
 }
 
 void ucSummary::LoadData() {
-    if (!Frm) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    Engine()->LoadMultilingual(this, Frm->AppTitle(), Section, UserControls());
+    ModuleContext& context = Context();
+    context.Engine()->LoadMultilingual(this, Frm->AppTitle(), Section, UserControls());
     if (Frm->ID > 0) {
         // The names are the module's own constants; the identifier is bound.
-        corvane::DataLayer& dl = Data();
+        corvane::DataLayer& dl = context.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT * FROM [" + Frm->QuerySummary() + "] WHERE " + Frm->PrimaryKey + "=?", true, {Variant(Frm->ID)});
-        snapshot_ = FillPanelFields(UserControls(), *rs);
+        snapshot_ = FillPanelFields(context, UserControls(), *rs);
         dl.Dispose(rs);
         setIdLabel();
     } else {
         ClearData();
-        if (Frm->AllowEdit) LockPanelFields(UserControls());
+        if (Frm->AllowEdit) LockPanelFields(context, UserControls());
     }
     dataLoaded_ = true;
 }
 
 void ucSummary::ClearData() {
-    Engine()->ClearData(UserControls());
-    snapshot_ = GetPanelValues(UserControls());
+    Context().Engine()->ClearData(UserControls());
+    snapshot_ = GetPanelValues(Context(), UserControls());
 }
 
 bool ucSummary::ValidData() { throw corvane::RuntimeError(438, "Object doesn't support this property or method"); }
@@ -85,7 +83,7 @@ bool ucSummary::SaveData() {
     corvane::DataLayer* dl = nullptr;
     corvane::RecordsetPtr rs;
     step([&] {
-        dl = &Data();
+        dl = &Context().Data();
         const int32_t id = Frm->CopyOfID > 0 ? 0 : Frm->ID;
         rs = dl->GetRecordset("SELECT * FROM " + Frm->TableName + " WHERE " + Frm->PrimaryKey + "=?", false,
                               {Variant(id)});
@@ -94,7 +92,7 @@ bool ucSummary::SaveData() {
         if (rs && rs->Eof()) rs->AddNew();
     });
     step([&] {
-        if (rs) SavePanelFields(UserControls(), *rs, *mustRefreshList_);
+        if (rs) SavePanelFields(Context(), UserControls(), *rs);
     });
     step([&] {
         // A new row has its key once stored; the window takes the key either way.

@@ -17,9 +17,8 @@ public:
         QString dataField;  // the column of the list row
     };
     // The waybill module's panel shows the identifier; another module names its own
-    // labels and the list-refresh signal its saves raise.
-    explicit ucSummary(QWidget* parent = nullptr, const QList<BoundLabel>& labels = {{"ID", "CartaPorteID"}},
-                       int* mustRefreshList = nullptr);
+    // labels. The panel reads and writes through its window's plug-in.
+    explicit ucSummary(QWidget* parent = nullptr, const QList<BoundLabel>& labels = {{"ID", "CartaPorteID"}});
 
     void LoadData() override;
     bool SaveData() override;
@@ -39,7 +38,6 @@ private:
 
     QWidget* band_ = nullptr;
     QLabel* lblID_ = nullptr;
-    int* mustRefreshList_;
 };
 
 }  // namespace transport

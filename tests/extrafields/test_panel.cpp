@@ -29,6 +29,7 @@ namespace {
 
 class TestWindow : public transport::DocumentWindow {
 public:
+    TestWindow() : DocumentWindow(transport::TransportContext()) {}
     QList<corvane::HostedPanel*> panels;
     QString AppTitle() const override { return "Transporte"; }
     QString QuerySummary() const override { return "docTransport"; }
@@ -294,7 +295,7 @@ TEST_F(ExtraFields, AFailedSaveIsReportedAndKeepsTheChange) {
 }
 
 TEST_F(ExtraFields, AnUnsafeTableNameNeverReachesTheDatabase) {
-    dl().Execute("UPDATE engModuleParameter SET Value=?, ParameterValue=NULL WHERE ParameterKey='TableExtraFields'",
+    dl().Execute("UPDATE engModuleParameter SET Value=? WHERE ParameterKey='TableExtraFields'",
                  {Variant("x (IDExtra int); DROP TABLE docTransport; --")});
     define({.name = "Placa"});
     open(5);

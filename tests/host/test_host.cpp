@@ -67,7 +67,7 @@ TEST(Host, LookupRules) {
     EXPECT_EQ(e.DlookupValue("CountryID", "engRefCountry", "ISO3=?", {Variant("MEX")}).toLong(), 412);
     EXPECT_EQ(e.GetValueString("a|b|c", 2, "|"), "b");
     EXPECT_EQ(e.GetValueString("a|b|c", 4, "|"), "");
-    e.dataLayer()->ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, ParameterValue) VALUES (1, 'ShowPanel', '1')");
+    e.dataLayer()->ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "ShowPanel")).toLong(), 1);
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "Nada")).toLong(), 0);
 }

@@ -143,6 +143,8 @@ TEST(ModuleInstall, RightsComeFromTheGroupsRow) {
                             "AllowDelete) VALUES (1, 3, 1, 0, -1, 0)");
     HostEngine reader(db.path(), 3);
     struct Window : transport::DocumentWindow {
+        Window() : DocumentWindow(context) {}
+        transport::ModuleContext context{"Prueba"};
         QList<HostedPanel*> Panels() override { return {}; }
         void ClearForNew() override {}
         QString AppTitle() const override { return "Transport"; }

@@ -9,6 +9,7 @@
 #include "SatCatalogs.h"
 #include "TestDatabase.h"
 #include "clsAutotransporte.h"
+#include "ModuleEngine.h"
 #include "frmCatalogo.h"
 
 using namespace corvane;
@@ -30,7 +31,7 @@ protected:
     }
     // The codes the picker lists for a group, in its order.
     QStringList Listed(const QString& group, const CatalogoWhere& where = CatalogoWhere()) {
-        frmCatalogo f;
+        frmCatalogo f(transport::TransportContext());
         f.cboGroupName = group;
         f.Where = where;
         f.ShowDataOnLoad = true;

@@ -33,17 +33,17 @@ public:
         calls << "ShowPanelTab:" + QString::number(tab);
         HostEngine::ShowPanelTab(w, tab);
     }
-    void Save(QWidget* w) override {
+    bool Save(QWidget* w) override {
         calls << "Save";
-        HostEngine::Save(w);
+        return HostEngine::Save(w);
     }
-    void SaveAndClose(QWidget* w) override {
+    bool SaveAndClose(QWidget* w) override {
         calls << "SaveAndClose";
-        HostEngine::SaveAndClose(w);
+        return HostEngine::SaveAndClose(w);
     }
-    void SaveAndNew(QWidget* w) override {
+    bool SaveAndNew(QWidget* w) override {
         calls << "SaveAndNew";
-        HostEngine::SaveAndNew(w);
+        return HostEngine::SaveAndNew(w);
     }
     void Delete(QWidget* w) override {
         calls << "Delete";

@@ -26,6 +26,7 @@ protected:
                 "INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, Custom2, cboOrder) VALUES (?, ?, ?, ?, ?)",
                 {Variant(r[0]), Variant(r[1]), Variant(r[2]), Variant(r[3]), Variant(int32_t(QString(r[4]).toInt()))});
     }
+    static transport::ModuleContext& ctx() { return transport::TransportContext(); }
     static QStringList codes(frmCatalogo& f) {
         QStringList out;
         for (int i = 0; i < f.lv()->topLevelItemCount(); ++i) out << f.lv()->topLevelItem(i)->text(0);
@@ -34,11 +35,11 @@ protected:
 };
 
 TEST_F(Catalogo, FiltersByCodeAndTextWithQuotesTakenAsText) {
-    frmCatalogo f;
+    frmCatalogo f(ctx());
     f.cboGroupName = "TipoPermiso";
     f.show();
     EXPECT_TRUE(codes(f).isEmpty());  // nothing until a filter is typed
-    EXPECT_TRUE(frmCatalogo::Cancelled);
+    EXPECT_TRUE(ctx().catalogo.Cancelled);
     struct Case {
         const char* code;
         const char* text;
@@ -63,7 +64,7 @@ TEST_F(Catalogo, FiltersByCodeAndTextWithQuotesTakenAsText) {
 }
 
 TEST_F(Catalogo, AnExtraConditionIsBuiltFromACheckedColumnAndABoundValue) {
-    frmCatalogo f;
+    frmCatalogo f(ctx());
     f.cboGroupName = "TipoPermiso";
     f.Where = CatalogoWhere::Like("Custom2", "%01");
     f.ShowDataOnLoad = true;
@@ -81,23 +82,23 @@ TEST_F(Catalogo, AnExtraConditionIsBuiltFromACheckedColumnAndABoundValue) {
 }
 
 TEST_F(Catalogo, ConfirmingNeedsASelectedRow) {
-    frmCatalogo::Codigo = "anterior";
-    frmCatalogo f;
+    ctx().catalogo.Codigo = "anterior";
+    frmCatalogo f(ctx());
     f.cboGroupName = "TipoPermiso";
     f.ShowDataOnLoad = true;
     f.show();
     f.cmdOK()->click();
     EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un elemento en la lista");
     EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
-    EXPECT_TRUE(frmCatalogo::Cancelled);
-    EXPECT_EQ(frmCatalogo::Codigo, "anterior");
+    EXPECT_TRUE(ctx().catalogo.Cancelled);
+    EXPECT_EQ(ctx().catalogo.Codigo, "anterior");
     EXPECT_TRUE(f.isVisible());
 
     f.lv()->setCurrentItem(f.lv()->topLevelItem(2));
     f.cmdOK()->click();
-    EXPECT_FALSE(frmCatalogo::Cancelled);
-    EXPECT_EQ(frmCatalogo::Codigo, "TPXX00");
-    EXPECT_EQ(frmCatalogo::Nombre, "Paso de O'Higgins");
+    EXPECT_FALSE(ctx().catalogo.Cancelled);
+    EXPECT_EQ(ctx().catalogo.Codigo, "TPXX00");
+    EXPECT_EQ(ctx().catalogo.Nombre, "Paso de O'Higgins");
     EXPECT_FALSE(f.isVisible());
 }
 
@@ -106,7 +107,7 @@ TEST_F(Catalogo, OpenCatalogoWritesTheChoiceUnlessCancelled) {
     box.setProperty("Tag", "viejo");
     box.setText("Texto viejo");
     QTimer::singleShot(0, [] {
-        frmCatalogo* f = frmCatalogo::Current();
+        frmCatalogo* f = frmCatalogo::Current(transport::TransportContext());
         ASSERT_TRUE(f);
         f->txtNombre()->setText("federal");
         f->lv()->setCurrentItem(f->lv()->topLevelItem(0));
@@ -115,11 +116,11 @@ TEST_F(Catalogo, OpenCatalogoWritesTheChoiceUnlessCancelled) {
     transport::OpenCatalogo(&box, "TipoPermiso", false);
     EXPECT_EQ(box.property("Tag").toString(), "TPAF01");
     EXPECT_EQ(box.text(), "Autotransporte federal");
-    EXPECT_FALSE(frmCatalogo::Current());  // unloaded
+    EXPECT_FALSE(frmCatalogo::Current(transport::TransportContext()));  // unloaded
 
-    QTimer::singleShot(0, [] { frmCatalogo::Current()->cmdCancel()->click(); });
+    QTimer::singleShot(0, [] { frmCatalogo::Current(transport::TransportContext())->cmdCancel()->click(); });
     transport::OpenCatalogo(&box, "TipoPermiso", false);
-    EXPECT_TRUE(frmCatalogo::Cancelled);
+    EXPECT_TRUE(ctx().catalogo.Cancelled);
     EXPECT_EQ(box.property("Tag").toString(), "TPAF01");
-    EXPECT_EQ(frmCatalogo::Codigo, "TPAF01");  // kept after the window went
+    EXPECT_EQ(ctx().catalogo.Codigo, "TPAF01");  // kept after the window went
 }

@@ -163,14 +163,33 @@ TEST_F(EntryObject, SidePaneOnlyWhenTheModuleAsksForIt) {
     EXPECT_EQ(main.GetPanelPane(), 0);
     dl().ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
     const intptr_t pane = main.GetPanelPane();
-    EXPECT_EQ(pane, transport::WindowHandle(transport::frmPanel::Instance()));
+    EXPECT_EQ(pane, transport::WindowHandle(transport::frmPanel::Instance(main.Context())));
     EXPECT_EQ(main.GetPanelHeight(), 3630);
     QWidget nucleus;
     main.frmNucleus = &nucleus;
     main.LoadPaneData(12, "12");
-    EXPECT_EQ(transport::frmPanel::Instance()->ID, 12);
-    EXPECT_EQ(transport::frmPanel::Instance()->sID, "12");
-    EXPECT_EQ(transport::frmPanel::Instance()->frmNucleus, &nucleus);
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->ID, 12);
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->sID, "12");
+    EXPECT_EQ(transport::frmPanel::Instance(main.Context())->frmNucleus, &nucleus);
     // While the pane is loaded the module counts it.
     EXPECT_GE(main.NbrFormsOpened(), 1);
+}
+
+TEST_F(EntryObject, WithoutAnEngineCallsFailInsteadOfCrashing) {
+    main.SetCorvaneLib(nullptr);
+    auto failsWith91 = [](const char* what, auto&& call) {
+        try {
+            call();
+            ADD_FAILURE() << what << " did not fail";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Number(), 91) << what;
+        }
+    };
+    failsWith91("OpenForm", [&] { main.OpenForm(0); });
+    failsWith91("NewItem", [&] { main.ExecuteFunction("NewItem"); });
+    failsWith91("GetPanelPane", [&] { main.GetPanelPane(); });
+    // No window was left behind that could neither load nor close.
+    EXPECT_TRUE(windows().isEmpty());
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<frmMain*>(w));
+    main.SetCorvaneLib(&engine);
 }

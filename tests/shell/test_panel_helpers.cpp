@@ -12,6 +12,7 @@ namespace {
 // A window holding scripted panels in a given order.
 class TestWindow : public transport::DocumentWindow {
 public:
+    TestWindow() : DocumentWindow(transport::TransportContext()) {}
     QList<corvane::HostedPanel*> panels;
     QList<corvane::HostedPanel*> Panels() override { return panels; }
     void ClearForNew() override {}
@@ -19,6 +20,7 @@ public:
     QString QuerySummary() const override { return "vwQELDocTransportList"; }
     ScriptedPanel* add(const QString& name, bool changed, bool valid, QStringList* log) {
         auto* p = new ScriptedPanel(name, panels.size(), this);
+        p->Frm = this;
         p->LoadData();
         p->changed = changed;
         p->valid = valid;

@@ -11,7 +11,7 @@ namespace {
 
 class SummaryWindow : public transport::DocumentWindow {
 public:
-    SummaryWindow() {
+    SummaryWindow() : DocumentWindow(transport::TransportContext()) {
         TableName = "docTransport";
         PrimaryKey = "TransportID";
         summary = new transport::ucSummary(this);

@@ -1,4 +1,7 @@
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 #include "Dispatcher.h"
@@ -229,4 +232,100 @@ TEST_F(Window, KeepsItsMinimumSize) {
     w->resize(100, 100);
     EXPECT_GE(w->width(), 12810 / 15);
     EXPECT_GE(w->height(), 7000 / 15);
+}
+
+TEST_F(Window, CtrlEnterInAnEditBoxOfAPanelSavesOnce) {
+    ScriptedPanel* scripted = nullptr;
+    QPointer<frmMain> w = open(0, 0, [&](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
+        if (name != "ucUbicaciones") return nullptr;
+        return scripted = new ScriptedPanel(name, tag, parent);
+    });
+    transport::ExecuteCommand(w, "OpenUbicaciones");
+    auto* box = new QLineEdit(scripted);
+    box->setObjectName("txtNombre");
+    box->show();
+    QApplication::setActiveWindow(w);
+    box->setFocus();
+    scripted->changed = true;
+    engine.take();
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    flush();
+    EXPECT_EQ(engine.take().count("SaveAndClose"), 1);
+    EXPECT_EQ(scripted->saves, 1);
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(Window, TheRibbonIsUpdatedOnChangesNotPolled) {
+    frmMain* w = open();
+    EXPECT_TRUE(w->findChildren<QTimer*>().isEmpty());
+    const RibbonControl summary = control(w, "Resumen");
+    transport::ExecuteCommand(w, "OpenSummary");
+    EXPECT_TRUE(w->CommandBars->FindControl(summary.Id)->Checked);
+    engine.ShowPanel(w, "ucGeneral");
+    EXPECT_FALSE(w->CommandBars->FindControl(summary.Id)->Checked);
+}
+
+namespace {
+// A panel whose save takes the record's key and then fails, as a panel whose rows
+// the database refuses does.
+class FailingSavePanel : public ScriptedPanel {
+public:
+    using ScriptedPanel::ScriptedPanel;
+    corvane::DataLayer* dl = nullptr;
+    bool SaveData() override {
+        ++saves;
+        dl->ExecuteNonQuery("INSERT INTO docTransport (TransportDescription) VALUES ('a medias')");
+        Frm->ID = dl->ExecuteScalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+        Frm->setWindowTitle("Transporte - a medias");
+        snapshot_ = cadena();
+        changed = false;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(Window, AFailedSaveOnCloseKeepsTheWindowAsItWas) {
+    const int32_t stored = addTransport("Guardado", Variant(int32_t(1)));
+    for (const int32_t id : {int32_t(0), stored}) {
+        FailingSavePanel* failing = nullptr;
+        QPointer<frmMain> w = open(id, 0, [&](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
+            if (name != "ucUbicaciones") return nullptr;
+            failing = new FailingSavePanel(name, tag, parent);
+            failing->dl = &dl();
+            return failing;
+        });
+        transport::ExecuteCommand(w, "OpenUbicaciones");
+        failing->changed = true;
+        const QString caption = w->windowTitle();
+        const int rows = dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
+        engine.exitAnswer = 1;  // "save"
+        corvane::Boxes::Reset();
+
+        EXPECT_FALSE(w->CloseWindow()) << id;
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(failing->saves, 1);
+        EXPECT_EQ(corvane::Boxes::Last().text, "No se pudo guardar el registro.");
+        EXPECT_EQ(w->ID, id);
+        EXPECT_EQ(w->windowTitle(), caption);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), rows);
+        EXPECT_EQ(dl().Dlookup("UserID", "docTransport", "TransportID=?", {Variant(stored)}).toLong(), 1);
+        engine.exitAnswer = -1;
+        delete w.data();
+        flush();
+    }
+}
+
+TEST_F(Window, TheSummaryShowsTheCurrentIdentifierEachTimeItIsShownAgain) {
+    const int32_t id = addTransport("Resumen");
+    frmMain* w = open(id);
+    transport::ExecuteCommand(w, "OpenSummary");
+    w->ucSummary->grab();
+    EXPECT_EQ(w->ucSummary->lblID()->text(), QString::number(id));
+    // Copied: the window now holds an unsaved copy; away and back, the label follows.
+    transport::ExecuteCommand(w, "OpenGeneral");
+    w->CopyOfID = id;
+    transport::ExecuteCommand(w, "OpenSummary");
+    w->ucSummary->grab();
+    EXPECT_EQ(w->ucSummary->lblID()->text(), "");
 }

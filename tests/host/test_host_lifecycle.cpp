@@ -1,0 +1,226 @@
+// The host's life around the modules: opening its database, closing with module
+// windows open, and two plug-ins loaded at once, each with its own state.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTreeWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "BoxService.h"
+#include "DocumentWindow.h"
+#include "HostDatabase.h"
+#include "HostEngine.h"
+#include "HostWindow.h"
+#include "ModuleContext.h"
+#include "ObjectRegistry.h"
+#include "TestDatabase.h"
+#include "frmCatalogo.h"
+
+using namespace corvane;
+
+namespace {
+
+QString openFailure(const QString& path) {
+    Boxes::Reset();
+    auto engine = HostEngine::Open(path);
+    if (engine) return QString();
+    const ShownBox box = Boxes::Last();
+    EXPECT_EQ(box.style & 0xF0, vb::Critical) << box.text.toStdString();
+    EXPECT_EQ(box.title, "Corvane");
+    return box.text;
+}
+
+// The database windows the host holds, as the module windows they are.
+QList<transport::DocumentWindow*> documentWindows(HostEngine& engine) {
+    QList<transport::DocumentWindow*> out;
+    for (const HostEngine::OpenWindow& w : engine.OpenWindows())
+        if (auto* d = dynamic_cast<transport::DocumentWindow*>(w.window.data())) out << d;
+    return out;
+}
+
+}  // namespace
+
+TEST(HostDatabaseErrors, AFileThatCannotBeTheDatabaseIsNamedInTheHostsOwnWords) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString notSqlite = dir.filePath("notas.sqlite");
+    {
+        QFile f(notSqlite);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esto no es una base de datos, solo texto de sobra para la cabecera\n");
+    }
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.filePath("no/existe/db.sqlite"), "la carpeta "},
+        {notSqlite, "el archivo no es una base de datos SQLite"},
+        {dir.path(), "es una carpeta, no un archivo"},
+    };
+    for (const Case& c : cases) {
+        const QString text = openFailure(c.path);
+        EXPECT_TRUE(text.startsWith("No se pudo abrir la base de datos «" + c.path + "»: " + c.reason))
+            << text.toStdString();
+    }
+    // Nothing was written over the file that is not a database.
+    QFile f(notSqlite);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("esto no es"));
+    // A new file in an existing folder is fine.
+    EXPECT_TRUE(openFailure(dir.filePath("nuevo.sqlite")).isEmpty());
+}
+
+TEST(HostDatabaseErrors, AReadOnlyFileIsRefused) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lectura.sqlite");
+    { HostEngine first(path); }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (geteuid() != 0) {
+        EXPECT_TRUE(openFailure(path).endsWith("el archivo es de sólo lectura"));
+        return;
+    }
+    // The superuser may write any file: ask as an ordinary user, in a child process.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                          QFile::ExeOther);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(HostDatabase::OpenProblem(path) == "el archivo es de sólo lectura" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(HostDatabase::OpenErrorMessage(path, "el archivo es de sólo lectura"),
+              "No se pudo abrir la base de datos «" + path + "»: el archivo es de sólo lectura");
+}
+
+TEST(HostModuleParameters, OneValueColumn) {
+    test::TestDatabase db;
+    EXPECT_FALSE(db.dl().TableColumns("engModuleParameter").contains("ParameterValue", Qt::CaseInsensitive));
+    db.dl().ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
+    EXPECT_EQ(db.engine().getModuleParameter(1, "ShowPanel").text(), "1");
+    EXPECT_TRUE(db.engine().getModuleParameter(1, "Falta").isNull());
+}
+
+class HostClose : public ::testing::Test {
+protected:
+    HostClose() : engine(dir.filePath("cierre.sqlite")) {
+        test::EnsureApplication();
+        test::UsePluginsFromBuild();
+        Boxes::Reset();
+    }
+    ~HostClose() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A new waybill window with one of its general panel's boxes edited.
+    transport::DocumentWindow* openEdited(HostWindow& host) {
+        host.Module(1)->OpenForm(0);
+        QCoreApplication::processEvents();
+        transport::DocumentWindow* w = documentWindows(engine).value(0);
+        if (!w) return nullptr;
+        // A bound box of the panel, typed into after the panel loaded.
+        auto* box = new QLineEdit(w->findChild<QWidget*>("ucGeneral"));
+        box->setObjectName("txtPrueba");
+        box->setProperty("DataField", "TransportDescription");
+        box->setText("Editado en la prueba");
+        return w;
+    }
+    QTemporaryDir dir;
+    HostEngine engine;
+};
+
+TEST_F(HostClose, ClosingTheHostClosesModuleWindowsAndACancelKeepsBothOpen) {
+    struct Case {
+        bool edited;
+        int answer;  // to "¿Desea guardar los cambios?"
+        bool hostCloses;
+    };
+    const Case cases[] = {{false, 0, true}, {true, vb::Cancel, false}, {true, vb::No, true}};
+    for (const Case& c : cases) {
+        Boxes::Reset();
+        HostWindow host(engine);
+        host.show();
+        transport::DocumentWindow* w = nullptr;
+        if (c.edited) w = openEdited(host);
+        else {
+            host.Module(1)->OpenForm(0);
+            QCoreApplication::processEvents();
+            w = documentWindows(engine).value(0);
+        }
+        ASSERT_TRUE(w);
+        QPointer<QWidget> window(w);
+        if (c.edited) Boxes::ScriptAnswer(c.answer);
+        bool closedSignal = false;
+        QObject::connect(&host, &HostWindow::Closed, [&] { closedSignal = true; });
+        EXPECT_EQ(host.close(), c.hostCloses) << c.answer;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(closedSignal, c.hostCloses);
+        EXPECT_EQ(window.isNull() || !window->isVisible(), c.hostCloses);
+        if (c.edited) EXPECT_EQ(Boxes::Last().text, "¿Desea guardar los cambios?");
+        if (window) delete window.data();
+    }
+}
+
+TEST(PluginState, TwoModulesLoadedAtOnceKeepTheirOwnState) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    test::TestDatabase transportDb, estravaDb;
+    auto transportMain = ObjectRegistry::CreateAs<ModuleMain>("Transport.clsMain");
+    auto estravaMain = ObjectRegistry::CreateAs<ModuleMain>("Estrava.clsMain");
+    ASSERT_TRUE(transportMain && estravaMain);
+    transportMain->ModuleID = 1;
+    estravaMain->ModuleID = 2;
+    transportMain->SetCorvaneLib(&transportDb.engine());
+    estravaMain->SetCorvaneLib(&estravaDb.engine());
+    transport::ModuleContext& t = transport::ContextOfModule("Transport");
+    transport::ModuleContext& e = transport::ContextOfModule("Estrava");
+    ASSERT_NE(&t, &e);
+    EXPECT_EQ(t.Engine(), &transportDb.engine());
+    EXPECT_EQ(e.Engine(), &estravaDb.engine());
+
+    // Refresh flags.
+    transportMain->SetMustRefreshList(1);
+    estravaMain->SetMustRefreshList(0);
+    EXPECT_EQ(transportMain->MustRefreshList(), 1);
+    EXPECT_EQ(estravaMain->MustRefreshList(), 0);
+
+    // Open windows: a picker of one plug-in counts only towards that plug-in.
+    const int16_t before = transportMain->NbrFormsOpened();
+    {
+        transport::frmCatalogo picker(e);
+        EXPECT_EQ(estravaMain->NbrFormsOpened(), 1);
+        EXPECT_EQ(transportMain->NbrFormsOpened(), before);
+        EXPECT_EQ(transport::frmCatalogo::Current(e), &picker);
+        EXPECT_EQ(transport::frmCatalogo::Current(t), nullptr);
+    }
+    EXPECT_EQ(estravaMain->NbrFormsOpened(), 0);
+
+    // Picker results.
+    estravaDb.dl().ExecuteNonQuery(
+        "INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Estaciones', 'PM001', 'Patio', 1)");
+    t.catalogo = {"TPAF01", "Autotransporte federal", false};
+    {
+        transport::frmCatalogo picker(e);
+        picker.cboGroupName = "Estaciones";
+        picker.ShowDataOnLoad = true;
+        picker.show();
+        ASSERT_GE(picker.lv()->topLevelItemCount(), 1);
+        picker.lv()->setCurrentItem(picker.lv()->topLevelItem(0));
+        picker.Confirm();
+    }
+    EXPECT_EQ(e.catalogo.Codigo, "PM001");
+    EXPECT_EQ(t.catalogo.Codigo, "TPAF01");
+    EXPECT_EQ(t.catalogo.Nombre, "Autotransporte federal");
+    transportMain->SetCorvaneLib(nullptr);
+    estravaMain->SetCorvaneLib(nullptr);
+}
