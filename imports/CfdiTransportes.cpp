@@ -55,6 +55,7 @@ public:
     HeldRecordset(const HeldRecordset&) = delete;
     HeldRecordset& operator=(const HeldRecordset&) = delete;
     corvane::Recordset* operator->() const { return rs_.get(); }
+    corvane::Recordset& operator*() const { return *rs_; }
 
 private:
     corvane::RecordsetPtr rs_;
@@ -120,6 +121,8 @@ int32_t OpenTransport(int32_t TransportID) {
     });
 }
 
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run);
+
 }  // namespace
 
 int CfdiCorrida::Creados() const {
@@ -173,11 +176,28 @@ CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds) {
         "SELECT * FROM docDocumentCFDiSAT WHERE DocSATID in(" + marks.join(',') + ")", true, params));
     corvane::XmlDocumentPtr xml;  // made on first use, loaded again for every file
 
-    for (; !rs->Eof(); rs->MoveNext()) {
+    // Each file's rows are written all or nothing on their own (conciliarYGuardar); the run
+    // commits them together, which spares the disk a flush per file. A failure that ends
+    // the run keeps what was saved before it.
+    corvane::TransactionScope all(Data());
+    try {
+        leerFilas(*rs, carpeta, xml, run);
+    } catch (...) {
+        all.Commit();
+        throw;
+    }
+    all.Commit();
+    return run;
+}
+
+namespace {
+
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
+    for (; !rs.Eof(); rs.MoveNext()) {
         run.Resultados.push_back({});
         CfdiResultado& out = run.Resultados.back();
-        out.DocumentID = Engine()->getValue(rs->Value("DocumentID")).toLong();
-        out.XMLFileName = rs->Value("XMLFileName").text();
+        out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
+        out.XMLFileName = rs.Value("XMLFileName").text();
         // The name of a file inside the folder: a name with a separator would leave it.
         const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
         const QString path = carpeta + out.XMLFileName;
@@ -221,8 +241,9 @@ CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds) {
         out.Comments = conciliarYGuardar(*doc);
         if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
     }
-    return run;
 }
+
+}  // namespace
 
 void CrearTransporteDesdeXML(frmMain*) {
     const QString allIDs = Module().allIDs;
