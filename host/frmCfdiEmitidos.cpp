@@ -33,6 +33,7 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->verticalHeader()->setVisible(false);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     layout->addWidget(list_, 1);
 
     auto* buttons = new QHBoxLayout;

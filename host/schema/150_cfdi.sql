@@ -43,8 +43,8 @@ CREATE INDEX ixDocumentCFDiSATDocument ON docDocumentCFDiSAT (DocumentID);
 
 -- The host's list of issued CFDIs, with the waybill made from each, if any.
 CREATE VIEW vwQELDocumentCFDiSATList AS
-  SELECT s.DocSATID, s.XMLFileName, s.Fecha, s.Serie, s.Folio, s.TipoDeComprobante, s.RFCReceptor,
-         s.NombreReceptor, s.Total, s.UUID, s.DocumentID,
+  SELECT s.DocSATID, s.XMLFileName,
          (SELECT MAX(t.TransportID) FROM docTransport t
-           WHERE t.DeletedOn is Null AND t.DocumentID = s.DocumentID) AS TransportID
+           WHERE t.DeletedOn is Null AND t.DocumentID = s.DocumentID) AS TransportID,
+         s.DocumentID, s.Fecha, s.Serie, s.Folio, s.TipoDeComprobante, s.RFCReceptor, s.NombreReceptor, s.Total, s.UUID
   FROM docDocumentCFDiSAT s WHERE s.DeletedOn is Null;
