@@ -1,6 +1,8 @@
-// Saving and loading a large waybill: goods lines with their customs documents, guides
-// and quantities carried, and road and rail data with 20 cars. The whole document's save
-// (one transaction, including its complement text) and its load.
+// Saving and loading a large waybill: 20 locations, goods lines (each with its own product
+// key, two customs documents, two guides and two quantities carried), road and rail data
+// with 20 cars, and 5 transport figures. The whole document's save (one transaction,
+// including its complement text) into a fresh database, its save again, and its load;
+// 100, 1,000 and 10,000 lines.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ std::unique_ptr<clsMercancias> BuildGoods(int lines) {
     auto goods = std::make_unique<clsMercancias>();
     for (int i = 0; i < lines; ++i) {
         auto m = goods->Add(QStringLiteral("IDNew"));
-        m->BienesTransp = "24112700";
+        m->BienesTransp = QString::number(10101500 + i * 7);  // one product key per line
         m->ProductKey = QString("PRD-%1").arg(i);
         m->Descripcion = QString("Producto %1").arg(i);
         m->Cantidad = 2;
@@ -69,6 +71,25 @@ std::unique_ptr<clsCartaPorte> BuildDocument(int lines) {
     doc->Autotransporte = true;
     doc->TransporteFerroviario = true;
     doc->SetMercancias(std::shared_ptr<clsMercancias>(BuildGoods(lines).release()));
+    for (int u = 0; u < 20; ++u) {
+        auto loc = doc->Ubicaciones()->Add(QStringLiteral("IDNew"));
+        loc->TipoUbicacion = u < 10 ? "Origen" : "Destino";
+        loc->IDUbicacion = QString("%1%2").arg(u < 10 ? "OR" : "DE").arg(u + 1, 6, 10, QChar('0'));
+        loc->RFCRemitenteDestinatario = "AAA010101AAA";
+        loc->FechaHoraSalidaLlegada = QDateTime(QDate(2022, 3, 1), QTime(8, 0)).addSecs(u * 3600);
+        loc->DistanciaRecorrida = u < 10 ? 0 : 12.5;
+    }
+    for (int f = 0; f < 5; ++f) {
+        auto fig = doc->FigurasTransporte()->Add(QStringLiteral("IDNew"));
+        fig->TipoFigura = f == 0 ? "01" : "02";
+        fig->TipoFiguraID = f == 0 ? 1 : 2;
+        fig->RFCFigura = "AAA010101AAA";
+        fig->NombreFigura = QString("Figura %1").arg(f);
+        fig->NumLicencia = "LIC123";
+        fig->Domicilio()->Calle = "Reforma";
+        fig->Domicilio()->Nombre = "Principal";
+        fig->PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = "PT01";
+    }
     return doc;
 }
 
@@ -77,12 +98,17 @@ void SaveDocument(clsCartaPorte& doc) {
 }
 
 void BM_SaveWaybillInsert(benchmark::State& state) {
-    Store s;
     for (auto _ : state) {
+        // Every iteration saves into a database of its own, as the first save of a waybill does.
         state.PauseTiming();
+        auto s = std::make_unique<Store>();
         auto doc = BuildDocument(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         SaveDocument(*doc);
+        state.PauseTiming();
+        doc.reset();
+        s.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
@@ -110,6 +136,6 @@ void BM_LoadWaybill(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveWaybillInsert)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveWaybillUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadWaybill)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillInsert)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadWaybill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);

@@ -1,8 +1,11 @@
 // One pass of the complement writer and validator over a large waybill: road and rail,
-// 20 locations, 5 figures, and N goods lines with two customs documents, two guides
-// and two quantities carried each. The panels run this pass after every edit.
+// 20 locations, 5 figures, and N goods lines with distinct SAT product keys, two customs
+// documents, two guides and two quantities carried each. The pass includes the check
+// against the SAT schema. The panels run this pass after every edit.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "HostEngine.h"
@@ -14,6 +17,20 @@ using namespace transport;
 
 namespace {
 
+// The first n product keys of the SAT's catalogue, as the embedded schema lists them.
+QStringList productKeys(int n) {
+    QFile f(":/sat/catalogos/CartaPorte/catCartaPorte.xsd");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype begin = text.indexOf("<xs:simpleType name=\"c_ClaveProdServCP\">");
+    const qsizetype end = text.indexOf("</xs:simpleType>", begin);
+    static const QRegularExpression value("<xs:enumeration value=\"([0-9]{8})\"");
+    QStringList keys;
+    for (auto it = value.globalMatch(text.mid(begin, end - begin)); it.hasNext() && keys.size() < n;)
+        keys << it.next().captured(1);
+    return keys;
+}
+
 struct Host {
     QTemporaryDir dir;
     std::unique_ptr<HostEngine> engine;
@@ -23,13 +40,20 @@ struct Host {
         DataLayer& dl = *engine->dataLayer();
         dl.ExecuteNonQuery("INSERT INTO engRefCombo (cboGroupName, Custom1, Custom2) VALUES "
                            "('CartaPorte20_ConfigAutotransporte', 'T3S2', '1'), ('CartaPorte_TipoDeServicio', 'TS02', '1')");
-        dl.ExecuteNonQuery("INSERT INTO engRefClaveProdServ (Clave, MaterialPeligroso) VALUES (24112700, '0'), "
-                           "(10202368, '1')");
+        // Every key of the waybill is in the host's catalogue; one in ten may be hazardous.
+        dl.BeginTrans();
+        const QStringList keys = productKeys(kMaxLines);
+        for (int i = 0; i < keys.size(); ++i)
+            dl.ExecuteNonQuery("INSERT INTO engRefClaveProdServ (Clave, MaterialPeligroso) VALUES (?, ?)",
+                               {Variant(int32_t(keys[i].toInt())), Variant(i % 10 == 0 ? "1" : "0")});
+        dl.CommitTrans();
     }
+    static constexpr int kMaxLines = 10000;
     ~Host() { SetEngine(nullptr); }
 };
 
 std::shared_ptr<clsCartaPorte> BuildWaybill(int lines) {
+    const QStringList keys = productKeys(lines);
     auto d = std::make_shared<clsCartaPorte>();
     d->TranspInternac = "Sí";
     d->EntradaSalidaMerc = "Salida";
@@ -63,7 +87,7 @@ std::shared_ptr<clsCartaPorte> BuildWaybill(int lines) {
     goods->UnidadPeso = "KGM";
     for (int i = 0; i < lines; ++i) {
         auto m = goods->Add("IDNew");
-        m->BienesTransp = i % 10 == 0 ? "10202368" : "24112700";
+        m->BienesTransp = keys.value(i);
         m->Descripcion = QString("Producto \"%1\" <caja>").arg(i);
         m->Cantidad = 2;
         m->ClaveUnidad = "H87";
@@ -148,4 +172,4 @@ void BM_GetXML(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GetXML)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_GetXML)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -1,9 +1,11 @@
 #pragma once
 // The one row per waybill of a transport-mode table, found by TransportID. A mode class
 // M provides Table(), FieldList() and may provide WriteExtra(ColumnValues&) and
-// ReadExtra(Recordset&) for columns beyond its list.
+// ReadExtra(Recordset&) for columns beyond its list; its member Unread keeps the stored
+// values that did not convert on load, which a save writes back unchanged.
 #include "BoxService.h"
 #include "EntityFields.h"
+#include "StoredCollection.h"
 
 namespace transport {
 
@@ -17,13 +19,17 @@ bool LoadModeRow(M& obj, int32_t TransportID) {
     const bool found = !rs->Eof();
     if (found) obj.LoadFrom(*rs);
     dl.Dispose(rs);
+    if (!obj.Unread.Empty())
+        corvane::ReportError("CartaPorte.Load",
+                             corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                                   UnreadMessage({M::Table() + ": " + obj.Unread.Describe().join("; ")})));
     return found;
 }
 
 // Reads the current row of rs into obj (the columns of its list, then its extras).
 template <class M>
 void ReadModeFields(M& obj, corvane::Recordset& rs) {
-    ReadRow(obj, rs, M::FieldList());
+    ReadRow(obj, rs, M::FieldList(), &obj.Unread);
     if constexpr (requires(M& m, corvane::Recordset& r) { m.ReadExtra(r); }) obj.ReadExtra(rs);
 }
 
@@ -33,6 +39,7 @@ void WriteModeRow(const M& obj, int32_t TransportID) {
     ColumnValues values{{"TransportID", corvane::Variant(TransportID)}};
     CollectRow(obj, M::FieldList(), values);
     if constexpr (requires(const M& m, ColumnValues& v) { m.WriteExtra(v); }) obj.WriteExtra(values);
+    obj.Unread.Apply(values);
     UpsertValues(M::Table(), "TransportID", TransportID, QString(), 0, values);
 }
 

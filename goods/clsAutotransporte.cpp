@@ -85,7 +85,13 @@ void clsAutotransporte::ReadExtra(corvane::Recordset& rs) {
         if (!t) t = Remolques()->Add(key);
         t->SubTipoRem = subTipo;
         t->Placa = rs.Value(p + "Placa").text();
-        t->VehicleID = Engine()->getValue(rs.Value(p + "VehicleID")).toLong();
+        const Variant vehicle = rs.Value(p + "VehicleID");
+        try {
+            t->VehicleID = Engine()->getValue(vehicle).toLong();
+        } catch (const corvane::RuntimeError& e) {
+            if (!IsConversionError(e)) throw;
+            Unread.Keep(p + "VehicleID", vehicle, Variant(t->VehicleID), e.Description());
+        }
     }
 }
 

@@ -66,6 +66,7 @@ public:
     // Storage: the row of the document, read by the document's load when it uses road.
     static QString Table() { return "docTransportAutotransporte"; }
     static const Fields<clsAutotransporte>& FieldList();
+    UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }
     bool LoadRow(int32_t TransportID) { return LoadModeRow(*this, TransportID); }
     void ReadExtra(corvane::Recordset& rs);         // the trailer slots

@@ -26,6 +26,7 @@ public:
 
     static QString Table() { return "docTransportTransporteAereo"; }
     static const Fields<clsTransporteAereo>& FieldList();
+    UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }
     bool LoadRow(int32_t TransportID) { return LoadModeRow(*this, TransportID); }
 };

@@ -51,6 +51,7 @@ public:
 
     static QString Table() { return "docTransportTransporteFerroviario"; }
     static const Fields<clsTransporteFerroviario>& FieldList();
+    UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }
     bool LoadRow(int32_t TransportID) { return LoadModeRow(*this, TransportID); }
 

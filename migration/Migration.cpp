@@ -1,9 +1,180 @@
 #include "Migration.h"
 
+#include <QLoggingCategory>
+
+#include "BoxService.h"
+#include "MigrationMap.h"
+#include "ModuleEngine.h"
+#include "clsCartaPorte.h"
+
+Q_LOGGING_CATEGORY(lcMigracion, "corvane.transport.migracion")
+
 namespace transport {
 
-void MigracionDatosCCPv1() {}
-// Nothing is kept as addenda values in this database yet.
-void MigracionDatosCCPv2() {}
+using corvane::Variant;
 
+void MigracionDatosCCPv1() {}
+
+void MigracionDatosCCPv2() {
+    corvane::CorvaneLib* engine = Engine();
+    if (!engine) {
+        corvane::ReportError(migration::kTitle,
+                             corvane::RuntimeError(91, "Object variable or With block variable not set"));
+        return;
+    }
+    migration::MigrationRun(*engine).Run();
+}
+
+namespace {
+QString valorAddenda(corvane::DataLayer& dl, clsAddendaItems& index, int32_t owner, const QString& reference) {
+    const auto item = index.Item(reference);
+    if (!item) return QString();
+    return dl.Dlookup("Valor", "orgAddendaValor",
+                      "ModuleTypeID=" + QString::number(item->ModuleTypeID) + " AND ID=" + QString::number(owner) +
+                          " AND AddendaDefinicionItemID=" + QString::number(item->AddendaDefinicionItemID))
+        .text();
+}
+}  // namespace
+
+QString GetValorAddenda(clsAddendaItems& index, int32_t owner, const QString& reference) {
+    if (!index.Item(reference)) return QString();
+    return valorAddenda(Data(), index, owner, reference);
+}
+
+namespace migration {
+
+corvane::DataLayer& MigrationRun::dl() {
+    if (!engine_.dataLayer()) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return *engine_.dataLayer();
+}
+
+QString MigrationRun::Valor(int32_t owner, const QString& reference) {
+    if (!index_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return valorAddenda(dl(), *index_, owner, reference);
+}
+
+void MigrationRun::Note(const QString& text) {
+    const QString line = "Documento " + QString::number(current_) + ": " + text;
+    notes_ << line;
+    qCWarning(lcMigracion).noquote() << line;
+}
+
+QString MigrationRun::now() const {
+    return engine_.dataLayer()->DBEngine() == corvane::DataLayer::kDBEngineAccess ? "Now()" : "GetDate()";
+}
+
+void MigrationRun::OpenModel(int32_t modelId) {
+    model_ = modelId;
+    index_ = std::make_unique<clsAddendaItems>();
+    corvane::RecordsetPtr rs =
+        dl().GetRecordset("SELECT * FROM engAddendaDefinicionItem WHERE AddendaDefinicionID=" + QString::number(model_));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString reference = rs->Value("Referencia").text();
+        if (reference.isEmpty()) continue;
+        // A reference held twice is the duplicate-key error: the model is ambiguous.
+        auto entry = index_->Add(reference);
+        entry->AddendaDefinicionItemID = engine_.getValue(rs->Value("AddendaDefinicionItemID")).toLong();
+        entry->ModuleTypeID = engine_.getValue(rs->Value("ModuleTypeID")).toInteger();
+    }
+    dl().Dispose(rs);
+}
+
+QList<int32_t> MigrationRun::documents() {
+    corvane::RecordsetPtr rs = dl().GetRecordset(
+        "SELECT orgAddendaValor.ID AS DocumentID"
+        " FROM engAddendaDefinicionItem INNER JOIN orgAddendaValor ON engAddendaDefinicionItem.AddendaDefinicionItemID "
+        "= orgAddendaValor.AddendaDefinicionItemID"
+        " Where engAddendaDefinicionItem.ModuleTypeID = 2 AND engAddendaDefinicionItem.AddendaDefinicionID = " +
+        QString::number(model_) + " AND orgAddendaValor.ID in(SELECT documentID from docDocument)" +
+        " GROUP BY orgAddendaValor.ID");
+    QList<int32_t> ids;
+    for (; !rs->Eof(); rs->MoveNext()) ids << engine_.getValue(rs->Value("DocumentID")).toLong();
+    dl().Dispose(rs);
+    return ids;
+}
+
+bool MigrationRun::alreadyMigrated(int32_t documentId) {
+    // Any transport document of it, deleted ones included: the run marks the migrated
+    // documents of deleted commercial documents deleted too.
+    return dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport WHERE DocumentID=?", {Variant(documentId)}).toLong() > 0;
+}
+
+void MigrationRun::fill(clsCartaPorte& doc) {
+    MigrarEncabezado(*this, doc);
+    MigrarUbicacion(*this, doc, false);
+    MigrarUbicacion(*this, doc, true);
+    MigrarMercancias(*this, doc);
+    MigrarAutotransporte(*this, doc);
+    MigrarFiguras(*this, doc);
+}
+
+void MigrationRun::markDeleted(int32_t documentId) {
+    const QString criteria = "DocumentID=" + QString::number(documentId);
+    const QString deletedOn = dl().Dlookup("DeletedOn", "docDocument", criteria).text();
+    if (deletedOn.isEmpty()) return;
+    const int32_t deletedBy = engine_.getValue(engine_.DlookupValue("DeletedBy", "docDocument", criteria)).toLong();
+    dl().ExecuteNonQuery("UPDATE docTransport SET DeletedOn='" + corvane::DateToSql(Variant(deletedOn).toDate()) +
+                         "', DeletedBy=" + QString::number(deletedBy) + " WHERE DocumentID=" +
+                         QString::number(documentId));
+}
+
+void MigrationRun::softDeleteConsignmentLines(int32_t documentId) {
+    const QString id = QString::number(documentId);
+    if (engine_.getValue(engine_.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=" + id)).toDouble() != 5)
+        return;
+    dl().ExecuteNonQuery("UPDATE docDocumentItem SET DeletedOn=" + now() +
+                         ", DeletedBy=-1 WHERE IsConsignmentNote<>0 and DocumentID=" + id);
+}
+
+void MigrationRun::migrateDocument(int32_t documentId) {
+    current_ = documentId;
+    QString reason;
+    try {
+        if (alreadyMigrated(documentId)) {
+            skipped_ << documentId;
+            return;
+        }
+        corvane::TransactionScope tx(dl());
+        auto doc = std::make_shared<clsCartaPorte>();
+        doc->DocumentID = documentId;
+        fill(*doc);
+        // Both show their own box when they fail; the document is then left as it was.
+        if (doc->ReconstituirDatosFaltante() && doc->Save()) {
+            markDeleted(documentId);
+            softDeleteConsignmentLines(documentId);
+            tx.Commit();
+            migrated_ << documentId;
+            return;
+        }
+    } catch (const std::exception& e) {
+        reason = corvane::ErrorDescription(e);
+    }
+    failed_ << documentId;
+    corvane::Boxes::MsgBox("No se migró el documento " + QString::number(documentId) +
+                               (reason.isEmpty() ? QString() : ": " + reason) +
+                               ". Sus datos se conservan y se intentará de nuevo en la siguiente migración.",
+                           corvane::vb::Information, kTitle);
+}
+
+void MigrationRun::retireModel() {
+    dl().ExecuteNonQuery("UPDATE engAddendaDefinicion SET DeletedOn=" + now() +
+                         ", DeletedBy=-1 WHERE AddendaDefinicionID=" + QString::number(model_));
+    retired_ = true;
+}
+
+bool MigrationRun::Run() {
+    return corvane::GuardedRun(kTitle, [&] {
+        const int32_t model = engine_.getValue(engine_.DlookupValue("AddendaDefinicionID", "engAddendaDefinicion",
+                                                                    "DeletedOn is Null AND NombreModelo='" + kModelName + "'"))
+                                  .toLong();
+        if (model < 1) return;
+        OpenModel(model);
+        for (const int32_t id : documents()) migrateDocument(id);
+        current_ = 0;
+        // Retired only when nothing is left: a later run picks up the documents that failed.
+        if (failed_.isEmpty()) retireModel();
+    });
+}
+
+}  // namespace migration
 }  // namespace transport

@@ -1,8 +1,84 @@
 #pragma once
-// Carries waybills kept as addenda values over to transport documents.
+// Carries the road waybills that earlier versions kept as values of the host's addenda
+// model "Carta Porte Autotransporte Federal" over to transport documents, one per
+// commercial document, and then retires the model.
+//
+// Each document is migrated in its own transaction: it is filled, reconciled with the
+// master data, saved, marked deleted when its commercial document is, and an invoice's
+// consignment-note lines are soft-deleted, all or nothing. A document that already has a
+// transport document is skipped, so a run after a partial one neither duplicates waybills
+// nor strips invoices of their lines. A document that fails is reported and left as it
+// was; the run goes on, and the model stays active until every document has migrated.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "CorvaneLib.h"
+#include "clsAddendaItems.h"
+
 namespace transport {
+
+class clsCartaPorte;
 
 void MigracionDatosCCPv1();
 void MigracionDatosCCPv2();
 
+// The stored value of one field of the model for one owner record: empty text when the
+// index has no field of that reference or nothing is stored.
+QString GetValorAddenda(clsAddendaItems& index, int32_t owner, const QString& reference);
+
+namespace migration {
+
+inline const QString kTitle = QStringLiteral("MigracionDatosCCPv2");
+inline const QString kModelName = QStringLiteral("Carta Porte Autotransporte Federal");
+
+class MigrationRun {
+public:
+    explicit MigrationRun(corvane::CorvaneLib& engine) : engine_(engine) {}
+
+    // The whole run. A failure outside a document ends it with the box titled kTitle, and
+    // the result is false; a failed document does not end it.
+    bool Run();
+
+    // Takes the model and builds its field index: one entry per field with a reference,
+    // filed under the reference (a reference held twice is the duplicate-key error).
+    void OpenModel(int32_t modelId);
+
+    corvane::CorvaneLib& engine() { return engine_; }
+    corvane::DataLayer& dl();
+    // GetValorAddenda on the run's field index.
+    QString Valor(int32_t owner, const QString& reference);
+    // Host data the migration read around (a Null where a value belongs), for the log.
+    void Note(const QString& text);
+    int32_t CurrentDocument() const { return current_; }
+
+    // What the run did.
+    int32_t ModelID() const { return model_; }
+    const QList<int32_t>& Migrated() const { return migrated_; }
+    const QList<int32_t>& Skipped() const { return skipped_; }
+    const QList<int32_t>& Failed() const { return failed_; }
+    const QStringList& Notes() const { return notes_; }
+    bool Retired() const { return retired_; }
+
+private:
+    QList<int32_t> documents();
+    bool alreadyMigrated(int32_t documentId);
+    void migrateDocument(int32_t documentId);
+    void fill(clsCartaPorte& doc);
+    void markDeleted(int32_t documentId);
+    void softDeleteConsignmentLines(int32_t documentId);
+    void retireModel();
+    QString now() const;
+
+    corvane::CorvaneLib& engine_;
+    std::unique_ptr<clsAddendaItems> index_;
+    int32_t model_ = 0;
+    int32_t current_ = 0;
+    QList<int32_t> migrated_, skipped_, failed_;
+    QStringList notes_;
+    bool retired_ = false;
+};
+
+}  // namespace migration
 }  // namespace transport

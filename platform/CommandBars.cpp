@@ -1,6 +1,9 @@
 #include "CommandBars.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
@@ -147,6 +150,9 @@ void CommandBars::rebuild() {
         auto* a = new QAction(controls_[i].Caption, this);
         a->setToolTip(controls_[i].Description.isEmpty() ? QString(controls_[i].Caption).remove('&')
                                                          : controls_[i].Description);
+        // The control's icon file names an icon embedded at build time (":/ribbon/Save.png").
+        const QString icon = ":/ribbon/" + QFileInfo(controls_[i].IconFile).completeBaseName() + ".png";
+        if (!controls_[i].IconFile.isEmpty() && QFile::exists(icon)) a->setIcon(QIcon(icon));
         connect(a, &QAction::triggered, this, [this, i] { executeEntry(i); });
         actions_.append(a);
         buttons_.append(QList<QToolButton*>());
@@ -155,7 +161,8 @@ void CommandBars::rebuild() {
     auto makeButton = [this](int i, QWidget* parent) {
         auto* b = new QToolButton(parent);
         b->setDefaultAction(actions_[i]);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(actions_[i]->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         buttons_[i].append(b);

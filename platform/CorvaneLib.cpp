@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -337,6 +339,36 @@ void CorvaneLib::MultilingualLoadLabelControls(const QString&, QWidget*) {}
 void CorvaneLib::MultilingualSaveLabelControls(const QString&, QWidget*) {}
 void CorvaneLib::MultilingualHideLabelControls(QWidget*) {}
 void CorvaneLib::ShowMultilingualForm(QWidget*, const QString&, const QString&) {}
+
+// ---------------------------------------------------------------- checks and shell services
+
+bool CorvaneLib::CheckValidationObject(QWidget* control, const QString& message, const QString& title) {
+    if (!control) return true;
+    QWidget* panel = control->window();
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+        if (dynamic_cast<HostedPanel*>(p)) {
+            panel = p;
+            break;
+        }
+    if (panel != control && !control->isVisibleTo(panel)) return true;
+    bool ok = true;
+    if (auto* c = qobject_cast<QComboBox*>(control)) ok = c->currentIndex() >= 0;
+    else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        ok = !e->text().trimmed().isEmpty();
+        const QVariant tag = e->property("Tag");
+        if (ok && tag.isValid()) ok = !tag.toString().isEmpty() && tag.toString() != QLatin1String("0");
+    }
+    if (ok) return true;
+    Boxes::MsgBox(message, vb::Information, title);
+    control->setFocus();
+    return false;
+}
+
+bool CorvaneLib::ExtraFieldsMandatoryOK(int, int) { return true; }
+
+void CorvaneLib::RunShellExecute(const QString& verb, const QString& file, const QString&, const QString&, int) {
+    if (verb.compare("open", Qt::CaseInsensitive) == 0) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
 
 // ---------------------------------------------------------------- names of people
 

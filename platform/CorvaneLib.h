@@ -121,6 +121,17 @@ public:
     // one word is a given name. Any other part name gives empty text.
     virtual QString GetContactPartName(const QString& part, const QString& name);
 
+    // --- Checks and shell services of the document panels
+    // False when the control holds no valid choice (a combo with nothing selected, an
+    // empty text box, or a code box whose "Tag" holds no code); the user is told with
+    // message and title. A control that its own panel does not show passes.
+    virtual bool CheckValidationObject(QWidget* control, const QString& message, const QString& title);
+    // True when every mandatory extra field of the stored record has a value.
+    virtual bool ExtraFieldsMandatoryOK(int moduleId, int id);
+    // Opens a file with the program the desktop associates with it (verb "open").
+    virtual void RunShellExecute(const QString& verb, const QString& file, const QString& parameters,
+                                 const QString& directory, int showMode);
+
 private:
     QWidget* frm_ = nullptr;
 };

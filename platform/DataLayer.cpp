@@ -6,9 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
+#include <cmath>
 
 #include "SqlDialect.h"
 
@@ -18,38 +16,122 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-// Value of a column as the declared type says (the store keeps what it was given).
-Variant coerce(const QVariant& raw, const QString& declared) {
-    if (raw.isNull() || !raw.isValid()) return Variant::Null();
-    const QString d = declared.toUpper();
-    auto has = [&](const char* s) { return d.contains(QLatin1String(s)); };
-    if (has("BIT") || has("BOOL") || has("YESNO")) return Variant(raw.toDouble() != 0);
-    if (has("SMALLINT") || has("TINYINT")) return Variant(static_cast<int16_t>(raw.toInt()));
-    if (has("INT") || has("COUNTER")) {
-        bool ok = false;
-        const qlonglong n = raw.toLongLong(&ok);
-        if (ok && n >= INT32_MIN && n <= INT32_MAX) return Variant(static_cast<int32_t>(n));
-        return Variant::fromQVariant(raw);
-    }
+// Prepared statements kept per connection; more distinct texts than this are rare (module
+// SQL binds its values), and the least recently used one makes room.
+constexpr int kStatementCacheSize = 256;
+
+// How a declared column type reads, decided once per prepared statement.
+enum class ColumnKind { Untyped, Boolean, Small, Integer, Real, Date, Text };
+
+ColumnKind kindOf(const char* declared) {
+    if (!declared) return ColumnKind::Untyped;
+    const QByteArray d = QByteArray(declared).toUpper();
+    auto has = [&](const char* s) { return d.contains(s); };
+    if (has("BIT") || has("BOOL") || has("YESNO")) return ColumnKind::Boolean;
+    if (has("SMALLINT") || has("TINYINT")) return ColumnKind::Small;
+    if (has("INT") || has("COUNTER")) return ColumnKind::Integer;
     if (has("REAL") || has("DOUBLE") || has("FLOA") || has("NUMERIC") || has("DECIMAL") || has("MONEY") ||
-        has("CURRENCY")) {
-        bool ok = false;
-        const double v = raw.toDouble(&ok);
-        return ok ? Variant(v) : Variant::fromQVariant(raw);
+        has("CURRENCY"))
+        return ColumnKind::Real;
+    if (has("DATE") || has("TIME")) return ColumnKind::Date;
+    if (has("CHAR") || has("TEXT") || has("CLOB") || has("MEMO")) return ColumnKind::Text;
+    return ColumnKind::Untyped;
+}
+
+QString columnText(sqlite3_stmt* st, int c) {
+    const void* p = sqlite3_column_text16(st, c);
+    const int bytes = sqlite3_column_bytes16(st, c);
+    return p ? QString(reinterpret_cast<const QChar*>(p), bytes / 2) : QString();
+}
+
+// A whole number as the narrowest value that holds it: 32-bit when it fits, else a double.
+Variant wholeNumber(sqlite3_int64 n) {
+    if (n >= INT32_MIN && n <= INT32_MAX) return Variant(static_cast<int32_t>(n));
+    return Variant(static_cast<double>(n));
+}
+
+// The value of a column by its storage class alone.
+Variant byStorage(sqlite3_stmt* st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL: return Variant::Null();
+        case SQLITE_INTEGER: return wholeNumber(sqlite3_column_int64(st, c));
+        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, c));
+        case SQLITE_BLOB: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            return Variant(QString::fromUtf8(p, sqlite3_column_bytes(st, c)));
+        }
+        default: return Variant(columnText(st, c));
     }
-    if (has("DATE") || has("TIME")) {
-        QDateTime dt;
-        if (ParseDate(raw.toString(), &dt)) return Variant(dt);
-        return Variant::fromQVariant(raw);
+}
+
+// A number held as text in a numeric column ("12", "1.5"); locale-free, as stored.
+bool textNumber(sqlite3_stmt* st, int c, double* out) {
+    bool ok = false;
+    *out = columnText(st, c).trimmed().toDouble(&ok);
+    return ok;
+}
+
+// Value of a column as the declared type says (the store keeps what it was given).
+Variant readColumn(sqlite3_stmt* st, int c, ColumnKind kind) {
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_NULL) return Variant::Null();
+    switch (kind) {
+        case ColumnKind::Untyped: return byStorage(st, c);
+        case ColumnKind::Boolean: {
+            double d = 0;
+            if (type == SQLITE_TEXT && !textNumber(st, c, &d)) d = 0;
+            else if (type != SQLITE_TEXT) d = sqlite3_column_double(st, c);
+            return Variant(d != 0);
+        }
+        case ColumnKind::Small: {
+            double d = 0;
+            if (type == SQLITE_TEXT && !textNumber(st, c, &d)) d = 0;
+            else if (type != SQLITE_TEXT) d = sqlite3_column_double(st, c);
+            return Variant(static_cast<int16_t>(std::llround(d)));
+        }
+        case ColumnKind::Integer: {
+            if (type == SQLITE_INTEGER) return wholeNumber(sqlite3_column_int64(st, c));
+            if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(st, c);
+                if (d >= INT32_MIN && d <= INT32_MAX) return Variant(static_cast<int32_t>(std::llround(d)));
+                return Variant(d);
+            }
+            bool ok = false;
+            const qlonglong n = columnText(st, c).trimmed().toLongLong(&ok);
+            if (ok && n >= INT32_MIN && n <= INT32_MAX) return Variant(static_cast<int32_t>(n));
+            return byStorage(st, c);
+        }
+        case ColumnKind::Real: {
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
+            double d = 0;
+            return textNumber(st, c, &d) ? Variant(d) : byStorage(st, c);
+        }
+        case ColumnKind::Date: {
+            QDateTime dt;
+            if (type == SQLITE_TEXT && ParseDate(columnText(st, c), &dt)) return Variant(dt);
+            return byStorage(st, c);
+        }
+        case ColumnKind::Text:
+            if (type == SQLITE_FLOAT) return Variant(DoubleToText(sqlite3_column_double(st, c)));
+            return Variant(columnText(st, c));
     }
-    if (has("CHAR") || has("TEXT") || has("CLOB") || has("MEMO")) {
-        if (raw.typeId() == QMetaType::Double) return Variant(DoubleToText(raw.toDouble()));
-        return Variant(raw.toString());
-    }
-    return Variant::fromQVariant(raw);  // no declared type: by storage class
+    return byStorage(st, c);
 }
 
 }  // namespace
+
+struct DataLayer::Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    QString sql;  // as run, after the rewrite
+    QStringList names;
+    QStringList declTypes;
+    std::vector<ColumnKind> kinds;
+    int parameters = 0;
+    quint64 lastUse = 0;
+    ~Prepared() {
+        if (stmt) sqlite3_finalize(stmt);
+    }
+};
 
 DataLayer::DataLayer(const QString& path) : path_(path) {
     connection_ = QString("corvane_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
@@ -58,12 +140,19 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     if (!db.open()) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
                                                                    db.lastError().text());
     const QVariant h = db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* raw = *static_cast<sqlite3* const*>(h.data())) SqlDialect::RegisterFunctions(raw);
-    }
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.data());
+    if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
+    SqlDialect::RegisterFunctions(db_);
     execRaw("PRAGMA foreign_keys = ON");
-    execRaw("PRAGMA journal_mode = WAL");
     execRaw("PRAGMA busy_timeout = 5000");
+    // The write-ahead journal lets readers go on while a document saves. SQLite answers
+    // with the mode it really set: a file that cannot take WAL (an in-memory database,
+    // a file held locked by another program) keeps its rollback journal, which works too.
+    try {
+        journalMode_ = ExecuteScalar("PRAGMA journal_mode = WAL").text().toLower();
+    } catch (const RuntimeError&) {
+        journalMode_ = QStringLiteral("delete");  // the file keeps the journal it had
+    }
 }
 
 DataLayer::~DataLayer() {
@@ -71,11 +160,14 @@ DataLayer::~DataLayer() {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen()) {
             while (depth_ > 0) { try { RollbackTrans(); } catch (...) { break; } }
+            finalizeAll();  // the driver cannot close a connection with live statements
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection_);
 }
+
+void DataLayer::finalizeAll() { cache_.clear(); }
 
 QSqlDatabase DataLayer::database() const { return QSqlDatabase::database(connection_, false); }
 
@@ -84,8 +176,12 @@ void DataLayer::fail(const QString& what, const QString& sql) const {
 }
 
 void DataLayer::execRaw(const QString& sql) {
-    QSqlQuery q(database());
-    if (!q.exec(sql)) fail(q.lastError().text(), sql);
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        fail(text, sql);
+    }
 }
 
 QString DataLayer::Quote(const QString& text) {
@@ -94,37 +190,106 @@ QString DataLayer::Quote(const QString& text) {
     return "'" + t + "'";
 }
 
+int32_t DataLayer::LastInsertID() const {
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
+    return id >= INT32_MIN && id <= INT32_MAX ? static_cast<int32_t>(id) : 0;
+}
+
+std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
+    ++useClock_;
+    auto it = cache_.find(sqlIn);
+    if (it != cache_.end()) {
+        (*it)->lastUse = useClock_;
+        return *it;
+    }
+    auto p = std::make_shared<Prepared>();
+    p->sql = SqlDialect::Rewrite(sqlIn);
+    const QByteArray utf8 = p->sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
+                           &tail) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db_)), p->sql);
+    if (!p->stmt) fail(QStringLiteral("La instrucción está vacía."), p->sql);
+    if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
+        fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
+    const int columns = sqlite3_column_count(p->stmt);
+    for (int c = 0; c < columns; ++c) {
+        p->names << QString::fromUtf8(sqlite3_column_name(p->stmt, c));
+        const char* decl = sqlite3_column_decltype(p->stmt, c);
+        p->declTypes << (decl ? QString::fromLatin1(decl) : QString());
+        p->kinds.push_back(kindOf(decl));
+    }
+    p->parameters = sqlite3_bind_parameter_count(p->stmt);
+    p->lastUse = useClock_;
+    if (cache_.size() >= kStatementCacheSize) {
+        auto oldest = cache_.begin();
+        for (auto i = cache_.begin(); i != cache_.end(); ++i)
+            if ((*i)->lastUse < (*oldest)->lastUse) oldest = i;
+        cache_.erase(oldest);
+    }
+    cache_.insert(sqlIn, p);
+    return p;
+}
+
 RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
-    const QString sql = SqlDialect::Rewrite(sqlIn);
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) fail(q.lastError().text(), sql);
-    for (const Variant& p : params) q.addBindValue(p.toQVariant());
-    if (!q.exec()) fail(q.lastError().text(), sql);
+    // Held by its own reference, so the statement stays valid even if the cache drops it.
+    const std::shared_ptr<Prepared> keep = prepared(sqlIn);
+    const Prepared& p = *keep;
+    sqlite3_stmt* st = p.stmt;
+    // Done with the statement whatever happens: no read lock is kept, no text stays bound.
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+    if (static_cast<int>(params.size()) != p.parameters)
+        fail(QStringLiteral("El número de parámetros no coincide con la instrucción."), p.sql);
+    for (int i = 0; i < p.parameters; ++i) {
+        const Variant& v = params[static_cast<size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+            case VarType::Empty:
+            case VarType::Null: rc = sqlite3_bind_null(st, i + 1); break;
+            case VarType::Integer:
+            case VarType::Long: rc = sqlite3_bind_int(st, i + 1, v.toLong()); break;
+            case VarType::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+            case VarType::Boolean: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;  // True is stored as -1
+            case VarType::Date:
+            case VarType::String: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(st, i + 1, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            case VarType::Object: throw RuntimeError(RuntimeError::TypeMismatch, "Type mismatch");
+        }
+        if (rc != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
+    }
     auto rs = std::make_shared<Recordset>();
     rs->dl_ = this;
-    if (!forRecordset || !q.isSelect()) {
-        rs->rows_.clear();
+    const bool isSelect = !p.names.isEmpty();
+    if (!forRecordset || !isSelect) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (isSelect) break;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
         rs->names_ << "RowsAffected";
         rs->declTypes_ << "INTEGER";
-        rs->rows_.push_back({Variant(static_cast<int32_t>(q.numRowsAffected()))});
+        rs->rows_.push_back({Variant(static_cast<int32_t>(sqlite3_changes(db_)))});
         return rs;
     }
-    const QSqlRecord rec = q.record();
-    sqlite3_stmt* stmt = nullptr;
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) stmt = *static_cast<sqlite3_stmt* const*>(h.data());
-    for (int c = 0; c < rec.count(); ++c) {
-        rs->names_ << rec.fieldName(c);
-        const char* decl = stmt ? sqlite3_column_decltype(stmt, c) : nullptr;
-        rs->declTypes_ << (decl ? QString::fromLatin1(decl) : QString());
-    }
-    while (q.next()) {
+    rs->names_ = p.names;
+    rs->declTypes_ = p.declTypes;
+    const int columns = static_cast<int>(p.names.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<Variant> row;
-        row.reserve(rec.count());
-        for (int c = 0; c < rec.count(); ++c) row.push_back(coerce(q.value(c), rs->declTypes_[c]));
+        row.reserve(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) row.push_back(readColumn(st, c, p.kinds[static_cast<size_t>(c)]));
         rs->rows_.push_back(std::move(row));
     }
+    if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
     rs->assigned_.assign(rs->names_.size(), false);
     return rs;
 }
@@ -145,11 +310,10 @@ RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const 
         if (rs->table_.isEmpty())
             throw RuntimeError(kDatabaseErrorNumber, "El conjunto de registros no se puede actualizar: " + query);
         // Declared types of the table itself, so added rows convert like read ones.
-        QSqlQuery info(database());
-        info.exec("PRAGMA table_info(" + Quote(rs->table_) + ")");
-        while (info.next()) {
-            const int c = rs->indexOf(info.value(1).toString());
-            if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = info.value(2).toString();
+        RecordsetPtr info = run("PRAGMA table_info(" + Quote(rs->table_) + ")", {}, true);
+        for (const auto& row : info->rows_) {
+            const int c = rs->indexOf(row[1].text());
+            if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = row[2].text();
         }
     }
     return rs;
@@ -187,16 +351,29 @@ void DataLayer::BeginTrans() {
 
 void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
-    --depth_;
-    if (depth_ == 0) execRaw("COMMIT");
-    else execRaw(QString("RELEASE corvane_sp%1").arg(depth_));
+    if (depth_ > 1) {
+        execRaw(QString("RELEASE corvane_sp%1").arg(depth_ - 1));
+        --depth_;
+        return;
+    }
+    try {
+        execRaw("COMMIT");
+    } catch (const RuntimeError& e) {
+        // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
+        // write would run inside it and be lost with the connection.
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        depth_ = 0;
+        throw RuntimeError(kDatabaseErrorNumber,
+                           "No se pudieron guardar los cambios; se deshicieron todos: " + e.Description());
+    }
+    depth_ = 0;
 }
 
 void DataLayer::RollbackTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     --depth_;
     if (depth_ == 0) {
-        execRaw("ROLLBACK");
+        if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
     } else {
         execRaw(QString("ROLLBACK TO corvane_sp%1").arg(depth_));
         execRaw(QString("RELEASE corvane_sp%1").arg(depth_));
@@ -204,19 +381,24 @@ void DataLayer::RollbackTrans() {
 }
 
 QString DataLayer::keyColumnOf(const QString& table) {
-    QSqlQuery q(database());
-    if (!q.exec("PRAGMA table_info(" + Quote(table) + ")")) return QString();
     QString key;
-    while (q.next())
-        if (q.value(5).toInt() == 1) key = q.value(1).toString();
+    try {
+        RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
+        for (const auto& row : info->rows_)
+            if (row[5].text() == QLatin1String("1")) key = row[1].text();
+    } catch (const RuntimeError&) {
+        return QString();
+    }
     return key;
 }
 
 QStringList DataLayer::TableColumns(const QString& table) {
     QStringList cols;
-    QSqlQuery q(database());
-    if (!q.exec("PRAGMA table_info(" + Quote(table) + ")")) return cols;
-    while (q.next()) cols << q.value(1).toString();
+    try {
+        RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
+        for (const auto& row : info->rows_) cols << row[1].text();
+    } catch (const RuntimeError&) {
+    }
     return cols;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The engine's data layer over one SQLite database. Statements written for the
 // host's usual engines are rewritten to SQLite in one place (SqlDialect).
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "Recordset.h"
 #include "Variant.h"
+
+struct sqlite3;
 
 namespace corvane {
 
@@ -17,7 +21,8 @@ constexpr int kDatabaseErrorNumber = -2147217900;
 
 class PLATFORM_EXPORT DataLayer {
 public:
-    // Opens (and creates) the SQLite file; foreign keys on, write-ahead journal.
+    // Opens (and creates) the SQLite file; foreign keys on, write-ahead journal where the
+    // file allows one (otherwise SQLite's rollback journal; JournalMode() tells which).
     explicit DataLayer(const QString& path);
     ~DataLayer();
     DataLayer(const DataLayer&) = delete;
@@ -39,11 +44,19 @@ public:
     Variant ExecuteScalar(const QString& query, const Params& params = {});
     int Execute(const QString& statement, const Params& params = {}) { return ExecuteNonQuery(statement, params); }
 
+    // The key the database gave the last row added on this connection.
+    int32_t LastInsertID() const;
+
     // Nestable transactions: the outermost level begins and commits, inner levels are savepoints.
+    // A COMMIT that fails (a deferred foreign key, a locked file) rolls the whole transaction
+    // back before it reports, so the connection is never left inside a transaction.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
+
+    // "wal", "delete", "memory", ...: the journal SQLite uses for this file.
+    QString JournalMode() const { return journalMode_; }
 
     // Text as an SQL literal, single quotes doubled: O'Higgins -> 'O''Higgins'.
     static QString Quote(const QString& text);
@@ -57,20 +70,36 @@ private:
     friend class Recordset;
     struct Prepared;
     RecordsetPtr run(const QString& sql, const Params& params, bool forRecordset);
+    std::shared_ptr<Prepared> prepared(const QString& sql);
+    void finalizeAll();
     void execRaw(const QString& sql);
     QString keyColumnOf(const QString& table);
     [[noreturn]] void fail(const QString& what, const QString& sql) const;
 
     QString path_;
     QString connection_;
+    QString journalMode_;
+    sqlite3* db_ = nullptr;  // the connection's handle, for the statements kept prepared
     int depth_ = 0;
+    // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
+    // the least recently used goes when the cache is full.
+    QHash<QString, std::shared_ptr<Prepared>> cache_;
+    quint64 useClock_ = 0;
 };
 
 // Commits on Commit(), rolls back when left without it (exceptions included).
 class PLATFORM_EXPORT TransactionScope {
 public:
-    explicit TransactionScope(DataLayer& dl) : dl_(dl) { dl_.BeginTrans(); }
-    ~TransactionScope() { if (!done_) { try { dl_.RollbackTrans(); } catch (...) {} } }
+    explicit TransactionScope(DataLayer& dl) : dl_(dl) {
+        dl_.BeginTrans();
+        level_ = dl_.TransactionDepth();
+    }
+    // Rolls back only a level that is still open: a failed Commit has already undone it.
+    ~TransactionScope() {
+        if (!done_ && dl_.TransactionDepth() >= level_) {
+            try { dl_.RollbackTrans(); } catch (...) {}
+        }
+    }
     void Commit() { dl_.CommitTrans(); done_ = true; }
     void Rollback() { dl_.RollbackTrans(); done_ = true; }
     TransactionScope(const TransactionScope&) = delete;
@@ -78,6 +107,7 @@ public:
 
 private:
     DataLayer& dl_;
+    int level_ = 0;
     bool done_ = false;
 };
 

@@ -1,8 +1,5 @@
 #include "Recordset.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "DataLayer.h"
 
 namespace corvane {
@@ -35,6 +32,11 @@ void Field::SetValue(const Variant& v) const {
 }
 
 int Recordset::indexOf(const QString& name) const {
+    // Callers mostly spell a column as the table does: found by hash, every row of a load.
+    if (byName_.isEmpty() && !names_.isEmpty())
+        for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) byName_.insert(names_[i], i);
+    const auto exact = byName_.constFind(name);
+    if (exact != byName_.constEnd()) return *exact;
     for (int i = 0; i < names_.size(); ++i)
         if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -108,7 +110,7 @@ void Recordset::Update() {
         }
         dl_->ExecuteNonQuery(sql, values);
         // Read the row back: the generated key and any column defaults.
-        const Variant rowid = dl_->ExecuteScalar("SELECT last_insert_rowid()");
+        const Variant rowid(dl_->LastInsertID());
         RecordsetPtr back = dl_->run("SELECT * FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
         if (!back->rows_.empty()) {
             for (int c = 0; c < names_.size(); ++c) {

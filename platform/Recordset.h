@@ -2,6 +2,7 @@
 // An in-memory recordset with the members the modules use of an ADO recordset.
 // Rows are read once; an updatable recordset opened on one table writes its rows
 // back by the table's primary key.
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     int FieldCount() const { return static_cast<int>(names_.size()); }
     QStringList FieldNames() const { return names_; }
     bool HasField(const QString& name) const { return indexOf(name) >= 0; }
+    // 0-based position of a field by name (case-insensitive); -1 when there is none.
+    int FieldIndex(const QString& name) const { return indexOf(name); }
 
     // By name (case-insensitive) or 0-based position; an unknown field is an error.
     Field Fields(const QString& name);
@@ -73,6 +76,7 @@ private:
     QString table_;       // set only for updatable recordsets
     QString keyColumn_;   // primary key of table_
     QStringList names_;
+    mutable QHash<QString, int> byName_;  // exact names to positions, made on the first lookup
     QStringList declTypes_;
     std::vector<std::vector<Variant>> rows_;
     std::vector<bool> assigned_;  // columns written since the last Update

@@ -1,8 +1,8 @@
 #include "Variant.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace corvane {
@@ -84,9 +84,10 @@ bool ParseDate(const QString& s, QDateTime* out) {
 
 QString DoubleToText(double d) {
     if (d == 0) return "0";
+    // %.15g without the C library's locale: under es_ES or de_DE that would write a comma.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    QString s = QString::fromLatin1(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    QString s = QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
     const int e = s.indexOf('e');
     if (e < 0) return s;
     // 1.5e+20 -> 1.5E+20, 1e-05 -> 1E-05 (two exponent digits at least).

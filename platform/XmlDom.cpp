@@ -2,11 +2,15 @@
 
 #include <QFile>
 
+#include <QRegularExpression>
+#include <iconv.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -149,8 +153,26 @@ void recordError(void* userData, xmlErrorPtr e) {
     first->error = {e->code, QString::fromUtf8(e->message ? e->message : "").trimmed(), e->line, e->int2};
 }
 
-// Strict well-formedness check; pugixml alone lets some malformed text through.
-bool checkWellFormed(const QByteArray& bytes, bool fromText, XmlParseError* err) {
+// A CFDI never has a DOCTYPE; one could declare entities that the tree would then keep as
+// literal text ("&co;"), changing the document's meaning on a round trip.
+void refuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    if (!first->set) {
+        first->set = true;
+        first->error = {XmlDoctypeRefused,
+                        QStringLiteral("El documento XML trae una declaración DOCTYPE y no se acepta: un CFDI nunca la "
+                                       "lleva."),
+                        xmlSAX2GetLineNumber(ctxt), xmlSAX2GetColumnNumber(ctxt)};
+    }
+    xmlStopParser(ctxt);
+}
+
+// Strict well-formedness check; pugixml alone lets some malformed text through. The
+// parser runs with no tree-building callbacks, so nothing but the check is kept in
+// memory whatever the size of the text. utf8: the bytes are UTF-8 whatever the
+// declaration says (text that arrived as Unicode, or a file already converted).
+bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err) {
     ensureLibxml();
     if (bytes.trimmed().isEmpty()) {
         *err = {XML_ERR_DOCUMENT_EMPTY, QStringLiteral("Document is empty"), 1, 1};
@@ -158,15 +180,19 @@ bool checkWellFormed(const QByteArray& bytes, bool fromText, XmlParseError* err)
     }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw std::bad_alloc();
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.serror = recordError;
+    sax.internalSubset = refuseDoctype;
+    *ctxt->sax = sax;
     FirstError first;
     ctxt->_private = &first;
-    ctxt->sax->serror = recordError;
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    // Text arrives as Unicode: its declaration's encoding no longer applies.
-    if (fromText) options |= XML_PARSE_IGNORE_ENC;
+    if (utf8) options |= XML_PARSE_IGNORE_ENC;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                      fromText ? "UTF-8" : nullptr, options);
-    const bool ok = doc && ctxt->wellFormed;
+                                      utf8 ? "UTF-8" : nullptr, options);
+    const bool ok = ctxt->wellFormed && !first.set;
     if (!ok) {
         const xmlError* last = xmlCtxtGetLastError(ctxt);
         if (first.set)
@@ -176,9 +202,43 @@ bool checkWellFormed(const QByteArray& bytes, bool fromText, XmlParseError* err)
         else
             *err = {XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is not well-formed"), 0, 0};
     }
-    if (doc) xmlFreeDoc(doc);
+    if (doc) xmlFreeDoc(doc);  // none is built; kept in case a handler ever makes one
     xmlFreeParserCtxt(ctxt);
     return ok;
+}
+
+// The encoding a file's XML declaration names; empty when it has none or the file starts
+// with a byte-order mark (which the parsers read themselves).
+QByteArray declaredEncoding(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return {};
+    if (!bytes.startsWith("<?xml")) return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0) return {};
+    static const QRegularExpression re(QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    const auto m = re.match(QString::fromLatin1(bytes.left(end)));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+bool isUtf(const QByteArray& encoding) {
+    const QByteArray e = encoding.toUpper();
+    return e.isEmpty() || e == "UTF-8" || e == "UTF8" || e.startsWith("UTF-16") || e == "US-ASCII" || e == "ASCII";
+}
+
+// Text of another encoding as UTF-8; false when the encoding is unknown or the bytes do
+// not belong to it.
+bool toUtf8(const QByteArray& bytes, const QByteArray& encoding, QByteArray* out) {
+    iconv_t cd = iconv_open("UTF-8", encoding.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out->resize(bytes.size() * 4 + 16);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* dst = out->data();
+    size_t outLeft = static_cast<size_t>(out->size());
+    const size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) return false;
+    out->resize(out->size() - static_cast<qsizetype>(outLeft));
+    return true;
 }
 
 }  // namespace
@@ -410,6 +470,7 @@ bool XmlDocument::parse(const QByteArray& bytes, bool fromText) {
     tree_ = std::make_shared<XmlTree>();
     error_ = {};
     if (!checkWellFormed(bytes, fromText, &error_)) return false;
+    // (pugixml reads only UTF-8 and UTF-16; a file in another encoding arrives converted.)
     const pugi::xml_parse_result r = tree_->doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
                                                             ParseFlags,
                                                             fromText ? pugi::encoding_utf8 : pugi::encoding_auto);
@@ -437,7 +498,21 @@ bool XmlDocument::load(const QString& path) {
         error_ = {-1, QStringLiteral("The file cannot be read: %1 (%2)").arg(path, f.errorString()), 0, 0};
         return false;
     }
-    return parse(f.readAll(), false);
+    const QByteArray bytes = f.readAll();
+    const QByteArray encoding = declaredEncoding(bytes);
+    if (isUtf(encoding)) return parse(bytes, false);
+    // windows-1252, ISO-8859-1, ...: read as what the file says it is.
+    QByteArray converted;
+    if (!toUtf8(bytes, encoding, &converted)) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = {XML_ERR_UNSUPPORTED_ENCODING,
+                  QStringLiteral("El archivo %1 declara la codificación «%2», que no se puede leer o no corresponde a "
+                                 "su contenido.")
+                      .arg(path, QString::fromLatin1(encoding)),
+                  1, 1};
+        return false;
+    }
+    return parse(converted, true);
 }
 
 void XmlDocument::save(const QString& path) const {

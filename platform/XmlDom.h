@@ -1,9 +1,11 @@
 #pragma once
 // The part of the MSXML 3 document object model the modules use, over pugixml.
 //
-// Loading: the text must be well-formed XML; libxml2 checks that strictly before the
-// tree is built, so a raw "<" or a bare "&" in an attribute, a duplicate attribute or an
-// unclosed tag fail with a parse error. Namespace prefixes are not checked against their
+// Loading: the text must be well-formed XML; libxml2 checks that strictly (as a stream,
+// building nothing) before the tree is built, so a raw "<" or a bare "&" in an attribute,
+// a duplicate attribute or an unclosed tag fail with a parse error. A document with a
+// DOCTYPE declaration is refused. A file is read in the encoding its declaration names
+// (UTF-8 when it names none; windows-1252 and ISO-8859-1 as such). Namespace prefixes are not checked against their
 // declarations. Whitespace-only text between elements is dropped on load, as the original
 // object did with its default settings, so the children of an element in an indented file
 // are its elements only.
@@ -38,9 +40,12 @@ using XmlNodeList = std::vector<XmlNodePtr>;
 
 // Number of the run-time errors the document object raises (E_FAIL as Visual Basic shows it).
 inline constexpr int XmlDomErrorNumber = -2147467259;
+// parseError().errorCode of a document refused for its DOCTYPE declaration.
+inline constexpr int XmlDoctypeRefused = -2;
 
 struct XmlParseError {
-    int errorCode = 0;  // 0 after a successful load; libxml2's error number otherwise, -1 when a file cannot be read
+    int errorCode = 0;  // 0 after a successful load; libxml2's error number otherwise, -1 when a file cannot be
+                        // read, XmlDoctypeRefused for a DOCTYPE
     QString reason;     // the parser's message
     int line = 0;       // 1-based position of the error, 0 when unknown
     int linepos = 0;

@@ -7,7 +7,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   libsqlite3-dev libpugixml-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxml2-utils libxml2-dev
+  libxml2-utils libxml2-dev locales
+  tango-icon-theme
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -20,3 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# Locales whose decimal separator is a comma, for the tests that check numbers stay
+# locale-free (the tests generate one themselves when these are missing).
+for loc in es_ES de_DE; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO localedef -i "$loc" -f UTF-8 "${loc}.UTF-8" 2>/dev/null || true
+  fi
+done

@@ -1,7 +1,9 @@
 #include "Panel.h"
 
+#include <QComboBox>
 #include <QLabel>
 
+#include "BoxService.h"
 #include "PanelHelpers.h"
 
 namespace transport {
@@ -45,8 +47,41 @@ bool Panel::SaveData() {
 }
 
 void Panel::ClearData() {
-    Context().Engine()->ClearData(UserControls());
-    snapshot_ = cadena();
+    corvane::GuardedRun("ClearData", [&] {
+        Context().Engine()->ClearData(UserControls());
+        if (dataLoaded_) {
+            dataLoaded_ = false;
+            if (Frm) Frm->ID = 0;
+            LoadData();
+        }
+    });
+    snapshot_.clear();
+}
+
+void Panel::FillTaggedCombos(const corvane::Controls& controls) {
+    for (QWidget* w : controls) {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!combo) continue;
+        const QString tag = combo->property("Tag").toString();
+        if (!tag.trimmed().startsWith("SELECT", Qt::CaseInsensitive)) continue;
+        const int bar = tag.indexOf("|2");
+        const QString query = bar >= 0 ? tag.left(bar) : tag;
+        if (bar >= 0) combo->setProperty("DataField", tag.mid(bar + 2).trimmed());
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        try {
+            // The queries are the panels' own constants.
+            corvane::DataLayer& dl = Context().Data();
+            corvane::RecordsetPtr rs = dl.GetRecordset(query);
+            while (!rs->Eof()) {
+                combo->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toQVariant());
+                rs->MoveNext();
+            }
+            dl.Dispose(rs);
+        } catch (const std::exception&) {
+        }
+        combo->setCurrentIndex(-1);
+    }
 }
 
 }  // namespace transport

@@ -14,7 +14,8 @@ public:
     QString Atributo;
     QString Elemento;
     QString Valor;
-    int16_t TipoID = 0;  // 1: a SAT rule is broken; 2: a value does not match its pattern
+    int16_t TipoID = 0;  // 1: a SAT rule is broken; 2: a value does not match its pattern;
+                         // 3: the SAT schema rejects the complement there
 };
 
 class clsErrores : public KeyedCollection<clsError> {

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
@@ -145,6 +147,8 @@ void frmMain::showEvent(QShowEvent* e) {
         // The load ends at the failing step; the opener passes over it.
         qWarning("frmMain load: %s", ex.what());
     }
+    // Once the ribbon is laid out its real width is known.
+    QTimer::singleShot(0, this, [this] { fitRibbon(); });
 }
 
 void frmMain::load() {
@@ -167,12 +171,25 @@ void frmMain::load() {
                        engRibbonControls);
     engine->RefreshRibbon(RibbonBar(), QString(), ModuleID, QString(), engRibbonTabs);
     engine->LoadLayoutCommandBars(CommandBars, AppTitle());
+    fitRibbon();
     SetCaption();
     if (ID == 0) engine->ShowPanel(this, "ucGeneral");
     else engine->ShowPanelTab(this, DefaultTab);
     engine->AddBCLToCollection(ModuleID, ID, engine->GetModuleDLLName(ModuleID), this);
     NumErrores = ucGeneral->RefreshNumErrores();
     RefreshRibbon();
+}
+
+void frmMain::fitRibbon() {
+    // Wide enough for the whole ribbon, as far as the screen allows.
+    int wanted = width();
+    for (QScrollArea* tab : CommandBars->findChildren<QScrollArea*>())
+        if (tab->widget()) wanted = std::max(wanted, tab->widget()->sizeHint().width() + 2 * tab->frameWidth() + 8);
+    if (QScreen* s = screen()) wanted = std::min(wanted, s->availableGeometry().width());
+    if (wanted > width()) {
+        resize(wanted, height());
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
 }
 
 void frmMain::PanelShown(corvane::HostedPanel* panel) {
@@ -182,6 +199,8 @@ void frmMain::PanelShown(corvane::HostedPanel* panel) {
     if (panel && panel->widget() != ucSummary) LastTabDisplayed = panel->Name();
     layoutPanels();
     RefreshRibbon();
+    // A panel's load can show more ribbon controls (the invoice command).
+    QTimer::singleShot(0, this, [this] { fitRibbon(); });
 }
 
 // ---------------------------------------------------------------- closing

@@ -77,6 +77,7 @@ private:
     bool closeRequest();
     void unload();
     void layoutPanels();
+    void fitRibbon();
     void onControlExecute(const corvane::RibbonControl& control);
     void onControlUpdate(corvane::RibbonControl& control);
     // Ctrl+Enter: validate the changed panels and have the engine save and close.

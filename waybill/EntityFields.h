@@ -3,6 +3,7 @@
 // serving load, save and the grid binding Value(ColIndex).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -83,19 +84,66 @@ corvane::Variant FromGrid(FieldKind kind, const corvane::Variant& v);
 // A field value as Value(ColIndex) gives it: empty text as Null.
 corvane::Variant ToGrid(FieldKind kind, const corvane::Variant& v);
 
-template <class T>
-void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields) {
-    for (const FieldDef<T>& f : fields)
-        if (f.stored && rs.HasField(f.name)) f.set(item, FromColumn(f.kind, rs.Fields(f.name).Value()));
-}
-
 // The values a save writes into one row, by column.
 using ColumnValues = std::vector<std::pair<QString, corvane::Variant>>;
+
+// Columns of a loaded row whose stored value did not convert to its field (a date text
+// that does not parse, a number column holding text). The rest of the row is read; the
+// field keeps its empty value, and until something gives the field another value a save
+// writes the stored value back as it was, so a row that could not be read whole is never
+// blanked by saving it.
+class UnreadColumns {
+public:
+    // column: as stored; asWritten: what a save would write for the field as it is now.
+    void Keep(const QString& column, const corvane::Variant& stored, const corvane::Variant& asWritten,
+              const QString& reason);
+    // Puts the stored values back into a row about to be written, where the field is unchanged.
+    void Apply(ColumnValues& values) const;
+    bool Empty() const { return entries_.empty(); }
+    void Clear() { entries_.clear(); }
+    // One Spanish line per column, for the load's message.
+    QStringList Describe() const;
+
+private:
+    struct Entry {
+        QString column;
+        corvane::Variant stored;
+        corvane::Variant asWritten;
+        QString reason;
+    };
+    std::vector<Entry> entries_;
+};
+
+// True for the errors of a value that does not convert (type mismatch, overflow).
+bool IsConversionError(const corvane::RuntimeError& e);
+
+// Reads the stored fields of the current row. With unread, a value that does not convert
+// is kept there and the other fields are still read; without it, it is an error.
+template <class T>
+void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadColumns* unread = nullptr) {
+    for (const FieldDef<T>& f : fields) {
+        if (!f.stored) continue;
+        const int column = rs.FieldIndex(f.name);
+        if (column < 0) continue;
+        const corvane::Variant stored = rs.Fields(column).Value();
+        if (!unread) {
+            f.set(item, FromColumn(f.kind, stored));
+            continue;
+        }
+        try {
+            f.set(item, FromColumn(f.kind, stored));
+        } catch (const corvane::RuntimeError& e) {
+            if (!IsConversionError(e)) throw;
+            unread->Keep(f.name, stored, ToColumn(f.kind, f.get(item)), e.Description());
+        }
+    }
+}
 
 template <class T>
 void CollectRow(const T& item, const Fields<T>& fields, ColumnValues& out) {
     for (const FieldDef<T>& f : fields)
         if (f.stored) out.emplace_back(f.name, ToColumn(f.kind, f.get(item)));
+    if constexpr (requires { item.Unread; }) item.Unread.Apply(out);
 }
 
 // Finds a grid column by 1-based number (among the Value columns) or by exact name.

@@ -3,39 +3,78 @@
 // the shared address code uses too.
 #include "EntityFields.h"
 
+#include <QHash>
+
 namespace transport {
+
+namespace {
+
+// The three statements of an upsert, built once per table and column list: building the
+// texts cost more than running them when every row of a large document rebuilt its own.
+struct UpsertStatements {
+    QString exists;  // used when there are no columns to update
+    QString update;
+    QString insert;
+};
+
+const UpsertStatements& upsertStatements(const QString& table, const QString& keyColumn, const ColumnValues& all) {
+    static QHash<QString, UpsertStatements> cache;
+    QString signature;
+    signature.reserve(table.size() + keyColumn.size() + static_cast<qsizetype>(all.size()) * 24);
+    signature += table;
+    signature += QLatin1Char('|');
+    signature += keyColumn;
+    for (const auto& entry : all) {
+        signature += QLatin1Char('|');
+        signature += entry.first;
+    }
+    auto it = cache.constFind(signature);
+    if (it != cache.constEnd()) return *it;
+    QStringList columns, marks, sets;
+    for (const auto& entry : all) {
+        columns << "[" + entry.first + "]";
+        marks << "?";
+        sets << "[" + entry.first + "]=?";
+    }
+    const QString where = " WHERE [" + keyColumn + "]=?";
+    UpsertStatements st;
+    st.exists = "SELECT 1 FROM [" + table + "]" + where;
+    if (!sets.isEmpty()) st.update = "UPDATE [" + table + "] SET " + sets.join(", ") + where;
+    st.insert = columns.isEmpty() ? "INSERT INTO [" + table + "] DEFAULT VALUES"
+                                  : "INSERT INTO [" + table + "] (" + columns.join(", ") + ") VALUES (" +
+                                        marks.join(", ") + ")";
+    return *cache.insert(signature, st);
+}
+
+}  // namespace
 
 int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                      int32_t parentId, const ColumnValues& values) {
     corvane::DataLayer& dl = Data();
     ColumnValues all;
+    all.reserve(values.size() + 1);
     if (!parentColumn.isEmpty()) all.emplace_back(parentColumn, corvane::Variant(parentId));
     for (const auto& v : values)
         if (v.first.compare(parentColumn, Qt::CaseInsensitive) != 0) all.push_back(v);
-    QStringList columns, marks, sets;
+    const UpsertStatements& st = upsertStatements(table, keyColumn, all);
     corvane::Params params;
-    for (const auto& [column, value] : all) {
-        columns << "[" + column + "]";
-        marks << "?";
-        sets << "[" + column + "]=?";
-        params.push_back(value.isEmpty() ? corvane::Variant::Null() : value);
-    }
+    params.reserve(all.size() + 1);
+    for (const auto& entry : all) params.push_back(entry.second.isEmpty() ? corvane::Variant::Null() : entry.second);
     if (id > 0) {
-        corvane::Params p = params;
-        p.push_back(corvane::Variant(id));
-        const QString where = " WHERE [" + keyColumn + "]=?";
-        const bool exists = sets.isEmpty()
-                                ? !dl.ExecuteScalar("SELECT 1 FROM [" + table + "]" + where, {corvane::Variant(id)}).isNull()
-                                : dl.ExecuteNonQuery("UPDATE [" + table + "] SET " + sets.join(", ") + where, p) > 0;
+        bool exists;
+        if (st.update.isEmpty()) {
+            exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
+        } else {
+            params.push_back(corvane::Variant(id));
+            exists = dl.ExecuteNonQuery(st.update, params) > 0;
+            params.pop_back();
+        }
         if (exists) return id;
     }
-    dl.ExecuteNonQuery(columns.isEmpty() ? "INSERT INTO [" + table + "] DEFAULT VALUES"
-                                         : "INSERT INTO [" + table + "] (" + columns.join(", ") + ") VALUES (" +
-                                               marks.join(", ") + ")",
-                       params);
+    dl.ExecuteNonQuery(st.insert, params);
     for (const auto& [column, value] : all)
         if (column.compare(keyColumn, Qt::CaseInsensitive) == 0) return value.toLong();
-    return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    return dl.LastInsertID();
 }
 
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id) {

@@ -26,6 +26,8 @@ class StoredEntity : public corvane::Object {
 public:
     int32_t ID = 0;
     QString Key;
+    // Stored values of the item's row that did not convert on load; saved back unchanged.
+    UnreadColumns Unread;
 
     corvane::Variant Value(const corvane::Variant& colIndex) const {
         return GetValue(self(), T::FieldList(), colIndex);
@@ -42,6 +44,7 @@ public:
             ColumnValues values;
             CollectRow(self(), T::FieldList(), values);
             if constexpr (requires(T& t, ColumnValues& v) { t.WriteExtra(v); }) self().WriteExtra(values);
+            Unread.Apply(values);
             ID = UpsertValues(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
         });
         if (!ok) return false;
@@ -54,27 +57,52 @@ private:
     const T& self() const { return static_cast<const T&>(*this); }
 };
 
+// The message of a load that kept values it could not read, one line per row.
+inline QString UnreadMessage(const QStringList& rows) {
+    return QStringLiteral("Algunos valores guardados no se pudieron leer; se conservan tal como están guardados "
+                          "y no se cambian al guardar mientras no se capture otro valor:\n") +
+           rows.join(QLatin1Char('\n'));
+}
+
 template <class T, Numbering N = Numbering::Rule1>
 class StoredCollection : public EntityCollection<T, N> {
 public:
     // Adds the rows stored under parentId, in key order, to what the collection holds.
-    // A failure shows the collection's box; items read before it stay.
+    // A failure shows the collection's box; items read before it stay. An item whose row,
+    // lookups or children could not be read is not kept: saving it would write what was
+    // missing over its stored row. A value that does not convert is kept as stored (see
+    // UnreadColumns), the load goes on, and one box at the end says which values.
     bool Load(int32_t& parentId) {
-        return corvane::GuardedRun(T::LoadTitle(), [&] {
+        QStringList unread;
+        const bool ok = corvane::GuardedRun(T::LoadTitle(), [&] {
             corvane::DataLayer& dl = Data();
             corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + T::Table() + " WHERE " + T::ParentColumn() +
-                                                       "=" + QString::number(parentId) + " ORDER BY " + T::KeyColumn());
+                                                           "=? ORDER BY " + T::KeyColumn(),
+                                                       true, {corvane::Variant(parentId)});
             while (!rs->Eof()) {
                 const int32_t id = Engine()->getValue(rs->Value(T::KeyColumn())).toLong();
-                auto item = this->Add("ID" + QString::number(id));
-                item->ID = id;
-                ReadRow(*item, *rs, T::FieldList());
-                if constexpr (requires(T& t, corvane::Recordset& r) { t.ReadExtra(r); }) item->ReadExtra(*rs);
-                if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
+                const QString key = "ID" + QString::number(id);
+                auto item = this->Add(key);
+                try {
+                    item->ID = id;
+                    ReadRow(*item, *rs, T::FieldList(), &item->Unread);
+                    if constexpr (requires(T& t, corvane::Recordset& r) { t.ReadExtra(r); }) item->ReadExtra(*rs);
+                    if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
+                } catch (...) {
+                    this->Remove(key);
+                    throw;
+                }
+                if (!item->Unread.Empty())
+                    unread << QStringLiteral("%1 %2: %3").arg(T::Table(), QString::number(id),
+                                                              item->Unread.Describe().join(QStringLiteral("; ")));
                 rs->MoveNext();
             }
             dl.Dispose(rs);
         });
+        if (!unread.isEmpty())
+            corvane::ReportError(T::LoadTitle(), corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                                                       UnreadMessage(unread)));
+        return ok;
     }
 
     // Saves every item in order; stops at the first that fails and returns false.
@@ -121,6 +149,8 @@ void CloneToNewItems(C& list, Copy copy) {
         old->ID = 999;
         auto fresh = list.Add(QStringLiteral("IDNew"));
         copy(*old, *fresh);
+        // A value kept as stored goes into the copy's row as it stood in the source's.
+        if constexpr (requires { fresh->Unread; }) fresh->Unread = old->Unread;
     }
     QStringList marked;
     for (const auto& item : list)

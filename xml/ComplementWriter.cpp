@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "BoxService.h"
+#include "DataLayer.h"
+#include "ModuleEngine.h"
 #include "RegExp.h"
 
 namespace transport {
@@ -247,13 +249,65 @@ void ComplementWriter::addPattern(const QString& value, const char* pattern, con
     Doc.AddError(2, invalidPatternMessage(QString::fromUtf8(pattern)), seccion, atributo, elemento, value);
 }
 
+namespace {
+
+// The catalogue key of a goods line's product key, read as the line reads it: a text that
+// is no whole number within the catalogue's range has none.
+bool catalogueKey(const clsMercancia& line, int32_t* key) {
+    double k = 0;
+    if (!corvane::ParseNumber(Engine()->getValue(Variant(line.BienesTransp)).text(), &k) || k != std::trunc(k) ||
+        std::fabs(k) > 2147483647.0)
+        return false;
+    *key = static_cast<int32_t>(k);
+    return true;
+}
+
+}  // namespace
+
+void ComplementWriter::loadHazardous() {
+    hazardousLoaded_ = true;
+    QSet<int32_t> keys;
+    for (const auto& m : *Doc.Mercancias()) {
+        if (keyOf_.contains(m->BienesTransp)) continue;
+        int32_t k = 0;
+        const bool inRange = catalogueKey(*m, &k);
+        keyOf_.insert(m->BienesTransp, inRange ? std::optional<int32_t>(k) : std::nullopt);
+        if (inRange) keys.insert(k);
+    }
+    if (keys.isEmpty()) return;
+    // The keys that may be hazardous among all the lines' keys, in one statement. The keys
+    // are whole numbers this pass made and are written as numbers: no text from outside
+    // reaches the statement (and a list of bound values costs more than the lookup).
+    QString sql = QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ WHERE Clave IN (");
+    sql.reserve(sql.size() + keys.size() * 11 + 1);
+    bool first = true;
+    for (int32_t k : keys) {
+        if (!first) sql += QLatin1Char(',');
+        sql += QString::number(k);
+        first = false;
+    }
+    sql += QLatin1Char(')');
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const int32_t k = static_cast<int32_t>(rs->Value(QStringLiteral("Clave")).toDouble());
+        if (!hazardous_.contains(k))  // the first row of a key, as a single lookup reads it
+            hazardous_.insert(k, rs->Value(QStringLiteral("MaterialPeligroso")).text().contains(QLatin1Char('1')));
+    }
+    dl.Dispose(rs);
+}
+
 bool ComplementWriter::Hazardous(const clsMercancia& line) {
-    // The answer depends on the product key alone.
-    auto it = hazardous_.constFind(line.BienesTransp);
-    if (it != hazardous_.constEnd()) return *it;
-    const bool flag = line.DefinirMaterialPeligroso();
-    hazardous_.insert(line.BienesTransp, flag);
-    return flag;
+    if (!hazardousLoaded_) loadHazardous();
+    auto known = keyOf_.constFind(line.BienesTransp);
+    std::optional<int32_t> key;
+    if (known != keyOf_.constEnd()) {
+        key = *known;
+    } else {  // a line the pass did not see when it read the flags
+        int32_t k = 0;
+        if (catalogueKey(line, &k)) key = k;
+    }
+    return key && hazardous_.value(*key, false);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 
 #include "clsCartaPorte.h"
 
@@ -92,8 +93,9 @@ public:
     // Patterns are compiled once per pass.
     bool Matches(const QString& value, const char* pattern);
 
-    // --- Host answers, asked once per pass and per key
+    // --- Host answers, asked once per pass
     // Whether the goods line's SAT product key may be hazardous (catalogue flag "1" or "0,1").
+    // The flags of all the lines' keys are read together on the first call.
     bool Hazardous(const clsMercancia& line);
 
     // A location identifier of a quantity carried: "OR" or "DE" and the catalogue location
@@ -112,7 +114,10 @@ private:
     void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
                     const QString& elemento);
     QString out_;
-    QHash<QString, bool> hazardous_;
+    void loadHazardous();
+    bool hazardousLoaded_ = false;
+    QHash<int32_t, bool> hazardous_;                    // by catalogue key
+    QHash<QString, std::optional<int32_t>> keyOf_;     // a product key's catalogue key, if any
     QHash<int32_t, QString> origenes_, destinos_;
     // A pattern compiled for the pass. Most SAT patterns are "[^|]{m,n}", a length range
     // without bars, which is checked directly.
@@ -124,6 +129,15 @@ private:
     };
     QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
 };
+
+// Diagnostics entries of the SAT schema check (after 1, a broken rule, and 2, a pattern).
+constexpr int16_t kTipoEsquema = 3;
+
+// Checks the written complement (with its declarations) against the SAT schema and adds
+// one entry (kTipoEsquema) per violation that no rule or pattern check of the pass has
+// reported for the same attribute. False, with the parser's message, when the text is
+// not well-formed; nothing is added then.
+bool CheckAgainstSchema(clsCartaPorte& doc, const QString& text, QString* parseError);
 
 // The sections, in the order the complement holds them.
 void WriteUbicaciones(ComplementWriter& w);

@@ -1,11 +1,10 @@
 // The waybill's Carta Porte 2.0 complement: one pass writes the text and checks it
-// against the SAT rules and field patterns, filling Errores. The text is parsed before it
-// is returned, so that only well-formed XML leaves the pass; it is stored without the
-// namespace declarations.
+// against the SAT rules and field patterns, filling Errores, then streams the text once
+// through the SAT schema, so that only well-formed XML leaves the pass and whatever the
+// schema rejects is listed too. It is stored without the namespace declarations.
 #include "BoxService.h"
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
-#include "XmlDom.h"
 
 namespace transport {
 
@@ -102,12 +101,13 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
         w.Close(QLatin1StringView("cartaporte20:CartaPorte"));
 
         // Every value is escaped as it is written, so the text reads back with the model's
-        // values and is returned as written (compact, as the serialiser would give it);
-        // what the parser still refuses (characters XML does not allow) ends the pass.
-        corvane::XmlParseError parseError;
-        if (!corvane::XmlDocument::CheckWellFormed(w.Text(), &parseError)) {
+        // values and is returned as written (compact, as the serialiser would give it).
+        // One streaming parse checks it against the SAT schema; what the parser refuses
+        // (characters XML does not allow) ends the pass.
+        QString parseError;
+        if (!CheckAgainstSchema(*this, w.Text(), &parseError)) {
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
-            reportFailure(parseError.reason);
+            reportFailure(parseError);
             return QString();
         }
         QString result = std::move(w.Text());

@@ -1,78 +1,693 @@
 #include "ucGeneral.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QDoubleValidator>
+#include <QFile>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QToolButton>
 
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "Twips.h"
+#include "UnboundGrid.h"
+#include "XmlDom.h"
+#include "clsMain.h"
+#include "frmCatalogo.h"
 #include "frmErrores.h"
+#include "frmMain.h"
 
 namespace transport {
 
 using corvane::Variant;
 
-ucGeneral::ucGeneral(QWidget* parent) : Panel("ucGeneral", 1, parent) {
-    lblDocStatus_ = new QLabel(this);
-    lblDocStatus_->setObjectName("lblDocStatus");
-    lblDocStatus_->hide();
+namespace {
+
+// Colours of the panel (BGR, as the design gives them).
+constexpr long kTitleColor = 0xF1D9C1;
+constexpr long kStampedColor = 0x8ED0A9;  // RGB(169, 208, 142)
+constexpr long kReadOnlyColor = 0xE0E0E0;
+constexpr long kWhite = 0xFFFFFF;
+constexpr long kTitleTextColor = 0x793F0F;
+
+constexpr const char* kStatusQuery =
+    "SELECT ItemData,ItemValue FROM engRefCombo WHERE cboGroupName='TransportStatus' ORDER BY CboOrder|2TransportStatusID";
+constexpr const char* kCountryQuery = "SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName";
+constexpr const char* kWayQuery = "SELECT ID, Value FROM vwcboCartaPorteCveTransporte ORDER BY Value";
+constexpr int32_t kMexico = 412;
+
+void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int width) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    place(l, x, y, width, 255);
+    return l;
 }
 
-void ucGeneral::newDocument() {
-    CartaPorte = std::make_shared<GeneralPanelDocument>();
-    CartaPorte->Autotransporte = true;
+// Runs one step of a procedure that passes over its failures one step at a time.
+template <class F>
+void step(F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception&) {
+    }
 }
+
+int32_t number(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    double d = 0;
+    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
+    return n.toLong();
+}
+
+frmMain* mainWindow(DocumentWindow* w) { return dynamic_cast<frmMain*>(w); }
+
+// The related document's rows live in the host's document tables and views; a host
+// that has none of them has no such document, which reads as no row.
+Variant relatedLookup(const QString& column, const QString& table, int32_t documentId) {
+    corvane::DataLayer& dl = Data();
+    if (!dl.TableExists(table)) return Variant::Null();
+    return dl.Dlookup(column, table, "DocumentID=?", {Variant(documentId)});
+}
+
+}  // namespace
+
+ucGeneral::ucGeneral(QWidget* parent) : Panel("ucGeneral", 1, parent) {
+    setAutoFillBackground(true);
+    SetBackColor(this, kWhite);
+    QFont f = font();
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSizeF(8.25);
+    setFont(f);
+    buildControls();
+    buildGrid();
+    resize(Px(12690), Px(7305));
+}
+
+// ---------------------------------------------------------------- controls
+
+void ucGeneral::buildControls() {
+    for (int i = 0; i < 2; ++i) {
+        picTitle[i] = new QFrame(this);
+        picTitle[i]->setObjectName(i == 0 ? "picTitle0" : "picTitle1");
+        picTitle[i]->setAutoFillBackground(true);
+        SetBackColor(picTitle[i], kTitleColor);
+        place(picTitle[i], 0, i == 0 ? 0 : 2100, 12790, 375);
+    }
+    QFont titleFont = font();
+    titleFont.setPointSizeF(12);
+    titleFont.setBold(true);
+    lblTitle = new QLabel("General", picTitle[0]);
+    lblTitle->setObjectName("lblTitle");
+    lblTitle->setFont(titleFont);
+    lblTitle->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
+    place(lblTitle, 480, 30, 6000, 330);
+    lblDocStatus = new QLabel("SUPRIMIDO", picTitle[0]);
+    lblDocStatus->setObjectName("lblDocStatus");
+    lblDocStatus->setFont(titleFont);
+    lblDocStatus->setStyleSheet("color: red;");
+    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblDocStatus, 8000, 30, 4500, 330);
+    lblDocStatus->hide();
+    auto* goodsTitle = new QLabel("Mercancias", picTitle[1]);
+    goodsTitle->setObjectName("lblMercancias");
+    goodsTitle->setFont(titleFont);
+    goodsTitle->setStyleSheet(lblTitle->styleSheet());
+    place(goodsTitle, 480, 30, 6000, 330);
+    for (int i = 0; i < 2; ++i) {
+        auto* icon = new QLabel(picTitle[i]);
+        icon->setObjectName(i == 0 ? "imgTitle0" : "imgTitle1");
+        icon->setPixmap(QIcon(i == 0 ? ":/ribbon/TransportDocument.png" : ":/ribbon/Goods.png").pixmap(Px(255)));
+        place(icon, 120, 60, 255, 255);
+    }
+
+    // Row 510: date, related document, status.
+    label(this, "lblFecha", "Fecha", 120, 540, 1520);
+    DTPicker1 = new QDateTimeEdit(this);
+    DTPicker1->setObjectName("DTPicker1");
+    DTPicker1->setProperty("DataField", "TransportDate");
+    DTPicker1->setDisplayFormat("dd/MM/yyyy");
+    DTPicker1->setCalendarPopup(true);
+    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    place(DTPicker1, 1680, 510, 1620, 315);
+    label(this, "lblDocumento", "Documento", 3420, 540, 1050);
+    txtDocumento = new QLineEdit(this);
+    txtDocumento->setObjectName("txtDocumento");
+    txtDocumento->setReadOnly(true);
+    SetBackColor(txtDocumento, kReadOnlyColor);
+    place(txtDocumento, 4500, 510, 2250, 315);
+    cmdAbrirDocumento = new QToolButton(this);
+    cmdAbrirDocumento->setObjectName("cmdAbrirDocumento");
+    cmdAbrirDocumento->setToolTip("Abrir documento");
+    cmdAbrirDocumento->setIcon(QIcon(":/ribbon/Open.png"));
+    place(cmdAbrirDocumento, 6770, 510, 330, 315);
+    cmdBuscarDocumento = new QToolButton(this);
+    cmdBuscarDocumento->setObjectName("cmdBuscarDocumento");
+    cmdBuscarDocumento->setToolTip("Buscar documento");
+    cmdBuscarDocumento->setIcon(QIcon(":/ribbon/Find.png"));
+    place(cmdBuscarDocumento, 7120, 510, 330, 315);
+    label(this, "lblStatus", "Status", 7700, 540, 700);
+    cboStatusExtra = new QComboBox(this);
+    cboStatusExtra->setObjectName("cboStatusExtra");
+    cboStatusExtra->setProperty("Tag", QString::fromLatin1(kStatusQuery));
+    place(cboStatusExtra, 8420, 510, 2600, 315);
+
+    // Row 870: description.
+    label(this, "lblDescripcion", "Descripción", 120, 900, 1520);
+    txtDescripcion = new QLineEdit(this);
+    txtDescripcion->setObjectName("txtDescripcion");
+    txtDescripcion->setProperty("DataField", "TransportDescription");
+    place(txtDescripcion, 1680, 870, 10890, 315);
+
+    // Row 1230: international transport and its strip.
+    label(this, "lblTransporteInternacional", "Transporte Intl.", 120, 1260, 1520);
+    cboTransporteInternacional = new QComboBox(this);
+    cboTransporteInternacional->setObjectName("cboTransporteInternacional");
+    place(cboTransporteInternacional, 1680, 1230, 900, 315);
+    picTransporteInternacional = new QWidget(this);
+    picTransporteInternacional->setObjectName("picTransporteInternacional");
+    place(picTransporteInternacional, 2760, 1200, 9840, 375);
+    label(picTransporteInternacional, "lblTransporteIntlES", "Entrada/Salida", 0, 60, 1250);
+    cboTransporteIntlES = new QComboBox(picTransporteInternacional);
+    cboTransporteIntlES->setObjectName("cboTransporteIntlES");
+    place(cboTransporteIntlES, 1280, 30, 1100, 315);
+    label(picTransporteInternacional, "lblPaisOrigenDestino", "País", 2540, 60, 450);
+    cboPaisOrigenDestino = new QComboBox(picTransporteInternacional);
+    cboPaisOrigenDestino->setObjectName("cboPaisOrigenDestino");
+    cboPaisOrigenDestino->setProperty("Tag", QString::fromLatin1(kCountryQuery));
+    place(cboPaisOrigenDestino, 3000, 30, 2800, 315);
+    label(picTransporteInternacional, "lblTransporteIntlVia", "Vía", 5960, 60, 400);
+    cboTransporteIntlVia = new QComboBox(picTransporteInternacional);
+    cboTransporteIntlVia->setObjectName("cboTransporteIntlVia");
+    cboTransporteIntlVia->setProperty("Tag", QString::fromLatin1(kWayQuery));
+    place(cboTransporteIntlVia, 6380, 30, 3000, 315);
+    picTransporteInternacional->hide();
+    for (QComboBox* c : {cboTransporteInternacional, cboTransporteIntlES, cboPaisOrigenDestino, cboTransporteIntlVia}) {
+        c->setProperty("DataMember", "Mandatory");
+        SetBackColor(c, MandatoryColor);
+        // A closed list box paints its face with the button colour.
+        QPalette p = c->palette();
+        p.setColor(QPalette::Button, OleColor(MandatoryColor));
+        c->setPalette(p);
+    }
+
+    // Row 1620: the national ways.
+    label(this, "lblViaTransporte", "Vía de transporte", 120, 1650, 1520);
+    const char* captions[] = {"", "Autotransporte", "Marítimo", "Aereo", "Ferroviario"};
+    const char* columns[] = {"", "ViaTranspNacAutotransporte", "ViaTranspNacMaritimo", "ViaTranspNacAereo",
+                             "ViaTranspNacFerroviario"};
+    const int lefts[] = {0, 1680, 3420, 4740, 5880};
+    for (int i = 1; i <= 4; ++i) {
+        chkTipoTransporte[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
+        chkTipoTransporte[i]->setObjectName(QString("chkTipoTransporte%1").arg(i));
+        chkTipoTransporte[i]->setProperty("DataField", columns[i]);
+        place(chkTipoTransporte[i], lefts[i], 1620, i == 1 ? 1700 : 1300, 315);
+        connect(chkTipoTransporte[i], &QCheckBox::toggled, this, [this] { refreshViasTransporte(); });
+    }
+
+    // Footer under the grid: weight unit and the appraisal charge.
+    picFooter = new QWidget(this);
+    picFooter->setObjectName("picFooter");
+    place(picFooter, 120, 6780, 12450, 405);
+    label(picFooter, "lblClaveUnidadPeso", "Unidad Peso", 0, 75, 1400);
+    txtClaveUnidadPeso = new QLineEdit(picFooter);
+    txtClaveUnidadPeso->setObjectName("txtClaveUnidadPeso");
+    txtClaveUnidadPeso->setReadOnly(true);
+    txtClaveUnidadPeso->setProperty("DataMember", "Mandatory");
+    SetBackColor(txtClaveUnidadPeso, MandatoryColor);
+    place(txtClaveUnidadPeso, 1440, 45, 2800, 315);
+    cmdClaveUnidadPeso = new QToolButton(picFooter);
+    cmdClaveUnidadPeso->setObjectName("cmdClaveUnidadPeso");
+    cmdClaveUnidadPeso->setToolTip("Abrir");
+    cmdClaveUnidadPeso->setText("...");
+    place(cmdClaveUnidadPeso, 4260, 45, 330, 315);
+    lblCargoPorTasacion = label(picFooter, "lblCargoPorTasacion", "Cargo por tasación", 4860, 75, 1700);
+    txtCargoPorTasacion = new QLineEdit(picFooter);
+    txtCargoPorTasacion->setObjectName("txtCargoPorTasacion");
+    txtCargoPorTasacion->setToolTip(QString::fromUtf8(
+        "Opcional. Monto del importe pagado por la tasación de los bienes y/o mercancías que se trasladan vía aérea."));
+    auto* money = new QDoubleValidator(0, 1e15, 6, txtCargoPorTasacion);
+    money->setLocale(QLocale::c());
+    money->setNotation(QDoubleValidator::StandardNotation);
+    txtCargoPorTasacion->setValidator(money);
+    place(txtCargoPorTasacion, 6600, 45, 1500, 315);
+    lblCargoPorTasacion->hide();
+    txtCargoPorTasacion->hide();
+
+    connect(cboTransporteInternacional, &QComboBox::currentIndexChanged, this, [this] { onTransporteInternacional(); });
+    connect(cboTransporteIntlES, &QComboBox::currentIndexChanged, this, [this] { onTransporteIntlES(); });
+    connect(cboPaisOrigenDestino, &QComboBox::currentIndexChanged, this, [this] { onPaisOrigenDestino(); });
+    connect(cboTransporteIntlVia, &QComboBox::currentIndexChanged, this, [this] { onTransporteIntlVia(); });
+    connect(cmdClaveUnidadPeso, &QToolButton::clicked, this, [this] {
+        corvane::GuardedRun("cmdClaveUnidadPeso_Click", [&] { onClaveUnidadPeso(); });
+    });
+    connect(txtClaveUnidadPeso, &QLineEdit::textChanged, this, [this] {
+        if (dataLoaded_) corvane::GuardedRun("RefreshNumErrores", [&] { RefreshNumErrores(); });
+    });
+    connect(txtCargoPorTasacion, &QLineEdit::textChanged, this, [this] { onCargoPorTasacion(); });
+}
+
+// ---------------------------------------------------------------- load
 
 void ucGeneral::LoadData() {
-    newDocument();
-    if (Frm && Frm->ID > 0) {
-        CartaPorte->DocumentID = Engine()->getValue(
-            Data().Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(Frm->ID)})).toLong();
+    dataLoaded_ = false;
+    CartaPorte = std::make_shared<clsCartaPorte>();
+    corvane::CorvaneLib& engine = *Engine();
+    engine.LoadMultilingual(this, AppTitle(), Section, UserControls());
+    ClearData();
+    {
+        const QSignalBlocker a(cboTransporteInternacional), b(cboTransporteIntlES);
+        cboTransporteInternacional->clear();
+        cboTransporteInternacional->addItems({"No", QString::fromUtf8("Sí")});
+        cboTransporteInternacional->setCurrentIndex(-1);
+        cboTransporteIntlES->clear();
+        cboTransporteIntlES->addItems({"Entrada", "Salida"});
+        cboTransporteIntlES->setCurrentIndex(-1);
     }
-    Panel::LoadData();
+    const int32_t id = Frm ? Frm->ID : 0;
+    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    FillTaggedCombos(UserControls());
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(id)});
+    FillPanelFields(UserControls(), *rs);
+    if (!rs->Eof() && Frm) {
+        CartaPorte->DocumentID = number(rs->Value("DocumentID"));
+        const int32_t doc = CartaPorte->DocumentID;
+        if (doc > 0) {
+            RefreshDocumentoRelacionado();
+            Frm->DocTimbrado = DocTimbrado();
+            Frm->DocCancelado = !relatedLookup("CancelledOn", "docDocument", doc).isNull();
+        }
+        // A suppressed waybill is suppressed whether or not it has a related document.
+        Frm->DocSuprimido = !rs->Value("DeletedOn").isNull();
+        if (Frm->DocBloqueado()) LockPanelFields(UserControls());
+    }
+    dl.Dispose(rs);
+    const bool blocked = Frm && Frm->DocBloqueado();
+    if (id == 0) {
+        CartaPorte->Mercancias()->UnidadPeso = "KGM";
+        CartaPorte->TranspInternac = "No";
+        CartaPorte->Autotransporte = true;
+        CartaPorte->EntradaSalidaMerc = "Entrada";
+        CartaPorte->ViaEntradaSalida = "01";
+    } else {
+        CartaPorte->Load(id);
+        CartaPorte->TransportID = id;
+        cmdClaveUnidadPeso->setEnabled(!blocked);
+        cmdBuscarDocumento->setEnabled(!blocked);
+        if (CartaPorte->EntradaSalidaMerc.isEmpty()) CartaPorte->EntradaSalidaMerc = "Entrada";
+    }
+    LoadControlWithData();
+    if (cboStatusExtra->currentIndex() < 0 && cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
+    if (Frm && Frm->AllowEdit && !Frm->DocCancelado && !Frm->DocSuprimido) {
+        for (QWidget* w : {static_cast<QWidget*>(cboStatusExtra), static_cast<QWidget*>(txtDescripcion)}) {
+            w->setEnabled(true);
+            SetBackColor(w, kWhite);
+        }
+        txtDescripcion->setReadOnly(false);
+    }
+    setTitleAndStatus();
+    if (Frm) {
+        const Variant v = engine.GetDefaultvalue("TransportePreguntaSoyFletero");
+        Frm->MostrarFacturarCliente = v.text().isEmpty() || number(v) == 1;
+    }
+    dataLoaded_ = true;
+    refreshViasTransporte();
+    // Taken once the ways are settled: an international waybill's boxes are cleared by
+    // the refresh, which is no change of the user's.
+    takeSnapshot();
 }
 
-void ucGeneral::ClearData() {
-    Panel::ClearData();
-    if (dataLoaded_) LoadData();
+void ucGeneral::setTitleAndStatus() {
+    const bool stamped = Frm && Frm->DocTimbrado;
+    const bool dead = Frm && (Frm->DocSuprimido || Frm->DocCancelado);
+    lblTitle->setText(stamped ? QString::fromUtf8("General - ¡Documento Timbrado!") : QString("General"));
+    SetBackColor(picTitle[0], dead ? MandatoryColor : stamped ? kStampedColor : kTitleColor);
+    SetBackColor(picTitle[1], dead ? MandatoryColor : kTitleColor);
+    if (Frm) SetDocStatusLabel(lblDocStatus, Frm);
 }
+
+void ucGeneral::LoadControlWithData() {
+    corvane::GuardedRun("LoadControlWithData", [&] {
+        if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        corvane::CorvaneLib& engine = *Engine();
+        clsCartaPorte& doc = *CartaPorte;
+        auto goods = doc.Mercancias();
+        cboTransporteInternacional->setCurrentIndex(doc.TranspInternac == QLatin1String("No") ? 0 : 1);
+        cboTransporteIntlES->setCurrentIndex(doc.EntradaSalidaMerc == QLatin1String("Entrada") ? 0 : 1);
+        engine.SetCboListIndexBasedOnItemData(cboPaisOrigenDestino, Variant(doc.PaisOrigenDestinoID));
+        const int32_t way = number(Variant(doc.ViaEntradaSalida));
+        if (cboTransporteIntlVia->count() > 0 && way > 0) cboTransporteIntlVia->setCurrentIndex(way - 1);
+        // The unit's code is bound, never typed: the lookup takes it as a value.
+        txtClaveUnidadPeso->setProperty("Tag", goods->UnidadPeso);
+        txtClaveUnidadPeso->setText(Data()
+                                        .Dlookup("ItemValue", "engRefCombo",
+                                                 "cboGroupName='CartaPorte20_ClaveUnidadPeso' AND Custom1=?",
+                                                 {Variant(goods->UnidadPeso)})
+                                        .text());
+        chkTipoTransporte[1]->setChecked(doc.Autotransporte);
+        chkTipoTransporte[2]->setChecked(doc.TransporteMaritimo);
+        chkTipoTransporte[3]->setChecked(doc.TransporteAereo);
+        chkTipoTransporte[4]->setChecked(doc.TransporteFerroviario);
+        // The stored charge is shown, so that a reopened waybill shows what was saved.
+        {
+            const QSignalBlocker quiet(txtCargoPorTasacion);
+            txtCargoPorTasacion->setText(goods->CargoPorTasacion == 0 ? QString()
+                                                                      : corvane::DoubleToText(goods->CargoPorTasacion));
+        }
+        RefreshGrid();
+    });
+}
+
+// ---------------------------------------------------------------- save, clear, validate
 
 bool ucGeneral::SaveData() {
-    return corvane::GuardedRun("SaveData", [&] {
-        if (!Frm) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    if (!Frm || !CartaPorte) return corvane::GuardedRun("SaveData", [] {
+        throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    });
+    int32_t newId = 0;
+    // The header row through the binding; a failure stops the save here.
+    const bool header = corvane::GuardedRun("SaveData", [&] {
         corvane::DataLayer& dl = Data();
-        // A copy goes into a new row.
         const int32_t id = Frm->CopyOfID > 0 ? 0 : Frm->ID;
         corvane::RecordsetPtr rs =
             dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", false, {Variant(id)});
-        const bool adding = rs->Eof();
-        if (adding) {
+        if (rs->Eof()) {
             rs->AddNew();
-            rs->Fields("TransportDate") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
             rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
             rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
             rs->Fields("UserID") = Variant(int32_t(Engine()->UserID()));
         }
-        if (CartaPorte) rs->Fields("DocumentID") = Variant(CartaPorte->DocumentID);
         SavePanelFields(UserControls(), *rs);
         rs->Update();
-        Frm->ID = rs->Fields("TransportID").Value().toLong();
+        newId = rs->Value("TransportID").toLong();
         dl.Dispose(rs);
-        Frm->CopyOfID = 0;
-        snapshot_ = cadena();
     });
+    if (!header) return false;
+    clsCartaPorte& doc = *CartaPorte;
+    const int32_t idBefore = doc.TransportID, docBefore = doc.DocumentID;
+    const QDateTime fechaBefore = doc.Fecha;
+    const QString descripcionBefore = doc.Descripcion;
+    // The related document typed into the box and never taken into the document.
+    if (doc.DocumentID == 0 && !txtDocumento->text().isEmpty()) {
+        const int32_t typed = number(Variant::fromQVariant(txtDocumento->property("Tag")));
+        if (typed > 0) doc.DocumentID = typed;
+    }
+    doc.TransportID = newId;
+    doc.Fecha = DTPicker1->dateTime();
+    doc.Descripcion = txtDescripcion->text();
+    if (!doc.Save()) {
+        // The document is as it was before this save (its own box told why).
+        doc.TransportID = idBefore;
+        doc.DocumentID = docBefore;
+        doc.Fecha = fechaBefore;
+        doc.Descripcion = descripcionBefore;
+        return false;
+    }
+    Frm->ID = newId;
+    Frm->CopyOfID = 0;
+    // The save gave the new lines their stored IDs (and products): show them.
+    jgdItems->Refresh();
+    takeSnapshot();
+    return true;
 }
 
-int32_t ucGeneral::RefreshNumErrores() {
-    if (!CartaPorte) return 0;
-    const int32_t count = CartaPorte->Errores()->Count();
-    if (Frm) Frm->NumErrores = count;
-    if (frmErrores::IsLoaded()) frmErrores::Instance()->ReloadList();
-    return count;
+void ucGeneral::ClearData() {
+    corvane::GuardedRun("ClearData", [&] {
+        Engine()->ClearData(UserControls());
+        if (dataLoaded_) {
+            dataLoaded_ = false;
+            if (Frm) Frm->ID = 0;
+            LoadData();
+        }
+    });
+    snapshot_.clear();
+}
+
+QString ucGeneral::cadena() {
+    QString out = GetPanelValues(UserControls());
+    out += txtClaveUnidadPeso->text() + cboTransporteInternacional->currentText() +
+           cboPaisOrigenDestino->currentText() + cboTransporteIntlES->currentText();
+    for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
+        for (int r = 1; r <= jgdItems->ItemCount(); ++r) out += jgdItems->CellText(r, c);
+    return out;
+}
+
+bool ucGeneral::ValidData() {
+    if (!dataLoaded_ || !CartaPorte) return true;
+    corvane::CorvaneLib& engine = *Engine();
+    bool refused = false;
+    step([&] {
+        const clsCartaPorte& d = *CartaPorte;
+        if (!d.Autotransporte && !d.TransporteMaritimo && !d.TransporteAereo && !d.TransporteFerroviario) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("Debe de seleccionar por lo menos una vía de transporte"),
+                                   corvane::vb::Information, "Transporte");
+            refused = true;
+        }
+    });
+    if (refused) return false;
+    step([&] {
+        refused = !engine.CheckValidationObject(cboTransporteIntlVia, QString::fromUtf8("Tiene que asignar una vía de transporte"),
+                                                "Transporte");
+    });
+    if (refused) return false;
+    step([&] {
+        refused = !engine.CheckValidationObject(txtClaveUnidadPeso, "Tiene que asignar una unidad de peso", "Transporte");
+    });
+    if (refused) return false;
+    step([&] {
+        frmMain* w = mainWindow(Frm);
+        Panel* extra = w ? w->ucExtraFields : nullptr;
+        if (extra && extra->DataLoaded()) {
+            refused = !extra->ValidData();
+        } else if (Frm && Frm->ID == 0) {
+            corvane::DataLayer& dl = Data();
+            corvane::RecordsetPtr rs = dl.GetRecordset(
+                " SELECT FieldName, Label, ShowFieldCondition, ValueFieldCondition  FROM engModuleExtraField WHERE "
+                "ModuleID=? AND FieldMandatory<>0 AND ControlTypeID=1 ",
+                true, {Variant(Frm->ModuleID)});
+            if (!rs->Eof()) {
+                QString text = "Campos Extras obligatorios:\n\n";
+                while (!rs->Eof()) {
+                    text += "  - " + rs->Value("Label").text() + "\n";
+                    rs->MoveNext();
+                }
+                corvane::Boxes::MsgBox(text, corvane::vb::Information, QString::fromUtf8("Validación"));
+                refused = true;
+            }
+            dl.Dispose(rs);
+        } else if (Frm) {
+            refused = !engine.ExtraFieldsMandatoryOK(Frm->ModuleID, Frm->ID);
+        }
+    });
+    if (refused) return false;
+    CartaPorte->ViaEntradaSalida = corvane::Format(Variant(int32_t(cboTransporteIntlVia->currentIndex() + 1)), "00");
+    return true;
+}
+
+void ucGeneral::UnlockFields() {
+    UnlockPanelFields(UserControls());
+    const bool blocked = Frm && Frm->DocBloqueado();
+    cmdClaveUnidadPeso->setEnabled(!blocked);
+    cmdBuscarDocumento->setEnabled(!blocked);
+    for (int i = 1; i <= 4; ++i)
+        chkTipoTransporte[i]->setEnabled(cboTransporteInternacional->currentIndex() == 0 && !blocked);
 }
 
 void ucGeneral::ClearDataForDocumentCopy() {
-    if (CartaPorte) CartaPorte->DocumentID = 0;
-    SetDocStatusLabel(lblDocStatus_, Frm);
+    if (CartaPorte) CartaPorte->ResetData();
+    txtDocumento->clear();
+    txtDocumento->setProperty("Tag", QString());
+    txtDocumento->setReadOnly(true);
+    SetBackColor(txtDocumento, kReadOnlyColor);
+    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    if (cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
+    setTitleAndStatus();
+    jgdItems->Refresh();
+}
+
+// ---------------------------------------------------------------- related document
+
+void ucGeneral::RefreshDocumentoRelacionado() {
+    if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    const int32_t id = CartaPorte->DocumentID;
+    if (id == 0) {
+        txtDocumento->clear();
+        return;
+    }
+    const Variant type = relatedLookup("DocumentType", "vwQELTransportDocuments", id);
+    txtDocumento->setText(type.text() + " ID" + QString::number(id));
+}
+
+bool ucGeneral::DocTimbrado() {
+    if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return number(relatedLookup("CFDStatusID", "docDocumentCFD", CartaPorte->DocumentID)) == 3;
+}
+
+// ---------------------------------------------------------------- header handlers
+
+void ucGeneral::onTransporteInternacional() {
+    if (!dataLoaded_ || !CartaPorte) return;
+    CartaPorte->TranspInternac = cboTransporteInternacional->currentText();
+    if (cboTransporteInternacional->currentIndex() == 1) {
+        if (cboTransporteIntlES->currentIndex() < 0) cboTransporteIntlES->setCurrentIndex(0);
+        if (cboPaisOrigenDestino->currentIndex() < 0)
+            Engine()->SetCboListIndexBasedOnItemData(cboPaisOrigenDestino, Variant(kMexico));
+    }
+    refreshViasTransporte();
+}
+
+void ucGeneral::onTransporteIntlES() {
+    if (!dataLoaded_ || !CartaPorte) return;
+    CartaPorte->EntradaSalidaMerc = cboTransporteIntlES->currentText();
+}
+
+void ucGeneral::onPaisOrigenDestino() {
+    if (!dataLoaded_ || !CartaPorte) return;
+    corvane::GuardedRun("cboPaisOrigenDestino_Click", [&] {
+        if (cboPaisOrigenDestino->currentIndex() < 0)
+            Engine()->SetCboListIndexBasedOnItemData(cboPaisOrigenDestino, Variant(kMexico));
+        CartaPorte->PaisOrigenDestinoID = number(Variant::fromQVariant(cboPaisOrigenDestino->currentData()));
+        CartaPorte->PaisOrigenDestino = Data()
+                                            .Dlookup("ISO3", "engRefcountry", "CountryID=?",
+                                                     {Variant(CartaPorte->PaisOrigenDestinoID)})
+                                            .text();
+    });
+}
+
+void ucGeneral::onTransporteIntlVia() {
+    if (!dataLoaded_ || !CartaPorte) return;
+    CartaPorte->ViaEntradaSalida = corvane::Format(Variant(int32_t(cboTransporteIntlVia->currentIndex() + 1)), "00");
+    refreshViasTransporte();
+}
+
+void ucGeneral::refreshViasTransporte() {
+    // Ticking boxes from here raises their handlers, which land back here.
+    if (!dataLoaded_ || !CartaPorte || refreshingVias_) return;
+    refreshingVias_ = true;
+    const int intl = cboTransporteInternacional->currentIndex();
+    const bool blocked = Frm && Frm->DocBloqueado();
+    clsCartaPorte& d = *CartaPorte;
+    step([&] { picTransporteInternacional->setVisible(intl == 1); });
+    for (int i = 1; i <= 4; ++i)
+        step([&] {
+            if (intl != 0) chkTipoTransporte[i]->setChecked(false);
+            chkTipoTransporte[i]->setEnabled(intl == 0 && !blocked);
+        });
+    step([&] {
+        if (intl == 0) {
+            d.Autotransporte = chkTipoTransporte[1]->isChecked();
+            d.TransporteMaritimo = chkTipoTransporte[2]->isChecked();
+            d.TransporteAereo = chkTipoTransporte[3]->isChecked();
+            d.TransporteFerroviario = chkTipoTransporte[4]->isChecked();
+        } else {
+            d.Autotransporte = d.TransporteMaritimo = d.TransporteAereo = d.TransporteFerroviario = false;
+            switch (cboTransporteIntlVia->currentIndex()) {
+                case 0: d.Autotransporte = true; break;
+                case 1: d.TransporteMaritimo = true; break;
+                case 2: d.TransporteAereo = true; break;
+                case 3: d.TransporteFerroviario = true; break;
+                default: break;
+            }
+        }
+    });
+    step([&] {
+        lblCargoPorTasacion->setVisible(d.TransporteAereo);
+        txtCargoPorTasacion->setVisible(d.TransporteAereo);
+    });
+    refreshingVias_ = false;
+    step([&] { RefreshNumErrores(); });
+}
+
+void ucGeneral::onClaveUnidadPeso() {
+    if (!CartaPorte) return;
+    OpenCatalogo(txtClaveUnidadPeso, "CartaPorte20_ClaveUnidadPeso", true);
+    CartaPorte->Mercancias()->UnidadPeso = txtClaveUnidadPeso->property("Tag").toString();
+}
+
+void ucGeneral::onCargoPorTasacion() {
+    if (!CartaPorte) return;
+    // The box takes numbers only; what does not read as one counts as 0.
+    double d = 0;
+    if (!corvane::ParseNumber(txtCargoPorTasacion->text().trimmed(), &d)) d = 0;
+    CartaPorte->Mercancias()->CargoPorTasacion = d;
+}
+
+// ---------------------------------------------------------------- layout
+
+void ucGeneral::UserControl_Resize() {
+    const int w = Twips(width()), h = Twips(height());
+    step([&] {
+        for (QFrame* t : picTitle) t->resize(Px(w + 100), t->height());
+        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
+    });
+    step([&] { txtDescripcion->resize(std::max(Px(3000), Px(w - 1680 - 120)), txtDescripcion->height()); });
+    step([&] {
+        const int top = Twips(jgdItems->y()), left = Twips(jgdItems->x());
+        const int gridH = std::max(Px(600), Px(h - top - Twips(picFooter->height()) - 150));
+        jgdItems->setGeometry(Px(left), Px(top), std::max(Px(1000), Px(w - left - 120)), gridH);
+    });
+    step([&] { picFooter->move(picFooter->x(), jgdItems->y() + jgdItems->height() + Px(60)); });
+    update();
+}
+
+void ucGeneral::resizeEvent(QResizeEvent* e) {
+    Panel::resizeEvent(e);
+    UserControl_Resize();
+}
+
+// ---------------------------------------------------------------- complement
+
+int32_t ucGeneral::RefreshNumErrores() {
+    if (!CartaPorte) return 0;
+    CartaPorte->GetXML(true);
+    const int32_t count = CartaPorte->Errores()->Count();
+    if (Frm) Frm->NumErrores = count;
+    if (frmErrores::IsLoaded()) frmErrores::Instance()->ReloadList();
+    return Frm ? Frm->NumErrores : count;
+}
+
+QString ucGeneral::PreviewPath() {
+    // The user's own folder: two users of one installation never share the file.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return QDir(dir).filePath("previsualizacionCCP.xml");
+}
+
+void ucGeneral::VisualizarXML() {
+    corvane::GuardedRun("VisualizarXML", [&] {
+        if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        const QString text = CartaPorte->GetXML(true);
+        if (CartaPorte->Errores()->Count() > 0 &&
+            corvane::Boxes::MsgBox(QString::fromUtf8("Hay errores en la generación del complemento de carta porte. "
+                                                     "¿Desea visualizar la lista de errores?"),
+                                   corvane::vb::Question | corvane::vb::YesNo, "Carta Porte") == corvane::vb::Yes) {
+            frmErrores* list = frmErrores::Instance();
+            list->SetCartaPorte(CartaPorte);
+            list->show();
+        }
+        if (text.isEmpty()) return;
+        const QString path = PreviewPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw corvane::RuntimeError(75, "Path/File access error: " + path);
+        corvane::XmlDocument dom;
+        if (!dom.loadXML(text)) {
+            corvane::Boxes::MsgBox("Error al generar el XML del complemento de Carta Porte 2.0", corvane::vb::Information,
+                                   "Error de XML");
+            return;  // nothing was written: nothing to open
+        }
+        dom.save(path);
+        Engine()->RunShellExecute("open", path, QString(), QString(), 1);
+    });
 }
 
 void ucGeneral::MostrarErrores() {
@@ -86,9 +701,10 @@ void ucGeneral::TimbrarCFDI() {
     if (!Frm) return;
     if (Frm->DocTimbrado) corvane::Boxes::MsgBox("Este documento ya se timbro", corvane::vb::Information, "Timbrar CFDI");
     else if (Frm->DocSuprimido)
-        corvane::Boxes::MsgBox("Este documento está suprimido", corvane::vb::Information, "Timbrar CFDI");
+        corvane::Boxes::MsgBox(QString::fromUtf8("Este documento está suprimido"), corvane::vb::Information, "Timbrar CFDI");
     else if (Frm->DocCancelado)
-        corvane::Boxes::MsgBox("El documento relacionado está cancelado", corvane::vb::Information, "Timbrar CFDI");
+        corvane::Boxes::MsgBox(QString::fromUtf8("El documento relacionado está cancelado"), corvane::vb::Information,
+                               "Timbrar CFDI");
 }
 
 }  // namespace transport

@@ -1,58 +1,112 @@
 #pragma once
-// The general panel (Tag 1): owner of the window's open transport document. This
-// version keeps only the document's header values the window and its commands use;
-// it shows no controls of its own yet.
+// The general panel (Tag 1): the header of the open transport document (one
+// docTransport row), its goods grid, and the owner of the document object that every
+// other panel, dialog and command of the window reaches as ucGeneral->CartaPorte.
+// Each header edit is written into the document at once; saving stores the row and
+// then the whole document.
 #include <memory>
 
 #include "Panel.h"
-#include "clsErrores.h"
+#include "clsCartaPorte.h"
 
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace corvane {
+class UnboundGrid;
+}
 
 namespace transport {
-
-// The open document as the window and its commands reach it.
-struct GeneralPanelDocument {
-    bool Autotransporte = false;
-    bool TransporteMaritimo = false;
-    bool TransporteAereo = false;
-    bool TransporteFerroviario = false;
-    int32_t DocumentID = 0;
-    std::shared_ptr<clsErrores> Errores() {
-        if (!errores_) errores_ = std::make_shared<clsErrores>();
-        return errores_;
-    }
-
-private:
-    std::shared_ptr<clsErrores> errores_;
-};
 
 class ucGeneral : public Panel {
     Q_OBJECT
 public:
     explicit ucGeneral(QWidget* parent = nullptr);
 
-    std::shared_ptr<GeneralPanelDocument> CartaPorte;
+    // Replaced by a new object at every LoadData: never keep it across a reload.
+    std::shared_ptr<clsCartaPorte> CartaPorte;
 
     void LoadData() override;
-    // Writes the window's docTransport row (a copy as a new row) and takes its key.
+    // Writes the header row, then the document; stops at the first failing step, which
+    // has shown its box, and returns false (the window's save is then undone).
     bool SaveData() override;
     void ClearData() override;
-    bool ValidData() override { return true; }
+    bool ValidData() override;
+    QString cadena() override;
+    void UnlockFields() override;
 
-    // The document's error count, also written into the window's NumErrores.
-    int32_t RefreshNumErrores();
-    // Turns the loaded document into an unsaved copy.
+    // Writes the controls from the document (also after an import filled it).
+    void LoadControlWithData();
+    // Re-reads the goods grid from the document's goods.
+    void RefreshGrid();
+    // Turns the shown document into an unsaved copy (the copy command).
     void ClearDataForDocumentCopy();
-    void UserControl_Resize() {}
-    void VisualizarXML() {}
+    void UserControl_Resize();
+    void RefreshDocumentoRelacionado();
+    // The related commercial document's CFDI is stamped.
+    bool DocTimbrado();
+
+    // Regenerates the complement and publishes the number of its diagnostics.
+    int32_t RefreshNumErrores();
+    // Writes the complement to the user's preview file and opens it.
+    void VisualizarXML();
     void MostrarErrores();
     void TimbrarCFDI();
-    void RefreshDocumentoRelacionado() {}
+
+    // Where VisualizarXML writes the preview: the user's own data folder.
+    static QString PreviewPath();
+
+    // Controls, by their names on the panel.
+    QDateTimeEdit* DTPicker1 = nullptr;
+    QLineEdit* txtDocumento = nullptr;
+    QToolButton* cmdAbrirDocumento = nullptr;
+    QToolButton* cmdBuscarDocumento = nullptr;
+    QComboBox* cboStatusExtra = nullptr;
+    QLineEdit* txtDescripcion = nullptr;
+    QComboBox* cboTransporteInternacional = nullptr;
+    QWidget* picTransporteInternacional = nullptr;
+    QComboBox* cboTransporteIntlES = nullptr;
+    QComboBox* cboPaisOrigenDestino = nullptr;
+    QComboBox* cboTransporteIntlVia = nullptr;
+    QCheckBox* chkTipoTransporte[5] = {};  // 1 to 4
+    corvane::UnboundGrid* jgdItems = nullptr;
+    QWidget* picFooter = nullptr;
+    QLineEdit* txtClaveUnidadPeso = nullptr;
+    QToolButton* cmdClaveUnidadPeso = nullptr;
+    QLabel* lblCargoPorTasacion = nullptr;
+    QLineEdit* txtCargoPorTasacion = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLabel* lblDocStatus = nullptr;
+    QFrame* picTitle[2] = {};
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void newDocument();
-    QLabel* lblDocStatus_ = nullptr;
+    void buildControls();
+    void buildGrid();
+    void refreshViasTransporte();
+    void setTitleAndStatus();
+    // Handlers of the header controls.
+    void onTransporteInternacional();
+    void onTransporteIntlES();
+    void onPaisOrigenDestino();
+    void onTransporteIntlVia();
+    void onClaveUnidadPeso();
+    void onCargoPorTasacion();
+    // Goods grid.
+    void readGoodsRow(int row, QVector<corvane::Variant>& cells);
+    void addGoodsRow(const QVector<corvane::Variant>& cells);
+    void updateGoodsRow(int row, const QVector<corvane::Variant>& cells);
+    void deleteGoodsRow(int row);
+    void editGoodsLine();
+
+    bool refreshingVias_ = false;
 };
 
 }  // namespace transport

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+#include <memory>
 
 #include "DataLayer.h"
 #include "SqlDialect.h"
@@ -153,4 +157,118 @@ TEST_F(DataLayerTest, HostFunctionsRunOnSqlite) {
                   .toString(),
               "b");
     EXPECT_EQ(dl().DBEngine(), DataLayer::kDBEngineSqlServer);
+}
+
+namespace {
+
+// A second connection to the same file, outside the data layer, as another program holds it.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db_); }
+    ~OtherConnection() {
+        if (reading_) sqlite3_finalize(reading_);
+        sqlite3_close(db_);
+    }
+    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    // Keeps a read open (a SHARED lock) until Finish.
+    void StartReading(const char* sql) {
+        ASSERT_EQ(sqlite3_prepare_v2(db_, sql, -1, &reading_, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(reading_), SQLITE_ROW);
+    }
+    void Finish() {
+        sqlite3_finalize(reading_);
+        reading_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* reading_ = nullptr;
+};
+
+// Ways a COMMIT fails after every statement of the transaction ran.
+enum class CommitFailure { DeferredForeignKey, LockedByReader };
+
+class FailedCommitTest : public ::testing::TestWithParam<CommitFailure> {};
+
+}  // namespace
+
+TEST_P(FailedCommitTest, RollsBackAndLeavesTheConnectionUsable) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("commit.sqlite");
+    {
+        DataLayer dl(path);
+        dl.ExecuteNonQuery("CREATE TABLE tParent (ParentID INTEGER PRIMARY KEY)");
+        dl.ExecuteNonQuery("CREATE TABLE tChild (ChildID INTEGER PRIMARY KEY, Name TEXT, ParentID INTEGER "
+                           "REFERENCES tParent(ParentID) DEFERRABLE INITIALLY DEFERRED)");
+        dl.ExecuteNonQuery("INSERT INTO tParent (ParentID) VALUES (1)");
+        OtherConnection other(path);
+        if (GetParam() == CommitFailure::LockedByReader) {
+            // A rollback journal: a reader blocks the commit (a WAL file would let it through).
+            dl.ExecuteScalar("PRAGMA journal_mode = DELETE");
+            dl.ExecuteScalar("PRAGMA busy_timeout = 0");
+            other.StartReading("SELECT * FROM tParent");
+        }
+        {
+            TransactionScope tx(dl);
+            dl.ExecuteNonQuery("INSERT INTO tChild (Name, ParentID) VALUES ('perdido', ?)",
+                               {Variant(GetParam() == CommitFailure::DeferredForeignKey ? 99 : 1)});
+            try {
+                tx.Commit();
+                FAIL() << "the commit should fail";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.Number(), kDatabaseErrorNumber);
+                EXPECT_TRUE(e.Description().startsWith("No se pudieron guardar los cambios")) << e.what();
+            }
+        }
+        EXPECT_EQ(dl.TransactionDepth(), 0);
+        if (GetParam() == CommitFailure::LockedByReader) other.Finish();
+
+        // The next save starts its own transaction and is kept.
+        TransactionScope tx(dl);
+        dl.ExecuteNonQuery("INSERT INTO tChild (Name, ParentID) VALUES ('guardado', 1)");
+        tx.Commit();
+    }
+    DataLayer reopened(path);
+    EXPECT_EQ(reopened.ExecuteScalar("SELECT group_concat(Name) FROM tChild").text(), "guardado");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FailedCommitTest,
+                         ::testing::Values(CommitFailure::DeferredForeignKey, CommitFailure::LockedByReader));
+
+TEST(DataLayerJournal, WriteAheadWhereTheFileAllowsItElseTheRollbackJournal) {
+    QTemporaryDir dir;
+    EXPECT_EQ(DataLayer(dir.filePath("wal.sqlite")).JournalMode(), "wal");
+    EXPECT_EQ(DataLayer(":memory:").JournalMode(), "memory");
+
+    // Another program holds the file locked while it opens: the journal cannot change,
+    // and the database still opens and saves once the lock is gone.
+    const QString path = dir.filePath("locked.sqlite");
+    OtherConnection other(path);
+    other.exec("PRAGMA journal_mode = DELETE");
+    other.exec("CREATE TABLE tItem (Name TEXT)");
+    other.exec("BEGIN EXCLUSIVE");
+    std::unique_ptr<DataLayer> dl;
+    ASSERT_NO_THROW(dl = std::make_unique<DataLayer>(path));
+    EXPECT_NE(dl->JournalMode(), "wal");
+    other.exec("COMMIT");
+    dl->ExecuteNonQuery("INSERT INTO tItem (Name) VALUES ('uno')");
+    EXPECT_EQ(dl->ExecuteScalar("SELECT COUNT(*) FROM tItem").toLong(), 1);
+}
+
+TEST_F(DataLayerTest, StatementsRunAgainWithNewValuesAndKeysComeBackWithoutAQuery) {
+    // One text, many rows: each run binds its own values.
+    for (int i = 1; i <= 3; ++i) {
+        dl().ExecuteNonQuery("INSERT INTO tItem (Name, Qty) VALUES (?, ?)", {Variant(QString("n%1").arg(i)), Variant(i * 1.5)});
+        EXPECT_EQ(dl().LastInsertID(), dl().ExecuteScalar("SELECT MAX(ItemID) FROM tItem").toLong());
+    }
+    EXPECT_EQ(dl().ExecuteScalar("SELECT group_concat(Name || ':' || Qty) FROM tItem").text(), "n1:1.5,n2:3.0,n3:4.5");
+    // A value left out is an error, not a silent Null.
+    EXPECT_THROW(dl().ExecuteNonQuery("INSERT INTO tItem (Name, Qty) VALUES (?, ?)", {Variant("x")}), RuntimeError);
+    // Two statements in one text are refused, as the engine's data layer refuses them.
+    EXPECT_THROW(dl().ExecuteNonQuery("DELETE FROM tItem; DROP TABLE tItem"), RuntimeError);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM tItem").toLong(), 3);
+    // A reader's statement is done when the call returns: the table can change at once.
+    dl().ExecuteScalar("SELECT Name FROM tItem");
+    dl().ExecuteNonQuery("DROP TABLE tItem");
+    EXPECT_FALSE(dl().TableExists("tItem"));
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "TestDatabase.h"
+#include <cmath>
 
-#include <QLocale>
+#include "CommaLocale.h"
+#include "TestDatabase.h"
 
 #include "Variant.h"
 
+namespace test = corvane::test;
 using corvane::Format;
 using corvane::RuntimeError;
 using corvane::Variant;
@@ -73,17 +75,29 @@ TEST(Variant, IntegerOverflowAndBoolean) {
     EXPECT_THROW(Variant("si").toBool(), RuntimeError);
 }
 
-TEST(Variant, DoubleTextHasFifteenDigitsAndADot) {
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+TEST(Variant, NumbersAndTextConvertWithADotUnderACommaLocale) {
+    // The application takes the user's locale (LANG) for the C library; es_ES and de_DE
+    // write "1234,5". Stored and exported numbers must not follow it.
+    test::CommaLocale comma;
+    ASSERT_FALSE(comma.name().empty()) << "no locale with a decimal comma; run scripts/setup.sh";
     const std::pair<double, const char*> cases[] = {
         {0.1 + 0.2, "0.3"},          {1.5, "1.5"},
         {-1234.5678, "-1234.5678"},  {1.0 / 3, "0.333333333333333"},
         {1e20, "1E+20"},             {123456789012345678.0, "1.23456789012346E+17"},
         {0.00001, "1E-05"},          {0, "0"},
         {100, "100"},                {999999999999999.0, "999999999999999"},
+        {1.25e-7, "1.25E-07"},       {-2.5e300, "-2.5E+300"},
     };
-    for (const auto& [d, text] : cases) EXPECT_EQ(Variant(d).toString(), QString(text)) << d;
-    QLocale::setDefault(QLocale::c());
+    for (const auto& [d, text] : cases) {
+        EXPECT_EQ(Variant(d).toString(), QString(text)) << d;
+        // and back: the text reads as the number it was written from (to its 15 digits)
+        EXPECT_NEAR(Variant(QString(text)).toDouble(), d, std::fabs(d) * 1e-14) << text;
+    }
+    // Text to number: the dot is the separator, a comma makes it no number at all.
+    EXPECT_DOUBLE_EQ(Variant("1234.5").toDouble(), 1234.5);
+    EXPECT_FALSE(Variant("1234,5").isNumeric());
+    EXPECT_EQ(Format(Variant(1234.5), "0.00"), "1234.50");
+    EXPECT_EQ(Variant(QVariant(2.75).toString()).toDouble(), 2.75);
 }
 
 TEST(Variant, DatesUseTheZeroDateAndSqlText) {

@@ -332,3 +332,62 @@ TEST(XmlDom, LoadReportsUnreadableAndMalformedFiles) {
     EXPECT_EQ(doc.parseError().line, 2);
     EXPECT_EQ(doc.documentElement(), nullptr);
 }
+
+TEST(XmlDom, ADoctypeIsRefusedWithAClearMessage) {
+    const char* const cases[] = {
+        // an internal entity that would otherwise stay as the literal "&co;"
+        "<!DOCTYPE a [<!ENTITY co \"Compañía\">]><a n=\"&co;\"/>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a/>",
+        "<!DOCTYPE a><a/>",
+    };
+    for (const char* text : cases) {
+        XmlDocument doc;
+        EXPECT_FALSE(doc.loadXML(QString::fromUtf8(text))) << text;
+        EXPECT_EQ(doc.parseError().errorCode, XmlDoctypeRefused) << text;
+        EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("DOCTYPE"))) << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.documentElement(), nullptr);
+        XmlParseError check;
+        EXPECT_FALSE(XmlDocument::CheckWellFormed(QString::fromUtf8(text), &check)) << text;
+        EXPECT_EQ(check.errorCode, XmlDoctypeRefused);
+    }
+    // Without the declaration an unknown entity is an error, not text.
+    XmlDocument doc;
+    EXPECT_FALSE(doc.loadXML(QStringLiteral("<a n=\"&co;\"/>")));
+    EXPECT_NE(doc.parseError().errorCode, XmlDoctypeRefused);
+}
+
+TEST(XmlDom, AFileIsReadInTheEncodingItDeclares) {
+    struct Case {
+        const char* bytes;
+        const char* expected;  // UTF-8
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"Pe\xf1" "a \x80 \x93" "x\x94\"/>", "Peña € “x”"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"Pe\xf1" "a\"/>", "Peña"},
+        {"<?xml version='1.0' encoding='iso-8859-1' standalone='yes'?><a n=\"Pe\xf1" "a\"/>", "Peña"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a n=\"Pe\xc3\xb1" "a\"/>", "Peña"},
+        {"<a n=\"Pe\xc3\xb1" "a\"/>", "Peña"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a n=\"Pe\xc3\xb1" "a\"/>", "Peña"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("encoded.xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(path)) << c.bytes << ": " << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.documentElement()->getAttribute("n").toString(), QString::fromUtf8(c.expected)) << c.bytes;
+    }
+    // A name no converter knows is refused in Spanish, with the file's name.
+    const QString path = dir.filePath("unknown.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"x-nada-123\"?><a/>");
+    f.close();
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(path));
+    EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("x-nada-123"))) << doc.parseError().reason.toStdString();
+    EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("unknown.xml")));
+}

@@ -62,7 +62,10 @@ TEST_F(Window, ANewRecordOpensOnTheGeneralPanelWithTheModuleRibbon) {
     EXPECT_EQ(captions(w, RibbonPlace::Ribbon, "Acciones"),
               QStringList({"&Guardar && Cerrar", "Guardar && &Nuevo", "&Suprimir", "Copiar a nuevo"}));
     EXPECT_EQ(captions(w, RibbonPlace::Ribbon, "Mostrar").size(), 9);
-    EXPECT_EQ(captions(w, RibbonPlace::Ribbon, "Complemento"), QStringList({"Visualizar XML", "0 Errores"}));
+    // A new waybill lacks its locations and goods: the count is the document's own.
+    EXPECT_GT(w->NumErrores, 0);
+    EXPECT_EQ(captions(w, RibbonPlace::Ribbon, "Complemento"),
+              QStringList({"Visualizar XML", QString::number(w->NumErrores) + " Errores"}));
     EXPECT_EQ(captions(w, RibbonPlace::QuickAccess),
               QStringList({"&Guardar", "Enviar por email", "Impresión rápida", "&Timbrar CFDI"}));
     EXPECT_EQ(captions(w, RibbonPlace::SystemMenu),
@@ -113,6 +116,8 @@ TEST_F(Window, RibbonControlsRunTheirCommandsAndShowTheirStates) {
     EXPECT_FALSE(control(w, "Importar EDICP").Visible);
     EXPECT_FALSE(control(w, "Exportar EDICP").Visible);
     EXPECT_FALSE(control(w, "Enviar por email", RibbonPlace::QuickAccess).Visible);
+    w->MostrarFacturarCliente = false;
+    w->CommandBars->RequestUpdate();
     EXPECT_FALSE(control(w, "Crear Factura Cliente").Visible);
     w->MostrarFacturarCliente = true;
     w->CommandBars->RequestUpdate();

@@ -31,7 +31,7 @@ xmlSchemaPtr satSchema() {
     static std::once_flag once;
     static xmlSchemaPtr schema = nullptr;
     std::call_once(once, [] {
-        const QByteArray path = QByteArray(XML_TEST_DATA) + "/sat/CartaPorte/CartaPorte20.xsd";
+        const QByteArray path = QByteArray(XML_SAT_DIR) + "/CartaPorte/CartaPorte20.xsd";
         xmlSchemaParserCtxtPtr ctxt = xmlSchemaNewParserCtxt(path.constData());
         schema = xmlSchemaParse(ctxt);
         xmlSchemaFreeParserCtxt(ctxt);

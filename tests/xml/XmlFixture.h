@@ -38,6 +38,11 @@ inline E Pat(const char* pattern, const char* s, const char* a, const QString& e
             QString::fromUtf8(s), QString::fromUtf8(a), el, v};
 }
 
+// An entry of the SAT schema check.
+inline E Sch(const char* d, const char* s, const char* a, const QString& el = {}, const QString& v = {}) {
+    return {3, QString::fromUtf8(d), QString::fromUtf8(s), QString::fromUtf8(a), el, v};
+}
+
 std::vector<E> Entries(transport::clsCartaPorte& doc);
 
 // Schema errors of a complement that carries its declarations; empty when it is valid.

@@ -1,6 +1,11 @@
 // Complete waybills of each transport mode give a complement that the SAT schema accepts
 // and no diagnostics; the stored form is the same complement without its declarations.
+#include <QFile>
+#include <QMap>
+#include <QXmlStreamReader>
+
 #include "BoxService.h"
+#include "SatSchema.h"
 #include "XmlFixture.h"
 
 using namespace xmltest;
@@ -92,4 +97,126 @@ TEST_F(XmlTest, WhatTheDiagnosticsReportTheSchemaRejectsToo) {
         EXPECT_EQ(Entries(*doc).size(), 1u) << c.name;
         EXPECT_FALSE(SchemaErrors(xml).isEmpty()) << c.name;
     }
+}
+
+// What the rule and pattern checks do not look at, the SAT schema does: each of these
+// waybills breaks one schema rule and gets exactly one entry, named as the rules name
+// their entries, with the value the SAT rejects.
+TEST_F(XmlTest, SchemaRulesTheChecksDoNotCoverGiveOneEntryEach) {
+    const QString L1 = "Bodega Guadalajara";
+    const QString L2 = "Cliente Monterrey";
+    const QString G1 = "Perros & gatos <de peluche>";
+    const char* u = "Ubicaciones:Ubicacion";
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::function<void(clsCartaPorte&)> change;
+        E expected;
+    };
+    const Case cases[] = {
+        {"location without a date: the empty date-time of the host", Mode::Road,
+         [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada = corvane::Variant::zeroDate(); },
+         Sch("El valor no cumple el patrón del SAT '(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
+             "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])'",
+             u, "FechaHoraSalidaLlegada", L1, "1899-12-30T00:00:00")},
+        {"RFC with no day 99", Mode::Road,
+         [](clsCartaPorte& d) { d.Ubicaciones()->Item(2)->RFCRemitenteDestinatario = "AAA010199AAA"; },
+         Sch("El valor no cumple el patrón del SAT '[A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])"
+             "[A-Z0-9]{2}[0-9A]'",
+             u, "RFCRemitenteDestinatario", L2, "AAA010199AAA")},
+        {"RFC too short", Mode::Air, [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->RFCRemitenteDestinatario = "AAA01"; },
+         Sch("El valor tiene 5 caracteres; el SAT pide al menos 12", u, "RFCRemitenteDestinatario", L1, "AAA01")},
+        {"product key of eight digits that the SAT does not list", Mode::Road,
+         [](clsCartaPorte& d) { d.Mercancias()->Item(1)->BienesTransp = "99999999"; },
+         Sch("No existe en el catálogo c_ClaveProdServCP del SAT", "Mercancias", "BienesTransp", G1, "99999999")},
+        {"unit of weight of the goods that the SAT does not list", Mode::Rail,
+         [](clsCartaPorte& d) { d.Mercancias()->UnidadPeso = "ZZZ"; },
+         Sch("No existe en el catálogo c_ClaveUnidadPeso del SAT", "Mercancias", "UnidadPeso", "", "ZZZ")},
+        {"unknown station, reported with the value the model holds", Mode::Air,
+         [](clsCartaPorte& d) { d.Ubicaciones()->Item(2)->NumEstacion = "XX&99"; },
+         Sch("No existe en el catálogo c_Estaciones del SAT", u, "NumEstacion", L2, "XX&99")},
+        {"small catalogue in the schema itself", Mode::Road,
+         [](clsCartaPorte& d) { d.Mercancias()->Autotransporte()->PermSCT = "TPXX99"; },
+         Sch("No existe en el catálogo c_TipoPermiso del SAT", "Autotransporte", "PermSCT", "", "TPXX99")},
+        {"three trailers", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto trailers = d.Mercancias()->Autotransporte()->Remolques();
+             for (const char* key : {"ID2", "ID3"}) {
+                 auto r = trailers->Add(key);
+                 r->SubTipoRem = "CTR004";
+                 r->Placa = "REM456";
+             }
+         },
+         Sch("El SAT admite como máximo 2 elementos 'Remolque'", "Autotransporte:Remolques", "Remolque", "", "3")},
+        {"rail car guide with a bar", Mode::Rail,
+         [](clsCartaPorte& d) { d.Mercancias()->TransporteFerroviario()->Carros()->Item(1)->GuiaCarro = "G|1"; },
+         // the pattern check reports the bar; the schema does not report it again
+         Pat("[^|]{1,15}", "TransporteFerroviario:Carro", "GuiaCarro", "CARRO01", "G|1")},
+        {"station name of 60 characters: the pattern check reports it, the schema does not again", Mode::Air,
+         [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->NombreEstacion = QString(60, 'e'); },
+         Pat("[^|]{1,50}", u, "NombreEstacion", L1, QString(60, 'e'))},
+    };
+    for (const Case& c : cases) {
+        auto doc = Waybill(c.mode);
+        c.change(*doc);
+        const QString xml = doc->GetXML(true);
+        ASSERT_FALSE(xml.isEmpty()) << c.name;
+        EXPECT_EQ(Entries(*doc), std::vector<E>{c.expected}) << c.name;
+        // The published schema, unmodified, rejects the complement too.
+        EXPECT_FALSE(SchemaErrors(xml).isEmpty()) << c.name;
+        // The stored form is checked alike.
+        doc->GetXML(false);
+        EXPECT_EQ(Entries(*doc), std::vector<E>{c.expected}) << c.name;
+    }
+}
+
+// The catalogues taken out of the compiled schema hold exactly the SAT's codes: every
+// enumeration of the published files that is longer than a few hundred values.
+TEST(SatSchemaSets, HoldEveryLongEnumerationOfThePublishedCatalogues) {
+    QMap<QString, QSet<QString>> published;
+    for (const char* file : {"/catalogos/catCFDI.xsd", "/catalogos/CartaPorte/catCartaPorte.xsd",
+                             "/catalogos/ComExt/catComExt.xsd"}) {
+        QFile f(QByteArray(XML_SAT_DIR) + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        QXmlStreamReader r(&f);
+        QString type;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("simpleType"))
+                type = r.attributes().value("name").toString();
+            else if (r.isStartElement() && r.name() == QLatin1String("enumeration"))
+                published[type].insert(r.attributes().value("value").toString());
+        }
+        ASSERT_FALSE(r.hasError()) << file;
+    }
+    QList<QPair<QString, int>> expected;
+    for (auto it = published.constBegin(); it != published.constEnd(); ++it)
+        if (it->size() > 300) expected.append({it.key(), int(it->size())});
+    EXPECT_EQ(transport::SatSchema::Instance().CatalogueSets(), expected);
+    for (const char* type : {"c_ClaveProdServCP", "c_FraccionArancelaria", "c_Estaciones", "c_MaterialPeligroso",
+                             "c_ClaveUnidad", "c_NumAutorizacionNaviero"})
+        EXPECT_GT(published.value(type).size(), 300) << type;
+}
+
+// The hazardous-material flags of all the lines' keys come from one reading per pass:
+// each line gets its own key's flag.
+TEST_F(XmlTest, EachLineGetsTheHazardousFlagOfItsOwnKey) {
+    auto doc = Waybill(Mode::Road);
+    auto goods = doc->Mercancias();
+    goods->Item(1)->BienesTransp = "10302762";  // "0,1": may or may not be hazardous
+    goods->Item(1)->MaterialPeligroso = "No";
+    const struct {
+        const char* key;
+        const char* material;
+    } more[] = {{"10101501", "Sí"}, {"10202368", "No"}, {"24112700", "Sí"}};  // "0", "1", not in the host's list
+    for (const auto& m : more) {
+        auto line = goods->Add("IDNew");
+        line->CopyValuesFrom(*goods->Item(2));
+        line->BienesTransp = m.key;
+        line->MaterialPeligroso = m.material;
+    }
+    auto dom = Parse(doc->GetXML(true));
+    const QString path = "cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:Mercancia[%1]/@MaterialPeligroso";
+    const char* expected[] = {"No", "Sí", "<none>", "No", "<none>"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Attr(dom, QString(path).arg(i + 1)), expected[i]) << i + 1;
 }

@@ -51,7 +51,9 @@ TEST_F(XmlTest, LocationRules) {
              loc(d, 1)->ResidenciaFiscal = "mex";
              loc(d, 1)->RFCRemitenteDestinatario = "";
          },
-         {Rule(rfcGenerico, u, "RFCRemitenteDestinatario", L1), Rule(numReg, u, "NumRegIdTrib", L1)}},
+         {Rule(rfcGenerico, u, "RFCRemitenteDestinatario", L1), Rule(numReg, u, "NumRegIdTrib", L1),
+          // and no country of the SAT's is spelled so
+          Sch("No existe en el catálogo c_Pais del SAT", u, "ResidenciaFiscal", L1, "mex")}},
         {"national without RFC", Mode::Air, [](clsCartaPorte& d) { loc(d, 1)->RFCRemitenteDestinatario = ""; },
          {Rule("Se tiene que registrar el RFC del Remitente/Destinatario", u, "RFCRemitenteDestinatario", L1)}},
         {"no station number", Mode::Air, [](clsCartaPorte& d) { loc(d, 2)->NumEstacion = ""; },
@@ -166,14 +168,15 @@ TEST_F(XmlTest, GoodsRules) {
          {Rule("Se tiene que definir una clave de producto y servicio", m, "BienesTransp", G1)}},
         {"no description", Mode::Road, [](clsCartaPorte& d) { line(d, 1)->Descripcion = ""; },
          {Rule("Se tiene que definir una descripción en cada mercancia", m, "Descripcion")}},
-        {"zero quantity and weight; negatives pass", Mode::Road,
+        {"zero quantity and weight; a negative one is left to the schema", Mode::Road,
          [](clsCartaPorte& d) {
              line(d, 1)->Cantidad = 0;
              line(d, 1)->PesoEnKg = 0;
              line(d, 2)->Cantidad = -1;
          },
          {Rule("Se tiene que asignar una cantidad con un valor de mínimo 0.000001", m, "Cantidad", G1, "0"),
-          Rule("Se tiene que asignar el peso de la mercancia en kg con un valor de mínimo 0.001", m, "PesoEnKg", G1, "0")}},
+          Rule("Se tiene que asignar el peso de la mercancia en kg con un valor de mínimo 0.001", m, "PesoEnKg", G1, "0"),
+          Sch("El valor es menor que el mínimo que admite el SAT (0.000001)", m, "Cantidad", G2, "-1.000000")}},
         {"air without value and currency", Mode::Air,
          [](clsCartaPorte& d) {
              line(d, 2)->ValorMercancia = 0;
@@ -410,7 +413,8 @@ TEST_F(XmlTest, AirRules) {
              air->NumRegIdTribEmbarc = "12345";
          },
          {Rule("El RFC del embarcador debe de ser 'XEXX010101000'", t, "RFCEmbarcador", "AAA010101AAA"),
-          Pat("[^|]{6,40}", p, "NumRegIdTribEmbarc", "", "12345")}},
+          Pat("[^|]{6,40}", p, "NumRegIdTribEmbarc", "", "12345"),
+          Sch("No existe en el catálogo c_Pais del SAT", t, "ResidenciaFiscalEmbarc", "", "mex")}},
         {"domestic shipper without RFC", Mode::Air,
          [](clsCartaPorte& d) { d.Mercancias()->TransporteAereo()->RFCEmbarcador = ""; },
          {Rule("Se tiene que registrar el RFC del embarcador", t, "RFCEmbarcador")}},

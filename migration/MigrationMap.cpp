@@ -1,0 +1,200 @@
+#include "MigrationMap.h"
+
+#include "Migration.h"
+#include "clsDomicilio.h"
+
+namespace transport::migration {
+
+using corvane::Variant;
+
+int32_t Owners::Of(Owner o) const {
+    switch (o) {
+        case Owner::Document: return Document;
+        case Owner::Product: return Product;
+        case Owner::Line: return Line;
+        case Owner::Vehicle: return Vehicle;
+        case Owner::Trailer: return Trailer;
+        case Owner::Entity: return Entity;
+        case Owner::Contact: return Contact;
+        case Owner::None: break;
+    }
+    return 0;
+}
+
+namespace {
+Mapping make(From from, const QString& source, Owner owner, const QString& table, const QString& criteria, As as,
+             void (*set)(Target&, const Variant&)) {
+    Mapping m;
+    m.from = from;
+    m.source = source;
+    m.owner = owner;
+    m.table = table;
+    m.criteria = criteria;
+    m.as = as;
+    m.set = set;
+    return m;
+}
+}  // namespace
+
+Mapping Addenda(const QString& reference, Owner owner, As as, void (*set)(Target&, const Variant&),
+                const QString& whenEmpty) {
+    Mapping m = make(From::Addenda, reference, owner, QString(), QString(), as, set);
+    m.whenEmpty = whenEmpty;
+    return m;
+}
+
+Mapping Column(const QString& table, const QString& column, const QString& criteria, Owner owner, As as,
+               void (*set)(Target&, const Variant&)) {
+    return make(From::Column, column, owner, table, criteria, as, set);
+}
+
+Mapping ColumnValue(const QString& table, const QString& column, const QString& criteria, Owner owner, As as,
+                    void (*set)(Target&, const Variant&)) {
+    return make(From::ColumnValue, column, owner, table, criteria, as, set);
+}
+
+Mapping RowField(const QString& column, As as, void (*set)(Target&, const Variant&)) {
+    return make(From::RowField, column, Owner::None, QString(), QString(), as, set);
+}
+
+Mapping Constant(const Variant& value, void (*set)(Target&, const Variant&)) {
+    Mapping m = make(From::Constant, QString(), Owner::None, QString(), QString(), As::Raw, set);
+    m.constant = value;
+    return m;
+}
+
+Mapping Derived(void (*set)(Target&, const Variant&)) {
+    return make(From::Derived, QString(), Owner::None, QString(), QString(), As::Raw, set);
+}
+
+namespace {
+
+QString describe(const Mapping& m, const Target& t) {
+    if (m.from == From::Column || m.from == From::ColumnValue)
+        return m.table + "." + m.source + " (" + m.criteria + QString::number(t.ids.Of(m.owner)) + ")";
+    return m.source;
+}
+
+bool missing(const Variant& v) { return v.isNull() || v.isEmpty() || v.text().isEmpty(); }
+
+}  // namespace
+
+Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
+    Variant raw;
+    switch (m.from) {
+        case From::Addenda: {
+            const auto pre = t.preRead.constFind(m.source);
+            QString text = pre != t.preRead.constEnd() ? *pre : run.Valor(t.ids.Of(m.owner), m.source);
+            if (text.isEmpty() && !m.whenEmpty.isEmpty()) text = m.whenEmpty;
+            raw = Variant(text);
+            break;
+        }
+        case From::Column:
+            raw = run.dl().Dlookup(m.source, m.table, m.criteria + QString::number(t.ids.Of(m.owner)));
+            break;
+        case From::ColumnValue:
+            raw = run.engine().DlookupValue(m.source, m.table, m.criteria + QString::number(t.ids.Of(m.owner)));
+            break;
+        case From::RowField:
+            raw = t.row->Value(m.source);
+            break;
+        case From::Constant:
+            return m.constant;
+        case From::Derived:
+            return Variant();
+    }
+    switch (m.as) {
+        case As::Text: return Variant(raw.text());
+        case As::Long: return Variant(run.engine().getValue(raw).toLong());
+        case As::Double: return Variant(run.engine().getValue(raw).toDouble());
+        case As::Raw: return raw;
+        case As::Required:
+            if (raw.isNull()) run.Note(describe(m, t) + " no tiene valor; se migra vacío.");
+            return Variant(raw.text());
+        case As::RequiredDate:
+            if (missing(raw)) {
+                run.Note(describe(m, t) + " no tiene valor; se migra sin fecha.");
+                return Variant(Variant::zeroDate());
+            }
+            return Variant(raw.toDate());
+        case As::ProductKey: return Variant(corvane::Format(Variant(raw.text()), "00000000"));
+    }
+    return raw;
+}
+
+void Apply(MigrationRun& run, const MappingTable& table, Target& target) {
+    target.run = &run;
+    for (const Mapping& m : table) {
+        if (m.when && !m.when(target)) continue;
+        m.set(target, Read(run, m, target));
+    }
+}
+
+const std::vector<AddressColumn>& AddressTable() {
+    static const std::vector<AddressColumn> table = {
+        {"Street", &clsDomicilio::Calle},
+        {"ExtNumber", &clsDomicilio::NumeroExterior},
+        {"IntNumber", &clsDomicilio::NumeroInterior},
+        {"ZipCode", &clsDomicilio::CodigoPostal},
+        {"City", &clsDomicilio::Colonia},
+        {"CityCode", &clsDomicilio::ColoniaCode},
+        {"Municipality", &clsDomicilio::Municipio},
+        {"MunicipalityCode", &clsDomicilio::MunicipioCode},
+        {"Region", &clsDomicilio::Localidad},
+        {"ProvinceCode", &clsDomicilio::LocalidadCode},
+        {"StateProvince", &clsDomicilio::Estado},
+        {"StateProvinceCode", &clsDomicilio::EstadoCode},
+        {"Comments", &clsDomicilio::Referencia},
+    };
+    return table;
+}
+
+bool ReadAddress(MigrationRun& run, int32_t addressDetailId, clsDomicilio& d, CountryCodeFrom code) {
+    corvane::DataLayer& dl = run.dl();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(addressDetailId));
+    const bool found = !rs->Eof();
+    if (found) {
+        for (const AddressColumn& c : AddressTable()) d.*c.field = rs->Value(c.column).text();
+        const Variant country = rs->Value("CountryID");
+        if (country.isNull()) {
+            run.Note("orgAddressDetail.CountryID (AddressDetailID=" + QString::number(addressDetailId) +
+                     ") no tiene valor; se migra 0.");
+            d.CountryID = 0;
+        } else {
+            d.CountryID = country.toLong();
+        }
+        const QString criteria = "CountryID=" + QString::number(d.CountryID);
+        d.CountryCode = code == CountryCodeFrom::Row ? rs->Value("CountryCode").text()
+                                                     : dl.Dlookup("ISO3", "engRefcountry", criteria).text();
+        d.Pais = dl.Dlookup("CountryName", "engRefcountry", criteria).text();
+    }
+    dl.Dispose(rs);
+    return found;
+}
+
+QDateTime MigratedDateTime(const QString& stored) {
+    QString text = stored;
+    text.replace('T', ' ');
+    QDateTime parsed;
+    if (!corvane::ParseDate(text, &parsed)) return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return QDateTime(parsed.date(), QTime(parsed.time().hour(), parsed.time().minute()));
+}
+
+QStringList GuideNumbers(const QString& stored) {
+    QStringList numbers;
+    QString rest = stored;
+    while (!rest.isEmpty()) {
+        const qsizetype comma = rest.indexOf(',');
+        if (comma < 0) {
+            numbers << rest.trimmed();
+            rest.clear();
+        } else {
+            numbers << rest.left(comma).trimmed();
+            rest = rest.mid(comma + 1).trimmed();
+        }
+    }
+    return numbers;
+}
+
+}  // namespace transport::migration

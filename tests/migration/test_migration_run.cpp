@@ -1,0 +1,336 @@
+// The migration run over a small host: two invoices with consignment-note lines and one
+// deleted document, each becoming a stored road waybill; reruns, failures of one
+// document, and host rows with Nulls where values belong.
+#include "MigrationFixture.h"
+
+namespace migration_test {
+namespace {
+
+class MigrationRunTest : public MigrationTest {
+protected:
+    void SetUp() override {
+        MigrationTest::SetUp();
+        standardModel();
+        prod = product("1010101");
+        sender = entity("Remitente SA", "REM010101AAA");
+        link(address("Av. Juárez", Variant(int32_t(412)), "MEX"), sender, 0, 2, true);
+        receiver = entity("Destinatario SA", "DES010101AAA");
+        receiverAddress = address("Calle 5", Variant(int32_t(412)), "");
+        link(receiverAddress, receiver, 0, 3, false);
+        truck = vehicle("Torton 1", 1, "ABC123", 2020);
+        trailer = vehicle("Caja 1", 2, "TR1");
+        op = contact("Juan", "Pérez", "PEPJ800101AB1", "LIC-1");
+        link(address("Insurgentes", Variant(int32_t(412))), 0, op, 1, true);
+        owner = entity("Propietario SA", "PRO010101AAA");
+        link(address("Reforma", Variant(int32_t(412))), owner, 0, 1, true);
+
+        inv1 = document(5, "2022-03-01 10:00:00");
+        lineA = line(inv1, prod, 2, true);
+        lineB = line(inv1, prod, 3, false);
+        lineC = line(inv1, prod, 0, true);
+        set("TranspInternac", inv1, "No");
+        set("FechaHoraSalida", inv1, "2022-03-01T08:30:45");
+        set("FechaHoraLlegada", inv1, "2022-03-02 18:00:00");
+        set("CartaPorte_RemitenteID", inv1, QString::number(sender));
+        set("CartaPorte_DestinatarioID", inv1, QString::number(receiver));
+        set("CartaPorte_TipoDomicilioOrigenID", inv1, "2");
+        set("CartaPorte_TipoDomicilioDestinoID", inv1, "3");
+        set("TotalDistRec", inv1, "350.5");
+        set("CartaPorte_AutotransporteID", inv1, QString::number(truck));
+        set("AseguraCarga", inv1, "Seguros MX");
+        set("PolizaCarga", inv1, "PC-1");
+        set("PrimaSeguro", inv1, "1200.5");
+        set("CartaPorte_RemolqueID", inv1, QString::number(trailer));
+        set("CartaPorte_OperadorID", inv1, QString::number(op));
+        set("CartaPorte_PropietarioID", inv1, QString::number(owner));
+        set("ParteTransportePropietario", inv1, "PT01");
+        set("PermSCT", truck, "TPAF01");
+        set("ConfigVehicular", truck, "C2");
+        set("AseguraRespCivil", truck, "Qualitas");
+        set("SubTipoRem", trailer, "CTR004");
+        set("Embalaje", prod, "4G");
+        set("Dimensiones", lineA, "30/20/10cm");
+        set("PesoEnKg", lineA, "12.5");
+        set("ValorMercancia", lineA, "1000");
+        set("NumeroGuiaIdentificacion1", lineA, "G1, G2");
+        set("DescripGuiaIdentificacion1", lineA, "Caja");
+        set("PesoGuiaIdentificacion1", lineA, "6");
+
+        // The second invoice stores no TranspInternac; its sender is its own.
+        inv2 = document(5, "2022-03-02 09:00:00");
+        lineE = line(inv2, prod, 5, true);
+        sender2 = entity("Remitente Dos", "RED010101AAA");
+        set("FechaHoraSalida", inv2, "2022-03-02 07:15:00");
+        set("CartaPorte_RemitenteID", inv2, QString::number(sender2));
+        set("CartaPorte_AutotransporteID", inv2, QString::number(truck));
+
+        // A deleted transfer keeps its consignment lines.
+        gone = document(44, "2022-04-01 08:00:00", "2022-04-02 11:22:33", 7);
+        lineG = line(gone, prod, 1, true);
+        set("EntradaSalidaMerc", gone, "Salida");
+
+        set("TranspInternac", 999, "No");  // an owner that is no commercial document
+    }
+
+    // Row counts of every table the run writes.
+    QMap<QString, int> counts() {
+        QMap<QString, int> m;
+        for (const char* t : {"docTransport", "docTransportUbicacion", "docTransportMercancia", "docTransportMercanciaGuia",
+                              "docTransportAutotransporte", "docTransportFigura", "docTransportFiguraParte", "cEstrava",
+                              "orgBusinessEntity", "orgAddressDetail", "orgContact", "orgVehicle"})
+            m[t] = count(t);
+        m["lineas borradas"] = count("docDocumentItem", "DeletedOn is not Null");
+        return m;
+    }
+    Variant lineDeletedBy(int32_t l) {
+        return scalar("SELECT DeletedBy FROM docDocumentItem WHERE DocumentItemID=?", {Variant(l)});
+    }
+
+    int32_t prod = 0, sender = 0, sender2 = 0, receiver = 0, receiverAddress = 0, truck = 0, trailer = 0, op = 0, owner = 0;
+    int32_t inv1 = 0, inv2 = 0, gone = 0, lineA = 0, lineB = 0, lineC = 0, lineE = 0, lineG = 0;
+};
+
+TEST_F(MigrationRunTest, EachDocumentBecomesAStoredRoadWaybill) {
+    const auto r = run();
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(r.Migrated(), (QList<int32_t>{inv1, inv2, gone}));
+    EXPECT_FALSE(modelActive());
+    ASSERT_EQ(count("docTransport"), 3);
+
+    const int32_t t1 = transportOf(inv1);
+    EXPECT_EQ(transportColumn(inv1, "TransportDescription").text(), "Documento migrado");
+    EXPECT_EQ(transportColumn(inv1, "TransportDate").text(), "2022-03-01 10:00:00");
+    EXPECT_EQ(transportColumn(inv1, "TranspInternac").toLong(), 0);
+    EXPECT_EQ(transportColumn(inv1, "ViaTranspNacAutotransporte").toLong(), 1);
+    EXPECT_EQ(transportColumn(inv1, "TotalDistRec").text(), "350.50");
+    EXPECT_EQ(transportColumn(inv1, "MercanciasUnidadPeso").text(), "KGM");
+    EXPECT_TRUE(transportColumn(inv1, "DeletedOn").isNull());
+
+    // Origin and destination.
+    auto ubic = [&](const QString& tipo, const QString& column) {
+        return scalar("SELECT " + column + " FROM docTransportUbicacion WHERE TransportID=? AND TipoUbicacion=?",
+                      {Variant(t1), Variant(tipo)});
+    };
+    EXPECT_EQ(ubic("Origen", "FechaHoraSalidaLlegada").text(), "2022-03-01 08:30:00");
+    EXPECT_EQ(ubic("Origen", "NombreRemitenteDestinatario").text(), "Remitente SA");
+    EXPECT_EQ(ubic("Origen", "RFCRemitenteDestinatario").text(), "REM010101AAA");
+    EXPECT_EQ(ubic("Origen", "ResidenciaFiscal").text(), "MEX");
+    EXPECT_EQ(ubic("Origen", "BusinessEntityID").toLong(), sender);
+    EXPECT_EQ(ubic("Origen", "TipoTransporteID").toLong(), 1);
+    EXPECT_GT(ubic("Origen", "UbicacionID").toLong(), 0);
+    EXPECT_EQ(ubic("Destino", "NombreRemitenteDestinatario").text(), "Destinatario SA");
+    EXPECT_EQ(ubic("Destino", "AddressDetailID").toLong(), receiverAddress);  // not the main one, but of the type
+    EXPECT_EQ(ubic("Destino", "ResidenciaFiscal").text(), "MEX");             // the catalogue's ISO3
+    EXPECT_EQ(ubic("Destino", "DistanciaRecorrida").toDouble(), 350.5);
+
+    // One goods line: the other lines are no consignment note or carry nothing.
+    ASSERT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(t1)}), 1);
+    auto goods = [&](const QString& column) {
+        return scalar("SELECT " + column + " FROM docTransportMercancia WHERE TransportID=?", {Variant(t1)});
+    };
+    EXPECT_EQ(goods("Cantidad").toDouble(), 2);
+    EXPECT_EQ(goods("BienesTransp").text(), "01010101");
+    EXPECT_EQ(goods("ClaveUnidad").text(), "H87");
+    EXPECT_EQ(goods("Unidad").text(), "Pieza");
+    EXPECT_EQ(goods("Embalaje").text(), "4G");
+    EXPECT_EQ(goods("PesoEnKg").toDouble(), 12.5);
+    EXPECT_EQ(goods("ValorMercancia").toDouble(), 1000);
+    EXPECT_EQ(goods("DimensionLongitud").toDouble(), 30);
+    EXPECT_EQ(goods("DimensionUnidad").text(), "cm");
+    const Variant m1 = goods("TransportMercanciaID");
+    EXPECT_EQ(scalar("SELECT group_concat(NumeroGuiaIdentificacion || ':' || DescripGuiaIdentificacion || ':' || "
+                     "PesoGuiaIdentificacion, '|') FROM docTransportMercanciaGuia WHERE TransportMercanciaID=?",
+                     {m1})
+                  .text(),
+              "G1:Caja:6.0|G2:Caja:6.0");
+
+    // Road transport with its trailer.
+    auto road = [&](const QString& column) {
+        return scalar("SELECT " + column + " FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t1)});
+    };
+    EXPECT_EQ(road("VehicleID").toLong(), truck);
+    EXPECT_EQ(road("PermSCT").text(), "TPAF01");
+    EXPECT_EQ(road("ConfigVehicular").text(), "C2");
+    EXPECT_EQ(road("PlacaVM").text(), "ABC123");
+    EXPECT_EQ(road("AnioModeloVM").text(), "2020");
+    EXPECT_EQ(road("AseguraRespCivil").text(), "Qualitas");
+    EXPECT_EQ(road("AseguraCarga").text(), "Seguros MX");
+    EXPECT_EQ(road("PrimaSeguro").toDouble(), 1200.5);
+    EXPECT_EQ(road("Remolque1VehicleID").toLong(), trailer);
+    EXPECT_EQ(road("Remolque1SubTipoRem").text(), "CTR004");
+    EXPECT_EQ(road("Remolque1Placa").text(), "TR1");
+    // The second invoice used the same truck: it shares what is stored under the vehicle.
+    EXPECT_EQ(scalar("SELECT PermSCT FROM docTransportAutotransporte WHERE TransportID=?", {Variant(transportOf(inv2))})
+                  .text(),
+              "TPAF01");
+
+    // Operator and owner with its part of transport.
+    EXPECT_EQ(scalar("SELECT group_concat(TipoFigura || ':' || NombreFigura || ':' || IFNULL(RFCFigura, '') || ':' || "
+                     "IFNULL(NumLicencia, ''), '|') FROM (SELECT * FROM docTransportFigura WHERE TransportID=? "
+                     "ORDER BY TransportFiguraID)",
+                     {Variant(t1)})
+                  .text(),
+              "01:Juan Pérez:PEPJ800101AB1:LIC-1|02:Propietario SA:PRO010101AAA:");
+    EXPECT_EQ(scalar("SELECT ContactID FROM docTransportFigura WHERE TransportID=? AND TipoFigura='01'", {Variant(t1)})
+                  .toLong(),
+              op);
+    EXPECT_EQ(scalar("SELECT p.ParteTransporte FROM docTransportFiguraParte p JOIN docTransportFigura f ON "
+                     "f.TransportFiguraID=p.TransportFiguraID WHERE f.TransportID=? AND f.TipoFigura='02'",
+                     {Variant(t1)})
+                  .text(),
+              "PT01");
+
+    // Without a stored TranspInternac the transport is national.
+    EXPECT_EQ(transportColumn(inv2, "TranspInternac").toLong(), 0);
+    EXPECT_TRUE(transportColumn(inv2, "EntradaSalidaMerc").isNull());
+
+    // The invoices' consignment-note lines are soft-deleted; other lines and other
+    // documents' lines stay.
+    for (const int32_t l : {lineA, lineC, lineE}) EXPECT_EQ(lineDeletedBy(l).toLong(), -1) << l;
+    EXPECT_TRUE(lineDeletedBy(lineB).isNull());
+    EXPECT_TRUE(lineDeletedBy(lineG).isNull());
+
+    // The deleted document's waybill carries its deletion.
+    EXPECT_EQ(transportColumn(gone, "DeletedOn").text(), "2022-04-02 11:22:33");
+    EXPECT_EQ(transportColumn(gone, "DeletedBy").toLong(), 7);
+    EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(transportOf(gone))}), 1);
+}
+
+TEST_F(MigrationRunTest, ASecondRunDoesNothing) {
+    run();
+    const auto before = counts();
+    corvane::Boxes::Reset();
+    const auto again = run();
+    EXPECT_EQ(again.ModelID(), 0);
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+// A run that stopped part-way leaves the model active; the next run must not migrate the
+// documents it finished a second time, nor find their invoices without lines.
+TEST_F(MigrationRunTest, ARunAfterAPartialOneSkipsTheMigratedDocuments) {
+    run();
+    exec("UPDATE engAddendaDefinicion SET DeletedOn=Null, DeletedBy=Null");
+    const auto before = counts();
+    const auto again = run();
+    EXPECT_EQ(again.Skipped(), (QList<int32_t>{inv1, inv2, gone}));
+    EXPECT_TRUE(again.Migrated().isEmpty());
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(modelActive());
+}
+
+struct Failure {
+    const char* name;
+    const char* trigger;     // makes the second invoice fail
+    const char* innerTitle;  // the box of the step that failed
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class MigrationFailureTest : public MigrationRunTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
+    exec(QString(GetParam().trigger).arg(inv2));
+    const int stores = count("cEstrava");
+    const auto r = run();
+    EXPECT_EQ(r.Failed(), QList<int32_t>{inv2});
+    EXPECT_EQ(r.Migrated(), (QList<int32_t>{inv1, gone}));
+    // Nothing of the failed document stays: no waybill, no catalogue row, its lines.
+    EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(inv2)}), 0);
+    EXPECT_EQ(count("cEstrava", "UbicacionNombre='Remitente Dos'"), 0);
+    EXPECT_TRUE(lineDeletedBy(lineE).isNull());
+    EXPECT_EQ(count("cEstrava"), stores + 2);  // the first invoice's two locations
+    EXPECT_EQ(lineDeletedBy(lineA).toLong(), -1);
+    EXPECT_TRUE(modelActive());
+    const auto shown = corvane::Boxes::Shown();
+    ASSERT_EQ(shown.size(), 2) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(shown[0].title, GetParam().innerTitle);
+    EXPECT_EQ(shown[1].title, "MigracionDatosCCPv2");
+    EXPECT_TRUE(shown[1].text.contains("documento " + QString::number(inv2))) << shown[1].text.toStdString();
+
+    // Once the cause is gone, the next run migrates that document alone and retires the model.
+    exec("DROP TRIGGER falla");
+    corvane::Boxes::Reset();
+    const auto again = run();
+    EXPECT_EQ(again.Migrated(), QList<int32_t>{inv2});
+    EXPECT_EQ(count("docTransport"), 3);
+    EXPECT_EQ(lineDeletedBy(lineE).toLong(), -1);
+    EXPECT_FALSE(modelActive());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MigrationFailureTest,
+    ::testing::Values(
+        Failure{"save", "CREATE TRIGGER falla BEFORE INSERT ON docTransport WHEN NEW.DocumentID=%1 "
+                        "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
+                "CartaPorte.Save"},
+        Failure{"reconciliation", "CREATE TRIGGER falla BEFORE INSERT ON cEstrava WHEN NEW.UbicacionNombre='Remitente Dos' "
+                                  "AND %1>0 BEGIN SELECT RAISE(ABORT, 'catálogo bloqueado'); END",
+                "ReconstruirDatosFaltante"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Host rows with Nulls where a value belongs: the document still migrates, with those
+// values empty, and the run notes each one.
+TEST_F(MigrationRunTest, NullNamesDatesAndCountriesMigrateEmpty) {
+    const int32_t doc = document(5, QString());  // no date
+    const int32_t nameless = vehicle(Variant::Null(), 1, "SIN1");
+    const int32_t nobody = entity(Variant::Null(), "");
+    exec("UPDATE orgBusinessEntityMainInfo SET OfficialNumber=Null WHERE BusinessEntityID=?", {Variant(nobody)});
+    link(address("Sin país", Variant::Null()), nobody, 0, 1, true);
+    set("TranspInternac", doc, "No");
+    set("CartaPorte_AutotransporteID", doc, QString::number(nameless));
+    set("CartaPorte_RemolqueID2", doc, "998");      // no such vehicle
+    set("CartaPorte_OperadorID", doc, "997");       // no such contact
+    set("CartaPorte_ArrendatarioID", doc, QString::number(nobody));
+
+    const auto r = run();
+    EXPECT_TRUE(r.Failed().isEmpty());
+    EXPECT_TRUE(r.Migrated().contains(doc));
+    EXPECT_FALSE(modelActive());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+    const QStringList notes = r.Notes().filter("Documento " + QString::number(doc) + ":");
+    EXPECT_EQ(notes.size(), 6) << notes.join("\n").toStdString();
+    for (const char* what : {"docDocument.DateDocument", "orgVehicle.VehicleName (VehicleID=" , "VehicleID=998",
+                             "vwQELContactList.ContactName", "orgBusinessEntity.OfficialName", "orgAddressDetail.CountryID"})
+        EXPECT_FALSE(r.Notes().filter(what).isEmpty()) << what;
+
+    EXPECT_FALSE(transportColumn(doc, "TransportDate").isNull());  // the save's own time
+    const int32_t t = transportOf(doc);
+    // The trailer of the second slot keeps its slot when it is saved.
+    EXPECT_EQ(scalar("SELECT Remolque2VehicleID FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).toLong(),
+              998);
+    EXPECT_EQ(scalar("SELECT PlacaVM FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(), "SIN1");
+    EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(t)}), 2);
+}
+
+TEST_F(MigrationRunTest, AReferenceHeldTwiceStopsTheRunBeforeAnyDocument) {
+    addField("tipo de cambio", kDocumento);
+    addField("Tipo De Cambio", kDocumento);
+    const auto r = run();
+    EXPECT_EQ(count("docTransport"), 0);
+    EXPECT_TRUE(modelActive());
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "MigracionDatosCCPv2");
+}
+
+TEST_F(MigrationTest, WithoutAnActiveModelNothingHappens) {
+    addModel();
+    addField("TranspInternac", kDocumento);
+    exec("UPDATE engAddendaDefinicion SET DeletedOn='2022-01-01 00:00:00'");
+    const int32_t doc = document(5, "2022-03-01 10:00:00");
+    set("TranspInternac", doc, "No");
+    transport::MigracionDatosCCPv2();
+    EXPECT_EQ(count("docTransport"), 0);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+TEST_F(MigrationTest, WithoutTheEngineTheRunReportsIt) {
+    transport::SetEngine(nullptr);
+    transport::MigracionDatosCCPv2();
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "MigracionDatosCCPv2");
+}
+
+}  // namespace
+}  // namespace migration_test

@@ -1,0 +1,164 @@
+// The goods grid of the general panel over the document's goods lines.
+#include <QTimer>
+
+#include "GeneralFixture.h"
+#include "frmMercancia.h"
+
+using namespace generaltest;
+using corvane::Variant;
+using transport::ucGeneral;
+
+namespace {
+
+QString lines(const transport::clsMercancias& goods) {
+    QStringList out;
+    for (const auto& m : goods)
+        out << QString("%1:%2:%3:%4").arg(m->ID).arg(m->Key).arg(m->Cantidad).arg(m->Descripcion);
+    return out.join(" ");
+}
+
+// Answers the goods dialog when it shows: OK after the edit, or Cancel.
+void answerDialog(std::function<void(transport::frmMercancia*)> edit, bool ok) {
+    QTimer::singleShot(0, [edit, ok] {
+        transport::frmMercancia* d = transport::frmMercancia::Current();
+        ASSERT_TRUE(d);
+        if (edit) edit(d);
+        (ok ? d->cmdOK : d->cmdCancel)->click();
+    });
+}
+
+class Goods : public GeneralTest {
+protected:
+    // A stored waybill with two goods lines, open in the window.
+    ucGeneral* openStored() {
+        transport::frmMain* w = open();
+        ucGeneral* g = w->ucGeneral;
+        for (const char* d : {"Cajas", "Tarimas"}) {
+            g->jgdItems->EditCell(0, "Descripcion", Variant(d));
+            g->jgdItems->EditCell(0, "Cantidad", Variant("1"));
+            g->jgdItems->Update();
+        }
+        engine.Save(w);
+        const int32_t id = w->ID;
+        delete w;
+        window = open(id);
+        return window->ucGeneral;
+    }
+    transport::frmMain* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Goods, GridEditsAreMirroredInTheGoodsAndOnlyStoredLinesAreRemembered) {
+    ucGeneral* g = openStored();
+    auto goods = g->CartaPorte->Mercancias();
+    const int32_t a = goods->Item(1)->ID, b = goods->Item(2)->ID;
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(g->jgdItems->ItemCount(), 2);
+    EXPECT_EQ(g->jgdItems->CellText(2, g->jgdItems->ColumnIndex("Descripcion")), "Tarimas");
+
+    // Added: a new line with its temporary ID; the row's ID cell is not taken.
+    g->jgdItems->EditCell(0, "ID", Variant(int32_t(999)));
+    g->jgdItems->EditCell(0, "Cantidad", Variant("2"));
+    g->jgdItems->EditCell(0, "Descripcion", Variant("Sacos"));
+    g->jgdItems->Update();
+    EXPECT_EQ(lines(*goods), QString("%1:ID%1:1:Cajas %2:ID%2:1:Tarimas -3:ID-3:2:Sacos").arg(a).arg(b));
+
+    // Edited in place.
+    g->jgdItems->EditCell(1, "Cantidad", Variant("5"));
+    g->jgdItems->Update();
+    EXPECT_EQ(goods->Item(1)->Cantidad, 5);
+
+    // Deleted: the new line leaves no trace, the stored one waits for the save.
+    g->jgdItems->SetRow(3);
+    EXPECT_TRUE(g->jgdItems->DeleteSelected());
+    EXPECT_EQ(g->CartaPorte->MercanciasDeleted()->Count(), 0);
+    g->jgdItems->SetRow(2);
+    EXPECT_TRUE(g->jgdItems->DeleteSelected());
+    auto removed = g->CartaPorte->MercanciasDeleted();
+    ASSERT_EQ(removed->Count(), 1);
+    EXPECT_EQ(removed->Item(1)->ID, b);
+    EXPECT_EQ(removed->Item(1)->Key, "ID" + QString::number(b));
+    EXPECT_EQ(lines(*goods), QString("%1:ID%1:5:Cajas").arg(a));
+
+    engine.Save(window);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia").toLong(), 1);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT Cantidad FROM docTransportMercancia").toDouble(), 5);
+}
+
+TEST_F(Goods, TheDialogOpensOnTheNewRecordLineAndCancelRemovesTheLine) {
+    transport::frmMain* w = open();
+    ucGeneral* g = w->ucGeneral;
+    auto goods = g->CartaPorte->Mercancias();
+    g->jgdItems->EditCell(0, "Cantidad", Variant("3"));
+    g->jgdItems->EditCell(0, "Descripcion", Variant("Llantas"));
+    g->jgdItems->EditCell(0, "BienesTransp", Variant("25171500"));
+    g->jgdItems->EditCell(0, "PesoEnKg", Variant("80"));
+
+    QString seen;
+    answerDialog([&](transport::frmMercancia* d) {
+        seen = d->txtDescripcion->text() + "/" + d->txtCantidad->text() + "/" + d->txtBienesTransp->text() + "/" +
+               d->txtPesoEnKg->text() + "/" + d->Mercancia->MaterialPeligroso;
+    }, false);
+    g->jgdItems->DoubleClick(0);
+    EXPECT_EQ(seen, "Llantas/3/25171500/80/No");
+    EXPECT_EQ(goods->Count(), 0);  // cancelled: the line the dialog was opened on is gone
+
+    const int before = w->NumErrores;
+    answerDialog([](transport::frmMercancia* d) { d->txtClaveUnidad->setText("H87"); }, true);
+    g->jgdItems->DoubleClick(0);
+    ASSERT_EQ(goods->Count(), 1);
+    EXPECT_EQ(goods->Item(1)->Descripcion, "Llantas");
+    EXPECT_EQ(goods->Item(1)->ClaveUnidad, "H87");
+    EXPECT_EQ(g->jgdItems->ItemCount(), 1);
+    EXPECT_EQ(g->jgdItems->CellText(1, g->jgdItems->ColumnIndex("ClaveUnidad")), "H87");
+    EXPECT_NE(w->NumErrores, before);  // recounted for the new line
+    EXPECT_EQ(g->jgdItems->CellText(0, g->jgdItems->ColumnIndex("Descripcion")), "");  // not added twice
+    g->jgdItems->Update();
+    EXPECT_EQ(goods->Count(), 1);
+}
+
+TEST_F(Goods, TheDialogWithoutARowAddsALineOnlyOnOk) {
+    transport::frmMain* w = open();
+    ucGeneral* g = w->ucGeneral;
+    auto goods = g->CartaPorte->Mercancias();
+    answerDialog(nullptr, false);
+    g->jgdItems->DoubleClick(-1);
+    EXPECT_EQ(goods->Count(), 0);
+    answerDialog([](transport::frmMercancia* d) { d->txtDescripcion->setText("Cemento"); }, true);
+    g->jgdItems->DoubleClick(-1);
+    ASSERT_EQ(goods->Count(), 1);
+    EXPECT_EQ(goods->Item(1)->Descripcion, "Cemento");
+
+    // An existing line: the dialog edits it in place; Cancel leaves it as it was.
+    answerDialog([](transport::frmMercancia* d) { d->txtDescripcion->setText("otro"); }, false);
+    g->jgdItems->DoubleClick(1);
+    EXPECT_EQ(goods->Count(), 1);
+    EXPECT_EQ(goods->Item(1)->Descripcion, "Cemento");
+}
+
+TEST_F(Goods, TheCountFollowsAnEditThatBreaksARuleAndOneThatMendsIt) {
+    transport::frmMain* w = open();
+    ucGeneral* g = w->ucGeneral;
+    const int col = g->jgdItems->ColumnIndex("ClaveUnidad");
+    g->jgdItems->EditCell(0, "Descripcion", Variant("Cajas"));
+    g->jgdItems->EditCell(0, "ClaveUnidad", Variant("XBX"));
+    g->jgdItems->SetRow(-1);
+    g->jgdItems->SetRow(1);  // moving in the grid recounts
+    const int mended = w->NumErrores;
+    auto has = [&] {
+        for (const auto& e : *g->CartaPorte->Errores())
+            if (e->Descripcion == "Se tiene que asignar una clave de unidad") return true;
+        return false;
+    };
+    EXPECT_FALSE(has());
+    g->jgdItems->EditCell(1, "ClaveUnidad", Variant::Null());
+    g->jgdItems->SetRow(0);
+    EXPECT_GT(w->NumErrores, mended);
+    EXPECT_TRUE(has());
+    g->jgdItems->EditCell(1, "ClaveUnidad", Variant("XBX"));
+    g->jgdItems->SetRow(0);
+    EXPECT_EQ(w->NumErrores, mended);
+    EXPECT_FALSE(has());
+    EXPECT_EQ(g->jgdItems->CellText(1, col), "XBX");
+}

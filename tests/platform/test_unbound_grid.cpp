@@ -1,0 +1,293 @@
+// The editable grid on its own, bound the way the panels bind it: a collection of
+// items with temporary negative IDs for new ones and a companion of deleted stored ones.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "BoxService.h"
+#include "TestDatabase.h"
+#include "UnboundGrid.h"
+
+using namespace corvane;
+
+namespace {
+
+struct Item {
+    int32_t id = 0;
+    QString name;
+    int32_t typeId = 0;
+    QString typeText;
+    QDateTime when;
+};
+
+// The application comes before the grid member.
+struct WithApplication {
+    WithApplication() { test::EnsureApplication(); }
+};
+
+class Grid : public WithApplication, public ::testing::Test {
+public:
+    Grid() {
+        Boxes::Reset();
+        grid.setObjectName("jgdItems");
+        grid.AddColumn({"ID", "ID", false, 100, GridEdit::None});
+        grid.AddColumn({"Nombre", "Nombre", true, 200, GridEdit::Text});
+        GridColumn type{"TipoID", "Tipo", true, 100, GridEdit::DropDown};
+        type.ValueList = {{Variant(int32_t(1)), "Uno"}, {Variant(int32_t(2)), "Dos"}};
+        grid.AddColumn(type);
+        grid.AddColumn({"Tipo", "Tipo texto", false, 100, GridEdit::None});
+        grid.AddColumn({"Fecha", "Fecha/Hora", true, 133, GridEdit::Date, "dd/mm/yyyy hh:nn"});
+        grid.resize(600, 300);
+
+        grid.UnboundReadData = [this](int r, GridRow& cells) {
+            log << "Read:" + QString::number(r);
+            if (failRead == r) throw RuntimeError(5, "lectura");
+            const Item& it = items.at(r - 1);
+            cells[0] = Variant(it.id);
+            cells[1] = it.name.isEmpty() ? Variant::Null() : Variant(it.name);
+            cells[2] = Variant(it.typeId);
+            cells[3] = Variant(it.typeText);
+            cells[4] = it.when.isValid() ? Variant(it.when) : Variant::Null();
+        };
+        grid.UnboundAddNew = [this](const GridRow& cells) {
+            if (failAdd) throw RuntimeError(13, "Type mismatch");
+            Item it;
+            it.id = -int32_t(items.size() + 1);  // the ID cell is not copied
+            it.name = cells[1].text();
+            it.typeId = cells[2].isNull() || cells[2].isEmpty() ? 0 : cells[2].toLong();
+            it.typeText = cells[3].text();
+            items << it;
+            log << "Add";
+        };
+        grid.UnboundUpdate = [this](int r, const GridRow& cells) {
+            Item& it = items[r - 1];
+            it.id = cells[0].toLong();
+            it.name = cells[1].text();
+            it.typeId = cells[2].isNull() || cells[2].isEmpty() ? 0 : cells[2].toLong();
+            it.typeText = cells[3].text();
+            if (cells[4].type() == VarType::Date) it.when = cells[4].toDate();
+            log << "Update:" + QString::number(r);
+        };
+        grid.UnboundDelete = [this](int r) {
+            if (items.at(r - 1).id > 0) deleted << items.at(r - 1).id;
+            items.removeAt(r - 1);
+            log << "Delete:" + QString::number(r);
+        };
+        // The pick rule of a typed list column: the hidden text column follows the pick.
+        QObject::connect(&grid, &UnboundGrid::ListSelected, [this](int col, const Variant& v) {
+            log << "ListSelected:" + QString::number(col) + ":" + v.text();
+            if (col == grid.ColumnIndex("TipoID")) grid.SetValue("Tipo", grid.ListText(col, v));
+        });
+        QObject::connect(&grid, &UnboundGrid::DblClick, [this] { log << "DblClick:" + QString::number(grid.Row()); });
+
+        items = {{1, "A", 1, "Uno", QDateTime(QDate(2024, 3, 5), QTime(14, 30))}, {2, "B", 2, "Dos", {}}};
+        grid.SetItemCount(int(items.size()));
+        log.clear();
+    }
+
+    QString state() const {
+        QStringList out;
+        for (const Item& it : items)
+            out << QString("%1:%2:%3:%4").arg(it.id).arg(it.name).arg(it.typeId).arg(it.typeText);
+        QStringList del;
+        for (int id : deleted) del << QString::number(id);
+        return out.join(" ") + " | " + del.join(",");
+    }
+    QStringList take() {
+        QStringList out;
+        for (const QString& l : log)
+            if (!l.startsWith("Read:")) out << l;  // reads follow every change; not asserted here
+        log.clear();
+        return out;
+    }
+    void select(const QList<int>& rows) {
+        QTableView* v = grid.View();
+        v->clearSelection();
+        for (int r : rows)
+            v->selectionModel()->select(v->model()->index(r, 0),  // model row = grid row with the new line at 0
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    UnboundGrid grid;
+    QList<Item> items;
+    QList<int32_t> deleted;
+    QStringList log;
+    int failRead = 0;
+    bool failAdd = false;
+};
+
+struct Step {
+    const char* what;
+    std::function<void(Grid&)> act;
+    QString state;         // the collection afterwards
+    QStringList events;    // what the owner was asked or told
+};
+
+TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
+    const std::vector<Step> steps = {
+        {"cells are read by position and key", [](Grid& g) {
+             EXPECT_EQ(g.grid.CellText(1, 2), "A");
+             EXPECT_EQ(g.grid.CellText(2, g.grid.ColumnIndex("TipoID")), "Dos");  // the list's text
+             EXPECT_EQ(g.grid.CellValue(2, 3).toLong(), 2);                        // the value behind it
+             EXPECT_EQ(g.grid.CellText(1, 5), "05/03/2024 14:30");
+             EXPECT_EQ(g.grid.CellText(2, 5), "");
+         }, "1:A:1:Uno 2:B:2:Dos | ", {}},
+        {"what is typed in the new-record line is readable by key and not yet added", [](Grid& g) {
+             g.grid.EditCell(0, "Nombre", Variant("C"));
+             EXPECT_EQ(g.grid.Row(), 0);
+             EXPECT_EQ(g.grid.Value("nombre").text(), "C");
+             EXPECT_EQ(g.grid.ItemCount(), 2);
+         }, "1:A:1:Uno 2:B:2:Dos | ", {}},
+        {"a pick in the new-record line raises the list event; the handler's cell goes with the row", [](Grid& g) {
+             g.grid.EditCell(0, "TipoID", Variant(int32_t(2)));
+         }, "1:A:1:Uno 2:B:2:Dos | ", {"ListSelected:3:2"}},
+        {"leaving the new-record line adds it (the ID cell is the owner's)", [](Grid& g) {
+             g.grid.SetRow(1);
+             EXPECT_EQ(g.grid.ItemCount(), 3);
+             EXPECT_EQ(g.grid.CellText(3, 2), "C");
+             EXPECT_EQ(g.grid.CellText(0, 2), "");  // the new-record line is empty again
+         }, "1:A:1:Uno 2:B:2:Dos -3:C:2:Dos | ", {"Add"}},
+        {"an edited row is held until it is committed", [](Grid& g) {
+             g.grid.EditCell(2, "Nombre", Variant("B2"));
+             EXPECT_EQ(g.grid.CellText(2, 2), "B2");
+         }, "1:A:1:Uno 2:B:2:Dos -3:C:2:Dos | ", {}},
+        {"Update commits it, every cell including the hidden ID", [](Grid& g) { g.grid.Update(); },
+         "1:A:1:Uno 2:B2:2:Dos -3:C:2:Dos | ", {"Update:2"}},
+        {"a pick in an item row and moving away updates that row once", [](Grid& g) {
+             g.grid.EditCell(1, "TipoID", Variant(int32_t(2)));
+             g.grid.SetRow(3);
+         }, "1:A:2:Dos 2:B2:2:Dos -3:C:2:Dos | ", {"ListSelected:3:2", "Update:1"}},
+        {"Refresh passes an edit in progress and reads again", [](Grid& g) {
+             g.grid.EditCell(3, "Nombre", Variant("C2"));
+             g.grid.Refresh();
+             EXPECT_EQ(g.grid.Row(), 3);  // the current row stays
+         }, "1:A:2:Dos 2:B2:2:Dos -3:C2:2:Dos | ", {"Update:3"}},
+        {"deleting asks first; No keeps the rows", [](Grid& g) {
+             g.grid.SetDeleteConfirmation("¿Está seguro de querer suprimir este registro?", "Suprimir registro");
+             Boxes::ScriptAnswer(vb::No);
+             g.select({1});
+             EXPECT_FALSE(g.grid.DeleteSelected());
+             EXPECT_EQ(Boxes::Last().title, "Suprimir registro");
+             EXPECT_EQ(Boxes::Last().style, vb::YesNo | vb::Question);
+         }, "1:A:2:Dos 2:B2:2:Dos -3:C2:2:Dos | ", {}},
+        {"Yes deletes every selected row, the last first; only stored ones are remembered", [](Grid& g) {
+             Boxes::ScriptAnswer(vb::Yes);
+             g.select({1, 3});
+             EXPECT_EQ(g.grid.SelectedRows(), QList<int>({1, 3}));
+             EXPECT_TRUE(g.grid.DeleteSelected());
+             EXPECT_EQ(g.grid.ItemCount(), 1);
+             EXPECT_EQ(g.grid.CellText(1, 2), "B2");
+         }, "2:B2:2:Dos | 1", {"Delete:3", "Delete:1"}},
+        {"without the delete permission nothing is deleted or asked", [](Grid& g) {
+             g.grid.SetAllowDelete(false);
+             const int boxes = int(Boxes::Shown().size());
+             g.select({1});
+             EXPECT_FALSE(g.grid.DeleteSelected());
+             EXPECT_EQ(int(Boxes::Shown().size()), boxes);
+             g.grid.SetAllowDelete(true);
+         }, "2:B2:2:Dos | 1", {}},
+        {"the Delete key on the view deletes the selection", [](Grid& g) {
+             g.grid.SetDeleteConfirmation(QString(), QString());
+             g.select({1});
+             QTest::keyClick(g.grid.View(), Qt::Key_Delete);
+         }, " | 1,2", {"Delete:1"}},
+        {"without the add permission there is no new-record line", [](Grid& g) {
+             g.grid.SetAllowAddNew(false);
+             EXPECT_EQ(g.grid.View()->model()->rowCount(), 0);
+             g.grid.EditCell(0, "Nombre", Variant("X"));
+             g.grid.Update();
+             g.grid.SetAllowAddNew(true);
+             EXPECT_EQ(g.grid.View()->model()->rowCount(), 1);
+         }, " | 1,2", {}},
+        {"a double-click with no row under it leaves no current row", [](Grid& g) { g.grid.DoubleClick(-1); },
+         " | 1,2", {"DblClick:-1"}},
+        {"a double-click on the new-record line makes it current", [](Grid& g) { g.grid.DoubleClick(0); },
+         " | 1,2", {"DblClick:0"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(*this);
+        EXPECT_EQ(state(), s.state);
+        EXPECT_EQ(take(), s.events);
+    }
+}
+
+TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
+    QTableView* v = grid.View();
+    EXPECT_TRUE(v->isColumnHidden(0));
+    EXPECT_FALSE(v->isColumnHidden(1));
+    EXPECT_TRUE(v->isColumnHidden(3));
+    EXPECT_EQ(v->columnWidth(1), 200);
+    EXPECT_EQ(v->model()->headerData(1, Qt::Horizontal).toString(), "Nombre");
+    EXPECT_EQ(v->model()->headerData(0, Qt::Vertical).toString(), "*");
+    EXPECT_EQ(v->selectionMode(), QAbstractItemView::ExtendedSelection);
+    grid.SetMultiSelect(false);
+    EXPECT_FALSE(grid.MultiSelect());
+    EXPECT_FALSE(v->model()->flags(v->model()->index(1, 0)) & Qt::ItemIsEditable);  // the hidden ID
+
+    // Each kind of column gets its own editor, which hands its value to the row.
+    QAbstractItemDelegate* d = v->itemDelegate();
+    QStyleOptionViewItem opt;
+    const QModelIndex typeCell = v->model()->index(2, 2);
+    std::unique_ptr<QWidget> combo(d->createEditor(v->viewport(), opt, typeCell));
+    auto* c = qobject_cast<QComboBox*>(combo.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->count(), 2);
+    d->setEditorData(c, typeCell);
+    EXPECT_EQ(c->currentText(), "Dos");
+    c->setCurrentIndex(0);
+    d->setModelData(c, v->model(), typeCell);
+    EXPECT_EQ(take(), QStringList({"ListSelected:3:1"}));
+
+    const QModelIndex dateCell = v->model()->index(2, 4);
+    std::unique_ptr<QWidget> date(d->createEditor(v->viewport(), opt, dateCell));
+    auto* de = qobject_cast<QDateTimeEdit*>(date.get());
+    ASSERT_TRUE(de);
+    de->setDateTime(QDateTime(QDate(2024, 1, 2), QTime(8, 15)));
+    d->setModelData(de, v->model(), dateCell);
+
+    const QModelIndex nameCell = v->model()->index(2, 1);
+    std::unique_ptr<QWidget> line(d->createEditor(v->viewport(), opt, nameCell));
+    auto* le = qobject_cast<QLineEdit*>(line.get());
+    ASSERT_TRUE(le);
+    le->setText("Beta");
+    d->setModelData(le, v->model(), nameCell);
+    grid.Update();
+    EXPECT_EQ(state(), "1:A:1:Uno 2:Beta:1:Uno | ");
+    EXPECT_EQ(items[1].when, QDateTime(QDate(2024, 1, 2), QTime(8, 15)));
+}
+
+TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {
+    // A row that fails to read shows what was filled before the failure.
+    failRead = 2;
+    grid.Refresh();
+    EXPECT_EQ(grid.CellText(1, 2), "A");
+    EXPECT_EQ(grid.CellText(2, 2), "");
+    failRead = 0;
+
+    // An add that fails is reported under the grid's name; nothing is counted.
+    failAdd = true;
+    grid.EditCell(0, "Nombre", Variant("Z"));
+    grid.Update();
+    EXPECT_EQ(Boxes::Last().title, "jgdItems");
+    EXPECT_EQ(Boxes::Last().text, "Type mismatch");
+    EXPECT_EQ(grid.ItemCount(), 2);
+    failAdd = false;
+    grid.EditCell(0, "Nombre", Variant("Z"));
+    grid.Update();
+    EXPECT_EQ(grid.ItemCount(), 3);
+
+    // Setting the count from outside drops an edit in progress.
+    grid.EditCell(1, "Nombre", Variant("perdido"));
+    grid.SetItemCount(int(items.size()));
+    grid.Update();
+    EXPECT_EQ(items[0].name, "A");
+}
+
+}  // namespace
