@@ -18,19 +18,6 @@ namespace {
 
 constexpr int kObjectNotSet = 91;
 
-// The open waybill of a window's general panel, and its goods grid.
-template <class G>
-std::shared_ptr<clsCartaPorte> waybillOf(G* general) {
-    if constexpr (requires { { general->CartaPorte } -> std::convertible_to<std::shared_ptr<clsCartaPorte>>; })
-        return general ? general->CartaPorte : nullptr;
-    else
-        return nullptr;
-}
-template <class G>
-void refreshGrid(G* general) {
-    if constexpr (requires { general->RefreshGrid(); }) general->RefreshGrid();
-}
-
 QString text(corvane::Recordset& rs, const char* column) { return rs.Value(column).text(); }
 double number(corvane::Recordset& rs, const char* column) { return Engine()->getValue(rs.Value(column)).toDouble(); }
 
@@ -128,10 +115,11 @@ void ImportarXML(frmMain* window) {
         if (path.isEmpty()) return;
         auto xml = corvane::XmlDocument::create();
         if (!cargar(*xml, path)) return;
-        const auto doc = window ? waybillOf(window->ucGeneral) : nullptr;
+        ucGeneral* general = window ? window->ucGeneral : nullptr;
+        const auto doc = general ? general->CartaPorte : nullptr;
         if (!doc) throw corvane::RuntimeError(kObjectNotSet, "Object variable or With block variable not set");
         if (!importar(*xml, *doc)) return;
-        if (doc->Mercancias()->Count() > 0) refreshGrid(window->ucGeneral);
+        if (doc->Mercancias()->Count() > 0) general->RefreshGrid();
     });
 }
 

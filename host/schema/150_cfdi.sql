@@ -11,6 +11,7 @@ CREATE TABLE IF NOT EXISTS docDocument (
   Folio TEXT,
   CreatedOn DATETIME,
   CreatedBy INTEGER,
+  CancelledOn DATETIME,
   DeletedOn DATETIME,
   DeletedBy INTEGER
 );
