@@ -2,6 +2,9 @@
 #include "CfdiConceptos.h"
 #include "CfdiFixture.h"
 #include "Imports.h"
+#include "UnboundGrid.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
 
 using namespace transport;
 using cfditest::CfdiTest;
@@ -140,4 +143,28 @@ TEST_F(CfdiConceptos, TheCommandAsksForTheFileAndNeedsAWindow) {
     engine.chosenFile = processed("no-existe.xml");
     ImportarXML(nullptr);
     EXPECT_EQ(Boxes::Last().title, "Error");
+}
+
+TEST_F(CfdiConceptos, TheCommandFillsTheOpenWaybillAndItsGrid) {
+    auto* w = new frmMain;
+    w->ID = 0;
+    w->ModuleID = 1;
+    w->DefaultTab = 1;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ucGeneral && w->ucGeneral->CartaPorte);
+    product("TAR-1", "Tarima", "24112700", "H87");
+    engine.chosenFile = conceptosFile(R"(<cfdi:Concepto NoIdentificacion="TAR-1" ClaveProdServ="24112700" ClaveUnidad="H87" Descripcion="Tarima" Cantidad="4"/><cfdi:Concepto Descripcion="Caja" Cantidad="1"/>)");
+    Boxes::Reset();
+    ImportarXML(w);
+    EXPECT_TRUE(Boxes::Shown().isEmpty()) << boxes().join("\n").toStdString();
+    const auto goods = w->ucGeneral->CartaPorte->Mercancias();
+    ASSERT_EQ(goods->Count(), 2);
+    EXPECT_GT(goods->Item(1)->ProductID, 0);
+    EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 2);
+    // Importing the same file again adds its concepts again; nothing is stored until saved.
+    ImportarXML(w);
+    EXPECT_EQ(goods->Count(), 4);
+    EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 4);
+    EXPECT_EQ(count("docTransportMercancia"), 0);
 }

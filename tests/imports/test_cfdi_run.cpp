@@ -306,3 +306,27 @@ TEST_F(CfdiRun, TheSelectionMustBeWholeNumbers) {
     EXPECT_TRUE(LeerSeleccion(" 3, 4 ,-5", &ids));
     EXPECT_EQ(ids, QList<int32_t>({3, 4, -5}));
 }
+
+TEST_F(CfdiRun, TheLoaderRefusesADoctypeAndReadsTheDeclaredEncoding) {
+    // A DOCTYPE (an entity that would read a local file) is refused: a reason, nothing saved.
+    QString withDoctype = Cfdi().text();
+    withDoctype.replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>");
+    writeFile("doctype.xml", withDoctype.toUtf8());
+    const int32_t refused = issued(document(), "doctype.xml");
+    // A file written in Latin-1, as its declaration says.
+    QString latin = Cfdi().text();
+    latin.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    writeFile("latin1.xml", latin.toLatin1());
+    const int32_t latin1 = issued(document(), "latin1.xml");
+
+    const CfdiCorrida result = CrearTransportes({refused, latin1});
+    ASSERT_EQ(result.Resultados.size(), 2u);
+    EXPECT_TRUE(result.Resultados[0].Comments.startsWith("No se pudo leer el archivo doctype.xml: "))
+        << result.Resultados[0].Comments.toStdString();
+    EXPECT_EQ(result.Resultados[0].TransportID, 0);
+    ASSERT_GT(result.Resultados[1].TransportID, 0) << result.Resultados[1].Comments.toStdString();
+    const auto doc = result.CartaPortes->Item(1);
+    EXPECT_EQ(doc->FigurasTransporte()->Item(1)->NombreFigura, "Juan Pérez López");
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Juárez");
+}
