@@ -50,7 +50,9 @@ TEST_F(CfdiConceptos, EachConceptBecomesALineMatchedToItsProduct) {
     <cfdi:Otro Descripcion="no es concepto"/>)");
     clsCartaPorte doc;
     doc.Mercancias()->Add(QStringLiteral("IDNew"))->Descripcion = "ya estaba";
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
     ASSERT_TRUE(ImportarConceptos(doc, path));
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);  // each match's recordset handed back
     EXPECT_TRUE(Boxes::Shown().isEmpty());
 
     const auto goods = doc.Mercancias();

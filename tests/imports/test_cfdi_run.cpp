@@ -230,7 +230,10 @@ TEST_F(CfdiRun, AValueThatCannotBeReadEndsTheRunAndKeepsWhatWasSaved) {
     const int32_t first = issuedFile("A1.xml", Cfdi());
     const int32_t broken = issuedFile("B1.xml", bad);
     const int32_t last = issuedFile("C1.xml", Cfdi());
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
     run({first, broken, last});
+    // The rows' recordset is handed back on this way out too.
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
     ASSERT_EQ(Boxes::Shown().size(), 1);
     EXPECT_EQ(Boxes::Last().title, "ImportarXML");
     EXPECT_TRUE(Boxes::Last().text.contains("Cantidad")) << Boxes::Last().text.toStdString();
@@ -261,7 +264,9 @@ TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn
 
     const auto before = rowCounts();
     Boxes::Reset();
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
     const CfdiCorrida result = CrearTransportes({a, b});
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
     EXPECT_EQ(rowCounts(), before);  // neither file left a row anywhere
     ASSERT_EQ(result.Resultados.size(), 2u);
     EXPECT_EQ(result.Creados(), 0);
