@@ -16,13 +16,12 @@ using corvane::Variant;
 void MigracionDatosCCPv1() {}
 
 void MigracionDatosCCPv2() {
-    corvane::CorvaneLib* engine = Engine();
-    if (!engine) {
-        corvane::ReportError(migration::kTitle,
-                             corvane::RuntimeError(91, "Object variable or With block variable not set"));
-        return;
+    try {
+        // Without an engine this raises error 91, reported under the run's own title.
+        migration::MigrationRun(*Engine()).Run();
+    } catch (const std::exception& e) {
+        corvane::ReportError(migration::kTitle, e);
     }
-    migration::MigrationRun(*engine).Run();
 }
 
 namespace {

@@ -57,6 +57,7 @@ CREATE TABLE IF NOT EXISTS docDocument (
   DocumentID INTEGER PRIMARY KEY AUTOINCREMENT,
   DocumentTypeID INTEGER,
   DateDocument DATETIME,
+  CancelledOn DATETIME,
   DeletedOn DATETIME,
   DeletedBy INTEGER
 );

@@ -83,7 +83,11 @@ protected:
                  corvane::Variant(QString::fromUtf8(r[2])), corvane::Variant(r[3]), corvane::Variant(int32_t(++order))});
     }
     // The host's related-document tables, as far as the panel reads them.
+    // Replaces whatever the schema holds of them, so the rows below fit whichever columns it has.
     void documents() {
+        sql("DROP VIEW IF EXISTS vwQELTransportDocuments");
+        sql("DROP TABLE IF EXISTS docDocumentCFD");
+        sql("DROP TABLE IF EXISTS docDocument");
         sql("CREATE TABLE docDocument (DocumentID INTEGER PRIMARY KEY, DocumentType TEXT, CancelledOn DATETIME)");
         sql("CREATE TABLE docDocumentCFD (DocumentID INTEGER, CFDStatusID INTEGER)");
         sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, DocumentType FROM docDocument");
