@@ -94,9 +94,10 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         const Variant module = engine.DlookupValue("ModuleID", "vwQELDocumentMainParameters", "DocumentTypeID=?",
                                                    {Variant(type)});
         dl.ExecuteNonQuery(
-            "INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument, Serie, Folio, CreatedOn, "
-            "CreatedBy) VALUES (?, ?, 1, ?, ?, ?, ?, ?)",
-            {module, Variant(type), Variant(DateToSql(d.fecha)), textOrNull(d.serie), textOrNull(d.folio), now, user});
+            "INSERT INTO docDocument (OwnedBusinessEntityID, ModuleID, DocumentTypeID, DocRecipientID, DateDocument, "
+            "FolioPrefix, Folio, CreatedOn, CreatedBy) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?)",
+            {Variant(int32_t(engine.OwnedBusinessEntityID())), module, Variant(type), Variant(DateToSql(d.fecha)),
+             textOrNull(d.serie), textOrNull(d.folio), now, user});
         const Variant documentId = dl.ExecuteScalar("SELECT last_insert_rowid()");
         dl.ExecuteNonQuery(
             "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, UUID, TipoDeComprobante, Serie, Folio, Fecha, "

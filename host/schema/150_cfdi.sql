@@ -1,21 +1,5 @@
--- Issued CFDIs: the administrative documents they were issued for, the company's CFDI
--- settings (the folder of issued XML files) and the list of issued CFDI files.
-CREATE TABLE IF NOT EXISTS docDocument (
-  DocumentID INTEGER PRIMARY KEY AUTOINCREMENT,
-  ModuleID INTEGER,
-  DocumentTypeID INTEGER,
-  DocRecipientID INTEGER,
-  BusinessEntityID INTEGER,
-  DateDocument DATETIME,
-  Serie TEXT,
-  Folio TEXT,
-  CreatedOn DATETIME,
-  CreatedBy INTEGER,
-  CancelledOn DATETIME,
-  DeletedOn DATETIME,
-  DeletedBy INTEGER
-);
-
+-- Issued CFDIs: the company's CFDI settings (the folder of issued XML files) and the list
+-- of issued CFDI files, each with the administrative document (docDocument) it belongs to.
 CREATE TABLE orgBusinessEntityCFD (
   BusinessEntityCFDID INTEGER PRIMARY KEY AUTOINCREMENT,
   BusinessEntityID INTEGER NOT NULL,
