@@ -224,3 +224,22 @@ TEST_F(Figures, ADriverFoundBySearchBecomesAnEmployeeOnce) {
     EXPECT_EQ(corvane::Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Zeta'");
     EXPECT_EQ(figures()->Count(), 0);
 }
+
+TEST_F(Figures, AnOwnerTurnedOperatorLeavesNoStoredPartsBehind) {
+    auto owner = storedOwner();
+    const int32_t id = owner->ID;
+    ucFigurasTransporte* p = panel();
+    p->jgdItems->SetRow(1);
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            d->cboTipoFigura->setCurrentIndex(0);
+            Engine()->SetCboListIndexBasedOnItemData(d->cboChofer, Variant(int32_t(20)));
+        },
+        true);
+    p->EditFigura();
+    EXPECT_EQ(owner->TipoFigura, "01");
+    EXPECT_EQ(owner->PartesTransporte()->Count(), 0);
+    EXPECT_EQ(owner->PartesTransporteDeleted()->Count(), 2);
+    ASSERT_TRUE(engine.Save(window));
+    EXPECT_EQ(storedParts(id), 0);
+}
