@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <functional>
 
 #include "BoxService.h"
 #include "BusinessEntityMain.h"
@@ -77,15 +79,29 @@ void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* addr
     }
 }
 
+// Refills a list quietly, then reacts once to the entry it ended on: the entries the
+// list passes through while filling are no choice of the user's (each would have the
+// address editor save and reload).
+void refill(QComboBox* combo, const std::function<void()>& fill, const std::function<void()>& selected) {
+    {
+        const QSignalBlocker quiet(combo);
+        fill();
+    }
+    if (combo->currentIndex() >= 0) selected();
+}
+
 }  // namespace
 
 void frmFiguraTransporte::FiguraLostFocus() {
+    // Closing the dialog takes the focus too: that is no leaving of the box.
+    if (!loaded_ || !isVisible()) return;
     leaveCombo(cboFigura, entityLookup_, businessEntityId_, Domicilio,
                QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"), "Buscar empresa",
                [this] { FindBusinessEntity(); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
+    if (!loaded_ || !isVisible()) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
         leaveCombo(cboChofer, driverLookup_, contactId_, Domicilio,
                    QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"), "Buscar contacto",
@@ -103,7 +119,7 @@ void frmFiguraTransporte::FindBusinessEntity() {
     if (businessEntityId_ == 0)
         corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'", corvane::vb::Information);
     else if (businessEntityId_ > 0)
-        FillcboBusinessEntity(cboFigura, businessEntityId_);
+        refill(cboFigura, [&] { FillcboBusinessEntity(cboFigura, businessEntityId_); }, [this] { FiguraSelected(); });
 }
 
 void frmFiguraTransporte::FindContact() {
@@ -134,7 +150,7 @@ void frmFiguraTransporte::FindContact() {
             corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
                                    corvane::vb::Information);
         else if (contactId_ > 0)
-            FillcboChofer(cboChofer, contactId_);
+            refill(cboChofer, [&] { FillcboChofer(cboChofer, contactId_); }, [this] { ChoferSelected(); });
     });
 }
 

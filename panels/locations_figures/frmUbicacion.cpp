@@ -125,16 +125,16 @@ void frmUbicacion::buildControls() {
     dtpFechaSalidaLlegada->setCalendarPopup(true);
     dtpFechaSalidaLlegada->setMinimumDate(QDate(1899, 12, 30));
     dtpFechaSalidaLlegada->setToolTip(dateTip);
-    place(dtpFechaSalidaLlegada, 1680, 510, 1500, 315);
+    place(dtpFechaSalidaLlegada, 2100, 510, 1500, 315);
     dtpHoraSalidaLlegada = new QTimeEdit(this);
     dtpHoraSalidaLlegada->setObjectName("dtpHoraSalidaLlegada");
     dtpHoraSalidaLlegada->setDisplayFormat("HH:mm");
     dtpHoraSalidaLlegada->setToolTip(dateTip);
-    place(dtpHoraSalidaLlegada, 3240, 510, 1000, 315);
-    label(this, "lblTipoUbicacion", QString::fromUtf8("Tipo Ubicación"), 4500, 510, 1300);
+    place(dtpHoraSalidaLlegada, 3660, 510, 1000, 315);
+    label(this, "lblTipoUbicacion", QString::fromUtf8("Tipo Ubicación"), 4860, 510, 1300);
     cboTipoUbicacion = new QComboBox(this);
     cboTipoUbicacion->setObjectName("cboTipoUbicacion");
-    place(cboTipoUbicacion, 5880, 510, 1500, 315);
+    place(cboTipoUbicacion, 6240, 510, 1500, 315);
 
     lblDistanciaRecorrida = label(this, "lblDistanciaRecorrida", "Dist. recorrida", 120, 870, 1500);
     txtDistanciaRecorrida = new QLineEdit(this);
@@ -146,37 +146,37 @@ void frmUbicacion::buildControls() {
     km->setLocale(QLocale::c());
     km->setNotation(QDoubleValidator::StandardNotation);
     txtDistanciaRecorrida->setValidator(km);
-    place(txtDistanciaRecorrida, 1680, 870, 1500, 315);
-    labelDistanciaRecorrida = label(this, "labelDistanciaRecorrida", "Km", 3240, 870, 500);
+    place(txtDistanciaRecorrida, 2100, 870, 1500, 315);
+    labelDistanciaRecorrida = label(this, "labelDistanciaRecorrida", "Km", 3660, 870, 500);
 
     label(this, "lblUbicacion", QString::fromUtf8("Ubicación"), 120, 1230, 1500);
     cboUbicacion = new EditorCombo(true, this);
     cboUbicacion->setObjectName("cboUbicacion");
-    place(cboUbicacion, 1680, 1230, 7380, 315);
+    place(cboUbicacion, 2100, 1230, 6960, 315);
     cmdUbicacionAdd = button(this, "cmdUbicacionAdd", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 9120, 1230);
 
     label(this, "lblName", "Nombre", 120, 1590, 1500);
     txtName = new QLineEdit(this);
     txtName->setObjectName("txtName");
-    place(txtName, 1680, 1590, 7785, 315);
+    place(txtName, 2100, 1590, 7365, 315);
 
-    label(this, "lblTipoFigura", "Remitente/Destinatario", 120, 1950, 1560);
+    label(this, "lblTipoFigura", "Remitente/Destinatario", 120, 1950, 1980);
     cboTipoFigura = new EditorCombo(true, this);
     cboTipoFigura->setObjectName("cboTipoFigura");
-    place(cboTipoFigura, 1680, 1950, 7020, 315);
+    place(cboTipoFigura, 2100, 1950, 6600, 315);
     cmdEditTipoFigura = button(this, "cmdEditTipoFigura", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 8760, 1950);
     cmdTipoFigura = button(this, "cmdTipoFigura", QString(), ":/ribbon/Find.png", 9120, 1950);
 
     label(this, "lblTipoTransporte", QString::fromUtf8("Vía transporte"), 120, 2310, 1500);
     cboTipoTransporte = new QComboBox(this);
     cboTipoTransporte->setObjectName("cboTipoTransporte");
-    place(cboTipoTransporte, 1680, 2310, 3000, 315);
+    place(cboTipoTransporte, 2100, 2310, 3000, 315);
 
     lblNumEstacion = label(this, "lblNumEstacion", QString::fromUtf8("No. Estación"), 120, 2670, 1500);
     txtNumEstacion = new QLineEdit(this);
     txtNumEstacion->setObjectName("txtNumEstacion");
     txtNumEstacion->setReadOnly(true);
-    place(txtNumEstacion, 1680, 2670, 2640, 315);
+    place(txtNumEstacion, 2100, 2670, 2220, 315);
     cmdNumEstacion = button(this, "cmdNumEstacion", "Abrir", ":/ribbon/Open.png", 4335, 2670);
     lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4860, 2670, 1500);
     cboTipoEstacion = new QComboBox(this);
@@ -185,7 +185,7 @@ void frmUbicacion::buildControls() {
     lblNombreEstacion = label(this, "lblNombreEstacion", QString::fromUtf8("Nombre estación"), 120, 3030, 1500);
     txtNombreEstacion = new QLineEdit(this);
     txtNombreEstacion->setObjectName("txtNombreEstacion");
-    place(txtNombreEstacion, 1680, 3030, 3000, 315);
+    place(txtNombreEstacion, 2100, 3030, 2565, 315);
     lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4860, 3030, 1500);
     cboNavegacionTrafico = new QComboBox(this);
     cboNavegacionTrafico->setObjectName("cboNavegacionTrafico");

@@ -72,6 +72,8 @@ void frmUbicacion::UbicacionSelected() {
 }
 
 void frmUbicacion::UbicacionLostFocus() {
+    // Closing the dialog takes the focus too: that is no leaving of the box.
+    if (!loaded_ || !isVisible()) return;
     if (cboUbicacion->currentText().isEmpty() || cboUbicacion->ListIndex() >= 0) return;
     if (corvane::Boxes::MsgBox(QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
                                corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
@@ -120,6 +122,7 @@ void frmUbicacion::TipoFiguraSelected() {
 }
 
 void frmUbicacion::TipoFiguraLostFocus() {
+    if (!loaded_ || !isVisible()) return;
     if (cboTipoFigura->currentText().isEmpty()) return;
     lookup_ = true;
     // Reset below whatever happens in between.
