@@ -5,9 +5,8 @@
 
 namespace transport {
 
-// The readers of CFDI files and workbooks come with the imports module.
+// The reader of CFDI files comes with the imports module; the workbook import is in ExcelImport.cpp.
 void ImportarXML(frmMain*) {}
-void ImportarExcel(frmMain*, int16_t) {}
 
 void CrearTransporteDesdeXML(frmMain*) {
     corvane::GuardedRun("CrearTransporteDesdeXML", [] {
