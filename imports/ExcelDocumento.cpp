@@ -29,6 +29,16 @@ void MapDocumento(ExcelRun& run) {
         document->BusinessEntityID =
             engine->DlookupValue("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {corvane::Variant(razon)})
                 .toLong();
+    document->FolioPrefix = run.Text("Documento", "General", "Serie");
+    document->Folio = run.Text("Documento", "General", "Folio");
+    document->Title = run.Text("Documento", "General", "Titulo");
+    const QString servicio = run.Text("Documento", "Factura", "Servicio");
+    if (servicio.isEmpty()) return;
+    auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
+    line->Quantity = NumberOf(run.Text("Documento", "Factura", "Cantidad"));
+    line->Description = servicio;
+    line->UnitPrice = NumberOf(run.Text("Documento", "Factura", "P. Unitario"));
+    line->Total = line->Quantity * line->UnitPrice;
 }
 
 }  // namespace transport::excel

@@ -179,7 +179,7 @@ void frmImportExcelStatus::fillLv() {
             auto* row = new QTreeWidgetItem(
                 lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
                       tipo, QString::number(errores) + QStringLiteral(" Errores"),
-                      QString(), QString()});  // PENDING-DOC: series, folio and title
+                      document->FolioPrefix + document->Folio, document->Title});
             // The waybill's own key: a record without a positive ID is found as well.
             row->setData(0, Qt::UserRole, doc->Key);
             row->setIcon(0, Image(errores == 0 ? 1 : 2));
@@ -224,9 +224,4 @@ void frmImportExcelStatus::resizeEvent(QResizeEvent* e) {
     }
 }
 
-}  // namespace transport
-
-namespace transport {
-// PENDING-DOC: generation waits for the commercial-document writer.
-void frmImportExcelStatus::GenerarDocumentos(bool) {}
 }  // namespace transport
