@@ -40,6 +40,8 @@ public:
     }
     void FormulaText(int r, int c, const char* formula, const char* cached) { add(r, c, "g", formula, cached); }
     void Bool(int r, int c, bool b) { add(r, c, "b", b ? "1" : "0"); }
+    // Cells in the tool's own line format.
+    void Raw(const QString& lines) { cells_ += lines; }
     // Two runs of rich text, read as one.
     void Rich(int r, int c, const char* a, const char* b) { add(r, c, "r", a, b); }
     QString Save() {
