@@ -105,6 +105,14 @@ QString cells(int documents, int lines) {
     return out;
 }
 
+// The host's file dialog picks the generated workbook.
+class ChoosingEngine : public HostEngine {
+public:
+    using HostEngine::HostEngine;
+    QString chosen;
+    QString CmdlgShowOpen(const QString&, const QString&, const QString&) override { return chosen; }
+};
+
 QString writeWorkbook(const QString& path, int documents, int lines) {
     QProcess p;
     p.start(CORVANE_XLSX_WRITER, {path});
@@ -127,12 +135,12 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
         state.SkipWithError("the workbook could not be written");
         return;
     }
-    excel::SetFileChooser([book](const QString&, const QString&, const QString&) { return book; });
     int listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<QTemporaryDir>();
-        auto engine = std::make_unique<HostEngine>(db->filePath("bench.sqlite"));
+        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
+        engine->chosen = book;
         SetEngine(engine.get());
         InitModuleConstants();
         engine->dataLayer()->ExecuteNonQuery(
@@ -150,7 +158,6 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
         db.reset();
         state.ResumeTiming();
     }
-    excel::SetFileChooser(nullptr);
     state.counters["waybills"] = listed;
     state.counters["rows"] = documents * lines;
 }

@@ -1,7 +1,6 @@
 #include "ExcelImport.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPointer>
 
 #include "BoxService.h"
@@ -19,20 +18,6 @@ namespace transport {
 namespace excel {
 
 namespace {
-
-FileChooser& chooser() {
-    static FileChooser c;
-    return c;
-}
-
-QString hostOpenDialog(const QString& title, const QString& folder, const QString& filter) {
-    if (!corvane::Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
-    // "Caption (*.ext)|*.ext" pairs; the dialog wants the captions.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i < parts.size(); i += 2) filters << parts[i];
-    return QFileDialog::getOpenFileName(nullptr, title, folder, filters.join(QStringLiteral(";;")));
-}
 
 // The hourglass for as long as it lives (when there is a screen to show it on).
 class BusyCursor {
@@ -54,13 +39,11 @@ private:
 
 }  // namespace
 
-void SetFileChooser(FileChooser c) { chooser() = std::move(c); }
-
 bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
     book.reset();
     const QString title = QStringLiteral("Importar archivo Excel");
     const QString filter = QStringLiteral("MS Excel (*.xls; *xlsx)|*.xls; *.xlsx");
-    const QString path = chooser() ? chooser()(title, QString(), filter) : hostOpenDialog(title, QString(), filter);
+    const QString path = Engine()->CmdlgShowOpen(title, QString(), filter);
     if (path.isEmpty()) return false;
     BusyCursor busy;
     QString reason;

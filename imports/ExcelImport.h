@@ -3,7 +3,6 @@
 // record rows into waybills with their administrative documents (ImportarExcel, declared
 // in Imports.h).
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "ExcelWorkbook.h"
@@ -30,11 +29,6 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 // written). Null when the import stopped: a validation message was shown, or an error
 // (shown by the caller's handler) was thrown.
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book);
-
-// Who picks the workbook file: the host's open dialog unless replaced (batch runs and
-// tests hand a path in). Null restores the host's dialog.
-using FileChooser = std::function<QString(const QString& title, const QString& folder, const QString& filter)>;
-void SetFileChooser(FileChooser chooser);
 
 }  // namespace excel
 }  // namespace transport

@@ -81,16 +81,25 @@ inline QString WriteTemplate(const QString& path, const QStringList& header, con
     return x.Save();
 }
 
+// The host's engine whose file dialog "picks" a given file, and counts how often it was asked.
+class ChoosingEngine : public corvane::HostEngine {
+public:
+    using HostEngine::HostEngine;
+    QString chosen;
+    int asked = 0;
+    QString CmdlgShowOpen(const QString&, const QString&, const QString&) override {
+        ++asked;
+        return chosen;
+    }
+};
+
 class ExcelTest : public ::testing::Test {
 protected:
-    ExcelTest() {
+    ExcelTest() : engine(dir.filePath("excel.sqlite")) {
         corvane::Boxes::Reset();
-        transport::SetEngine(&db.engine());
+        transport::SetEngine(&engine);
     }
-    ~ExcelTest() override {
-        transport::excel::SetFileChooser(nullptr);
-        transport::SetEngine(nullptr);
-    }
+    ~ExcelTest() override { transport::SetEngine(nullptr); }
     QString file(const QString& name) const { return dir.filePath(name); }
     // The reading step on a workbook in the template.
     std::shared_ptr<clsCartaPortes> read(const QStringList& header, const QList<Row>& rows) {
@@ -108,10 +117,11 @@ protected:
         for (const auto& b : corvane::Boxes::Shown()) t << b.title;
         return t;
     }
-    int exec(const QString& sql, const corvane::Params& p = {}) { return db.dl().ExecuteNonQuery(sql, p); }
+    corvane::DataLayer& dl() { return *engine.dataLayer(); }
+    int exec(const QString& sql, const corvane::Params& p = {}) { return dl().ExecuteNonQuery(sql, p); }
 
     QTemporaryDir dir;
-    corvane::test::TestDatabase db;
+    ChoosingEngine engine;
 };
 
 }  // namespace exceltest

@@ -103,8 +103,8 @@ protected:
         transport::Module().closed = false;
         Stamped().clear();
         corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<FakeStamping>(); });
-        db.engine().LoadModule(1);
-        db.engine().saveDefaultvalue("CFDI_DLL", corvane::Variant("CFDI3"));
+        engine.LoadModule(1);
+        engine.saveDefaultvalue("CFDI_DLL", corvane::Variant("CFDI3"));
         // The host's document module makes transfer documents (type 44) for customers.
         exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
     }
@@ -117,13 +117,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The user picks this file in the host's dialog; counts how often it was asked.
-    void choose(const QString& path) {
-        excel::SetFileChooser([this, path](const QString&, const QString&, const QString&) {
-            ++asked;
-            return path;
-        });
-    }
+    // The user picks this file in the host's dialog.
+    void choose(const QString& path) { engine.chosen = path; }
     QString workbook(const QList<Row>& rows, const QString& name = "carga.xlsx") {
         return WriteTemplate(file(name), FullHeader(), rows);
     }
@@ -136,14 +131,12 @@ protected:
         QCoreApplication::processEvents();
         return w;
     }
-    int count(const QString& table) { return db.dl().ExecuteScalar("SELECT COUNT(*) FROM " + table).toLong(); }
+    int count(const QString& table) { return dl().ExecuteScalar("SELECT COUNT(*) FROM " + table).toLong(); }
     static QStringList rowTexts(QTreeWidget* lv, int column) {
         QStringList t;
         for (int i = 0; i < lv->topLevelItemCount(); ++i) t << lv->topLevelItem(i)->text(column);
         return t;
     }
-
-    int asked = 0;
 };
 
 }  // namespace exceltest

@@ -29,7 +29,7 @@ TEST_F(RunTest, ModeOneWithoutAWindowStopsBeforeAnything) {
     choose(workbook({Waybill("7", "Primero")}));
     const int entities = count("orgBusinessEntity"), locations = count("cEstrava");
     ImportarExcel(nullptr, 1);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(engine.asked, 0);
     ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
     EXPECT_EQ(corvane::Boxes::Last().title, "ImportarExcel");
     EXPECT_EQ(corvane::Boxes::Last().text, "Abra una carta porte para importar en ella el archivo de Excel.");
@@ -40,7 +40,7 @@ TEST_F(RunTest, ModeOneWithoutAWindowStopsBeforeAnything) {
 TEST_F(RunTest, NoFileChosenDoesNothing) {
     choose(QString());
     ImportarExcel(nullptr, 0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(engine.asked, 1);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
 }
@@ -84,7 +84,7 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
                            "Documento|Factura|Servicio",  "Documento|Factura|P. Unitario",
                            "Documento|General|Titulo"};
     exec("INSERT INTO orgBusinessEntity (OfficialName) VALUES ('Fletes O''Higgins')");
-    const int32_t be = db.dl().LastInsertID();
+    const int32_t be = dl().LastInsertID();
     auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
                           {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
                          {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}, {h[4], "Z"}},
@@ -192,7 +192,7 @@ TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
     EXPECT_EQ(count("docDocument"), 2);
     EXPECT_EQ(count("docTransport"), 2);
-    EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport t JOIN docDocument d ON d.DocumentID = t.DocumentID")
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport t JOIN docDocument d ON d.DocumentID = t.DocumentID")
                   .toLong(),
               2);
     EXPECT_EQ(docs->Item(2)->DocumentID, 0);
