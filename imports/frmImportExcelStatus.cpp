@@ -215,7 +215,8 @@ void frmImportExcelStatus::resizeEvent(QResizeEvent* e) {
     cmdClose->move(lv_->x() + lv_->width() - cmdClose->width(), cmdClose->y());
     const int shapeTop = Twips(lv_->y() + lv_->height()) + 160;
     shape1_->move(shape1_->x(), Px(shapeTop));
-    cmdClose->move(cmdClose->x(), Px(shapeTop + 160));
+    // The close button stays on the row of the other three, which keep their places.
+    cmdClose->move(cmdClose->x(), cmdMostrarErrores->y());
     if (lv_->columnCount() == 5) {
         int first4 = 0;
         for (int c = 0; c < 4; ++c) first4 += lv_->columnWidth(c);
