@@ -115,15 +115,21 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
         button("cmdGenerarDocumentosYTimbrar", QStringLiteral("Generar documentos y &Timbrar"), 3810, 2730);
     cmdClose = button("cmdClose", QStringLiteral("&Cerrar"), 10110, 1110);
     connect(cmdMostrarErrores, &QPushButton::clicked, this, [this] { mostrarErrores(); });
-    connect(cmdGenerarDocumentos, &QPushButton::clicked, this, [this] {
+    // The window goes once the button's click is over (it still runs inside the button).
+    auto unloadLater = [this] {
+        hide();
+        TransportForms().Remove(this);
+        deleteLater();
+    };
+    connect(cmdGenerarDocumentos, &QPushButton::clicked, this, [this, unloadLater] {
         GenerarDocumentos(false);
-        Unload();
+        unloadLater();
     });
-    connect(cmdGenerarDocumentosYTimbrar, &QPushButton::clicked, this, [this] {
+    connect(cmdGenerarDocumentosYTimbrar, &QPushButton::clicked, this, [this, unloadLater] {
         GenerarDocumentos(true);
-        Unload();
+        unloadLater();
     });
-    connect(cmdClose, &QPushButton::clicked, this, [] { Unload(); });
+    connect(cmdClose, &QPushButton::clicked, this, unloadLater);
 
     setFixedSize(Px(kClientW), Px(kClientH));
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -189,6 +189,7 @@ TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
     const auto docs = s->CartaPortes();
     corvane::Boxes::Reset();
     s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
     EXPECT_EQ(count("docDocument"), 2);
     EXPECT_EQ(count("docTransport"), 2);
