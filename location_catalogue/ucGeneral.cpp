@@ -320,6 +320,9 @@ void ucGeneral::TipoTransporteChosen() {
 void ucGeneral::TipoFiguraLostFocus() {
     if (searchGuard_) return;  // the question below took the focus
     if (cboTipoFigura->currentText().isEmpty()) {
+        // An emptied box is no entity, for the validation as for the save.
+        const QSignalBlocker quiet(cboTipoFigura);
+        cboTipoFigura->setCurrentIndex(-1);
         entity_ = 0;
         return;
     }

@@ -186,37 +186,40 @@ TEST_F(EstravaTest, ANewAddressIsStoredBeforeTheRowTakesIt) {
 }
 
 // A save that fails writes nothing (neither the addresses nor the row), says so, and
-// leaves the window able to save again.
+// leaves the window able to save again: through the host's save and called alone.
 TEST_F(EstravaTest, AFailedSaveLeavesNoRowsAndReports) {
-    estrava::frmMain* w = open();
-    estrava::ucGeneral* g = w->ucGeneral;
-    g->txtName->setText("Nave");
-    g->LoadBusinessEntities(5);
-    Boxes::ScriptInput("Nave");
-    choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->count() - 1);
-    g->ucDomicilio->txtCalle->setText("Calle Nueva");
-    const int details = count("orgAddressDetail"), links = count("orgAddress");
-    exec("CREATE TRIGGER falla BEFORE INSERT ON cEstrava BEGIN SELECT RAISE(ABORT, 'catálogo cerrado'); END");
-    Boxes::Reset();
+    for (const bool throughHost : {true, false}) {
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText("Nave");
+        g->LoadBusinessEntities(5);
+        Boxes::ScriptInput("Nave");
+        choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->count() - 1);
+        g->ucDomicilio->txtCalle->setText("Calle Nueva");
+        const int rows = count("cEstrava"), details = count("orgAddressDetail"), links = count("orgAddress");
+        exec("CREATE TRIGGER falla BEFORE INSERT ON cEstrava BEGIN SELECT RAISE(ABORT, 'catálogo cerrado'); END");
+        Boxes::Reset();
 
-    EXPECT_FALSE(engine.Save(w));
-    EXPECT_EQ(count("cEstrava"), 0);
-    EXPECT_EQ(count("orgAddressDetail"), details);
-    EXPECT_EQ(count("orgAddress"), links);
-    ASSERT_FALSE(Boxes::Shown().isEmpty());
-    EXPECT_EQ(Boxes::Shown().first().title, "SaveData");
-    EXPECT_TRUE(Boxes::Shown().first().text.contains("catálogo cerrado"));
-    EXPECT_EQ(w->ID, 0);
-    EXPECT_LT(g->ucDomicilio->AddressDetailID(), 0);
-    EXPECT_TRUE(g->DataHasChanged());
+        EXPECT_FALSE(throughHost ? engine.Save(w) : g->SaveData());
+        EXPECT_EQ(count("cEstrava"), rows);
+        EXPECT_EQ(count("orgAddressDetail"), details) << throughHost;
+        EXPECT_EQ(count("orgAddress"), links) << throughHost;
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(Boxes::Shown().first().title, "SaveData");
+        EXPECT_TRUE(Boxes::Shown().first().text.contains("catálogo cerrado"));
+        EXPECT_EQ(w->ID, 0);
+        EXPECT_LT(g->ucDomicilio->AddressDetailID(), 0);
+        EXPECT_TRUE(g->DataHasChanged());
 
-    exec("DROP TRIGGER falla");
-    ASSERT_TRUE(engine.Save(w));
-    EXPECT_EQ(count("cEstrava"), 1);
-    EXPECT_EQ(count("orgAddressDetail"), details + 1);
-    EXPECT_GT(w->ID, 0);
-    EXPECT_EQ(column("AddressDetailID", w->ID).toLong(),
-              dl().ExecuteScalar("SELECT MAX(AddressDetailID) FROM orgAddressDetail").toLong());
+        exec("DROP TRIGGER falla");
+        ASSERT_TRUE(engine.Save(w));
+        EXPECT_EQ(count("cEstrava"), rows + 1);
+        EXPECT_EQ(count("orgAddressDetail"), details + 1);
+        EXPECT_GT(w->ID, 0);
+        EXPECT_EQ(column("AddressDetailID", w->ID).toLong(),
+                  dl().ExecuteScalar("SELECT MAX(AddressDetailID) FROM orgAddressDetail").toLong());
+        delete w;
+    }
 }
 
 TEST_F(EstravaTest, SavingWithoutAChangeWritesNothingAndAChangeUpdatesTheSameRow) {
