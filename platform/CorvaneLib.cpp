@@ -76,6 +76,13 @@ Variant CorvaneLib::getModuleParameter(int moduleId, const QString& key) {
         {Variant(int32_t(moduleId)), Variant(key)});
 }
 
+Variant CorvaneLib::getcurrencyRate(int currencyId, const QDateTime& when) {
+    const Variant rate = dataLayer()->ExecuteScalar(
+        "SELECT Rate FROM engCurrencyRate WHERE CurrencyID=? AND RateDate<=? ORDER BY RateDate DESC",
+        {Variant(int32_t(currencyId)), Variant(DateToSql(when))});
+    return rate.isNull() || rate.isEmpty() ? Variant(0.0) : rate;
+}
+
 QString CorvaneLib::GetModuleConnectionString(int) { return "Data Source=" + dataLayer()->path(); }
 
 QString CorvaneLib::GetModuleDLLName(int moduleId) {

@@ -42,6 +42,9 @@ public:
     virtual QString GetModuleDLLName(int moduleId);
     virtual Variant GetDefaultvalue(const QString& key);
     virtual void saveDefaultvalue(const QString& key, const Variant& value);
+    // The exchange rate of a currency at a moment (the latest one stored on or before it);
+    // 0 when none is known.
+    virtual Variant getcurrencyRate(int currencyId, const QDateTime& when);
 
     // --- Context
     virtual int UserID() const = 0;
