@@ -116,7 +116,7 @@ void frmMain::showEvent(QShowEvent* e) {
         qWarning("frmMain load: %s", ex.what());
     }
     // Tall enough for the ribbon and the whole editor, centred on the screen.
-    const int wanted = CommandBars->sizeHint().height() + ucGeneral->minimumSizeHint().height();
+    const int wanted = CommandBars->sizeHint().height() + ucGeneral->minimumSize().height();
     if (height() < wanted) resize(width(), wanted);
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
