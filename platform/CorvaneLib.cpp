@@ -1,12 +1,14 @@
 #include "CorvaneLib.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -386,6 +388,15 @@ QString CorvaneLib::GetContactPartName(const QString& part, const QString& name)
     if (part.compare("LastNameFather", Qt::CaseInsensitive) == 0) return surnames >= 1 ? words[n - surnames] : QString();
     if (part.compare("LastNameMother", Qt::CaseInsensitive) == 0) return surnames == 2 ? words[n - 1] : QString();
     return QString();
+}
+
+QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
+    if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
+    // "Caption (*.ext)|*.ext|..." lists pairs of caption and pattern; the dialog wants the captions.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) filters << parts[i];
+    return QFileDialog::getOpenFileName(frm_, title, initialDir, filters.join(QStringLiteral(";;")));
 }
 
 }  // namespace corvane
