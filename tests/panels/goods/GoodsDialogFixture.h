@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -18,6 +21,7 @@
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 #include "UnboundGrid.h"
+#include "frmClavesUnidadSAT.h"
 #include "frmMercancia.h"
 
 namespace goodstest {
@@ -29,19 +33,38 @@ public:
     StubWindow() : DocumentWindow(transport::TransportContext()) { AllowEdit = true; }
     QString AppTitle() const override { return "Transport"; }
     QString QuerySummary() const override { return QString(); }
+    QList<corvane::HostedPanel*> Panels() override { return {}; }
+    void ClearForNew() override {}
+};
+
+// The waybill's modes and international flag as the goods grid hands them over.
+struct Modes {
+    bool road = true;
+    bool sea = false;
+    bool air = false;
+    bool rail = false;
+    bool intl = false;
 };
 
 class GoodsDialogTest : public ::testing::Test {
+private:
+    // The application comes before any widget of the fixture.
+    struct Application {
+        Application() { corvane::test::EnsureApplication(); }
+    } application_;
+
 protected:
     GoodsDialogTest() {
         corvane::test::EnsureApplication();
         corvane::Boxes::Reset();
         transport::SetEngine(&db.engine());
+        transport::frmClavesUnidadSAT::Catalogue().Clear();  // each test reads its own units
         catalogue();
     }
     ~GoodsDialogTest() override {
         QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window) open << w;
         for (const QPointer<QWidget>& w : open) delete w.data();
         transport::SetEngine(nullptr);
     }
@@ -90,11 +113,14 @@ protected:
         for (const auto& u : units)
             sql("INSERT INTO engRefClaveUnidad (Clave, Nombre, Descripcion, Simbolo) VALUES (?, ?, ?, ?)",
                 {Variant(u[0]), Variant(u[1]), Variant(QString::fromUtf8(u[2])), Variant(u[3])});
-        sql("INSERT INTO engRefCurrency (CurrencyID, Currency, IntlSymbol) VALUES (100, 'Dólar', 'USD')");
+        // The currencies come with the schema; product 1 is priced in dollars.
+        const Variant usd = db.dl().Dlookup("CurrencyID", "engRefCurrency", "IntlSymbol='USD'");
         const char* codes[][3] = {{"CartaPorte20_MaterialPeligroso", "1005", "Amoniaco anhidro"},
                                   {"CartaPorte_TipoEmbalaje", "4G", "Cajas de cartón"},
                                   {"CartaPorte20_ClaveUnidadPeso", "KGM", "Kilogramo"},
                                   {"CCE11_FraccionArancelaria", "01012101", "Caballos reproductores"}};
+        sql("DELETE FROM engRefCombo WHERE cboGroupName IN ('CartaPorte20_MaterialPeligroso', 'CartaPorte_TipoEmbalaje', "
+            "'CartaPorte20_ClaveUnidadPeso', 'CCE11_FraccionArancelaria')");
         for (const auto& c : codes)
             sql("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES (?, ?, ?, 1)",
                 {Variant(c[0]), Variant(c[1]), Variant(QString::fromUtf8(c[2]))});
@@ -105,6 +131,7 @@ protected:
             "ProductWidth, ProductHeight, ProductLength, ProductWeight, MaterialPeligroso, CveMaterialPeligroso, "
             "Embalaje, DescripEmbalaje, PriceList) VALUES (1, 'P-100', 'Perros de juguete', 'Pieza', 100, '10101502', "
             "'H87', 10, 20, 30, 2.5, '1', '1005', '4G', 'Caja reforzada', 99.5)");
+        sql("UPDATE orgProduct SET CurrencyID=? WHERE ProductID=1", {usd});
         sql("INSERT INTO orgProductUnit (ProductID, UnitName, Factor) VALUES (1, 'Caja', 12)");
         sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight) VALUES "
             "(2, 'P-200', 'Cemento', 'Saco', 50)");
@@ -141,12 +168,8 @@ protected:
         return m;
     }
 
-    struct Modes {
-        bool road = true, sea = false, air = false, rail = false, intl = false;
-    };
-
     // The dialog over the line, shown (its load has run).
-    transport::frmMercancia* open(std::shared_ptr<transport::clsMercancia> line, Modes m = {}) {
+    transport::frmMercancia* open(std::shared_ptr<transport::clsMercancia> line, Modes m = Modes()) {
         auto* d = new transport::frmMercancia;
         d->Mercancia = std::move(line);
         d->Autotransporte = m.road;
