@@ -40,11 +40,13 @@ QString lookupText(const char* column, int32_t id) {
 }
 int32_t parentOf(int32_t id) { return lookupValue("ParentID", id).toLong(); }
 
-// Images of the tree by number: 1 the root, 2 to 5 the levels 1 to 4, 6 the keys.
+// Images of the tree by number: 1 the root, 2 to 5 the levels 1 to 4, 6 the keys; made
+// once, since a long list asks for one per row.
 QIcon image(const QStyle* style, int n) {
-    if (n == 1) return QIcon(":/ribbon/Goods.png");
-    if (n == 6) return style->standardIcon(QStyle::SP_FileIcon);
-    return style->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon root(":/ribbon/Goods.png");
+    static const QIcon level = style->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon key = style->standardIcon(QStyle::SP_FileIcon);
+    return n == 1 ? root : n == 6 ? key : level;
 }
 
 }  // namespace
