@@ -124,9 +124,11 @@ void frmClavesProductosSAT::load() {
     Cancelled = true;
     lv->setColumnCount(3);
     lv->setHeaderLabels({"Clave", QString::fromUtf8("Descripción"), QString::fromUtf8("Aplica Estímulo")});
-    lv->setColumnWidth(0, Px(1200));
-    lv->setColumnWidth(1, lv->width() - Px(3300));
+    // The key column holds the eight digits beside the level's image, whatever the font.
+    lv->setColumnWidth(0, std::max(Px(1200), lv->fontMetrics().horizontalAdvance("00000000") + lv->style()->pixelMetric(QStyle::PM_SmallIconSize) + 24));
     lv->setColumnWidth(2, Px(2000));
+    // The description takes the rest, so that the list needs no sideways scrolling.
+    lv->setColumnWidth(1, std::max(Px(1200), lv->width() - lv->columnWidth(0) - Px(2000) - 24));
     txtFind->setText(Clave);
     SearchClaves(txtFind->text());
 }

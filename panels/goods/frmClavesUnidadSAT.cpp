@@ -90,6 +90,8 @@ void frmClavesUnidadSAT::load() {
         lv->setHeaderLabels({"Clave", "Nombre", QString::fromUtf8("Descripción"), QString::fromUtf8("Símbolo")});
         const int widths[] = {630, 3150, 9300, 1200};
         for (int i = 0; i < 4; ++i) lv->setColumnWidth(i, Px(widths[i]));
+        // The key column holds a key of three letters beside its image, whatever the font.
+        lv->setColumnWidth(0, std::max(Px(630), lv->fontMetrics().horizontalAdvance("WWW") + lv->style()->pixelMetric(QStyle::PM_SmallIconSize) + 24));
     }
     // A catalogue that could not be read stays empty and is read again next time.
     if (Catalogue().Count() == 0) {

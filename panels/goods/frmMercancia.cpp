@@ -274,8 +274,12 @@ QWidget* frmMercancia::buildTabs() {
                             int boxWidth = 0) {
         auto* label = new QLabel(u(text), this);
         g->addWidget(label, r, 0);
-        if (boxWidth) box->setFixedWidth(boxWidth);
-        g->addWidget(box, r, 1);
+        if (boxWidth) {
+            box->setFixedWidth(boxWidth);
+            g->addWidget(box, r, 1, Qt::AlignLeft);
+        } else {
+            g->addWidget(box, r, 1);
+        }
         if (after) g->addWidget(after, r, 2);
         companions_[box] = after ? QList<QWidget*>{label, after} : QList<QWidget*>{label};
     };

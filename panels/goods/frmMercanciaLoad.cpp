@@ -50,6 +50,7 @@ bool keyNumber(const QString& text, int32_t* key) {
 void frmMercancia::setKey(QLineEdit* box, const QString& code, const QString& text) {
     box->setProperty("Tag", code);
     box->setText(text);
+    box->home(false);  // a long name shows from its key
 }
 
 QString frmMercancia::keyOf(const QLineEdit* box) { return box->property("Tag").toString(); }

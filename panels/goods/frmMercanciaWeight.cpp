@@ -38,6 +38,7 @@ double numberOf(const Variant& v) {
 // The code of a picker's answer ("01010101 - Descripción"): the trimmed text before the first "-".
 void takePickedKey(QLineEdit* box, const QString& clave) {
     box->setText(clave);
+    box->home(false);  // a long name shows from its key
     if (clave.contains('-')) box->setProperty("Tag", clave.section('-', 0, 0).trimmed());
 }
 
@@ -128,6 +129,7 @@ void frmMercancia::FindProduct() {
                                                           {Variant(int32_t(key))}).text()
                                       : QString();
                 txtBienesTransp->setText(prodServ + " - " + d);
+                txtBienesTransp->home(false);
             }
             const QString unidad = text("ClaveUnidad");
             txtClaveUnidad->setProperty("Tag", unidad);
