@@ -60,6 +60,8 @@ public:
     // rolled back, the window and its panels are put back as they were, the user is
     // told why, and the answer is false.
     bool SaveWindow(QWidget* window);
+    // True when every mandatory extra field of the module's stored record has a value.
+    bool ExtraFieldsMandatoryOK(int moduleId, int id) override;
 
     // Windows the modules registered as open.
     struct OpenWindow { int moduleId; int id; QString library; QPointer<QWidget> window; };

@@ -13,6 +13,7 @@
 #include "BoxService.h"
 #include "HostEngine.h"
 #include "ObjectRegistry.h"
+#include "frmCfdiEmitidos.h"
 
 namespace corvane {
 
@@ -23,6 +24,15 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     bar->addAction("Abrir", this, [this] { openRecord(); });
     bar->addAction("Eliminar", this, [this] { deleteRecords(); });
     bar->addAction("Actualizar", this, [this] { RefreshList(); });
+    bar->addAction("CFDI emitidos", this, [this] {
+        auto* w = findChild<frmCfdiEmitidos*>();
+        if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
+        w->show();
+        w->raise();
+    });
+
+    functions_ = addToolBar("Funciones");
+    functions_->setObjectName("functions");
 
     auto* split = new QSplitter(this);
     modules_ = new QListWidget(split);
@@ -34,8 +44,15 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     setCentralWidget(split);
     resize(900, 600);
 
-    connect(modules_, &QListWidget::currentRowChanged, this, [this] { RefreshList(); });
+    connect(modules_, &QListWidget::currentRowChanged, this, [this] {
+        RefreshList();
+        loadFunctions();
+    });
     connect(records_, &QTableWidget::cellDoubleClicked, this, [this] { openRecord(); });
+    // The module learns which of its records are selected.
+    connect(records_, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (auto m = mains_.value(SelectedModuleID())) m->SetAllIDs(selectionText());
+    });
     // Lists go stale when a module's window saved something.
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this] {
@@ -123,6 +140,40 @@ QList<int> HostWindow::SelectedRecordIDs() const {
     for (const QModelIndex& idx : records_->selectionModel()->selectedRows())
         if (QTableWidgetItem* item = records_->item(idx.row(), 0)) ids << item->text().toInt();
     return ids;
+}
+
+QString HostWindow::selectionText() const {
+    QStringList text;
+    for (int id : SelectedRecordIDs()) text << QString::number(id);
+    return text.join(',');
+}
+
+void HostWindow::loadFunctions() {
+    functions_->clear();
+    const int moduleId = SelectedModuleID();
+    if (moduleId <= 0 || !engine_.dataLayer()->TableExists("engModuleFunction")) return;
+    RecordsetPtr rs = engine_.dataLayer()->GetRecordset(
+        "SELECT FunctionCaption, FunctionDLL, FunctionName FROM engModuleFunction WHERE ModuleID=? "
+        "ORDER BY ModuleFunctionID",
+        true, {Variant(int32_t(moduleId))});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString dll = rs->Value("FunctionDLL").text(), name = rs->Value("FunctionName").text();
+        functions_->addAction(rs->Value("FunctionCaption").text(), this, [this, dll, name] { runFunction(dll, name); });
+    }
+    engine_.dataLayer()->Dispose(rs);
+}
+
+void HostWindow::runFunction(const QString& dll, const QString& functionName) {
+    GuardedRun("Corvane", [&] {
+        const Variant moduleId = engine_.dataLayer()->ExecuteScalar(
+            "SELECT ModuleID FROM engModule WHERE DeletedOn is Null AND DLL=? ORDER BY ModuleID", {Variant(dll)});
+        if (moduleId.isNull() || moduleId.isEmpty()) return;
+        auto m = Module(moduleId.toLong());
+        if (!m) return;
+        m->SetAllIDs(selectionText());
+        m->ExecuteFunction(functionName);
+    });
+    RefreshList();
 }
 
 void HostWindow::newRecord() {

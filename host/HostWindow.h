@@ -9,6 +9,7 @@
 
 class QListWidget;
 class QTableWidget;
+class QToolBar;
 
 namespace corvane {
 
@@ -41,9 +42,15 @@ private:
     void newRecord();
     void openRecord();
     void deleteRecords();
+    // The list-level commands of the selected module (engModuleFunction), each run by the
+    // module it names with the selected records.
+    void loadFunctions();
+    void runFunction(const QString& dll, const QString& functionName);
+    QString selectionText() const;
 
     HostEngine& engine_;
     QListWidget* modules_ = nullptr;
+    QToolBar* functions_ = nullptr;
     QTableWidget* records_ = nullptr;
     QMap<int, std::shared_ptr<ModuleMain>> mains_;
 };

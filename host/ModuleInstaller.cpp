@@ -19,7 +19,8 @@ const QMap<QString, QString>& installableTables() {
                                              {"engribbontab", "RibbonTabID"},
                                              {"engribbongroup", "RibbonGroupID"},
                                              {"engribbonmenu", "RibbonMenuID"},
-                                             {"engmoduleparameter", "ModuleParameterID"}};
+                                             {"engmoduleparameter", "ModuleParameterID"},
+                                             {"docdocumentmainparameter", "DocumentMainParameterID"}};
     return t;
 }
 

@@ -1,12 +1,14 @@
 #include "CorvaneLib.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -75,6 +77,13 @@ Variant CorvaneLib::getModuleParameter(int moduleId, const QString& key) {
     return dataLayer()->ExecuteScalar(
         "SELECT Value FROM engModuleParameter WHERE ModuleID=? AND ParameterKey=? ORDER BY ModuleParameterID",
         {Variant(int32_t(moduleId)), Variant(key)});
+}
+
+Variant CorvaneLib::getcurrencyRate(int currencyId, const QDateTime& when) {
+    const Variant rate = dataLayer()->ExecuteScalar(
+        "SELECT Rate FROM engCurrencyRate WHERE CurrencyID=? AND RateDate<=? ORDER BY RateDate DESC",
+        {Variant(int32_t(currencyId)), Variant(DateToSql(when))});
+    return rate.isNull() || rate.isEmpty() ? Variant(0.0) : rate;
 }
 
 QString CorvaneLib::GetModuleConnectionString(int) { return "Data Source=" + dataLayer()->path(); }
@@ -417,6 +426,15 @@ void CorvaneLib::FillComboFromTable(QComboBox* combo, const QString& table, cons
         rs->MoveNext();
     }
     dataLayer()->Dispose(rs);
+}
+
+QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
+    if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
+    // "Caption (*.ext)|*.ext|..." lists pairs of caption and pattern; the dialog wants the captions.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) filters << parts[i];
+    return QFileDialog::getOpenFileName(frm_, title, initialDir, filters.join(QStringLiteral(";;")));
 }
 
 }  // namespace corvane

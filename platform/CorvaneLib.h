@@ -42,6 +42,9 @@ public:
     virtual QString GetModuleDLLName(int moduleId);
     virtual Variant GetDefaultvalue(const QString& key);
     virtual void saveDefaultvalue(const QString& key, const Variant& value);
+    // The exchange rate of a currency at a moment (the latest one stored on or before it);
+    // 0 when none is known.
+    virtual Variant getcurrencyRate(int currencyId, const QDateTime& when);
 
     // --- Context
     virtual int UserID() const = 0;
@@ -107,6 +110,12 @@ public:
 
     // --- Panels of a document window by their Tag (the window's ribbon update)
     virtual QWidget* GetPanel(QWidget* window, int tag);
+
+    // --- File dialogs
+    // The path of a file the user picks to open, empty text when cancelled. The filter
+    // is written "Caption (*.ext)|*.ext". Without interactive boxes (tests, batch runs)
+    // no dialog opens and the answer is empty text.
+    virtual QString CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter);
 
     // --- Names of people (the contact a transport figure creates)
     // One part of a full name written the Mexican way: "FirstName" (the given names),

@@ -140,6 +140,13 @@ QString Rewrite(const QString& sql) {
         if (is(tok, "IsNull") || is(tok, "Left") || is(tok, "Right")) {
             if (i + 1 < static_cast<int>(t.size()) && t[i + 1].text == "(") { out += "cv_" + tok.text.toLower(); continue; }
         }
+        // CAST(x AS date) gives SQLite's numeric affinity (the year alone); dates are ISO
+        // texts here, so casting them to text keeps their order.
+        if (is(tok, "date") || is(tok, "datetime") || is(tok, "smalldatetime")) {
+            const int p = prevSignificant(t, i);
+            const int nx = nextSignificant(t, i);
+            if (p >= 0 && is(t[p], "AS") && nx >= 0 && t[nx].text == ")") { out += "TEXT"; continue; }
+        }
         if (tok.kind == Tok::DateLit) { out += dateLiteral(tok.text.mid(1, tok.text.size() - 2)); continue; }
         out += tok.text;
     }

@@ -1,16 +1,329 @@
+// The transfer command: checks and reading, the transfer dialog, then the transfer
+// document with its lines and, when asked, its waybill, written in one transaction, and
+// finally the stamping or the opening of what was made.
 #include "CrearTraslado.h"
 
+#include <QRegularExpression>
+
 #include "BoxService.h"
+#include "DocumentLinks.h"
+#include "ModuleEngine.h"
+#include "ReconcileRows.h"
+#include "clsDocument.h"
+#include "frmTrasladoAutotransporte.h"
 
 namespace transport {
 
-// Checks the selection; the transfer dialog and document come with the transfer module.
+using corvane::Variant;
+using reconcile::LookupId;
+using reconcile::LookupText;
+using reconcile::Rows;
+
+namespace {
+
+const QString kTitle = QStringLiteral("CrearTraslado");
+const QString kValidacion = QStringLiteral("Validación");
+constexpr int32_t kTransferType = 44;
+
+void Tell(const QString& text, const QString& title) { corvane::Boxes::MsgBox(text, corvane::vb::Information, title); }
+
+// The selection as identifiers; false when it is anything but numbers separated by commas.
+bool ParseSelection(const QString& text, QList<int32_t>& ids) {
+    static const QRegularExpression number("^\\s*[0-9]{1,9}\\s*$");
+    for (const QString& piece : text.split(',')) {
+        if (!number.match(piece).hasMatch()) return false;
+        const int32_t id = piece.trimmed().toInt();
+        if (id <= 0) return false;
+        ids << id;
+    }
+    return true;
+}
+
+int32_t SourceValue(const char* column, int32_t source) {
+    return LookupId(column, "docDocument", "DocumentID=?", {Variant(source)});
+}
+
+// A depot's address, refused with the depot's name when it has none.
+bool DepotAddress(int32_t depot, TrasladoLado& side) {
+    side.AddressDetailID = LookupId("AddressDetailID", "orgDepot", "DepotID=?", {Variant(depot)});
+    side.DepotName = LookupText("DepotName", "orgDepot", "DepotID=?", {Variant(depot)});
+    if (side.AddressDetailID != 0) return true;
+    Tell("El almacén o sucursal '" + side.DepotName + "' no tiene dirección asociada", kValidacion);
+    return false;
+}
+
+// The entity's delivery address, else its fiscal one.
+int32_t EntityAddress(int32_t entity) {
+    const int32_t delivery = LookupId("AddressDeliveryDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=?",
+                                      {Variant(entity)});
+    if (delivery != 0) return delivery;
+    return LookupId("AddressFiscalDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(entity)});
+}
+
+// A distance of an earlier waybill that left from the same address: the first destination
+// distance above 0, in the order the rows come.
+double ProposedDistance(int32_t originAddress) {
+    QList<int32_t> transports;
+    {
+        Rows rs("SELECT TransportID FROM docTransportUbicacion WHERE TipoUbicacion='Origen' AND AddressDetailID=?",
+                {Variant(originAddress)});
+        for (; !rs->Eof(); rs->MoveNext()) transports << rs->Value("TransportID").toLong();
+    }
+    for (int32_t id : transports) {
+        const double d = Engine()
+                             ->getValue(Engine()->DlookupValue("DistanciaRecorrida", "docTransportUbicacion",
+                                                               "TipoUbicacion='Destino' AND TransportID=?", {Variant(id)}))
+                             .toDouble();
+        if (d > 0) return d;
+    }
+    return 0;
+}
+
+// A side without an address cannot be a waybill location.
+bool SideHasAddress(const TrasladoLado& side, const QString& which) {
+    if (side.AddressDetailID > 0) return true;
+    const QString name =
+        side.BusinessEntityID > 0
+            ? LookupText("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(side.BusinessEntityID)})
+            : QString();
+    Tell(name.isEmpty() ? "El " + which + " del traslado no tiene dirección asociada"
+                        : "La empresa '" + name + "' (" + which + " del traslado) no tiene dirección asociada",
+         kValidacion);
+    return false;
+}
+
+struct SourceLine {
+    int32_t DocumentItemID = 0;
+    Variant ProductID;
+    Variant ProductKey;
+    Variant Description;
+    Variant Quantity;
+};
+
+QList<SourceLine> SourceLines(int32_t source) {
+    QList<SourceLine> lines;
+    Rows rs("SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY LineNumber", {Variant(source)});
+    for (; !rs->Eof(); rs->MoveNext())
+        lines << SourceLine{rs->Value("DocumentItemID").toLong(), rs->Value("ProductID"), rs->Value("ProductKey"),
+                            rs->Value("Description"), rs->Value("Quantity")};
+    return lines;
+}
+
+// What the run makes, once the dialog was accepted and the transfer module is known.
+struct Made {
+    int32_t DocumentID = 0;
+    std::shared_ptr<clsCartaPorte> CartaPorte;
+};
+
+class TransferRun {
+public:
+    void Go(const QString& allIDs);
+
+private:
+    bool Write(const frmTrasladoAutotransporte& dlg, int32_t module, Made& made);
+    void Finish(const frmTrasladoAutotransporte& dlg, Made& made);
+
+    int32_t source_ = 0;
+    TrasladoLados lados_;
+    clsCartaPortes cartaPortes_;
+};
+
+void TransferRun::Go(const QString& allIDs) {
+    if (allIDs.trimmed().isEmpty()) return;
+    QList<int32_t> ids;
+    if (!ParseSelection(allIDs, ids)) {
+        Tell("La selección no es válida: se esperaba el número de un documento", kValidacion);
+        return;
+    }
+    if (ids.size() > 1) {
+        Tell("Solo puede seleccionar un documento a la vez", kValidacion);
+        return;
+    }
+    source_ = ids.first();
+    if (LookupId("DocumentID", "docDocument", "DeletedOn is Null AND SourceDocumentID=? AND DocumentTypeID=?",
+                 {Variant(source_), Variant(kTransferType)}) >= 1) {
+        Tell("Ya existe un documento de traslado relacionado con este documento", kValidacion);
+        return;
+    }
+    bool exists = false;
+    {
+        Rows rs("SELECT * FROM docDocument WHERE DocumentID = ?", {Variant(source_)});
+        exists = !rs->Eof();
+    }
+    if (!LadosDelTraslado(source_, exists, lados_)) return;
+
+    frmTrasladoAutotransporte dlg;
+    dlg.DistanciaRecorrida = ProposedDistance(lados_.Origen.AddressDetailID);
+    dlg.VehicleID = SourceValue("VehicleID", source_);
+    dlg.ContactID = SourceValue("SalesRepContactID", source_);
+    dlg.ShowModal();
+    if (dlg.Cancelled) return;
+
+    {
+        Rows rs("SELECT * FROM docDocument WHERE DocumentID = ?", {Variant(source_)});
+        if (rs->Eof()) return;
+    }
+    if (dlg.EmitirCCP && (!SideHasAddress(lados_.Origen, "origen") || !SideHasAddress(lados_.Destino, "destino")))
+        return;
+    int32_t module = GetCopyToModuleID(0, "CrearTrasladoModuleID", QString::fromUtf8("ID Módulo (Traslado)"),
+                                       kTransferType, 0);
+    if (module == 0)
+        module = GetCopyToModuleID(0, "CrearTrasladoModuleID", QString::fromUtf8("ID Módulo (Traslado)"),
+                                   kTransferType, 1);
+    if (module == 0) {
+        Tell(QString::fromUtf8("No se encontró un módulo de traslado en el sistema"), "Error");
+        return;
+    }
+    Made made;
+    if (!Write(dlg, module, made)) return;
+    Finish(dlg, made);
+}
+
+// The transfer document, its lines (each bound to a product first) and its waybill, all
+// or nothing.
+bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Made& made) {
+    corvane::CorvaneLib* engine = Engine();
+    const QList<SourceLine> lines = SourceLines(source_);
+    corvane::TransactionScope tx(Data());
+
+    clsDocuments documents;
+    auto doc = documents.Add("ID" + QString::number(source_));
+    doc->DocRecipientID = 1;
+    doc->DocumentTypeID = kTransferType;
+    doc->ModuleID = module;
+    doc->BusinessEntityID = engine->getValue(engine->getModuleParameter(module, "DocRecipient")).toDouble() == 1
+                                ? engine->OwnedBusinessEntityID()
+                                : lados_.Contraparte;
+    doc->DateDocument = QDateTime::currentDateTime();
+    doc->Title.clear();
+    doc->ReceptorUsoCFDI = "P01";
+    doc->DepotID = lados_.DepotID;
+    doc->SourceDocumentID = source_;
+
+    int n = 0;
+    for (const SourceLine& s : lines) {
+        ++n;
+        auto item = doc->DocumentItems->Add("ID" + QString::number(s.DocumentItemID));
+        // A line without a product is bound like any other: by code or description.
+        item->ProductID = s.ProductID.isNull() || s.ProductID.text().trimmed().isEmpty()
+                              ? 0
+                              : Variant(s.ProductID.text()).toLong();
+        item->ProductKey = s.ProductKey.text();
+        item->Description = s.Description.text();
+        if (!item->SetProduct() || item->ProductID <= 0) {
+            Tell("No se pudo asignar el producto de la línea " + QString::number(n) +
+                     "; no se guardó el traslado.",
+                 kTitle);
+            return false;
+        }
+        item->Quantity = engine->getValue(s.Quantity).toDouble();
+        item->UnitPrice = 0;
+        item->Total = 0;
+        item->ApplyGlobalDiscount = true;
+    }
+    if (!doc->Save() || doc->DocumentID <= 0) {
+        Tell("No se pudo guardar el documento de traslado; no se guardó nada.", kTitle);
+        return false;
+    }
+    made.DocumentID = doc->DocumentID;
+    if (dlg.EmitirCCP) {
+        TrasladoCartaPorteDatos in;
+        in.DocumentID = made.DocumentID;
+        in.Document = doc.get();
+        in.Origen = lados_.Origen;
+        in.Destino = lados_.Destino;
+        in.FechaHoraSalida = dlg.FechaHoraSalida;
+        in.FechaHoraLlegada = dlg.FechaHoraLlegada;
+        in.ContactID = dlg.ContactID;
+        in.VehicleID = dlg.VehicleID;
+        in.RemolqueVehicleID1 = dlg.RemolqueVehicleID1;
+        in.RemolqueVehicleID2 = dlg.RemolqueVehicleID2;
+        in.DistanciaRecorrida = dlg.DistanciaRecorrida;
+        made.CartaPorte = CrearCartaPorteTraslado(cartaPortes_, in);
+        if (!made.CartaPorte->Save() || made.CartaPorte->TransportID <= 0) {
+            Tell("No se pudo guardar la carta porte del traslado; no se guardó nada.", kTitle);
+            return false;
+        }
+    }
+    tx.Commit();
+    return true;
+}
+
+void TransferRun::Finish(const frmTrasladoAutotransporte& dlg, Made& made) {
+    if (made.CartaPorte) {
+        clsCartaPorte& cp = *made.CartaPorte;
+        cp.GetXML(true);
+        if (cp.Errores()->Count() > 0) {
+            if (dlg.TimbrarDeInmediato)
+                Tell("El complemento de carta porte trae errores y no puede ser timbrado", kValidacion);
+            OpenTransport(cp.TransportID);
+        } else if (dlg.TimbrarDeInmediato) {
+            TimbrarDocumentos(QString::number(cp.DocumentID));
+        } else {
+            OpenTransport(cp.TransportID);
+        }
+        return;
+    }
+    if (dlg.TimbrarDeInmediato)
+        TimbrarDocumentos(QString::number(made.DocumentID));
+    else
+        OpenDocument(made.DocumentID, 0);
+}
+
+}  // namespace
+
+bool LadosDelTraslado(int32_t SourceID, bool sourceExists, TrasladoLados& lados) {
+    lados = TrasladoLados{};
+    const int32_t own = Engine()->OwnedBusinessEntityID();
+    if (sourceExists) {
+        const int32_t type = SourceValue("DocumentTypeID", SourceID);
+        const bool customer = SourceValue("DocRecipientID", SourceID) == 1;
+        const int32_t entity = SourceValue("BusinessEntityID", SourceID);
+        lados.DepotID = SourceValue("DepotID", SourceID);
+        auto sides = [&](int32_t from, int32_t to, int32_t counterpart) {
+            lados.Origen.BusinessEntityID = from;
+            lados.Destino.BusinessEntityID = to;
+            lados.Contraparte = counterpart;
+        };
+        switch (type) {
+        case 3:
+        case 5:  // sales: to the customer, or back from the supplier
+            if (customer) {
+                sides(own, entity, entity);
+                lados.Destino.AddressDetailID = SourceValue("DeliverToAddressID", SourceID);
+            } else {
+                sides(entity, own, entity);
+            }
+            break;
+        case 4:
+        case 6:  // purchases: from the counterpart to the own company, or the reverse
+            if (customer) sides(entity, own, entity);
+            else sides(own, entity, entity);
+            break;
+        case 16:
+        case 17:
+            sides(own, own, own);
+            break;
+        case 18:  // between two depots of the own company
+            sides(own, own, own);
+            lados.DepotID = SourceValue("DepotIDFrom", SourceID);
+            if (!DepotAddress(lados.DepotID, lados.Origen)) return false;
+            if (!DepotAddress(SourceValue("DepotIDTo", SourceID), lados.Destino)) return false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (lados.Origen.AddressDetailID == 0) lados.Origen.AddressDetailID = EntityAddress(lados.Origen.BusinessEntityID);
+    if (lados.Destino.AddressDetailID == 0)
+        lados.Destino.AddressDetailID = EntityAddress(lados.Destino.BusinessEntityID);
+    return true;
+}
+
 void CrearTraslado(QString& allIDs) {
-    corvane::GuardedRun("CrearTraslado", [&] {
-        if (allIDs.trimmed().isEmpty()) return;
-        if (allIDs.split(',', Qt::SkipEmptyParts).size() > 1)
-            corvane::Boxes::MsgBox("Solo puede seleccionar un documento a la vez", corvane::vb::Information,
-                                   "CrearTraslado");
+    corvane::GuardedRun(kTitle, [&] {
+        TransferRun run;
+        run.Go(allIDs);
     });
 }
 

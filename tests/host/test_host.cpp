@@ -44,10 +44,15 @@ TEST(Host, NewDatabaseLoadsBothModulesAndListsAnEmptyModule) {
 TEST(Host, SchemaIsAppliedOnceAndDefaultsRoundTrip) {
     QTemporaryDir dir;
     const QString path = dir.filePath("db.sqlite");
-    { HostEngine first(path); }
+    int32_t modules = 0;
+    {
+        HostEngine first(path);
+        modules = first.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong();
+    }
     HostEngine engine(path);
     EXPECT_TRUE(HostDatabase::ApplySchema(*engine.dataLayer()).isEmpty());
-    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), 2);
+    EXPECT_GE(modules, 2);
+    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), modules);
 
     EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL"), Variant(""));
     engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
@@ -70,4 +75,26 @@ TEST(Host, LookupRules) {
     e.dataLayer()->ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "ShowPanel")).toLong(), 1);
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "Nada")).toLong(), 0);
+}
+
+// A stored record passes only when each mandatory extra field holds a value in the
+// module's extra-fields table; the table name from configuration must be a plain name.
+TEST(Host, MandatoryExtraFieldsOfAStoredRecord) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("db.sqlite"));
+    engine.LoadModule(1);
+    DataLayer& dl = *engine.dataLayer();
+    dl.ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleID, FieldName, Label, FieldMandatory) VALUES "
+                       "(1, 'Referencia', 'Referencia', 1), (1, 'Nota', 'Nota', 0)");
+    EXPECT_FALSE(engine.ExtraFieldsMandatoryOK(1, 7));  // no values table yet
+    dl.ExecuteNonQuery("CREATE TABLE docTransportExt (IDExtra INTEGER PRIMARY KEY, Referencia TEXT, Nota TEXT)");
+    dl.ExecuteNonQuery("INSERT INTO docTransportExt VALUES (7, 'R-1', NULL), (8, '  ', 'x')");
+    struct Case { int id; bool ok; };
+    for (const Case c : {Case{7, true}, Case{8, false}, Case{9, false}}) EXPECT_EQ(engine.ExtraFieldsMandatoryOK(1, c.id), c.ok) << c.id;
+    EXPECT_TRUE(engine.ExtraFieldsMandatoryOK(2, 9));  // a module without mandatory fields
+    dl.ExecuteNonQuery("UPDATE engModuleParameter SET Value='docTransportExt; DROP TABLE x' WHERE ModuleID=1 AND "
+                       "ParameterKey='TableExtraFields'");
+    EXPECT_FALSE(engine.ExtraFieldsMandatoryOK(1, 7));
 }

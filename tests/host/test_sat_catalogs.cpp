@@ -92,9 +92,18 @@ TEST_F(SatCatalogsTest, EveryCodeListGroupHoldsTheSatCatalogue) {
             EXPECT_TRUE(rs->Value("Custom2").isNull());
     }
     QSet<QString> groups;
-    RecordsetPtr rs = db.dl().GetRecordset("SELECT DISTINCT cboGroupName FROM engRefCombo");
+    // The host's own waybill states are the one list that is not the SAT's.
+    RecordsetPtr rs = db.dl().GetRecordset("SELECT DISTINCT cboGroupName FROM engRefCombo WHERE cboGroupName<>'TransportStatus'");
     for (; !rs->Eof(); rs->MoveNext()) groups << rs->Value("cboGroupName").text();
     EXPECT_EQ(groups, expectedGroups);
+}
+
+TEST_F(SatCatalogsTest, TheHostListsTheWaybillStatesOpenFirst) {
+    RecordsetPtr rs = db.dl().GetRecordset(
+        "SELECT ItemData, ItemValue FROM engRefCombo WHERE cboGroupName='TransportStatus' ORDER BY CboOrder");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value("ItemData").toLong(), 1);
+    EXPECT_EQ(rs->Value("ItemValue").text(), "Abierto");
 }
 
 TEST_F(SatCatalogsTest, ReferenceTablesAndViewsHoldTheirCatalogues) {

@@ -140,6 +140,8 @@ TEST(SqlDialect, Rewrites) {
         {"SELECT IsNull(a, 0), Left(b, 2) FROM t LEFT JOIN u ON x IsNull", "SELECT cv_isnull(a, 0), cv_left(b, 2) FROM t LEFT JOIN u ON x IsNull"},
         {"SELECT 'it''s TOP 3 True' FROM t", "SELECT 'it''s TOP 3 True' FROM t"},
         {"SELECT * FROM t WHERE a is Null AND b<>2 AND c like 'x%'", "SELECT * FROM t WHERE a is Null AND b<>2 AND c like 'x%'"},
+        {"SELECT * FROM t WHERE cast(Custom2 as date)>='2024-05-01'", "SELECT * FROM t WHERE cast(Custom2 as TEXT)>='2024-05-01'"},
+        {"SELECT CAST(d AS DateTime) AS date FROM t", "SELECT CAST(d AS TEXT) AS date FROM t"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(SqlDialect::Rewrite(in), QString(out)) << in;
 }
@@ -156,6 +158,10 @@ TEST_F(DataLayerTest, HostFunctionsRunOnSqlite) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT TOP 1 Name FROM (SELECT 'a' AS Name UNION SELECT 'b') ORDER BY Name DESC")
                   .toString(),
               "b");
+    // An expiry date still ahead passes the filter the sea authorisations use.
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM (SELECT '2031-12-31' AS Custom2) WHERE cast(Custom2 as date)>='2026-01-01'")
+                  .toLong(),
+              1);
     EXPECT_EQ(dl().DBEngine(), DataLayer::kDBEngineSqlServer);
 }
 

@@ -109,6 +109,9 @@ TEST_F(Dispatcher, SaveCommandsWaitForTheChangedPanelsToValidate) {
 
 TEST_F(Dispatcher, CopyToNewItemMakesAnUnsavedCopy) {
     const int32_t id = addTransport("Original");
+    // A complete national road waybill: the copy is a change, so its save checks the header.
+    dl().ExecuteNonQuery("UPDATE docTransport SET TranspInternac=0, ViaTranspNacAutotransporte=1, MercanciasUnidadPeso='KGM' WHERE TransportID=?",
+                         {corvane::Variant(id)});
     frmMain* w = open(id);
     transport::ExecuteCommand(w, "OpenGeneral");  // a stored record opens on the summary
     engine.take();
@@ -123,7 +126,10 @@ TEST_F(Dispatcher, CopyToNewItemMakesAnUnsavedCopy) {
     EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, 0);
     EXPECT_TRUE(w->isVisible());
     // The next save writes a new row.
+    corvane::Boxes::Reset();
     transport::ExecuteCommand(w, "Save");
+    EXPECT_TRUE(corvane::Boxes::Shown().empty()) << corvane::Boxes::Last().title.toStdString() << ": "
+                                                 << corvane::Boxes::Last().text.toStdString();
     EXPECT_GT(w->ID, id);
     EXPECT_EQ(w->CopyOfID, 0);
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), 2);

@@ -1,0 +1,118 @@
+#include "DocumentModule.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+#include "CorvaneLib.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+namespace {
+
+std::function<void(DocumentWindow&)>& Runner() {
+    static std::function<void(DocumentWindow&)> runner = [](DocumentWindow& w) { w.exec(); };
+    return runner;
+}
+
+Registrar registrar("Document.clsMain", [] { return std::make_shared<DocumentMain>(); });
+
+}  // namespace
+
+DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* parent) : QDialog(parent) {
+    DataLayer& dl = *engine.dataLayer();
+    setObjectName("frmDocument");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT d.*, b.OfficialName FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
+        "b.BusinessEntityID=d.BusinessEntityID WHERE d.DocumentID=?",
+        true, {Variant(documentId)});
+    if (rs->Eof()) {
+        dl.Dispose(rs);
+        throw RuntimeError(3021, "No existe el documento " + QString::number(documentId));
+    }
+    const QString folio = rs->Value("FolioPrefix").text() + rs->Value("Folio").text();
+    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(documentId) : folio));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto add = [&](const QString& caption, const QString& value) {
+        auto* l = new QLabel(value, this);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(caption, l);
+    };
+    add("Tipo de documento", rs->Value("DocumentTypeID").text());
+    add("Serie y folio", folio);
+    add("Fecha", rs->Value("DateDocument").text());
+    add("Razón social", rs->Value("OfficialName").text());
+    add("Documento origen", rs->Value("SourceDocumentID").text());
+    add("Total", Format(rs->Value("Total"), "0.00"));
+    dl.Dispose(rs);
+    layout->addLayout(form);
+
+    lines_ = new QTableWidget(this);
+    lines_->setObjectName("lvItems");
+    lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QStringList headers{"Código", "Descripción", "Unidad", "Cantidad", "Precio", "Importe"};
+    lines_->setColumnCount(headers.size());
+    lines_->setHorizontalHeaderLabels(headers);
+    lines_->horizontalHeader()->setStretchLastSection(true);
+    RecordsetPtr items = dl.GetRecordset(
+        "SELECT ProductKey, Description, Unit, Quantity, UnitPrice, Total FROM docDocumentItem WHERE DocumentID=? "
+        "ORDER BY LineNumber",
+        true, {Variant(documentId)});
+    for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
+        lines_->insertRow(row);
+        const QString cells[] = {items->Value("ProductKey").text(), items->Value("Description").text(),
+                                 items->Value("Unit").text(),       Format(items->Value("Quantity"), "0.00"),
+                                 Format(items->Value("UnitPrice"), "0.00"), Format(items->Value("Total"), "0.00")};
+        for (int c = 0; c < headers.size(); ++c) lines_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    dl.Dispose(items);
+    layout->addWidget(lines_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("&Cerrar", QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(640, 420);
+}
+
+void DocumentMain::SetModalRunner(std::function<void(DocumentWindow&)> runner) {
+    Runner() = runner ? std::move(runner) : [](DocumentWindow& w) { w.exec(); };
+}
+
+void DocumentMain::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
+    if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
+    if (ID <= 0) {
+        Boxes::MsgBox("Los documentos se crean desde el módulo que los genera; aquí sólo se consultan.",
+                      vb::Information, "Documentos");
+        return;
+    }
+    documentId_ = ID;
+    if (Modal) {
+        DocumentWindow w(*engine_, ID, frmNucleus);
+        Runner()(w);
+        return;
+    }
+    auto* w = new DocumentWindow(*engine_, ID, frmNucleus);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+QString DocumentMain::AffectDB(int16_t i) {
+    if (i == 1)
+        return "Table=docDocumentMainParameter WHERE ModuleID={ModuleID} AND DocumentTypeID=44, ModuleID={ModuleID}, "
+               "DocumentTypeID=44, DocRecipient=1";
+    return QString();
+}
+
+Variant DocumentMain::Property(const QString& name) const {
+    if (name.compare("DocumentID", Qt::CaseInsensitive) == 0) return Variant(documentId_);
+    return Variant();
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+// The host's series and folio service ("QEL.clsMain") and its recalculation of a stored
+// commercial document ("Doc.clsMain").
+#include "CorvaneLib.h"
+#include "HostServices.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+namespace {
+
+RuntimeError NoEngine() { return RuntimeError(91, "Object variable or With block variable not set"); }
+
+class QelMain : public FolioService {
+public:
+    void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
+
+    Variant GetFolioPrefix(int32_t ModuleID, std::optional<int32_t> DepotID) override {
+        if (!engine_) throw NoEngine();
+        const Variant prefix = engine_->dataLayer()->ExecuteScalar(
+            "SELECT FolioPrefix FROM engFolioSerie WHERE DeletedOn is Null AND ModuleID=? AND " + depotTest(DepotID) +
+                " ORDER BY FolioSerieID",
+            params(ModuleID, DepotID));
+        return prefix.isEmpty() ? Variant::Null() : prefix;
+    }
+
+    // Hands out LastFolio + 1 and keeps it as used, inside the caller's transaction.
+    Variant GetNextFolio(int32_t ModuleID, const QString& FolioPrefix, int16_t, std::optional<int32_t> DepotID) override {
+        if (!engine_) throw NoEngine();
+        DataLayer& dl = *engine_->dataLayer();
+        Params p = params(ModuleID, DepotID);
+        p.push_back(Variant(FolioPrefix));
+        const Variant id = dl.ExecuteScalar("SELECT FolioSerieID FROM engFolioSerie WHERE DeletedOn is Null AND ModuleID=? AND " +
+                                                depotTest(DepotID) + " AND IFNULL(FolioPrefix,'')=? ORDER BY FolioSerieID",
+                                            p);
+        if (id.isNull() || id.isEmpty()) return Variant(int32_t(0));
+        dl.ExecuteNonQuery("UPDATE engFolioSerie SET LastFolio=IFNULL(LastFolio,0)+1 WHERE FolioSerieID=?", {id});
+        return dl.ExecuteScalar("SELECT LastFolio FROM engFolioSerie WHERE FolioSerieID=?", {id});
+    }
+
+private:
+    static QString depotTest(std::optional<int32_t> depot) {
+        return depot ? QStringLiteral("DepotID=?") : QStringLiteral("IFNULL(DepotID,0)=0");
+    }
+    static Params params(int32_t module, std::optional<int32_t> depot) {
+        Params p{Variant(module)};
+        if (depot) p.push_back(Variant(*depot));
+        return p;
+    }
+    CorvaneLib* engine_ = nullptr;
+};
+
+class DocMain : public DocumentRecalculation {
+public:
+    void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
+
+    // Totals from the lines: amounts after the line discount, their VAT and retention.
+    void RecalcDocument(int32_t DocumentID) override {
+        if (!engine_) throw NoEngine();
+        engine_->dataLayer()->ExecuteNonQuery(
+            "UPDATE docDocument SET "
+            "SubTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice),0) FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID), "
+            "Discount=(SELECT IFNULL(SUM(Quantity*UnitPrice*IFNULL(DiscountPerc,0)),0) FROM docDocumentItem "
+            "WHERE DocumentID=docDocument.DocumentID), "
+            "TaxTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice*(1-IFNULL(DiscountPerc,0))*IFNULL(TaxPerc,0)),0) "
+            "FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID), "
+            "RetentionTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice*(1-IFNULL(DiscountPerc,0))*IFNULL(RetentionPerc,0)),0) "
+            "FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID) "
+            "WHERE DocumentID=?",
+            {Variant(DocumentID)});
+        engine_->dataLayer()->ExecuteNonQuery(
+            "UPDATE docDocument SET Total=SubTotal-Discount+TaxTotal-RetentionTotal WHERE DocumentID=?",
+            {Variant(DocumentID)});
+    }
+
+private:
+    CorvaneLib* engine_ = nullptr;
+};
+
+Registrar qel("QEL.clsMain", [] { return std::make_shared<QelMain>(); });
+Registrar doc("Doc.clsMain", [] { return std::make_shared<DocMain>(); });
+
+}  // namespace
+
+}  // namespace corvane

@@ -1,0 +1,45 @@
+#pragma once
+// Services of the host's sibling modules that the modules create by identifier and hand
+// the engine: the series and folio service ("QEL.clsMain"), the recalculation of a stored
+// commercial document ("Doc.clsMain") and the stamping module ("CFDI3.clsMain").
+#include <QString>
+#include <optional>
+
+#include "Variant.h"
+
+namespace corvane {
+
+class CorvaneLib;
+
+class PLATFORM_EXPORT FolioService : public Object {
+public:
+    ~FolioService() override;
+    virtual void SetCorvaneLib(CorvaneLib* engine) = 0;
+    // The series of a document module, or of the module at a depot; Null when it has none.
+    virtual Variant GetFolioPrefix(int32_t ModuleID, std::optional<int32_t> DepotID = std::nullopt) = 0;
+    // The next folio of that series, handed out to the caller (it counts as used); 0 when
+    // the series is unknown.
+    virtual Variant GetNextFolio(int32_t ModuleID, const QString& FolioPrefix, int16_t Kind,
+                                 std::optional<int32_t> DepotID = std::nullopt) = 0;
+};
+
+class PLATFORM_EXPORT DocumentRecalculation : public Object {
+public:
+    ~DocumentRecalculation() override;
+    virtual void SetCorvaneLib(CorvaneLib* engine) = 0;
+    // Recomputes the stored document's totals from its lines.
+    virtual void RecalcDocument(int32_t DocumentID) = 0;
+};
+
+class PLATFORM_EXPORT StampingModule : public Object {
+public:
+    ~StampingModule() override;
+    virtual void SetCorvaneLib(CorvaneLib* engine) = 0;
+    int32_t DocumentTypeID = 0;
+    QString AllIDs;  // the docDocument identifiers, separated by commas
+    bool ShowProgress = false;
+    // True when every listed document was stamped.
+    virtual bool Timbrar() = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,317 @@
+// The transfer command end to end, and the waybill it builds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include "CrearTraslado.h"
+#include "TransferFixture.h"
+#include "TrasladoCartaPorte.h"
+#include "frmTrasladoAutotransporte.h"
+
+namespace transfer_test {
+
+class CrearTrasladoTest : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        ownAddr = address("Planta");
+        exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber, AddressDeliveryDetailID) "
+             "VALUES (?, 'EMP010101AAA', ?)",
+             {Variant(own), Variant(ownAddr)});
+        custAddr = address("Entrega");
+        customer = entity("Cliente 'Norte'", custAddr);
+        chofer = driver("Ana", "Ruiz");
+        truck = vehicle("Camión 1", 1, "ABC-12");
+        trailer = vehicle("Caja 1", 2, "REM-1");
+        tube = product("T-1", "Tubo", 1, 2.5, QString::fromUtf8("Sí"));
+        source = document(5, 1, customer, "VehicleID, SalesRepContactID, DepotID",
+                          {Variant(truck), Variant(chofer), Variant(int32_t(4))});
+        line(source, 1, Variant(tube), "T-1", "Tubo", 3);
+        line(source, 2, Variant(""), "", "Tubo 1/2' acero", 2);
+        frmTrasladoAutotransporte::SetModalRunner([this](frmTrasladoAutotransporte& d) { answer(d); });
+    }
+    void TearDown() override {
+        frmTrasladoAutotransporte::SetModalRunner(nullptr);
+        TransferTest::TearDown();
+    }
+    // The dialog's answers: the waybill (driver, vehicle and trailer 2 preset), stamping.
+    void answer(frmTrasladoAutotransporte& d) {
+        ++dialogs;
+        if (cancel) return d.cmdCancel->click();
+        if (waybill) {
+            d.chkEmitirCCP->click();
+            d.cboRemolque2->setCurrentIndex(d.cboRemolque2->findData(trailer));
+            if (d.DistanciaRecorrida == 0) d.txtDistanciaRecorrida->setText("35");
+            if (d.cboContact->currentIndex() < 0) d.cboContact->setCurrentIndex(d.cboContact->findData(chofer));
+            if (d.cboVehicle->currentIndex() < 0) d.cboVehicle->setCurrentIndex(d.cboVehicle->findData(truck));
+        }
+        d.chkTimbrar->setChecked(stamp);
+        d.cmdOK->click();
+    }
+    void run(const QString& selection) {
+        QString ids = selection;
+        CrearTraslado(ids);
+        EXPECT_EQ(ids, selection);
+    }
+    int32_t transfer() { return scalar("SELECT IFNULL(MAX(DocumentID), 0) FROM docDocument WHERE DocumentTypeID=44").toLong(); }
+
+    int32_t ownAddr = 0, custAddr = 0, customer = 0, chofer = 0, truck = 0, trailer = 0, tube = 0, source = 0;
+    bool waybill = true, stamp = true, cancel = false;
+    int dialogs = 0;
+};
+
+TEST_F(CrearTrasladoTest, MakesTheTransferAndItsWaybill) {
+    run(QString::number(source));
+    const int32_t doc = transfer();
+    ASSERT_GT(doc, 0) << boxTexts().join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT SourceDocumentID FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toLong(), source);
+    EXPECT_EQ(scalar("SELECT BusinessEntityID FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toLong(), customer);
+    EXPECT_EQ(scalar("SELECT DepotID FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toLong(), 4);
+    EXPECT_EQ(scalar("SELECT ReceptorUsoCFDI FROM docDocumentCFD WHERE DocumentID=?", {Variant(doc)}).text(), "P01");
+    EXPECT_EQ(scalar("SELECT group_concat(Description || ':' || Quantity || ':' || UnitPrice || ':' || Total, '|') "
+                     "FROM (SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY LineNumber)",
+                     {Variant(doc)})
+                  .text(),
+              "Tubo:3.0:0.0:0.0|Tubo 1/2' acero:2.0:0.0:0.0");
+    // The line without a product got one by its description.
+    EXPECT_EQ(count("orgProduct", "ProductName=?", {Variant("Tubo 1/2' acero")}), 1);
+    EXPECT_EQ(count("docDocumentItem", "DocumentID=? AND ProductID>0", {Variant(doc)}), 2);
+
+    ASSERT_EQ(count("docTransport"), 1);
+    const int32_t transport = scalar("SELECT TransportID FROM docTransport").toLong();
+    EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport").toLong(), doc);
+    clsCartaPorte cp;
+    cp.Load(transport);
+    ASSERT_EQ(cp.Ubicaciones()->Count(), 2);
+    const auto origin = cp.Ubicaciones()->Item(1), dest = cp.Ubicaciones()->Item(2);
+    EXPECT_EQ(origin->AddressDetailID, ownAddr);
+    EXPECT_EQ(dest->AddressDetailID, custAddr);
+    EXPECT_EQ(origin->IDUbicacion, "OR" + QString::number(origin->UbicacionID).rightJustified(6, '0'));
+    EXPECT_EQ(dest->NombreRemitenteDestinatario, "Cliente 'Norte'");
+    EXPECT_EQ(cp.Mercancias()->Count(), 2);
+    EXPECT_EQ(cp.FigurasTransporte()->Item(1)->NumLicencia, "LIC-77");
+    EXPECT_EQ(cp.Mercancias()->Autotransporte()->VehicleID, truck);
+
+    // The waybill is incomplete for the SAT (no postal data): it opens instead of being stamped.
+    EXPECT_EQ(Calls(), QStringList{"Transport:" + QString::number(transport)});
+    EXPECT_TRUE(boxTexts().contains(
+        QString::fromUtf8("Validación: El complemento de carta porte trae errores y no puede ser timbrado")))
+        << boxTexts().join('\n').toStdString();
+
+    // A second run finds the transfer.
+    corvane::Boxes::Reset();
+    run(QString::number(source));
+    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(
+                              "Validación: Ya existe un documento de traslado relacionado con este documento")});
+    EXPECT_EQ(dialogs, 1);
+    // One that was deleted does not count.
+    exec("UPDATE docDocument SET DeletedOn='2024-01-01' WHERE DocumentID=?", {Variant(doc)});
+    waybill = false;
+    stamp = false;
+    run(QString::number(source));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Calls().last(), "Document:" + QString::number(transfer()));
+}
+
+TEST_F(CrearTrasladoTest, WithoutTheWaybillItIsStampedOrOpened) {
+    exec("INSERT INTO engDefaultValue (DefaultKey, OwnedBusinessEntityID, DefaultValue) VALUES ('CFDI_DLL', ?, 'CFDI3')",
+         {Variant(own)});
+    waybill = false;
+    run(QString::number(source));
+    EXPECT_EQ(Calls(), QStringList{"Timbrar:44:" + QString::number(transfer())});
+    EXPECT_EQ(count("docTransport"), 0);
+}
+
+TEST_F(CrearTrasladoTest, TheSelectionIsCheckedBeforeAnyUse) {
+    struct Case { QString selection; QString box; };
+    const QString invalid = QString::fromUtf8("Validación: La selección no es válida: se esperaba el número de un documento");
+    const Case cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {QString::number(source) + "," + QString::number(source + 1),
+         QString::fromUtf8("Validación: Solo puede seleccionar un documento a la vez")},
+        {"1 OR 1=1", invalid},
+        {"0) OR (1=1", invalid},
+        {"-3", invalid},
+        {"0", invalid},
+        {"abc", invalid},
+    };
+    const auto before = rowCounts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection.toStdString());
+        corvane::Boxes::Reset();
+        run(c.selection);
+        EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(rowCounts(), before);
+    EXPECT_TRUE(Calls().isEmpty());
+}
+
+TEST_F(CrearTrasladoTest, CancellingWritesNothing) {
+    cancel = true;
+    const auto before = rowCounts();
+    run(QString::number(source));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(rowCounts(), before);
+    EXPECT_TRUE(Calls().isEmpty());
+}
+
+TEST_F(CrearTrasladoTest, ASideWithoutAddressIsRefusedBeforeAnythingIsWritten) {
+    const int32_t nowhere = entity("Sin domicilio");
+    const int32_t src = document(5, 1, nowhere);
+    line(src, 1, Variant(tube), "T-1", "Tubo", 1);
+    const auto before = rowCounts();
+    run(QString::number(src));
+    EXPECT_EQ(rowCounts(), before);
+    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(
+                              "Validación: La empresa 'Sin domicilio' (destino del traslado) no tiene dirección asociada")});
+    EXPECT_TRUE(Calls().isEmpty());
+}
+
+TEST_F(CrearTrasladoTest, AFailureAnywhereWritesNothing) {
+    struct Case { const char* name; const char* trigger; const char* box; };
+    const Case cases[] = {
+        {"a new product", "BEFORE INSERT ON orgProduct", "SetProduct"},
+        {"the document", "BEFORE INSERT ON docDocument WHEN NEW.DocumentTypeID = 44", "Document.Save"},
+        {"a line", "BEFORE INSERT ON docDocumentItem WHEN NEW.LineNumber = 2", "Document.Save"},
+        {"the catalogue", "BEFORE INSERT ON cEstrava", "CrearTraslado"},
+        {"the waybill", "BEFORE INSERT ON docTransportMercancia", "Mercancia.Save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        Calls().clear();
+        exec(QString("CREATE TRIGGER injected %1 BEGIN SELECT RAISE(ABORT, 'falla inyectada'); END").arg(c.trigger));
+        const auto before = rowCounts();
+        run(QString::number(source));
+        exec("DROP TRIGGER injected");
+        EXPECT_EQ(rowCounts(), before);
+        EXPECT_TRUE(Calls().isEmpty());
+        const QStringList titles = [&] {
+            QStringList t;
+            for (const auto& b : corvane::Boxes::Shown()) t << b.title;
+            return t;
+        }();
+        EXPECT_TRUE(titles.contains(c.box)) << boxTexts().join('\n').toStdString();
+        EXPECT_FALSE(boxTexts().join('\n').contains("Validación: El complemento"));
+    }
+}
+
+// ---------------------------------------------------------------- the waybill of a transfer
+
+class TransferWaybill : public CrearTrasladoTest {
+protected:
+    std::shared_ptr<clsCartaPorte> build(const TrasladoLado& origen, const TrasladoLado& destino, int32_t trailer1,
+                                         int32_t trailer2) {
+        doc = std::make_shared<clsDocument>();
+        auto item = doc->DocumentItems->Add(QString("IDNew"));
+        item->ProductID = tube;
+        EXPECT_TRUE(item->SetProduct());
+        item->Quantity = 3;
+        item->Description = "Tubo";
+        TrasladoCartaPorteDatos in;
+        in.DocumentID = 77;
+        in.Document = doc.get();
+        in.Origen = origen;
+        in.Destino = destino;
+        in.FechaHoraSalida = QDateTime(QDate(2024, 3, 10), QTime(11, 0));
+        in.FechaHoraLlegada = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
+        in.ContactID = chofer;
+        in.VehicleID = truck;
+        in.RemolqueVehicleID1 = trailer1;
+        in.RemolqueVehicleID2 = trailer2;
+        in.DistanciaRecorrida = 35;
+        docs.push_back(std::make_shared<clsCartaPortes>());
+        return CrearCartaPorteTraslado(*docs.back(), in);
+    }
+    std::vector<std::shared_ptr<clsCartaPortes>> docs;
+    std::shared_ptr<clsDocument> doc;
+};
+
+TEST_F(TransferWaybill, HeaderOperatorGoodsAndVehicle) {
+    // Decimal commas in the user's locale do not reach the complement's dimensions.
+    struct SpanishLocale {
+        QLocale previous;
+        SpanishLocale() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
+        ~SpanishLocale() { QLocale::setDefault(previous); }
+    };
+    std::shared_ptr<clsCartaPorte> cp;
+    {
+        SpanishLocale spanish;
+        cp = build({customer, custAddr, ""}, {own, ownAddr, ""}, 0, trailer);
+    }
+    EXPECT_EQ(cp->Key, "IDNew");
+    EXPECT_EQ(cp->DocumentID, 77);
+    EXPECT_EQ(cp->TranspInternac, "No");
+    EXPECT_EQ(cp->PaisOrigenDestinoID, 412);
+    EXPECT_TRUE(cp->Autotransporte);
+    const auto f = cp->FigurasTransporte()->Item("ID-1");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->TipoFigura, "01");
+    EXPECT_EQ(f->NombreFigura, "Ana Ruiz");
+    EXPECT_EQ(f->NumLicencia, "LIC-77");
+    EXPECT_EQ(f->RFCFigura, "XAXX010101000");
+    EXPECT_EQ(f->ResidenciaFiscalFigura, "MEX");
+    EXPECT_EQ(f->Domicilio()->Calle, "Calle del chofer");
+
+    const auto m = cp->Mercancias()->Item(1);
+    EXPECT_EQ(cp->Mercancias()->UnidadPeso, "KGM");
+    EXPECT_EQ(m->Dimensiones, "30/20/12.5cm");
+    EXPECT_DOUBLE_EQ(m->PesoEnKg, 7.5);
+    EXPECT_EQ(m->MaterialPeligroso, QString::fromUtf8("Sí"));
+    EXPECT_EQ(m->Moneda, "MXN");
+    EXPECT_EQ(m->BienesTransp, "24101500");
+
+    const auto road = cp->Mercancias()->Autotransporte();
+    EXPECT_EQ(road->IdentificacionVehicular()->PlacaVM, "ABC-12");
+    EXPECT_EQ(road->Seguros()->AseguraRespCivil, "Seguros MX");
+    EXPECT_DOUBLE_EQ(road->Seguros()->PrimaSeguro, 1500);
+    // Only slot 2 chosen: one trailer, under ID2.
+    ASSERT_EQ(road->Remolques()->Count(), 1);
+    ASSERT_NE(road->Remolques()->Item("ID2"), nullptr);
+    EXPECT_EQ(road->Remolques()->Item("ID2")->Placa, "REM-1");
+
+    const auto o = cp->Ubicaciones()->Item("ID-1"), d = cp->Ubicaciones()->Item("ID-2");
+    EXPECT_EQ(o->TipoUbicacion, "Origen");
+    EXPECT_EQ(d->TipoUbicacionID, 1);
+    EXPECT_DOUBLE_EQ(d->DistanciaRecorrida, 35);
+    EXPECT_EQ(o->RFCRemitenteDestinatario, "RFC" + QString::number(customer));
+    EXPECT_EQ(o->ResidenciaFiscal, "MEX");
+}
+
+TEST_F(TransferWaybill, CatalogueRowsByAddress) {
+    // Origin and destination at one address: one catalogue row, found again by the destination.
+    const int rows = count("cEstrava");
+    auto same = build({own, ownAddr, "Norte"}, {own, ownAddr, "Sur"}, 0, 0);
+    EXPECT_EQ(count("cEstrava"), rows + 1);
+    const auto o = same->Ubicaciones()->Item(1), d = same->Ubicaciones()->Item(2);
+    EXPECT_EQ(o->UbicacionID, d->UbicacionID);
+    EXPECT_EQ(o->IDUbicacion, "OR" + QString::number(o->UbicacionID).rightJustified(6, '0'));
+    EXPECT_EQ(d->IDUbicacion, "DE" + QString::number(o->UbicacionID).rightJustified(6, '0'));
+    EXPECT_EQ(o->UbicacionNombre, QString::fromUtf8("Empresa - (Almacén Norte)"));
+    EXPECT_EQ(d->UbicacionNombre, QString::fromUtf8("Empresa - (Almacén Norte)"));
+    // The destination's entity had no link to the address: one is made, named after its depot.
+    EXPECT_EQ(count("orgAddress", "BusinessEntityID=? AND AddressDetailID=? AND AddressTypeID=3 AND AddressName='Sur'",
+                    {Variant(own), Variant(ownAddr)}),
+              1);
+    EXPECT_EQ(d->Domicilio()->Nombre, "Sur");
+
+    // A catalogue row of another entity is used; an existing link without a name reads "Dirección Entrega".
+    exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, IsMainAddress) VALUES (?, ?, 2, -1)",
+         {Variant(customer), Variant(ownAddr)});
+    auto other = build({customer, ownAddr, ""}, {customer, custAddr, ""}, 0, 0);
+    EXPECT_EQ(other->Ubicaciones()->Item(1)->UbicacionID, o->UbicacionID);
+    EXPECT_EQ(other->Ubicaciones()->Item(1)->Domicilio()->Nombre, QString::fromUtf8("Dirección Entrega"));
+    EXPECT_EQ(other->Ubicaciones()->Item(2)->UbicacionNombre, "Cliente 'Norte'");
+}
+
+TEST(TransferWaybillText, Dimensiones) {
+    struct Case { double l, h, w; QString text; };
+    for (const Case& c : {Case{30, 20, 12.5, "30/20/12.5cm"}, Case{30, 20, 0, ""}, Case{0.25, 1, 1000000, "0.25/1/1000000cm"}})
+        EXPECT_EQ(DimensionesText(c.l, c.h, c.w, "cm"), c.text);
+}
+
+}  // namespace transfer_test

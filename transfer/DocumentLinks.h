@@ -1,0 +1,32 @@
+#pragma once
+// The links from a waybill or a transfer to the host's other modules: the document module
+// in which to create a document, opening a commercial document or a waybill, and having
+// documents stamped. Each shows its own box on failure and gives its neutral result.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace transport {
+
+// The host document module in which to create a document of a type for a kind of
+// recipient: the module parameter ParameterKey of ModuleID when that is set (ModuleID 0
+// reads none), else the one module of vwQELDocumentMainParameters, or the one the user
+// picks among several (ModuleChooser; none picked gives 0). 0 when there is none.
+int32_t GetCopyToModuleID(int32_t ModuleID, const QString& ParameterKey, const QString& ParameterCaption,
+                          int32_t DocumentTypeID, int32_t DocRecipientID);
+// Picks one of the modules (identifiers and names, same order); 0 for none. The default
+// asks the user; tests replace it.
+using ModuleChooserFn = std::function<int32_t(const QList<int32_t>& ids, const QStringList& names)>;
+void SetModuleChooser(ModuleChooserFn chooser);
+
+// Opens the document modally in the host's document module (ModuleID 0 or less: the
+// document's own module); the document shown, 0 on failure.
+int32_t OpenDocument(int32_t DocumentID, int32_t ModuleID);
+// Opens the stored waybill in a new window of this module; the waybill, 0 on failure.
+int32_t OpenTransport(int32_t TransportID);
+// Has the listed documents (identifiers separated by commas) stamped by the host's stamping
+// module named by the default CFDI_DLL; true when they were stamped.
+bool TimbrarDocumentos(const QString& AllIDs);
+
+}  // namespace transport

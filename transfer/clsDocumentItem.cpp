@@ -1,0 +1,81 @@
+// Binding a document line to a host product: find it by identifier, code or name, create
+// it from the line when there is none, or copy its data into the line.
+#include "clsDocumentItem.h"
+
+#include "AddressRows.h"
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "ReconcileRows.h"
+
+namespace transport {
+
+using corvane::Variant;
+using reconcile::Rows;
+
+namespace {
+
+constexpr int32_t kNewProductType = 10;
+constexpr int32_t kServiceProductType = 4;
+constexpr int32_t kVat16TaxType = 5;
+constexpr double kVat16 = 0.16;
+
+int32_t ProductOf(const QString& criteria, const corvane::Params& params) {
+    return reconcile::LookupId("ProductID", "orgProduct", "DeletedOn is Null AND " + criteria, params);
+}
+
+}  // namespace
+
+bool clsDocumentItem::SetProduct() {
+    return corvane::GuardedRun("SetProduct", [&] {
+        corvane::CorvaneLib* engine = Engine();
+        if (ProductID == 0) {
+            if (!ProductKey.isEmpty()) {
+                ProductID = ProductOf("ProductKey=?", {Variant(ProductKey)});
+                if (ProductID == 0) ProductID = ProductOf("ProductName=?", {Variant(Description)});
+            } else {
+                ProductID = ProductOf("ProductTypeID=? AND ProductName=?",
+                                      {Variant(kServiceProductType), Variant(Description)});
+            }
+        }
+        if (ProductID <= 0) {
+            TaxTypeID = kVat16TaxType;
+            TaxPerc = kVat16;
+            RetentionPerc = 0;
+            Rows rs("SELECT * FROM orgProduct WHERE ProductID is Null");
+            rs->AddNew();
+            rs->Fields("ProductTypeID") = Variant(kNewProductType);
+            rs->Fields("ProductKey") = TextOrNull(ProductKey);
+            rs->Fields("ProductName") = TextOrNull(Description);
+            rs->Fields("ApplyGlobalDiscount") = Variant(true);
+            rs->Fields("Unit") = TextOrNull(Unit);
+            rs->Fields("CurrencyID") = Variant(CurrencyID);
+            rs->Fields("ClaveProdServ") = TextOrNull(ClaveProdServ);
+            rs->Fields("ClaveUnidad") = TextOrNull(ClaveUnidad);
+            rs->Fields("TaxTypeID") = Variant(kVat16TaxType);
+            rs->Fields("TaxPerc") = Variant(kVat16);
+            rs->Fields("ProductWidth") = Variant(DimensionAnchura);
+            rs->Fields("ProductHeight") = Variant(DimensionAltura);
+            rs->Fields("ProductLength") = Variant(DimensionLongitud);
+            reconcile::Stamp(*rs);
+            rs->Update();
+            ProductID = rs->Fields("ProductID").Value().toLong();
+            return;
+        }
+        Rows rs("SELECT * FROM orgProduct WHERE ProductID=?", {Variant(ProductID)});
+        if (rs->Eof()) return;
+        ProductKey = rs->Value("ProductKey").text();
+        Unit = rs->Value("Unit").text();
+        TaxTypeID = engine->getValue(rs->Value("TaxTypeID")).toLong();
+        CurrencyID = engine->getValue(rs->Value("CurrencyID")).toLong();
+        TaxPerc = engine->DlookupValue("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {Variant(TaxTypeID)}).toDouble();
+        RetentionPerc =
+            engine->DlookupValue("Retencion_IVA", "vwQELTaxPerc", "TaxTypeID=?", {Variant(TaxTypeID)}).toDouble();
+        ClaveProdServ = rs->Value("ClaveProdServ").text();
+        ClaveUnidad = rs->Value("ClaveUnidad").text();
+        DimensionAnchura = engine->getValue(rs->Value("ProductWidth")).toDouble();
+        DimensionAltura = engine->getValue(rs->Value("ProductHeight")).toDouble();
+        DimensionLongitud = engine->getValue(rs->Value("ProductLength")).toDouble();
+    });
+}
+
+}  // namespace transport
