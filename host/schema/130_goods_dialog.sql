@@ -34,6 +34,10 @@ DROP TABLE engRefClaveProdServ;
 ALTER TABLE engRefClaveProdServNueva RENAME TO engRefClaveProdServ;
 CREATE INDEX IF NOT EXISTS ixClaveProdServClave ON engRefClaveProdServ (Clave);
 CREATE INDEX IF NOT EXISTS ixClaveProdServParent ON engRefClaveProdServ (ParentID);
+-- The word search reads the search text of the entries it may list from this index
+-- alone, and the row only of an entry that matches.
+CREATE INDEX IF NOT EXISTS ixClaveProdServBusqueda ON engRefClaveProdServ (Busqueda)
+  WHERE Nivel in(-1,4,5) AND CartaPorte<>0 AND DeletedOn is null;
 CREATE INDEX IF NOT EXISTS ixClaveProdServFavorite ON orgClaveProdServFavorite (BusinessEntityID, ClaveProdServID);
 
 -- The list price of a product, which the goods dialog takes as the goods' value.
