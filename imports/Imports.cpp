@@ -2,7 +2,6 @@
 
 namespace transport {
 
-// The workbook reader comes with the workbook import.
-void ImportarExcel(frmMain*, int16_t) {}
+// The CFDI imports are in Cfdi*.cpp, the workbook import in ExcelImport.cpp.
 
 }  // namespace transport
