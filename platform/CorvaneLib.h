@@ -124,6 +124,19 @@ public:
     // one word is a given name. Any other part name gives empty text.
     virtual QString GetContactPartName(const QString& part, const QString& name);
 
+    // --- Products and units (the goods dialog)
+    // How many base units of a product one unit of another name holds (the factor that
+    // turns one base unit into that unit): 1 for the base unit itself, the product's own
+    // conversion when the host has one, 0 when it knows none.
+    virtual double GetCoefConversion(int productId, const QString& baseUnit, const QString& unit);
+    // Empties the combo and adds one entry per row of the table (or view) that meets the
+    // criteria, in the order of orderColumn, showing textColumn with idColumn as item
+    // data (none when idColumn is empty). The names must be plain names; the criteria
+    // text is the caller's own SQL, never outside text.
+    virtual void FillComboFromTable(QComboBox* combo, const QString& table, const QString& textColumn,
+                                    const QString& idColumn, const QString& orderColumn,
+                                    const QString& criteria = QString());
+
     // --- Checks and shell services of the document panels
     // False when the control holds no valid choice (a combo with nothing selected, an
     // empty text box, or a code box whose "Tag" holds no code); the user is told with
