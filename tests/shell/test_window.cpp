@@ -254,9 +254,11 @@ TEST_F(Window, CtrlEnterInAnEditBoxOfAPanelSavesOnce) {
     scripted->changed = true;
     engine.take();
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    // Read before the closed window (and its panel) is deleted.
+    const int saves = scripted->saves;
     flush();
     EXPECT_EQ(engine.take().count("SaveAndClose"), 1);
-    EXPECT_EQ(scripted->saves, 1);
+    EXPECT_EQ(saves, 1);
     EXPECT_TRUE(w.isNull());
 }
 
