@@ -58,10 +58,18 @@ TEST_F(DocumentLinksTest, SeveralModulesAreOfferedByNameAndTheChoiceCanBecomeThe
                      {Variant(kKey), Variant(ownModule()), Variant(QString::number(second))})
                   .toLong(),
               1);
-    // ... and used from then on without asking.
+    // ... and used from then on without asking (a chooser shown now is cancelled and noted).
     corvane::Boxes::Reset();
+    bool asked = false;
+    QTimer::singleShot(50, [&asked] {
+        if (auto* d = qobject_cast<frmModules*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->cmdCancel->click();
+        }
+    });
     EXPECT_EQ(choose(), second);
-    EXPECT_EQ(choose(), second);
+    flush();
+    EXPECT_FALSE(asked);
     // Choosing again with the box ticked updates that one row.
     sql("DELETE FROM engModuleParameter WHERE ParameterKey=?", {Variant(kKey)});
     OnDialog<frmModules>([&](frmModules* d) {

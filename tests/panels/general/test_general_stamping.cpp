@@ -99,14 +99,14 @@ TEST_F(StampingTest, RelatedDocumentIsSavedWithTheWaybillAndStampedOnce) {
 
 TEST_F(StampingTest, AComplementThatBreaksWhileTheWindowSavesIsNotStamped) {
     const int32_t traslado = document(44, "18");
-    // Another panel of the window writes into the waybill when the window saves: here it
-    // removes the only destination, after the count of diagnostics was taken.
+    // Another panel of the window writes into the waybill when the window saves, after the
+    // count of diagnostics was taken: here an RFC that breaks its pattern.
     class WritingPanel : public transport::Panel {
     public:
         using Panel::Panel;
         bool SaveData() override {
             auto* w = dynamic_cast<transport::frmMain*>(Frm);
-            w->ucGeneral->CartaPorte->Ubicaciones()->Remove(2);
+            w->ucGeneral->CartaPorte->Ubicaciones()->Item(2)->RFCRemitenteDestinatario = "R";
             return true;
         }
     };
@@ -122,6 +122,8 @@ TEST_F(StampingTest, AComplementThatBreaksWhileTheWindowSavesIsNotStamped) {
     w->DefaultTab = 1;
     w->show();
     flush();
+    w->ucGeneral->CartaPorte = doc;
+    w->ucGeneral->LoadControlWithData();
     w->ucExtraFields->LoadData();
     ASSERT_TRUE(w->ucExtraFields->DataLoaded());
     transport::ExecuteCommand(w, "TimbrarCFDI");
@@ -308,7 +310,7 @@ TEST_F(StampingTest, TheCurrencyOfAGoodsLineIsOnlyData) {
     QPointer<transport::frmMain> w = openWaybill();
     auto goods = w->ucGeneral->CartaPorte->Mercancias();
     goods->Item(1)->Moneda = "USD";
-    goods->Item(2)->Moneda = "X' OR '1'='1";
+    goods->Item(2)->Moneda = "M'N";
     answerDialog(false, 1, "Traslado");
     transport::ExecuteCommand(w, "TimbrarCFDI");
     flush();
