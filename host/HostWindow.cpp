@@ -13,6 +13,7 @@
 #include "BoxService.h"
 #include "HostEngine.h"
 #include "ObjectRegistry.h"
+#include "frmCfdiEmitidos.h"
 
 namespace corvane {
 
@@ -23,6 +24,12 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     bar->addAction("Abrir", this, [this] { openRecord(); });
     bar->addAction("Eliminar", this, [this] { deleteRecords(); });
     bar->addAction("Actualizar", this, [this] { RefreshList(); });
+    bar->addAction("CFDI emitidos", this, [this] {
+        auto* w = findChild<frmCfdiEmitidos*>();
+        if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
+        w->show();
+        w->raise();
+    });
 
     functions_ = addToolBar("Funciones");
     functions_->setObjectName("functions");

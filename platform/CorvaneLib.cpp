@@ -1,14 +1,17 @@
 #include "CorvaneLib.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QWidget>
@@ -386,6 +389,52 @@ QString CorvaneLib::GetContactPartName(const QString& part, const QString& name)
     if (part.compare("LastNameFather", Qt::CaseInsensitive) == 0) return surnames >= 1 ? words[n - surnames] : QString();
     if (part.compare("LastNameMother", Qt::CaseInsensitive) == 0) return surnames == 2 ? words[n - 1] : QString();
     return QString();
+}
+
+// ---------------------------------------------------------------- products and units
+
+double CorvaneLib::GetCoefConversion(int productId, const QString& baseUnit, const QString& unit) {
+    if (!unit.trimmed().isEmpty() && unit.trimmed().compare(baseUnit.trimmed(), Qt::CaseInsensitive) == 0) return 1;
+    if (!dataLayer()->TableExists("orgProductUnit")) return 0;
+    const Variant f = dataLayer()->Dlookup("Factor", "orgProductUnit",
+                                           "ProductID=? AND UnitName=? AND DeletedOn is Null",
+                                           {Variant(int32_t(productId)), Variant(unit.trimmed())});
+    double d = 0;
+    if (f.isNull() || f.isEmpty()) return 0;
+    if (f.type() == VarType::String) return ParseNumber(f.toString(), &d) ? d : 0;
+    return f.toDouble();
+}
+
+void CorvaneLib::FillComboFromTable(QComboBox* combo, const QString& table, const QString& textColumn,
+                                    const QString& idColumn, const QString& orderColumn, const QString& criteria) {
+    if (!combo) return;
+    static const QRegularExpression plainName("^[A-Za-z_][A-Za-z0-9_]*$");
+    for (const QString& name : {table, textColumn, orderColumn})
+        if (!plainName.match(name).hasMatch()) throw RuntimeError(5, "Invalid procedure call or argument");
+    if (!idColumn.isEmpty() && !plainName.match(idColumn).hasMatch())
+        throw RuntimeError(5, "Invalid procedure call or argument");
+    combo->clear();
+    QString sql = "SELECT [" + textColumn + "]" + (idColumn.isEmpty() ? QString() : ", [" + idColumn + "]") +
+                  " FROM [" + table + "]";
+    if (!criteria.trimmed().isEmpty()) sql += " WHERE " + criteria;
+    sql += " ORDER BY [" + orderColumn + "]";
+    RecordsetPtr rs = dataLayer()->GetRecordset(sql);
+    while (!rs->Eof()) {
+        const QString text = rs->Fields(0).Value().text();
+        if (idColumn.isEmpty()) combo->addItem(text);
+        else combo->addItem(text, rs->Fields(1).Value().toQVariant());
+        rs->MoveNext();
+    }
+    dataLayer()->Dispose(rs);
+}
+
+QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
+    if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
+    // "Caption (*.ext)|*.ext|..." lists pairs of caption and pattern; the dialog wants the captions.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) filters << parts[i];
+    return QFileDialog::getOpenFileName(frm_, title, initialDir, filters.join(QStringLiteral(";;")));
 }
 
 }  // namespace corvane

@@ -111,12 +111,31 @@ public:
     // --- Panels of a document window by their Tag (the window's ribbon update)
     virtual QWidget* GetPanel(QWidget* window, int tag);
 
+    // --- File dialogs
+    // The path of a file the user picks to open, empty text when cancelled. The filter
+    // is written "Caption (*.ext)|*.ext". Without interactive boxes (tests, batch runs)
+    // no dialog opens and the answer is empty text.
+    virtual QString CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter);
+
     // --- Names of people (the contact a transport figure creates)
     // One part of a full name written the Mexican way: "FirstName" (the given names),
     // "LastNameFather" or "LastNameMother" (the two surnames). With three words or more
     // the last two are the surnames; two words are a given name and the father's surname;
     // one word is a given name. Any other part name gives empty text.
     virtual QString GetContactPartName(const QString& part, const QString& name);
+
+    // --- Products and units (the goods dialog)
+    // How many base units of a product one unit of another name holds (the factor that
+    // turns one base unit into that unit): 1 for the base unit itself, the product's own
+    // conversion when the host has one, 0 when it knows none.
+    virtual double GetCoefConversion(int productId, const QString& baseUnit, const QString& unit);
+    // Empties the combo and adds one entry per row of the table (or view) that meets the
+    // criteria, in the order of orderColumn, showing textColumn with idColumn as item
+    // data (none when idColumn is empty). The names must be plain names; the criteria
+    // text is the caller's own SQL, never outside text.
+    virtual void FillComboFromTable(QComboBox* combo, const QString& table, const QString& textColumn,
+                                    const QString& idColumn, const QString& orderColumn,
+                                    const QString& criteria = QString());
 
     // --- Checks and shell services of the document panels
     // False when the control holds no valid choice (a combo with nothing selected, an

@@ -316,10 +316,16 @@ RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const 
             if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = row[2].text();
         }
     }
+    rs->handedOut_ = true;
+    ++outstanding_;
     return rs;
 }
 
 void DataLayer::Dispose(RecordsetPtr& rs) {
+    if (rs && rs->handedOut_) {
+        rs->handedOut_ = false;
+        --outstanding_;
+    }
     if (rs) rs->Close();
     rs.reset();
 }

@@ -39,6 +39,8 @@ public:
     // Params bind to "?" placeholders in order.
     RecordsetPtr GetRecordset(const QString& query, bool readOnly = true, const Params& params = {});
     void Dispose(RecordsetPtr& rs);
+    // Recordsets handed out by GetRecordset and not handed back with Dispose yet.
+    int OutstandingRecordsets() const { return outstanding_; }
     Variant Dlookup(const QString& column, const QString& table, const QString& condition, const Params& params = {});
     int ExecuteNonQuery(const QString& statement, const Params& params = {});
     Variant ExecuteScalar(const QString& query, const Params& params = {});
@@ -81,6 +83,7 @@ private:
     QString journalMode_;
     sqlite3* db_ = nullptr;  // the connection's handle, for the statements kept prepared
     int depth_ = 0;
+    int outstanding_ = 0;
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
     // the least recently used goes when the cache is full.
     QHash<QString, std::shared_ptr<Prepared>> cache_;

@@ -46,6 +46,9 @@ public:
     // A property read by name after a modal OpenForm (the record the window ended on,
     // such as "ProductID" or "UbicacionID"); Empty when the module has no such property.
     virtual Variant Property(const QString& /*name*/) const { return Variant(); }
+    // A property written by name before OpenForm (such as "UbicacionNombre"); a module
+    // without such a property ignores it.
+    virtual void SetProperty(const QString& /*name*/, const Variant& /*value*/) {}
 };
 
 }  // namespace corvane

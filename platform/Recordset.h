@@ -82,6 +82,7 @@ private:
     std::vector<bool> assigned_;  // columns written since the last Update
     int pos_ = 0;
     Edit edit_ = Edit::None;
+    bool handedOut_ = false;  // counted by the data layer until Dispose
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

@@ -7,4 +7,6 @@ BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_BENCH=ON ${CMAKE_EXTRA:-} >/dev/null
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
+# The sanitizer build reports leaks; those of system libraries at exit are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 300

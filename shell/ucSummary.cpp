@@ -55,6 +55,12 @@ void ucSummary::LoadData() {
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT * FROM [" + Frm->QuerySummary() + "] WHERE " + Frm->PrimaryKey + "=?", true, {Variant(Frm->ID)});
         snapshot_ = FillPanelFields(context, UserControls(), *rs);
+        // The engine's binding fills inputs only; the bound labels show the row here.
+        for (QLabel* label : findChildren<QLabel*>()) {
+            const QString field = label->property("DataField").toString();
+            if (label == lblID_ || field.isEmpty() || !rs->HasField(field)) continue;
+            label->setText(rs->Eof() ? QString() : rs->Value(field).text());
+        }
         dl.Dispose(rs);
         setIdLabel();
     } else {

@@ -1,13 +1,297 @@
 #include "ucFigurasTransporte.h"
 
+#include <QFrame>
+#include <QIcon>
 #include <QLabel>
+
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "Siblings.h"
+#include "Twips.h"
+#include "clsCartaPorte.h"
+#include "frmFiguraTransporte.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
 
 namespace transport {
 
+using corvane::GridColumn;
+using corvane::GridEdit;
+using corvane::Variant;
+
+namespace {
+
+constexpr long kTitleColor = 15849921;
+constexpr long kDeadColor = 13617917;
+constexpr long kTitleTextColor = 0x793F0F;
+
+int32_t number(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    double d = 0;
+    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
+    return n.toLong();
+}
+
+template <class F>
+void step(F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+void CompleteFigura(clsFiguraTransporte& f) {
+    corvane::DataLayer& dl = Data();
+    Variant country;
+    if (f.BusinessEntityID > 0) {
+        const corvane::Params id{Variant(f.BusinessEntityID)};
+        f.RFCFigura = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
+        f.NombreFigura = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", id).text();
+        f.NumRegIdTribFigura = dl.Dlookup("NumRegIdTrib", "orgBusinessEntity", "BusinessEntityID=?", id).text();
+        country = Engine()->DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=?", id);
+    } else if (f.ContactID > 0) {
+        const corvane::Params id{Variant(f.ContactID)};
+        f.RFCFigura = dl.Dlookup("OfficialNumber", "orgContactMainInfo", "ContactID=?", id).text();
+        f.NombreFigura = dl.Dlookup("ContactName", "vwQELContactList", "ContactID=?", id).text();
+        f.NumRegIdTribFigura.clear();
+        country = Engine()->DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=?", id);
+    } else {
+        return;
+    }
+    f.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
+}
+
 ucFigurasTransporte::ucFigurasTransporte(QWidget* parent) : Panel("ucFigurasTransporte", 7, parent) {
-    auto* status = new QLabel(this);
-    status->setObjectName("lblDocStatus");
-    status->hide();
+    setAutoFillBackground(true);
+    SetBackColor(this, 0xFFFFFF);
+    QFont f = font();
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSizeF(8.25);
+    setFont(f);
+
+    picTitle0 = new QFrame(this);
+    picTitle0->setObjectName("picTitle0");
+    picTitle0->setAutoFillBackground(true);
+    SetBackColor(picTitle0, kTitleColor);
+    picTitle0->setGeometry(0, 0, Px(12790), Px(375));
+    QFont titleFont = font();
+    titleFont.setPointSizeF(12);
+    titleFont.setBold(true);
+    auto* icon = new QLabel(picTitle0);
+    icon->setObjectName("imgTitle0");
+    icon->setPixmap(QIcon(":/ribbon/FigurasTransporte.png").pixmap(Px(255)));
+    icon->setGeometry(Px(120), Px(60), Px(255), Px(255));
+    auto* caption = new QLabel("Figuras de transporte", picTitle0);
+    caption->setObjectName("lblTitle");
+    caption->setFont(titleFont);
+    caption->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
+    caption->setGeometry(Px(480), Px(30), Px(6000), Px(330));
+    lblDocStatus = new QLabel("SUPRIMIDO", picTitle0);
+    lblDocStatus->setObjectName("lblDocStatus");
+    lblDocStatus->setFont(titleFont);
+    lblDocStatus->setStyleSheet("color: red;");
+    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblDocStatus->setGeometry(Px(8000), Px(30), Px(4500), Px(330));
+    lblDocStatus->hide();
+
+    jgdItems = new corvane::UnboundGrid(this);
+    jgdItems->setObjectName("jgdItems");
+    const struct {
+        const char* key;
+        const char* caption;
+        bool shown;
+        GridEdit edit;
+        int width;
+    } columns[] = {
+        {"ID", "ID", false, GridEdit::None, 100},
+        {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
+        {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
+        {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
+    };
+    for (const auto& c : columns) {
+        GridColumn col;
+        col.Key = c.key;
+        col.Caption = QString::fromUtf8(c.caption);
+        col.Visible = c.shown;
+        col.Edit = c.edit;
+        col.Width = c.width;
+        jgdItems->AddColumn(col);
+    }
+    jgdItems->SetAllowAddNew(true);
+    jgdItems->SetAllowDelete(true);
+    jgdItems->SetMultiSelect(true);
+    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
+    jgdItems->SetRowHeight(17);
+    jgdItems->SetHeaderHeight(Px(285));
+    jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
+
+    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readRow(row, cells); };
+    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addRow(cells); };
+    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updateRow(row, cells); };
+    jgdItems->UnboundDelete = [this](int row) { deleteRow(row); };
+    connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
+            [this](int column, const Variant& value) { listSelected(column, value); });
+    connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
+        corvane::GuardedRun("jgdItems_DblClick", [&] { EditFigura(); });
+    });
+    resize(Px(12690), Px(7305));
+}
+
+ucGeneral* ucFigurasTransporte::general() const {
+    auto* w = dynamic_cast<frmMain*>(Frm);
+    if (!w || !w->ucGeneral) ThrowObjectNotSet();
+    return w->ucGeneral;
+}
+
+// ---------------------------------------------------------------- protocol
+
+void ucFigurasTransporte::LoadData() {
+    dataLoaded_ = false;
+    ucGeneral* g = general();
+    if (!g->CartaPorte) ThrowObjectNotSet();
+    figuras_ = g->CartaPorte->FigurasTransporte();
+    deleted_ = g->CartaPorte->FigurasTransporteDeleted();
+    if ((!Frm->AllowEdit && Frm->ID > 0) || Frm->DocBloqueado()) LockPanelFields(UserControls());
+    LoadTipoFiguraes();
+    jgdItems->SetItemCount(figuras_->Count());
+    jgdItems->Refresh();
+    SetBackColor(picTitle0, Frm->DocCancelado || Frm->DocSuprimido ? kDeadColor : kTitleColor);
+    SetDocStatusLabel(lblDocStatus, Frm);
+    takeSnapshot();
+    dataLoaded_ = true;
+}
+
+bool ucFigurasTransporte::SaveData() {
+    jgdItems->Refresh();
+    takeSnapshot();
+    return true;
+}
+
+bool ucFigurasTransporte::ValidData() {
+    jgdItems->Refresh();
+    return true;
+}
+
+QString ucFigurasTransporte::cadena() {
+    QString out;
+    if (figuras_) {
+        for (const auto& f : *figuras_) {
+            for (const auto& field : clsFiguraTransporte::FieldList())
+                out += field.get(*f).text() + QChar(0x1f);
+            for (const auto& p : *f->PartesTransporte()) out += QString::number(p->ID) + ':' + p->ParteTransporte + ',';
+            out += SnapshotOf(*f->Domicilio()) + QChar(0x1e);
+        }
+    }
+    return out + GetPanelValues(UserControls());
+}
+
+void ucFigurasTransporte::LoadTipoFiguraes() {
+    jgdItems->ClearValueList("TipoFiguraID");
+    corvane::GuardedRun("LoadTipoFiguraes", [&] {
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo");
+        while (!rs->Eof()) {
+            jgdItems->AddValueListItem("TipoFiguraID", rs->Value("ID"), rs->Value("Value").text());
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+    jgdItems->ApplyColumns();
+}
+
+// ---------------------------------------------------------------- grid
+
+void ucFigurasTransporte::readRow(int row, corvane::GridRow& cells) {
+    if (jgdItems->ItemCount() <= 0 || !figuras_ || row > figuras_->Count()) return;
+    auto f = figuras_->Item(row);
+    if (!f) return;
+    for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
+        step([&] { cells[c - 1] = f->Value(Variant(jgdItems->Column(c).Key)); });
+}
+
+void ucFigurasTransporte::addRow(const corvane::GridRow& cells) {
+    if (!figuras_) ThrowObjectNotSet();
+    auto f = figuras_->Add("IDNew");
+    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+}
+
+void ucFigurasTransporte::updateRow(int row, const corvane::GridRow& cells) {
+    if (jgdItems->ItemCount() <= 0 || !figuras_) return;
+    auto f = figuras_->Item(row);
+    if (!f) ThrowObjectNotSet();
+    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+}
+
+void ucFigurasTransporte::deleteRow(int row) {
+    if (!figuras_ || !deleted_) ThrowObjectNotSet();
+    auto f = figuras_->Item(row);
+    if (!f) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
+    if (f->ID > 0) {
+        auto placeholder = deleted_->Add(f->Key.isEmpty() ? "ID" + QString::number(f->ID) : f->Key);
+        placeholder->ID = f->ID;
+    }
+    figuras_->Remove(row);
+}
+
+void ucFigurasTransporte::listSelected(int column, const Variant& value) {
+    if (jgdItems->Column(column).Key != QLatin1String("TipoFiguraID")) return;
+    jgdItems->SetValue("TipoFigura", Variant(corvane::Format(Variant(number(value)), "00")));
+}
+
+// ---------------------------------------------------------------- dialog
+
+void ucFigurasTransporte::EditFigura() {
+    if (!figuras_) ThrowObjectNotSet();
+    clsCartaPorte& doc = *general()->CartaPorte;
+    const int row = jgdItems->Row();
+    if (row >= 1) jgdItems->Update();
+    std::shared_ptr<clsFiguraTransporte> f;
+    bool added = false;
+    if (row < 0) {
+        f = figuras_->Add("IDNew");
+        added = true;
+    } else if (number(jgdItems->Value("ID")) == 0) {
+        f = figuras_->Add("IDNew");
+        added = true;
+        f->NombreFigura = jgdItems->Value("NombreFigura").text();
+        f->TipoFiguraID = number(jgdItems->Value("TipoFiguraID"));
+        f->TipoFigura = jgdItems->Value("TipoFigura").text();
+    } else {
+        f = figuras_->Item("ID" + QString::number(number(jgdItems->Value("ID"))));
+        if (!f) ThrowObjectNotSet();
+    }
+    auto dialog = std::make_unique<frmFiguraTransporte>(window());
+    dialog->FiguraTransporte = f;
+    dialog->NuevoRegistro = added;
+    dialog->Autotransporte = doc.Autotransporte;
+    dialog->TransporteMaritimo = doc.TransporteMaritimo;
+    dialog->TransporteAereo = doc.TransporteAereo;
+    dialog->TransporteFerroviario = doc.TransporteFerroviario;
+    dialog->Frm = Frm;
+    dialog->exec();
+    if (!dialog->Cancelled) {
+        CompleteFigura(*dialog->FiguraTransporte);
+        jgdItems->SetItemCount(figuras_->Count());
+        jgdItems->Refresh();
+        general()->RefreshNumErrores();
+    } else if (added) {
+        figuras_->Remove("ID" + QString::number(f->ID));
+    }
+}
+
+void ucFigurasTransporte::resizeEvent(QResizeEvent* e) {
+    Panel::resizeEvent(e);
+    const int w = Twips(width()), h = Twips(height());
+    step([&] {
+        picTitle0->resize(Px(w + 100), picTitle0->height());
+        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
+    });
+    step([&] {
+        jgdItems->resize(std::max(Px(1000), Px(w - 120 - 120)), std::max(Px(600), Px(h - 510 - 150)));
+    });
 }
 
 }  // namespace transport

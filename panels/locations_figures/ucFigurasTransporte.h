@@ -1,14 +1,61 @@
 #pragma once
-// The transport-figures panel (Tag 7): operators, owners, lessors and notified parties.
-// This version follows the panel protocol and shows no controls of its own yet.
+// The transport-figures panel (Tag 7): the operators, owners, lessors and notified
+// parties of the open waybill in an unbound grid over its FigurasTransporte, row r
+// being the r-th figure; a double-click opens the figure dialog, after which the
+// figure's tax data are completed from the host entity or contact it names. The panel
+// writes nothing to the database: removed stored figures wait in
+// FigurasTransporteDeleted for the document's save.
+#include <memory>
+
 #include "Panel.h"
+#include "UnboundGrid.h"
+#include "clsFigurasTransporte.h"
+
+class QFrame;
+class QLabel;
 
 namespace transport {
+
+class ucGeneral;
 
 class ucFigurasTransporte : public Panel {
     Q_OBJECT
 public:
     explicit ucFigurasTransporte(QWidget* parent = nullptr);
+
+    void LoadData() override;
+    bool SaveData() override;
+    bool ValidData() override;
+    // Every field of every figure (those the dialog edits, its parts and address
+    // included), then the bound controls.
+    QString cadena() override;
+
+    // Opens the figure dialog on the grid's current row (the double-click).
+    void EditFigura();
+
+    corvane::UnboundGrid* jgdItems = nullptr;
+    QFrame* picTitle0 = nullptr;
+    QLabel* lblDocStatus = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    ucGeneral* general() const;
+    void LoadTipoFiguraes();
+    void readRow(int row, corvane::GridRow& cells);
+    void addRow(const corvane::GridRow& cells);
+    void updateRow(int row, const corvane::GridRow& cells);
+    void deleteRow(int row);
+    void listSelected(int column, const corvane::Variant& value);
+
+    std::shared_ptr<clsFigurasTransporte> figuras_;
+    std::shared_ptr<clsFigurasTransporte> deleted_;
 };
+
+// The figure's RFC, name, foreign tax number and fiscal residence from the host
+// business entity it names, else from the host contact; a figure naming neither keeps
+// what it has.
+void CompleteFigura(clsFiguraTransporte& f);
 
 }  // namespace transport

@@ -1,14 +1,67 @@
 #pragma once
-// The sea-transport panel (Tag 4).
-// This version follows the panel protocol and shows no controls of its own yet.
-#include "Panel.h"
+// The sea-transport panel (Tag 4): the voyage, the vessel (prefilled from the host's
+// vessels), its nationality, permit, shipping line, agent and authorisation, the
+// insurance, and the containers on board in a grid.
+#include "ModePanel.h"
+#include "clsTransporteMaritimo.h"
 
 namespace transport {
 
-class ucTransporteMaritimo : public Panel {
+class ucTransporteMaritimo : public ModePanel {
     Q_OBJECT
 public:
     explicit ucTransporteMaritimo(QWidget* parent = nullptr);
+
+    QLineEdit* txtNumViaje = nullptr;
+    QLineEdit* txtNumConocEmbarc = nullptr;
+    QLineEdit* txtTipoCarga = nullptr;
+    QComboBox* cboVehicle = nullptr;
+    QToolButton* cmdOpenVehicle = nullptr;
+    QLineEdit* txtNombreEmbarc = nullptr;
+    QLineEdit* txtTipoEmbarcacion = nullptr;
+    QLineEdit* txtPermSCT = nullptr;
+    QLineEdit* txtNumPermisoSCT = nullptr;
+    QLineEdit* txtMatricula = nullptr;
+    QLineEdit* txtAnioEmbarcacion = nullptr;
+    QLineEdit* txtUnidadesDeArqBruto = nullptr;
+    QComboBox* cboNacionalidadEmbarc = nullptr;
+    QLineEdit* txtNumeroOMI = nullptr;
+    QLineEdit* txtNumCertITC = nullptr;
+    QLineEdit* txtEslora = nullptr;
+    QLineEdit* txtManga = nullptr;
+    QLineEdit* txtCalado = nullptr;
+    QComboBox* cboLineaNaviera = nullptr;
+    QToolButton* cmdLineaNaviera = nullptr;
+    QLineEdit* txtNombreAgenteNaviero = nullptr;
+    QComboBox* cboNumAutorizacionNaviero = nullptr;
+    QLineEdit* txtNombreAseg = nullptr;
+    QLineEdit* txtNumPolizaSeguro = nullptr;
+    corvane::UnboundGrid* jgdItems = nullptr;
+
+    // The vessel prefill (the vessel combo's reaction).
+    void cboVehicle_Click();
+    // The value picked from a grid column's list (position, value).
+    void jgdItems_ListSelected(int column, const corvane::Variant& value);
+    void LoadContenedores();
+    void LoadTiposContenedorMaritimo();
+
+protected:
+    void loadPanel() override;
+    void writeBack() override;
+    QString gridValues() override;
+    QList<corvane::UnboundGrid*> grids() const override { return {jgdItems}; }
+    bool snapshotOnLoad() const override { return true; }
+    void layoutPanel() override;
+
+private:
+    void buildGrid();
+    void FillcboNacionalidad(int32_t countryId);
+    void FillcboLineaNaviera(int32_t businessEntityId);
+    void FillcboNumAutorizacionNaviero(const QString& stored);
+    // Shows an authorisation: its entry when the list has it, otherwise the text itself.
+    void showAuthorisation(const QString& text);
+
+    std::shared_ptr<clsTransporteMaritimo> sea_;
 };
 
 }  // namespace transport

@@ -39,7 +39,9 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         {"OpenExtraFields", {"ShowPanel:ucExtraFields"}},
         {"newitem", {"NewInstanceOfThisModule"}},
         {"MULTILINGUALSHOWTRANSLATIONLIST", {"ShowMultilingualForm:Transport"}},
-        {"SAVE", {"Save"}},
+        // The road and rail panels report a change from their load until their first
+        // save, so the check before the save brings each to the front.
+        {"SAVE", {"ShowPanel:ucTransporteFerroviario", "ShowPanel:ucAutotransporte", "Save"}},
         {"saveandnew", {"SaveAndNew", "ShowPanel:ucGeneral"}},
         {"printpreview", {"Save", "PrintDoc:2"}},
         {"PRINTDOC", {"Save", "PrintDoc:1"}},
@@ -48,7 +50,9 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         transport::ExecuteCommand(w, c.name);
         EXPECT_EQ(engine.take(), c.calls) << c.name;
         EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << c.name;
-        const QString panel = c.calls.first().section(':', 1);
+        // The panel shown last is the one in view.
+        const QStringList shown = c.calls.filter("ShowPanel:");
+        const QString panel = shown.isEmpty() ? QString() : shown.last().section(':', 1);
         if (c.calls.first().startsWith("ShowPanel:")) {
             EXPECT_FALSE(w->findChild<QWidget*>(panel)->isHidden()) << c.name;
         }

@@ -101,11 +101,14 @@ TEST_F(Goods, TheDialogOpensOnTheNewRecordLineAndCancelRemovesTheLine) {
                d->txtPesoEnKg->text() + "/" + d->Mercancia->MaterialPeligroso;
     }, false);
     g->jgdItems->DoubleClick(0);
-    EXPECT_EQ(seen, "Llantas/3/25171500/80/No");
+    EXPECT_EQ(seen, "Llantas/3/25171500 - /80/No");  // a key the catalogue lacks shows with an empty name
     EXPECT_EQ(goods->Count(), 0);  // cancelled: the line the dialog was opened on is gone
 
     const int before = w->NumErrores;
-    answerDialog([](transport::frmMercancia* d) { d->txtClaveUnidad->setText("H87"); }, true);
+    answerDialog([](transport::frmMercancia* d) {
+        d->txtClaveUnidad->setProperty("Tag", "H87");  // the key the unit picker brings
+        d->txtClaveUnidad->setText("H87 - Pieza");
+    }, true);
     g->jgdItems->DoubleClick(0);
     ASSERT_EQ(goods->Count(), 1);
     EXPECT_EQ(goods->Item(1)->Descripcion, "Llantas");

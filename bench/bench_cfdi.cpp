@@ -1,0 +1,112 @@
+// Waybills from issued CFDI files: generated CFDI 3.3 files, each with a Carta Porte 2.0
+// complement of 5 locations, 10 goods lines and 2 figures, imported into a fresh database
+// (reading, reconciliation with the host's master data and save). Files and database are
+// made outside the timing; the time is the whole run over the selection.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "CfdiTransportes.h"
+#include "HostEngine.h"
+#include "ModuleEngine.h"
+
+using namespace corvane;
+using namespace transport;
+
+namespace {
+
+QString cfdiText(int n) {
+    // A few customers, places and operators that repeat across files, as real ones do.
+    auto rfc = [](int k) { return QString("AAA%1010101A%2").arg(k % 100, 2, 10, QChar('0')).arg(k % 10); };
+    QString ubicaciones;
+    for (int i = 0; i < 5; ++i) {
+        const int who = (n + i) % 40;
+        const bool origen = i == 0;
+        ubicaciones += QString(R"(<cartaporte20:Ubicacion TipoUbicacion="%1" RFCRemitenteDestinatario="%2" NombreRemitenteDestinatario="Cliente %3 SA" FechaHoraSalidaLlegada="2022-03-0%4T08:30:00"%5><cartaporte20:Domicilio Calle="Calle %3" NumeroExterior="%4" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/></cartaporte20:Ubicacion>)")
+                           .arg(origen ? "Origen" : "Destino", rfc(who))
+                           .arg(who)
+                           .arg(i + 1)
+                           .arg(origen ? QString() : QString(R"( DistanciaRecorrida="%1.5")").arg(10 * i));
+    }
+    QString goods;
+    for (int g = 0; g < 10; ++g)
+        goods += QString(R"(<cartaporte20:Mercancia BienesTransp="24112700" Descripcion="Producto %1" Cantidad="%2.5" ClaveUnidad="H87" PesoEnKg="%3.250"><cartaporte20:CantidadTransporta Cantidad="1" IDOrigen="OR000001" IDDestino="DE000002"/></cartaporte20:Mercancia>)")
+                     .arg(g)
+                     .arg(g + 1)
+                     .arg(10 * g + 1);
+    return QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="3.3" Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Folio="%1">
+  <cfdi:Conceptos><cfdi:Concepto ClaveProdServ="78101800" Cantidad="1" ClaveUnidad="E48" Descripcion="Flete"/></cfdi:Conceptos>
+  <cfdi:Complemento>
+    <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="100">
+      <cartaporte20:Ubicaciones>%2</cartaporte20:Ubicaciones>
+      <cartaporte20:Mercancias UnidadPeso="KGM" NumTotalMercancias="10">%3
+        <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="SCT-1"><cartaporte20:IdentificacionVehicular ConfigVehicular="C2" PlacaVM="PLC%4" AnioModeloVM="2019"/><cartaporte20:Seguros AseguraRespCivil="Seguros SA" PolizaRespCivil="P-1"/></cartaporte20:Autotransporte>
+      </cartaporte20:Mercancias>
+      <cartaporte20:FiguraTransporte>
+        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="%5" NumLicencia="LIC%6" NombreFigura="Operador %6 Pérez López"><cartaporte20:Domicilio Calle="Insurgentes" Estado="CMX" Pais="MEX" CodigoPostal="06000"/></cartaporte20:TiposFigura>
+        <cartaporte20:TiposFigura TipoFigura="02" RFCFigura="%7" NombreFigura="Propietario %8 SA"><cartaporte20:PartesTransporte ParteTransporte="PT01"/><cartaporte20:Domicilio Calle="Reforma" Estado="CMX" Pais="MEX" CodigoPostal="06600"/></cartaporte20:TiposFigura>
+      </cartaporte20:FiguraTransporte>
+    </cartaporte20:CartaPorte>
+  </cfdi:Complemento>
+</cfdi:Comprobante>
+)")
+        .arg(n)
+        .arg(ubicaciones, goods)
+        .arg(n % 50)
+        .arg(QString("VAAM%10719H60").arg(n % 10, 2, 10, QChar('0')))
+        .arg(n % 10)
+        .arg(rfc(50 + n % 5))
+        .arg(n % 5);
+}
+
+struct Store {
+    QTemporaryDir dir;
+    std::unique_ptr<HostEngine> engine;
+    QList<int32_t> rows;
+
+    explicit Store(int files) {
+        engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"));
+        SetEngine(engine.get());
+        DataLayer& dl = *engine->dataLayer();
+        QDir(dir.path()).mkpath("emitidos/Procesado");
+        dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityCFD (BusinessEntityID, RutaXMLEmitidos) VALUES (?, ?)",
+                           {Variant(int32_t(engine->OwnedBusinessEntityID())), Variant(dir.filePath("emitidos"))});
+        dl.ExecuteNonQuery("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
+        TransactionScope tx(dl);
+        for (int n = 1; n <= files; ++n) {
+            const QString name = QString("CFDI%1.xml").arg(n, 5, 10, QChar('0'));
+            QFile f(dir.filePath("emitidos/Procesado/" + name));
+            if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the CFDI files");
+            f.write(cfdiText(n).toUtf8());
+            f.close();
+            dl.ExecuteNonQuery("INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument) "
+                               "VALUES (30, 44, 1, '2022-03-01 08:00:00')");
+            const Variant doc = dl.ExecuteScalar("SELECT last_insert_rowid()");
+            dl.ExecuteNonQuery("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)", {doc, Variant(name)});
+            rows << dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+        }
+        tx.Commit();
+    }
+    ~Store() { SetEngine(nullptr); }
+};
+
+void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>(files);
+        state.ResumeTiming();
+        const CfdiCorrida run = CrearTransportes(store->rows);
+        state.PauseTiming();
+        if (run.Creados() != files) state.SkipWithError("not every file became a waybill");
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_CrearTransportesDesdeCfdi)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The workbook import in its several-documents mode, up to the status list: a generated
+// workbook of 1,000 record rows (100 documents of 10 goods lines each, with origin,
+// destination, road data with a trailer and an operator) read, its waybills bound to the
+// host's master data and validated, on a fresh database each time.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "BoxService.h"
+#include "ExcelImport.h"
+#include "HostEngine.h"
+#include "Imports.h"
+#include "ModuleEngine.h"
+#include "clsCartaPorte.h"
+#include "clsMain.h"
+#include "frmImportExcelStatus.h"
+
+using namespace corvane;
+using namespace transport;
+
+namespace {
+
+QStringList header() {
+    return {"Documento|General|ID", "Documento|General|Modulo", "Documento|General|Serie", "Documento|General|Folio",
+            "Documento|General|Titulo", "Ubicaciones|Ubicacion Origen|Fecha Salida",
+            "Ubicaciones|Ubicacion Origen|Hora Salida", "Ubicaciones|Ubicacion Origen|Nombre Ubicacion",
+            "Ubicaciones|Ubicacion Origen|RFC Remitente", "Ubicaciones|Domicilio Origen|Calle",
+            "Ubicaciones|Domicilio Origen|Estado", "Ubicaciones|Domicilio Origen|CP",
+            "Ubicaciones|Ubicacion Destino|Fecha Llegada", "Ubicaciones|Ubicacion Destino|Nombre Ubicacion",
+            "Ubicaciones|Ubicacion Destino|RFC Destinatario", "Ubicaciones|Domicilio Destino|Calle",
+            "Ubicaciones|Domicilio Destino|Estado", "Ubicaciones|Domicilio Destino|CP",
+            "Ubicaciones|Domicilio Destino|Distancia Recorrida", "Mercancias|Mercancia|UnidadPeso",
+            "Mercancias|Mercancia|Cantidad", "Mercancias|Mercancia|SKU/Clave", "Mercancias|Mercancia|Descripcion",
+            "Mercancias|Mercancia|BienesTransp", "Mercancias|Mercancia|ClaveUnidad", "Mercancias|Mercancia|PesoEnKg",
+            "Mercancias|Pedimentos|Pedimentos", "Autotransporte|General|Nombre", "Autotransporte|General|PermSCT",
+            "Autotransporte|General|NumPermisoSCT", "Autotransporte|IdentificacionVehicular|ConfigVehicular",
+            "Autotransporte|IdentificacionVehicular|PlacaVM", "Autotransporte|IdentificacionVehicular|AnioModeloVM",
+            "Autotransporte|Seguros|AseguraRespCivil", "Autotransporte|Seguros|PolizaRespCivil",
+            "Autotransporte|Remolque 1|Nombre", "Autotransporte|Remolque 1|SubTipoRem", "Autotransporte|Remolque 1|Placa",
+            "FiguraTransporte|TiposFigura|TipoFigura", "FiguraTransporte|TiposFigura|NombreFigura",
+            "FiguraTransporte|TiposFigura|RFCFigura", "FiguraTransporte|TiposFigura|NumLicencia"};
+}
+
+// The cells of the workbook in the xlsx_writer tool's line format.
+QString cells(int documents, int lines) {
+    const QStringList h = header();
+    QString out;
+    auto put = [&out](int r, int c, const QString& v) {
+        if (!v.isEmpty()) out += QString("%1\t%2\ts\t%3\n").arg(r).arg(c).arg(v);
+    };
+    for (int c = 0; c < h.size(); ++c) {
+        const QStringList p = h[c].split('|');
+        for (int r = 0; r < 3; ++r) put(r + 1, c + 1, p[r]);
+    }
+    int row = 4;
+    for (int d = 1; d <= documents; ++d) {
+        for (int l = 1; l <= lines; ++l, ++row) {
+            QMap<QString, QString> v{{"Documento|General|ID", QString::number(d)},
+                                     {"Mercancias|Mercancia|Cantidad", QString::number(l)},
+                                     {"Mercancias|Mercancia|SKU/Clave", QString("SKU-%1").arg(l)},
+                                     {"Mercancias|Mercancia|Descripcion", QString("Producto %1").arg(l)},
+                                     {"Mercancias|Mercancia|BienesTransp", QString::number(24101500 + l)},
+                                     {"Mercancias|Mercancia|ClaveUnidad", "H87"},
+                                     {"Mercancias|Mercancia|PesoEnKg", "12.5"},
+                                     {"Mercancias|Pedimentos|Pedimentos", "21  47  3807  0000001"}};
+            if (l == 1)
+                v.insert({{"Documento|General|Modulo", "Documentos"}, {"Documento|General|Serie", "T"},
+                          {"Documento|General|Folio", QString::number(d)},
+                          {"Documento|General|Titulo", QString("Embarque %1").arg(d)},
+                          {"Ubicaciones|Ubicacion Origen|Fecha Salida", "05/03/2024"},
+                          {"Ubicaciones|Ubicacion Origen|Hora Salida", "08:30"},
+                          {"Ubicaciones|Ubicacion Origen|Nombre Ubicacion", QString("Planta %1").arg(d % 10)},
+                          {"Ubicaciones|Ubicacion Origen|RFC Remitente", "AAA010101AAA"},
+                          {"Ubicaciones|Domicilio Origen|Calle", "Av. Juárez"},
+                          {"Ubicaciones|Domicilio Origen|Estado", "QUE"},
+                          {"Ubicaciones|Domicilio Origen|CP", "76000"},
+                          {"Ubicaciones|Ubicacion Destino|Fecha Llegada", "06/03/2024"},
+                          {"Ubicaciones|Ubicacion Destino|Nombre Ubicacion", QString("Cliente %1").arg(d)},
+                          {"Ubicaciones|Ubicacion Destino|RFC Destinatario", "BBB010101BB1"},
+                          {"Ubicaciones|Domicilio Destino|Calle", "Reforma"},
+                          {"Ubicaciones|Domicilio Destino|Estado", "CMX"},
+                          {"Ubicaciones|Domicilio Destino|CP", "6600"},
+                          {"Ubicaciones|Domicilio Destino|Distancia Recorrida", "215"},
+                          {"Mercancias|Mercancia|UnidadPeso", "KGM"},
+                          {"Autotransporte|General|Nombre", QString("Torton %1").arg(d % 20)},
+                          {"Autotransporte|General|PermSCT", "TPAF01"},
+                          {"Autotransporte|General|NumPermisoSCT", "SCT-1"},
+                          {"Autotransporte|IdentificacionVehicular|ConfigVehicular", "T3S2"},
+                          {"Autotransporte|IdentificacionVehicular|PlacaVM", QString("PL%1").arg(d % 20, 4, 10, QChar('0'))},
+                          {"Autotransporte|IdentificacionVehicular|AnioModeloVM", "2020"},
+                          {"Autotransporte|Seguros|AseguraRespCivil", "Seguros MX"},
+                          {"Autotransporte|Seguros|PolizaRespCivil", "POL-1"},
+                          {"Autotransporte|Remolque 1|Nombre", QString("Caja %1").arg(d % 20)},
+                          {"Autotransporte|Remolque 1|SubTipoRem", "CTR004"},
+                          {"Autotransporte|Remolque 1|Placa", QString("RM%1").arg(d % 20, 4, 10, QChar('0'))},
+                          {"FiguraTransporte|TiposFigura|TipoFigura", "1"},
+                          {"FiguraTransporte|TiposFigura|NombreFigura", QString("Operador Número %1").arg(d % 15)},
+                          {"FiguraTransporte|TiposFigura|RFCFigura", "PEPJ800101AB1"},
+                          {"FiguraTransporte|TiposFigura|NumLicencia", QString("LIC-%1").arg(d % 15)}});
+            for (auto it = v.begin(); it != v.end(); ++it) put(row, int(h.indexOf(it.key())) + 1, it.value());
+        }
+    }
+    return out;
+}
+
+// The host's file dialog picks the generated workbook.
+class ChoosingEngine : public HostEngine {
+public:
+    using HostEngine::HostEngine;
+    QString chosen;
+    QString CmdlgShowOpen(const QString&, const QString&, const QString&) override { return chosen; }
+};
+
+QString writeWorkbook(const QString& path, int documents, int lines) {
+    QProcess p;
+    p.start(CORVANE_XLSX_WRITER, {path});
+    p.write(cells(documents, lines).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return p.exitCode() == 0 ? path : QString();
+}
+
+void BM_ImportExcelToStatusList(benchmark::State& state) {
+    static int argc = 1;
+    static char arg0[] = "bench_excel";
+    static char* argv[] = {arg0, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    const int documents = int(state.range(0)), lines = int(state.range(1));
+    QTemporaryDir dir;
+    const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, lines);
+    if (book.isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    int listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<QTemporaryDir>();
+        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
+        engine->chosen = book;
+        SetEngine(engine.get());
+        InitModuleConstants();
+        engine->dataLayer()->ExecuteNonQuery(
+            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        Boxes::Reset();
+        state.ResumeTiming();
+
+        ImportarExcel(nullptr, 0);
+
+        state.PauseTiming();
+        listed = frmImportExcelStatus::IsLoaded() ? frmImportExcelStatus::Instance()->CartaPortes()->Count() : 0;
+        frmImportExcelStatus::Unload();
+        SetEngine(nullptr);
+        engine.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["waybills"] = listed;
+    state.counters["rows"] = documents * lines;
+}
+BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

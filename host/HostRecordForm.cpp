@@ -1,0 +1,154 @@
+#include "HostRecordForm.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+
+namespace corvane {
+
+namespace {
+
+// The entries of a choice field: (value, text), an empty choice first.
+QList<QPair<Variant, QString>> choices(DataLayer& dl, const FormField& f) {
+    QList<QPair<Variant, QString>> out;
+    RecordsetPtr rs;
+    if (f.kind == FormField::Code)
+        rs = dl.GetRecordset("SELECT Custom1, ItemValue FROM engRefCombo WHERE cboGroupName=? AND DeletedOn is Null "
+                             "ORDER BY cboOrder",
+                             true, {Variant(f.group)});
+    else if (f.kind == FormField::Entity)
+        rs = dl.GetRecordset(
+            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName");
+    else
+        rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName");
+    while (!rs->Eof()) {
+        out.append({rs->Fields(0).Value(), rs->Fields(1).Value().text()});
+        rs->MoveNext();
+    }
+    dl.Dispose(rs);
+    return out;
+}
+
+bool isChoice(FormField::Kind k) { return k == FormField::Code || k == FormField::Entity || k == FormField::Country; }
+
+}  // namespace
+
+HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const QString& table, const QString& key,
+                               int32_t id, const QList<FormField>& fields, QWidget* parent)
+    : QDialog(parent), engine_(engine), table_(table), key_(key), id_(id), fields_(fields) {
+    setWindowTitle(title);
+    auto* outer = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    outer->addLayout(form_);
+    DataLayer& dl = *engine_->dataLayer();
+    for (const FormField& f : fields_) {
+        QWidget* editor = nullptr;
+        if (isChoice(f.kind)) {
+            auto* c = new QComboBox(this);
+            c->addItem(QString(), QVariant());
+            for (const auto& [value, text] : choices(dl, f)) c->addItem(text, value.toQVariant());
+            c->setMaxVisibleItems(20);
+            c->setMinimumContentsLength(30);
+            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            editor = c;
+        } else {
+            editor = new QLineEdit(this);
+        }
+        editor->setObjectName(f.column);
+        form_->addRow(f.caption, editor);
+        editors_.insert(f.column.toLower(), editor);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("&Guardar", QDialogButtonBox::AcceptRole)->setObjectName("cmdGuardar");
+    buttons->addButton("&Cancelar", QDialogButtonBox::RejectRole)->setObjectName("cmdCancelar");
+    outer->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (Save()) accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    load();
+}
+
+Variant HostRecordForm::Value(const QString& column) const {
+    QWidget* w = Editor(column);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const QVariant v = c->currentData();
+        return v.isValid() && !v.isNull() ? Variant::fromQVariant(v) : Variant::Null();
+    }
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e || e->text().trimmed().isEmpty()) return Variant::Null();
+    for (const FormField& f : fields_)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0 && (f.kind == FormField::Number || f.kind == FormField::Whole)) {
+            double d = 0;
+            if (!ParseNumber(e->text().trimmed(), &d))
+                throw RuntimeError(RuntimeError::TypeMismatch, "El valor de '" + f.caption + "' no es un número.");
+            return f.kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
+        }
+    return Variant(e->text());
+}
+
+void HostRecordForm::SetValue(const QString& column, const Variant& value) {
+    QWidget* w = Editor(column);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentIndex(0);
+        for (int i = 1; i < c->count(); ++i)
+            if (!value.isNull() && Variant::fromQVariant(c->itemData(i)).text() == value.text()) c->setCurrentIndex(i);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(value.text());
+    }
+}
+
+void HostRecordForm::load() {
+    if (id_ <= 0) return;
+    DataLayer& dl = *engine_->dataLayer();
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", true, {Variant(id_)});
+    if (!rs->Eof())
+        for (const FormField& f : fields_)
+            if (rs->HasField(f.column)) SetValue(f.column, rs->Value(f.column));
+    dl.Dispose(rs);
+}
+
+void HostRecordForm::ShowKind(int kind) {
+    kind_ = kind;
+    for (const FormField& f : fields_) {
+        const bool shown = (f.kinds & kind) != 0;
+        QWidget* editor = Editor(f.column);
+        editor->setVisible(shown);
+        if (QWidget* l = form_->labelForField(editor)) l->setVisible(shown);
+    }
+    adjustSize();
+}
+
+bool HostRecordForm::Save() {
+    if (!RequiredColumn.isEmpty() && Value(RequiredColumn).isNull()) {
+        Boxes::MsgBox(RequiredMessage, vb::Information, windowTitle());
+        return false;
+    }
+    return GuardedRun(windowTitle(), [&] {
+        DataLayer& dl = *engine_->dataLayer();
+        TransactionScope scope(dl);
+        RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", false, {Variant(id_)});
+        if (rs->Eof()) {
+            rs->AddNew();
+            rs->Fields("CreatedOn") = Variant(DateToSql(QDateTime::currentDateTime()));
+            rs->Fields("CreatedBy") = Variant(int32_t(engine_->UserID()));
+        }
+        for (const FormField& f : fields_)
+            if (f.kinds & kind_) rs->Fields(f.column) = Value(f.column);
+        if (BeforeUpdate) BeforeUpdate(*rs);
+        rs->Update();
+        id_ = rs->Value(key_).toLong();
+        dl.Dispose(rs);
+        if (AfterSave) AfterSave(id_);
+        scope.Commit();
+    });
+}
+
+}  // namespace corvane

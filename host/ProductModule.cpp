@@ -1,0 +1,243 @@
+#include "ProductModule.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+#include "CorvaneLib.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+namespace {
+
+const Registrar registrar("Product.clsMain", [] { return std::make_shared<ProductModule>(); });
+
+frmBuscarProducto* g_search = nullptr;
+frmProducto* g_product = nullptr;
+
+// A typed text as a LIKE pattern that finds the text itself.
+QString containsPattern(const QString& text) {
+    QString t = text;
+    t.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return "%" + t + "%";
+}
+
+struct Column {
+    const char* name;
+    const char* caption;
+    bool number;
+};
+const Column kColumns[] = {
+    {"ProductKey", "Clave", false},
+    {"ProductName", "Nombre", false},
+    {"Unit", "Unidad", false},
+    {"ClaveProdServ", "Clave Prod/Serv SAT", false},
+    {"ClaveUnidad", "Clave unidad SAT", false},
+    {"ProductWeight", "Peso por unidad (kg)", true},
+    {"PriceList", "Precio de lista", true},
+    {"CurrencyID", "Moneda (ID)", true},
+    {"ProductWidth", "Ancho", true},
+    {"ProductHeight", "Altura", true},
+    {"ProductLength", "Largo", true},
+    {"MaterialPeligroso", "Material peligroso (0 No, 1 Sí)", true},
+    {"CveMaterialPeligroso", "Clave material peligroso", false},
+    {"Embalaje", "Tipo embalaje", false},
+    {"DescripEmbalaje", "Descripción embalaje", false},
+};
+
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the module
+
+CorvaneLib* ProductModule::engine() const {
+    if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
+    return engine_;
+}
+
+void ProductModule::OpenForm(int ID, const Variant&, bool, intptr_t) {
+    // The callers wait for the product: the window is always modal here.
+    frmProducto window(*engine(), ID);
+    window.exec();
+    last_ = window.ProductID;
+}
+
+Variant ProductModule::Property(const QString& name) const {
+    if (name.compare("ProductID", Qt::CaseInsensitive) == 0) return Variant(last_);
+    return Variant();
+}
+
+QString ProductModule::FindProducts() {
+    frmBuscarProducto window(*engine()->dataLayer(), ProductName);
+    window.exec();
+    return QString::number(window.Chosen);
+}
+
+// ---------------------------------------------------------------- the search
+
+frmBuscarProducto::frmBuscarProducto(DataLayer& dl, const QString& text, QWidget* parent) : QDialog(parent), dl_(dl) {
+    g_search = this;
+    setObjectName("frmBuscarProducto");
+    setWindowTitle("Buscar productos");
+    txtBuscar = new QLineEdit(text, this);
+    txtBuscar->setObjectName("txtBuscar");
+    lv = new QTreeWidget(this);
+    lv->setObjectName("lv");
+    lv->setRootIsDecorated(false);
+    lv->setHeaderLabels({"Clave", "Nombre", "Unidad"});
+    lv->header()->resizeSection(0, 120);
+    lv->header()->resizeSection(1, 300);
+    cmdOK = new QPushButton("&Aceptar", this);
+    cmdCancel = new QPushButton("&Cancelar", this);
+    auto* find = new QHBoxLayout;
+    find->addWidget(new QLabel("Buscar", this));
+    find->addWidget(txtBuscar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(find);
+    layout->addWidget(lv);
+    layout->addLayout(buttonRow(cmdOK, cmdCancel));
+    connect(txtBuscar, &QLineEdit::textChanged, this, [this](const QString& t) { Fill(t); });
+    connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { Confirm(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    resize(560, 380);
+    GuardedRun("FindProducts", [&] { Fill(text); });
+}
+
+frmBuscarProducto::~frmBuscarProducto() {
+    if (g_search == this) g_search = nullptr;
+}
+
+frmBuscarProducto* frmBuscarProducto::Current() { return g_search; }
+
+void frmBuscarProducto::Fill(const QString& text) {
+    lv->clear();
+    const QString pattern = containsPattern(text.trimmed());
+    RecordsetPtr rs = dl_.GetRecordset(
+        "SELECT ProductID, ProductKey, ProductName, Unit FROM orgProduct WHERE DeletedOn is Null "
+        "AND (ProductKey like ? ESCAPE '\\' OR ProductName like ? ESCAPE '\\') ORDER BY ProductName, ProductKey",
+        true, {Variant(pattern), Variant(pattern)});
+    while (!rs->Eof()) {
+        auto* item = new QTreeWidgetItem(lv, {rs->Value("ProductKey").text(), rs->Value("ProductName").text(),
+                                              rs->Value("Unit").text()});
+        item->setData(0, Qt::UserRole, rs->Value("ProductID").toLong());
+        rs->MoveNext();
+    }
+    dl_.Dispose(rs);
+    if (lv->topLevelItemCount() > 0) lv->setCurrentItem(lv->topLevelItem(0));
+}
+
+void frmBuscarProducto::Confirm() {
+    QTreeWidgetItem* item = lv->currentItem();
+    if (!item) {
+        Boxes::MsgBox("Seleccione un producto de la lista", vb::Information, "Productos");
+        return;
+    }
+    Chosen = item->data(0, Qt::UserRole).toInt();
+    accept();
+}
+
+// ---------------------------------------------------------------- one product
+
+frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
+    : QDialog(parent), ProductID(id), engine_(engine) {
+    g_product = this;
+    setObjectName("frmProducto");
+    setWindowTitle(id > 0 ? "Producto" : "Producto nuevo");
+    auto* form = new QFormLayout;
+    for (const Column& c : kColumns) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(c.name);
+        form->addRow(QString::fromUtf8(c.caption), edit);
+        fields_.append({c.name, edit});
+    }
+    cmdOK = new QPushButton("&Aceptar", this);
+    cmdCancel = new QPushButton("&Cancelar", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow(cmdOK, cmdCancel));
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        bool stored = false;
+        GuardedRun("Producto", [&] { stored = Store(); });
+        if (stored) accept();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    if (id > 0) {
+        GuardedRun("Producto", [&] {
+            DataLayer& dl = *engine_.dataLayer();
+            RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
+            if (!rs->Eof())
+                for (const auto& [column, edit] : fields_) {
+                    const Variant v = rs->Value(column);
+                    edit->setText(v.isNull() || v.isEmpty() ? QString() : v.text());
+                }
+            dl.Dispose(rs);
+        });
+    }
+}
+
+frmProducto::~frmProducto() {
+    if (g_product == this) g_product = nullptr;
+}
+
+frmProducto* frmProducto::Current() { return g_product; }
+
+QLineEdit* frmProducto::Field(const QString& column) const {
+    for (const auto& [name, edit] : fields_)
+        if (name.compare(column, Qt::CaseInsensitive) == 0) return edit;
+    return nullptr;
+}
+
+bool frmProducto::Store() {
+    QStringList columns;
+    Params values;
+    for (const Column& c : kColumns) {
+        QLineEdit* edit = Field(c.name);
+        const QString text = edit->text().trimmed();
+        if (c.number && !text.isEmpty()) {
+            double d = 0;
+            if (!ParseNumber(text, &d)) {
+                Boxes::MsgBox(QString::fromUtf8("El campo «%1» debe ser un número.").arg(QString::fromUtf8(c.caption)),
+                              vb::Information, "Validación");
+                edit->setFocus();
+                return false;
+            }
+            values.push_back(Variant(d));
+        } else {
+            values.push_back(text.isEmpty() ? Variant::Null() : Variant(edit->text()));
+        }
+        columns << c.name;
+    }
+    DataLayer& dl = *engine_.dataLayer();
+    if (ProductID > 0) {
+        QStringList sets;
+        for (const QString& c : columns) sets << c + "=?";
+        values.push_back(Variant(ProductID));
+        dl.ExecuteNonQuery("UPDATE orgProduct SET " + sets.join(", ") + " WHERE ProductID=?", values);
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i) marks << "?";
+        values.push_back(Variant(int32_t(engine_.UserID())));
+        dl.ExecuteNonQuery("INSERT INTO orgProduct (" + columns.join(", ") + ", CreatedOn, CreatedBy) VALUES (" +
+                               marks.join(", ") + ", GetDate(), ?)",
+                           values);
+        ProductID = dl.LastInsertID();
+    }
+    return true;
+}
+
+}  // namespace corvane

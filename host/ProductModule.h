@@ -1,0 +1,96 @@
+#pragma once
+// The host's product module as the stand-in host has it ("Product.clsMain"): the search
+// the goods dialog calls (products whose key or name holds a text, one of them chosen in
+// a list) and a window on one product (its key, name, units, SAT keys, weight,
+// dimensions, price and hazardous-material data).
+#include <QDialog>
+
+#include "CorvaneLib.h"
+#include "DataLayer.h"
+#include "ProductMain.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace corvane {
+
+class ProductModule : public ProductMain {
+public:
+    void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
+    QString PrimaryKey() const override { return "ProductID"; }
+    QString TableName() const override { return "orgProduct"; }
+    QString QuerySummary() const override { return QString(); }
+    void SetAllIDs(const QString&) override {}
+    void SetConnectionStr(const QString&) override {}
+    // Shows the product's window (a new product when ID is 0); the product it ended on
+    // is then the property "ProductID".
+    void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) override;
+    int MustRefreshList() const override { return 0; }
+    void SetMustRefreshList(int) override {}
+    int16_t NbrFormsOpened() const override { return 0; }
+    void ExecuteFunction(const QString&) override {}
+    void OpenNewFormBasedOn(int) override {}
+    QString DLLVersion() const override { return "1.0.0"; }
+    bool BCLClosed() override { return true; }
+    void SetOpenFromExternalModule(bool) override {}
+    Variant AllowDeleteRecords() override { return Variant(true); }
+    intptr_t GetPanelPane() override { return 0; }
+    void LoadPaneData(int, const QString&) override {}
+    int GetPanelHeight() override { return 0; }
+    QString AffectDB(int16_t) override { return QString(); }
+    Variant Property(const QString& name) const override;
+
+    QString FindProducts() override;
+
+private:
+    CorvaneLib* engine() const;
+    CorvaneLib* engine_ = nullptr;
+    int32_t last_ = 0;
+};
+
+// The list of the search: the products that match, the user picks one.
+class frmBuscarProducto : public QDialog {
+    Q_OBJECT
+public:
+    frmBuscarProducto(DataLayer& dl, const QString& text, QWidget* parent = nullptr);
+    ~frmBuscarProducto() override;
+    static frmBuscarProducto* Current();
+
+    // The products whose key or name contains text (the text matches itself: quotes,
+    // "%" and "_" included), by name; every product when text is empty.
+    void Fill(const QString& text);
+    // The selected product, or the box "Seleccione un producto de la lista".
+    void Confirm();
+    int32_t Chosen = 0;
+
+    QLineEdit* txtBuscar = nullptr;
+    QTreeWidget* lv = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    DataLayer& dl_;
+};
+
+// The window on one product; Aceptar stores it (a new row for ID 0).
+class frmProducto : public QDialog {
+    Q_OBJECT
+public:
+    frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent = nullptr);
+    ~frmProducto() override;
+    static frmProducto* Current();
+
+    int32_t ProductID = 0;
+    // Checks the numbers and writes the row; false (with a box) when a number is not one.
+    bool Store();
+    QLineEdit* Field(const QString& column) const;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    CorvaneLib& engine_;
+    QList<QPair<QString, QLineEdit*>> fields_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,129 @@
+#include "VehicleModule.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+
+#include "HostRecordForm.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+namespace {
+
+const Registrar registrar("Vehicle.clsMain", [] { return std::make_shared<VehicleModule>(); });
+
+// Bits of the kinds, in the order of VehicleModule::Kinds().
+constexpr int Road = 1, Trailer = 2, Vessel = 4, Container = 8, Aircraft = 16;
+
+QList<FormField> vehicleFields() {
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    using F = FormField;
+    return {
+        {"VehicleName", "Nombre"},
+        {"PlateNumber", "Placa", F::Text, {}, Road},
+        {"AutotransportePermSCT", "Tipo permiso", F::Code, "CartaPorte_TipoPermiso", Road},
+        {"AutotransporteNumPermisoSCT", "No. permiso", F::Text, {}, Road},
+        {"AutotransporteConfigVehicular", "Config. vehicular", F::Code, "CartaPorte20_ConfigAutotransporte", Road},
+        {"AutotransporteAnioModeloVM", u("Año modelo"), F::Text, {}, Road},
+        {"AutotransporteAseguraRespCivil", "Seguro resp. civil", F::Text, {}, Road},
+        {"AutotransportePolizaRespCivil", u("Póliza resp. civil"), F::Text, {}, Road},
+        {"AutotransporteAseguraMedAmbiente", "Seguro medio amb.", F::Text, {}, Road},
+        {"AutotransportePolizaMedAmbiente", u("Póliza medio amb."), F::Text, {}, Road},
+        {"AutotransporteAseguraCarga", "Aseguradora carga", F::Text, {}, Road},
+        {"AutotransportePolizaCarga", u("Póliza carga"), F::Text, {}, Road},
+        {"AutotransportePrimaSeguro", "Prima seguro", F::Number, {}, Road},
+        {"AutotransporteSubTipoRem", "Tipo remolque", F::Code, "CartaPorte_SubTipoRem", Trailer},
+        {"AutotransporteRemolquePlaca", "Placa", F::Text, {}, Trailer},
+        {"MaritimoTipoEmbarcacion", u("Tipo embarcación"), F::Code, "CartaPorte_ConfigMaritima", Vessel},
+        {"MaritimoPermSCT", "Tipo permiso", F::Code, "CartaPorte_TipoPermiso", Vessel},
+        {"MaritimoNumPermisoSCT", "No. permiso", F::Text, {}, Vessel},
+        {"MaritimoMatricula", u("Matrícula"), F::Text, {}, Vessel},
+        {"MaritimoNumeroOMI", "No. OMI", F::Text, {}, Vessel},
+        {"MaritimoAnioEmbarcacion", u("Año embarcación"), F::Whole, {}, Vessel},
+        {"MaritimoNacionalidadEmbarcCountryID", "Nacionalidad", F::Country, {}, Vessel},
+        {"MaritimoUnidadesDeArqBruto", "Unid. arqueo bruto", F::Number, {}, Vessel},
+        {"MaritimoNumCertITC", "No. certificado ITC", F::Text, {}, Vessel},
+        {"MaritimoEslora", "Eslora", F::Number, {}, Vessel},
+        {"MaritimoManga", "Manga", F::Number, {}, Vessel},
+        {"MaritimoCalado", "Calado", F::Number, {}, Vessel},
+        {"MaritimoLineaNavieraBusinessEntityID", u("Línea naviera"), F::Entity, {}, Vessel},
+        {"MaritimoNombreAgenteNaviero", "Agente naviero", F::Text, {}, Vessel},
+        {"MaritimoNumAutorizacionNaviero", u("No. autorización naviero"), F::Text, {}, Vessel},
+        {"MaritimoTipoContenedor", "Tipo contenedor", F::Code, "CartaPorte_ContenedorMaritimo", Container},
+        {"MaritimoMatriculaContenedor", u("Matrícula"), F::Text, {}, Container},
+        {"AereoPermSCT", "Tipo permiso", F::Code, "CartaPorte_TipoPermiso", Aircraft},
+        {"AereoNumPermisoSCT", "No. permiso", F::Text, {}, Aircraft},
+        {"AereoCodigoTransportista", u("Código transportista"), F::Code, "CartaPorte_CodigoTransporteAereo", Aircraft},
+        {"AereoNumeroGuia", u("No. guía"), F::Text, {}, Aircraft},
+        {"AereoLugarContrato", "Lugar contrato", F::Text, {}, Aircraft},
+        {"AereoMatriculaAeronave", u("Matrícula"), F::Text, {}, Aircraft},
+        {"AereoEmbarcadorBusinessEntityID", "Embarcador", F::Entity, {}, Aircraft},
+        {"NombreAseg", "Aseguradora", F::Text, {}, Vessel | Aircraft},
+        {"NumPolizaSeguro", u("No. póliza"), F::Text, {}, Vessel | Aircraft},
+    };
+}
+
+// The vehicle window: the kind first, then the columns of that kind.
+class frmVehiculo : public HostRecordForm {
+public:
+    frmVehiculo(CorvaneLib* engine, int32_t id, int kindIndex)
+        : HostRecordForm(engine, QString::fromUtf8("Vehículos"), "orgVehicle", "VehicleID", id, vehicleFields()) {
+        setObjectName("frmVehiculo");
+        kind = new QComboBox(this);
+        kind->setObjectName("cboTipo");
+        for (const VehicleModule::Kind& k : VehicleModule::Kinds()) kind->addItem(QString::fromUtf8(k.name));
+        form_->insertRow(0, "Tipo", kind);
+        if (id > 0) {
+            const Variant way = engine->Dlookup("ViaTransporteID", "orgVehicle", "VehicleID=?", {Variant(id)});
+            const Variant sub = engine->Dlookup("SubViaTransporteID", "orgVehicle", "VehicleID=?", {Variant(id)});
+            for (int i = 0; i < VehicleModule::Kinds().size(); ++i)
+                if (way.text() == QString::number(VehicleModule::Kinds()[i].way) &&
+                    sub.text() == QString::number(VehicleModule::Kinds()[i].subWay))
+                    kindIndex = i;
+        }
+        kind->setCurrentIndex(std::clamp(kindIndex, 0, int(VehicleModule::Kinds().size()) - 1));
+        connect(kind, &QComboBox::currentIndexChanged, this, [this](int i) { ShowKind(1 << i); });
+        ShowKind(1 << kind->currentIndex());
+        RequiredColumn = "VehicleName";
+        RequiredMessage = QString::fromUtf8("Escriba el nombre del vehículo.");
+        BeforeUpdate = [this](Recordset& rs) {
+            const VehicleModule::Kind& k = VehicleModule::Kinds()[kind->currentIndex()];
+            rs.Fields("ViaTransporteID") = Variant(int32_t(k.way));
+            rs.Fields("SubViaTransporteID") = Variant(int32_t(k.subWay));
+        };
+        setMinimumWidth(520);
+    }
+    QComboBox* kind = nullptr;
+};
+
+}  // namespace
+
+const QList<VehicleModule::Kind>& VehicleModule::Kinds() {
+    static const QList<Kind> kinds = {{1, 1, "Vehículo de autotransporte"},
+                                      {1, 2, "Remolque"},
+                                      {2, 1, "Embarcación"},
+                                      {2, 2, "Contenedor marítimo"},
+                                      {3, 1, "Aeronave"}};
+    return kinds;
+}
+
+VehicleModule::VehicleModule() : HostSiblingModule("orgVehicle", "VehicleID", "vwVehicleList") {}
+
+void VehicleModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
+    auto* window = new frmVehiculo(engine(), ID, 0);
+    if (Modal) {
+        window->exec();
+        last_ = window->RecordID();
+        mustRefresh_ = 1;
+        delete window;
+    } else {
+        QObject::connect(window, &QDialog::accepted, window, [this] { mustRefresh_ = 1; });
+        present(window, false);
+    }
+}
+
+Variant VehicleModule::Property(const QString& name) const {
+    return name.compare("VehicleID", Qt::CaseInsensitive) == 0 ? Variant(last_) : Variant();
+}
+
+}  // namespace corvane

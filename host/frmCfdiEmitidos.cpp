@@ -1,0 +1,127 @@
+#include "frmCfdiEmitidos.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+#include "HostEngine.h"
+#include "IssuedCfdi.h"
+
+namespace corvane {
+
+namespace {
+const QString kTitle = QStringLiteral("CFDI emitidos");
+}
+
+frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_ptr<ModuleMain>(int)> moduleOf,
+                                 QWidget* parent)
+    : QDialog(parent), engine_(engine), moduleOf_(std::move(moduleOf)) {
+    setWindowTitle(kTitle);
+    auto* layout = new QVBoxLayout(this);
+    folder_ = new QLabel(this);
+    folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(folder_);
+    list_ = new QTableWidget(this);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->verticalHeader()->setVisible(false);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    layout->addWidget(list_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* registrar = new QPushButton("Registrar carpeta...", this);
+    auto* crear = new QPushButton("Crear transporte desde XML", this);
+    auto* actualizar = new QPushButton("Actualizar", this);
+    auto* cerrar = new QPushButton("Cerrar", this);
+    buttons->addWidget(registrar);
+    buttons->addWidget(crear);
+    buttons->addStretch(1);
+    buttons->addWidget(actualizar);
+    buttons->addWidget(cerrar);
+    layout->addLayout(buttons);
+    connect(registrar, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(crear, &QPushButton::clicked, this, [this] { CrearTransportes(); });
+    connect(actualizar, &QPushButton::clicked, this, [this] { RefreshList(); });
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { CrearTransportes(); });
+    resize(1000, 500);
+    RefreshList();
+}
+
+void frmCfdiEmitidos::RefreshList() {
+    GuardedRun(kTitle, [&] {
+        const QString folder = IssuedCfdi::Folder(engine_);
+        folder_->setText(folder.isEmpty()
+                             ? QStringLiteral("Carpeta de XML emitidos: (sin configurar)")
+                             : QStringLiteral("Carpeta de XML emitidos: %1  (los archivos se leen de su subcarpeta "
+                                              "\"Procesado\")")
+                                   .arg(folder));
+        list_->clear();
+        list_->setRowCount(0);
+        DataLayer& dl = *engine_.dataLayer();
+        RecordsetPtr rs = dl.GetRecordset("SELECT * FROM vwQELDocumentCFDiSATList ORDER BY DocSATID");
+        list_->setColumnCount(rs->FieldCount());
+        list_->setHorizontalHeaderLabels(rs->FieldNames());
+        for (int row = 0; !rs->Eof(); rs->MoveNext(), ++row) {
+            list_->insertRow(row);
+            for (int c = 0; c < rs->FieldCount(); ++c)
+                list_->setItem(row, c, new QTableWidgetItem(rs->Fields(c).Value().text()));
+        }
+        dl.Dispose(rs);
+        list_->resizeColumnsToContents();
+    });
+}
+
+QList<int> frmCfdiEmitidos::SelectedIDs() const {
+    QList<int> ids;
+    const auto rows = list_->selectionModel()->selectedRows();
+    for (const QModelIndex& idx : rows)
+        if (QTableWidgetItem* item = list_->item(idx.row(), 0)) ids << item->text().toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void frmCfdiEmitidos::chooseFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(this, "Carpeta de XML emitidos", IssuedCfdi::Folder(engine_));
+    if (!chosen.isEmpty()) Register(chosen);
+}
+
+void frmCfdiEmitidos::Register(const QString& folder) {
+    GuardedRun(kTitle, [&] {
+        const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine_, folder);
+        Boxes::MsgBox(QStringLiteral("%1 archivos registrados de %2 (%3 ya estaban en la lista)")
+                          .arg(r.added)
+                          .arg(QDir::toNativeSeparators(r.folder + "/Procesado"))
+                          .arg(r.known),
+                      vb::Information, kTitle);
+    });
+    RefreshList();
+}
+
+void frmCfdiEmitidos::CrearTransportes() {
+    GuardedRun(kTitle, [&] {
+        const int moduleId =
+            engine_.DlookupValue("ModuleID", "engModule", "DeletedOn is Null AND DLL='Transport'").toLong();
+        auto module = moduleId > 0 ? moduleOf_(moduleId) : nullptr;
+        if (!module) {
+            Boxes::MsgBox("El módulo de transporte no está instalado", vb::Information, kTitle);
+            return;
+        }
+        QStringList ids;
+        for (int id : SelectedIDs()) ids << QString::number(id);
+        module->SetAllIDs(ids.join(','));
+        module->ExecuteFunction("CrearTransporteDesdeXML");
+        if (engine_.RecordsChanged) engine_.RecordsChanged();
+    });
+    RefreshList();
+}
+
+}  // namespace corvane

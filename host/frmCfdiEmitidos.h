@@ -1,0 +1,43 @@
+#pragma once
+// The stand-in host's list of issued CFDIs: the folder of issued files, the listed
+// CFDIs, registering the files of a folder the user chooses, and the Transport
+// module's "Crear transporte desde XML" over the selected rows.
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "ModuleMain.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace corvane {
+
+class HostEngine;
+
+class frmCfdiEmitidos : public QDialog {
+    Q_OBJECT
+public:
+    // moduleOf gives the entry object of a module by its identifier (the host window's).
+    frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_ptr<ModuleMain>(int)> moduleOf,
+                    QWidget* parent = nullptr);
+
+    void RefreshList();
+    QTableWidget* List() const { return list_; }
+    // The DocSATID of the selected rows, in list order.
+    QList<int> SelectedIDs() const;
+    // Registers the files of the folder (the button asks for one).
+    void Register(const QString& folder);
+    // Runs the Transport module's command over the selected rows.
+    void CrearTransportes();
+
+private:
+    void chooseFolder();
+
+    HostEngine& engine_;
+    std::function<std::shared_ptr<ModuleMain>(int)> moduleOf_;
+    QLabel* folder_ = nullptr;
+    QTableWidget* list_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,126 @@
+// "ImportarXML": goods lines from the concepts of a CFDI the user picks.
+#include "CfdiConceptos.h"
+
+#include "BoxService.h"
+#include "CfdiReaders.h"
+#include "Imports.h"
+#include "ModuleEngine.h"
+#include "clsCartaPorte.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
+
+namespace transport {
+
+using corvane::Boxes;
+using corvane::Variant;
+
+namespace {
+
+constexpr int kObjectNotSet = 91;
+
+QString text(corvane::Recordset& rs, const char* column) { return rs.Value(column).text(); }
+double number(corvane::Recordset& rs, const char* column) { return Engine()->getValue(rs.Value(column)).toDouble(); }
+
+}  // namespace
+
+QString MaterialPeligrosoSiNo(const QString& value) {
+    const QString t = value.trimmed();
+    double n = 0;
+    if (t.isEmpty() || (corvane::ParseNumber(t, &n) && n == 0) || t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("No");
+    return QStringLiteral("Sí");
+}
+
+void CompletarConProducto(clsMercancia& line) {
+    // The texts are bound: a description with an apostrophe is compared as it is.
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        line.ProductKey.isEmpty()
+            ? dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductName=? AND ClaveProdServ=? AND ClaveUnidad=?", true,
+                              {Variant(line.Descripcion), Variant(line.BienesTransp), Variant(line.ClaveUnidad)})
+            : dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductKey=? AND ProductName=?", true,
+                              {Variant(line.ProductKey), Variant(line.Descripcion)});
+    struct Release {
+        corvane::RecordsetPtr& rs;
+        ~Release() { Data().Dispose(rs); }
+    } release{rs};
+    if (rs->Eof()) return;
+    corvane::Recordset& p = *rs;
+    line.ProductID = p.Value("ProductID").toLong();
+    line.ProductKey = text(p, "ProductKey");
+    line.Unidad = text(p, "Unit");
+    line.PesoEnKg = line.Cantidad * number(p, "ProductWeight");
+    line.Moneda = Engine()
+                      ->dataLayer()
+                      ->Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?",
+                                {Variant(Engine()->getValue(p.Value("CurrencyID")).toLong())})
+                      .text();
+    line.MaterialPeligroso = MaterialPeligrosoSiNo(text(p, "MaterialPeligroso"));
+    line.CveMaterialPeligroso = text(p, "CveMaterialPeligroso");
+    line.Embalaje = text(p, "Embalaje");
+    line.DescripEmbalaje = text(p, "DescripEmbalaje");
+    line.DimensionUnidad = QStringLiteral("cm");
+    line.DimensionAltura = number(p, "ProductHeight");
+    line.DimensionAnchura = number(p, "ProductWidth");
+    line.DimensionLongitud = number(p, "ProductLength");
+    line.Dimensiones = corvane::DoubleToText(line.DimensionLongitud) + '/' + corvane::DoubleToText(line.DimensionAltura) +
+                       '/' + corvane::DoubleToText(line.DimensionAnchura) + line.DimensionUnidad;
+}
+
+namespace {
+
+// Loads the file; false after the box when it cannot be read.
+bool cargar(corvane::XmlDocument& xml, const QString& path) {
+    if (xml.load(path)) return true;
+    Boxes::MsgBox("No se pudo cargar el archivo XML '" + path + "'", corvane::vb::Information, "Error");
+    return false;
+}
+
+bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc) {
+    const auto conceptos = xml.selectSingleNode(cfdi::kConceptosPath);
+    if (!conceptos) {
+        Boxes::MsgBox("Error al cargar XML. Este XML no contiene información de conceptos", corvane::vb::Information,
+                      "Error");
+        return false;
+    }
+    using M = clsMercancia;
+    static const cfdi::AttrRules<M> concepto{
+        cfdi::Decimal("Cantidad", &M::Cantidad),
+        cfdi::Text("NoIdentificacion", &M::ProductKey),
+        cfdi::Text("ClaveProdServ", &M::BienesTransp),
+        cfdi::Text("ClaveUnidad", &M::ClaveUnidad),
+        cfdi::Text("Descripcion", &M::Descripcion),
+    };
+    const auto goods = doc.Mercancias();
+    for (const auto& child : conceptos->childNodes()) {
+        if (!child->isElement() || child->baseName() != QLatin1String("Concepto")) continue;
+        auto line = goods->Add(QStringLiteral("IDNew"));
+        cfdi::ReadAttributes(*child, *line, concepto);
+        CompletarConProducto(*line);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ImportarConceptos(clsCartaPorte& doc, const QString& path) {
+    auto xml = corvane::XmlDocument::create();
+    return cargar(*xml, path) && importar(*xml, doc);
+}
+
+void ImportarXML(frmMain* window) {
+    corvane::GuardedRun("ImportarXML", [&] {
+        const QString path = Engine()->CmdlgShowOpen("Importar archivo XML", QString(), "Archivo XML (*.xml)|*.xml");
+        if (path.isEmpty()) return;
+        auto xml = corvane::XmlDocument::create();
+        if (!cargar(*xml, path)) return;
+        ucGeneral* general = window ? window->ucGeneral : nullptr;
+        const auto doc = general ? general->CartaPorte : nullptr;
+        if (!doc) throw corvane::RuntimeError(kObjectNotSet, "Object variable or With block variable not set");
+        if (!importar(*xml, *doc)) return;
+        if (doc->Mercancias()->Count() > 0) general->RefreshGrid();
+    });
+}
+
+}  // namespace transport

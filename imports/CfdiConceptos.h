@@ -1,0 +1,26 @@
+#pragma once
+// Goods of a waybill from the concepts (cfdi:Concepto) of a CFDI file: one new goods
+// line per concept, matched against the host's products. Only the waybill in memory
+// changes; the lines are stored when the document is saved.
+#include <QString>
+
+namespace transport {
+
+class clsCartaPorte;
+class clsMercancia;
+
+// The file's concepts into doc's goods. A file that does not load, or has no
+// "cfdi:Comprobante/cfdi:Conceptos", shows its box titled "Error" and changes nothing
+// (false). Other failures (a quantity that is not a number, a failing query) are
+// exceptions for the caller; the lines added before stay.
+bool ImportarConceptos(clsCartaPorte& doc, const QString& path);
+
+// Fills a new line from the host product whose key and name (or, for a line without
+// key, name and both SAT keys) equal the line's, when there is one.
+void CompletarConProducto(clsMercancia& line);
+
+// The host's MaterialPeligroso of a product as the goods line keeps it: "No" for
+// nothing, zero, "0", "No" or "False", otherwise "Sí".
+QString MaterialPeligrosoSiNo(const QString& value);
+
+}  // namespace transport

@@ -1,0 +1,178 @@
+// The goods section of the complement: goods lines with their customs documents, guides,
+// quantities carried and weight detail, and the road and sea modes.
+#include "CfdiReaders.h"
+#include "ModeRow.h"
+#include "clsCartaPorte.h"
+
+namespace transport::cfdi {
+
+using corvane::XmlNode;
+
+namespace {
+
+using M = clsMercancia;
+const AttrRules<M>& mercanciaRules() {
+    static const AttrRules<M> r{
+        Text("BienesTransp", &M::BienesTransp),
+        Text("ClaveSTCC", &M::ClaveSTCC),
+        Text("Descripcion", &M::Descripcion),
+        Decimal("Cantidad", &M::Cantidad),
+        Text("ClaveUnidad", &M::ClaveUnidad),
+        Text("Unidad", &M::Unidad),
+        Text("Dimensiones", &M::Dimensiones),
+        Text("MaterialPeligroso", &M::MaterialPeligroso),
+        Text("CveMaterialPeligroso", &M::CveMaterialPeligroso),
+        Text("Embalaje", &M::Embalaje),
+        Text("DescripEmbalaje", &M::DescripEmbalaje),
+        Decimal("PesoEnKg", &M::PesoEnKg),
+        Decimal("ValorMercancia", &M::ValorMercancia),
+        Text("Moneda", &M::Moneda),
+        Text("FraccionArancelaria", &M::FraccionArancelaria),
+        Text("UUIDComercioExt", &M::UUIDComercioExt),
+    };
+    return r;
+}
+
+void leerMercancia(const XmlNode& node, clsMercancias& mercancias) {
+    using P = clsPedimento;
+    static const AttrRules<P> pedimento{Text("Pedimento", &P::Pedimento)};
+    using G = clsGuiaIdentificacion;
+    static const AttrRules<G> guia{
+        Text("NumeroGuiaIdentificacion", &G::NumeroGuiaIdentificacion),
+        Text("DescripGuiaIdentificacion", &G::DescripGuiaIdentificacion),
+        Decimal("PesoGuiaIdentificacion", &G::PesoGuiaIdentificacion),
+    };
+    using C = clsCantidadTransporta;
+    static const AttrRules<C> cantidad{
+        Decimal("Cantidad", &C::Cantidad),
+        {QLatin1StringView("IDOrigen"), [](C& c, const QString& v) { c.SetIDOrigen(v); }},
+        {QLatin1StringView("IDDestino"), [](C& c, const QString& v) { c.SetIDDestino(v); }},
+        ShortWhole("CvesTransporte", &C::CvesTransporte),
+    };
+    using D = clsDetalleMercancia;
+    static const AttrRules<D> detalle{
+        Text("UnidadPesoMerc", &D::UnidadPesoMerc),
+        Decimal("PesoBruto", &D::PesoBruto),
+        Decimal("PesoNeto", &D::PesoNeto),
+        Decimal("PesoTara", &D::PesoTara),
+        Whole("NumPiezas", &D::NumPiezas),
+    };
+
+    auto m = mercancias.Add(QStringLiteral("IDNew"));
+    ReadAttributes(node, *m, mercanciaRules());
+    for (const auto& child : node.childNodes()) {
+        const QString name = child->baseName();
+        if (name == QLatin1String("Pedimentos"))
+            ReadAttributes(*child, *m->Pedimentos()->Add(QStringLiteral("IDNew")), pedimento);
+        else if (name == QLatin1String("GuiasIdentificacion"))
+            ReadAttributes(*child, *m->GuiasIdentificacion()->Add(QStringLiteral("IDNew")), guia);
+        else if (name == QLatin1String("CantidadTransporta"))
+            ReadAttributes(*child, *m->CantidadesTransporta()->Add(QStringLiteral("IDNew")), cantidad);
+        else if (name == QLatin1String("DetalleMercancia"))
+            ReadAttributes(*child, m->Detalle(), detalle);
+    }
+}
+
+void leerAutotransporte(const XmlNode& node, clsAutotransporte& a) {
+    using A = clsAutotransporte;
+    static const AttrRules<A> autotransporte{Text("PermSCT", &A::PermSCT), Text("NumPermisoSCT", &A::NumPermisoSCT)};
+    using I = clsIdentificacionVehicular;
+    static const AttrRules<I> identificacion{
+        Text("ConfigVehicular", &I::ConfigVehicular),
+        Text("PlacaVM", &I::PlacaVM),
+        Text("AnioModeloVM", &I::AnioModeloVM),  // the model year stays text
+    };
+    using S = clsSeguros;
+    static const AttrRules<S> seguros{
+        Text("AseguraRespCivil", &S::AseguraRespCivil),
+        Text("PolizaRespCivil", &S::PolizaRespCivil),
+        Text("AseguraMedAmbiente", &S::AseguraMedAmbiente),
+        Text("PolizaMedAmbiente", &S::PolizaMedAmbiente),
+        Text("AseguraCarga", &S::AseguraCarga),
+        Text("PolizaCarga", &S::PolizaCarga),
+        Decimal("PrimaSeguro", &S::PrimaSeguro),
+    };
+    using R = clsRemolque;
+    static const AttrRules<R> remolque{Text("SubTipoRem", &R::SubTipoRem), Text("Placa", &R::Placa)};
+
+    ReadAttributes(node, a, autotransporte);
+    for (const auto& child : node.childNodes()) {
+        const QString name = child->baseName();
+        if (name == QLatin1String("IdentificacionVehicular")) {
+            ReadAttributes(*child, Required(a.IdentificacionVehicular()), identificacion);
+        } else if (name == QLatin1String("Seguros")) {
+            ReadAttributes(*child, Required(a.Seguros()), seguros);
+        } else if (name == QLatin1String("Remolques")) {
+            // Every element below is a trailer, keyed by its slot: ID1, ID2, ...
+            for (const auto& r : ElementChildren(*child)) {
+                const auto trailers = a.Remolques();
+                ReadAttributes(*r, *trailers->Add("ID" + QString::number(trailers->Count() + 1)), remolque);
+            }
+        }
+    }
+}
+
+void leerTransporteMaritimo(const XmlNode& node, clsTransporteMaritimo& t) {
+    using T = clsTransporteMaritimo;
+    static const AttrRules<T> maritimo{
+        Text("PermSCT", &T::PermSCT),
+        Text("NumPermisoSCT", &T::NumPermisoSCT),
+        Text("NombreAseg", &T::NombreAseg),
+        Text("NumPolizaSeguro", &T::NumPolizaSeguro),
+        Text("TipoEmbarcacion", &T::TipoEmbarcacion),
+        Text("Matricula", &T::Matricula),
+        Text("NumeroOMI", &T::NumeroOMI),
+        Whole("AnioEmbarcacion", &T::AnioEmbarcacion),
+        Text("NombreEmbarc", &T::NombreEmbarc),
+        Text("NacionalidadEmbarc", &T::NacionalidadEmbarc),
+        Decimal("UnidadesDeArqBruto", &T::UnidadesDeArqBruto),
+        Text("TipoCarga", &T::TipoCarga),
+        Text("NumCertITC", &T::NumCertITC),
+        Decimal("Eslora", &T::Eslora),
+        Decimal("Manga", &T::Manga),
+        Decimal("Calado", &T::Calado),
+        Text("LineaNaviera", &T::LineaNaviera),
+        Text("NombreAgenteNaviero", &T::NombreAgenteNaviero),
+        Text("NumAutorizacionNaviero", &T::NumAutorizacionNaviero),
+        Text("NumViaje", &T::NumViaje),
+        Text("NumConocEmbarc", &T::NumConocEmbarc),
+    };
+    using C = clsContenedor;
+    static const AttrRules<C> contenedor{
+        Text("MatriculaContenedor", &C::MatriculaContenedor),
+        Text("TipoContenedor", &C::TipoContenedor),
+        Text("NumPrecinto", &C::NumPrecinto),
+    };
+    ReadAttributes(node, t, maritimo);
+    // Every element below is a container.
+    for (const auto& c : ElementChildren(node))
+        ReadAttributes(*c, *t.Contenedores()->Add(QStringLiteral("IDNew")), contenedor);
+}
+
+}  // namespace
+
+void LeerMercancias(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
+    const auto node = xml.selectSingleNode(kComplementPath + QStringLiteral("/cartaporte20:Mercancias"));
+    if (!node) return;
+    using G = clsMercancias;
+    static const AttrRules<G> mercancias{
+        Text("UnidadPeso", &G::UnidadPeso),
+        Decimal("CargoPorTasacion", &G::CargoPorTasacion),
+    };
+    const auto goods = doc.Mercancias();
+    ReadAttributes(*node, *goods, mercancias);
+    for (const auto& child : node->childNodes()) {
+        const QString name = child->baseName();
+        if (name == QLatin1String("Mercancia")) {
+            leerMercancia(*child, *goods);
+        } else if (name == QLatin1String("Autotransporte")) {
+            doc.Autotransporte = true;
+            leerAutotransporte(*child, Required(goods->Autotransporte()));
+        } else if (name == QLatin1String("TransporteMaritimo")) {
+            doc.TransporteMaritimo = true;
+            leerTransporteMaritimo(*child, Required(goods->TransporteMaritimo()));
+        }
+    }
+}
+
+}  // namespace transport::cfdi

@@ -1,0 +1,171 @@
+// The conversions of the complement readers, the header, the locations and the figures.
+#include "CfdiReaders.h"
+
+#include "clsCartaPorte.h"
+
+namespace transport::cfdi {
+
+using corvane::RuntimeError;
+using corvane::XmlNode;
+using corvane::XmlNodeList;
+
+namespace {
+
+[[noreturn]] void notReadable(const QString& attribute, const QString& text, const char* what) {
+    throw RuntimeError(RuntimeError::TypeMismatch,
+                       QStringLiteral("El atributo '%1' no contiene %2 válido: '%3'").arg(attribute, what, text));
+}
+
+}  // namespace
+
+double ToDecimal(const QString& attribute, const QString& text) {
+    double d = 0;
+    if (!corvane::ParseNumber(text, &d)) notReadable(attribute, text, "un número");
+    return d;
+}
+
+int32_t ToWhole(const QString& attribute, const QString& text) {
+    const double d = ToDecimal(attribute, text);
+    try {
+        return corvane::Variant(d).toLong();
+    } catch (const RuntimeError&) {
+        throw RuntimeError(RuntimeError::Overflow,
+                           QStringLiteral("El atributo '%1' está fuera de rango: '%2'").arg(attribute, text));
+    }
+}
+
+int16_t ToShortWhole(const QString& attribute, const QString& text) {
+    const double d = ToDecimal(attribute, text);
+    try {
+        return corvane::Variant(d).toInteger();
+    } catch (const RuntimeError&) {
+        throw RuntimeError(RuntimeError::Overflow,
+                           QStringLiteral("El atributo '%1' está fuera de rango: '%2'").arg(attribute, text));
+    }
+}
+
+QDateTime ToDateTime(const QString& attribute, const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('T'), QLatin1Char(' '));
+    QDateTime d;
+    if (!corvane::ParseDate(t, &d)) notReadable(attribute, text, "una fecha");
+    return d;
+}
+
+XmlNodeList ElementChildren(const XmlNode& node) {
+    XmlNodeList out;
+    for (const auto& c : node.childNodes())
+        if (c->isElement()) out.push_back(c);
+    return out;
+}
+
+void LeerEncabezado(const XmlNode& complemento, clsCartaPorte& doc) {
+    using C = clsCartaPorte;
+    static const AttrRules<C> rules{
+        Text("TranspInternac", &C::TranspInternac),
+        Text("EntradaSalidaMerc", &C::EntradaSalidaMerc),
+        Text("PaisOrigenDestino", &C::PaisOrigenDestino),
+        Text("ViaEntradaSalida", &C::ViaEntradaSalida),
+    };
+    ReadAttributes(complemento, doc, rules);
+    if (doc.TranspInternac.isEmpty()) doc.TranspInternac = QStringLiteral("No");
+}
+
+void LeerUbicaciones(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
+    const auto ubicaciones = xml.selectSingleNode(kComplementPath + QStringLiteral("/cartaporte20:Ubicaciones"));
+    if (!ubicaciones) return;
+    using U = clsUbicacion;
+    static const AttrRules<U> ubicacion{
+        Text("TipoUbicacion", &U::TipoUbicacion),
+        Text("IDUbicacion", &U::IDUbicacion),
+        Text("RFCRemitenteDestinatario", &U::RFCRemitenteDestinatario),
+        Text("NombreRemitenteDestinatario", &U::NombreRemitenteDestinatario),
+        Text("NumRegIdTrib", &U::NumRegIdTrib),
+        Text("ResidenciaFiscal", &U::ResidenciaFiscal),
+        Text("NumEstacion", &U::NumEstacion),
+        Text("NombreEstacion", &U::NombreEstacion),
+        Text("NavegacionTrafico", &U::NavegacionTrafico),
+        DateTime("FechaHoraSalidaLlegada", &U::FechaHoraSalidaLlegada),
+        Text("TipoEstacion", &U::TipoEstacion),
+        Decimal("DistanciaRecorrida", &U::DistanciaRecorrida),
+    };
+    // A location's address carries SAT codes: they go to the code fields; the names stay
+    // empty for the reconciliation to fill.
+    using D = clsDomicilio;
+    static const AttrRules<D> domicilio{
+        Text("Calle", &D::Calle),
+        Text("NumeroExterior", &D::NumeroExterior),
+        Text("NumeroInterior", &D::NumeroInterior),
+        Text("Colonia", &D::ColoniaCode),
+        Text("Localidad", &D::LocalidadCode),
+        Text("Referencia", &D::Referencia),
+        Text("Municipio", &D::MunicipioCode),
+        Text("Estado", &D::EstadoCode),
+        Text("Pais", &D::Pais),
+        Text("CodigoPostal", &D::CodigoPostal),
+    };
+    for (const auto& child : ubicaciones->childNodes()) {
+        if (child->baseName() != QLatin1String("Ubicacion")) continue;
+        auto u = doc.Ubicaciones()->Add(QStringLiteral("IDNew"));
+        ReadAttributes(*child, *u, ubicacion);
+        // Only the first element child is the address, whatever its name.
+        const XmlNodeList elements = ElementChildren(*child);
+        if (!elements.empty()) ReadAttributes(*elements.front(), *u->Domicilio(), domicilio);
+    }
+}
+
+void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
+    using F = clsFiguraTransporte;
+    static const AttrRules<F> figura{
+        Text("TipoFigura", &F::TipoFigura),
+        Text("RFCFigura", &F::RFCFigura),
+        Text("NumLicencia", &F::NumLicencia),
+        Text("NombreFigura", &F::NombreFigura),
+        Text("NumRegIdTribFigura", &F::NumRegIdTribFigura),
+        Text("ResidenciaFiscalFigura", &F::ResidenciaFiscalFigura),
+    };
+    using P = clsParteTransporte;
+    static const AttrRules<P> parte{Text("ParteTransporte", &P::ParteTransporte)};
+    // A figure's address keeps the file's values in the name fields: the reconciliation
+    // writes the figure's host address from them. They are the complement's SAT codes as
+    // well, and the waybill writes a Mexican address from its codes: without them the
+    // figure's address would be dropped when the waybill is written again.
+    using D = clsDomicilio;
+    auto both = [](const char* name, QString D::*nameField, QString D::*codeField) {
+        return AttrRule<D>{QLatin1StringView(name), [nameField, codeField](D& d, const QString& v) {
+                               d.*nameField = v;
+                               d.*codeField = v;
+                           }};
+    };
+    static const AttrRules<D> domicilio{
+        Text("Calle", &D::Calle),
+        Text("NumeroExterior", &D::NumeroExterior),
+        Text("NumeroInterior", &D::NumeroInterior),
+        both("Colonia", &D::Colonia, &D::ColoniaCode),
+        both("Localidad", &D::Localidad, &D::LocalidadCode),
+        Text("Referencia", &D::Referencia),
+        both("Municipio", &D::Municipio, &D::MunicipioCode),
+        both("Estado", &D::Estado, &D::EstadoCode),
+        Text("Pais", &D::Pais),
+        Text("CodigoPostal", &D::CodigoPostal),
+    };
+    for (const auto& child : figuraTransporte.childNodes()) {
+        if (child->baseName() != QLatin1String("TiposFigura")) continue;
+        auto f = doc.FigurasTransporte()->Add(QStringLiteral("IDNew"));
+        ReadAttributes(*child, *f, figura);
+        // The type as a number, as stored figures load it: the reconciliation binds type 1
+        // (the operator, a person) to a contact and every other type to a business entity.
+        bool numeric = false;
+        const int tipo = f->TipoFigura.trimmed().toInt(&numeric);
+        f->TipoFiguraID = numeric ? tipo : 0;
+        for (const auto& sub : child->childNodes()) {
+            const QString name = sub->baseName();
+            if (name == QLatin1String("PartesTransporte"))
+                ReadAttributes(*sub, *f->PartesTransporte()->Add(QStringLiteral("IDNew")), parte);
+            else if (name == QLatin1String("Domicilio"))
+                ReadAttributes(*sub, *f->Domicilio(), domicilio);
+        }
+    }
+}
+
+}  // namespace transport::cfdi

@@ -1,0 +1,284 @@
+// The run over the selected issued CFDIs: finding each file, the checks and their reasons,
+// the new waybill and its header, the readers, the reconciliation and the save, the report.
+#include "CfdiTransportes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <optional>
+
+#include "BoxService.h"
+#include "CfdiReaders.h"
+#include "ModuleEngine.h"
+#include "ModuleMain.h"
+#include "ObjectRegistry.h"
+#include "clsCartaPorte.h"
+#include "clsDocument.h"
+#include "clsMain.h"
+
+namespace transport {
+
+using corvane::Boxes;
+using corvane::RuntimeError;
+using corvane::Variant;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Generar transporte");
+constexpr int32_t kMexico = 412;
+
+// The wait cursor for the whole run, put back on every way out.
+class WaitCursor {
+public:
+    WaitCursor() : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (on_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (on_) QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool on_;
+};
+
+// A recordset handed back to the data layer however the scope is left.
+class HeldRecordset {
+public:
+    explicit HeldRecordset(corvane::RecordsetPtr rs) : rs_(std::move(rs)) {}
+    ~HeldRecordset() {
+        if (rs_) Data().Dispose(rs_);
+    }
+    HeldRecordset(const HeldRecordset&) = delete;
+    HeldRecordset& operator=(const HeldRecordset&) = delete;
+    corvane::Recordset* operator->() const { return rs_.get(); }
+    corvane::Recordset& operator*() const { return *rs_; }
+
+private:
+    corvane::RecordsetPtr rs_;
+};
+
+// The text of the last box shown since `before` boxes had been shown: the reason an
+// operation that reports its own failure gave.
+QString boxShownSince(qsizetype before) {
+    const auto shown = Boxes::Shown();
+    return shown.size() > before ? shown.last().text : QString();
+}
+
+QString withDetail(const QString& reason, const QString& detail) {
+    return detail.isEmpty() ? reason : reason + QStringLiteral(": ") + detail;
+}
+
+// A number of the document's row; an empty column reads as 0.
+int32_t lookupLong(const QString& column, int32_t documentId) {
+    return Engine()->getValue(Engine()->Dlookup(column, "docDocument", "DocumentID=?", {Variant(documentId)})).toLong();
+}
+
+// The waybill's header from its administrative document, in the order the fields are set.
+void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
+    doc.DocumentID = documentId;
+    const Variant fecha = Engine()->Dlookup("DateDocument", "docDocument", "DocumentID=?", {Variant(documentId)});
+    if (fecha.isNull())
+        throw RuntimeError(RuntimeError::InvalidUseOfNull,
+                           QStringLiteral("No se encontró la fecha del documento administrativo %1").arg(documentId));
+    doc.Fecha = fecha.toDate();
+    doc.Descripcion = QString();
+    doc.PaisOrigenDestinoID = kMexico;
+    doc.DocID = docId;
+    clsDocument& d = *doc.Document();
+    d.DocumentID = documentId;
+    d.DocumentTypeID = lookupLong("DocumentTypeID", documentId);
+    d.DocRecipientID = lookupLong("DocRecipientID", documentId);
+    d.ModuleID = lookupLong("ModuleID", documentId);
+}
+
+// Binds the waybill and saves it, both or neither: a failure of either leaves nothing of
+// this file in the database. Empty text on success, else the reason.
+QString conciliarYGuardar(clsCartaPorte& doc) {
+    corvane::TransactionScope tx(Data());
+    qsizetype before = Boxes::Shown().size();
+    if (!doc.ReconstituirDatosFaltante())
+        return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"),
+                          boxShownSince(before));
+    before = Boxes::Shown().size();
+    if (!doc.Save()) return withDetail(QStringLiteral("No se pudo guardar el transporte"), boxShownSince(before));
+    tx.Commit();
+    return QString();
+}
+
+// Opens the saved waybill in its own window of this module.
+int32_t OpenTransport(int32_t TransportID) {
+    return corvane::Guarded<int32_t>("OpenTransport", 0, [&] {
+        auto main = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>(QStringLiteral("Transport.clsmain"));
+        if (!main) throw RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+        main->SetCorvaneLib(Engine());
+        main->ModuleID = Engine()->DlookupValue("ModuleID", "engModule", "DeletedOn is Null and DLL='Transport'").toLong();
+        main->OpenForm(TransportID, Variant(int32_t(1)), false);
+        return TransportID;
+    });
+}
+
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run);
+
+}  // namespace
+
+int CfdiCorrida::Creados() const {
+    int n = 0;
+    for (const CfdiResultado& r : Resultados)
+        if (r.TransportID > 0) ++n;
+    return n;
+}
+
+bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad) {
+    static const QRegularExpression whole(QStringLiteral(R"(^[+-]?\d{1,10}$)"));
+    QList<int32_t> out;
+    for (const QString& piece : allIDs.split(QLatin1Char(','))) {
+        const QString t = piece.trimmed();
+        bool ok = whole.match(t).hasMatch();
+        const qlonglong n = ok ? t.toLongLong(&ok) : 0;
+        if (!ok || n < INT32_MIN || n > INT32_MAX) {
+            if (bad) *bad = piece;
+            return false;
+        }
+        out << static_cast<int32_t>(n);
+    }
+    *ids = out;
+    return true;
+}
+
+QString CarpetaXMLProcesados() {
+    QString carpeta = Engine()
+                          ->dataLayer()
+                          ->Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?",
+                                    {Variant(int32_t(Engine()->OwnedBusinessEntityID()))})
+                          .text();
+    while (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/'))) carpeta.chop(1);
+    const QChar sep = QDir::separator();
+    return carpeta + sep + QStringLiteral("Procesado") + sep;
+}
+
+CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds) {
+    CfdiCorrida run;
+    run.CartaPortes = std::make_shared<clsCartaPortes>();
+    if (docSatIds.isEmpty()) return run;
+    const QString carpeta = CarpetaXMLProcesados();
+
+    QStringList marks;
+    corvane::Params params;
+    for (int32_t id : docSatIds) {
+        marks << QStringLiteral("?");
+        params.push_back(Variant(id));
+    }
+    HeldRecordset rs(Data().GetRecordset(
+        "SELECT * FROM docDocumentCFDiSAT WHERE DocSATID in(" + marks.join(',') + ")", true, params));
+    corvane::XmlDocumentPtr xml;  // made on first use, loaded again for every file
+
+    // Each file's rows are written all or nothing on their own (conciliarYGuardar); the run
+    // commits them together, which spares the disk a flush per file. A failure that ends
+    // the run keeps what was saved before it.
+    corvane::TransactionScope all(Data());
+    try {
+        leerFilas(*rs, carpeta, xml, run);
+    } catch (...) {
+        all.Commit();
+        throw;
+    }
+    all.Commit();
+    return run;
+}
+
+namespace {
+
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
+    for (; !rs.Eof(); rs.MoveNext()) {
+        run.Resultados.push_back({});
+        CfdiResultado& out = run.Resultados.back();
+        out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
+        out.XMLFileName = rs.Value("XMLFileName").text();
+        // The name of a file inside the folder: a name with a separator would leave it.
+        const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
+        const QString path = carpeta + out.XMLFileName;
+        const int32_t existente = Engine()
+                                      ->DlookupValue("TransportID", "docTransport", "DeletedOn is Null AND DocumentID=?",
+                                                     {Variant(out.DocumentID)})
+                                      .toLong();
+
+        if (out.DocumentID == 0) {
+            out.Comments = QStringLiteral("Debe existir un documento administrativo relacionado");
+            continue;
+        }
+        if (!plainName || !QFileInfo(path).isFile()) {
+            out.Comments = QStringLiteral("No se encuentra el archivo XML");
+            continue;
+        }
+        if (existente > 0) {
+            out.Comments = QStringLiteral("Transporte ya creado (ID%1)").arg(existente);
+            continue;
+        }
+        if (!xml) xml = corvane::XmlDocument::create();
+        if (!xml->load(path)) {
+            out.Comments = QStringLiteral("No se pudo leer el archivo %1: %2").arg(out.XMLFileName, xml->parseError().reason);
+            continue;
+        }
+        const auto complemento = xml->selectSingleNode(cfdi::kComplementPath);
+        if (!complemento) {
+            out.Comments = QStringLiteral("XML sin complemento de carta porte");
+            continue;
+        }
+
+        const int32_t n = run.CartaPortes->Count() + 1;
+        auto doc = run.CartaPortes->Add("ID" + QString::number(n));
+        prepararEncabezado(*doc, out.DocumentID, n);
+        cfdi::LeerEncabezado(*complemento, *doc);
+        cfdi::LeerUbicaciones(*xml, *doc);
+        cfdi::LeerMercancias(*xml, *doc);
+        // A complement without FiguraTransporte is saved like the others, without figures.
+        if (const auto figuras = complemento->selectSingleNode(QStringLiteral("cartaporte20:FiguraTransporte")))
+            cfdi::LeerFiguras(*figuras, *doc);
+        out.Comments = conciliarYGuardar(*doc);
+        if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
+    }
+}
+
+}  // namespace
+
+void CrearTransporteDesdeXML(frmMain*) {
+    const QString allIDs = Module().allIDs;
+    if (allIDs.isEmpty()) {
+        Boxes::MsgBox("Tiene que seleccionar un documento", corvane::vb::Information, kTitle);
+        return;
+    }
+    QList<int32_t> ids;
+    QString bad;
+    if (!LeerSeleccion(allIDs, &ids, &bad)) {
+        Boxes::MsgBox(QStringLiteral("La selección no es válida: '%1' no es un número de documento").arg(bad.trimmed()),
+                      corvane::vb::Information, kTitle);
+        return;
+    }
+    std::optional<CfdiCorrida> run;
+    try {
+        WaitCursor wait;
+        run = CrearTransportes(ids);
+    } catch (const std::exception& e) {
+        // The cursor is back to normal before the box.
+        corvane::ReportError("ImportarXML", e);
+        return;
+    }
+    const int creados = run->Creados();
+    if (creados == 1) {
+        for (const CfdiResultado& r : run->Resultados)
+            if (r.TransportID > 0) OpenTransport(r.TransportID);
+        Boxes::MsgBox("1 documento creado", corvane::vb::Information, kTitle);
+    } else if (creados > 1) {
+        Boxes::MsgBox(QString::number(creados) + " documentos creados", corvane::vb::Information, kTitle);
+    } else if (run->Resultados.size() == 1) {
+        Boxes::MsgBox(run->Resultados.front().Comments, corvane::vb::Information, kTitle);
+    } else {
+        Boxes::MsgBox("Ningun documento creado", corvane::vb::Information, kTitle);
+    }
+}
+
+}  // namespace transport

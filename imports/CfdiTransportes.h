@@ -1,0 +1,47 @@
+#pragma once
+// Waybills from issued CFDI files: one waybill per selected issued CFDI (a
+// docDocumentCFDiSAT row) whose file, in the "Procesado" subfolder of the company's
+// RutaXMLEmitidos, carries the Carta Porte 2.0 complement. Each is read, bound to the
+// host's master data and saved, linked to the CFDI's administrative document; every
+// selected row keeps the reason why it gave none.
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace transport {
+
+class clsCartaPortes;
+class frmMain;
+
+// What became of one selected row.
+struct CfdiResultado {
+    int32_t DocumentID = 0;
+    QString XMLFileName;
+    QString Comments;       // why no waybill was saved; empty when one was
+    int32_t TransportID = 0;  // the saved waybill, 0 when none
+};
+
+struct CfdiCorrida {
+    std::vector<CfdiResultado> Resultados;  // one per selected row, in the order read
+    std::shared_ptr<clsCartaPortes> CartaPortes;  // every waybill begun, keyed ID1, ID2, ...
+    int Creados() const;  // the waybills saved
+};
+
+// The selection text of the host's list as identifiers; false (ids untouched) when a
+// piece is not a whole number. `bad` receives the first such piece.
+bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad = nullptr);
+
+// "<RutaXMLEmitidos>/Procesado/" of the owning company, with the platform's separator;
+// a setting ending in "\" or "/" gives the same folder.
+QString CarpetaXMLProcesados();
+
+// The run without its closing box. A failure of reading a file's values, of the data
+// layer or of a document lookup ends it with an exception; what was saved stays.
+CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds);
+
+// The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
+// titled "Generar transporte" (the only waybill is opened first).
+void CrearTransporteDesdeXML(frmMain* window);
+
+}  // namespace transport

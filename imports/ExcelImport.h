@@ -1,0 +1,34 @@
+#pragma once
+// The workbook import: opening and closing the workbook, and the run that turns its
+// record rows into waybills with their administrative documents (ImportarExcel, declared
+// in Imports.h).
+#include <QString>
+#include <memory>
+
+#include "ExcelWorkbook.h"
+
+namespace transport {
+
+class clsCartaPortes;
+
+namespace excel {
+
+// Titles of the import's boxes.
+inline const QString kTitleRun = QStringLiteral("ImportarExcel");
+inline const QString kTitleOpen = QStringLiteral("Importar Estado de cuenta");
+inline const QString kTitleValidation = QStringLiteral("Validación");
+
+// Asks the host for the workbook ("Importar archivo Excel") and opens it, with up to five
+// tries (pending events run before each). False without a message when no file was
+// chosen; false after a message naming the file when it could not be opened.
+bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
+// Closes the workbook without saving and releases it.
+void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
+
+// Reads every record row of an open workbook into waybills (nothing is looked up or
+// written). Null when the import stopped: a validation message was shown, or an error
+// (shown by the caller's handler) was thrown.
+std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book);
+
+}  // namespace excel
+}  // namespace transport

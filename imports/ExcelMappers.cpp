@@ -1,0 +1,399 @@
+#include "ExcelMappers.h"
+
+#include <variant>
+#include <vector>
+
+#include "BoxService.h"
+#include "ExcelWorkbook.h"
+#include "ModuleEngine.h"
+#include "clsAutotransporte.h"
+#include "clsCartaPorte.h"
+#include "clsTransporteMaritimo.h"
+
+namespace transport::excel {
+
+namespace {
+
+using corvane::Variant;
+
+// One line of a mapper table: the field (origin and destination may name it apart),
+// how its text converts, and the member it sets. message: for Conv::Code, the start of
+// the message that stops the import when the text is no code.
+template <class T>
+struct Mapping {
+    const char* field;
+    Conv conv;
+    std::variant<QString T::*, double T::*, int32_t T::*> member;
+    const char* message = nullptr;
+    const char* destinoField = nullptr;  // the destination's field name, when it differs
+};
+
+QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
+
+QString converted(const QString& text, Conv conv, const char* message) {
+    switch (conv) {
+        case Conv::Code:
+            if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
+                corvane::Boxes::MsgBox(QString::fromUtf8(message) + text +
+                                           QStringLiteral("' tiene que ser un código en lugar de una descripción"),
+                                       corvane::vb::Information, QStringLiteral("Validación"));
+                throw ImportAborted{};
+            }
+            return text;
+        case Conv::PostalCode: return text.isEmpty() ? text : masked(text, "00000");
+        case Conv::ProductKey: return masked(text, "00000000");
+        case Conv::FigureType: return masked(text, "00");
+        default: return text;
+    }
+}
+
+template <class T>
+void Apply(const ExcelRun& run, const QString& section, const QString& group, T& target,
+           const std::vector<Mapping<T>>& table, bool destino = false) {
+    for (const Mapping<T>& m : table) {
+        const QString text =
+            run.Text(section, group, QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field));
+        if (auto p = std::get_if<QString T::*>(&m.member)) target.*(*p) = converted(text, m.conv, m.message);
+        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = NumberOf(text);
+        else target.*(std::get<int32_t T::*>(m.member)) = WholeOf(text);
+    }
+}
+
+// --- Locations
+const std::vector<Mapping<clsUbicacion>>& ubicacionTable() {
+    static const std::vector<Mapping<clsUbicacion>> t = {
+        {"Nombre Ubicacion", Conv::Text, &clsUbicacion::UbicacionNombre},
+        {"Nombre Remitente", Conv::Text, &clsUbicacion::NombreRemitenteDestinatario, nullptr, "Nombre Destinatario"},
+        {"RFC Remitente", Conv::Text, &clsUbicacion::RFCRemitenteDestinatario, nullptr, "RFC Destinatario"},
+        {"NavegacionTrafico", Conv::Text, &clsUbicacion::NavegacionTrafico},
+    };
+    return t;
+}
+const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
+    static const std::vector<Mapping<clsDomicilio>> t = {
+        {"Calle", Conv::Text, &clsDomicilio::Calle},
+        {"NumeroExterior", Conv::Text, &clsDomicilio::NumeroExterior},
+        {"NumeroInterior", Conv::Text, &clsDomicilio::NumeroInterior},
+        {"Colonia", Conv::Code, &clsDomicilio::ColoniaCode, "La colonia '"},
+        {"Localidad", Conv::Code, &clsDomicilio::LocalidadCode, "La localidad '"},
+        {"Municipio", Conv::Code, &clsDomicilio::MunicipioCode, "El Municipio '"},
+        {"Referencia", Conv::Text, &clsDomicilio::Referencia},
+        {"Pais", Conv::Text, &clsDomicilio::CountryCode},
+        {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
+        {"CP", Conv::PostalCode, &clsDomicilio::CodigoPostal},
+    };
+    return t;
+}
+
+// The date of a location, or today after the message when the text is no date; the hour
+// ("HH:NN", seconds dropped) or midnight. An hour that is no time fails the import.
+QDateTime fechaHora(const QString& fecha, const QString& hora) {
+    QDateTime read;
+    QDate day;
+    if (ReadDateText(fecha, &read)) {
+        day = read.date();
+    } else {
+        corvane::Boxes::MsgBox(QStringLiteral("El valor '") + fecha +
+                                   QStringLiteral("' no se reconoce como fecha para la ubicación Destina. Se tomará "
+                                                  "la fecha de hoy en su lugar."),
+                               corvane::vb::Information, QStringLiteral("Validación"));
+        day = QDate::currentDate();
+    }
+    QTime time(0, 0);
+    if (!hora.isEmpty()) {
+        QDateTime t;
+        double serial = 0;
+        if (corvane::ParseNumber(hora, &serial)) t = corvane::SerialToDate(serial);
+        else if (!ReadDateText(hora, &t) && !corvane::ParseDate(hora, &t))
+            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"));
+        time = QTime(t.time().hour(), t.time().minute());
+    }
+    return QDateTime(day, time);
+}
+
+// --- Goods
+const std::vector<Mapping<clsMercancia>>& mercanciaTable() {
+    static const std::vector<Mapping<clsMercancia>> t = {
+        {"Cantidad", Conv::Number, &clsMercancia::Cantidad},
+        {"ID Producto", Conv::Whole, &clsMercancia::ProductID},
+        {"SKU/Clave", Conv::Text, &clsMercancia::ProductKey},
+        {"Descripcion", Conv::Text, &clsMercancia::Descripcion},
+        {"PesoEnKg", Conv::Number, &clsMercancia::PesoEnKg},
+        {"Unidad", Conv::Text, &clsMercancia::Unidad},
+        {"BienesTransp", Conv::ProductKey, &clsMercancia::BienesTransp},
+        {"ClaveUnidad", Conv::Text, &clsMercancia::ClaveUnidad},
+        {"MaterialPeligroso", Conv::Text, &clsMercancia::MaterialPeligroso},
+        {"CveMaterialPeligroso", Conv::Text, &clsMercancia::CveMaterialPeligroso},
+        {"Embalaje", Conv::Text, &clsMercancia::Embalaje},
+        {"DescripEmbalaje", Conv::Text, &clsMercancia::DescripEmbalaje},
+        {"Dimensiones", Conv::Text, &clsMercancia::Dimensiones},
+        {"Moneda", Conv::Text, &clsMercancia::Moneda},
+        {"FraccionArancelaria", Conv::Text, &clsMercancia::FraccionArancelaria},
+        {"UUIDComercioExt", Conv::Text, &clsMercancia::UUIDComercioExt},
+        {"ValorMercancia", Conv::Number, &clsMercancia::ValorMercancia},
+    };
+    return t;
+}
+const std::vector<Mapping<clsDetalleMercancia>>& detalleTable() {
+    static const std::vector<Mapping<clsDetalleMercancia>> t = {
+        {"UnidadPesoMerc", Conv::Text, &clsDetalleMercancia::UnidadPesoMerc},
+        {"PesoBruto", Conv::Number, &clsDetalleMercancia::PesoBruto},
+        {"PesoNeto", Conv::Number, &clsDetalleMercancia::PesoNeto},
+        {"NumPiezas", Conv::Whole, &clsDetalleMercancia::NumPiezas},
+    };
+    return t;
+}
+
+// --- Road
+const std::vector<Mapping<clsAutotransporte>>& autotransporteTable() {
+    static const std::vector<Mapping<clsAutotransporte>> t = {
+        {"Nombre", Conv::Text, &clsAutotransporte::NombreVehiculo},
+        {"PermSCT", Conv::Text, &clsAutotransporte::PermSCT},
+        {"NumPermisoSCT", Conv::Text, &clsAutotransporte::NumPermisoSCT},
+    };
+    return t;
+}
+const std::vector<Mapping<clsIdentificacionVehicular>>& identificacionTable() {
+    static const std::vector<Mapping<clsIdentificacionVehicular>> t = {
+        {"ConfigVehicular", Conv::Text, &clsIdentificacionVehicular::ConfigVehicular},
+        {"PlacaVM", Conv::Text, &clsIdentificacionVehicular::PlacaVM},
+        {"AnioModeloVM", Conv::Text, &clsIdentificacionVehicular::AnioModeloVM},
+    };
+    return t;
+}
+const std::vector<Mapping<clsSeguros>>& segurosTable() {
+    static const std::vector<Mapping<clsSeguros>> t = {
+        {"AseguraRespCivil", Conv::Text, &clsSeguros::AseguraRespCivil},
+        {"PolizaRespCivil", Conv::Text, &clsSeguros::PolizaRespCivil},
+        {"AseguraMedAmbiente", Conv::Text, &clsSeguros::AseguraMedAmbiente},
+        {"PolizaMedAmbiente", Conv::Text, &clsSeguros::PolizaMedAmbiente},
+        {"AseguraCarga", Conv::Text, &clsSeguros::AseguraCarga},
+        {"PolizaCarga", Conv::Text, &clsSeguros::PolizaCarga},
+        {"PrimaSeguro", Conv::Number, &clsSeguros::PrimaSeguro},
+    };
+    return t;
+}
+const std::vector<Mapping<clsRemolque>>& remolqueTable() {
+    static const std::vector<Mapping<clsRemolque>> t = {
+        {"Nombre", Conv::Text, &clsRemolque::Nombre},
+        {"SubTipoRem", Conv::Text, &clsRemolque::SubTipoRem},
+        {"Placa", Conv::Text, &clsRemolque::Placa},
+    };
+    return t;
+}
+
+// --- Sea
+const std::vector<Mapping<clsTransporteMaritimo>>& maritimoTable() {
+    // "Nombre" only opens the step; the vessel's name is "NombreEmbarc".
+    static const std::vector<Mapping<clsTransporteMaritimo>> t = {
+        {"PermSCT", Conv::Text, &clsTransporteMaritimo::PermSCT},
+        {"NumPermisoSCT", Conv::Text, &clsTransporteMaritimo::NumPermisoSCT},
+        {"NombreAseg", Conv::Text, &clsTransporteMaritimo::NombreAseg},
+        {"NumPolizaSeguro", Conv::Text, &clsTransporteMaritimo::NumPolizaSeguro},
+        {"TipoEmbarcacion", Conv::Text, &clsTransporteMaritimo::TipoEmbarcacion},
+        {"Matricula", Conv::Text, &clsTransporteMaritimo::Matricula},
+        {"NumeroOMI", Conv::Text, &clsTransporteMaritimo::NumeroOMI},
+        {"AnioEmbarcacion", Conv::Whole, &clsTransporteMaritimo::AnioEmbarcacion},
+        {"NacionalidadEmbarc", Conv::Text, &clsTransporteMaritimo::NacionalidadEmbarc},
+        {"NombreEmbarc", Conv::Text, &clsTransporteMaritimo::NombreEmbarc},
+        {"UnidadesDeArqBruto", Conv::Number, &clsTransporteMaritimo::UnidadesDeArqBruto},
+        {"TipoCarga", Conv::Text, &clsTransporteMaritimo::TipoCarga},
+        {"NumCertITC", Conv::Text, &clsTransporteMaritimo::NumCertITC},
+        {"Eslora", Conv::Number, &clsTransporteMaritimo::Eslora},
+        {"Manga", Conv::Number, &clsTransporteMaritimo::Manga},
+        {"Calado", Conv::Number, &clsTransporteMaritimo::Calado},
+        {"LineaNaviera", Conv::Text, &clsTransporteMaritimo::LineaNaviera},
+        {"NombreAgenteNaviero", Conv::Text, &clsTransporteMaritimo::NombreAgenteNaviero},
+        {"NumAutorizacionNaviero", Conv::Text, &clsTransporteMaritimo::NumAutorizacionNaviero},
+        {"NumViaje", Conv::Text, &clsTransporteMaritimo::NumViaje},
+        {"NumConocEmbarc", Conv::Text, &clsTransporteMaritimo::NumConocEmbarc},
+    };
+    return t;
+}
+const std::vector<Mapping<clsContenedor>>& contenedorTable() {
+    static const std::vector<Mapping<clsContenedor>> t = {
+        {"Nombre", Conv::Text, &clsContenedor::NombreContenedor},
+        {"MatriculaContenedor", Conv::Text, &clsContenedor::MatriculaContenedor},
+        {"TipoContenedor", Conv::Text, &clsContenedor::TipoContenedor},
+        {"NumPrecinto", Conv::Text, &clsContenedor::NumPrecinto},
+    };
+    return t;
+}
+
+// --- Figures
+const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
+    static const std::vector<Mapping<clsFiguraTransporte>> t = {
+        {"TipoFigura", Conv::FigureType, &clsFiguraTransporte::TipoFigura},
+        {"TipoFigura", Conv::Whole, &clsFiguraTransporte::TipoFiguraID},
+        {"NombreFigura", Conv::Text, &clsFiguraTransporte::NombreFigura},
+        {"NumLicencia", Conv::Text, &clsFiguraTransporte::NumLicencia},
+        {"RFCFigura", Conv::Text, &clsFiguraTransporte::RFCFigura},
+    };
+    return t;
+}
+// A figure's address codes are taken as they stand (no numeric check).
+const std::vector<Mapping<clsDomicilio>>& domicilioFiguraTable() {
+    static const std::vector<Mapping<clsDomicilio>> t = {
+        {"Nombre", Conv::Text, &clsDomicilio::Nombre},
+        {"Calle", Conv::Text, &clsDomicilio::Calle},
+        {"NumeroExterior", Conv::Text, &clsDomicilio::NumeroExterior},
+        {"NumeroInterior", Conv::Text, &clsDomicilio::NumeroInterior},
+        {"Colonia", Conv::Text, &clsDomicilio::ColoniaCode},
+        {"Localidad", Conv::Text, &clsDomicilio::LocalidadCode},
+        {"Referencia", Conv::Text, &clsDomicilio::Referencia},
+        {"Municipio", Conv::Text, &clsDomicilio::MunicipioCode},
+        {"Pais", Conv::Text, &clsDomicilio::CountryCode},
+        {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
+        {"CP", Conv::PostalCode, &clsDomicilio::CodigoPostal},
+    };
+    return t;
+}
+
+const QString kUbicaciones = QStringLiteral("Ubicaciones");
+const QString kMercancias = QStringLiteral("Mercancias");
+const QString kAutotransporte = QStringLiteral("Autotransporte");
+const QString kMaritimo = QStringLiteral("TransporteMaritimo");
+const QString kFigura = QStringLiteral("FiguraTransporte");
+const QString kGeneral = QStringLiteral("General");
+
+}  // namespace
+
+double NumberOf(const QString& text) { return Engine()->getValue(Variant(text)).toDouble(); }
+int32_t WholeOf(const QString& text) { return Engine()->getValue(Variant(text)).toLong(); }
+
+QStringList CommaList(const QString& text) {
+    QStringList items;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            items << rest.trimmed();
+            break;
+        }
+        items << rest.left(comma).trimmed();
+        rest = rest.mid(comma + 1).trimmed();
+    }
+    return items;
+}
+
+void ChooseWaybill(ExcelRun& run) {
+    const double id = NumberOf(run.record.Column(1));
+    auto open = [&run](const QString& key, int32_t docId) {
+        if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
+        auto doc = run.cartaPortes->Add(key);
+        doc->DocID = docId;
+        doc->Fecha = QDateTime::currentDateTime();
+        doc->TranspInternac = QStringLiteral("No");
+        doc->PaisOrigenDestinoID = 412;
+        doc->Document();
+        run.current = doc;
+    };
+    if (id > 0) {
+        const int32_t whole = Variant(id).toLong();
+        if (whole != run.currentID || !run.current) {
+            run.currentID = whole;
+            open(QStringLiteral("ID") + QString::number(whole), whole);
+        }
+    } else if ((!run.cartaPortes || run.cartaPortes->Count() == 0) && run.currentID == 0) {
+        run.currentID = Variant(id).toLong();
+        open(QStringLiteral("IDNew"), run.currentID);
+    }
+}
+
+std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
+    const QString ubicacion = destino ? QStringLiteral("Ubicacion Destino") : QStringLiteral("Ubicacion Origen");
+    const QString domicilio = destino ? QStringLiteral("Domicilio Destino") : QStringLiteral("Domicilio Origen");
+    const QString fecha = run.Text(kUbicaciones, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida");
+    if (fecha.isEmpty()) return nullptr;
+    const QString hora = run.Text(kUbicaciones, ubicacion, destino ? "Hora Llegada" : "Hora Salida");
+    auto u = run.current->Ubicaciones()->Add(QStringLiteral("IDNew"));
+    u->TipoUbicacion = destino ? QStringLiteral("Destino") : QStringLiteral("Origen");
+    u->TipoUbicacionID = destino ? 1 : 0;
+    u->FechaHoraSalidaLlegada = fechaHora(fecha, hora);
+    Apply(run, kUbicaciones, ubicacion, *u, ubicacionTable(), destino);
+    if (u->NombreRemitenteDestinatario.isEmpty()) u->NombreRemitenteDestinatario = u->UbicacionNombre;
+    auto d = u->Domicilio();
+    Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
+    u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
+    if (destino) u->DistanciaRecorrida = NumberOf(run.Text(kUbicaciones, domicilio, "Distancia Recorrida"));
+    return u;
+}
+
+void MapMercancia(ExcelRun& run) {
+    auto goods = run.current->Mercancias();
+    const QString unidad = run.Text(kMercancias, "*", "UnidadPeso");
+    if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
+    if (!(NumberOf(run.Text(kMercancias, "Mercancia", "Cantidad")) > 0)) return;
+    auto m = goods->Add(QStringLiteral("IDNew"));
+    Apply(run, kMercancias, "Mercancia", *m, mercanciaTable());
+    Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());
+    const QString pedimentos = run.Text(kMercancias, "Pedimentos", "*");
+    if (pedimentos.isEmpty()) return;
+    for (const QString& item : CommaList(pedimentos)) m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = item;
+}
+
+void MapAutotransporte(ExcelRun& run) {
+    if (run.Text(kAutotransporte, kGeneral, "Nombre").isEmpty() &&
+        run.Text(kAutotransporte, kGeneral, "PermSCT").isEmpty())
+        return;
+    run.current->Autotransporte = true;
+    auto road = run.current->Mercancias()->Autotransporte();
+    Apply(run, kAutotransporte, kGeneral, *road, autotransporteTable());
+    Apply(run, kAutotransporte, "IdentificacionVehicular", *road->IdentificacionVehicular(), identificacionTable());
+    Apply(run, kAutotransporte, "Seguros", *road->Seguros(), segurosTable());
+    for (int n = 1; n <= 2; ++n) {
+        const QString group = QStringLiteral("Remolque %1").arg(n);
+        if (run.Text(kAutotransporte, group, "Nombre").isEmpty() && run.Text(kAutotransporte, group, "SubTipoRem").isEmpty())
+            continue;
+        // Each group fills its own slot: "Remolque 2" is always "ID2", whatever came first.
+        const QString key = QStringLiteral("ID%1").arg(n);
+        auto trailer = road->Remolques()->Item(key);
+        if (!trailer) trailer = road->Remolques()->Add(key);
+        Apply(run, kAutotransporte, group, *trailer, remolqueTable());
+    }
+}
+
+void MapTransporteMaritimo(ExcelRun& run) {
+    if (run.Text(kMaritimo, kGeneral, "Nombre").isEmpty() && run.Text(kMaritimo, kGeneral, "PermSCT").isEmpty()) return;
+    run.current->TransporteMaritimo = true;
+    Apply(run, kMaritimo, kGeneral, *run.current->Mercancias()->TransporteMaritimo(), maritimoTable());
+}
+
+void MapContenedor(ExcelRun& run) {
+    if (run.Text(kMaritimo, "Contenedores", "MatriculaContenedor").isEmpty()) return;
+    // Only the current waybill's own vessel takes it: a container never joins another
+    // waybill's vessel.
+    if (!run.current->TransporteMaritimo) return;
+    auto c = run.current->Mercancias()->TransporteMaritimo()->Contenedores()->Add(QStringLiteral("IDNew"));
+    Apply(run, kMaritimo, "Contenedores", *c, contenedorTable());
+}
+
+void MapFigura(ExcelRun& run) {
+    if (run.Text(kFigura, "TiposFigura", "TipoFigura").isEmpty()) return;
+    auto f = run.current->FigurasTransporte()->Add(QStringLiteral("IDNew"));
+    Apply(run, kFigura, "TiposFigura", *f, figuraTable());
+    Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
+    const QString partes = run.Text(kFigura, "PartesTransporte", "ParteTransporte");
+    if (partes.isEmpty()) return;
+    for (const QString& item : CommaList(partes))
+        f->PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = item;
+}
+
+void MapRecord(ExcelRun& run) {
+    ChooseWaybill(run);
+    MapDocumento(run);
+    auto origen = MapUbicacion(run, false);
+    auto destino = MapUbicacion(run, true);
+    MapMercancia(run);
+    MapAutotransporte(run);
+    MapTransporteMaritimo(run);
+    MapContenedor(run);
+    MapFigura(run);
+    // The locations' way of transport counts the modes of every record read so far.
+    const clsCartaPorte& doc = *run.current;
+    const int32_t via = doc.Autotransporte ? 1 : doc.TransporteMaritimo ? 2 : doc.TransporteAereo ? 3 : 4;
+    for (const auto& u : {origen, destino})
+        if (u) u->TipoTransporteID = via;
+}
+
+}  // namespace transport::excel

@@ -1,0 +1,53 @@
+#pragma once
+// The workbook's import template: section, group and field names in rows 1 to 3, one
+// column per field (at most 200), one record per row from row 4 with its ID in column A.
+// The header pass maps every recognised field to its column; a record keeps one row's
+// texts by column.
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+namespace transport::excel {
+
+class ExcelWorkbook;
+
+// Columns the template may use: A to GR.
+constexpr int kMaxColumns = 200;
+
+// The key of a recognised field: section, the group as the reader names it, and field,
+// joined by "|" ("Ubicaciones|Domicilio Origen|Calle"). Goods fields whose group is empty
+// are filed under "Mercancia", road and sea fields under "General"; the customs-document
+// column is "Mercancias|Pedimentos|*" and the weight unit "Mercancias|*|UnidadPeso".
+QString FieldKey(const QString& section, const QString& group, const QString& field);
+// The key of a header triple (trimmed texts), or empty text when the reader does not
+// recognise it. Names are compared exactly: case, accents and inner blanks count.
+QString Recognise(const QString& section, const QString& group, const QString& field);
+
+struct HeaderMap {
+    QHash<QString, int> columns;  // field key -> column; a field the header lacks is absent
+    int lastColumn = 0;           // the last field column (0: no fields)
+    bool tooWide = false;         // a field column past kMaxColumns; the pass stopped there
+    int Column(const QString& key) const { return columns.value(key, 0); }
+};
+
+// Reads rows 1 to 3 from column A until a column whose three cells are all empty. A blank
+// section or group cell continues the one to its left; a new section clears group and
+// field, a new group clears the field. The right-most column of a field wins. Stops at
+// column kMaxColumns: a further field column sets tooWide.
+HeaderMap HeaderPass(const ExcelWorkbook& book);
+
+// One record row's texts by column (0 to kMaxColumns; entry 0 is always empty).
+class Record {
+public:
+    Record() : texts_(kMaxColumns + 1) {}
+    // Reads columns 1 to lastColumn of the row; false when columns B onwards are all empty
+    // (the end of the records).
+    bool Read(const ExcelWorkbook& book, int row, int lastColumn);
+    QString Text(const HeaderMap& map, const QString& key) const { return texts_[map.Column(key)]; }
+    QString Column(int c) const { return c >= 0 && c <= kMaxColumns ? texts_[c] : QString(); }
+
+private:
+    QVector<QString> texts_;
+};
+
+}  // namespace transport::excel

@@ -1,0 +1,234 @@
+#include "frmImportExcelStatus.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "BoxService.h"
+#include "ModuleEngine.h"
+#include "Twips.h"
+#include "clsCartaPorte.h"
+#include "clsDocument.h"
+#include "frmErrores.h"
+
+namespace transport {
+
+namespace {
+
+QPointer<frmImportExcelStatus> g_instance;
+
+// Places in twips, as the window is drawn.
+constexpr int kClientW = 11370, kClientH = 5670;
+constexpr int kListLeft = 90, kListTop = 150;
+constexpr int kShapeHeight = 1035;
+// Title bar and borders of a fixed dialog: the layout rule works on the outer size.
+constexpr int kFrameW = 75, kFrameH = 570;
+
+QIcon drawCheck() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x2e, 0x9e, 0x3a), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    return QIcon(p);
+}
+
+QIcon drawWarning() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tri;
+    tri.moveTo(8, 1.5);
+    tri.lineTo(15, 14.5);
+    tri.lineTo(1, 14.5);
+    tri.closeSubpath();
+    g.setPen(QPen(QColor(0x9a, 0x6a, 0x00), 1));
+    g.setBrush(QColor(0xf5, 0xb3, 0x00));
+    g.drawPath(tri);
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::black);
+    g.drawRect(QRectF(7.2, 5.5, 1.6, 5));
+    g.drawRect(QRectF(7.2, 11.5, 1.6, 1.6));
+    return QIcon(p);
+}
+
+}  // namespace
+
+frmImportExcelStatus* frmImportExcelStatus::Instance() {
+    if (!g_instance) g_instance = new frmImportExcelStatus;
+    return g_instance;
+}
+
+bool frmImportExcelStatus::IsLoaded() { return !g_instance.isNull(); }
+
+void frmImportExcelStatus::Unload() {
+    if (g_instance) {
+        TransportForms().Remove(g_instance);
+        delete g_instance.data();
+    }
+}
+
+frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName("frmImportExcelStatus");
+    setWindowTitle(QStringLiteral("Importación de Excel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont("Segoe UI", 8));
+
+    lv_ = new QTreeWidget(this);
+    lv_->setObjectName("lv");
+    lv_->setRootIsDecorated(false);
+    lv_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv_->setColumnCount(0);
+    lv_->setGeometry(Px(kListLeft), Px(kListTop), Px(11145), Px(4695));
+
+    shape1_ = new QFrame(this);
+    shape1_->setObjectName("Shape1");
+    shape1_->setStyleSheet("background-color: rgb(193, 217, 241); border: 1px solid rgb(153, 153, 153);");
+    shape1_->setGeometry(Px(-30), Px(4950), Px(11835), Px(kShapeHeight));
+    shape1_->lower();
+
+    auto button = [this](const char* name, const QString& caption, int left, int width) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(Px(left), Px(5100), Px(width), Px(360));
+        return b;
+    };
+    cmdMostrarErrores = button("cmdMostrarErrores", QStringLiteral("Mostrar &Errores"), 90, 1470);
+    cmdGenerarDocumentos = button("cmdGenerarDocumentos", QStringLiteral("Generar &Documentos"), 1650, 2070);
+    cmdGenerarDocumentosYTimbrar =
+        button("cmdGenerarDocumentosYTimbrar", QStringLiteral("Generar documentos y &Timbrar"), 3810, 2730);
+    cmdClose = button("cmdClose", QStringLiteral("&Cerrar"), 10110, 1110);
+    connect(cmdMostrarErrores, &QPushButton::clicked, this, [this] { mostrarErrores(); });
+    // The window goes once the button's click is over (it still runs inside the button).
+    auto unloadLater = [this] {
+        hide();
+        TransportForms().Remove(this);
+        deleteLater();
+    };
+    connect(cmdGenerarDocumentos, &QPushButton::clicked, this, [this, unloadLater] {
+        GenerarDocumentos(false);
+        unloadLater();
+    });
+    connect(cmdGenerarDocumentosYTimbrar, &QPushButton::clicked, this, [this, unloadLater] {
+        GenerarDocumentos(true);
+        unloadLater();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, unloadLater);
+
+    setFixedSize(Px(kClientW), Px(kClientH));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    TransportForms().Add(this);
+}
+
+void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs) {
+    cartaPortes_ = std::move(docs);
+    // A later import reaches the window already loaded: its rows must follow the new set.
+    ReloadList();
+}
+
+void frmImportExcelStatus::showEvent(QShowEvent* e) {
+    if (!loaded_) load();
+    QDialog::showEvent(e);
+}
+
+void frmImportExcelStatus::load() {
+    // A failure ends the load quietly; the window opens with what was built.
+    try {
+        lv_->clear();
+        lv_->setColumnCount(5);
+        lv_->setHeaderLabels({"Documento", "Tipo", "Errores", "Serie/Folio", "Título"});
+        const int widths[] = {1890, 990, 1080, 1005, 5820};
+        for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
+        images_[0] = drawCheck();
+        images_[1] = drawWarning();
+        resizeEvent(nullptr);
+        fillLv();
+        loaded_ = true;
+    } catch (const std::exception&) {
+    }
+}
+
+void frmImportExcelStatus::ReloadList() {
+    if (loaded_) fillLv();
+}
+
+void frmImportExcelStatus::fillLv() {
+    const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui) QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        lv_->clear();
+        if (!cartaPortes_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        const bool unico = cartaPortes_->Count() == 1;
+        for (const auto& doc : *cartaPortes_) {
+            auto document = doc->Document();
+            QString tipo;
+            if (document->ModuleID > 0)
+                tipo = Data().Dlookup("ModuleName", "engModule", "ModuleID=?", {corvane::Variant(document->ModuleID)}).text();
+            const int32_t errores = doc->Errores()->Count();
+            auto* row = new QTreeWidgetItem(
+                lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
+                      tipo, QString::number(errores) + QStringLiteral(" Errores"),
+                      document->FolioPrefix + document->Folio, document->Title});
+            // The waybill's own key: a record without a positive ID is found as well.
+            row->setData(0, Qt::UserRole, doc->Key);
+            row->setIcon(0, Image(errores == 0 ? 1 : 2));
+        }
+        if (gui) QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        if (gui) QApplication::restoreOverrideCursor();
+        corvane::ReportError("Error - FillLv", e);
+    }
+}
+
+void frmImportExcelStatus::mostrarErrores() {
+    QTreeWidgetItem* row = lv_->currentItem();
+    if (lv_->topLevelItemCount() == 0 || !row || !row->isSelected() || !cartaPortes_) return;
+    auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
+    if (!doc) return;
+    frmErrores::Unload();
+    frmErrores* list = frmErrores::Instance();
+    list->SetCartaPorte(doc);
+    list->setAttribute(Qt::WA_DeleteOnClose, false);
+    list->exec();
+    frmErrores::Unload();
+}
+
+void frmImportExcelStatus::resizeEvent(QResizeEvent* e) {
+    if (e) QDialog::resizeEvent(e);
+    // Each step on its own; widths and heights in twips from the outer size.
+    const int W = Twips(width()) + kFrameW, H = Twips(height()) + kFrameH;
+    const int listW = W - 2 * kListLeft - 120, listH = H - kListTop - kShapeHeight - 360;
+    if (listH > 0) lv_->resize(lv_->width(), Px(listH));
+    if (listW > 0) lv_->resize(Px(listW), lv_->height());
+    shape1_->resize(Px(W + 100), shape1_->height());
+    cmdClose->move(lv_->x() + lv_->width() - cmdClose->width(), cmdClose->y());
+    const int shapeTop = Twips(lv_->y() + lv_->height()) + 160;
+    shape1_->move(shape1_->x(), Px(shapeTop));
+    // The close button stays on the row of the other three, which keep their places.
+    cmdClose->move(cmdClose->x(), cmdMostrarErrores->y());
+    if (lv_->columnCount() == 5) {
+        int first4 = 0;
+        for (int c = 0; c < 4; ++c) first4 += lv_->columnWidth(c);
+        const int last = lv_->width() - first4 - Px(300);
+        if (last > 0) lv_->setColumnWidth(4, last);
+    }
+}
+
+}  // namespace transport

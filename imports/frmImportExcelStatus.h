@@ -1,0 +1,63 @@
+#pragma once
+// "Importación de Excel": the waybills of a several-documents workbook import, one row
+// each with its error count, from which their administrative documents and the waybills
+// are saved and, on request, the error-free ones stamped. Modeless; the module keeps one.
+#include <QDialog>
+#include <QIcon>
+#include <memory>
+
+class QFrame;
+class QPushButton;
+class QTreeWidget;
+
+namespace transport {
+
+class clsCartaPortes;
+
+class frmImportExcelStatus : public QDialog {
+    Q_OBJECT
+public:
+    // The module's window, created on first use.
+    static frmImportExcelStatus* Instance();
+    static bool IsLoaded();
+    static void Unload();
+
+    // The waybills to list. A window already loaded rebuilds its list for them.
+    void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs);
+    std::shared_ptr<clsCartaPortes> CartaPortes() const { return cartaPortes_; }
+
+    // Refills the list once the window's load has run; before that it does nothing.
+    void ReloadList();
+
+    // Saves each listed waybill's document and then the waybill, each pair in one
+    // transaction; a pair that fails is not counted and is named, with its reason, in the
+    // closing box. With stamp, the saved waybills without errors have their documents
+    // stamped (nothing is called when there is none). The window unloads afterwards.
+    void GenerarDocumentos(bool stamp);
+
+    QTreeWidget* List() const { return lv_; }
+    QPushButton* cmdMostrarErrores = nullptr;
+    QPushButton* cmdGenerarDocumentos = nullptr;
+    QPushButton* cmdGenerarDocumentosYTimbrar = nullptr;
+    QPushButton* cmdClose = nullptr;
+    // 1: no errors (green check); 2: errors (amber warning).
+    QIcon Image(int index) const { return index == 1 || index == 2 ? images_[index - 1] : QIcon(); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    explicit frmImportExcelStatus(QWidget* parent = nullptr);
+    void load();
+    void fillLv();
+    void mostrarErrores();
+
+    std::shared_ptr<clsCartaPortes> cartaPortes_;
+    bool loaded_ = false;
+    QTreeWidget* lv_ = nullptr;
+    QFrame* shape1_ = nullptr;
+    QIcon images_[2];
+};
+
+}  // namespace transport

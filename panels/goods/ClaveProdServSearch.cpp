@@ -1,0 +1,96 @@
+#include "ClaveProdServSearch.h"
+
+#include <QRegularExpression>
+
+#include "CorvaneLib.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+const QString kNoSeleccionable = QStringLiteral("[No seleccionable]");
+
+QString FoldSearchText(const QString& text) {
+    // The same letters as the host's column, and nothing more: ASCII capitals become
+    // small, the Spanish accented vowels and ñ lose their marks; anything else stays.
+    static const QString from = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
+    static const QString to = QStringLiteral("aeiouunaeiouun");
+    QString out = text;
+    for (QChar& c : out) {
+        const ushort u = c.unicode();
+        if (u >= 'A' && u <= 'Z') {
+            c = QChar(u + ('a' - 'A'));
+            continue;
+        }
+        const qsizetype i = from.indexOf(c);
+        if (i >= 0) c = to[i];
+    }
+    return out;
+}
+
+QString ContainsPattern(const QString& word) {
+    QString w = word;
+    w.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
+    return "%" + w + "%";
+}
+
+ClaveProdServQuery BuildClaveProdServQuery(const QString& text, bool favourites, int32_t businessEntityId,
+                                           int dbEngine) {
+    ClaveProdServQuery q;
+    q.sql = dbEngine == corvane::DataLayer::kDBEngineAccess
+                ? "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND Nivel in(-1,4,5) AND DeletedON is null "
+                : "SELECT * FROM engRefClaveProdServ WHERE Nivel in(-1,4,5) AND CartaPorte<>0 AND DeletedON is null ";
+    if (favourites) {
+        q.sql += " AND (ID in(SELECT ClaveProdServID FROM orgClaveProdServFavorite WHERE isFavorite<>0 AND "
+                 "BusinessEntityID=?) OR ParentID in(SELECT ClaveProdServID FROM orgClaveProdServFavorite WHERE "
+                 "isFavorite<>0 AND BusinessEntityID=?))";
+        q.params.push_back(Variant(businessEntityId));
+        q.params.push_back(Variant(businessEntityId));
+    }
+    // Split at each single space: two spaces in a row give an empty word, which every
+    // entry contains.
+    for (const QString& word : text.trimmed().split(QLatin1Char(' '))) {
+        q.sql += " AND Busqueda like ? ESCAPE '\\'";
+        q.params.push_back(Variant(ContainsPattern(FoldSearchText(word))));
+    }
+    return q;
+}
+
+QString NivelMenosUnoSql() { return "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND Nivel = -1"; }
+
+bool HasNoSeleccionable(const QString& descripcion) {
+    return descripcion.contains(QLatin1String("[no seleccionable]"), Qt::CaseInsensitive);
+}
+
+QString FormatClave(const Variant& clave) { return corvane::Format(clave, "00000000"); }
+
+QList<ClaveProdServRow> ReadClaveProdServRows(corvane::DataLayer& dl, const ClaveProdServQuery& query, bool asStored) {
+    QList<ClaveProdServRow> rows;
+    corvane::RecordsetPtr rs = dl.GetRecordset(query.sql, true, query.params);
+    const int id = rs->FieldIndex("ID"), nivel = rs->FieldIndex("Nivel"), clave = rs->FieldIndex("Clave"),
+              descripcion = rs->FieldIndex("Descripcion"), iva = rs->FieldIndex("AplicaIVA8");
+    static const QRegularExpression marker(QStringLiteral("\\[no seleccionable\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    while (!rs->Eof()) {
+        ClaveProdServRow r;
+        r.ID = rs->Fields(id).Value().toLong();
+        r.Nivel = corvane::CorvaneLib::ZeroForNull(rs->Fields(nivel).Value()).toLong();
+        r.Clave = FormatClave(rs->Fields(clave).Value());
+        const Variant d = rs->Fields(descripcion).Value();
+        r.Descripcion = d.isNull() ? QString() : d.text();
+        if (!asStored) {
+            r.NoSeleccionable = HasNoSeleccionable(r.Descripcion);
+            if (r.NoSeleccionable) r.Descripcion.remove(marker);
+            const Variant v = corvane::CorvaneLib::ZeroForNull(rs->Fields(iva).Value());
+            double x = 0;
+            if (v.type() == corvane::VarType::String ? corvane::ParseNumber(v.toString(), &x) && x != 0 : v.toDouble() != 0)
+                r.Estimulo = QString::fromUtf8("Estímulo 8%");
+        }
+        rows.append(r);
+        rs->MoveNext();
+    }
+    dl.Dispose(rs);
+    return rows;
+}
+
+}  // namespace transport

@@ -1,0 +1,292 @@
+#include "frmClavesProductosSAT.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "BoxService.h"
+#include "ClaveProdServSearch.h"
+#include "ModuleEngine.h"
+#include "Twips.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+frmClavesProductosSAT* g_current = nullptr;
+
+constexpr int kId = Qt::UserRole;        // the entry's ID (0 for the root)
+constexpr int kTag = Qt::UserRole + 1;   // "[No seleccionable]" on an entry that may not be chosen
+const QColor kRed(255, 0, 0);            // colour 255
+const QString kTabla = QStringLiteral("engRefClaveProdServ");
+
+Variant lookupValue(const char* column, int32_t id) {
+    return Engine()->DlookupValue(column, kTabla, "ID=?", {Variant(id)});
+}
+QString lookupText(const char* column, int32_t id) {
+    const Variant v = Engine()->Dlookup(column, kTabla, "ID=?", {Variant(id)});
+    return v.isNull() || v.isEmpty() ? QString() : v.text();
+}
+int32_t parentOf(int32_t id) { return lookupValue("ParentID", id).toLong(); }
+
+// Images of the tree by number: 1 the root, 2 to 5 the levels 1 to 4, 6 the keys; made
+// once, since a long list asks for one per row.
+QIcon image(const QStyle* style, int n) {
+    static const QIcon root(":/ribbon/Goods.png");
+    static const QIcon level = style->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon key = style->standardIcon(QStyle::SP_FileIcon);
+    return n == 1 ? root : n == 6 ? key : level;
+}
+
+}  // namespace
+
+frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent) : QDialog(parent) {
+    g_current = this;
+    setObjectName("frmClavesProductosSAT");
+    setWindowTitle("Claves de Productos del SAT");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont("Segoe UI", 8));
+    setFixedSize(Px(8970), Px(7995));
+
+    auto* lbl = new QLabel("Buscar", this);
+    lbl->move(Px(150), Px(210));
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName("txtFind");
+    txtFind->setGeometry(Px(900), Px(150), Px(6765), Px(315));
+    txtFind->installEventFilter(this);
+    chkFilterFavorites = new QCheckBox("Favoritos", this);
+    chkFilterFavorites->setObjectName("chkFilterFavorites");
+    chkFilterFavorites->setGeometry(Px(7740), Px(180), Px(1095), Px(255));
+    lv = new QTreeWidget(this);
+    lv->setObjectName("lv");
+    lv->setRootIsDecorated(false);
+    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv->setUniformRowHeights(true);
+    lv->setGeometry(Px(120), Px(510), Px(8715), Px(3585));
+    tv = new QTreeWidget(this);
+    tv->setObjectName("tv");
+    tv->setHeaderHidden(true);
+    tv->setGeometry(Px(120), Px(4140), Px(8715), Px(3225));
+    Timer = new QTimer(this);
+    Timer->setInterval(100);
+    auto* band = new QFrame(this);
+    band->setObjectName("Shape1");
+    band->setStyleSheet("background-color: rgb(193, 217, 241); border: 1px solid rgb(153, 153, 153);");
+    band->setGeometry(Px(-90), Px(7440), Px(12495), Px(825));
+    band->lower();
+    cmdOK = new QPushButton("&Aceptar", this);
+    cmdOK->setObjectName("cmdOK");
+    cmdOK->setGeometry(Px(6480), Px(7560), Px(1155), Px(345));
+    cmdCancel = new QPushButton("&Cancelar", this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setGeometry(Px(7680), Px(7560), Px(1155), Px(345));
+
+    connect(Timer, &QTimer::timeout, this, [this] { Tick(); });
+    connect(chkFilterFavorites, &QCheckBox::clicked, this, [this] { SearchClaves(txtFind->text()); });
+    connect(lv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { BuildTree(row); });
+    connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { Confirm(); });
+    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseTreeNode(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+frmClavesProductosSAT::~frmClavesProductosSAT() {
+    if (g_current == this) g_current = nullptr;
+}
+
+frmClavesProductosSAT* frmClavesProductosSAT::Current() { return g_current; }
+
+void frmClavesProductosSAT::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        load();
+    }
+    QDialog::showEvent(e);
+}
+
+void frmClavesProductosSAT::load() {
+    Cancelled = true;
+    lv->setColumnCount(3);
+    lv->setHeaderLabels({"Clave", QString::fromUtf8("Descripción"), QString::fromUtf8("Aplica Estímulo")});
+    // The key column holds the eight digits beside the level's image, whatever the font.
+    lv->setColumnWidth(0, std::max(Px(1200), lv->fontMetrics().horizontalAdvance("00000000") + lv->style()->pixelMetric(QStyle::PM_SmallIconSize) + 24));
+    lv->setColumnWidth(2, Px(2000));
+    // The description takes the rest, so that the list needs no sideways scrolling.
+    lv->setColumnWidth(1, std::max(Px(1200), lv->width() - lv->columnWidth(0) - Px(2000) - 24));
+    txtFind->setText(Clave);
+    SearchClaves(txtFind->text());
+}
+
+bool frmClavesProductosSAT::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == txtFind) {
+        if (e->type() == QEvent::KeyPress) {
+            // Every key press starts the delay again; the search runs once typing pauses.
+            TimerTicks = 0;
+            Timer->start();
+        } else if (e->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, txtFind, [this] { txtFind->selectAll(); });
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmClavesProductosSAT::Tick() {
+    ++TimerTicks;
+    if (TimerTicks < 7) return;
+    Timer->stop();
+    TimerTicks = 0;
+    SearchClaves(txtFind->text());
+}
+
+void frmClavesProductosSAT::SearchClaves(const QString& text) {
+    lv->clear();
+    tv->clear();
+    lv->viewport()->repaint();
+    tv->viewport()->repaint();
+    const auto add = [this](const QList<ClaveProdServRow>& rows) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows.size());
+        for (const ClaveProdServRow& r : rows) {
+            auto* item = new QTreeWidgetItem({r.Clave, r.Descripcion, r.Estimulo});
+            item->setData(0, kId, r.ID);
+            if (r.Nivel == 4 || r.Nivel == 5) item->setIcon(0, image(style(), r.Nivel + 1));
+            if (r.NoSeleccionable) {
+                item->setData(0, kTag, kNoSeleccionable);
+                item->setForeground(0, kRed);
+                item->setForeground(1, kRed);
+            }
+            items.append(item);
+        }
+        lv->addTopLevelItems(items);
+    };
+    // A failed search ends quietly with what it listed.
+    try {
+        if (text.trimmed().size() >= 2) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                const ClaveProdServQuery q = BuildClaveProdServQuery(
+                    text, chkFilterFavorites->isChecked(), Engine()->OwnedBusinessEntityID(), Data().DBEngine());
+                add(ReadClaveProdServRows(Data(), q));
+            } catch (...) {
+                QApplication::restoreOverrideCursor();
+                throw;
+            }
+            QApplication::restoreOverrideCursor();
+        }
+        if (lv->topLevelItemCount() == 0) add(ReadClaveProdServRows(Data(), {NivelMenosUnoSql(), {}}, true));
+        if (lv->topLevelItemCount() > 0) lv->setCurrentItem(lv->topLevelItem(0));
+    } catch (const std::exception&) {
+    }
+}
+
+QTreeWidgetItem* frmClavesProductosSAT::addNode(QTreeWidgetItem* parent, int32_t id, const QString& text, int n,
+                                                 bool refused) {
+    auto* node = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tv, {text});
+    node->setData(0, kId, id);
+    node->setIcon(0, image(style(), n));
+    if (refused) {
+        node->setData(0, kTag, kNoSeleccionable);
+        node->setForeground(0, kRed);
+    }
+    node->setExpanded(true);
+    return node;
+}
+
+void frmClavesProductosSAT::BuildTree(QTreeWidgetItem* row) {
+    if (!row) return;
+    const int32_t n = row->data(0, kId).toInt();
+    tv->clear();
+    corvane::GuardedRun("Error", [&] {
+        const int32_t level = lookupValue("Nivel", n).toLong();
+        const auto keyText = [](int32_t id) { return lookupText("Clave", id) + " - " + lookupText("Descripcion", id); };
+        if (level == -1) {
+            QTreeWidgetItem* root = addNode(nullptr, 0, "Claves Productos SAT", 1, false);
+            // Keyed by the entry itself, so that a double click chooses this key.
+            addNode(root, n, FormatClave(lookupValue("Clave", n)) + " - " + lookupText("Descripcion", n), 6,
+                    HasNoSeleccionable(lookupText("Descripcion", n)));
+            root->setExpanded(true);
+            return;
+        }
+        if (level != 4 && level != 5) return;
+        const int32_t clase = level == 4 ? n : parentOf(n);
+        const int32_t familia = parentOf(clase);
+        const int32_t segmento = parentOf(familia);
+        const int32_t grupo = parentOf(segmento);
+        QTreeWidgetItem* node = addNode(nullptr, 0, "Claves Productos SAT", 1, false);
+        node = addNode(node, grupo, lookupText("Descripcion", grupo), 2, false);
+        node = addNode(node, segmento,
+                       FormatClave(lookupValue("Clave", segmento)) + " - " + lookupText("Descripcion", segmento), 3, false);
+        node = addNode(node, familia, keyText(familia), 4, false);
+        const QString claseDescripcion = lookupText("Descripcion", clase);
+        node = addNode(node, clase,
+                       lookupText("Clave", clase) + " - " + QString(claseDescripcion).remove(kNoSeleccionable), 5,
+                       HasNoSeleccionable(claseDescripcion));
+        if (level == 5) {
+            addNode(node, n, keyText(n), 6, HasNoSeleccionable(lookupText("Descripcion", n)));
+            return;
+        }
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND ParentID=?", true, {Variant(clase)});
+        while (!rs->Eof()) {
+            const int32_t id = rs->Value("ID").toLong();
+            addNode(node, id, keyText(id), 6, HasNoSeleccionable(lookupText("Descripcion", id)));
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+}
+
+void frmClavesProductosSAT::Confirm() {
+    if (lv->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* row = lv->currentItem();
+    if (!row || !row->isSelected()) {
+        corvane::Boxes::MsgBox("Tiene que escoger un elemento en la lista", corvane::vb::Information,
+                               QString::fromUtf8("Validación"));
+        return;
+    }
+    if (row->data(0, kTag).toString() == kNoSeleccionable) {
+        corvane::Boxes::MsgBox(QString::fromUtf8("Esta clave no está habilitada para usarse en un XML"),
+                               corvane::vb::Information, QString::fromUtf8("Validación"));
+        return;
+    }
+    Clave = row->text(0) + " - " + row->text(1);
+    Cancelled = false;
+    hide();
+}
+
+void frmClavesProductosSAT::ChooseTreeNode() {
+    QTreeWidgetItem* node = tv->currentItem();
+    if (tv->topLevelItemCount() == 0 || !node || !node->parent()) return;
+    if (node->data(0, kTag).toString() == kNoSeleccionable) {
+        corvane::Boxes::MsgBox(QString::fromUtf8("Esta clave no está habilitada para usarse en un XML"),
+                               corvane::vb::Information, QString::fromUtf8("Validación"));
+        return;
+    }
+    corvane::GuardedRun("Error", [&] {
+        const int32_t m = node->data(0, kId).toInt();
+        const int32_t level = lookupValue("Nivel", m).toLong();
+        if (level != -1 && level < 4) return;
+        Clave = FormatClave(lookupValue("Clave", m)) + " - " + lookupText("Descripcion", m);
+        Cancelled = false;
+        hide();
+    });
+}
+
+}  // namespace transport

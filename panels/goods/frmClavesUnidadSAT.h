@@ -1,0 +1,49 @@
+#pragma once
+// "Catálogo de unidades": the picker of an SAT unit key. The units are read from the
+// host once for as long as the module is loaded and filtered in memory as the user
+// types. The caller shows it modally, then reads Cancelled and, when that is false,
+// Clave ("KGM - Kilogramo").
+#include <QDialog>
+#include <memory>
+
+#include "clsClaveUnidad.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace transport {
+
+class frmClavesUnidadSAT : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmClavesUnidadSAT(QWidget* parent = nullptr);
+    ~frmClavesUnidadSAT() override;
+    // The picker while it exists (one at a time).
+    static frmClavesUnidadSAT* Current();
+    // The units of the module: empty until the first showing reads them.
+    static clsClaveUnidades& Catalogue();
+
+    QString Clave;
+    bool Cancelled = true;
+
+    // Lists the units whose key followed by their name contains the filter text (as
+    // typed, letter case ignored).
+    void FillUnidades();
+    // "&Aceptar": the selected unit, or the box when it is not in the catalogue.
+    void Confirm();
+
+    QLineEdit* txtFind = nullptr;
+    QTreeWidget* lv = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void load();
+    bool loaded_ = false;
+};
+
+}  // namespace transport

@@ -1,0 +1,162 @@
+#pragma once
+// "Mercancia": the dialog for one goods line of the open waybill. The caller sets the
+// line, the waybill's locations, modes, international flag and window, shows it modally
+// and reads Cancelled. The dialog edits a working copy of the line (fields, detail,
+// quantities carried, guides, customs documents and their removed rows) and puts it into
+// the line only at "&Aceptar", after checking the numbers and the currency; "&Cancelar"
+// leaves the line exactly as it was. It shows only the tabs the SAT product key, the
+// modes and the international flag call for, computes the weight from the product's
+// weight and the host's unit conversion, and fills the line from a host product.
+#include <QDialog>
+#include <QHash>
+#include <memory>
+
+#include "clsMercancia.h"
+#include "clsUbicacion.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace corvane {
+class UnboundGrid;
+}
+
+namespace transport {
+
+class DocumentWindow;
+
+class frmMercancia : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMercancia(QWidget* parent = nullptr);
+    ~frmMercancia() override;
+    // The dialog while it exists (one at a time).
+    static frmMercancia* Current();
+
+    // --- Set by the caller before the dialog shows
+    std::shared_ptr<clsMercancia> Mercancia;
+    std::shared_ptr<clsUbicaciones> Ubicaciones;
+    bool Autotransporte = false;
+    bool TransporteMaritimo = false;
+    bool TransporteAereo = false;
+    bool TransporteFerroviario = false;
+    bool TranspInternac = false;
+    QString EntradaSalidaMerc;  // "Entrada" or "Salida"
+    DocumentWindow* Frm = nullptr;
+    // True from the load; false only after "&Aceptar" put the working copy into the line.
+    bool Cancelled = true;
+
+    // The copy of the line that the controls and grids edit until "&Aceptar".
+    std::shared_ptr<clsMercancia> Working() const { return work_; }
+
+    // --- Tabs, by number
+    enum Tab { TabCantidad = 0, TabGuias, TabMaterialPeligroso, TabInternacional, TabDimensiones, TabDetalle };
+    bool TabVisible(int tab) const;
+
+    // --- What the events run (public so that they can be driven as a user would)
+    void ShowHideControls();
+    void ShowHideMaterialPeligroso();
+    void ShowTransportIcons();
+    void LoadUbicaciones();
+    void LoadCvesTransporte();
+    // An entry of cboUnidad chosen by the user.
+    void UnidadChosen();
+    // The text of txtCantidad changed.
+    void CantidadChanged();
+    // txtPesoEnKg lost the focus.
+    void PesoLostFocus();
+    // The unit weight (weight of one unit of the line) kept in the weight box's tag.
+    QString UnitWeight() const;
+    void FindProduct();
+    void EditProduct();
+    void ChooseClaveProdServ();
+    void ChooseClaveUnidad();
+    void ChooseCveMaterialPeligroso();
+    void ChooseEmbalaje();
+    void ChooseFraccionArancelaria();
+    void ChooseUnidadPesoMerc();
+    // "&Aceptar": checks, copies the controls into the working copy and the working copy
+    // into the line, and hides the dialog; false (dialog open) when a check failed.
+    bool Accept();
+
+    // --- Controls
+    QLineEdit* txtCantidad = nullptr;
+    QLineEdit* txtProductKey = nullptr;
+    QLineEdit* txtDescripcion = nullptr;
+    QLineEdit* txtBienesTransp = nullptr;
+    QLineEdit* txtClaveUnidad = nullptr;
+    QLineEdit* txtPesoEnKg = nullptr;
+    QLineEdit* txtValorMercancia = nullptr;
+    QLineEdit* txtClaveSTCC = nullptr;
+    QComboBox* cboMoneda = nullptr;
+    QComboBox* cboUnidad = nullptr;
+    QComboBox* cboMaterialPeligroso = nullptr;
+    QLineEdit* txtCveMaterialPeligroso = nullptr;
+    QLineEdit* txtEmbalaje = nullptr;
+    QLineEdit* txtDescripEmbalaje = nullptr;
+    QLineEdit* txtFraccionArancelaria = nullptr;
+    QLineEdit* txtUUIDComercioExt = nullptr;
+    QComboBox* cboUnidadDimension = nullptr;
+    QLineEdit* txtAnchura = nullptr;
+    QLineEdit* txtAltura = nullptr;
+    QLineEdit* txtLongitud = nullptr;
+    QLineEdit* txtUnidadPesoMerc = nullptr;
+    QLineEdit* txtPesoBruto = nullptr;
+    QLineEdit* txtPesoNeto = nullptr;
+    QLineEdit* txtNumPiezas = nullptr;
+    QPushButton* cmdFindProduct = nullptr;
+    QPushButton* cmdEditProduct = nullptr;
+    QPushButton* cmdClaveProdServ = nullptr;
+    QPushButton* cmdClaveUnidad = nullptr;
+    QPushButton* cmdCveMaterialPeligroso = nullptr;
+    QPushButton* cmdEmbalaje = nullptr;
+    QPushButton* cmdFraccionArancelaria = nullptr;
+    QPushButton* cmdUnidadPesoMerc = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QTabWidget* SSTab = nullptr;
+    corvane::UnboundGrid* jgdCantidadTransportada = nullptr;
+    corvane::UnboundGrid* jgdGuias = nullptr;
+    corvane::UnboundGrid* jgdPedimentos = nullptr;
+    QLabel* imgInternacional = nullptr;
+    QLabel* imgInternacionalEntrada = nullptr;
+    QLabel* imgInternacionalSalida = nullptr;
+    QLabel* imgAutotransporte = nullptr;
+    QLabel* imgMaritimo = nullptr;
+    QLabel* imgAereo = nullptr;
+    QLabel* imgFerroviario = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build();
+    QWidget* buildTabs();
+    void buildGrids();
+    void load();
+    void fillControls();
+    // Sets a box's text with its change event running, as the dialog's own writes do.
+    void setCantidadText(const QString& text);
+    void setUnitWeight(const QString& text);
+    // A key field: its code in the tag and a readable text.
+    static void setKey(QLineEdit* box, const QString& code, const QString& text);
+    static QString keyOf(const QLineEdit* box);
+    // Checks of "&Aceptar": false, with the box and the focus on the field, at the first
+    // number that is not one and when no currency is chosen.
+    bool validNumbers();
+
+    std::shared_ptr<clsMercancia> work_;
+    QFrame* band_ = nullptr;
+    QFrame* footer_ = nullptr;
+    QHash<QWidget*, QList<QWidget*>> companions_;  // a field's label and button, shown and hidden with it
+    bool loaded_ = false;
+    bool loading_ = false;
+};
+
+}  // namespace transport

@@ -1,0 +1,274 @@
+// The goods dialog's load, the tabs it shows, and "&Aceptar".
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+#include "BoxService.h"
+#include "DocumentWindow.h"
+#include "MercanciaCopy.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "UnboundGrid.h"
+#include "frmMercancia.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// A number as the boxes show it: its plain text form.
+QString numberText(double d) { return corvane::DoubleToText(d); }
+
+// Text of a lookup; no row or Null gives empty text.
+QString lookupText(const QString& column, const QString& table, const QString& criteria, const corvane::Params& p) {
+    const Variant v = Engine()->Dlookup(column, table, criteria, p);
+    return v.isNull() || v.isEmpty() ? QString() : v.text();
+}
+
+// The ItemValue of a code of one of the host's code lists.
+QString codeListText(const char* group, const QString& code) {
+    return lookupText("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?", {Variant(group), Variant(code)});
+}
+
+// The catalogue key as a number, for the product-key catalogue; false when it is not one.
+bool keyNumber(const QString& text, int32_t* key) {
+    double d = 0;
+    if (!corvane::ParseNumber(text.trimmed(), &d) || d != std::trunc(d) || std::fabs(d) > 2147483647.0) return false;
+    *key = static_cast<int32_t>(d);
+    return true;
+}
+
+}  // namespace
+
+void frmMercancia::setKey(QLineEdit* box, const QString& code, const QString& text) {
+    box->setProperty("Tag", code);
+    box->setText(text);
+    box->home(false);  // a long name shows from its key
+}
+
+QString frmMercancia::keyOf(const QLineEdit* box) { return box->property("Tag").toString(); }
+
+QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }
+void frmMercancia::setUnitWeight(const QString& text) { txtPesoEnKg->setProperty("Tag", text); }
+
+void frmMercancia::load() {
+    Cancelled = true;
+    loading_ = true;
+    work_ = Mercancia ? WorkingCopyOf(*Mercancia) : nullptr;
+    corvane::GuardedRun("Form_Load", [&] {
+        ShowTransportIcons();
+        SSTab->setTabVisible(TabDetalle, TransporteMaritimo);
+        SSTab->setTabVisible(TabInternacional, TranspInternac);
+        Engine()->FillComboFromTable(cboMoneda, "engRefCurrency", "Currency", "CurrencyID", "Currency",
+                                     "DeletedOn Is Null");
+        Engine()->FillComboFromTable(cboUnidad, "vwcboProductUnit", "UnitName", QString(), "UnitName");
+        cboUnidad->setCurrentIndex(-1);
+        cboUnidadDimension->clear();
+        cboUnidadDimension->addItems({"cm", "plg"});
+        cboUnidadDimension->setCurrentIndex(0);
+        cboMaterialPeligroso->clear();
+        cboMaterialPeligroso->addItem("No", 0);
+        cboMaterialPeligroso->addItem(u("Sí"), 1);
+        cboMaterialPeligroso->setCurrentIndex(0);
+        LoadUbicaciones();
+        LoadCvesTransporte();
+        if (work_) fillControls();
+        ShowHideControls();
+        SSTab->setCurrentIndex(TabCantidad);
+        const auto rows = [](corvane::UnboundGrid* grid, int count) {
+            grid->SetItemCount(count);
+            grid->Refresh();
+        };
+        rows(jgdCantidadTransportada, work_ ? work_->CantidadesTransporta()->Count() : 0);
+        rows(jgdGuias, work_ ? work_->GuiasIdentificacion()->Count() : 0);
+        rows(jgdPedimentos, work_ ? work_->Pedimentos()->Count() : 0);
+        const bool locked = Frm && Frm->DocBloqueado();
+        if (locked) {
+            corvane::Controls all;
+            for (QWidget* w : findChildren<QWidget*>())
+                if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) all << w;
+            LockPanelFields(all);
+        }
+        for (QPushButton* b : {cmdFindProduct, cmdClaveProdServ, cmdClaveUnidad, cmdCveMaterialPeligroso, cmdEmbalaje,
+                               cmdFraccionArancelaria, cmdUnidadPesoMerc})
+            b->setEnabled(!locked);
+        for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) {
+            g->SetAllowAddNew(!locked);
+            g->SetAllowDelete(!locked);
+        }
+    });
+    loading_ = false;
+}
+
+void frmMercancia::fillControls() {
+    const clsMercancia& m = *work_;
+    txtCantidad->setText(numberText(m.Cantidad));
+    txtProductKey->setText(m.ProductKey);
+    txtDescripcion->setText(m.Descripcion);
+    int32_t key = 0;
+    const QString prodServ =
+        m.BienesTransp.isEmpty() || !keyNumber(m.BienesTransp, &key)
+            ? QString()
+            : lookupText("Descripcion", "engRefClaveProdServ", "Clave=?", {Variant(key)});
+    setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : m.BienesTransp + " - " + prodServ);
+    setKey(txtClaveUnidad, m.ClaveUnidad,
+           m.ClaveUnidad.isEmpty() ? QString()
+                                   : m.ClaveUnidad + " - " +
+                                         lookupText("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(m.ClaveUnidad)}));
+    txtPesoEnKg->setText(numberText(m.PesoEnKg));
+    // The weight of one unit, so that a new quantity scales the weight it was loaded with.
+    setUnitWeight(m.PesoEnKg > 0 && m.Cantidad > 0 ? numberText(m.PesoEnKg / m.Cantidad) : QString());
+    txtValorMercancia->setText(numberText(m.ValorMercancia));
+    int32_t currency = Engine()->DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(m.Moneda)}).toLong();
+    if (currency == 0) currency = 3;
+    Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(currency));
+    cboUnidad->setCurrentIndex(cboUnidad->findText(m.Unidad));
+    cboUnidad->setEditText(m.Unidad);
+    txtClaveSTCC->setText(m.ClaveSTCC);
+    cboUnidadDimension->setEditText(m.DimensionUnidad);
+    if (cboUnidadDimension->currentText().isEmpty()) cboUnidadDimension->setCurrentIndex(0);
+    txtAnchura->setText(numberText(m.DimensionAnchura));
+    txtAltura->setText(numberText(m.DimensionAltura));
+    txtLongitud->setText(numberText(m.DimensionLongitud));
+    // Only a line marked "Sí" opens as hazardous: an empty mark (an imported line) stays "No".
+    cboMaterialPeligroso->setCurrentIndex(m.MaterialPeligroso == u("Sí") ? 1 : 0);
+    if (!m.CveMaterialPeligroso.isEmpty())
+        setKey(txtCveMaterialPeligroso, m.CveMaterialPeligroso,
+               codeListText("CartaPorte20_MaterialPeligroso", m.CveMaterialPeligroso));
+    if (!m.Embalaje.isEmpty()) setKey(txtEmbalaje, m.Embalaje, codeListText("CartaPorte_TipoEmbalaje", m.Embalaje));
+    if (!m.FraccionArancelaria.isEmpty())
+        setKey(txtFraccionArancelaria, m.FraccionArancelaria,
+               codeListText("CCE11_FraccionArancelaria", m.FraccionArancelaria));
+    txtDescripEmbalaje->setText(m.DescripEmbalaje);
+    const clsDetalleMercancia& d = m.Detalle();
+    setKey(txtUnidadPesoMerc, d.UnidadPesoMerc, codeListText("CartaPorte20_ClaveUnidadPeso", d.UnidadPesoMerc));
+    txtPesoBruto->setText(numberText(d.PesoBruto));
+    txtPesoNeto->setText(numberText(d.PesoNeto));
+    txtNumPiezas->setText(QString::number(d.NumPiezas));
+    txtUUIDComercioExt->setText(m.UUIDComercioExt);
+}
+
+void frmMercancia::ShowHideControls() {
+    if (!SSTab) return;
+    const bool ok = corvane::GuardedRun("ShowHideControls", [&] {
+        const QString t = txtBienesTransp->text();
+        QString flag;
+        int32_t key = 0;
+        if (t.size() >= 8 && keyNumber(t.left(8), &key))
+            flag = lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)}).trimmed();
+        SSTab->setTabVisible(TabMaterialPeligroso, flag.contains('1'));
+        const int modes = int(Autotransporte) + int(TransporteMaritimo) + int(TransporteAereo) + int(TransporteFerroviario);
+        jgdCantidadTransportada->Column("CvesTransporte").Visible = modes > 1;
+        jgdCantidadTransportada->ApplyColumns();
+        if (!t.isEmpty()) SSTab->setTabVisible(TabGuias, !(t.left(6) == "241127" || t.left(8) == "31181701"));
+    });
+    if (ok) ShowHideMaterialPeligroso();
+}
+
+void frmMercancia::ShowHideMaterialPeligroso() {
+    if (!txtDescripEmbalaje) return;
+    // Each field with its caption and button; "shown" is the field's own setting, whether
+    // or not its tab is the one in view.
+    const auto show = [this](QWidget* w, bool on) {
+        w->setVisible(on);
+        for (QWidget* c : companions_.value(w)) c->setVisible(on);
+    };
+    const auto shown = [](const QWidget* w) { return !w->isHidden(); };
+    show(txtDescripEmbalaje, false);
+    show(txtEmbalaje, false);
+    show(txtCveMaterialPeligroso, cboMaterialPeligroso->currentText() == u("Sí"));
+    show(txtEmbalaje, !txtCveMaterialPeligroso->text().isEmpty() && shown(txtCveMaterialPeligroso));
+    show(txtDescripEmbalaje, !txtCveMaterialPeligroso->text().isEmpty() && shown(txtEmbalaje));
+}
+
+bool frmMercancia::validNumbers() {
+    const struct {
+        QLineEdit* box;
+        const char* caption;
+        int tab;  // -1: the main fields
+    } numbers[] = {
+        {txtCantidad, "Cantidad", -1},         {txtPesoEnKg, "Peso", -1},
+        {txtValorMercancia, "Valor mercancía", -1}, {txtAnchura, "Ancho", TabDimensiones},
+        {txtAltura, "Altura", TabDimensiones}, {txtLongitud, "Largo", TabDimensiones},
+        {txtPesoBruto, "Peso bruto", TabDetalle}, {txtPesoNeto, "Peso neto", TabDetalle},
+        {txtNumPiezas, "Num. piezas", TabDetalle},
+    };
+    const auto refuse = [this](QWidget* field, int tab, const QString& text) {
+        corvane::Boxes::MsgBox(text, corvane::vb::Information, u("Validación"));
+        if (tab >= 0 && SSTab->isTabVisible(tab)) SSTab->setCurrentIndex(tab);
+        field->setFocus();
+        return false;
+    };
+    for (const auto& n : numbers) {
+        const QString text = n.box->text().trimmed();
+        double d = 0;
+        // An empty box counts as 0; anything else must be a number.
+        if (text.isEmpty()) continue;
+        if (!corvane::ParseNumber(text, &d))
+            return refuse(n.box, n.tab, u("El valor de «%1» no es un número: %2").arg(u(n.caption), text));
+        if (n.box == txtNumPiezas && (d < -2147483648.0 || d > 2147483647.0))
+            return refuse(n.box, n.tab, u("El número de piezas es demasiado grande: %1").arg(text));
+    }
+    if (cboMoneda->currentIndex() < 0) return refuse(cboMoneda, -1, u("Seleccione la moneda de la mercancía."));
+    return true;
+}
+
+bool frmMercancia::Accept() {
+    if (!work_) {
+        Cancelled = false;
+        hide();
+        return true;
+    }
+    if (!validNumbers()) return false;
+    const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
+        for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
+        const auto number = [](const QLineEdit* box) {
+            double d = 0;
+            return corvane::ParseNumber(box->text().trimmed(), &d) ? d : 0;
+        };
+        clsMercancia& m = *work_;
+        m.Cantidad = number(txtCantidad);
+        m.ProductKey = txtProductKey->text();
+        m.Descripcion = txtDescripcion->text();
+        m.BienesTransp = keyOf(txtBienesTransp);
+        m.ClaveUnidad = keyOf(txtClaveUnidad);
+        m.PesoEnKg = number(txtPesoEnKg);
+        m.ValorMercancia = number(txtValorMercancia);
+        m.Moneda = lookupText("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant::fromQVariant(cboMoneda->currentData())});
+        m.Unidad = cboUnidad->currentText();
+        m.ClaveSTCC = txtClaveSTCC->text();
+        m.MaterialPeligroso = cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí");
+        m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
+        m.Embalaje = keyOf(txtEmbalaje);
+        m.DescripEmbalaje = txtDescripEmbalaje->text();
+        const bool intl = SSTab->isTabVisible(TabInternacional);
+        m.FraccionArancelaria = intl ? keyOf(txtFraccionArancelaria) : QString();
+        m.UUIDComercioExt = intl ? txtUUIDComercioExt->text() : QString();
+        m.DimensionUnidad = cboUnidadDimension->currentText();
+        m.DimensionAnchura = number(txtAnchura);
+        m.DimensionAltura = number(txtAltura);
+        m.DimensionLongitud = number(txtLongitud);
+        m.Dimensiones = numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
+                        numberText(m.DimensionAnchura) + m.DimensionUnidad;
+        clsDetalleMercancia& d = m.Detalle();
+        d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
+        d.PesoBruto = number(txtPesoBruto);
+        d.PesoNeto = number(txtPesoNeto);
+        d.PesoTara = d.PesoBruto - d.PesoNeto;
+        d.NumPiezas = static_cast<int32_t>(std::nearbyint(number(txtNumPiezas)));  // halves to the even neighbour
+        if (Mercancia) PutWorkingCopy(m, *Mercancia);
+    });
+    if (!ok) return false;
+    Cancelled = false;
+    hide();
+    return true;
+}
+
+}  // namespace transport

@@ -1,0 +1,206 @@
+// The goods dialog's weight (the weight box holds the whole line's kilograms, its tag the
+// weight of one unit), the host's products, and the key buttons.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <cmath>
+
+#include "BoxService.h"
+#include "ComboFillers.h"
+#include "ModuleEngine.h"
+#include "ObjectRegistry.h"
+#include "ProductMain.h"
+#include "frmCatalogo.h"
+#include "frmClavesProductosSAT.h"
+#include "frmClavesUnidadSAT.h"
+#include "frmMercancia.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+QString numberText(double d) { return corvane::DoubleToText(d); }
+
+// A box's or a text's number; empty text, and text that is not a number, count as 0.
+double numberOf(const QString& text) {
+    double d = 0;
+    return corvane::ParseNumber(text.trimmed(), &d) ? d : 0;
+}
+double numberOf(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    if (n.type() == corvane::VarType::String) return numberOf(n.toString());
+    return n.toDouble();
+}
+
+// The code of a picker's answer ("01010101 - Descripción"): the trimmed text before the first "-".
+void takePickedKey(QLineEdit* box, const QString& clave) {
+    box->setText(clave);
+    box->home(false);  // a long name shows from its key
+    if (clave.contains('-')) box->setProperty("Tag", clave.section('-', 0, 0).trimmed());
+}
+
+}  // namespace
+
+void frmMercancia::setCantidadText(const QString& text) { txtCantidad->setText(text); }
+
+void frmMercancia::CantidadChanged() {
+    if (loading_ || !work_) return;
+    double q = numberOf(txtCantidad->text());
+    if (q == 0) q = 1;  // the box keeps its text
+    work_->Cantidad = q;
+    // Without a unit weight there is nothing to scale: the weight stays as it is.
+    if (UnitWeight().isEmpty()) return;
+    txtPesoEnKg->setText(numberText(q * numberOf(UnitWeight())));
+}
+
+void frmMercancia::UnidadChosen() {
+    if (!work_) return;
+    corvane::GuardedRun("cboUnidad_Click", [&] {
+        if (work_->ProductID <= 0 || cboUnidad->currentText().isEmpty()) return;
+        const Variant id(work_->ProductID);
+        const Variant base = Engine()->Dlookup("Unit", "orgProduct", "ProductID=?", {id});
+        double factor = Engine()->GetCoefConversion(work_->ProductID, base.isNull() ? QString() : base.text(),
+                                                    cboUnidad->currentText());
+        if (factor == 0) factor = 1;
+        const double w = numberOf(Engine()->DlookupValue("productWeight", "orgProduct", "ProductID=?", {id}));
+        if (work_->Cantidad == 0) {
+            work_->Cantidad = numberOf(txtCantidad->text());
+            if (work_->Cantidad == 0) {
+                setCantidadText("1");
+                work_->Cantidad = 1;
+            }
+        }
+        setUnitWeight(numberText(factor * w));
+        txtPesoEnKg->setText(numberText(factor * work_->Cantidad * w));
+    });
+}
+
+void frmMercancia::PesoLostFocus() {
+    if (!work_) return;
+    const double weight = numberOf(txtPesoEnKg->text());
+    if (weight == 0) {
+        setUnitWeight(QString());
+        return;
+    }
+    if (numberOf(txtCantidad->text()) == 0) {
+        // The new quantity rescales the box; the weight just typed is the one to keep.
+        const QString typed = txtPesoEnKg->text();
+        setCantidadText("1");
+        txtPesoEnKg->setText(typed);
+    }
+    setUnitWeight(numberText(weight / numberOf(txtCantidad->text())));
+}
+
+// ---------------------------------------------------------------- host products
+
+void frmMercancia::FindProduct() {
+    if (!work_) return;
+    corvane::GuardedRun("cmdFindProduct_Click", [&] {
+        int32_t id = 0;
+        {
+            auto product = corvane::ObjectRegistry::CreateAs<corvane::ProductMain>("Product.clsMain");
+            if (!product) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+            product->SetCorvaneLib(Engine());
+            product->ProductName = txtProductKey->text();
+            const double found = numberOf(Variant(product->FindProducts()));
+            if (found <= 0 || found > 2147483647.0) return;
+            id = static_cast<int32_t>(found);
+        }
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
+        if (!rs->Eof()) {
+            const auto text = [&](const char* column) {
+                const Variant v = rs->Value(column);
+                return v.isNull() || v.isEmpty() ? QString() : v.text();
+            };
+            const auto number = [&](const char* column) { return numberOf(rs->Value(column)); };
+            txtProductKey->setText(text("ProductKey"));
+            if (numberOf(txtCantidad->text()) == 0) setCantidadText("1");
+            txtDescripcion->setText(text("ProductName"));
+            const QString prodServ = text("ClaveProdServ");
+            txtBienesTransp->setProperty("Tag", prodServ);
+            if (!prodServ.isEmpty()) {
+                double key = 0;
+                const QString d = corvane::ParseNumber(prodServ, &key) && std::abs(key) <= 2147483647.0
+                                      ? Engine()->Dlookup("Descripcion", "engRefClaveProdServ", "Clave=?",
+                                                          {Variant(int32_t(key))}).text()
+                                      : QString();
+                txtBienesTransp->setText(prodServ + " - " + d);
+                txtBienesTransp->home(false);
+            }
+            const QString unidad = text("ClaveUnidad");
+            txtClaveUnidad->setProperty("Tag", unidad);
+            if (!unidad.isEmpty())
+                txtClaveUnidad->setText(unidad + " - " +
+                                        Engine()->Dlookup("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(unidad)}).text());
+            const double weight = number("ProductWeight");
+            txtPesoEnKg->setText(numberText(numberOf(txtCantidad->text()) * weight));
+            setUnitWeight(numberText(weight));
+            txtValorMercancia->setText(numberText(number("PriceList")));
+            if (number("CurrencyID") > 0)
+                Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(int32_t(number("CurrencyID"))));
+            cboUnidad->setCurrentIndex(cboUnidad->findText(text("Unit")));
+            cboUnidad->setEditText(text("Unit"));
+            // Only a product marked 1 is hazardous; any other mark leaves "No".
+            cboMaterialPeligroso->setCurrentIndex(number("MaterialPeligroso") == 1 ? 1 : 0);
+            const auto code = [&](const char* column, const char* group, QLineEdit* box) {
+                const QString c = text(column);
+                if (c.isEmpty()) return;
+                box->setText(Engine()->Dlookup("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?",
+                                               {Variant(group), Variant(c)}).text());
+                box->setProperty("Tag", c);
+            };
+            code("CveMaterialPeligroso", "CartaPorte20_MaterialPeligroso", txtCveMaterialPeligroso);
+            code("Embalaje", "CartaPorte_TipoEmbalaje", txtEmbalaje);
+            txtDescripEmbalaje->setText(text("DescripEmbalaje"));
+            txtAnchura->setText(numberText(number("ProductWidth")));
+            txtAltura->setText(numberText(number("ProductHeight")));
+            txtLongitud->setText(numberText(number("ProductLength")));
+            work_->ProductID = id;
+        }
+        dl.Dispose(rs);
+    });
+}
+
+void frmMercancia::EditProduct() {
+    if (!work_ || work_->ProductID <= 0) return;
+    int32_t id = work_->ProductID;
+    OpenProduct(id, 0);
+}
+
+// ---------------------------------------------------------------- key buttons
+
+void frmMercancia::ChooseClaveProdServ() {
+    {
+        frmClavesProductosSAT browser(this);
+        browser.Clave = QString();
+        browser.exec();
+        if (!browser.Cancelled) takePickedKey(txtBienesTransp, browser.Clave);
+    }
+    ShowHideControls();
+}
+
+void frmMercancia::ChooseClaveUnidad() {
+    frmClavesUnidadSAT picker(this);
+    picker.exec();
+    if (!picker.Cancelled) takePickedKey(txtClaveUnidad, picker.Clave);
+}
+
+void frmMercancia::ChooseCveMaterialPeligroso() {
+    OpenCatalogo(txtCveMaterialPeligroso, "CartaPorte20_MaterialPeligroso", true);
+    ShowHideMaterialPeligroso();
+}
+
+void frmMercancia::ChooseEmbalaje() { OpenCatalogo(txtEmbalaje, "CartaPorte_TipoEmbalaje", true); }
+
+void frmMercancia::ChooseFraccionArancelaria() { OpenCatalogo(txtFraccionArancelaria, "CCE11_FraccionArancelaria", false); }
+
+void frmMercancia::ChooseUnidadPesoMerc() {
+    OpenCatalogo(txtUnidadPesoMerc, "CartaPorte20_ClaveUnidadPeso", true);
+    if (work_) work_->Detalle().UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
+}
+
+}  // namespace transport

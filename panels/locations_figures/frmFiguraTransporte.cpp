@@ -1,0 +1,495 @@
+#include "frmFiguraTransporte.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "BoxService.h"
+#include "ComboFillers.h"
+#include "DocumentWindow.h"
+#include "EditorCombo.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "Siblings.h"
+#include "Twips.h"
+#include "UnboundGrid.h"
+#include "ucDomicilio.h"
+
+namespace transport {
+
+using corvane::GridColumn;
+using corvane::GridEdit;
+using corvane::Variant;
+
+namespace {
+
+frmFiguraTransporte* g_current = nullptr;
+
+constexpr long kTitleColor = 15849921;
+constexpr long kTitleTextColor = 0x793F0F;
+constexpr int kWidth = 9585, kHeight = 7230;
+
+int32_t number(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    double d = 0;
+    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
+    return n.toLong();
+}
+
+void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int width) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    place(l, x, y + 30, width, 255);
+    return l;
+}
+
+QToolButton* button(QWidget* parent, const char* name, const QString& tip, const QString& icon, int x, int y) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setIcon(QIcon(icon));
+    if (b->icon().isNull()) b->setText("...");
+    place(b, x, y, 345, 315);
+    return b;
+}
+
+QFrame* band(QWidget* parent, const char* name, const QString& caption, const QString& icon, int y) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setAutoFillBackground(true);
+    SetBackColor(f, kTitleColor);
+    place(f, 0, y, kWidth, 375);
+    auto* img = new QLabel(f);
+    img->setPixmap(QIcon(icon).pixmap(Px(255)));
+    place(img, 120, 60, 255, 255);
+    auto* text = new QLabel(caption, f);
+    QFont bold = text->font();
+    bold.setBold(true);
+    bold.setPointSizeF(10);
+    text->setFont(bold);
+    text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
+    place(text, 480, 45, 4000, 285);
+    return f;
+}
+
+}  // namespace
+
+frmFiguraTransporte::frmFiguraTransporte(QWidget* parent) : QDialog(parent) {
+    g_current = this;
+    setObjectName("frmFiguraTransporte");
+    setWindowTitle("Figura de transporte (Empresas)");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    buildControls();
+    buildGrid();
+}
+
+frmFiguraTransporte::~frmFiguraTransporte() {
+    if (g_current == this) g_current = nullptr;
+}
+
+frmFiguraTransporte* frmFiguraTransporte::Current() { return g_current; }
+
+void frmFiguraTransporte::buildControls() {
+    QFont f = font();
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSizeF(8.25);
+    setFont(f);
+    setAutoFillBackground(true);
+    SetBackColor(this, 0xFFFFFF);
+
+    QFrame* general = band(this, "picTitle1", "General", ":/ribbon/FigurasTransporte.png", 0);
+    const char* icons[] = {":/ribbon/Autotransporte.png", ":/ribbon/TransporteMaritimo.png", ":/ribbon/TransporteAereo.png",
+                           ":/ribbon/TransporteFerroviario.png"};
+    const char* names[] = {"imgAutotransporte", "imgMaritimo", "imgAereo", "imgFerroviario"};
+    QLabel** imgs[] = {&imgAutotransporte, &imgMaritimo, &imgAereo, &imgFerroviario};
+    for (int i = 0; i < 4; ++i) {
+        *imgs[i] = new QLabel(general);
+        (*imgs[i])->setObjectName(names[i]);
+        (*imgs[i])->setPixmap(QIcon(icons[i]).pixmap(Px(255)));
+        place(*imgs[i], 0, 60, 255, 255);
+    }
+
+    label(this, "lblTipoFigura", "Tipo figura", 120, 510, 1500);
+    cboTipoFigura = new QComboBox(this);
+    cboTipoFigura->setObjectName("cboTipoFigura");
+    cboTipoFigura->setToolTip("Campo requerido");
+    place(cboTipoFigura, 1680, 510, 3000, 315);
+
+    picChofer = new QFrame(this);
+    picChofer->setObjectName("picChofer");
+    place(picChofer, 0, 870, kWidth, 735);
+    label(picChofer, "lblChofer", "Chofer", 120, 0, 1500);
+    cboChofer = new EditorCombo(true, picChofer);
+    cboChofer->setObjectName("cboChofer");
+    place(cboChofer, 1680, 0, 6945, 315);
+    cmdEditContact = button(picChofer, "cmdEditContact", "Editar Contacto", ":/ribbon/Form.png", 8685, 0);
+    cmdFindContact = button(picChofer, "cmdFindContact", QString::fromUtf8("Editar ubicación"), ":/ribbon/Find.png", 9045, 0);
+    label(picChofer, "lblNumLicencia", "Num. Licencia", 120, 360, 1500);
+    txtNumLicencia = new QLineEdit(picChofer);
+    txtNumLicencia->setObjectName("txtNumLicencia");
+    // The SAT's pattern of a licence number, shown as a hint: OK leaves the check to the complement.
+    txtNumLicencia->setProperty("Pattern", "[^|]{6,16}");
+    txtNumLicencia->setMaxLength(16);
+    txtNumLicencia->setToolTip("Solo debe de existir cuando el tipo de figura sea \"01 - Operador\"");
+    place(txtNumLicencia, 1680, 360, 2500, 315);
+
+    picEmpresa = new QFrame(this);
+    picEmpresa->setObjectName("picEmpresa");
+    place(picEmpresa, 0, 870, kWidth, 735);
+    label(picEmpresa, "lblFigura", "Empresa", 120, 0, 1500);
+    cboFigura = new EditorCombo(true, picEmpresa);
+    cboFigura->setObjectName("cboFigura");
+    place(cboFigura, 1680, 0, 6945, 315);
+    cmdEditTipoFigura = button(picEmpresa, "cmdEditTipoFigura", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 8685, 0);
+    cmdFindBusinessEntity = button(picEmpresa, "cmdFindBusinessEntity", QString(), ":/ribbon/Find.png", 9045, 0);
+    picEmpresa->hide();
+
+    QFrame* parts = band(this, "picTitle0", "Partes transporte", ":/ribbon/Autotransporte.png", 1680);
+    parts->setToolTip("Solo debe de existir cuando el tipo figura sea \"02 - Propietario\" o \"03 - Arrendador\".");
+
+    QFrame* address = band(this, "picTitle2", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3960);
+    address->setToolTip(QString::fromUtf8("Información opcional"));
+    Domicilio = new ucDomicilio(AddressBuild::Transport, this);
+    Domicilio->move(Px(90), Px(4395));
+
+    auto* footer = new QFrame(this);
+    footer->setObjectName("picFooter");
+    footer->setAutoFillBackground(true);
+    SetBackColor(footer, kTitleColor);
+    place(footer, 0, 6690, kWidth, 540);
+    cmdOK = new QPushButton("&Aceptar", footer);
+    cmdOK->setObjectName("cmdOK");
+    place(cmdOK, kWidth - 2 * 1215 - 180, 90, 1215, 375);
+    cmdCancel = new QPushButton("&Cancelar", footer);
+    cmdCancel->setObjectName("cmdCancel");
+    place(cmdCancel, kWidth - 1215 - 120, 90, 1215, 375);
+    setFixedSize(Px(kWidth), Px(kHeight));
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { corvane::GuardedRun("cmdOK_Click", [&] { OK(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
+    connect(cboTipoFigura, &QComboBox::currentIndexChanged, this,
+            [this] { corvane::GuardedRun("cboTipoFigura_Click", [&] { TipoFiguraChanged(); }); });
+    connect(cboFigura, &EditorCombo::Click, this, [this] {
+        if (loaded_) corvane::GuardedRun("cboFigura_Click", [&] { FiguraSelected(); });
+    });
+    connect(cboChofer, &EditorCombo::Click, this, [this] {
+        if (loaded_) corvane::GuardedRun("cboChofer_Click", [&] { ChoferSelected(); });
+    });
+    connect(cboFigura, &EditorCombo::LostFocus, this,
+            [this] { corvane::GuardedRun("cboFigura_LostFocus", [&] { FiguraLostFocus(); }); });
+    connect(cboChofer, &EditorCombo::LostFocus, this, [this] { ChoferLostFocus(); });
+    connect(cmdFindBusinessEntity, &QToolButton::clicked, this,
+            [this] { corvane::GuardedRun("cmdFindBusinessEntity_Click", [&] { FindBusinessEntity(); }); });
+    connect(cmdFindContact, &QToolButton::clicked, this, [this] { FindContact(); });
+    connect(cmdEditTipoFigura, &QToolButton::clicked, this, [this] { EditSelectedBusinessEntity(); });
+    connect(cmdEditContact, &QToolButton::clicked, this, [this] { EditSelectedContact(); });
+}
+
+void frmFiguraTransporte::buildGrid() {
+    jgdItems = new corvane::UnboundGrid(this);
+    jgdItems->setObjectName("jgdItems");
+    const struct {
+        const char* key;
+        const char* caption;
+        bool shown;
+        GridEdit edit;
+        int width;
+    } columns[] = {
+        {"ID", "ID", false, GridEdit::None, 100},
+        {"ParteTransporte", "ParteTransporte", false, GridEdit::None, 100},
+        {"ParteTransporteID", "Parte Transporte", true, GridEdit::DropDown, 560},
+    };
+    for (const auto& c : columns) {
+        GridColumn col;
+        col.Key = c.key;
+        col.Caption = c.caption;
+        col.Visible = c.shown;
+        col.Edit = c.edit;
+        col.Width = c.width;
+        jgdItems->AddColumn(col);
+    }
+    jgdItems->SetAllowAddNew(true);
+    jgdItems->SetAllowDelete(true);
+    jgdItems->SetMultiSelect(true);
+    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
+    jgdItems->SetRowHeight(17);
+    jgdItems->SetHeaderHeight(Px(285));
+    place(jgdItems, 120, 2115, kWidth - 240, 1725);
+    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readPart(row, cells); };
+    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addPart(cells); };
+    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updatePart(row, cells); };
+    jgdItems->UnboundDelete = [this](int row) { deletePart(row); };
+    connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
+            [this](int column, const Variant& value) { partPicked(column, value); });
+}
+
+void frmFiguraTransporte::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    Form_Load();
+}
+
+// ---------------------------------------------------------------- loading
+
+void frmFiguraTransporte::Form_Load() {
+    Cancelled = true;
+    loaded_ = false;
+    corvane::GuardedRun("Form_Load", [&] {
+        if (!FiguraTransporte || !Frm) ThrowObjectNotSet();
+        clsFiguraTransporte& fig = *FiguraTransporte;
+        // The parts edited here are copies; the figure keeps its own until OK.
+        partes_ = std::make_shared<clsPartesTransporte>();
+        dropped_.clear();
+        if (!NuevoRegistro)
+            for (const auto& p : *fig.PartesTransporte()) {
+                auto copy = partes_->Add(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key);
+                *copy = *p;
+            }
+        LoadParteTransporte();
+        if (NuevoRegistro) {
+            LoadTipoFigura("0");
+            FillcboBusinessEntity(cboFigura, 0);
+            FillcboChofer(cboChofer, 0);
+            jgdItems->SetItemCount(0);
+            jgdItems->Refresh();
+        } else {
+            txtNumLicencia->setText(fig.NumLicencia);
+            LoadTipoFigura(fig.TipoFigura);
+            countryId_ = fig.CountryID;
+            businessEntityId_ = fig.BusinessEntityID;
+            FillcboBusinessEntity(cboFigura, fig.BusinessEntityID);
+            contactId_ = fig.ContactID;
+            FillcboChofer(cboChofer, fig.ContactID);
+            addressDetailId_ = fig.AddressDetailID;
+            Domicilio->SetCountryID(countryId_);
+            Domicilio->SetBusinessEntityID(businessEntityId_);
+            Domicilio->SetContactID(contactId_);
+            Domicilio->SetAddressDetailID(addressDetailId_);
+            Domicilio->DocBloqueado = Frm->DocBloqueado();
+            Domicilio->Load();
+            jgdItems->SetItemCount(partes_->Count());
+            jgdItems->Refresh();
+        }
+        SetDomicilioBusinessEntity();
+        ShowTransportIcons();
+        if (cboTipoFigura->currentIndex() < 0 && cboTipoFigura->count() > 0) cboTipoFigura->setCurrentIndex(0);
+        const bool blocked = Frm->DocBloqueado();
+        if (blocked) {
+            corvane::Controls all;
+            for (QWidget* w : findChildren<QWidget*>())
+                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w != cmdOK && w != cmdCancel &&
+                    !qobject_cast<QFrame*>(w))
+                    all << w;
+            LockPanelFields(all);
+        }
+        for (QToolButton* b : {cmdFindBusinessEntity, cmdEditTipoFigura, cmdEditContact, cmdFindContact})
+            b->setEnabled(!blocked);
+        loaded_ = true;
+    });
+}
+
+void frmFiguraTransporte::LoadTipoFigura(const QString& Codigo) {
+    corvane::GuardedRun("LoadTipoFigura", [&] {
+        const QSignalBlocker quiet(cboTipoFigura);
+        cboTipoFigura->clear();
+        int selected = -1;
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo");
+        while (!rs->Eof()) {
+            cboTipoFigura->addItem(rs->Value("Value").text(), number(rs->Value("ID")));
+            if (rs->Value("Codigo").text() == Codigo) selected = cboTipoFigura->count() - 1;
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+        cboTipoFigura->setCurrentIndex(selected);
+    });
+    // The type handling follows the selection, as a pick by the user would.
+    if (cboTipoFigura->currentIndex() >= 0) corvane::GuardedRun("cboTipoFigura_Click", [&] { TipoFiguraChanged(); });
+}
+
+void frmFiguraTransporte::LoadParteTransporte() {
+    jgdItems->ClearValueList("ParteTransporteID");
+    corvane::GuardedRun("LoadParteTransporte", [&] {
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value, Codigo FROM vwcboCCP_ParteTransporte ORDER BY Codigo");
+        while (!rs->Eof()) {
+            jgdItems->AddValueListItem("ParteTransporteID", rs->Value("ID"), rs->Value("Value").text());
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+    jgdItems->ApplyColumns();
+}
+
+void frmFiguraTransporte::SetDomicilioBusinessEntity() {
+    businessEntityId_ = SelectedId(cboFigura);
+    Domicilio->SetBusinessEntityID(businessEntityId_);
+    Domicilio->SetCountryName();
+}
+
+void frmFiguraTransporte::ShowTransportIcons() {
+    const std::pair<QLabel*, bool> icons[] = {{imgFerroviario, TransporteFerroviario},
+                                              {imgAereo, TransporteAereo},
+                                              {imgMaritimo, TransporteMaritimo},
+                                              {imgAutotransporte, Autotransporte}};
+    int position = kWidth - 490;
+    for (const auto& [img, on] : icons) {
+        img->setVisible(on);
+        if (!on) continue;
+        img->move(Px(position), img->y());
+        position -= Twips(img->width()) + 60;
+    }
+}
+
+// ---------------------------------------------------------------- type and parts
+
+void frmFiguraTransporte::TipoFiguraChanged() {
+    const int i = cboTipoFigura->currentIndex();
+    picChofer->setVisible(i == 0);
+    picEmpresa->setVisible(i > 0);
+    if (i != 0) {
+        jgdItems->SetAllowAddNew(true);
+        jgdItems->SetAllowDelete(true);
+        return;
+    }
+    jgdItems->SetAllowAddNew(false);
+    jgdItems->SetAllowDelete(false);
+    // An operator provides no parts of transport.
+    dropParts();
+    jgdItems->SetItemCount(0);
+    jgdItems->Refresh();
+}
+
+void frmFiguraTransporte::dropParts() {
+    if (!partes_) return;
+    for (const auto& p : *partes_)
+        if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
+    partes_ = std::make_shared<clsPartesTransporte>();
+}
+
+void frmFiguraTransporte::readPart(int row, corvane::GridRow& cells) {
+    if (jgdItems->ItemCount() <= 0 || !partes_ || row > partes_->Count()) return;
+    auto p = partes_->Item(row);
+    if (!p) return;
+    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) {
+        try {
+            cells[c - 1] = p->Value(Variant(jgdItems->Column(c).Key));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void frmFiguraTransporte::addPart(const corvane::GridRow& cells) {
+    if (!partes_) ThrowObjectNotSet();
+    auto p = partes_->Add("IDNew");
+    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+}
+
+void frmFiguraTransporte::updatePart(int row, const corvane::GridRow& cells) {
+    if (jgdItems->ItemCount() <= 0 || !partes_) return;
+    auto p = partes_->Item(row);
+    if (!p) ThrowObjectNotSet();
+    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+}
+
+void frmFiguraTransporte::deletePart(int row) {
+    if (!partes_) ThrowObjectNotSet();
+    auto p = partes_->Item(row);
+    if (!p) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
+    if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
+    partes_->Remove(row);
+}
+
+void frmFiguraTransporte::partPicked(int column, const Variant& value) {
+    if (jgdItems->Column(column).Key != QLatin1String("ParteTransporteID")) return;
+    const int32_t id = number(value);
+    if (id <= 0) return;
+    jgdItems->SetValue("ParteTransporte",
+                       Variant(Data().Dlookup("Codigo", "vwcboCCP_ParteTransporte", "ID=?", {Variant(id)}).text()));
+}
+
+// ---------------------------------------------------------------- OK
+
+void frmFiguraTransporte::OK() {
+    if (!FiguraTransporte) ThrowObjectNotSet();
+    corvane::CorvaneLib& engine = *Engine();
+    DropStaleSelection(cboFigura);
+    DropStaleSelection(cboChofer);
+    if (!engine.CheckValidationObject(cboFigura, "Tiene que seleccionar una empresa en la lista", QString::fromUtf8("Validación")))
+        return;
+    if (!engine.CheckValidationObject(cboTipoFigura, "Tiene que seleccionar el tipo de figura en la lista",
+                                      QString::fromUtf8("Validación")))
+        return;
+    if (txtNumLicencia->isVisibleTo(this) &&
+        !engine.CheckValidationObject(txtNumLicencia, QString::fromUtf8("El número de licencia es obligatorio con el tipo figura es '01'"),
+                                      QString::fromUtf8("Validación")))
+        return;
+    jgdItems->Refresh();
+    const bool operador = cboTipoFigura->currentIndex() == 0;
+    businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
+    contactId_ = operador ? SelectedId(cboChofer) : 0;
+    countryId_ = Domicilio->CountryID();
+    addressDetailId_ = Domicilio->AddressDetailID();
+
+    clsFiguraTransporte& fig = *FiguraTransporte;
+    corvane::DataLayer& dl = Data();
+    fig.NombreFigura = cboFigura->currentText();
+    fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? txtNumLicencia->text() : QString();
+    if (businessEntityId_ > 0) {
+        const corvane::Params id{Variant(businessEntityId_)};
+        fig.RFCFigura = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
+        fig.NombreFigura = cboFigura->currentText();
+        fig.NumRegIdTribFigura = dl.Dlookup("NumRegIdTrib", "orgBusinessEntity", "BusinessEntityID=?", id).text();
+        countryId_ = engine.DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=?", id).toLong();
+    } else if (contactId_ > 0) {
+        const corvane::Params id{Variant(contactId_)};
+        fig.RFCFigura = dl.Dlookup("OfficialNumber", "orgContactMainInfo", "ContactID=?", id).text();
+        fig.NombreFigura = cboChofer->currentText();
+        fig.NumRegIdTribFigura.clear();
+        countryId_ = engine.DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=?", id).toLong();
+    }
+    fig.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId_)}).text();
+    fig.TipoFiguraID = number(Variant(SelectedId(cboTipoFigura)));
+    fig.TipoFigura = corvane::Format(Variant(fig.TipoFiguraID), "00");
+    fig.BusinessEntityID = businessEntityId_;
+    fig.ContactID = contactId_;
+    fig.AddressDetailID = addressDetailId_;
+    fig.CountryID = countryId_;
+
+    // The parts as edited here; the stored ones dropped here are deleted by the next save.
+    fig.SetPartesTransporte(partes_);
+    auto removed = fig.PartesTransporteDeleted();
+    for (const auto& [key, id] : dropped_)
+        if (!removed->Contains(key)) removed->Add(key)->ID = id;
+    dropped_.clear();
+
+    if (Domicilio->Domicilios) {
+        if (auto chosen = Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_))) {
+            // Stored first, so that the figure takes the host address's identifier.
+            chosen->Save(businessEntityId_, contactId_);
+            auto d = fig.Domicilio();
+            for (QString clsDomicilio::*f :
+                 {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
+                  &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &clsDomicilio::Estado,
+                  &clsDomicilio::EstadoCode, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &clsDomicilio::Municipio,
+                  &clsDomicilio::MunicipioCode, &clsDomicilio::Referencia, &clsDomicilio::Pais, &clsDomicilio::CountryCode})
+                d.get()->*f = chosen.get()->*f;
+            // The country decides whether the complement writes the SAT codes.
+            d->CountryID = chosen->CountryID;
+            d->AddressDetailID = chosen->AddressDetailID;
+            fig.AddressDetailID = chosen->AddressDetailID;
+        }
+    }
+    Cancelled = false;
+    hide();
+}
+
+}  // namespace transport

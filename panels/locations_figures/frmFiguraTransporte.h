@@ -1,0 +1,119 @@
+#pragma once
+// The transport-figure dialog "Figura de transporte (Empresas)": one figure of the open
+// waybill with its type, its driver and licence (the operator) or its company (every
+// other type), its parts of transport and its address. The caller sets the public
+// members, shows it modally, reads Cancelled and deletes it.
+//
+// The dialog works on a copy of the figure's parts: OK commits the figure's fields,
+// its parts (stored parts dropped here wait in PartesTransporteDeleted for the save)
+// and its address, with the address's SAT codes, country and identifier; Cancel leaves
+// the figure exactly as it was. Drivers are searched and edited in the host's contact
+// module, companies in its business-entity module (frmFiguraTransporteSearch.cpp).
+#include <QDialog>
+#include <memory>
+
+#include "clsFiguraTransporte.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace corvane {
+class UnboundGrid;
+class Variant;
+}
+
+namespace transport {
+
+class DocumentWindow;
+class EditorCombo;
+class ucDomicilio;
+
+class frmFiguraTransporte : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFiguraTransporte(QWidget* parent = nullptr);
+    ~frmFiguraTransporte() override;
+    static frmFiguraTransporte* Current();
+
+    DocumentWindow* Frm = nullptr;
+    std::shared_ptr<clsFiguraTransporte> FiguraTransporte;
+    bool NuevoRegistro = false;
+    bool Autotransporte = false;
+    bool TransporteMaritimo = false;
+    bool TransporteAereo = false;
+    bool TransporteFerroviario = false;
+    bool Cancelled = true;
+
+    // The parts as edited here, committed to the figure by OK.
+    std::shared_ptr<clsPartesTransporte> Partes() const { return partes_; }
+
+    QLabel* imgAutotransporte = nullptr;
+    QLabel* imgMaritimo = nullptr;
+    QLabel* imgAereo = nullptr;
+    QLabel* imgFerroviario = nullptr;
+    QComboBox* cboTipoFigura = nullptr;
+    QFrame* picChofer = nullptr;
+    EditorCombo* cboChofer = nullptr;
+    QToolButton* cmdEditContact = nullptr;
+    QToolButton* cmdFindContact = nullptr;
+    QLineEdit* txtNumLicencia = nullptr;
+    QFrame* picEmpresa = nullptr;
+    EditorCombo* cboFigura = nullptr;
+    QToolButton* cmdEditTipoFigura = nullptr;
+    QToolButton* cmdFindBusinessEntity = nullptr;
+    corvane::UnboundGrid* jgdItems = nullptr;
+    ucDomicilio* Domicilio = nullptr;  // the embedded address editor "ucDomicilio"
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void OK();
+    void FiguraLostFocus();
+    void ChoferLostFocus();
+    void FindBusinessEntity();
+    void FindContact();
+    void EditSelectedBusinessEntity();
+    void EditSelectedContact();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildControls();
+    void buildGrid();
+    void Form_Load();
+    void LoadTipoFigura(const QString& Codigo);
+    void LoadParteTransporte();
+    void SetDomicilioBusinessEntity();
+    void ShowTransportIcons();
+    void TipoFiguraChanged();
+    void FiguraSelected();
+    void ChoferSelected();
+    void EditBusinessEntity(int32_t BusinessEntityID);
+    void EditContact(int32_t ContactID);
+    // Drops the parts held here; the stored ones are remembered for OK.
+    void dropParts();
+    // Grid of parts.
+    void readPart(int row, QVector<corvane::Variant>& cells);
+    void addPart(const QVector<corvane::Variant>& cells);
+    void updatePart(int row, const QVector<corvane::Variant>& cells);
+    void deletePart(int row);
+    void partPicked(int column, const corvane::Variant& value);
+
+    bool loaded_ = false;
+    bool shown_ = false;
+    bool entityLookup_ = false;
+    bool driverLookup_ = false;
+    int32_t businessEntityId_ = 0;
+    int32_t contactId_ = 0;
+    int32_t countryId_ = 0;
+    int32_t addressDetailId_ = 0;
+    std::shared_ptr<clsPartesTransporte> partes_;
+    // Stored parts dropped here, as (key, ID).
+    std::vector<std::pair<QString, int32_t>> dropped_;
+};
+
+}  // namespace transport

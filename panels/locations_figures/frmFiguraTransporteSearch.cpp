@@ -1,0 +1,187 @@
+// The figure dialog's company and driver: chosen from the lists, searched for and
+// edited in the host's business-entity and contact modules; a driver found by the
+// search becomes an employee of the company that owns the data.
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <functional>
+
+#include "BoxService.h"
+#include "BusinessEntityMain.h"
+#include "ComboFillers.h"
+#include "ContactMain.h"
+#include "DocumentWindow.h"
+#include "EditorCombo.h"
+#include "ModuleEngine.h"
+#include "Siblings.h"
+#include "frmFiguraTransporte.h"
+#include "ucDomicilio.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+void frmFiguraTransporte::FiguraSelected() {
+    SetDomicilioBusinessEntity();
+    entityLookup_ = false;
+    addressDetailId_ = 0;
+    Domicilio->SetCountryID(countryId_);
+    Domicilio->SetAddressDetailID(0);
+    Domicilio->SetBusinessEntityID(SelectedId(cboFigura));
+    Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+    Domicilio->Load();
+}
+
+void frmFiguraTransporte::ChoferSelected() {
+    contactId_ = SelectedId(cboChofer);
+    txtNumLicencia->setText(Data()
+                                .Dlookup("IdentificationValue", "orgIdentificationKey",
+                                         "IdentificationName='Licencia Manejo' AND ContactID=?", {Variant(contactId_)})
+                                .text());
+    addressDetailId_ = 0;
+    SetDomicilioBusinessEntity();
+    driverLookup_ = false;
+    Domicilio->SetCountryID(countryId_);
+    Domicilio->SetAddressDetailID(0);
+    Domicilio->SetContactID(contactId_);
+    Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+    Domicilio->Load();
+}
+
+namespace {
+
+// Leaving a company or driver box with a text that names no entry of its list: the
+// entry of that text is taken, else the user is offered the search.
+void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* address, const QString& question,
+                const QString& title, const std::function<void()>& search) {
+    if (combo->currentText().isEmpty()) {
+        id = 0;
+        return;
+    }
+    lookup = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{lookup};
+    if (combo->ListIndex() < 0) {
+        DropStaleSelection(combo);
+        Engine()->SetComboItemValueBasedOnText(combo);
+    }
+    if (combo->ListIndex() >= 0) return;
+    if (corvane::Boxes::MsgBox(question, corvane::vb::Question | corvane::vb::YesNo, title) == corvane::vb::Yes) {
+        lookup = false;
+        search();
+    } else {
+        combo->setEditText(QString());
+        id = 0;
+        address->SetCountryID(0);
+    }
+}
+
+// Refills a list quietly, then reacts once to the entry it ended on: the entries the
+// list passes through while filling are no choice of the user's (each would have the
+// address editor save and reload).
+void refill(QComboBox* combo, const std::function<void()>& fill, const std::function<void()>& selected) {
+    {
+        const QSignalBlocker quiet(combo);
+        fill();
+    }
+    if (combo->currentIndex() >= 0) selected();
+}
+
+}  // namespace
+
+void frmFiguraTransporte::FiguraLostFocus() {
+    // Closing the dialog takes the focus too: that is no leaving of the box.
+    if (!loaded_ || !isVisible()) return;
+    leaveCombo(cboFigura, entityLookup_, businessEntityId_, Domicilio,
+               QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"), "Buscar empresa",
+               [this] { FindBusinessEntity(); });
+}
+
+void frmFiguraTransporte::ChoferLostFocus() {
+    if (!loaded_ || !isVisible()) return;
+    corvane::GuardedRun("cboChofer_LostFocus", [&] {
+        leaveCombo(cboChofer, driverLookup_, contactId_, Domicilio,
+                   QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"), "Buscar contacto",
+                   [this] { FindContact(); });
+    });
+}
+
+void frmFiguraTransporte::FindBusinessEntity() {
+    if (entityLookup_) return;
+    const QString text = cboFigura->currentText();
+    {
+        auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
+        businessEntityId_ = module->FindBusinessEntity(text);
+    }
+    if (businessEntityId_ == 0)
+        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'", corvane::vb::Information);
+    else if (businessEntityId_ > 0)
+        refill(cboFigura, [&] { FillcboBusinessEntity(cboFigura, businessEntityId_); }, [this] { FiguraSelected(); });
+}
+
+void frmFiguraTransporte::FindContact() {
+    if (driverLookup_) return;
+    corvane::GuardedRun("cmdFindContact_Click", [&] {
+        const QString text = cboChofer->currentText();
+        {
+            auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
+            contactId_ = module->FindContact(text);
+            if (contactId_ > 0) {
+                corvane::CorvaneLib& engine = *Engine();
+                const corvane::Params owner{Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(contactId_)};
+                const QString where = "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?";
+                if (engine.DlookupValue("EmployeeID", "orgEmployee", where, owner).toLong() == 0) {
+                    corvane::DataLayer& dl = Data();
+                    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgEmployee WHERE " + where, false, owner);
+                    if (rs->Eof()) rs->AddNew();
+                    rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
+                    rs->Fields("ContactID") = Variant(contactId_);
+                    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
+                    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
+                    rs->Update();
+                    dl.Dispose(rs);
+                }
+            }
+        }
+        if (contactId_ == 0)
+            corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
+                                   corvane::vb::Information);
+        else if (contactId_ > 0)
+            refill(cboChofer, [&] { FillcboChofer(cboChofer, contactId_); }, [this] { ChoferSelected(); });
+    });
+}
+
+void frmFiguraTransporte::EditSelectedBusinessEntity() {
+    const int32_t id = SelectedId(cboFigura);
+    if (id != 0) EditBusinessEntity(id);
+}
+
+void frmFiguraTransporte::EditSelectedContact() {
+    const int32_t id = SelectedId(cboChofer);
+    if (id != 0) EditContact(id);
+}
+
+void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
+    corvane::GuardedRun("EditBusinessEntity", [&] {
+        {
+            auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
+            module->OpenForm(BusinessEntityID, Variant(int16_t(1)), true);
+        }
+        FiguraSelected();
+    });
+}
+
+void frmFiguraTransporte::EditContact(int32_t ContactID) {
+    corvane::GuardedRun("EditContact", [&] {
+        {
+            auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
+            module->OpenForm(ContactID, Variant(int16_t(1)), true);
+        }
+        ChoferSelected();
+    });
+}
+
+}  // namespace transport

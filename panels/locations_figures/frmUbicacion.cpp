@@ -1,0 +1,532 @@
+#include "frmUbicacion.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "BoxService.h"
+#include "DocumentWindow.h"
+#include "EditorCombo.h"
+#include "ModuleEngine.h"
+#include "PanelHelpers.h"
+#include "Siblings.h"
+#include "Twips.h"
+#include "frmCatalogo.h"
+#include "ucDomicilio.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+frmUbicacion* g_current = nullptr;
+
+constexpr long kTitleColor = 15849921;
+constexpr long kTitleTextColor = 0x793F0F;
+
+int32_t number(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    double d = 0;
+    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
+    return n.toLong();
+}
+
+void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int width) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    place(l, x, y + 30, width, 255);
+    return l;
+}
+
+QToolButton* button(QWidget* parent, const char* name, const QString& tip, const QString& icon, int x, int y) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setIcon(QIcon(icon));
+    if (b->icon().isNull()) b->setText("...");
+    place(b, x, y, 345, 315);
+    return b;
+}
+
+QFrame* band(QWidget* parent, const char* name, const QString& caption, const QString& icon, int y, int width) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setAutoFillBackground(true);
+    SetBackColor(f, kTitleColor);
+    place(f, 0, y, width, 375);
+    auto* img = new QLabel(f);
+    img->setPixmap(QIcon(icon).pixmap(Px(255)));
+    place(img, 120, 60, 255, 255);
+    auto* text = new QLabel(caption, f);
+    QFont bold = text->font();
+    bold.setBold(true);
+    bold.setPointSizeF(10);
+    text->setFont(bold);
+    text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
+    place(text, 480, 45, 4000, 285);
+    return f;
+}
+
+}  // namespace
+
+frmUbicacion::frmUbicacion(QWidget* parent) : QDialog(parent) {
+    g_current = this;
+    setObjectName("frmUbicacion");
+    setWindowTitle(QString::fromUtf8("Ubicación"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    buildControls();
+}
+
+frmUbicacion::~frmUbicacion() {
+    if (g_current == this) g_current = nullptr;
+}
+
+frmUbicacion* frmUbicacion::Current() { return g_current; }
+
+void frmUbicacion::buildControls() {
+    QFont f = font();
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSizeF(8.25);
+    setFont(f);
+    setAutoFillBackground(true);
+    SetBackColor(this, 0xFFFFFF);
+    const int W = 9660;
+
+    QFrame* general = band(this, "picTitle0", "General", ":/ribbon/Zone.png", 0, W);
+    const char* icons[] = {":/ribbon/Autotransporte.png", ":/ribbon/TransporteMaritimo.png", ":/ribbon/TransporteAereo.png",
+                           ":/ribbon/TransporteFerroviario.png"};
+    const char* names[] = {"imgAutotransporte", "imgMaritimo", "imgAereo", "imgFerroviario"};
+    QLabel** imgs[] = {&imgAutotransporte, &imgMaritimo, &imgAereo, &imgFerroviario};
+    for (int i = 0; i < 4; ++i) {
+        *imgs[i] = new QLabel(general);
+        (*imgs[i])->setObjectName(names[i]);
+        (*imgs[i])->setPixmap(QIcon(icons[i]).pixmap(Px(255)));
+        place(*imgs[i], 0, 60, 255, 255);
+    }
+
+    const QString dateTip = QString::fromUtf8(
+        "Requerido. Para registrar la fecha y hora estimada en la que salen o llegan los bienes y/o mercancías de origen "
+        "o al destino, respectivamente. Se expresa en la forma AAAA-MM-DDThh:mm:ss.");
+    label(this, "lblFecha", "Fecha/Hora", 120, 510, 1500);
+    dtpFechaSalidaLlegada = new QDateEdit(this);
+    dtpFechaSalidaLlegada->setObjectName("dtpFechaSalidaLlegada");
+    dtpFechaSalidaLlegada->setDisplayFormat("dd/MM/yyyy");
+    dtpFechaSalidaLlegada->setCalendarPopup(true);
+    dtpFechaSalidaLlegada->setMinimumDate(QDate(1899, 12, 30));
+    dtpFechaSalidaLlegada->setToolTip(dateTip);
+    place(dtpFechaSalidaLlegada, 2100, 510, 1500, 315);
+    dtpHoraSalidaLlegada = new QTimeEdit(this);
+    dtpHoraSalidaLlegada->setObjectName("dtpHoraSalidaLlegada");
+    dtpHoraSalidaLlegada->setDisplayFormat("HH:mm");
+    dtpHoraSalidaLlegada->setToolTip(dateTip);
+    place(dtpHoraSalidaLlegada, 3660, 510, 1000, 315);
+    label(this, "lblTipoUbicacion", QString::fromUtf8("Tipo Ubicación"), 4860, 510, 1300);
+    cboTipoUbicacion = new QComboBox(this);
+    cboTipoUbicacion->setObjectName("cboTipoUbicacion");
+    place(cboTipoUbicacion, 6240, 510, 1500, 315);
+
+    lblDistanciaRecorrida = label(this, "lblDistanciaRecorrida", "Dist. recorrida", 120, 870, 1500);
+    txtDistanciaRecorrida = new QLineEdit(this);
+    txtDistanciaRecorrida->setObjectName("txtDistanciaRecorrida");
+    txtDistanciaRecorrida->setToolTip(QString::fromUtf8(
+        "Solo se debe de llenar cuando se trata de un tipo de ubicación \"Destino\" para el tipo de transporte "
+        "ferroviario u autotransporte."));
+    auto* km = new QDoubleValidator(0, 1e9, 6, txtDistanciaRecorrida);
+    km->setLocale(QLocale::c());
+    km->setNotation(QDoubleValidator::StandardNotation);
+    txtDistanciaRecorrida->setValidator(km);
+    place(txtDistanciaRecorrida, 2100, 870, 1500, 315);
+    labelDistanciaRecorrida = label(this, "labelDistanciaRecorrida", "Km", 3660, 870, 500);
+
+    label(this, "lblUbicacion", QString::fromUtf8("Ubicación"), 120, 1230, 1500);
+    cboUbicacion = new EditorCombo(true, this);
+    cboUbicacion->setObjectName("cboUbicacion");
+    place(cboUbicacion, 2100, 1230, 6960, 315);
+    cmdUbicacionAdd = button(this, "cmdUbicacionAdd", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 9120, 1230);
+
+    label(this, "lblName", "Nombre", 120, 1590, 1500);
+    txtName = new QLineEdit(this);
+    txtName->setObjectName("txtName");
+    place(txtName, 2100, 1590, 7365, 315);
+
+    label(this, "lblTipoFigura", "Remitente/Destinatario", 120, 1950, 1980);
+    cboTipoFigura = new EditorCombo(true, this);
+    cboTipoFigura->setObjectName("cboTipoFigura");
+    place(cboTipoFigura, 2100, 1950, 6600, 315);
+    cmdEditTipoFigura = button(this, "cmdEditTipoFigura", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 8760, 1950);
+    cmdTipoFigura = button(this, "cmdTipoFigura", QString(), ":/ribbon/Find.png", 9120, 1950);
+
+    label(this, "lblTipoTransporte", QString::fromUtf8("Vía transporte"), 120, 2310, 1500);
+    cboTipoTransporte = new QComboBox(this);
+    cboTipoTransporte->setObjectName("cboTipoTransporte");
+    place(cboTipoTransporte, 2100, 2310, 3000, 315);
+
+    lblNumEstacion = label(this, "lblNumEstacion", QString::fromUtf8("No. Estación"), 120, 2670, 1500);
+    txtNumEstacion = new QLineEdit(this);
+    txtNumEstacion->setObjectName("txtNumEstacion");
+    txtNumEstacion->setReadOnly(true);
+    place(txtNumEstacion, 2100, 2670, 2220, 315);
+    cmdNumEstacion = button(this, "cmdNumEstacion", "Abrir", ":/ribbon/Open.png", 4335, 2670);
+    lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4860, 2670, 1500);
+    cboTipoEstacion = new QComboBox(this);
+    cboTipoEstacion->setObjectName("cboTipoEstacion");
+    place(cboTipoEstacion, 6420, 2670, 3045, 315);
+    lblNombreEstacion = label(this, "lblNombreEstacion", QString::fromUtf8("Nombre estación"), 120, 3030, 1500);
+    txtNombreEstacion = new QLineEdit(this);
+    txtNombreEstacion->setObjectName("txtNombreEstacion");
+    place(txtNombreEstacion, 2100, 3030, 2565, 315);
+    lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4860, 3030, 1500);
+    cboNavegacionTrafico = new QComboBox(this);
+    cboNavegacionTrafico->setObjectName("cboNavegacionTrafico");
+    cboNavegacionTrafico->setEditable(true);
+    cboNavegacionTrafico->setInsertPolicy(QComboBox::NoInsert);
+    cboNavegacionTrafico->setToolTip(QString::fromUtf8(
+        "Requerido unicamente para transporte marítimo para registrar el tipo de puerto de origen o destino en el cual "
+        "se documentan los bienes y/o mercancías que se trasladan vía marítima."));
+    place(cboNavegacionTrafico, 6420, 3030, 3045, 315);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblTipoEstacion,
+                                                      cboTipoEstacion, lblNombreEstacion, txtNombreEstacion,
+                                                      lblNavegacionTrafico, cboNavegacionTrafico})
+        w->hide();
+
+    band(this, "picTitle1", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3480, W);
+    Domicilio = new ucDomicilio(AddressBuild::Transport, this);
+    Domicilio->move(Px(120), Px(3960));
+
+    auto* footer = new QFrame(this);
+    footer->setObjectName("picFooter");
+    footer->setAutoFillBackground(true);
+    SetBackColor(footer, kTitleColor);
+    place(footer, 0, 6330, W, 600);
+    cmdOK = new QPushButton("&Aceptar", footer);
+    cmdOK->setObjectName("cmdOK");
+    place(cmdOK, W - 2 * 1215 - 180, 120, 1215, 375);
+    cmdCancel = new QPushButton("&Cancelar", footer);
+    cmdCancel->setObjectName("cmdCancel");
+    place(cmdCancel, W - 1215 - 120, 120, 1215, 375);
+    setFixedSize(Px(W), Px(6930));
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { corvane::GuardedRun("cmdOK_Click", [&] { OK(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
+    connect(cboTipoUbicacion, &QComboBox::currentIndexChanged, this, [this] { TipoUbicacionChanged(); });
+    connect(cboTipoTransporte, &QComboBox::currentIndexChanged, this, [this] {
+        if (loaded_) corvane::GuardedRun("cboTipoTransporte_Click", [&] { TipoTransporteChanged(); });
+    });
+    connect(cmdNumEstacion, &QToolButton::clicked, this,
+            [this] { corvane::GuardedRun("cmdNumEstacion_Click", [&] { ChooseStation(); }); });
+    connect(cboUbicacion, &EditorCombo::Click, this, [this] {
+        if (loaded_) corvane::GuardedRun("cboUbicacion_Click", [&] { UbicacionSelected(); });
+    });
+    connect(cboUbicacion, &EditorCombo::LostFocus, this,
+            [this] { corvane::GuardedRun("cboUbicacion_LostFocus", [&] { UbicacionLostFocus(); }); });
+    connect(cmdUbicacionAdd, &QToolButton::clicked, this, [this] { EditUbicacion(); });
+    connect(cboTipoFigura, &EditorCombo::Click, this, [this] {
+        if (loaded_) corvane::GuardedRun("cboTipoFigura_Click", [&] { TipoFiguraSelected(); });
+    });
+    connect(cboTipoFigura, &EditorCombo::LostFocus, this,
+            [this] { corvane::GuardedRun("cboTipoFigura_LostFocus", [&] { TipoFiguraLostFocus(); }); });
+    connect(cmdTipoFigura, &QToolButton::clicked, this,
+            [this] { corvane::GuardedRun("cmdTipoFigura_Click", [&] { FindBusinessEntity(); }); });
+    connect(cmdEditTipoFigura, &QToolButton::clicked, this, [this] { EditSelectedBusinessEntity(); });
+}
+
+void frmUbicacion::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    Form_Load();
+}
+
+// ---------------------------------------------------------------- loading
+
+void frmUbicacion::Form_Load() {
+    loaded_ = false;
+    Cancelled = true;
+    corvane::GuardedRun("Form_Load", [&] {
+        if (!Ubicacion || !Frm) ThrowObjectNotSet();
+        cboTipoUbicacion->clear();
+        cboTipoUbicacion->addItem("Origen", 0);
+        cboTipoUbicacion->addItem("Destino", 1);
+        cboTipoUbicacion->setCurrentIndex(0);
+        cboNavegacionTrafico->clear();
+        cboNavegacionTrafico->addItems({"Altura", "Cabotaje"});
+        cboNavegacionTrafico->setCurrentIndex(0);
+
+        clsUbicacion& u = *Ubicacion;
+        const QDateTime when = u.FechaHoraSalidaLlegada;
+        dtpFechaSalidaLlegada->setDate(when.date());
+        dtpHoraSalidaLlegada->setTime(QTime(when.time().hour(), when.time().minute()));
+        cboTipoUbicacion->setCurrentIndex(u.TipoUbicacionID == 1 ? 1 : 0);
+        txtDistanciaRecorrida->setText(u.DistanciaRecorrida == 0 ? QString("0") : corvane::DoubleToText(u.DistanciaRecorrida));
+
+        LoadUbicaciones(u.UbicacionID);
+        LoadBusinessEntities(u.BusinessEntityID);
+        LoadTipoTransporte(u.TipoTransporteID);
+        LoadTipoEstacion(number(Variant(u.TipoEstacion)));
+
+        txtName->setText(u.UbicacionNombre);
+        if (!u.NumEstacion.isEmpty()) {
+            setStationCode(u.NumEstacion);
+            txtNumEstacion->setText(StationDescription(u.NumEstacion));
+        }
+        txtNombreEstacion->setText(u.NombreEstacion);
+        cboNavegacionTrafico->setEditText(u.NavegacionTrafico);
+
+        Domicilio->SetBusinessEntityID(u.BusinessEntityID);
+        Domicilio->SetAddressDetailID(u.AddressDetailID);
+        Domicilio->DocBloqueado = Frm->DocBloqueado();
+        Domicilio->Load();
+
+        ShowTransportIcons();
+        SetDomicilioBusinessEntity();
+        ShowHideEstacionControls();
+        const bool blocked = Frm->DocBloqueado();
+        if (blocked) {
+            corvane::Controls all;
+            for (QWidget* w : findChildren<QWidget*>())
+                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w != cmdOK && w != cmdCancel)
+                    all << w;
+            LockPanelFields(all);
+        }
+        for (QToolButton* b : {cmdUbicacionAdd, cmdEditTipoFigura, cmdTipoFigura, cmdNumEstacion}) b->setEnabled(!blocked);
+        loaded_ = true;
+    });
+}
+
+void frmUbicacion::LoadUbicaciones(int32_t UbicacionID) {
+    corvane::GuardedRun("LoadUbicaciones", [&] {
+        cboUbicacion->ClearList();
+        QStringList ways;
+        if (Autotransporte) ways << "1";
+        if (TransporteMaritimo) ways << "2";
+        if (TransporteAereo) ways << "3";
+        if (TransporteFerroviario) ways << "4";
+        QString sql = "SELECT * FROM cEstrava  WHERE DeletedOn is Null";
+        if (!ways.isEmpty()) sql += " AND TipoTransporteID in(" + ways.join(',') + ")";
+        sql += " ORDER BY UbicacionNombre";
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+        while (!rs->Eof()) {
+            const int32_t id = number(rs->Value("UbicacionID"));
+            cboUbicacion->AddItem(rs->Value("UbicacionNombre").text(), id);
+            if (id == UbicacionID) cboUbicacion->SetListIndex(cboUbicacion->count() - 1);
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+}
+
+void frmUbicacion::LoadBusinessEntities(int32_t BusinessEntityID) {
+    // Each step on its own: a failed query leaves the list empty, nothing more.
+    auto step = [](auto&& fn) {
+        try {
+            fn();
+        } catch (const std::exception&) {
+        }
+    };
+    corvane::DataLayer* dl = nullptr;
+    step([&] { dl = &Data(); });
+    if (!dl) return;
+    corvane::RecordsetPtr rs;
+    step([&] {
+        if (BusinessEntityID != 0 && Frm && Frm->ID != 0)
+            rs = dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=? ORDER BY OfficialName", true,
+                                  {Variant(BusinessEntityID)});
+        else
+            rs = dl->GetRecordset("SELECT TOP 31999 * FROM orgBusinessEntity WHERE DeletedOn is null AND OfficialName is "
+                                  "not null  ORDER BY OfficialName");
+    });
+    bool found = false;
+    step([&] { cboTipoFigura->ClearList(); });
+    step([&] {
+        if (!rs || rs->State() == corvane::Recordset::adStateClosed) return;
+        while (!rs->Eof()) {
+            const int32_t id = number(rs->Value("BusinessEntityID"));
+            cboTipoFigura->AddItem(rs->Value("OfficialName").text().trimmed(), id);
+            if (id == BusinessEntityID) {
+                cboTipoFigura->SetListIndex(cboTipoFigura->count() - 1);
+                found = true;
+            }
+            rs->MoveNext();
+        }
+    });
+    step([&] {
+        if (rs) rs->Close();
+    });
+    step([&] {
+        if (BusinessEntityID <= 0 || found) return;
+        corvane::RecordsetPtr one =
+            dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=?", true, {Variant(BusinessEntityID)});
+        if (!one->Eof()) {
+            cboTipoFigura->AddItem(one->Value("OfficialName").text().trimmed(), number(one->Value("BusinessEntityID")));
+            cboTipoFigura->SetListIndex(cboTipoFigura->count() - 1);
+        }
+        dl->Dispose(one);
+    });
+}
+
+void frmUbicacion::LoadTipoTransporte(int32_t TipoTransporteID) {
+    corvane::GuardedRun("LoadTipoTransporte", [&] {
+        cboTipoTransporte->clear();
+        const bool flags[] = {Autotransporte, TransporteMaritimo, TransporteAereo, TransporteFerroviario};
+        const char* texts[] = {"01 - Autotransporte", "02 - Transporte Marítimo", "03 - Transporte Aéreo",
+                               "04 - Transporte Ferroviario"};
+        for (int i = 0; i < 4; ++i)
+            if (flags[i]) cboTipoTransporte->addItem(QString::fromUtf8(texts[i]), i + 1);
+        Engine()->SetCboListIndexBasedOnItemData(cboTipoTransporte, Variant(TipoTransporteID));
+    });
+}
+
+void frmUbicacion::LoadTipoEstacion(int32_t TipoEstacionID) {
+    corvane::GuardedRun("LoadTipoEstacion", [&] {
+        cboTipoEstacion->clear();
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value FROM vwcboCCP_TipoEstacion ORDER BY ID");
+        while (!rs->Eof()) {
+            const int32_t id = number(rs->Value("ID"));
+            cboTipoEstacion->addItem(rs->Value("Value").text(), id);
+            if (id == TipoEstacionID) cboTipoEstacion->setCurrentIndex(cboTipoEstacion->count() - 1);
+            rs->MoveNext();
+        }
+        if (cboTipoEstacion->currentIndex() >= 0 && SelectedId(cboTipoEstacion) != TipoEstacionID)
+            cboTipoEstacion->setCurrentIndex(-1);
+        dl.Dispose(rs);
+    });
+}
+
+void frmUbicacion::ShowTransportIcons() {
+    const std::pair<QLabel*, bool> icons[] = {{imgFerroviario, TransporteFerroviario},
+                                              {imgAereo, TransporteAereo},
+                                              {imgMaritimo, TransporteMaritimo},
+                                              {imgAutotransporte, Autotransporte}};
+    int position = Twips(width()) - 490;
+    for (const auto& [img, on] : icons) {
+        img->setVisible(on);
+        if (!on) continue;
+        img->move(Px(position), img->y());
+        position -= Twips(img->width()) + 60;
+    }
+}
+
+void frmUbicacion::SetDomicilioBusinessEntity() {
+    Domicilio->SetBusinessEntityID(SelectedId(cboTipoFigura));
+    Domicilio->SetCountryName();
+}
+
+QString frmUbicacion::GetCountryName() {
+    return Data().Dlookup("CountryName", "engRefCountry", "CountryID=?", {Variant(Domicilio->CountryID())}).text();
+}
+
+void frmUbicacion::ShowHideEstacionControls() {
+    const int32_t way = SelectedId(cboTipoTransporte);
+    const bool station = way > 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblNombreEstacion,
+                                                      txtNombreEstacion})
+        w->setVisible(station);
+    const bool type = station && GetCountryName() == QLatin1String("MEXICO");
+    lblTipoEstacion->setVisible(type);
+    cboTipoEstacion->setVisible(type);
+    lblNavegacionTrafico->setVisible(way == 2);
+    cboNavegacionTrafico->setVisible(way == 2);
+}
+
+QString frmUbicacion::StationDescription(const QString& code) {
+    return Data().Dlookup("Value", "vwcboCCP_Estaciones", "Codigo=?", {Variant(code)}).text();
+}
+
+QString frmUbicacion::stationCode() const { return txtNumEstacion->property("Tag").toString(); }
+void frmUbicacion::setStationCode(const QString& code) { txtNumEstacion->setProperty("Tag", code); }
+
+// ---------------------------------------------------------------- handlers
+
+void frmUbicacion::TipoUbicacionChanged() {
+    const bool destino = cboTipoUbicacion->currentText() == QLatin1String("Destino");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDistanciaRecorrida, labelDistanciaRecorrida, txtDistanciaRecorrida})
+        w->setVisible(destino);
+}
+
+void frmUbicacion::TipoTransporteChanged() {
+    txtNumEstacion->clear();
+    txtNombreEstacion->clear();
+    ShowHideEstacionControls();
+}
+
+void frmUbicacion::ChooseStation() {
+    if (Domicilio->BusinessEntityID() == 0) {
+        corvane::Boxes::MsgBox(QString::fromUtf8("Tiene que seleccionar un 'Remitente/Destinatario' para poder determinar el "
+                                                 "páis antes de poder seleccionar un número de estación"),
+                               corvane::vb::Information, QString::fromUtf8("Número de estación"));
+        return;
+    }
+    const QString way = corvane::Format(Variant(SelectedId(cboTipoTransporte)), "00");
+    OpenCatalogo(txtNumEstacion, "CartaPorte_Estaciones", true, CatalogoWhere::Equals("Custom2", Variant(way)));
+    const CatalogoResult& picked = TransportContext().catalogo;
+    if (picked.Cancelled) return;
+    QString name = txtNumEstacion->text();
+    txtNombreEstacion->setText(name.replace(picked.Codigo + " - ", QString(), Qt::CaseSensitive));
+}
+
+// ---------------------------------------------------------------- OK
+
+void frmUbicacion::OK() {
+    if (!Ubicacion) ThrowObjectNotSet();
+    DropStaleSelection(cboUbicacion);
+    if (!Engine()->CheckValidationObject(cboUbicacion, QString::fromUtf8("Tiene que seleccionar una ubicación en la lista"),
+                                         QString::fromUtf8("Validación")))
+        return;
+    Domicilio->Save();
+    clsUbicacion& u = *Ubicacion;
+    QDateTime when;
+    corvane::ParseDate(dtpFechaSalidaLlegada->date().toString("yyyy-MM-dd") + " " +
+                           dtpHoraSalidaLlegada->time().toString("HH:mm:ss"),
+                       &when);
+    u.FechaHoraSalidaLlegada = when;
+    const int type = cboTipoUbicacion->currentIndex() == 1 ? 1 : 0;
+    u.TipoUbicacionID = int16_t(type);
+    u.TipoUbicacion = type == 0 ? "Origen" : "Destino";
+    double km = 0;
+    if (!corvane::ParseNumber(txtDistanciaRecorrida->text().trimmed(), &km)) km = 0;
+    u.DistanciaRecorrida = km;
+    u.UbicacionID = SelectedId(cboUbicacion);
+    u.NombreRemitenteDestinatario = cboTipoFigura->currentText();
+    u.UbicacionNombre = txtName->text();
+    u.TipoTransporteID = SelectedId(cboTipoTransporte);
+    u.NumEstacion = txtNumEstacion->text().isEmpty() ? QString() : stationCode();
+    u.NombreEstacion = txtNombreEstacion->text();
+    u.NavegacionTrafico = cboNavegacionTrafico->currentText();
+    if (cboTipoEstacion->currentIndex() >= 0) u.TipoEstacion = corvane::Format(Variant(SelectedId(cboTipoEstacion)), "00");
+    const int32_t address = Domicilio->AddressDetailID();
+    u.AddressDetailID = address;
+    u.BusinessEntityID = Domicilio->BusinessEntityID();
+    if (address == 0) {
+        auto d = u.Domicilio();
+        for (QString clsDomicilio::*f : {&clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
+                                         &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode,
+                                         &clsDomicilio::Estado, &clsDomicilio::EstadoCode, &clsDomicilio::Localidad,
+                                         &clsDomicilio::LocalidadCode, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode,
+                                         &clsDomicilio::Referencia})
+            d.get()->*f = QString();
+        d->CountryID = 0;
+        d->CountryCode.clear();
+        d->Pais.clear();
+    } else if (Domicilio->Domicilios) {
+        // The location shares the editor's address object; without a set to find it in,
+        // the location keeps the address it has.
+        if (auto chosen = Domicilio->Domicilios->Item("ID" + QString::number(address))) u.SetDomicilio(chosen);
+    }
+    Cancelled = false;
+    hide();
+}
+
+}  // namespace transport

@@ -1,0 +1,177 @@
+// The location dialog's choices that draw on other records: the catalogue location
+// (filled from its cEstrava row, added or edited in the location catalogue module) and
+// the sender or recipient (searched and edited in the host's business-entity module).
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "BoxService.h"
+#include "BusinessEntityMain.h"
+#include "DocumentWindow.h"
+#include "EditorCombo.h"
+#include "ModuleEngine.h"
+#include "Siblings.h"
+#include "frmUbicacion.h"
+#include "ucDomicilio.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+int32_t number(const Variant& v) {
+    const Variant n = Engine()->getValue(v);
+    double d = 0;
+    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
+    return n.toLong();
+}
+
+// A column the catalogue row lacks reads as Null.
+Variant field(corvane::Recordset& rs, const QString& name) { return rs.HasField(name) ? rs.Value(name) : Variant::Null(); }
+
+std::shared_ptr<corvane::ModuleMain> catalogueModule(QWidget* nucleus) {
+    auto module = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Estrava.clsmain");
+    if (!module) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+    module->SetCorvaneLib(Engine());
+    module->frmNucleus = nucleus;
+    module->ModuleID = GetModuleID("Estrava");
+    return module;
+}
+
+}  // namespace
+
+void frmUbicacion::UbicacionSelected() {
+    corvane::CorvaneLib& engine = *Engine();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM cEstrava WHERE UbicacionID=?", true, {Variant(SelectedId(cboUbicacion))});
+    if (!rs->Eof()) {
+        txtName->setText(field(*rs, "UbicacionNombre").text());
+        const int32_t entity = number(field(*rs, "BusinessEntityID"));
+        engine.SetCboListIndexBasedOnItemData(cboTipoFigura, Variant(entity));
+        // An entity that a stored waybill's short list leaves out is brought in, so that
+        // the box shows the sender or recipient the location takes.
+        if (entity > 0 && SelectedId(cboTipoFigura) != entity) LoadBusinessEntities(entity);
+        engine.SetCboListIndexBasedOnItemData(cboTipoTransporte, Variant(number(field(*rs, "TipoTransporteID"))));
+        const QString station = field(*rs, "NumEstacion").text();
+        if (!station.isEmpty()) {
+            setStationCode(station);
+            txtNumEstacion->setText(StationDescription(station));
+        }
+        engine.SetCboListIndexBasedOnItemData(cboTipoEstacion, Variant(number(field(*rs, "TipoEstacion"))));
+        txtNombreEstacion->setText(field(*rs, "NombreEstacion").text());
+        cboNavegacionTrafico->setEditText(field(*rs, "NavegacionTrafico").text());
+        Domicilio->SetBusinessEntityID(entity);
+        // The catalogue location's own address is the one shown, when it has one.
+        const int32_t address = number(field(*rs, "AddressDetailID"));
+        if (address > 0) Domicilio->SetAddressDetailID(address);
+        Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+        Domicilio->Load();
+    }
+    dl.Dispose(rs);
+}
+
+void frmUbicacion::UbicacionLostFocus() {
+    // Closing the dialog takes the focus too: that is no leaving of the box.
+    if (!loaded_ || !isVisible()) return;
+    if (cboUbicacion->currentText().isEmpty() || cboUbicacion->ListIndex() >= 0) return;
+    if (corvane::Boxes::MsgBox(QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
+                               corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
+        AddNewUbicacion(cboUbicacion->currentText());
+    else
+        cboUbicacion->setFocus();
+}
+
+void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
+    corvane::GuardedRun("AddNewUbicacion", [&] {
+        int32_t id = 0;
+        {
+            auto module = catalogueModule(this);
+            module->SetProperty("UbicacionNombre", Variant(UbicacionNombre));
+            module->SetOpenFromExternalModule(true);
+            module->OpenForm(0, Variant(), true);
+            id = number(module->Property("UbicacionID"));
+        }  // released here
+        LoadUbicaciones(id);
+        ReloadUbicaciones = true;
+    });
+}
+
+void frmUbicacion::EditUbicacion() {
+    const int32_t id = SelectedId(cboUbicacion);
+    if (id == 0) return;
+    corvane::GuardedRun("cmdUbicacionAdd_Click", [&] {
+        {
+            auto module = catalogueModule(this);
+            module->OpenForm(id, Variant(int16_t(1)), true);
+        }
+        LoadUbicaciones(id);
+    });
+}
+
+void frmUbicacion::TipoFiguraSelected() {
+    SetDomicilioBusinessEntity();
+    txtNumEstacion->clear();
+    txtNombreEstacion->clear();
+    lookup_ = false;
+    Domicilio->SetAddressDetailID(0);
+    Domicilio->SetBusinessEntityID(SelectedId(cboTipoFigura));
+    Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+    Domicilio->Load();
+    ShowHideEstacionControls();
+}
+
+void frmUbicacion::TipoFiguraLostFocus() {
+    if (!loaded_ || !isVisible()) return;
+    if (cboTipoFigura->currentText().isEmpty()) return;
+    lookup_ = true;
+    // Reset below whatever happens in between.
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{lookup_};
+    if (cboTipoFigura->ListIndex() < 0) {
+        DropStaleSelection(cboTipoFigura);
+        Engine()->SetComboItemValueBasedOnText(cboTipoFigura);
+    }
+    if (cboTipoFigura->ListIndex() < 0) {
+        if (corvane::Boxes::MsgBox("Esta empresa no existe en la lista. ¿Desea buscarla?",
+                                   corvane::vb::Question | corvane::vb::YesNo, "Buscar empresa") == corvane::vb::Yes) {
+            lookup_ = false;
+            FindBusinessEntity();
+        } else {
+            cboTipoFigura->setEditText(QString());
+        }
+    }
+}
+
+void frmUbicacion::FindBusinessEntity() {
+    if (lookup_) return;
+    const QString text = cboTipoFigura->currentText();
+    int32_t found = 0;
+    {
+        auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
+        found = module->FindBusinessEntity(text);
+    }
+    if (found == 0)
+        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
+                               corvane::vb::Information);
+    else if (found > 0)
+        LoadBusinessEntities(found);
+}
+
+void frmUbicacion::EditSelectedBusinessEntity() {
+    const int32_t id = SelectedId(cboTipoFigura);
+    if (id == 0) return;
+    EditBusinessEntity(id);
+}
+
+void frmUbicacion::EditBusinessEntity(int32_t BusinessEntityID) {
+    const bool ok = corvane::GuardedRun("EditBusinessEntity", [&] {
+        auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
+        module->OpenForm(BusinessEntityID, Variant(int16_t(1)), true);
+    });
+    if (ok) corvane::GuardedRun("EditBusinessEntity", [&] { TipoFiguraSelected(); });
+}
+
+}  // namespace transport

@@ -1,0 +1,72 @@
+#pragma once
+// The unbound grids of the mode panels over one keyed collection of the document:
+// row r is the collection's r-th item and each column's key is the item field it
+// shows (Value by name). A removed stored item leaves its key and ID in the owner's
+// companion collection, which the document's save deletes; a new one leaves nothing.
+#include <QString>
+
+#include "UnboundGrid.h"
+#include "Variant.h"
+
+namespace transport::modegrid {
+
+// Fills a list column from one group of the code lists (value ItemData, text
+// ItemValue, in the group's order); a failure shows its box under title and keeps the
+// entries added so far.
+void FillValueList(corvane::UnboundGrid* grid, const QString& key, const QString& group, const QString& title);
+// The code (Custom1) of the list entry with that ItemData; empty when there is none.
+QString CodeOfItem(const QString& group, const corvane::Variant& itemData);
+
+// Row r's cells; a cell that fails to read stays empty.
+template <class C>
+void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow& cells) {
+    if (grid.ItemCount() <= 0 || items.Count() < row) return;
+    auto item = items.Item(row);
+    if (!item) return;
+    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i) {
+        try {
+            cells[i - 1] = item->Value(corvane::Variant(grid.Column(i).Key));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+template <class C>
+void Update(corvane::UnboundGrid& grid, const C& items, int row, const corvane::GridRow& cells) {
+    if (grid.ItemCount() <= 0) return;
+    auto item = items.Item(row);
+    if (!item) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i)
+        item->SetValue(corvane::Variant(grid.Column(i).Key), cells[i - 1]);
+}
+
+// A new item under "IDNew"; the cells from firstColumn on (2 leaves the ID out).
+template <class C>
+void Add(corvane::UnboundGrid& grid, C& items, const corvane::GridRow& cells, int firstColumn = 2) {
+    QString key = QStringLiteral("IDNew");
+    auto item = items.Add(key);
+    for (int i = firstColumn; i <= grid.ColumnCount() && i <= cells.size(); ++i)
+        item->SetValue(corvane::Variant(grid.Column(i).Key), cells[i - 1]);
+}
+
+template <class C>
+void Delete(C& items, C& deleted, int row) {
+    auto item = items.Item(row);
+    if (!item) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
+    if (item->ID > 0) {
+        auto placeholder = deleted.Add(item->Key);
+        placeholder->ID = item->ID;
+    }
+    items.Remove(row);
+}
+
+// Every item's Value 1..columns, in collection order; empty values add nothing.
+template <class C>
+QString Values(const C& items, int columns) {
+    QString out;
+    for (const auto& item : items)
+        for (int i = 1; i <= columns; ++i) out += item->Value(corvane::Variant(int32_t(i))).text();
+    return out;
+}
+
+}  // namespace transport::modegrid

@@ -1,0 +1,409 @@
+#include "ModePanel.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
+#include "BoxService.h"
+#include "BusinessEntityMain.h"
+#include "ComboFillers.h"
+#include "ModeGrid.h"
+#include "ModuleEngine.h"
+#include "ObjectRegistry.h"
+#include "PanelHelpers.h"
+#include "Twips.h"
+#include "UnboundGrid.h"
+#include "clsMercancias.h"
+#include "frmCatalogo.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+constexpr long kTitleTextColor = 7945999;
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+// The host's identifier of one of its modules, by its library name.
+int32_t moduleIdOf(const QString& dll) {
+    return Engine()->DlookupValue("ModuleID", "engModule", "DLL=? AND DeletedOn is Null", {Variant(dll)}).toLong();
+}
+
+// Blocks the signals of every control for as long as it lives.
+class Quiet {
+public:
+    explicit Quiet(const corvane::Controls& controls) {
+        for (QWidget* w : controls)
+            if (w && !w->signalsBlocked()) {
+                w->blockSignals(true);
+                blocked_ << w;
+            }
+    }
+    ~Quiet() {
+        for (QWidget* w : blocked_) w->blockSignals(false);
+    }
+
+private:
+    QList<QWidget*> blocked_;
+};
+
+}  // namespace
+
+ModePanel::ModePanel(const QString& name, int tag, QWidget* parent) : Panel(name, tag, parent) {
+    setAutoFillBackground(true);
+    SetBackColor(this, kModeWhite);
+    QFont f = font();
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSizeF(8.25);
+    setFont(f);
+    resize(Px(12690), Px(7305));
+}
+
+std::shared_ptr<clsMercancias> ModePanel::goods() const {
+    auto* w = dynamic_cast<frmMain*>(Frm);
+    if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    // A window opened on another panel has not read its document yet: the general
+    // panel, which owns it, reads it now.
+    if (!w->ucGeneral->DataLoaded()) w->ucGeneral->LoadData();
+    if (!w->ucGeneral->CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return w->ucGeneral->CartaPorte->Mercancias();
+}
+
+bool ModePanel::blocked() const { return Frm && Frm->DocBloqueado(); }
+
+// ---------------------------------------------------------------- protocol
+
+void ModePanel::LoadData() {
+    dataLoaded_ = false;
+    corvane::GuardedRun("LoadData", [&] {
+        loadPanel();
+        if (Frm && Frm->ID > 0 && !Frm->AllowEdit) LockPanelFields(UserControls());
+        if (blocked()) LockPanelFields(UserControls());
+        for (QLineEdit* k : keys_) k->setReadOnly(true);
+        for (QAbstractButton* b : buttons_) b->setEnabled(!blocked());
+        afterLock();
+        const bool dead = Frm && (Frm->DocSuprimido || Frm->DocCancelado);
+        for (QFrame* t : picTitle) SetBackColor(t, dead ? kModeDeadColor : kModeTitleColor);
+        if (lblDocStatus) SetDocStatusLabel(lblDocStatus, Frm);
+        if (snapshotOnLoad()) takeSnapshot();
+        dataLoaded_ = true;
+    });
+}
+
+bool ModePanel::SaveData() {
+    try {
+        for (corvane::UnboundGrid* g : grids()) g->Refresh();
+    } catch (const std::exception&) {
+    }
+    try {
+        RefreshData();
+    } catch (const std::exception&) {
+    }
+    try {
+        takeSnapshot();
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+void ModePanel::ClearData() {
+    corvane::GuardedRun("ClearData", [&] {
+        {
+            // Emptying the boxes is no edit: the mode object keeps its values.
+            Quiet quiet(UserControls());
+            Engine()->ClearData(UserControls());
+        }
+        if (dataLoaded_) {
+            dataLoaded_ = false;
+            if (Frm) Frm->ID = 0;
+            LoadData();
+        }
+    });
+    snapshot_.clear();
+}
+
+QString ModePanel::cadena() {
+    for (corvane::UnboundGrid* g : grids()) g->Refresh();
+    return GetPanelValues(UserControls()) + gridValues();
+}
+
+void ModePanel::UnlockFields() {
+    UnlockPanelFields(UserControls());
+    for (QLineEdit* k : keys_) k->setReadOnly(true);
+    for (QAbstractButton* b : buttons_) b->setEnabled(!blocked());
+}
+
+void ModePanel::RefreshData() {
+    if (!dataLoaded_) return;
+    corvane::GuardedRun("RefreshData", [&] {
+        writeBack();
+        auto* w = dynamic_cast<frmMain*>(Frm);
+        if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        w->ucGeneral->RefreshNumErrores();
+    });
+}
+
+// ---------------------------------------------------------------- building
+
+QFrame* ModePanel::addTitle(const QString& caption, int top, int width) {
+    auto* bar = new QFrame(this);
+    bar->setAutoFillBackground(true);
+    SetBackColor(bar, kModeTitleColor);
+    place(bar, 0, top, width, 375);
+    QFont f = font();
+    f.setPointSizeF(12);
+    f.setBold(true);
+    auto* text = new QLabel(caption, bar);
+    text->setFont(f);
+    text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
+    place(text, 120, 30, 9000, 330);
+    picTitle << bar;
+    return bar;
+}
+
+void ModePanel::addStatusLabel() {
+    QFont f = font();
+    f.setPointSizeF(12);
+    f.setBold(true);
+    lblDocStatus = new QLabel("SUPRIMIDO", picTitle.isEmpty() ? static_cast<QWidget*>(this) : picTitle[0]);
+    lblDocStatus->setObjectName("lblDocStatus");
+    lblDocStatus->setFont(f);
+    lblDocStatus->setStyleSheet("color: red;");
+    place(lblDocStatus, 11130, 30, 1500, 330);
+    lblDocStatus->hide();
+}
+
+QLabel* ModePanel::addLabel(const QString& caption, int left, int top, int width, QWidget* parent) {
+    auto* l = new QLabel(caption, parent ? parent : this);
+    place(l, left, top + 30, width, 255);
+    return l;
+}
+
+QLineEdit* ModePanel::addText(const QString& name, int left, int top, int width, const QString& tip, bool mandatory) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    // The field's name: the panel's values text (cadena) is read through it.
+    e->setProperty("DataField", name.mid(3));
+    e->setToolTip(tip);
+    if (mandatory) e->setProperty("DataMember", "Mandatory");
+    SetBackColor(e, mandatory ? MandatoryColor : kModeWhite);
+    place(e, left, top, width, 315);
+    return e;
+}
+
+QLineEdit* ModePanel::addKey(const QString& name, int left, int top, int width, const QString& tip, bool mandatory,
+                             const QString& buttonName, int buttonLeft) {
+    QLineEdit* e = addText(name, left, top, width, tip, mandatory);
+    e->setReadOnly(true);
+    keys_ << e;
+    addButton(buttonName, buttonLeft, top, "Abrir");
+    return e;
+}
+
+QComboBox* ModePanel::addCombo(const QString& name, int left, int top, int width, const QString& tip, bool editable,
+                               bool mandatory) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->setProperty("DataField", name.mid(3));
+    c->setToolTip(tip);
+    c->setEditable(editable);
+    if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMaxVisibleItems(20);
+    if (mandatory) c->setProperty("DataMember", "Mandatory");
+    SetBackColor(c, mandatory ? MandatoryColor : kModeWhite);
+    place(c, left, top, width, 315);
+    return c;
+}
+
+QToolButton* ModePanel::addButton(const QString& name, int left, int top, const QString& tip, int width) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setText("...");
+    place(b, left, top, width, 315);
+    buttons_ << b;
+    return b;
+}
+
+void ModePanel::refreshOnChange(QLineEdit* box) {
+    connect(box, &QLineEdit::textChanged, this, [this] { RefreshData(); });
+}
+
+void ModePanel::refreshOnChange(QComboBox* combo) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { RefreshData(); });
+}
+
+void ModePanel::resizeEvent(QResizeEvent* e) {
+    Panel::resizeEvent(e);
+    layoutPanel();
+}
+
+void ModePanel::layoutPanel() {
+    const int w = Twips(width());
+    for (QFrame* t : picTitle) {
+        try {
+            t->resize(Px(w + 100), t->height());
+        } catch (const std::exception&) {
+        }
+    }
+    update();
+}
+
+// ---------------------------------------------------------------- key fields and values
+
+namespace {
+
+QString listText(const QString& group, const QString& code, bool liveOnly) {
+    const QString where = liveOnly ? "cboGroupName=? AND DeletedOn is Null AND Custom1=?" : "cboGroupName=? AND Custom1=?";
+    return Data().Dlookup("ItemValue", "engRefCombo", where, {Variant(group), Variant(code)}).text();
+}
+
+}  // namespace
+
+void ModePanel::setText(QLineEdit* box, const QString& text) {
+    const QSignalBlocker quiet(box);
+    box->setText(text);
+    box->setCursorPosition(0);  // a long text shows from its start
+}
+
+void ModePanel::showKey(QLineEdit* box, const QString& group, const QString& code) {
+    const QSignalBlocker quiet(box);
+    box->setProperty("Tag", code);
+    if (!code.isEmpty()) box->setText(listText(group, code, false));
+    box->setCursorPosition(0);
+}
+
+void ModePanel::prefillKey(QLineEdit* box, const QString& group, const QString& code) {
+    const QSignalBlocker quiet(box);
+    box->setProperty("Tag", code);
+    box->setText(code.isEmpty() ? QString() : listText(group, code, true));
+    box->setCursorPosition(0);
+}
+
+void ModePanel::emptyKey(QLineEdit* box) {
+    const QSignalBlocker quiet(box);
+    box->setText(QString());
+    box->setProperty("Tag", QStringLiteral("0"));
+}
+
+void ModePanel::pickKey(QLineEdit* box, const QString& group, const QString& custom2Like) {
+    {
+        const QSignalBlocker quiet(box);
+        OpenCatalogo(box, group, true, custom2Like.isEmpty() ? CatalogoWhere() : CatalogoWhere::Like("Custom2", custom2Like));
+        box->setCursorPosition(0);
+    }
+    if (!TransportContext().catalogo.Cancelled) RefreshData();
+}
+
+QString ModePanel::tagOf(const QWidget* box) { return box->property("Tag").toString(); }
+
+double ModePanel::numberOf(const QLineEdit* box) { return Engine()->getValue(Variant(box->text())).toDouble(); }
+
+int32_t ModePanel::wholeOf(const QLineEdit* box) { return Engine()->getValue(Variant(box->text())).toLong(); }
+
+int32_t ModePanel::itemData(const QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return 0;
+    return Engine()->getValue(Variant::fromQVariant(combo->currentData())).toLong();
+}
+
+void ModePanel::selectItemData(QComboBox* combo, const Variant& value) {
+    const QSignalBlocker quiet(combo);
+    Engine()->SetCboListIndexBasedOnItemData(combo, value);
+}
+
+// ---------------------------------------------------------------- host records
+
+void ModePanel::openVehicle(QComboBox* combo, int16_t way, int16_t subWay) {
+    if (combo->currentIndex() < 0) return;
+    const int32_t id = itemData(combo);
+    {
+        auto vehicle = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Vehicle.clsmain");
+        if (!vehicle) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+        vehicle->SetCorvaneLib(Engine());
+        vehicle->frmNucleus = Frm ? Frm->frmNucleus : nullptr;
+        vehicle->ModuleID = moduleIdOf("Vehicle");
+        vehicle->OpenForm(id, Variant(int16_t(1)), true);
+    }
+    const QSignalBlocker quiet(combo);
+    FillcboVehicle(combo, way, subWay, id);
+}
+
+void ModePanel::searchBusinessEntity(QComboBox* combo) {
+    const QString text = combo->currentText();
+    int32_t found = 0;
+    {
+        auto entities = corvane::ObjectRegistry::CreateAs<corvane::BusinessEntityMain>("BusinessEntity.clsmain");
+        if (!entities) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
+        entities->SetCorvaneLib(Engine());
+        entities->frmNucleus = Frm ? Frm->frmNucleus : nullptr;
+        entities->ModuleID = moduleIdOf("BusinessEntity");
+        found = entities->FindBusinessEntity(text);
+    }
+    if (found == 0) {
+        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
+                               corvane::vb::Information);
+        return;
+    }
+    if (found < 0) {
+        if (combo->currentIndex() < 0 && combo->isEditable()) {
+            const QSignalBlocker quiet(combo);
+            combo->setEditText(QString());
+        }
+        return;
+    }
+    {
+        // The live entities plus the one found, which is selected.
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn Is Null OR BusinessEntityID=? "
+            "ORDER BY OfficialName",
+            true, {Variant(found)});
+        while (!rs->Eof()) {
+            combo->addItem(rs->Value("OfficialName").text(), rs->Value("BusinessEntityID").toQVariant());
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+        Engine()->SetCboListIndexBasedOnItemData(combo, Variant(found));
+    }
+    RefreshData();  // the selection's own reaction
+}
+
+// ---------------------------------------------------------------- grids
+
+void modegrid::FillValueList(corvane::UnboundGrid* grid, const QString& key, const QString& group,
+                              const QString& title) {
+    corvane::GuardedRun(title, [&] {
+        grid->ClearValueList(key);
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT ItemData, ItemValue, Custom1 FROM engrefcombo WHERE DeletedOn is Null AND cbogroupName=? "
+            "ORDER BY cboOrder",
+            true, {Variant(group)});
+        while (!rs->Eof()) {
+            grid->AddValueListItem(key, Engine()->getValue(rs->Value("ItemData")), rs->Value("ItemValue").text());
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+    grid->View()->viewport()->update();
+}
+
+QString modegrid::CodeOfItem(const QString& group, const Variant& itemData) {
+    return Data()
+        .Dlookup("Custom1", "engRefCombo", "DeletedOn is Null AND cbogroupname=? AND ItemData=?",
+                 {Variant(group), Engine()->getValue(itemData)})
+        .text();
+}
+
+}  // namespace transport

@@ -1,0 +1,189 @@
+#pragma once
+// A fresh database with an engine whose file dialog the test answers, a folder of issued
+// CFDI files, and small CFDI texts built from named sections that a test may drop.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QApplication>
+
+#include "BoxService.h"
+#include "CfdiTransportes.h"
+#include "HostEngine.h"
+#include "ModuleEngine.h"
+#include "TestDatabase.h"
+#include "clsCartaPorte.h"
+#include "clsMain.h"
+
+namespace cfditest {
+
+using corvane::Variant;
+
+class ScriptedEngine : public corvane::HostEngine {
+public:
+    using HostEngine::HostEngine;
+    QString chosenFile;  // the answer of the file dialog
+    QStringList dialogs;
+    QString CmdlgShowOpen(const QString& title, const QString& dir, const QString& filter) override {
+        dialogs << title + "|" + dir + "|" + filter;
+        return chosenFile;
+    }
+};
+
+// The sections of a CFDI with a Carta Porte complement; an empty section is left out.
+struct Cfdi {
+    QString root = R"(Version="2.0" TranspInternac="Sí" EntradaSalidaMerc="Salida" PaisOrigenDestino="USA" ViaEntradaSalida="01" TotalDistRec="150.00")";
+    QString ubicaciones = R"(
+      <cartaporte20:Ubicaciones>
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000001" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Origen del Bajío SA" FechaHoraSalidaLlegada="2022-03-01T08:30:00">
+          <cartaporte20:Domicilio Calle="Av. Juárez" NumeroExterior="10" Colonia="0001" Localidad="01" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000002" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Destino del Norte SA" FechaHoraSalidaLlegada="2022-03-02T18:00:00" DistanciaRecorrida="150.5">
+          <cartaporte20:Domicilio Calle="Hidalgo" NumeroExterior="2" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+      </cartaporte20:Ubicaciones>)";
+    QString mercancias = R"(
+      <cartaporte20:Mercancias PesoBrutoTotal="510.000" UnidadPeso="KGM" NumTotalMercancias="1">
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="2.5" ClaveUnidad="H87" Unidad="Pieza" MaterialPeligroso="No" PesoEnKg="500.000" FraccionArancelaria="0102290100">
+          <cartaporte20:Pedimentos Pedimento="21  47  3807  8003832"/>
+          <cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion="G0001" DescripGuiaIdentificacion="Guía de embarque" PesoGuiaIdentificacion="1.500"/>
+          <cartaporte20:CantidadTransporta Cantidad="2.5" IDOrigen="OR000001" IDDestino="DE000002" CvesTransporte="01"/>
+          <cartaporte20:DetalleMercancia UnidadPesoMerc="KGM" PesoBruto="510.000" PesoNeto="500.000" PesoTara="10.000" NumPiezas="3"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="0X2XTXZ0X5X0X3X2X1X0">
+          <cartaporte20:IdentificacionVehicular ConfigVehicular="T3S1" PlacaVM="ABC1234" AnioModeloVM="2015"/>
+          <cartaporte20:Seguros AseguraRespCivil="Seguros del Centro" PolizaRespCivil="RC-100" PrimaSeguro="100.50"/>
+          <cartaporte20:Remolques>
+            <cartaporte20:Remolque SubTipoRem="CTR004" Placa="REM1111"/>
+            <cartaporte20:Remolque SubTipoRem="CTR005" Placa="REM2222"/>
+          </cartaporte20:Remolques>
+        </cartaporte20:Autotransporte>
+      </cartaporte20:Mercancias>)";
+    QString figuras = R"(
+      <cartaporte20:FiguraTransporte>
+        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="VAAM130719H60" NumLicencia="a234567890" NombreFigura="Juan Pérez López">
+          <cartaporte20:Domicilio Calle="Insurgentes" Colonia="Centro" Municipio="Cuauhtémoc" Estado="CMX" Pais="MEX" CodigoPostal="06000"/>
+        </cartaporte20:TiposFigura>
+      </cartaporte20:FiguraTransporte>)";
+    bool complemento = true;
+
+    QString text() const {
+        QString complement;
+        if (complemento)
+            complement = "\n  <cfdi:Complemento>\n    <cartaporte20:CartaPorte " + root + ">" + ubicaciones + mercancias +
+                         figuras + "\n    </cartaporte20:CartaPorte>\n  </cfdi:Complemento>";
+        return R"(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="3.3" Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Serie="T" Folio="101">
+  <cfdi:Receptor Rfc="EKU9003173C9" Nombre="Origen del Bajío SA"/>
+  <cfdi:Conceptos>
+    <cfdi:Concepto ClaveProdServ="10101500" Cantidad="2.5" ClaveUnidad="H87" Descripcion="Vacas"/>
+  </cfdi:Conceptos>)" +
+               complement + "\n</cfdi:Comprobante>\n";
+    }
+};
+
+// The sea sections of a complement (the road goods replaced).
+inline Cfdi SeaCfdi() {
+    Cfdi c;
+    c.root = R"(Version="2.0" TranspInternac="No")";
+    c.ubicaciones = R"(
+      <cartaporte20:Ubicaciones>
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000001" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Naviera del Golfo SA" NumEstacion="PM001" NombreEstacion="Veracruz" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-01T06:00:00">
+          <cartaporte20:Domicilio Calle="Muelle 3" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000002" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Puerto Norte SA" NumEstacion="PM002" NombreEstacion="Tampico" NavegacionTrafico="Cabotaje" FechaHoraSalidaLlegada="2022-04-03T12:00:00">
+          <cartaporte20:Domicilio Calle="Muelle 9" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+      </cartaporte20:Ubicaciones>)";
+    c.mercancias = R"(
+      <cartaporte20:Mercancias PesoBrutoTotal="1000.000" UnidadPeso="KGM" NumTotalMercancias="1">
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Granos" Cantidad="10" ClaveUnidad="H87" PesoEnKg="1000.000">
+          <cartaporte20:DetalleMercancia UnidadPesoMerc="KGM" PesoBruto="1010.000" PesoNeto="1000.000" PesoTara="10.000" NumPiezas="4"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:TransporteMaritimo PermSCT="TPTM01" NumPermisoSCT="SCT-99" TipoEmbarcacion="B01" Matricula="MAT123" NumeroOMI="IMO1234567" AnioEmbarcacion="2015" NombreEmbarc="Estrella" NacionalidadEmbarc="MEX" UnidadesDeArqBruto="1200.500" TipoCarga="CGS" NumCertITC="ITC-1" Eslora="120.25" Manga="20.50" Calado="8.75" LineaNaviera="Naviera del Golfo" NombreAgenteNaviero="Agencia Marítima" NumAutorizacionNaviero="SCT418/020/2016" NumViaje="V-77" NumConocEmbarc="BL-555">
+          <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001" NumPrecinto="PR-1"/>
+          <cartaporte20:Contenedor MatriculaContenedor="ABCU7654321" TipoContenedor="CM002" NumPrecinto="PR-2"/>
+        </cartaporte20:TransporteMaritimo>
+      </cartaporte20:Mercancias>)";
+    return c;
+}
+
+class CfdiTest : public ::testing::Test {
+protected:
+    CfdiTest() : engine(dir.filePath("cfdi.sqlite")) {}
+
+    void SetUp() override {
+        corvane::test::EnsureApplication();
+        corvane::Boxes::Reset();
+        transport::SetEngine(&engine);
+        transport::Module().allIDs.clear();
+        exec("DELETE FROM engRefCountry WHERE CountryID <> 412");
+        exec("INSERT INTO engRefCountry (CountryID, CountryName, ISO3, ISO2) VALUES (200, 'Estados Unidos', 'USA', 'US')");
+        exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
+        QDir(dir.path()).mkpath("emitidos/Procesado");
+        setFolder(dir.filePath("emitidos"));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        transport::SetEngine(nullptr);
+    }
+
+    int exec(const QString& sql, const corvane::Params& p = {}) { return engine.dataLayer()->ExecuteNonQuery(sql, p); }
+    Variant scalar(const QString& sql, const corvane::Params& p = {}) {
+        return engine.dataLayer()->ExecuteScalar(sql, p);
+    }
+    int count(const QString& table, const QString& where = "1=1", const corvane::Params& p = {}) {
+        return scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where, p).toLong();
+    }
+    int32_t lastId() { return scalar("SELECT last_insert_rowid()").toLong(); }
+
+    void setFolder(const QString& folder) {
+        exec("DELETE FROM orgBusinessEntityCFD");
+        exec("INSERT INTO orgBusinessEntityCFD (BusinessEntityID, RutaXMLEmitidos) VALUES (?, ?)",
+             {Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(folder)});
+    }
+    QString processed(const QString& name) const { return dir.filePath("emitidos/Procesado/" + name); }
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(processed(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void writeFile(const QString& name, const Cfdi& c) { writeFile(name, c.text().toUtf8()); }
+
+    // An administrative document; its identifier.
+    int32_t document(const QString& date = "2022-03-01 08:00:00") {
+        exec("INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument) VALUES (30, 44, 1, ?)",
+             {Variant(date)});
+        return lastId();
+    }
+    // An issued-CFDI row; its DocSATID.
+    int32_t issued(int32_t documentId, const QString& file) {
+        exec("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
+             {documentId == 0 ? Variant::Null() : Variant(documentId), Variant(file)});
+        return lastId();
+    }
+    // A document, its issued CFDI and the file; the DocSATID.
+    int32_t issuedFile(const QString& file, const Cfdi& c) {
+        writeFile(file, c);
+        return issued(document(), file);
+    }
+
+    // Runs the command over the rows, as the host does.
+    void run(const QList<int32_t>& ids) {
+        QStringList t;
+        for (int32_t id : ids) t << QString::number(id);
+        transport::Module().allIDs = t.join(',');
+        transport::CrearTransporteDesdeXML(nullptr);
+    }
+    static QStringList boxes() {
+        QStringList out;
+        for (const auto& b : corvane::Boxes::Shown()) out << b.title + ": " + b.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ScriptedEngine engine;
+};
+
+}  // namespace cfditest

@@ -1,0 +1,172 @@
+// "ImportarXML": goods lines from a CFDI's concepts and the product they match.
+#include "CfdiConceptos.h"
+#include "CfdiFixture.h"
+#include "Imports.h"
+#include "UnboundGrid.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
+
+using namespace transport;
+using cfditest::CfdiTest;
+using corvane::Boxes;
+using corvane::Variant;
+
+namespace {
+
+class CfdiConceptos : public CfdiTest {
+protected:
+    QString conceptosFile(const QString& conceptos) {
+        const QString text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" Version="3.3">
+  <cfdi:Conceptos>)" + conceptos + R"(
+  </cfdi:Conceptos>
+</cfdi:Comprobante>
+)";
+        writeFile("conceptos.xml", text.toUtf8());
+        return processed("conceptos.xml");
+    }
+    int32_t product(const QString& key, const QString& name, const QString& prodServ, const QString& unidad,
+                    const Variant& peligroso = Variant::Null()) {
+        exec("INSERT INTO orgProduct (ProductKey, ProductName, ClaveProdServ, ClaveUnidad, Unit, ProductWeight, "
+             "CurrencyID, MaterialPeligroso, CveMaterialPeligroso, Embalaje, DescripEmbalaje, ProductHeight, "
+             "ProductWidth, ProductLength) VALUES (?, ?, ?, ?, 'Pieza', 2.5, 3, ?, 'M0001', '4G', 'Cajas', 20, 10, 30)",
+             {key.isNull() ? Variant::Null() : Variant(key), Variant(name), Variant(prodServ), Variant(unidad), peligroso});
+        return lastId();
+    }
+};
+
+}  // namespace
+
+TEST_F(CfdiConceptos, EachConceptBecomesALineMatchedToItsProduct) {
+    const int32_t tarima = product("TAR-1", "Tarima", "24112700", "H87");
+    product("TAR-1", "Tarima usada", "24112700", "H87");  // same key, another name
+    const int32_t tubo = product(QString(), "Tubo 1/2' acero", "40142000", "H87");
+    const QString path = conceptosFile(R"(
+    <cfdi:Concepto NoIdentificacion="TAR-1" ClaveProdServ="24112700" ClaveUnidad="H87" Descripcion="Tarima" Cantidad="4"/>
+    <cfdi:Concepto NoIdentificacion="TAR-1" ClaveProdServ="24112700" ClaveUnidad="H87" Descripcion="Tarima nueva" Cantidad="1"/>
+    <!-- un comentario -->
+    <cfdi:Concepto ClaveProdServ="40142000" ClaveUnidad="H87" Descripcion="Tubo 1/2' acero" Cantidad="2.5"/>
+    <cfdi:Concepto NoIdentificacion="" ClaveProdServ="40142000" ClaveUnidad="KGM" Descripcion="Tubo 1/2' acero" Cantidad="1"/>
+    <cfdi:Otro Descripcion="no es concepto"/>)");
+    clsCartaPorte doc;
+    doc.Mercancias()->Add(QStringLiteral("IDNew"))->Descripcion = "ya estaba";
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
+    ASSERT_TRUE(ImportarConceptos(doc, path));
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);  // each match's recordset handed back
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+
+    const auto goods = doc.Mercancias();
+    ASSERT_EQ(goods->Count(), 5);
+    struct Expect { int position; int32_t productId; QString key; double cantidad; double peso; };
+    const Expect expected[] = {
+        {2, tarima, "TAR-1", 4, 10},  // key and name: the product's weight times the quantity
+        {3, 0, "TAR-1", 1, 0},        // same key, another name: no match, and no try by name
+        {4, tubo, "", 2.5, 6.25},     // no key: name and both SAT keys, apostrophe included
+        {5, 0, "", 1, 0},             // another unit key
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.position);
+        const auto m = goods->Item(e.position);
+        EXPECT_EQ(m->ID, -e.position);
+        EXPECT_EQ(m->ProductID, e.productId);
+        EXPECT_EQ(m->ProductKey, e.key);
+        EXPECT_EQ(m->Cantidad, e.cantidad);
+        EXPECT_DOUBLE_EQ(m->PesoEnKg, e.peso);
+    }
+    const auto m = goods->Item(2);
+    EXPECT_EQ(m->Descripcion, "Tarima");
+    EXPECT_EQ(m->BienesTransp, "24112700");
+    EXPECT_EQ(m->ClaveUnidad, "H87");
+    EXPECT_EQ(m->Unidad, "Pieza");
+    EXPECT_EQ(m->Moneda, "MXN");
+    EXPECT_EQ(m->CveMaterialPeligroso, "M0001");
+    EXPECT_EQ(m->Embalaje, "4G");
+    EXPECT_EQ(m->DescripEmbalaje, "Cajas");
+    EXPECT_EQ(m->DimensionUnidad, "cm");
+    EXPECT_EQ(m->DimensionLongitud, 30);
+    EXPECT_EQ(m->DimensionAltura, 20);
+    EXPECT_EQ(m->DimensionAnchura, 10);
+    EXPECT_EQ(m->Dimensiones, "30/20/10cm");
+    const auto unmatched = goods->Item(3);
+    EXPECT_EQ(unmatched->Descripcion, "Tarima nueva");
+    EXPECT_TRUE(unmatched->Unidad.isEmpty() && unmatched->Dimensiones.isEmpty() && unmatched->MaterialPeligroso.isEmpty());
+}
+
+TEST_F(CfdiConceptos, HazardousMaterialOfTheProductReadsSiOrNo) {
+    struct Case { Variant stored; const char* expected; };
+    const Case cases[] = {{Variant::Null(), "No"}, {Variant("No"), "No"},   {Variant("0"), "No"},
+                          {Variant("Sí"), "Sí"},   {Variant("1"), "Sí"},    {Variant("-1"), "Sí"},
+                          {Variant(""), "No"},     {Variant("False"), "No"}};
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored.isNull() ? std::string("Null") : k.stored.text().toStdString());
+        const QString name = QString("Producto %1").arg(++n);
+        product(QString("P%1").arg(n), name, "10101500", "H87", k.stored);
+        clsCartaPorte doc;
+        ASSERT_TRUE(ImportarConceptos(doc, conceptosFile(QString(R"(<cfdi:Concepto NoIdentificacion="P%1" Descripcion="%2" Cantidad="1"/>)")
+                                                          .arg(n)
+                                                          .arg(name))));
+        EXPECT_EQ(doc.Mercancias()->Item(1)->MaterialPeligroso, k.expected);
+    }
+}
+
+TEST_F(CfdiConceptos, FilesThatGiveNoConcepts) {
+    clsCartaPorte doc;
+    EXPECT_FALSE(ImportarConceptos(doc, processed("no-existe.xml")));
+    EXPECT_EQ(Boxes::Last().title, "Error");
+    EXPECT_EQ(Boxes::Last().text, "No se pudo cargar el archivo XML '" + processed("no-existe.xml") + "'");
+
+    writeFile("sin.xml", QByteArray(R"(<cfdi:Comprobante xmlns:cfdi="x" Version="3.3"/>)"));
+    EXPECT_FALSE(ImportarConceptos(doc, processed("sin.xml")));
+    EXPECT_EQ(Boxes::Last().text, "Error al cargar XML. Este XML no contiene información de conceptos");
+    EXPECT_EQ(doc.Mercancias()->Count(), 0);
+
+    // A quantity that is not a number stops there; what came before stays.
+    const QString path = conceptosFile(R"(<cfdi:Concepto Descripcion="A" Cantidad="1"/><cfdi:Concepto Descripcion="B" Cantidad=""/><cfdi:Concepto Descripcion="C" Cantidad="1"/>)");
+    EXPECT_THROW(ImportarConceptos(doc, path), corvane::RuntimeError);
+    EXPECT_EQ(doc.Mercancias()->Count(), 2);
+}
+
+TEST_F(CfdiConceptos, TheCommandAsksForTheFileAndNeedsAWindow) {
+    // Cancelled: nothing at all.
+    engine.chosenFile.clear();
+    ImportarXML(nullptr);
+    EXPECT_EQ(engine.dialogs, QStringList({"Importar archivo XML||Archivo XML (*.xml)|*.xml"}));
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+
+    // From the host's list there is no window: the file is read, then the command stops.
+    engine.chosenFile = conceptosFile(R"(<cfdi:Concepto Descripcion="A" Cantidad="1"/>)");
+    ImportarXML(nullptr);
+    ASSERT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_EQ(Boxes::Last().title, "ImportarXML");
+
+    // A file that does not load is said so before the window is looked at.
+    Boxes::Reset();
+    engine.chosenFile = processed("no-existe.xml");
+    ImportarXML(nullptr);
+    EXPECT_EQ(Boxes::Last().title, "Error");
+}
+
+TEST_F(CfdiConceptos, TheCommandFillsTheOpenWaybillAndItsGrid) {
+    auto* w = new frmMain;
+    w->ID = 0;
+    w->ModuleID = 1;
+    w->DefaultTab = 1;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ucGeneral && w->ucGeneral->CartaPorte);
+    product("TAR-1", "Tarima", "24112700", "H87");
+    engine.chosenFile = conceptosFile(R"(<cfdi:Concepto NoIdentificacion="TAR-1" ClaveProdServ="24112700" ClaveUnidad="H87" Descripcion="Tarima" Cantidad="4"/><cfdi:Concepto Descripcion="Caja" Cantidad="1"/>)");
+    Boxes::Reset();
+    ImportarXML(w);
+    EXPECT_TRUE(Boxes::Shown().isEmpty()) << boxes().join("\n").toStdString();
+    const auto goods = w->ucGeneral->CartaPorte->Mercancias();
+    ASSERT_EQ(goods->Count(), 2);
+    EXPECT_GT(goods->Item(1)->ProductID, 0);
+    EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 2);
+    // Importing the same file again adds its concepts again; nothing is stored until saved.
+    ImportarXML(w);
+    EXPECT_EQ(goods->Count(), 4);
+    EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 4);
+    EXPECT_EQ(count("docTransportMercancia"), 0);
+}

@@ -1,0 +1,90 @@
+// A complement imported, saved, loaded again and written by the waybill's own writer
+// gives back every attribute the readers read (the computed totals aside).
+#include <QRegularExpression>
+
+#include "CfdiFixture.h"
+#include "CfdiReaders.h"
+#include "XmlDom.h"
+
+using namespace transport;
+using cfditest::Cfdi;
+using cfditest::CfdiTest;
+using corvane::XmlNode;
+using corvane::XmlNodePtr;
+
+namespace {
+
+// Attributes the writer computes or fixes itself.
+bool computed(const QString& element, const QString& attribute) {
+    static const QStringList root{"Version", "TotalDistRec"};
+    static const QStringList goods{"PesoBrutoTotal", "PesoNetoTotal", "NumTotalMercancias"};
+    return (element == "CartaPorte" && root.contains(attribute)) || (element == "Mercancias" && goods.contains(attribute));
+}
+
+bool sameValue(const QString& a, const QString& b) {
+    double x = 0, y = 0;
+    if (corvane::ParseNumber(a, &x) && corvane::ParseNumber(b, &y)) return x == y;
+    return a == b;
+}
+
+// Every attribute of `from` and of its elements, found again in `to` (elements matched by
+// local name and position among their namesakes); what is missing or different.
+void compare(const XmlNode& from, const XmlNode& to, const QString& path, QStringList& out) {
+    const QString element = from.baseName();
+    for (const auto& a : from.attributes()) {
+        if (a.name.startsWith("xmlns") || computed(element, a.baseName())) continue;
+        const corvane::Variant written = to.getAttribute(to.nodeName().section(':', 0, 0) == to.nodeName()
+                                                             ? a.baseName()
+                                                             : a.baseName());
+        if (written.isNull()) out << path + "@" + a.baseName() + " missing (was " + a.value + ")";
+        else if (!sameValue(a.value, written.text()))
+            out << path + "@" + a.baseName() + ": " + a.value + " -> " + written.text();
+    }
+    QMap<QString, int> seen;
+    for (const auto& child : cfdi::ElementChildren(from)) {
+        const QString name = child->baseName();
+        const int index = seen[name]++;
+        XmlNodePtr match;
+        int n = 0;
+        for (const auto& candidate : cfdi::ElementChildren(to))
+            if (candidate->baseName() == name && n++ == index) match = candidate;
+        const QString childPath = path + "/" + name + "[" + QString::number(index + 1) + "]";
+        if (!match) out << childPath + " missing";
+        else compare(*child, *match, childPath, out);
+    }
+}
+
+class CfdiRoundTrip : public CfdiTest {
+protected:
+    void roundTrip(const Cfdi& c) {
+        // The road goods' key may be hazardous: the writer then states MaterialPeligroso.
+        exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (10101500, 'Bovinos', '0,1')");
+        writeFile("rt.xml", c);
+        const int32_t row = issued(document(), "rt.xml");
+        const CfdiCorrida result = CrearTransportes({row});
+        ASSERT_EQ(result.Creados(), 1) << result.Resultados[0].Comments.toStdString();
+
+        clsCartaPorte loaded;
+        loaded.Load(result.Resultados[0].TransportID);
+        const QString written = loaded.GetXML(true);
+        ASSERT_FALSE(written.isEmpty());
+        auto source = corvane::XmlDocument::create();
+        ASSERT_TRUE(source->loadXML(c.text()));
+        auto output = corvane::XmlDocument::create();
+        ASSERT_TRUE(output->loadXML(written)) << output->parseError().reason.toStdString();
+        QStringList differences;
+        compare(*source->selectSingleNode(cfdi::kComplementPath), *output->documentElement(), "CartaPorte", differences);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join("\n").toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(CfdiRoundTrip, RoadComplement) {
+    // The weight detail belongs to sea transport: the writer states it only there.
+    Cfdi road;
+    road.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"));
+    roundTrip(road);
+}
+
+TEST_F(CfdiRoundTrip, SeaComplement) { roundTrip(cfditest::SeaCfdi()); }

@@ -1,0 +1,337 @@
+// "CrearTransporteDesdeXML": the rows, their reasons, the saves and the closing box.
+#include <QMap>
+
+#include "CfdiFixture.h"
+#include "HostEngine.h"
+#include "clsDocument.h"
+
+using namespace transport;
+using cfditest::Cfdi;
+using cfditest::CfdiTest;
+using corvane::Boxes;
+using corvane::Variant;
+
+namespace {
+
+class CfdiRun : public CfdiTest {
+protected:
+    // Rows of every table a file's import writes.
+    QMap<QString, int> rowCounts() {
+        QMap<QString, int> m;
+        for (const char* t : {"docTransport", "docTransportUbicacion", "docTransportMercancia", "docTransportFigura",
+                              "docTransportAutotransporte", "orgBusinessEntity", "orgAddressDetail", "orgAddress",
+                              "cEstrava", "orgVehicle", "orgContact", "orgProduct"})
+            m[t] = count(t);
+        return m;
+    }
+    int32_t transportOf(int32_t documentId) {
+        return scalar("SELECT IFNULL(MAX(TransportID), 0) FROM docTransport WHERE DocumentID=?", {Variant(documentId)})
+            .toLong();
+    }
+    int32_t documentOf(int32_t docSatId) {
+        return scalar("SELECT DocumentID FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(docSatId)}).toLong();
+    }
+};
+
+}  // namespace
+
+TEST_F(CfdiRun, OneFileBecomesASavedWaybillBoundToTheHostAndOpened) {
+    Cfdi c;
+    c.root = R"(Version="2.0" PaisOrigenDestino="USA")";
+    const int32_t row = issuedFile("A1.xml", c);
+    const int32_t documentId = documentOf(row);
+
+    const CfdiCorrida result = CrearTransportes({row});
+    ASSERT_EQ(result.Resultados.size(), 1u);
+    EXPECT_EQ(result.Resultados[0].Comments, "");
+    EXPECT_EQ(result.Resultados[0].DocumentID, documentId);
+    EXPECT_EQ(result.Resultados[0].XMLFileName, "A1.xml");
+    const int32_t id = result.Resultados[0].TransportID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(result.Creados(), 1);
+
+    const auto doc = result.CartaPortes->Item("ID1");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->DocID, 1);
+    EXPECT_EQ(doc->TranspInternac, "No");  // absent in the file
+    EXPECT_EQ(doc->PaisOrigenDestino, "USA");
+    EXPECT_EQ(doc->PaisOrigenDestinoID, 412);  // whatever the file says
+    EXPECT_EQ(doc->Document()->DocumentID, documentId);
+    EXPECT_EQ(doc->Fecha, QDateTime(QDate(2022, 3, 1), QTime(8, 0)));
+
+    EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport WHERE TransportID=?", {Variant(id)}).toLong(), documentId);
+    EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(id)}), 2);
+    EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(id)}), 1);
+    EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(id)}), 1);
+    EXPECT_EQ(count("docTransportAutotransporte", "TransportID=?", {Variant(id)}), 1);
+    // The operator (figure type "01") is bound as a host contact, not as a business entity.
+    const auto figure = doc->FigurasTransporte()->Item(1);
+    EXPECT_GT(figure->ContactID, 0);
+    EXPECT_EQ(figure->BusinessEntityID, 0);
+    EXPECT_EQ(count("orgContact"), 1);
+    EXPECT_EQ(count("orgBusinessEntity", "OfficialName=?", {Variant("Juan Pérez López")}), 0);
+    // The locations are bound to business entities of their own.
+    EXPECT_GT(doc->Ubicaciones()->Item(1)->BusinessEntityID, 0);
+}
+
+TEST_F(CfdiRun, TheCommandOpensTheOnlyWaybillThenSaysSo) {
+    const int32_t row = issuedFile("A1.xml", Cfdi());
+    run({row});
+    EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+    const int32_t id = transportOf(documentOf(row));
+    bool opened = false;
+    for (const auto& w : engine.OpenWindows()) opened = opened || (w.id == id && w.window);
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
+    // A waybill of another document stored as 57, and one deleted, which blocks nothing.
+    const int32_t stored = document();
+    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (57, ?)", {Variant(stored)});
+    const int32_t deleted = document();
+    exec("INSERT INTO docTransport (TransportID, DocumentID, DeletedOn) VALUES (58, ?, '2022-01-01 00:00:00')",
+         {Variant(deleted)});
+    writeFile("ya.xml", Cfdi());
+    writeFile("borrado.xml", Cfdi());
+    writeFile("roto.xml", QByteArray("<cfdi:Comprobante xmlns:cfdi=\"x\"><sin cerrar>"));
+    Cfdi sin;
+    sin.complemento = false;
+    writeFile("sin.xml", sin);
+    writeFile("ok.xml", Cfdi());
+    QDir(dir.path()).mkpath("emitidos/otra");
+    QFile::copy(processed("ok.xml"), dir.filePath("emitidos/otra/fuera.xml"));
+
+    struct Case { const char* what; int32_t documentId; QString file; QString reason; };
+    const Case cases[] = {
+        {"no administrative document", 0, "ok.xml", "Debe existir un documento administrativo relacionado"},
+        {"no file", document(), "falta.xml", "No se encuentra el archivo XML"},
+        {"no file name", document(), "", "No se encuentra el archivo XML"},
+        {"a name that leaves the folder", document(), "../otra/fuera.xml", "No se encuentra el archivo XML"},
+        {"a waybill exists", stored, "ya.xml", "Transporte ya creado (ID57)"},
+        {"a file that cannot be read", document(), "roto.xml", "No se pudo leer el archivo roto.xml: "},
+        {"no complement", document(), "sin.xml", "XML sin complemento de carta porte"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Boxes::Reset();
+        const int before = count("docTransport");
+        run({issued(k.documentId, k.file)});
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().title, "Generar transporte");
+        EXPECT_TRUE(Boxes::Last().text.startsWith(k.reason)) << Boxes::Last().text.toStdString();
+        EXPECT_FALSE(Boxes::Last().text.isEmpty());
+        EXPECT_EQ(count("docTransport"), before);
+    }
+    // The parser's own words follow the file's name.
+    EXPECT_GT(Boxes::Last().text.size(), 0);
+    Boxes::Reset();
+    run({issued(document(), "roto.xml")});
+    EXPECT_GT(Boxes::Last().text.size(), QString("No se pudo leer el archivo roto.xml: ").size());
+
+    // The deleted waybill does not count as one.
+    Boxes::Reset();
+    run({issued(deleted, "borrado.xml")});
+    EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+}
+
+TEST_F(CfdiRun, TheFolderSettingWithOrWithoutItsEndingSeparator) {
+    const int32_t row = issuedFile("A1.xml", Cfdi());
+    const QString base = dir.filePath("emitidos");
+    for (const QString& setting : {base, base + "/", base + "\\"}) {
+        SCOPED_TRACE(setting.toStdString());
+        setFolder(setting);
+        EXPECT_EQ(CarpetaXMLProcesados(), QDir::toNativeSeparators(base + "/Procesado/"));
+        exec("UPDATE docTransport SET DeletedOn='2022-01-01 00:00:00'");
+        Boxes::Reset();
+        run({row});
+        EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+    }
+    exec("DELETE FROM orgBusinessEntityCFD");
+    EXPECT_EQ(CarpetaXMLProcesados(), QDir::toNativeSeparators("/Procesado/"));
+}
+
+TEST_F(CfdiRun, SectionsThatAreMissing) {
+    struct Case { const char* what; bool ubicaciones, mercancias, figuras; };
+    const Case cases[] = {
+        {"without locations", false, true, true},
+        {"without goods", true, false, true},
+        {"without figures: saved and counted all the same", true, true, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cfdi c;
+        if (!k.ubicaciones) c.ubicaciones.clear();
+        if (!k.mercancias) c.mercancias.clear();
+        if (!k.figuras) c.figuras.clear();
+        const int32_t row = issuedFile(QString("f%1.xml").arg(++n), c);
+        Boxes::Reset();
+        run({row});
+        EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+        const int32_t id = transportOf(documentOf(row));
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(id)}), k.ubicaciones ? 2 : 0);
+        EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(id)}), k.mercancias ? 1 : 0);
+        EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(id)}), k.figuras ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT ViaTranspNacAutotransporte FROM docTransport WHERE TransportID=?", {Variant(id)}).toLong() != 0,
+                  k.mercancias);
+    }
+}
+
+TEST_F(CfdiRun, TheSummaryBox) {
+    Cfdi sin;
+    sin.complemento = false;
+    struct Case { const char* what; int good, skipped; QString box; };
+    const Case cases[] = {
+        {"three rows, two skipped", 1, 2, "1 documento creado"},
+        {"three rows, all skipped", 0, 3, "Ningun documento creado"},
+        {"three created", 3, 0, "3 documentos creados"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QList<int32_t> rows;
+        for (int i = 0; i < k.good; ++i) rows << issuedFile(QString("g%1.xml").arg(++n), Cfdi());
+        for (int i = 0; i < k.skipped; ++i) rows << issuedFile(QString("s%1.xml").arg(++n), sin);
+        Boxes::Reset();
+        run(rows);
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(Boxes::Last().text, k.box);
+        EXPECT_EQ(Boxes::Shown().size(), 1);
+    }
+    Boxes::Reset();
+    run({});
+    EXPECT_EQ(boxes(), QStringList({"Generar transporte: Tiene que seleccionar un documento"}));
+}
+
+TEST_F(CfdiRun, ASecondImportOfTheSameFilesCreatesNothing) {
+    const int32_t a = issuedFile("A1.xml", Cfdi());
+    const int32_t b = issuedFile("B1.xml", Cfdi());
+    // A second CFDI of A1's document in the same run.
+    const int32_t again = issued(documentOf(a), "B1.xml");
+    const CfdiCorrida first = CrearTransportes({a, b, again});
+    ASSERT_EQ(first.Resultados.size(), 3u);
+    EXPECT_EQ(first.Creados(), 2);
+    const int32_t idA = transportOf(documentOf(a));
+    EXPECT_EQ(first.Resultados[2].Comments, QString("Transporte ya creado (ID%1)").arg(idA));
+
+    const int before = count("docTransport");
+    const CfdiCorrida second = CrearTransportes({a, b});
+    EXPECT_EQ(second.Creados(), 0);
+    EXPECT_EQ(second.Resultados[0].Comments, QString("Transporte ya creado (ID%1)").arg(idA));
+    EXPECT_EQ(second.Resultados[1].Comments,
+              QString("Transporte ya creado (ID%1)").arg(transportOf(documentOf(b))));
+    EXPECT_EQ(count("docTransport"), before);
+}
+
+TEST_F(CfdiRun, AValueThatCannotBeReadEndsTheRunAndKeepsWhatWasSaved) {
+    Cfdi bad;
+    bad.mercancias = R"(<cartaporte20:Mercancias><cartaporte20:Mercancia Descripcion="X" Cantidad=""/></cartaporte20:Mercancias>)";
+    const int32_t first = issuedFile("A1.xml", Cfdi());
+    const int32_t broken = issuedFile("B1.xml", bad);
+    const int32_t last = issuedFile("C1.xml", Cfdi());
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
+    run({first, broken, last});
+    // The rows' recordset is handed back on this way out too.
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
+    ASSERT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_EQ(Boxes::Last().title, "ImportarXML");
+    EXPECT_TRUE(Boxes::Last().text.contains("Cantidad")) << Boxes::Last().text.toStdString();
+    EXPECT_GT(transportOf(documentOf(first)), 0);
+    EXPECT_EQ(transportOf(documentOf(broken)), 0);
+    EXPECT_EQ(transportOf(documentOf(last)), 0);  // the run ended before it
+
+    // A row whose administrative document has no row ends it the same way.
+    Boxes::Reset();
+    const int32_t orphan = issued(9999, "C1.xml");
+    run({orphan});
+    EXPECT_EQ(Boxes::Last().title, "ImportarXML");
+}
+
+TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn) {
+    // The host refuses one business entity name, and the waybill's goods refuse one description.
+    exec("CREATE TRIGGER refuse_entity BEFORE INSERT ON orgBusinessEntity WHEN NEW.OfficialName = 'Rechazada SA' "
+         "BEGIN SELECT RAISE(ABORT, 'entidad rechazada'); END");
+    exec("CREATE TRIGGER refuse_goods BEFORE INSERT ON docTransportMercancia WHEN NEW.Descripcion = 'Rechazada' "
+         "BEGIN SELECT RAISE(ABORT, 'mercancía rechazada'); END");
+    Cfdi reconcileFails;
+    reconcileFails.ubicaciones.replace("Destino del Norte SA", "Rechazada SA");
+    Cfdi saveFails;
+    saveFails.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Rechazada\"");
+    const int32_t a = issuedFile("A1.xml", reconcileFails);
+    const int32_t b = issuedFile("B1.xml", saveFails);
+    const int32_t c = issuedFile("C1.xml", Cfdi());
+
+    const auto before = rowCounts();
+    Boxes::Reset();
+    const int outstanding = engine.dataLayer()->OutstandingRecordsets();
+    const CfdiCorrida result = CrearTransportes({a, b});
+    EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
+    EXPECT_EQ(rowCounts(), before);  // neither file left a row anywhere
+    ASSERT_EQ(result.Resultados.size(), 2u);
+    EXPECT_EQ(result.Creados(), 0);
+    EXPECT_TRUE(result.Resultados[0].Comments.startsWith("No se pudo completar el transporte con los datos del sistema: "));
+    EXPECT_TRUE(result.Resultados[0].Comments.contains("entidad rechazada")) << result.Resultados[0].Comments.toStdString();
+    EXPECT_TRUE(result.Resultados[1].Comments.startsWith("No se pudo guardar el transporte: "));
+    EXPECT_TRUE(result.Resultados[1].Comments.contains("mercancía rechazada")) << result.Resultados[1].Comments.toStdString();
+    // Each failing operation showed its own box.
+    QStringList titles;
+    for (const auto& box : Boxes::Shown()) titles << box.title;
+    EXPECT_TRUE(titles.contains("ReconstruirDatosFaltante"));
+
+    // In one run with a good file after them: only the good one counts, and is opened.
+    Boxes::Reset();
+    run({a, b, c});
+    EXPECT_EQ(Boxes::Last().text, "1 documento creado");
+    EXPECT_GT(transportOf(documentOf(c)), 0);
+    EXPECT_EQ(transportOf(documentOf(a)), 0);
+    EXPECT_EQ(transportOf(documentOf(b)), 0);
+
+    // Alone, the failed row's reason is the closing box.
+    Boxes::Reset();
+    run({b});
+    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo guardar el transporte: "));
+}
+
+TEST_F(CfdiRun, TheSelectionMustBeWholeNumbers) {
+    const int32_t row = issuedFile("A1.xml", Cfdi());
+    const QString bad[] = {"1,abc", QString::number(row) + ") OR (1=1", "1;DROP TABLE docTransport", "1,,2", "1.5",
+                           "99999999999"};
+    for (const QString& selection : bad) {
+        SCOPED_TRACE(selection.toStdString());
+        Boxes::Reset();
+        Module().allIDs = selection;
+        CrearTransporteDesdeXML(nullptr);
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().title, "Generar transporte");
+        EXPECT_TRUE(Boxes::Last().text.startsWith("La selección no es válida")) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(count("docTransport"), 0);
+    }
+    QList<int32_t> ids;
+    EXPECT_TRUE(LeerSeleccion(" 3, 4 ,-5", &ids));
+    EXPECT_EQ(ids, QList<int32_t>({3, 4, -5}));
+}
+
+TEST_F(CfdiRun, TheLoaderRefusesADoctypeAndReadsTheDeclaredEncoding) {
+    // A DOCTYPE (an entity that would read a local file) is refused: a reason, nothing saved.
+    QString withDoctype = Cfdi().text();
+    withDoctype.replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>");
+    writeFile("doctype.xml", withDoctype.toUtf8());
+    const int32_t refused = issued(document(), "doctype.xml");
+    // A file written in Latin-1, as its declaration says.
+    QString latin = Cfdi().text();
+    latin.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    writeFile("latin1.xml", latin.toLatin1());
+    const int32_t latin1 = issued(document(), "latin1.xml");
+
+    const CfdiCorrida result = CrearTransportes({refused, latin1});
+    ASSERT_EQ(result.Resultados.size(), 2u);
+    EXPECT_TRUE(result.Resultados[0].Comments.startsWith("No se pudo leer el archivo doctype.xml: "))
+        << result.Resultados[0].Comments.toStdString();
+    EXPECT_EQ(result.Resultados[0].TransportID, 0);
+    ASSERT_GT(result.Resultados[1].TransportID, 0) << result.Resultados[1].Comments.toStdString();
+    const auto doc = result.CartaPortes->Item(1);
+    EXPECT_EQ(doc->FigurasTransporte()->Item(1)->NombreFigura, "Juan Pérez López");
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Juárez");
+}

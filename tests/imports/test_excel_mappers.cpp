@@ -1,0 +1,514 @@
+// What each record row sets in its waybill: grouping, locations, goods, road and sea
+// transport, containers and figures.
+#include "ExcelFixture.h"
+#include "ExcelMappers.h"
+
+namespace exceltest {
+namespace {
+
+const QString O = "Ubicaciones|Ubicacion Origen|", OD = "Ubicaciones|Domicilio Origen|";
+const QString D = "Ubicaciones|Ubicacion Destino|", DD = "Ubicaciones|Domicilio Destino|";
+const QString M = "Mercancias|Mercancia|", A = "Autotransporte|", T = "TransporteMaritimo|", F = "FiguraTransporte|";
+
+QStringList withId(QStringList h) {
+    h.prepend("Documento|General|ID");
+    return h;
+}
+
+// --- Grouping of records into waybills
+
+TEST_F(ExcelTest, RecordsGroupByTheirIdInColumnA) {
+    const QStringList h = withId({"Documento|General|Titulo"});
+    auto docs = read(h, {{{"ID", ""}, {h[1], "a"}},
+                         {{"ID", ""}, {h[1], "b"}},
+                         {{"ID", "3"}, {h[1], "c"}},
+                         {{"ID", ""}, {h[1], "d"}},
+                         {{"ID", "7"}, {h[1], "e"}},
+                         {{"ID", "7"}, {h[1], "f"}}});
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), 3);
+    EXPECT_EQ(docs->Item(1)->Key, "IDNew");
+    EXPECT_EQ(docs->Item(1)->DocID, 0);
+    EXPECT_EQ(docs->Item(2)->Key, "ID3");
+    EXPECT_EQ(docs->Item(2)->DocID, 3);
+    EXPECT_EQ(docs->Item(3)->Key, "ID7");
+    for (const auto& d : *docs) {
+        EXPECT_EQ(d->TranspInternac, "No");
+        EXPECT_EQ(d->PaisOrigenDestinoID, 412);
+        EXPECT_TRUE(d->Document());
+    }
+}
+
+TEST_F(ExcelTest, ANegativeFirstIdOpensIDNewWithThatDocId) {
+    const QStringList h = withId({"Documento|General|Titulo"});
+    auto docs = read(h, {{{"ID", "-2"}, {h[1], "a"}}});
+    ASSERT_TRUE(docs);
+    EXPECT_EQ(docs->Item(1)->Key, "IDNew");
+    EXPECT_EQ(docs->Item(1)->DocID, -2);
+}
+
+TEST_F(ExcelTest, AnIdThatComesBackEndsTheRead) {
+    const QStringList h = withId({M + "Cantidad"});
+    EXPECT_THROW(read(h, {{{"ID", "7"}, {h[1], "1"}}, {{"ID", "8"}, {h[1], "1"}}, {{"ID", "7"}, {h[1], "1"}}}),
+                 corvane::RuntimeError);
+}
+
+TEST_F(ExcelTest, ARowWithOnlyItsIdEndsTheRecords) {
+    const QStringList h = withId({M + "Cantidad", M + "Descripcion"});
+    auto docs = read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}, {{"ID", "3"}, {h[1], "1"}}});
+    ASSERT_TRUE(docs);
+    EXPECT_EQ(docs->Count(), 1);
+}
+
+// --- Locations
+
+const QStringList kUbicaciones = withId({O + "Fecha Salida", O + "Hora Salida", O + "Nombre Ubicacion",
+                                         O + "Nombre Remitente", O + "RFC Remitente", O + "NavegacionTrafico",
+                                         OD + "Calle", OD + "NumeroExterior", OD + "NumeroInterior", OD + "Colonia",
+                                         OD + "Localidad", OD + "Referencia", OD + "Municipio", OD + "Pais",
+                                         OD + "Estado", OD + "CP", D + "Fecha Llegada", D + "Hora Llegada",
+                                         D + "Nombre Ubicacion", D + "Nombre Destinatario", D + "RFC Destinatario",
+                                         DD + "Calle", DD + "Colonia", DD + "Pais", DD + "CP",
+                                         DD + "Distancia Recorrida", "Autotransporte|General|Nombre"});
+
+TEST_F(ExcelTest, OriginAndDestinationFields) {
+    auto doc = readOne(kUbicaciones,
+                       {{"ID", "1"},
+                        {O + "Fecha Salida", "05/03/2024"},
+                        {O + "Hora Salida", "14:35:50"},
+                        {O + "Nombre Ubicacion", "Planta Querétaro"},
+                        {O + "RFC Remitente", "AAA010101AAA"},
+                        {O + "NavegacionTrafico", "Altura"},
+                        {OD + "Calle", "Av. Juárez"},
+                        {OD + "NumeroExterior", "10"},
+                        {OD + "NumeroInterior", "B"},
+                        {OD + "Colonia", "0012"},
+                        {OD + "Localidad", "01"},
+                        {OD + "Referencia", "Junto al OXXO"},
+                        {OD + "Municipio", "014"},
+                        {OD + "Estado", "QUE"},
+                        {OD + "CP", "1234"},
+                        {D + "Fecha Llegada", "6/3/2024"},
+                        {D + "Nombre Ubicacion", "Bodega"},
+                        {D + "Nombre Destinatario", "Cliente SA"},
+                        {D + "RFC Destinatario", "BBB010101BBB"},
+                        {DD + "Calle", "Reforma"},
+                        {DD + "Pais", "USA"},
+                        {DD + "CP", "C.P. 1234"},
+                        {DD + "Distancia Recorrida", "215.5"},
+                        {"Autotransporte|General|Nombre", "Torton"}});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Ubicaciones()->Count(), 2);
+    auto o = doc->Ubicaciones()->Item(1);
+    EXPECT_EQ(o->Key, "ID-1");
+    EXPECT_EQ(o->TipoUbicacion, "Origen");
+    EXPECT_EQ(o->TipoUbicacionID, 0);
+    EXPECT_EQ(o->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 5), QTime(14, 35)));
+    EXPECT_EQ(o->UbicacionNombre, "Planta Querétaro");
+    EXPECT_EQ(o->NombreRemitenteDestinatario, "Planta Querétaro");  // empty sender: the location's name
+    EXPECT_EQ(o->RFCRemitenteDestinatario, "AAA010101AAA");
+    EXPECT_EQ(o->NavegacionTrafico, "Altura");
+    EXPECT_EQ(o->TipoTransporteID, 1);  // road data in the same record
+    auto od = o->Domicilio();
+    EXPECT_EQ(od->Calle, "Av. Juárez");
+    EXPECT_EQ(od->NumeroExterior, "10");
+    EXPECT_EQ(od->NumeroInterior, "B");
+    EXPECT_EQ(od->ColoniaCode, "0012");
+    EXPECT_EQ(od->LocalidadCode, "01");
+    EXPECT_EQ(od->MunicipioCode, "014");
+    EXPECT_EQ(od->Referencia, "Junto al OXXO");
+    EXPECT_EQ(od->EstadoCode, "QUE");
+    EXPECT_EQ(od->CodigoPostal, "01234");
+    EXPECT_EQ(od->CountryCode, "");
+    EXPECT_EQ(o->ResidenciaFiscal, "MEX");
+    EXPECT_EQ(od->Colonia, "");  // names are the reconciliation's
+    EXPECT_EQ(o->DistanciaRecorrida, 0);
+
+    auto d = doc->Ubicaciones()->Item(2);
+    EXPECT_EQ(d->TipoUbicacion, "Destino");
+    EXPECT_EQ(d->TipoUbicacionID, 1);
+    EXPECT_EQ(d->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+    EXPECT_EQ(d->NombreRemitenteDestinatario, "Cliente SA");
+    EXPECT_EQ(d->RFCRemitenteDestinatario, "BBB010101BBB");
+    EXPECT_EQ(d->Domicilio()->CountryCode, "USA");
+    EXPECT_EQ(d->ResidenciaFiscal, "USA");
+    EXPECT_EQ(d->Domicilio()->CodigoPostal, "C.P. 1234");
+    EXPECT_DOUBLE_EQ(d->DistanciaRecorrida, 215.5);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+TEST_F(ExcelTest, ALocationNeedsItsDate) {
+    auto doc = readOne(kUbicaciones, {{"ID", "1"}, {O + "Nombre Ubicacion", "Planta"}, {OD + "Calle", "Juárez"},
+                                      {D + "Fecha Llegada", "06/03/2024"}});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Ubicaciones()->Count(), 1);
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoUbicacion, "Destino");
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoTransporteID, 4);  // no mode in the record
+}
+
+TEST_F(ExcelTest, AnUnreadableDateTakesTodayAfterItsMessage) {
+    auto doc = readOne(kUbicaciones, {{"ID", "1"}, {O + "Fecha Salida", "31/02/2024"}, {O + "Nombre Ubicacion", "P"}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              "El valor '31/02/2024' no se reconoce como fecha para la ubicación Destina. Se tomará la fecha de hoy en "
+              "su lugar.");
+    EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
+}
+
+TEST_F(ExcelTest, AnHourThatIsNoTimeEndsTheRead) {
+    EXPECT_THROW(readOne(kUbicaciones, {{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "tarde"}}),
+                 corvane::RuntimeError);
+}
+
+TEST_F(ExcelTest, AddressCodesMustBeCodes) {
+    struct C {
+        QString field, text, message;
+    } cases[] = {{OD + "Colonia", "Centro", "La colonia 'Centro' tiene que ser un código en lugar de una descripción"},
+                 {OD + "Localidad", "Santiago", "La localidad 'Santiago' tiene que ser un código en lugar de una descripción"},
+                 {OD + "Municipio", "Querétaro", "El Municipio 'Querétaro' tiene que ser un código en lugar de una descripción"},
+                 {DD + "Colonia", "Centro", "La colonia 'Centro' tiene que ser un código en lugar de una descripción"}};
+    for (const C& c : cases) {
+        corvane::Boxes::Reset();
+        Row row{{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}, {D + "Fecha Llegada", "06/03/2024"}, {c.field, c.text}};
+        // A good record before the bad one: nothing of the read is kept.
+        auto docs = read(kUbicaciones, {{{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}}, row});
+        EXPECT_FALSE(docs) << c.field.toStdString();
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_EQ(corvane::Boxes::Last().text, c.message);
+        EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
+    }
+}
+
+// --- Goods
+
+const QStringList kMercancias =
+    withId({"Mercancias|Mercancia|UnidadPeso", M + "Cantidad", M + "ID Producto", M + "SKU/Clave", M + "Descripcion",
+            M + "PesoUnitario", M + "PesoEnKg", M + "Unidad", M + "BienesTransp", M + "ClaveUnidad",
+            M + "MaterialPeligroso", M + "CveMaterialPeligroso", M + "Embalaje", M + "DescripEmbalaje",
+            M + "Dimensiones", M + "Moneda", M + "FraccionArancelaria", M + "UUIDComercioExt", M + "UnidadPesoMerc",
+            M + "PesoBruto", M + "PesoNeto", M + "ValorMercancia", M + "NumPiezas", "Mercancias|Pedimentos|Lista"});
+
+TEST_F(ExcelTest, GoodsLineFields) {
+    auto doc = readOne(kMercancias, {{"ID", "1"},
+                                     {"Mercancias|Mercancia|UnidadPeso", "KGM"},
+                                     {M + "Cantidad", "3"},
+                                     {M + "ID Producto", "12.5"},
+                                     {M + "SKU/Clave", "SKU-1"},
+                                     {M + "Descripcion", "Tornillos"},
+                                     {M + "PesoUnitario", "99"},
+                                     {M + "PesoEnKg", "10.25"},
+                                     {M + "Unidad", "Pieza"},
+                                     {M + "BienesTransp", "1010101"},
+                                     {M + "ClaveUnidad", "H87"},
+                                     {M + "MaterialPeligroso", "No"},
+                                     {M + "CveMaterialPeligroso", "1090"},
+                                     {M + "Embalaje", "4G"},
+                                     {M + "DescripEmbalaje", "Cajas"},
+                                     {M + "Dimensiones", "30/20/10cm"},
+                                     {M + "Moneda", "MXN"},
+                                     {M + "FraccionArancelaria", "7318150100"},
+                                     {M + "UUIDComercioExt", "uuid"},
+                                     {M + "UnidadPesoMerc", "KGM"},
+                                     {M + "PesoBruto", "11"},
+                                     {M + "PesoNeto", "10"},
+                                     {M + "ValorMercancia", "1500.75"},
+                                     {M + "NumPiezas", "40"},
+                                     {"Mercancias|Pedimentos|Lista", "A, B,,C"}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Mercancias()->UnidadPeso, "KGM");
+    ASSERT_EQ(doc->Mercancias()->Count(), 1);
+    auto m = doc->Mercancias()->Item(1);
+    EXPECT_EQ(m->Key, "ID-1");
+    EXPECT_DOUBLE_EQ(m->Cantidad, 3);
+    EXPECT_EQ(m->ProductID, 12);  // half to even
+    EXPECT_EQ(m->ProductKey, "SKU-1");
+    EXPECT_EQ(m->Descripcion, "Tornillos");
+    EXPECT_DOUBLE_EQ(m->PesoEnKg, 10.25);
+    EXPECT_EQ(m->Unidad, "Pieza");
+    EXPECT_EQ(m->BienesTransp, "01010101");
+    EXPECT_EQ(m->ClaveUnidad, "H87");
+    EXPECT_EQ(m->MaterialPeligroso, "No");
+    EXPECT_EQ(m->CveMaterialPeligroso, "1090");
+    EXPECT_EQ(m->Embalaje, "4G");
+    EXPECT_EQ(m->DescripEmbalaje, "Cajas");
+    EXPECT_EQ(m->Dimensiones, "30/20/10cm");
+    EXPECT_EQ(m->Moneda, "MXN");
+    EXPECT_EQ(m->FraccionArancelaria, "7318150100");
+    EXPECT_EQ(m->UUIDComercioExt, "uuid");
+    EXPECT_DOUBLE_EQ(m->ValorMercancia, 1500.75);
+    EXPECT_EQ(m->DetalleMercancia()->UnidadPesoMerc, "KGM");
+    EXPECT_DOUBLE_EQ(m->DetalleMercancia()->PesoBruto, 11);
+    EXPECT_DOUBLE_EQ(m->DetalleMercancia()->PesoNeto, 10);
+    EXPECT_EQ(m->DetalleMercancia()->NumPiezas, 40);
+    EXPECT_DOUBLE_EQ(m->DetalleMercancia()->PesoTara, 0);
+    QStringList pedimentos;
+    for (const auto& p : *m->Pedimentos()) pedimentos << p->Pedimento;
+    EXPECT_EQ(pedimentos, QStringList({"A", "B", "", "C"}));
+}
+
+TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
+    const QString cant = M + "Cantidad", desc = M + "Descripcion", unidad = "Mercancias|Mercancia|UnidadPeso";
+    const QString bienes = M + "BienesTransp", ped = "Mercancias|Pedimentos|Lista";
+    auto docs = read(kMercancias, {{{"ID", "1"}, {cant, "0"}, {desc, "cero"}, {ped, "X"}, {unidad, "KGM"}},
+                                   {{"ID", "1"}, {cant, "-3"}, {desc, "negativa"}},
+                                   {{"ID", "1"}, {cant, ""}, {desc, "vacía"}},
+                                   {{"ID", "1"}, {cant, "1"}, {bienes, "ABC"}, {ped, "D,"}},
+                                   {{"ID", "1"}, {cant, "2"}, {ped, ",E"}},
+                                   {{"ID", "1"}, {cant, "2.5"}, {unidad, "TNE"}}});
+    ASSERT_TRUE(docs);
+    auto goods = docs->Item(1)->Mercancias();
+    EXPECT_EQ(goods->UnidadPeso, "TNE");  // the last one given
+    ASSERT_EQ(goods->Count(), 3);
+    EXPECT_EQ(goods->Item(1)->Key, "ID-1");
+    EXPECT_EQ(goods->Item(2)->Key, "ID-2");
+    EXPECT_EQ(goods->Item(3)->Key, "ID-3");
+    EXPECT_EQ(goods->Item(1)->BienesTransp, "ABC");
+    EXPECT_EQ(goods->Item(1)->Pedimentos()->Count(), 1);
+    ASSERT_EQ(goods->Item(2)->Pedimentos()->Count(), 2);
+    EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(1)->Pedimento, "");
+    EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(2)->Pedimento, "E");
+}
+
+TEST_F(ExcelTest, ANumberFieldWithTextEndsTheRead) {
+    EXPECT_THROW(readOne(kMercancias, {{"ID", "1"}, {M + "Cantidad", "1"}, {M + "PesoEnKg", "diez"}}),
+                 corvane::RuntimeError);
+}
+
+// --- Road transport and trailers
+
+const QStringList kAuto = withId({A + "General|Nombre", A + "General|PermSCT", A + "General|NumPermisoSCT",
+                                  A + "IdentificacionVehicular|ConfigVehicular", A + "IdentificacionVehicular|PlacaVM",
+                                  A + "IdentificacionVehicular|AnioModeloVM", A + "Seguros|AseguraRespCivil",
+                                  A + "Seguros|PolizaRespCivil", A + "Seguros|AseguraMedAmbiente",
+                                  A + "Seguros|PolizaMedAmbiente", A + "Seguros|AseguraCarga", A + "Seguros|PolizaCarga",
+                                  A + "Seguros|PrimaSeguro", A + "Remolque 1|Nombre", A + "Remolque 1|SubTipoRem",
+                                  A + "Remolque 1|Placa", A + "Remolque 2|Nombre", A + "Remolque 2|SubTipoRem",
+                                  A + "Remolque 2|Placa"});
+
+TEST_F(ExcelTest, RoadTransportFields) {
+    auto doc = readOne(kAuto, {{"ID", "1"},
+                               {A + "General|Nombre", "Torton 1"},
+                               {A + "General|PermSCT", "TPAF01"},
+                               {A + "General|NumPermisoSCT", "123"},
+                               {A + "IdentificacionVehicular|ConfigVehicular", "C2"},
+                               {A + "IdentificacionVehicular|PlacaVM", "ABC1234"},
+                               {A + "IdentificacionVehicular|AnioModeloVM", "2020"},
+                               {A + "Seguros|AseguraRespCivil", "Seguros SA"},
+                               {A + "Seguros|PolizaRespCivil", "P1"},
+                               {A + "Seguros|AseguraMedAmbiente", "Eco SA"},
+                               {A + "Seguros|PolizaMedAmbiente", "P2"},
+                               {A + "Seguros|AseguraCarga", "Carga SA"},
+                               {A + "Seguros|PolizaCarga", "P3"},
+                               {A + "Seguros|PrimaSeguro", "1200.5"},
+                               {A + "Remolque 1|Nombre", "Caja 1"},
+                               {A + "Remolque 1|SubTipoRem", "CTR004"},
+                               {A + "Remolque 1|Placa", "REM001"}});
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->Autotransporte);
+    auto a = doc->Mercancias()->Autotransporte();
+    EXPECT_EQ(a->NombreVehiculo, "Torton 1");
+    EXPECT_EQ(a->PermSCT, "TPAF01");
+    EXPECT_EQ(a->NumPermisoSCT, "123");
+    EXPECT_EQ(a->IdentificacionVehicular()->ConfigVehicular, "C2");
+    EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, "ABC1234");
+    EXPECT_EQ(a->IdentificacionVehicular()->AnioModeloVM, "2020");
+    auto s = a->Seguros();
+    EXPECT_EQ(s->AseguraRespCivil, "Seguros SA");
+    EXPECT_EQ(s->PolizaRespCivil, "P1");
+    EXPECT_EQ(s->AseguraMedAmbiente, "Eco SA");
+    EXPECT_EQ(s->PolizaMedAmbiente, "P2");
+    EXPECT_EQ(s->AseguraCarga, "Carga SA");
+    EXPECT_EQ(s->PolizaCarga, "P3");
+    EXPECT_DOUBLE_EQ(s->PrimaSeguro, 1200.5);
+    ASSERT_EQ(a->Remolques()->Count(), 1);
+    auto r = a->Remolques()->Item("ID1");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Nombre, "Caja 1");
+    EXPECT_EQ(r->SubTipoRem, "CTR004");
+    EXPECT_EQ(r->Placa, "REM001");
+}
+
+TEST_F(ExcelTest, RoadStepOpensOnlyWithNameOrPermit) {
+    auto doc = readOne(kAuto, {{"ID", "1"}, {A + "IdentificacionVehicular|PlacaVM", "ABC1234"},
+                               {A + "Remolque 1|Nombre", "Caja 1"}});
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->Autotransporte);
+    EXPECT_EQ(doc->Mercancias()->Autotransporte()->Remolques()->Count(), 0);
+    EXPECT_EQ(doc->Mercancias()->Autotransporte()->IdentificacionVehicular()->PlacaVM, "");
+}
+
+TEST_F(ExcelTest, ALaterRoadRecordOverwritesEveryRoadField) {
+    auto docs = read(kAuto, {{{"ID", "1"}, {A + "General|Nombre", "Torton"}, {A + "General|PermSCT", "TPAF01"},
+                              {A + "IdentificacionVehicular|PlacaVM", "ABC1234"}, {A + "Seguros|PolizaCarga", "P3"}},
+                             {{"ID", "1"}, {A + "General|Nombre", "Rabón"}}});
+    ASSERT_TRUE(docs);
+    auto a = docs->Item(1)->Mercancias()->Autotransporte();
+    EXPECT_EQ(a->NombreVehiculo, "Rabón");
+    EXPECT_EQ(a->PermSCT, "");
+    EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, "");
+    EXPECT_EQ(a->Seguros()->PolizaCarga, "");
+}
+
+// Each trailer group fills its own slot; neither overwrites the other nor ends the read.
+TEST_F(ExcelTest, TrailersAreAddressedByTheirSlot) {
+    const QString n = A + "General|Nombre";
+    auto docs = read(kAuto, {{{"ID", "1"}, {n, "Torton"}, {A + "Remolque 2|Nombre", "Caja 2"}, {A + "Remolque 2|Placa", "R2"}},
+                             {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 1|Nombre", "Caja 1"}},
+                             {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 2|SubTipoRem", "CTR001"}}});
+    ASSERT_TRUE(docs);
+    auto trailers = docs->Item(1)->Mercancias()->Autotransporte()->Remolques();
+    ASSERT_EQ(trailers->Count(), 2);
+    ASSERT_TRUE(trailers->Item("ID1"));
+    ASSERT_TRUE(trailers->Item("ID2"));
+    EXPECT_EQ(trailers->Item("ID1")->Nombre, "Caja 1");
+    EXPECT_EQ(trailers->Item("ID2")->Nombre, "");  // the third record wrote the slot anew
+    EXPECT_EQ(trailers->Item("ID2")->SubTipoRem, "CTR001");
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+// --- Sea transport and containers
+
+const QStringList kMar = withId({T + "General|Nombre", T + "General|PermSCT", T + "General|NumPermisoSCT",
+                                 T + "General|NombreAseg", T + "General|NumPolizaSeguro", T + "General|TipoEmbarcacion",
+                                 T + "General|Matricula", T + "General|NumeroOMI", T + "General|AnioEmbarcacion",
+                                 T + "General|NacionalidadEmbarc", T + "General|NombreEmbarc",
+                                 T + "General|UnidadesDeArqBruto", T + "General|TipoCarga", T + "General|NumCertITC",
+                                 T + "General|Eslora", T + "General|Manga", T + "General|Calado",
+                                 T + "General|LineaNaviera", T + "General|NombreAgenteNaviero",
+                                 T + "General|NumAutorizacionNaviero", T + "General|NumViaje",
+                                 T + "General|NumConocEmbarc", T + "Contenedores|Nombre",
+                                 T + "Contenedores|MatriculaContenedor", T + "Contenedores|TipoContenedor",
+                                 T + "Contenedores|NumPrecinto", O + "Fecha Salida"});
+
+TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
+    Row first{{"ID", "1"}, {T + "General|Nombre", "Barco"}, {T + "General|PermSCT", "TPTM01"},
+              {T + "General|NumPermisoSCT", "77"}, {T + "General|NombreAseg", "Aseg"},
+              {T + "General|NumPolizaSeguro", "PZ"}, {T + "General|TipoEmbarcacion", "B01"},
+              {T + "General|Matricula", "MAT"}, {T + "General|NumeroOMI", "IMO1234567"},
+              {T + "General|AnioEmbarcacion", "2010"}, {T + "General|NacionalidadEmbarc", "MEX"},
+              {T + "General|NombreEmbarc", "Estrella"}, {T + "General|UnidadesDeArqBruto", "1000.5"},
+              {T + "General|TipoCarga", "CGC"}, {T + "General|NumCertITC", "ITC"}, {T + "General|Eslora", "120.5"},
+              {T + "General|Manga", "20"}, {T + "General|Calado", "8.25"}, {T + "General|LineaNaviera", "Naviera"},
+              {T + "General|NombreAgenteNaviero", "Agente"}, {T + "General|NumAutorizacionNaviero", "AUT"},
+              {T + "General|NumViaje", "V1"}, {T + "General|NumConocEmbarc", "CE1"},
+              {T + "Contenedores|Nombre", "Caja A"}, {T + "Contenedores|MatriculaContenedor", "MSCU1234567"},
+              {T + "Contenedores|TipoContenedor", "CM001"}, {T + "Contenedores|NumPrecinto", "PR1"},
+              {O + "Fecha Salida", "05/03/2024"}};
+    auto docs = read(kMar, {first, {{"ID", "1"}, {T + "Contenedores|MatriculaContenedor", "MSCU7654321"}}});
+    ASSERT_TRUE(docs);
+    auto doc = docs->Item(1);
+    EXPECT_TRUE(doc->TransporteMaritimo);
+    EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoTransporteID, 2);
+    auto v = doc->Mercancias()->TransporteMaritimo();
+    EXPECT_EQ(v->PermSCT, "TPTM01");
+    EXPECT_EQ(v->NumPermisoSCT, "77");
+    EXPECT_EQ(v->NombreAseg, "Aseg");
+    EXPECT_EQ(v->NumPolizaSeguro, "PZ");
+    EXPECT_EQ(v->TipoEmbarcacion, "B01");
+    EXPECT_EQ(v->Matricula, "MAT");
+    EXPECT_EQ(v->NumeroOMI, "IMO1234567");
+    EXPECT_EQ(v->AnioEmbarcacion, 2010);
+    EXPECT_EQ(v->NacionalidadEmbarc, "MEX");
+    EXPECT_EQ(v->NombreEmbarc, "Estrella");
+    EXPECT_DOUBLE_EQ(v->UnidadesDeArqBruto, 1000.5);
+    EXPECT_EQ(v->TipoCarga, "CGC");
+    EXPECT_EQ(v->NumCertITC, "ITC");
+    EXPECT_DOUBLE_EQ(v->Eslora, 120.5);
+    EXPECT_DOUBLE_EQ(v->Manga, 20);
+    EXPECT_DOUBLE_EQ(v->Calado, 8.25);
+    EXPECT_EQ(v->LineaNaviera, "Naviera");
+    EXPECT_EQ(v->NombreAgenteNaviero, "Agente");
+    EXPECT_EQ(v->NumAutorizacionNaviero, "AUT");
+    EXPECT_EQ(v->NumViaje, "V1");
+    EXPECT_EQ(v->NumConocEmbarc, "CE1");
+    ASSERT_EQ(v->Contenedores()->Count(), 2);
+    auto c = v->Contenedores()->Item(1);
+    EXPECT_EQ(c->Key, "ID-1");
+    EXPECT_EQ(c->NombreContenedor, "Caja A");
+    EXPECT_EQ(c->MatriculaContenedor, "MSCU1234567");
+    EXPECT_EQ(c->TipoContenedor, "CM001");
+    EXPECT_EQ(c->NumPrecinto, "PR1");
+    EXPECT_EQ(v->Contenedores()->Item(2)->Key, "ID-2");
+    EXPECT_EQ(v->Contenedores()->Item(2)->MatriculaContenedor, "MSCU7654321");
+}
+
+// A container row feeds its own waybill's vessel, never the vessel of an earlier waybill.
+TEST_F(ExcelTest, AContainerStaysWithItsOwnWaybill) {
+    const QString matricula = T + "Contenedores|MatriculaContenedor";
+    auto docs = read(kMar, {{{"ID", "1"}, {T + "General|Nombre", "Barco"}, {matricula, "MSCU1111111"}},
+                            {{"ID", "2"}, {matricula, "MSCU2222222"}},
+                            {{"ID", "3"}, {T + "General|PermSCT", "TPTM01"}},
+                            {{"ID", "3"}, {matricula, "MSCU3333333"}}});
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), 3);
+    auto containers = [&](int i) { return docs->Item(i)->Mercancias()->TransporteMaritimo()->Contenedores(); };
+    ASSERT_EQ(containers(1)->Count(), 1);
+    EXPECT_EQ(containers(1)->Item(1)->MatriculaContenedor, "MSCU1111111");
+    EXPECT_EQ(containers(2)->Count(), 0);
+    EXPECT_FALSE(docs->Item(2)->TransporteMaritimo);
+    ASSERT_EQ(containers(3)->Count(), 1);
+    EXPECT_EQ(containers(3)->Item(1)->MatriculaContenedor, "MSCU3333333");
+}
+
+// --- Transport figures
+
+const QStringList kFig = withId({F + "TiposFigura|TipoFigura", F + "TiposFigura|NombreFigura",
+                                 F + "TiposFigura|NumLicencia", F + "TiposFigura|RFCFigura",
+                                 F + "PartesTransporte|ParteTransporte", F + "Domicilio|Nombre", F + "Domicilio|Calle",
+                                 F + "Domicilio|NumeroExterior", F + "Domicilio|NumeroInterior", F + "Domicilio|Colonia",
+                                 F + "Domicilio|Localidad", F + "Domicilio|Referencia", F + "Domicilio|Municipio",
+                                 F + "Domicilio|Pais", F + "Domicilio|Estado", F + "Domicilio|CP"});
+
+TEST_F(ExcelTest, TransportFigureFields) {
+    auto docs = read(kFig, {{{"ID", "1"}, {F + "TiposFigura|TipoFigura", "1"}, {F + "TiposFigura|NombreFigura", "Juan Pérez"},
+                             {F + "TiposFigura|NumLicencia", "LIC1"}, {F + "TiposFigura|RFCFigura", "PEPJ800101AB1"},
+                             {F + "Domicilio|Nombre", "Casa"}, {F + "Domicilio|Calle", "Insurgentes"},
+                             {F + "Domicilio|NumeroExterior", "5"}, {F + "Domicilio|NumeroInterior", "2"},
+                             {F + "Domicilio|Colonia", "Centro"}, {F + "Domicilio|Localidad", "01"},
+                             {F + "Domicilio|Referencia", "Esquina"}, {F + "Domicilio|Municipio", "014"},
+                             {F + "Domicilio|Pais", "MEX"}, {F + "Domicilio|Estado", "QUE"}, {F + "Domicilio|CP", "1000"}},
+                            {{"ID", "1"}, {F + "TiposFigura|TipoFigura", "04"}, {F + "PartesTransporte|ParteTransporte", "PT01, PT02"}},
+                            {{"ID", "1"}, {F + "TiposFigura|NombreFigura", "sin tipo"}}});
+    ASSERT_TRUE(docs);
+    auto figs = docs->Item(1)->FigurasTransporte();
+    ASSERT_EQ(figs->Count(), 2);
+    auto f = figs->Item(1);
+    EXPECT_EQ(f->Key, "ID-1");
+    EXPECT_EQ(f->TipoFigura, "01");
+    EXPECT_EQ(f->TipoFiguraID, 1);
+    EXPECT_EQ(f->NombreFigura, "Juan Pérez");
+    EXPECT_EQ(f->NumLicencia, "LIC1");
+    EXPECT_EQ(f->RFCFigura, "PEPJ800101AB1");
+    auto d = f->Domicilio();
+    EXPECT_EQ(d->Nombre, "Casa");
+    EXPECT_EQ(d->Calle, "Insurgentes");
+    EXPECT_EQ(d->NumeroExterior, "5");
+    EXPECT_EQ(d->NumeroInterior, "2");
+    EXPECT_EQ(d->ColoniaCode, "Centro");  // no code check for a figure's address
+    EXPECT_EQ(d->LocalidadCode, "01");
+    EXPECT_EQ(d->Referencia, "Esquina");
+    EXPECT_EQ(d->MunicipioCode, "014");
+    EXPECT_EQ(d->CountryCode, "MEX");
+    EXPECT_EQ(d->EstadoCode, "QUE");
+    EXPECT_EQ(d->CodigoPostal, "01000");
+    EXPECT_EQ(f->ResidenciaFiscalFigura, "");
+    EXPECT_EQ(f->PartesTransporte()->Count(), 0);
+    auto g = figs->Item(2);
+    EXPECT_EQ(g->TipoFigura, "04");
+    EXPECT_EQ(g->TipoFiguraID, 4);
+    ASSERT_EQ(g->PartesTransporte()->Count(), 2);
+    EXPECT_EQ(g->PartesTransporte()->Item(1)->ParteTransporte, "PT01");
+    EXPECT_EQ(g->PartesTransporte()->Item(2)->ParteTransporte, "PT02");
+}
+
+TEST(ExcelCommaList, ItemsOfACommaList) {
+    EXPECT_EQ(excel::CommaList("A, B,,C"), QStringList({"A", "B", "", "C"}));
+    EXPECT_EQ(excel::CommaList("A,"), QStringList({"A"}));
+    EXPECT_EQ(excel::CommaList(",A"), QStringList({"", "A"}));
+    EXPECT_EQ(excel::CommaList(" A "), QStringList({"A"}));
+}
+
+}  // namespace
+}  // namespace exceltest

@@ -1,0 +1,234 @@
+// The import run in both modes, the status window and generation.
+#include "ExcelRunFixture.h"
+
+namespace exceltest {
+namespace {
+
+TEST_F(RunTest, ModeOneFillsTheOpenWindowWithTheFirstWaybill) {
+    choose(workbook({Waybill("7", "Primero"), Waybill("7", "", 2), Waybill("8", "Segundo")}));
+    auto* w = window();
+    ImportarExcel(w, 1);
+    auto doc = w->ucGeneral->CartaPorte;
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->DocID, 7);
+    EXPECT_EQ(doc->Mercancias()->Count(), 2);
+    EXPECT_EQ(doc->Ubicaciones()->Count(), 2);
+    EXPECT_EQ(doc->Document()->Title, "Primero");
+    EXPECT_EQ(doc->Document()->DocumentTypeID, 44);   // bound by the reconciliation
+    EXPECT_GT(doc->Ubicaciones()->Item(1)->UbicacionID, 0);
+    EXPECT_TRUE(w->ucGeneral->chkTipoTransporte[1]->isChecked());
+    EXPECT_EQ(w->ucGeneral->txtClaveUnidadPeso->property("Tag").toString(), "KGM");
+    EXPECT_EQ(count("docTransport"), 0);  // nothing saved
+    EXPECT_EQ(count("docDocument"), 0);
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+    EXPECT_EQ(titles(), QStringList());
+}
+
+// Without a waybill window nothing is read, and the reconciliation writes nothing.
+TEST_F(RunTest, ModeOneWithoutAWindowStopsBeforeAnything) {
+    choose(workbook({Waybill("7", "Primero")}));
+    const int entities = count("orgBusinessEntity"), locations = count("cEstrava");
+    ImportarExcel(nullptr, 1);
+    EXPECT_EQ(engine.asked, 0);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "ImportarExcel");
+    EXPECT_EQ(corvane::Boxes::Last().text, "Abra una carta porte para importar en ella el archivo de Excel.");
+    EXPECT_EQ(count("orgBusinessEntity"), entities);
+    EXPECT_EQ(count("cEstrava"), locations);
+}
+
+TEST_F(RunTest, NoFileChosenDoesNothing) {
+    choose(QString());
+    ImportarExcel(nullptr, 0);
+    EXPECT_EQ(engine.asked, 1);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+}
+
+// A workbook that cannot be opened says so and imports nothing.
+TEST_F(RunTest, AnUnreadableWorkbookIsReportedAndNothingHappens) {
+    QFile f(file("roto.xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 no es un zip");
+    f.close();
+    choose(file("roto.xlsx"));
+    ImportarExcel(nullptr, 0);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "Importar Estado de cuenta");
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("No se pudo abrir el archivo de Excel."));
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+}
+
+TEST_F(RunTest, AnUnknownModuleStopsTheImport) {
+    Row bad = Waybill("8", "Segundo");
+    bad["Documento|General|Modulo"] = "Facturas O'Brien";
+    choose(workbook({Waybill("7", "Primero"), bad}));
+    ImportarExcel(nullptr, 0);
+    EXPECT_EQ(titles(), QStringList({"Validación"}));
+    EXPECT_EQ(corvane::Boxes::Last().text, "No se encontró el módulo con el nombre 'Facturas O'Brien'");
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+    EXPECT_EQ(count("cEstrava"), 0);
+}
+
+TEST_F(RunTest, AnIdThatComesBackEndsTheRunInItsBox) {
+    choose(workbook({Waybill("7", "a"), Waybill("8", "b"), Waybill("7", "c")}));
+    ImportarExcel(nullptr, 0);
+    EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+}
+
+TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
+    const QStringList h = {"Documento|General|ID",        "Documento|General|Modulo",
+                           "Documento|General|RFCReceptor", "Documento|General|RazonSocial",
+                           "Documento|General|Serie",     "Documento|Factura|Cantidad",
+                           "Documento|Factura|Servicio",  "Documento|Factura|P. Unitario",
+                           "Documento|General|Titulo"};
+    exec("INSERT INTO orgBusinessEntity (OfficialName) VALUES ('Fletes O''Higgins')");
+    const int32_t be = dl().LastInsertID();
+    auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
+                          {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
+                         {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}, {h[4], "Z"}},
+                         {{"ID", "4"}, {h[1], "Documentos"}, {h[6], "Seguro"}, {h[5], "2"}, {h[7], "10"}}});
+    ASSERT_TRUE(docs);
+    auto d = docs->Item(1)->Document();
+    EXPECT_EQ(d->ModuleID, 3);
+    EXPECT_EQ(d->BusinessEntityID, be);  // no entity with that RFC: found by its name
+    EXPECT_EQ(d->FolioPrefix, "");       // the last record with a module had none
+    EXPECT_EQ(d->Title, "");
+    ASSERT_EQ(d->DocumentItems->Count(), 2);  // a record without module leaves the document alone
+    auto l = d->DocumentItems->Item(1);
+    EXPECT_DOUBLE_EQ(l->Quantity, 3);
+    EXPECT_EQ(l->Description, "Flete");
+    EXPECT_DOUBLE_EQ(l->UnitPrice, 2.5);
+    EXPECT_DOUBLE_EQ(l->Total, 7.5);
+    EXPECT_EQ(d->DocumentItems->Item(2)->Description, "Seguro");
+}
+
+// --- Mode 0: the status window
+
+TEST_F(RunTest, ModeZeroListsTheWaybills) {
+    Row bad = Waybill("8", "Con errores");
+    bad.remove("FiguraTransporte|TiposFigura|RFCFigura");
+    bad["Ubicaciones|Domicilio Origen|CP"] = "";
+    choose(workbook({Waybill("7", "Primero"), bad}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_FALSE(s->isModal());
+    EXPECT_EQ(s->windowTitle(), "Importación de Excel");
+    QTreeWidget* lv = s->List();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(lv, 0), QStringList({"Documento ID7", "Documento ID8"}));
+    EXPECT_EQ(rowTexts(lv, 1), QStringList({"Documentos", "Documentos"}));
+    EXPECT_EQ(rowTexts(lv, 3), QStringList({"T7", "T8"}));
+    EXPECT_EQ(rowTexts(lv, 4), QStringList({"Primero", "Con errores"}));
+    const auto docs = s->CartaPortes();
+    for (int i = 0; i < 2; ++i) {
+        const int n = docs->Item(i + 1)->Errores()->Count();
+        EXPECT_EQ(lv->topLevelItem(i)->text(2), QString::number(n) + " Errores");
+        EXPECT_EQ(lv->topLevelItem(i)->icon(0).cacheKey(), s->Image(n == 0 ? 1 : 2).cacheKey());
+    }
+    EXPECT_GT(docs->Item(2)->Errores()->Count(), docs->Item(1)->Errores()->Count());
+    EXPECT_EQ(count("docTransport"), 0);
+}
+
+TEST_F(RunTest, OneWaybillIsTheOnlyDocument) {
+    choose(workbook({Waybill("7", "Primero")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    EXPECT_EQ(rowTexts(frmImportExcelStatus::Instance()->List(), 0), QStringList({"Documento único"}));
+}
+
+// A second import while the window is open shows the new waybills.
+TEST_F(RunTest, ASecondImportRebuildsTheOpenList) {
+    choose(workbook({Waybill("7", "Primero"), Waybill("8", "Segundo")}, "a.xlsx"));
+    ImportarExcel(nullptr, 0);
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    choose(workbook({Waybill("20", "Otro"), Waybill("21", "Más"), Waybill("22", "Último")}, "b.xlsx"));
+    ImportarExcel(nullptr, 0);
+    EXPECT_EQ(frmImportExcelStatus::Instance(), s);
+    EXPECT_EQ(rowTexts(s->List(), 0), QStringList({"Documento ID20", "Documento ID21", "Documento ID22"}));
+    EXPECT_EQ(rowTexts(s->List(), 4), QStringList({"Otro", "Más", "Último"}));
+}
+
+TEST_F(RunTest, ShowErrorsOfTheSelectedWaybillOnly) {
+    choose(workbook({Waybill("7", "Primero")}));
+    ImportarExcel(nullptr, 0);
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    s->cmdMostrarErrores->click();  // nothing selected
+    EXPECT_FALSE(frmErrores::IsLoaded());
+    s->List()->setCurrentItem(s->List()->topLevelItem(0));
+    // The list is modal: close it once it shows the waybill's errors.
+    std::shared_ptr<void> shown;
+    int rows = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!frmErrores::IsLoaded() || !frmErrores::Instance()->isVisible()) return;
+        shown = frmErrores::Instance()->CartaPorte();
+        rows = frmErrores::Instance()->List()->topLevelItemCount();
+        frmErrores::Instance()->close();
+    });
+    closer.start(20);
+    s->cmdMostrarErrores->click();
+    closer.stop();
+    EXPECT_EQ(shown, std::static_pointer_cast<void>(s->CartaPortes()->Item(1)));
+    EXPECT_EQ(rows, s->CartaPortes()->Item(1)->Errores()->Count());
+    EXPECT_FALSE(frmErrores::IsLoaded());  // unloaded once closed
+}
+
+// Generation: a document that fails to save is neither counted nor stamped, and the
+// others go on; a waybill whose record had no positive ID is generated as well.
+TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
+    exec("CREATE TRIGGER rechaza BEFORE INSERT ON docDocument WHEN NEW.Title = 'Rechazado' "
+         "BEGIN SELECT RAISE(ABORT, 'documento rechazado'); END");
+    choose(workbook({Waybill("", "Sin ID"), Waybill("5", "Rechazado"), Waybill("6", "Bueno")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const auto docs = s->CartaPortes();
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+    EXPECT_EQ(count("docDocument"), 2);
+    EXPECT_EQ(count("docTransport"), 2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport t JOIN docDocument d ON d.DocumentID = t.DocumentID")
+                  .toLong(),
+              2);
+    EXPECT_EQ(docs->Item(2)->DocumentID, 0);
+    const corvane::ShownBox summary = corvane::Boxes::Last();
+    EXPECT_EQ(summary.title, "Generar documentos");
+    EXPECT_TRUE(summary.text.startsWith("2 documentos creados")) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("Documento ID5: ")) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("documento rechazado")) << summary.text.toStdString();
+    // Stamping sees the stored documents, never the failed one.
+    EXPECT_EQ(Stamped(), QStringList({QString("44:%1,%2").arg(docs->Item(1)->DocumentID).arg(docs->Item(3)->DocumentID)}));
+    EXPECT_EQ(transport::MustRefreshListFlag(), -1);
+}
+
+// With every waybill in error the documents are still made; stamping is not called empty.
+TEST_F(RunTest, NothingToStampCallsNoStamping) {
+    Row r = Waybill("7", "Primero");
+    r.remove("FiguraTransporte|TiposFigura|TipoFigura");
+    choose(workbook({r}));
+    ImportarExcel(nullptr, 0);
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    ASSERT_GT(s->CartaPortes()->Item(1)->Errores()->Count(), 0);
+    s->cmdGenerarDocumentosYTimbrar->click();
+    EXPECT_EQ(count("docTransport"), 1);
+    EXPECT_TRUE(Stamped().isEmpty());
+    EXPECT_EQ(corvane::Boxes::Last().text, "1 documentos creados");
+}
+
+TEST_F(RunTest, AnEmptyListCreatesNothing) {
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    s->SetCartaPortes(std::make_shared<transport::clsCartaPortes>());
+    s->show();
+    s->cmdGenerarDocumentos->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, "Ningún documento creado");
+    EXPECT_EQ(corvane::Boxes::Last().title, "Generar documentos");
+}
+
+}  // namespace
+}  // namespace exceltest

@@ -1,0 +1,255 @@
+// The catalogue module's host contract: set-up rows, window, commands, OpenForm and
+// its own state beside the waybill module's.
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "Dispatcher.h"
+#include "EstravaFixture.h"
+#include "ObjectRegistry.h"
+#include "SetupRows.h"
+#include "clsMain.h"
+#include "ucDomicilio.h"
+#include "ucSummary.h"
+
+using namespace estrava_test;
+using corvane::Boxes;
+using corvane::Variant;
+
+namespace {
+
+QStringList goldenRows() {
+    QFile f(QStringLiteral(SHELL_GOLDEN_DIR "/affectdb_estrava.txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) rows << line.section('\t', 1);
+    return rows;
+}
+
+std::shared_ptr<estrava::clsMain> newModule(corvane::CorvaneLib& engine) {
+    auto m = corvane::ObjectRegistry::CreateAs<estrava::clsMain>("Estrava.clsmain");
+    m->ModuleID = 2;
+    m->SetCorvaneLib(&engine);
+    return m;
+}
+
+}  // namespace
+
+TEST(EstravaSetupRows, TheTwentyTwoRowsMatchTheGoldenFileByteForByte) {
+    estrava::InitModuleConstants();
+    estrava::clsMain module;
+    const QStringList golden = goldenRows();
+    ASSERT_EQ(golden.size(), 22);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i <= 22; ++i) EXPECT_EQ(module.AffectDB(int16_t(i)), golden[i - 1]) << "row " << i;
+    for (int i : {0, 23, 100, 200, 201, -1, -32768, 32767})
+        EXPECT_EQ(module.AffectDB(int16_t(i)), "") << i;
+}
+
+TEST_F(EstravaTest, TheHostInstallsTheRowsAndTheWindowShowsItsRibbon) {
+    // Installed by the fixture (LoadModule): applied once, the rows are there.
+    EXPECT_EQ(count("engRibbonControl", "ModuleID=2"), 12);
+    EXPECT_EQ(count("engRibbonMenu m JOIN engRibbonGroup g ON g.RibbonGroupID=m.RibbonGroupID JOIN engRibbonTab t ON "
+                    "t.RibbonTabID=g.RibbonTabID",
+                    "t.ModuleID=2"),
+              5);
+    EXPECT_EQ(dl().Dlookup("Value", "engModuleParameter", "ModuleID=2 AND ParameterKey='PrimaryKey'").text(),
+              "UbicacionID");
+    estrava::frmMain* w = open();
+    QStringList shown;
+    for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+        if (c.Place == corvane::RibbonPlace::Ribbon) shown << c.Group + "/" + c.Caption;
+    EXPECT_EQ(shown, QStringList({"Acciones/&Guardar && Cerrar", "Acciones/Guardar && &Nuevo", "Acciones/&Suprimir",
+                                  "Mostrar/Resumen", "Mostrar/&General"}));
+    EXPECT_EQ(w->TableName, "cEstrava");
+    EXPECT_EQ(w->QueryPrint, "vwQELUbicacionPrint");
+    EXPECT_EQ(w->ModuleName, "Ubicación");
+    EXPECT_FALSE(w->ucGeneral->isHidden());
+}
+
+TEST_F(EstravaTest, CaptionNamesTheStoredLocation) {
+    const int32_t named = addLocation("Bodega Norte");
+    const int32_t unnamed = addLocation(QString());
+    struct Case {
+        int32_t id, copyOf;
+        QString caption;
+    } cases[] = {{named, 0, "Ubicación - Bodega Norte"},
+                 {unnamed, 0, "Ubicación - "},
+                 {0, 0, "Nueva ubicación"},
+                 {named, named, "Nueva ubicación"}};
+    for (const Case& c : cases) {
+        estrava::frmMain* w = open(c.id);
+        w->CopyOfID = c.copyOf;
+        w->SetCaption();
+        EXPECT_EQ(w->windowTitle(), c.caption) << c.id;
+        delete w;
+    }
+}
+
+TEST_F(EstravaTest, CommandsByNameInAnyCase) {
+    estrava::frmMain* w = open();
+    estrava::ExecuteCommand(w, "Foo");
+    EXPECT_EQ(Boxes::Last().text, "EXECUTE Foo");
+    // A command of the waybill module is none of the catalogue's.
+    estrava::ExecuteCommand(w, "OpenUbicaciones");
+    EXPECT_EQ(Boxes::Last().text, "EXECUTE OpenUbicaciones");
+    estrava::ExecuteCommand(w, "OPENsummary");
+    EXPECT_FALSE(w->ucSummary->isHidden());
+    estrava::ExecuteCommand(w, "openGENERAL");
+    EXPECT_FALSE(w->ucGeneral->isHidden());
+
+    w->ucGeneral->txtName->setText("Patio");
+    w->ucGeneral->LoadBusinessEntities(5);
+    estrava::ExecuteCommand(w, "sAvEaNdNeW");
+    EXPECT_EQ(count("cEstrava", "UbicacionNombre='Patio'"), 1);
+    EXPECT_EQ(w->ID, 0);
+    EXPECT_EQ(w->ucGeneral->txtName->text(), "");
+
+    engine.calls.clear();
+    estrava::clsMain module;
+    module.ExecuteFunction("NewItem");  // no window handed over
+    EXPECT_EQ(engine.calls, QStringList{"NewInstanceOfThisModule"});
+}
+
+TEST_F(EstravaTest, DeleteRefusesASuppressedLocation) {
+    const int32_t id = addLocation("Vieja", 5, 1, "2021-01-01 00:00:00");
+    estrava::frmMain* w = open(id);
+    ASSERT_TRUE(w->DocSuprimido);
+    engine.calls.clear();
+    estrava::ExecuteCommand(w, "Delete");
+    EXPECT_EQ(Boxes::Last().text, "Este documento ya está suprimido");
+    EXPECT_EQ(Boxes::Last().title, "Suprimir");
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(EstravaTest, PrintClosesTheWindowOnlyOnAnEmptyAnswer) {
+    struct Case {
+        const char* command;
+        QString answer;
+        bool closes;
+    } cases[] = {{"PrintDoc", "", true}, {"PrintDoc", "impreso", false}, {"PrintPreview", "", false},
+                 {"PrintDocPopup", "", true}};
+    for (const Case& c : cases) {
+        QPointer<estrava::frmMain> w = open(addLocation("Bodega"));
+        engine.printResult = c.answer;
+        estrava::ExecuteCommand(w, c.command);
+        flush();
+        EXPECT_EQ(w.isNull() || !w->isVisible(), c.closes) << c.command << " " << c.answer.toStdString();
+        delete w.data();
+    }
+}
+
+// The waybill's location editor: a new location with a proposed name, saved in the
+// modal window, comes back as UbicacionID; closing unsaved gives 0.
+TEST_F(EstravaTest, ModalOpenFromOutsideReturnsTheSavedLocation) {
+    for (const bool save : {true, false}) {
+        auto module = newModule(engine);
+        module->UbicacionNombre = "Patio 3";
+        module->SetOpenFromExternalModule(true);
+        QString shownName;
+        engine.exitAnswer = 2;  // close without saving what is left
+        QTimer::singleShot(0, [&] {
+            estrava::frmMain* w = module->CurrentWindow();
+            ASSERT_TRUE(w);
+            shownName = w->ucGeneral->txtName->text();
+            if (save) {
+                w->ucGeneral->LoadBusinessEntities(5);
+                estrava::ExecuteCommand(w, "SaveAndClose");
+            } else {
+                w->close();
+            }
+        });
+        module->OpenForm(0, Variant(), true);
+        EXPECT_EQ(shownName, "Patio 3");
+        const int32_t id = module->Property("UbicacionID").toLong();
+        if (save) {
+            EXPECT_GT(id, 0);
+            EXPECT_EQ(column("UbicacionNombre", id).text(), "Patio 3");
+            EXPECT_EQ(column("BusinessEntityID", id).toLong(), 5);
+        } else {
+            EXPECT_EQ(id, 0);
+        }
+        EXPECT_EQ(module->NbrFormsOpened(), 0);
+    }
+    EXPECT_EQ(count("cEstrava"), 1);
+}
+
+TEST_F(EstravaTest, OpenFormFindsTheOpenWindowOfTheSameRecordAndModule) {
+    const int32_t id = addLocation("Bodega");
+    auto module = newModule(engine);
+    module->OpenForm(id, Variant(int16_t(1)));
+    estrava::frmMain* first = module->CurrentWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(module->UbicacionID, id);
+    first->showMinimized();
+    module->UbicacionID = 99;
+    module->OpenForm(id, Variant(int16_t(1)), true);  // returns at once: the window is there
+    EXPECT_EQ(module->CurrentWindow(), first);
+    EXPECT_EQ(module->UbicacionID, 99);
+    EXPECT_EQ(module->NbrFormsOpened(), 1);
+    module->ModuleID = 3;
+    module->OpenForm(id, Variant(int16_t(1)));
+    EXPECT_NE(module->CurrentWindow(), first);
+    EXPECT_EQ(module->NbrFormsOpened(), 2);
+}
+
+TEST_F(EstravaTest, FirstOpenClearsTheUsersInUseMarks) {
+    const int32_t id = addLocation("Bodega");
+    exec("UPDATE cEstrava SET UserID=1 WHERE UbicacionID=?", {Variant(id)});
+    const int32_t other = addLocation("Ajena");
+    exec("UPDATE cEstrava SET UserID=2 WHERE UbicacionID=?", {Variant(other)});
+    auto module = newModule(engine);
+    module->OpenForm(0);
+    EXPECT_TRUE(column("UserID", id).isNull());
+    EXPECT_EQ(column("UserID", other).toLong(), 2);
+}
+
+// Both plug-ins loaded at once: each counts its own windows and raises its own
+// list-refresh signal.
+TEST_F(EstravaTest, TheTwoModulesKeepTheirOwnWindowsAndRefreshFlags) {
+    corvane::test::UsePluginsFromBuild();
+    auto transportMain = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Transport.clsMain");
+    ASSERT_TRUE(transportMain);
+    transportMain->ModuleID = 1;
+    transportMain->SetCorvaneLib(&engine);
+    transportMain->SetMustRefreshList(0);
+    auto module = newModule(engine);
+    const int16_t transportBefore = transportMain->NbrFormsOpened();
+
+    transportMain->OpenForm(0);
+    flush();
+    module->OpenForm(0);
+    module->OpenForm(0);
+    flush();
+    EXPECT_EQ(transportMain->NbrFormsOpened(), transportBefore + 1);
+    EXPECT_EQ(module->NbrFormsOpened(), 2);
+
+    estrava::frmMain* w = module->CurrentWindow();
+    w->ucGeneral->txtName->setText("Patio");
+    w->ucGeneral->LoadBusinessEntities(5);
+    ASSERT_TRUE(engine.Save(w));
+    EXPECT_EQ(module->MustRefreshList(), 1);
+    EXPECT_EQ(transportMain->MustRefreshList(), 0);
+
+    module->SetMustRefreshList(0);
+    transportMain->SetMustRefreshList(1);
+    EXPECT_EQ(module->MustRefreshList(), 0);
+    EXPECT_EQ(transportMain->MustRefreshList(), 1);
+
+    engine.exitAnswer = 2;
+    EXPECT_TRUE(module->BCLClosed());
+    flush();
+    EXPECT_EQ(module->NbrFormsOpened(), 1);
+    EXPECT_EQ(transportMain->NbrFormsOpened(), transportBefore + 1);
+    transportMain->SetCorvaneLib(nullptr);
+}
+
+TEST_F(EstravaTest, TheSummaryShowsTheLocationsIdentifierAndName) {
+    const int32_t id = addLocation("Bodega Norte");
+    estrava::frmMain* w = open(id);
+    estrava::ExecuteCommand(w, "OpenSummary");
+    EXPECT_EQ(w->ucSummary->lblID()->text(), QString::number(id));
+    auto* name = w->ucSummary->findChild<QLabel*>("lblNombre");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Bodega Norte");
+}

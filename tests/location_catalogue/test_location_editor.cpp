@@ -1,0 +1,427 @@
+// The location editor panel: loading, showing the station fields by way and country,
+// the station picker, saving the row with its address in one transaction, copies,
+// validation, suppression and the entity search.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "Dispatcher.h"
+#include "EstravaFixture.h"
+#include "ObjectRegistry.h"
+#include "clsMain.h"
+#include "frmCatalogo.h"
+#include "ucDomicilio.h"
+#if __has_include("BusinessEntityMain.h")
+#include "BusinessEntityMain.h"
+#define ESTRAVA_TEST_ENTITY_MODULE 1
+#endif
+
+using namespace estrava_test;
+using corvane::Boxes;
+using corvane::Variant;
+
+namespace {
+
+// Answers the station picker with the row of the code once it has listed its rows.
+void pickStation(const QString& code, QStringList* listed = nullptr) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, code, listed] {
+        transport::frmCatalogo* picker = transport::frmCatalogo::Current(estrava::EstravaContext());
+        if (!picker || !picker->isVisible() || picker->lv()->topLevelItemCount() == 0) return;
+        poll->stop();
+        poll->deleteLater();
+        QTreeWidget* lv = picker->lv();
+        for (int i = 0; i < lv->topLevelItemCount(); ++i) {
+            if (listed) *listed << lv->topLevelItem(i)->text(0);
+            if (lv->topLevelItem(i)->text(0) == code) lv->setCurrentItem(lv->topLevelItem(i));
+        }
+        picker->Confirm();
+        if (picker->isVisible()) picker->reject();
+    });
+    poll->start(10);
+}
+
+}  // namespace
+
+TEST_F(EstravaTest, ANewLocationStartsOnRoadWithoutStationOrAddress) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    ASSERT_TRUE(g->DataLoaded());
+    EXPECT_EQ(g->cboTipoTransporte->currentIndex(), 0);
+    EXPECT_EQ(g->cboTipoTransporte->currentText(), "Autotransporte");
+    EXPECT_EQ(g->BusinessEntityID(), 0);
+    EXPECT_EQ(g->AddressDetailID(), 0);
+    EXPECT_EQ(g->ucDomicilio->BusinessEntityID(), 0);
+    for (QWidget* c : {static_cast<QWidget*>(g->txtNumEstacion), static_cast<QWidget*>(g->cmdNumEstacion),
+                       static_cast<QWidget*>(g->txtNombreEstacion), static_cast<QWidget*>(g->cboTipoEstacion),
+                       static_cast<QWidget*>(g->cboNavegacionTrafico)})
+        EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
+    EXPECT_EQ(g->cboNavegacionTrafico->currentText(), "Altura");
+    EXPECT_TRUE(g->lblDeleted->isHidden());
+    EXPECT_FALSE(g->DataHasChanged());
+}
+
+TEST_F(EstravaTest, StationFieldsShowByWayAndCountry) {
+    struct Case {
+        int entity, way;
+        bool station, type, traffic;
+    } cases[] = {
+        {5, 0, false, false, false}, {5, 1, true, true, true},   {5, 2, true, true, false},
+        {5, 3, true, true, false},   {6, 1, true, false, true}, {6, 3, true, false, false},
+    };
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    for (const Case& c : cases) {
+        g->LoadBusinessEntities(c.entity);
+        choose(g->cboTipoTransporte, c.way);
+        EXPECT_EQ(!g->txtNumEstacion->isHidden(), c.station) << c.entity << "/" << c.way;
+        EXPECT_EQ(!g->txtNombreEstacion->isHidden(), c.station) << c.entity << "/" << c.way;
+        EXPECT_EQ(!g->cboTipoEstacion->isHidden(), c.type) << c.entity << "/" << c.way;
+        EXPECT_EQ(!g->cboNavegacionTrafico->isHidden(), c.traffic) << c.entity << "/" << c.way;
+    }
+}
+
+// The picker lists only the stations of the chosen way, and a code with a quote finds
+// its name: the lookup binds the code.
+TEST_F(EstravaTest, StationPickerListsTheWaysStationsAndTakesTheNameWithoutTheCode) {
+    exec("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, Custom2, cboOrder) VALUES "
+         "('CartaPorte_Estaciones', 'PM''9', 'PM''9 - Muelle O''Neill', '02', 0)");
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->LoadBusinessEntities(5);
+    choose(g->cboTipoTransporte, 1);  // sea
+    QStringList listed;
+    pickStation("PM'9", &listed);
+    g->BuscarEstacion();
+    EXPECT_TRUE(listed.contains("PM901"));
+    EXPECT_FALSE(listed.contains("FC901"));
+    EXPECT_EQ(g->txtNumEstacion->text(), "PM'9 - Muelle O'Neill");
+    EXPECT_EQ(g->txtNumEstacion->property("Tag").toString(), "PM'9");
+    EXPECT_EQ(g->txtNombreEstacion->text(), "Muelle O'Neill");
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+
+    g->txtName->setText("Muelle");
+    choose(g->cboTipoEstacion, g->cboTipoEstacion->findData(3));
+    g->cboNavegacionTrafico->setCurrentText("Cabotaje");
+    ASSERT_TRUE(engine.Save(w));
+    EXPECT_EQ(column("NumEstacion", w->ID).text(), "PM'9");
+    EXPECT_EQ(column("NombreEstacion", w->ID).text(), "Muelle O'Neill");
+    EXPECT_EQ(column("TipoEstacion", w->ID).text(), "03");
+    EXPECT_EQ(column("NavegacionTrafico", w->ID).text(), "Cabotaje");
+    EXPECT_EQ(column("TipoTransporteID", w->ID).toLong(), 2);
+
+    // Loaded again, the station shows its list text and keeps its code.
+    estrava::frmMain* again = open(w->ID);
+    EXPECT_EQ(again->ucGeneral->txtNumEstacion->text(), "PM'9 - Muelle O'Neill");
+    EXPECT_EQ(again->ucGeneral->txtNumEstacion->property("Tag").toString(), "PM'9");
+    EXPECT_EQ(again->ucGeneral->cboTipoEstacion->currentData().toInt(), 3);
+    EXPECT_EQ(again->ucGeneral->cboNavegacionTrafico->currentText(), "Cabotaje");
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+}
+
+TEST_F(EstravaTest, StationPickerWantsTheCountryFirst) {
+    estrava::frmMain* w = open();
+    choose(w->ucGeneral->cboTipoTransporte, 3);
+    w->ucGeneral->BuscarEstacion();
+    EXPECT_EQ(Boxes::Last().title, "Número de estación");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("Tiene que seleccionar un 'Remitente/Destinatario'"));
+    EXPECT_EQ(transport::frmCatalogo::Current(estrava::EstravaContext()), nullptr);
+}
+
+TEST_F(EstravaTest, RoadStoresNullsInTheHiddenStationFields) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->txtName->setText("Carretera");
+    g->LoadBusinessEntities(5);
+    choose(g->cboTipoTransporte, 1);
+    g->cboTipoEstacion->setCurrentIndex(0);
+    choose(g->cboTipoTransporte, 0);
+    // Text left behind in the hidden boxes is not stored.
+    g->txtNumEstacion->setText("PM901 - Puerto Prueba");
+    g->txtNumEstacion->setProperty("Tag", "PM901");
+    g->txtNombreEstacion->setText("Puerto Prueba");
+    ASSERT_TRUE(engine.Save(w));
+    for (const char* c : {"NumEstacion", "NombreEstacion", "TipoEstacion", "NavegacionTrafico"})
+        EXPECT_TRUE(column(c, w->ID).isNull()) << c;
+    EXPECT_EQ(column("TipoTransporteID", w->ID).toLong(), 1);
+    EXPECT_EQ(column("AddressDetailID", w->ID).toLong(), 70);  // the entity's first address
+    EXPECT_EQ(column("CreatedBy", w->ID).toLong(), 1);
+    EXPECT_FALSE(column("CreatedOn", w->ID).isNull());
+}
+
+// A new address of the editor is stored first and the row gets the stored identifier,
+// edited or not; its country goes in as the three-letter code.
+TEST_F(EstravaTest, ANewAddressIsStoredBeforeTheRowTakesIt) {
+    for (const bool edited : {true, false}) {
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText(edited ? "Nave 1" : "Nave 2");
+        g->LoadBusinessEntities(5);
+        Boxes::ScriptInput(edited ? "Nave" : "Sin editar");
+        choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->count() - 1);  // "(Añadir dirección)"
+        const int32_t temporary = g->ucDomicilio->AddressDetailID();
+        ASSERT_LT(temporary, 0);
+        if (edited) g->ucDomicilio->txtCalle->setText("Calle Nueva");
+        ASSERT_TRUE(engine.Save(w));
+        const int32_t stored = column("AddressDetailID", w->ID).toLong();
+        EXPECT_GT(stored, 0) << edited;
+        EXPECT_EQ(g->AddressDetailID(), stored);
+        EXPECT_EQ(dl().Dlookup("CountryCode", "orgAddressDetail", "AddressDetailID=?", {Variant(stored)}).text(), "MEX");
+        EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "AddressDetailID=? AND BusinessEntityID=5",
+                               {Variant(stored)})
+                      .text(),
+                  edited ? "Nave" : "Sin editar");
+        // The stored address still carries the key it was made under.
+        QString key;
+        for (const auto& a : *g->ucDomicilio->Domicilios)
+            if (a->AddressDetailID == stored) key = a->Key;
+        EXPECT_EQ(key, "ID" + QString::number(temporary));
+        if (edited) {
+            EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(stored)}).text(),
+                      "Calle Nueva");
+        }
+        delete w;
+    }
+}
+
+// A save that fails writes nothing (neither the addresses nor the row), says so, and
+// leaves the window able to save again: through the host's save and called alone.
+TEST_F(EstravaTest, AFailedSaveLeavesNoRowsAndReports) {
+    for (const bool throughHost : {true, false}) {
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText("Nave");
+        g->LoadBusinessEntities(5);
+        Boxes::ScriptInput("Nave");
+        choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->count() - 1);
+        g->ucDomicilio->txtCalle->setText("Calle Nueva");
+        const int rows = count("cEstrava"), details = count("orgAddressDetail"), links = count("orgAddress");
+        exec("CREATE TRIGGER falla BEFORE INSERT ON cEstrava BEGIN SELECT RAISE(ABORT, 'catálogo cerrado'); END");
+        Boxes::Reset();
+
+        EXPECT_FALSE(throughHost ? engine.Save(w) : g->SaveData());
+        EXPECT_EQ(count("cEstrava"), rows);
+        EXPECT_EQ(count("orgAddressDetail"), details) << throughHost;
+        EXPECT_EQ(count("orgAddress"), links) << throughHost;
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(Boxes::Shown().first().title, "SaveData");
+        EXPECT_TRUE(Boxes::Shown().first().text.contains("catálogo cerrado"));
+        EXPECT_EQ(w->ID, 0);
+        EXPECT_LT(g->ucDomicilio->AddressDetailID(), 0);
+        EXPECT_TRUE(g->DataHasChanged());
+
+        exec("DROP TRIGGER falla");
+        ASSERT_TRUE(engine.Save(w));
+        EXPECT_EQ(count("cEstrava"), rows + 1);
+        EXPECT_EQ(count("orgAddressDetail"), details + 1);
+        EXPECT_GT(w->ID, 0);
+        EXPECT_EQ(column("AddressDetailID", w->ID).toLong(),
+                  dl().ExecuteScalar("SELECT MAX(AddressDetailID) FROM orgAddressDetail").toLong());
+        delete w;
+    }
+}
+
+TEST_F(EstravaTest, SavingWithoutAChangeWritesNothingAndAChangeUpdatesTheSameRow) {
+    const int32_t id = addLocation("Bodega");
+    estrava::frmMain* w = open(id);
+    exec("CREATE TRIGGER nada BEFORE UPDATE OF UbicacionNombre ON cEstrava BEGIN SELECT RAISE(ABORT, 'sin cambios'); "
+         "END");
+    ASSERT_TRUE(engine.Save(w));
+    exec("DROP TRIGGER nada");
+    w->ucGeneral->txtName->setText("Bodega Sur");
+    ASSERT_TRUE(engine.Save(w));
+    EXPECT_EQ(w->ID, id);
+    EXPECT_EQ(count("cEstrava"), 1);
+    EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega Sur");
+}
+
+// Choosing another of the entity's addresses, and nothing else, is a change.
+TEST_F(EstravaTest, AnotherAddressAloneIsAChange) {
+    exec("INSERT INTO orgAddressDetail (AddressDetailID, Street, CountryID) VALUES (71, 'Av. Dos', 412)");
+    exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressTypeID, AddressName, "
+         "IsMainAddress) VALUES (5, 0, 71, 1, 'Patio', -1)");
+    const int32_t id = addLocation("Bodega");
+    estrava::frmMain* w = open(id);
+    ASSERT_FALSE(w->ucGeneral->DataHasChanged());
+    choose(w->ucGeneral->ucDomicilio->cboAddressName, w->ucGeneral->ucDomicilio->cboAddressName->findData(71));
+    EXPECT_TRUE(w->ucGeneral->DataHasChanged());
+    ASSERT_TRUE(engine.Save(w));
+    EXPECT_EQ(column("AddressDetailID", id).toLong(), 71);
+}
+
+TEST_F(EstravaTest, ACopySavedTwiceGivesOneNewRow) {
+    const int32_t original = addLocation("Bodega");
+    auto module = corvane::ObjectRegistry::CreateAs<estrava::clsMain>("Estrava.clsMain");
+    module->ModuleID = 2;
+    module->SetCorvaneLib(&engine);
+    module->OpenNewFormBasedOn(original);
+    estrava::frmMain* w = module->CurrentWindow();
+    ASSERT_TRUE(w);
+    flush();
+    EXPECT_EQ(w->windowTitle(), "Nueva ubicación");
+    EXPECT_EQ(w->ucGeneral->txtName->text(), "Bodega");
+    w->ucGeneral->txtName->setText("Bodega copia");
+    ASSERT_TRUE(engine.Save(w));
+    const int32_t copy = w->ID;
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(w->CopyOfID, 0);
+    w->ucGeneral->txtName->setText("Bodega copia 2");
+    ASSERT_TRUE(engine.Save(w));
+    EXPECT_EQ(w->ID, copy);
+    EXPECT_EQ(count("cEstrava"), 2);
+    EXPECT_EQ(column("UbicacionNombre", original).text(), "Bodega");
+    EXPECT_EQ(column("UbicacionNombre", copy).text(), "Bodega copia 2");
+    EXPECT_EQ(column("AddressDetailID", copy).toLong(), 70);
+}
+
+TEST_F(EstravaTest, ValidationNamesTheFirstMissingField) {
+    struct Case {
+        QString name;
+        int entity;
+        QString message;
+    } cases[] = {{"", 0, "Tiene que asignar un nombre al destino"},
+                 {"", 5, "Tiene que asignar un nombre al destino"},
+                 {"Patio", 0, "Tiene que asignar un remitente/destinatario"}};
+    for (const Case& c : cases) {
+        estrava::frmMain* w = open();
+        w->ucGeneral->txtName->setText(c.name);
+        if (c.entity) w->ucGeneral->LoadBusinessEntities(c.entity);
+        Boxes::Reset();
+        EXPECT_FALSE(w->ucGeneral->ValidData());
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().text, c.message);
+        EXPECT_EQ(Boxes::Last().title, "Ubicación");
+        delete w;
+    }
+}
+
+// The entity chosen by a search outside the list (here a deleted one) is the one
+// stored, and the entity list keeps its binding for the next location.
+TEST_F(EstravaTest, TheChosenEntityIsStoredAndTheListKeepsItsBinding) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    const QString binding = g->cboTipoFigura->property("Tag").toString();
+    g->txtName->setText("Antigua bodega");
+    g->LoadBusinessEntities(7);
+    EXPECT_EQ(g->cboTipoFigura->currentText(), "Antigua");
+    EXPECT_EQ(g->BusinessEntityID(), 7);
+    estrava::ExecuteCommand(w, "SaveAndNew");
+    EXPECT_EQ(count("cEstrava", "BusinessEntityID=7"), 1);
+    // The next location lists every entity again.
+    EXPECT_EQ(g->cboTipoFigura->property("Tag").toString(), binding);
+    EXPECT_EQ(g->cboTipoFigura->count(), count("orgBusinessEntity"));
+}
+
+TEST_F(EstravaTest, TypedTextThatMatchesNoEntityIsDroppedOnNo) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->LoadBusinessEntities(5);
+    ASSERT_EQ(g->ucDomicilio->CountryID(), 412);
+    g->cboTipoFigura->setEditText("Nadie");
+    Boxes::ScriptAnswer(corvane::vb::No);
+    g->TipoFiguraLostFocus();
+    EXPECT_EQ(Boxes::Last().text, "Esta empresa no existe en la lista. ¿Desea buscarla?");
+    EXPECT_EQ(Boxes::Last().title, "Buscar empresa");
+    EXPECT_EQ(g->cboTipoFigura->currentText(), "");
+    EXPECT_EQ(g->BusinessEntityID(), 0);
+    EXPECT_EQ(g->ucDomicilio->CountryID(), 0);
+
+    // Typed text of an entry selects it, without a question.
+    Boxes::Reset();
+    g->cboTipoFigura->setEditText("freight inc");
+    g->TipoFiguraLostFocus();
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    EXPECT_EQ(g->BusinessEntityID(), 6);
+}
+
+TEST_F(EstravaTest, ASuppressedLocationIsShownLocked) {
+    const int32_t id = addLocation("Vieja", 5, 2, "2021-01-01 00:00:00");
+    estrava::frmMain* w = open(id);
+    estrava::ucGeneral* g = w->ucGeneral;
+    EXPECT_TRUE(w->DocSuprimido);
+    EXPECT_FALSE(g->lblDeleted->isHidden());
+    EXPECT_EQ(g->lblDeleted->text(), "SUPRIMIDO");
+    EXPECT_TRUE(g->txtName->isReadOnly());
+    EXPECT_FALSE(g->cboTipoFigura->isEnabled());
+    EXPECT_FALSE(g->cmdTipoFigura->isEnabled());
+    EXPECT_FALSE(g->cmdNumEstacion->isEnabled());
+    EXPECT_TRUE(g->ucDomicilio->DocBloqueado);
+}
+
+TEST_F(EstravaTest, ClearingALoadedPanelLoadsANewLocation) {
+    const int32_t id = addLocation("Bodega", 5, 4);
+    estrava::frmMain* w = open(id);
+    estrava::ucGeneral* g = w->ucGeneral;
+    EXPECT_EQ(g->cboTipoTransporte->currentData().toInt(), 4);
+    g->ClearData();
+    EXPECT_EQ(w->ID, 0);
+    EXPECT_EQ(g->txtName->text(), "");
+    EXPECT_EQ(g->cboTipoTransporte->currentIndex(), 0);
+    EXPECT_EQ(g->BusinessEntityID(), 0);
+    EXPECT_TRUE(g->DataLoaded());
+    EXPECT_TRUE(g->DataHasChanged());
+}
+
+#ifdef ESTRAVA_TEST_ENTITY_MODULE
+namespace {
+// The host's business-entity module, answering what the test tells it.
+class FakeEntities : public corvane::BusinessEntityMain {
+public:
+    static inline int32_t answer = 0;
+    static inline QString asked;
+    void SetCorvaneLib(corvane::CorvaneLib*) override {}
+    QString PrimaryKey() const override { return "BusinessEntityID"; }
+    QString TableName() const override { return "orgBusinessEntity"; }
+    QString QuerySummary() const override { return QString(); }
+    void SetAllIDs(const QString&) override {}
+    void SetConnectionStr(const QString&) override {}
+    void OpenForm(int, const Variant&, bool, intptr_t) override {}
+    int MustRefreshList() const override { return 0; }
+    void SetMustRefreshList(int) override {}
+    int16_t NbrFormsOpened() const override { return 0; }
+    void ExecuteFunction(const QString&) override {}
+    void OpenNewFormBasedOn(int) override {}
+    QString DLLVersion() const override { return "1.0.0"; }
+    bool BCLClosed() override { return true; }
+    void SetOpenFromExternalModule(bool) override {}
+    Variant AllowDeleteRecords() override { return Variant(true); }
+    intptr_t GetPanelPane() override { return 0; }
+    void LoadPaneData(int, const QString&) override {}
+    int GetPanelHeight() override { return 0; }
+    QString AffectDB(int16_t) override { return QString(); }
+    int32_t FindBusinessEntity(const QString& text) override {
+        asked = text;
+        return answer;
+    }
+};
+}  // namespace
+
+TEST_F(EstravaTest, TheSearchAsksTheEntityModuleAndListsWhatItFound) {
+    corvane::ObjectRegistry::Register("BusinessEntity.clsmain", [] { return std::make_shared<FakeEntities>(); });
+    const int32_t id = addLocation("Bodega");
+    estrava::frmMain* w = open(id);
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->cboTipoFigura->setEditText("Flet");
+
+    FakeEntities::answer = 0;
+    Boxes::Reset();
+    g->BuscarEmpresa();
+    EXPECT_EQ(FakeEntities::asked, "Flet");
+    EXPECT_EQ(Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Flet'");
+    EXPECT_EQ(g->BusinessEntityID(), 5);
+
+    FakeEntities::answer = -1;
+    Boxes::Reset();
+    g->BuscarEmpresa();
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    EXPECT_EQ(g->BusinessEntityID(), 5);
+
+    // For a stored location the list holds the found entity alone.
+    FakeEntities::answer = 6;
+    g->BuscarEmpresa();
+    EXPECT_EQ(g->BusinessEntityID(), 6);
+    EXPECT_EQ(g->cboTipoFigura->count(), 1);
+    EXPECT_EQ(g->ucDomicilio->CountryID(), 840);
+}
+#endif

@@ -1,0 +1,479 @@
+// The goods dialog: tabs, weight, "&Aceptar" and "&Cancelar", checks, host products.
+#include <QFocusEvent>
+
+#include "GoodsDialogFixture.h"
+#include "ModuleContext.h"
+#include "ObjectRegistry.h"
+#include "ProductMain.h"
+#include "frmCatalogo.h"
+#include "frmClavesProductosSAT.h"
+#include "frmClavesUnidadSAT.h"
+
+using namespace goodstest;
+using transport::frmMercancia;
+
+namespace {
+
+// The host's product search as the tests answer it: the product to choose, or "0".
+QString g_chosenProduct = "0";
+QString g_searchedFor;
+class FakeProduct : public corvane::ProductMain {
+public:
+    void SetCorvaneLib(corvane::CorvaneLib*) override {}
+    QString PrimaryKey() const override { return "ProductID"; }
+    QString TableName() const override { return "orgProduct"; }
+    QString QuerySummary() const override { return {}; }
+    void SetAllIDs(const QString&) override {}
+    void SetConnectionStr(const QString&) override {}
+    void OpenForm(int, const Variant&, bool, intptr_t) override {}
+    int MustRefreshList() const override { return 0; }
+    void SetMustRefreshList(int) override {}
+    int16_t NbrFormsOpened() const override { return 0; }
+    void ExecuteFunction(const QString&) override {}
+    void OpenNewFormBasedOn(int) override {}
+    QString DLLVersion() const override { return {}; }
+    bool BCLClosed() override { return true; }
+    void SetOpenFromExternalModule(bool) override {}
+    Variant AllowDeleteRecords() override { return Variant(true); }
+    intptr_t GetPanelPane() override { return 0; }
+    void LoadPaneData(int, const QString&) override {}
+    int GetPanelHeight() override { return 0; }
+    QString AffectDB(int16_t) override { return {}; }
+    QString FindProducts() override {
+        g_searchedFor = ProductName;
+        return g_chosenProduct;
+    }
+};
+const corvane::Registrar fakeProduct("Product.clsMain", [] { return std::make_shared<FakeProduct>(); });
+
+// Every field of a line and of its lists, as text, to compare a line with itself.
+QString dump(const transport::clsMercancia& m) {
+    QStringList out;
+    for (const auto& f : transport::clsMercancia::FieldList()) out << f.name + "=" + f.get(m).text();
+    const auto list = [&](const char* name, const auto& items, QStringList fields) {
+        for (const auto& item : *items) {
+            QStringList v{item->Key};
+            for (const QString& f : fields) v << item->Value(Variant(f)).text();
+            out << QString(name) + "[" + v.join("|") + "]";
+        }
+    };
+    const QStringList q{"ID", "Cantidad", "OrigenUbicacionID", "DestinoUbicacionID", "CvesTransporte"};
+    const QStringList g{"ID", "NumeroGuiaIdentificacion", "DescripGuiaIdentificacion", "PesoGuiaIdentificacion"};
+    const QStringList p{"ID", "Pedimento"};
+    list("Q", m.CantidadesTransporta(), q);
+    list("Qx", m.CantidadesTransportaDeleted(), q);
+    list("G", m.GuiasIdentificacion(), g);
+    list("Gx", m.GuiasIdentificacionDeleted(), g);
+    list("P", m.Pedimentos(), p);
+    list("Px", m.PedimentosDeleted(), p);
+    return out.join("\n");
+}
+
+void chooseUnit(frmMercancia* d, const QString& unit) {
+    d->cboUnidad->setCurrentIndex(d->cboUnidad->findText(unit));
+    ASSERT_GE(d->cboUnidad->currentIndex(), 0) << unit.toStdString();
+    emit d->cboUnidad->activated(d->cboUnidad->currentIndex());
+}
+
+// Answers the code-list picker with its first entry once it has filled its list (its
+// filling lets pending events run first).
+void pickFirstCode() {
+    QTimer::singleShot(0, [] {
+        transport::frmCatalogo* picker = transport::frmCatalogo::Current(transport::TransportContext());
+        if (!picker || picker->lv()->topLevelItemCount() == 0) return pickFirstCode();
+        picker->lv()->setCurrentItem(picker->lv()->topLevelItem(0));
+        picker->Confirm();
+    });
+}
+
+void leaveWeight(frmMercancia* d) {
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->txtPesoEnKg, &out);
+}
+
+}  // namespace
+
+class GoodsDialog : public GoodsDialogTest {
+protected:
+    void SetUp() override {
+        g_chosenProduct = "0";
+        g_searchedFor.clear();
+    }
+};
+
+TEST_F(GoodsDialog, TabsFollowTheProductKeyTheModesAndTheInternationalFlag) {
+    auto line = std::make_shared<transport::clsMercancia>();
+    frmMercancia* d = open(line);
+    EXPECT_EQ(d->windowTitle(), "Mercancia");
+    EXPECT_FALSE(d->TabVisible(frmMercancia::TabInternacional));
+    EXPECT_FALSE(d->TabVisible(frmMercancia::TabDetalle));
+    struct Case {
+        const char* text;  // the key field as shown
+        bool guias, peligroso;
+    };
+    // In order: the guides tab keeps its state when the key is emptied.
+    const Case cases[] = {
+        {"10101502 - Perros", true, true},         // flagged "1"
+        {"24112701 - Tarima", false, true},        // flagged "0,1"; prefix 241127 hides the guides
+        {"01010101 - Gatos vivos", true, false},   // flagged "0"
+        {"31181701 - Empaques", false, false},     // no flag; the key 31181701 hides the guides
+        {"", false, false},                        // empty: the guides stay as they were
+        {"31181702 - Empaque", true, false},       // differs only in the last digit
+        {"1010", true, false},                     // shorter than 8 characters
+        {"99999999 - Ninguna", true, false},       // not in the catalogue
+    };
+    for (const Case& c : cases) {
+        d->txtBienesTransp->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(d->TabVisible(frmMercancia::TabGuias), c.guias) << c.text;
+        EXPECT_EQ(d->TabVisible(frmMercancia::TabMaterialPeligroso), c.peligroso) << c.text;
+        EXPECT_TRUE(d->TabVisible(frmMercancia::TabCantidad));
+        EXPECT_TRUE(d->TabVisible(frmMercancia::TabDimensiones));
+    }
+    delete d;
+
+    Modes intlSea;
+    intlSea.intl = true;
+    intlSea.sea = true;
+    d = open(line, intlSea);
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabInternacional));
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabDetalle));
+    EXPECT_FALSE(d->imgInternacional->isHidden());
+    EXPECT_FALSE(d->imgInternacionalEntrada->isHidden());
+    EXPECT_TRUE(d->imgInternacionalSalida->isHidden());
+    EXPECT_FALSE(d->imgMaritimo->isHidden());
+    EXPECT_TRUE(d->imgAereo->isHidden());
+    EXPECT_LT(d->imgAutotransporte->x(), d->imgMaritimo->x());  // in a row from the right
+}
+
+TEST_F(GoodsDialog, HazardousFieldsAppearInTurnAndAnEmptyMarkStaysNo) {
+    auto line = storedLine();
+    line->MaterialPeligroso.clear();  // as an import leaves it
+    line->BienesTransp = "10101502";
+    frmMercancia* d = open(line);
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabMaterialPeligroso));
+    EXPECT_EQ(d->cboMaterialPeligroso->currentText(), "No");
+    EXPECT_TRUE(d->txtCveMaterialPeligroso->isHidden());
+    d->cboMaterialPeligroso->setCurrentIndex(1);
+    EXPECT_FALSE(d->txtCveMaterialPeligroso->isHidden());
+    EXPECT_TRUE(d->txtEmbalaje->isHidden());
+    d->txtCveMaterialPeligroso->setText("Amoniaco anhidro");
+    d->ShowHideMaterialPeligroso();
+    EXPECT_FALSE(d->txtEmbalaje->isHidden());
+    EXPECT_FALSE(d->txtDescripEmbalaje->isHidden());
+    d->cboMaterialPeligroso->setCurrentIndex(0);
+    EXPECT_TRUE(d->txtEmbalaje->isHidden());
+
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->MaterialPeligroso, "No");
+}
+
+TEST_F(GoodsDialog, WeightFollowsUnitQuantityAndTheTypedWeight) {
+    // A line of product 2 (50 kg a sack, no conversion to boxes): the factor 0 counts as 1.
+    auto fresh = std::make_shared<transport::clsMercancia>();
+    fresh->ProductID = 2;
+    frmMercancia* d = open(fresh);
+    EXPECT_EQ(d->UnitWeight(), "");
+    chooseUnit(d, "Caja");
+    EXPECT_EQ(d->txtCantidad->text(), "1");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "50");
+    EXPECT_EQ(d->UnitWeight(), "50");
+    d->txtCantidad->setText("3");  // a quantity change on the new line
+    EXPECT_EQ(d->txtPesoEnKg->text(), "150");
+    delete d;
+
+    // Product 1: 2.5 kg a piece, 12 pieces a box.
+    auto boxed = std::make_shared<transport::clsMercancia>();
+    boxed->ProductID = 1;
+    boxed->Cantidad = 2;
+    d = open(boxed);
+    chooseUnit(d, "Caja");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "60");
+    EXPECT_EQ(d->UnitWeight(), "30");
+    delete d;
+
+    // No product: a unit choice changes nothing.
+    d = open(std::make_shared<transport::clsMercancia>());
+    chooseUnit(d, "Caja");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "0");
+    EXPECT_EQ(d->txtCantidad->text(), "0");
+    delete d;
+
+    // A stored line of 4 units and 100 kg: a new quantity scales its weight.
+    auto stored = storedLine();
+    d = open(stored);
+    EXPECT_EQ(d->UnitWeight(), "25");
+    d->txtCantidad->setText("6");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "150");
+    // Leaving the box: a typed weight sets the unit weight; with no quantity the quantity
+    // becomes 1 and the typed weight stays.
+    d->txtPesoEnKg->setText("90");
+    leaveWeight(d);
+    EXPECT_EQ(d->UnitWeight(), "15");
+    d->txtCantidad->setText("0");
+    d->txtPesoEnKg->setText("30");
+    leaveWeight(d);
+    EXPECT_EQ(d->txtCantidad->text(), "1");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "30");
+    EXPECT_EQ(d->UnitWeight(), "30");
+    d->txtPesoEnKg->setText("0");
+    leaveWeight(d);
+    EXPECT_EQ(d->UnitWeight(), "");
+    delete d;
+
+    // Without a unit weight a new quantity leaves the weight as it is.
+    auto weighed = std::make_shared<transport::clsMercancia>();
+    weighed->PesoEnKg = 80;
+    d = open(weighed);
+    d->txtCantidad->setText("2");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "80");
+}
+
+TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
+    for (bool intl : {false, true}) {
+        auto line = storedLine();
+        Modes m;
+        m.intl = intl;
+        frmMercancia* d = open(line, m);
+        EXPECT_EQ(d->txtBienesTransp->text(), "1010101 - Gatos vivos de raza");
+        EXPECT_EQ(d->txtClaveUnidad->text(), "H87 - Pieza");
+        EXPECT_EQ(d->cboMoneda->currentText(), QString::fromUtf8("Dólar americano"));
+        EXPECT_EQ(d->cboUnidadDimension->currentText(), "cm");  // the line has none
+        d->txtCantidad->setText("3");
+        d->txtDescripcion->setText("Gatos persas");
+        d->txtBienesTransp->setProperty("Tag", "10101502");  // the key, never the text shown
+        d->txtBienesTransp->setText("otra cosa");
+        d->txtValorMercancia->setText("1250.75");
+        d->cboMoneda->setCurrentIndex(d->cboMoneda->findText("Peso Mexicano"));
+        d->cboUnidad->setEditText("Caja");
+        d->txtClaveSTCC->setText("123456");
+        d->cboMaterialPeligroso->setCurrentIndex(1);
+        d->txtCveMaterialPeligroso->setProperty("Tag", "1005");
+        d->txtEmbalaje->setProperty("Tag", "4G");
+        d->txtDescripEmbalaje->setText("Bidones");
+        d->txtFraccionArancelaria->setProperty("Tag", "01012101");
+        d->txtUUIDComercioExt->setText("6F4E2A1B-1111-2222-3333-444455556666");
+        d->txtLongitud->setText("30");
+        d->txtAltura->setText("20.5");
+        d->txtAnchura->setText("10");
+        d->txtUnidadPesoMerc->setProperty("Tag", "KGM");
+        d->txtPesoBruto->setText("5");
+        d->txtPesoNeto->setText("7");
+        d->txtNumPiezas->setText("2.5");
+        ASSERT_TRUE(d->Accept());
+        EXPECT_FALSE(d->Cancelled);
+        EXPECT_TRUE(d->isHidden());
+        EXPECT_EQ(line->Cantidad, 3);
+        EXPECT_EQ(line->Descripcion, "Gatos persas");
+        EXPECT_EQ(line->BienesTransp, "10101502");
+        EXPECT_EQ(line->ClaveUnidad, "H87");
+        EXPECT_EQ(line->PesoEnKg, 75);  // 3 units of 25 kg
+        EXPECT_EQ(line->ValorMercancia, 1250.75);
+        EXPECT_EQ(line->Moneda, "MXN");
+        EXPECT_EQ(line->Unidad, "Caja");
+        EXPECT_EQ(line->ClaveSTCC, "123456");
+        EXPECT_EQ(line->MaterialPeligroso, QString::fromUtf8("Sí"));
+        EXPECT_EQ(line->CveMaterialPeligroso, "1005");
+        EXPECT_EQ(line->Embalaje, "4G");
+        EXPECT_EQ(line->DescripEmbalaje, "Bidones");
+        EXPECT_EQ(line->FraccionArancelaria, intl ? "01012101" : "");
+        EXPECT_EQ(line->UUIDComercioExt, intl ? "6F4E2A1B-1111-2222-3333-444455556666" : "");
+        EXPECT_EQ(line->DimensionUnidad, "cm");
+        EXPECT_EQ(line->Dimensiones, "30/20.5/10cm");
+        EXPECT_EQ(line->Detalle().UnidadPesoMerc, "KGM");
+        EXPECT_EQ(line->Detalle().PesoTara, -2);  // copied although the detail tab is hidden
+        EXPECT_EQ(line->Detalle().NumPiezas, 2);  // halves go to the even neighbour
+        EXPECT_EQ(line->ProductID, 2);
+        EXPECT_EQ(line->ID, 70);
+        EXPECT_EQ(line->Key, "ID70");
+        delete d;
+    }
+}
+
+TEST_F(GoodsDialog, CancelLeavesTheLineExactlyAsItWas) {
+    auto line = storedLine();
+    const QString before = dump(*line);
+    frmMercancia* d = open(line);
+    // Everything that used to reach the line at once: quantity, product, weight unit and
+    // the grids (an edit, an addition and a removal of a stored row in each).
+    d->txtCantidad->setText("9");
+    g_chosenProduct = "1";
+    d->FindProduct();
+    EXPECT_EQ(d->Working()->ProductID, 1);
+    pickFirstCode();
+    d->txtUnidadPesoMerc->setProperty("Tag", "");
+    d->ChooseUnidadPesoMerc();
+    EXPECT_EQ(d->Working()->Detalle().UnidadPesoMerc, "KGM");
+    for (corvane::UnboundGrid* g : {d->jgdCantidadTransportada, d->jgdGuias, d->jgdPedimentos}) {
+        g->EditCell(1, g->Column(2).Key, Variant("7"));
+        g->Update();
+        g->EditCell(0, g->Column(2).Key, Variant("8"));
+        g->Update();
+        g->SetRow(1);
+        EXPECT_TRUE(g->DeleteSelected());
+    }
+    EXPECT_EQ(d->Working()->PedimentosDeleted()->Count(), 1);
+    d->cmdCancel->click();
+    EXPECT_TRUE(d->Cancelled);
+    EXPECT_EQ(dump(*line), before);
+}
+
+TEST_F(GoodsDialog, SubGridsListTheLocationsAndModesAndRecordRemovedRows) {
+    Modes roadAndRail;
+    roadAndRail.rail = true;
+    auto line = storedLine();
+    frmMercancia* d = open(line, roadAndRail);
+    corvane::UnboundGrid* q = d->jgdCantidadTransportada;
+    const auto entries = [&](const char* key) {
+        QStringList out;
+        for (const auto& [value, text] : q->Column(key).ValueList) out << value.text() + "=" + text;
+        return out.join(",");
+    };
+    EXPECT_EQ(entries("OrigenUbicacionID"), "1=Bodega Norte");
+    EXPECT_EQ(entries("DestinoUbicacionID"), "2=Cliente Sur,3=Cliente Este");
+    EXPECT_EQ(entries("CvesTransporte"), QString::fromUtf8("1=01 - Autotransporte,4=04 - Transporte Ferroviario"));
+    EXPECT_TRUE(q->Column("CvesTransporte").Visible);
+    EXPECT_FALSE(q->Column("ID").Visible);
+    EXPECT_EQ(q->ItemCount(), 1);
+    EXPECT_EQ(q->CellText(1, q->ColumnIndex("OrigenUbicacionID")), "Bodega Norte");
+    EXPECT_EQ(d->jgdPedimentos->CellText(1, 2), "21  47  3807  8003832");
+
+    // A new row: a temporary key, stored as a new row at the save; removed, it leaves no trace.
+    d->jgdGuias->EditCell(0, "NumeroGuiaIdentificacion", Variant("G-2"));
+    d->jgdGuias->Update();
+    auto guias = d->Working()->GuiasIdentificacion();
+    ASSERT_EQ(guias->Count(), 2);
+    EXPECT_EQ(guias->Item(2)->Key, "ID-2");
+    EXPECT_EQ(guias->Item(2)->ID, 0);
+    d->jgdGuias->SetRow(2);
+    d->jgdGuias->DeleteSelected();
+    EXPECT_EQ(d->Working()->GuiasIdentificacionDeleted()->Count(), 0);
+    // A stored row: its key and ID wait in the list of removed rows.
+    d->jgdPedimentos->SetRow(1);
+    d->jgdPedimentos->DeleteSelected();
+    ASSERT_TRUE(d->Accept());
+    ASSERT_EQ(line->PedimentosDeleted()->Count(), 1);
+    EXPECT_EQ(line->PedimentosDeleted()->Item(1)->Key, "ID51");
+    EXPECT_EQ(line->PedimentosDeleted()->Item(1)->ID, 51);
+    EXPECT_EQ(line->Pedimentos()->Count(), 0);
+    EXPECT_EQ(line->GuiasIdentificacion()->Count(), 1);
+    delete d;
+
+    d = open(storedLine());  // road only
+    EXPECT_FALSE(d->jgdCantidadTransportada->Column("CvesTransporte").Visible);
+    EXPECT_EQ(d->jgdCantidadTransportada->Column("CvesTransporte").ValueList.size(), 1);
+}
+
+TEST_F(GoodsDialog, OkRefusesANumberThatIsNotOneAndAMissingCurrency) {
+    struct Case {
+        QLineEdit* frmMercancia::*box;
+        const char* text;
+        int tab;  // the tab brought to the front, -1 none
+    };
+    const Case cases[] = {
+        {&frmMercancia::txtCantidad, "tres", -1},
+        {&frmMercancia::txtPesoEnKg, "12,5", -1},
+        {&frmMercancia::txtValorMercancia, "$100", -1},
+        {&frmMercancia::txtLongitud, "1/2", frmMercancia::TabDimensiones},
+        {&frmMercancia::txtPesoBruto, "x", frmMercancia::TabDetalle},
+        {&frmMercancia::txtNumPiezas, "1e12", frmMercancia::TabDetalle},
+    };
+    Modes sea;
+    sea.sea = true;
+    for (const Case& c : cases) {
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        const QString before = dump(*line);
+        frmMercancia* d = open(line, sea);
+        (d->*c.box)->setText(c.text);
+        EXPECT_FALSE(d->Accept()) << c.text;
+        EXPECT_TRUE(d->Cancelled);
+        EXPECT_FALSE(d->isHidden());
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << c.text;
+        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        EXPECT_TRUE(corvane::Boxes::Last().text.contains(c.text)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(d->focusWidget(), d->*c.box) << c.text;
+        if (c.tab >= 0) EXPECT_EQ(d->SSTab->currentIndex(), c.tab) << c.text;
+        EXPECT_EQ(dump(*line), before);
+        delete d;
+    }
+
+    corvane::Boxes::Reset();
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    d->txtCantidad->setText("  ");  // empty counts as 0
+    d->cboMoneda->setCurrentIndex(-1);
+    EXPECT_FALSE(d->Accept());
+    EXPECT_EQ(corvane::Boxes::Last().text, "Seleccione la moneda de la mercancía.");
+    EXPECT_EQ(d->focusWidget(), d->cboMoneda);
+    EXPECT_EQ(line->Moneda, "USD");
+}
+
+TEST_F(GoodsDialog, FindingAProductFillsTheDialogAndReachesTheLineOnlyAtOk) {
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    d->txtProductKey->setText("P-1");
+    d->FindProduct();  // nothing chosen
+    EXPECT_EQ(g_searchedFor, "P-1");
+    EXPECT_EQ(d->txtDescripcion->text(), "Gatos");
+    g_chosenProduct = "1";
+    d->txtCantidad->setText("2");
+    d->FindProduct();
+    EXPECT_EQ(d->txtProductKey->text(), "P-100");
+    EXPECT_EQ(d->txtDescripcion->text(), "Perros de juguete");
+    EXPECT_EQ(d->txtBienesTransp->text(), QString::fromUtf8("10101502 - Perros vivos para CAMIÓN"));
+    EXPECT_EQ(d->txtBienesTransp->property("Tag").toString(), "10101502");
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabMaterialPeligroso));
+    EXPECT_EQ(d->txtClaveUnidad->text(), "H87 - Pieza");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "5");
+    EXPECT_EQ(d->UnitWeight(), "2.5");
+    EXPECT_EQ(d->txtValorMercancia->text(), "99.5");
+    EXPECT_EQ(d->cboMoneda->currentText(), QString::fromUtf8("Dólar americano"));
+    EXPECT_EQ(d->cboUnidad->currentText(), "Pieza");
+    EXPECT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8("Sí"));
+    EXPECT_EQ(d->txtCveMaterialPeligroso->text(), "Amoniaco anhidro");
+    EXPECT_EQ(d->txtEmbalaje->property("Tag").toString(), "4G");
+    EXPECT_EQ(d->txtLongitud->text(), "30");
+    EXPECT_EQ(line->ProductID, 2);
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->ProductID, 1);
+    EXPECT_EQ(line->BienesTransp, "10101502");
+}
+
+TEST_F(GoodsDialog, KeyButtonsTakeThePickedKeyAndALockedDocumentDisablesThem) {
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    // The product-key browser, cancelled and then confirmed.
+    QTimer::singleShot(0, [] { transport::frmClavesProductosSAT::Current()->cmdCancel->click(); });
+    d->ChooseClaveProdServ();
+    EXPECT_EQ(d->txtBienesTransp->property("Tag").toString(), "1010101");
+    QTimer::singleShot(0, [] {
+        auto* b = transport::frmClavesProductosSAT::Current();
+        b->txtFind->setText("perros");
+        b->SearchClaves(b->txtFind->text());
+        for (int i = 0; i < b->lv->topLevelItemCount(); ++i)
+            if (b->lv->topLevelItem(i)->text(0) == "10101502") b->lv->setCurrentItem(b->lv->topLevelItem(i));
+        b->cmdOK->click();
+    });
+    d->ChooseClaveProdServ();
+    EXPECT_EQ(d->txtBienesTransp->text(), QString::fromUtf8("10101502 - Perros vivos para CAMIÓN"));
+    EXPECT_EQ(d->txtBienesTransp->property("Tag").toString(), "10101502");
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabMaterialPeligroso));
+    QTimer::singleShot(0, [] {
+        auto* p = transport::frmClavesUnidadSAT::Current();
+        p->txtFind->setText("kgm");
+        p->lv->setCurrentItem(p->lv->topLevelItem(0));
+        p->cmdOK->click();
+    });
+    d->ChooseClaveUnidad();
+    EXPECT_EQ(d->txtClaveUnidad->text(), "KGM - Kilogramo");
+    EXPECT_EQ(d->txtClaveUnidad->property("Tag").toString(), "KGM");
+    delete d;
+
+    window.AllowEdit = false;
+    d = open(storedLine());
+    for (QPushButton* b : {d->cmdFindProduct, d->cmdClaveProdServ, d->cmdClaveUnidad, d->cmdCveMaterialPeligroso,
+                           d->cmdEmbalaje, d->cmdFraccionArancelaria, d->cmdUnidadPesoMerc})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QPushButton* b : {d->cmdEditProduct, d->cmdOK, d->cmdCancel}) EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(d->jgdGuias->AllowAddNew());
+}

@@ -1,0 +1,258 @@
+// The SAT product-key browser and the unit-key picker.
+#include <QKeyEvent>
+#include <QTest>
+
+#include "ClaveProdServSearch.h"
+#include "GoodsDialogFixture.h"
+#include "frmClavesProductosSAT.h"
+#include "frmClavesUnidadSAT.h"
+
+using namespace goodstest;
+using transport::frmClavesProductosSAT;
+using transport::frmClavesUnidadSAT;
+
+namespace {
+
+QStringList listed(const QTreeWidget* lv, int column = 0) {
+    QStringList out;
+    for (int i = 0; i < lv->topLevelItemCount(); ++i) out << lv->topLevelItem(i)->text(column);
+    return out;
+}
+
+// The tree as "text" lines indented by depth.
+QStringList tree(const QTreeWidget* tv) {
+    QStringList out;
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* n, int depth) {
+        out << QString(depth * 2, ' ') + n->text(0) + (n->isExpanded() ? "" : " (closed)");
+        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i), depth + 1);
+    };
+    for (int i = 0; i < tv->topLevelItemCount(); ++i) walk(tv->topLevelItem(i), 0);
+    return out;
+}
+
+QTreeWidgetItem* row(const QTreeWidget* lv, const QString& clave) {
+    for (int i = 0; i < lv->topLevelItemCount(); ++i)
+        if (lv->topLevelItem(i)->text(0) == clave) return lv->topLevelItem(i);
+    return nullptr;
+}
+
+}  // namespace
+
+class KeyBrowser : public GoodsDialogTest {
+protected:
+    frmClavesProductosSAT* browse(const QString& start = QString()) {
+        auto* b = new frmClavesProductosSAT;
+        b->Clave = start;
+        b->show();
+        return b;
+    }
+    QStringList search(frmClavesProductosSAT* b, const QString& text, bool favourites = false) {
+        b->chkFilterFavorites->setChecked(favourites);
+        b->SearchClaves(text);
+        return listed(b->lv);
+    }
+};
+
+TEST_F(KeyBrowser, WordsAreSearchedTogetherBoundAndWithoutCaseOrAccents) {
+    frmClavesProductosSAT* b = browse();
+    EXPECT_EQ(b->windowTitle(), "Claves de Productos del SAT");
+    EXPECT_EQ(listed(b->lv), QStringList{"00000001"});  // empty start: the keys outside the tree
+    EXPECT_TRUE(b->lv->topLevelItem(0)->isSelected());
+    EXPECT_EQ(b->tv->topLevelItemCount(), 0);
+    struct Case {
+        const char* text;
+        QStringList claves;
+    };
+    const Case cases[] = {
+        {"vivos perros", {"10101502"}},                 // both words, in either order
+        {"PERROS camion", {"10101502"}},                // letter case and accents do not matter
+        {"perros  vivos", {"10101502"}},                // two spaces: an empty word that everything holds
+        {"gatos", {"10101501", "01010101"}},            // levels 4 and 5; the hierarchy above is not listed
+        {"hurones", {"00000001"}},                      // not for Carta Porte: nothing, so the keys outside
+        {"p", {"00000001"}},                            // one character: no search
+        {"O'Brien", {"31181702"}},                      // a quote is a letter
+        {"' OR '1'='1", {"00000001"}},
+        {"50%", {"24112701"}},                          // "%" is itself, not "50" and anything
+        {"500", {"50001000"}},
+        {"n_x", {"31181702"}},                          // "_" is itself
+        {"o_b", {"00000001"}},
+        {"g5 1010101", {"01010101"}},                   // the complete key and the key are searched too
+    };
+    for (const Case& c : cases) EXPECT_EQ(search(b, QString::fromUtf8(c.text)), c.claves) << c.text;
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM engRefClaveProdServ").toLong(), 13);
+}
+
+TEST_F(KeyBrowser, FavouritesKeepToTheCompanysKeysAndTheirChildren) {
+    const int owner = db.engine().OwnedBusinessEntityID();
+    sql("INSERT INTO orgClaveProdServFavorite (ClaveProdServID, IsFavorite, BusinessEntityID) VALUES (6, 1, ?), "
+        "(8, 1, ?), (12, 0, ?), (10, 1, ?)",
+        {Variant(owner), Variant(owner), Variant(owner), Variant(owner + 1)});
+    frmClavesProductosSAT* b = browse();
+    EXPECT_EQ(search(b, "vivos", true), QStringList({"10101502"}));
+    EXPECT_EQ(search(b, "tarima", true), QStringList({"24112700", "24112701"}));  // the class and its key
+    EXPECT_EQ(search(b, "aceite", true), QStringList({"00000001"}));  // not a favourite (0)
+    EXPECT_EQ(search(b, "empaques", true), QStringList({"00000001"}));  // another company's
+    b->chkFilterFavorites->setChecked(false);
+    b->txtFind->setText("vivos");
+    b->chkFilterFavorites->click();  // a click searches at once
+    EXPECT_EQ(listed(b->lv), QStringList({"10101502"}));
+}
+
+TEST_F(KeyBrowser, AKeyThatMayNotBeChosenShowsRedWithoutItsMarkAndIsRefused) {
+    frmClavesProductosSAT* b = browse("tarima");
+    ASSERT_EQ(listed(b->lv), QStringList({"24112700", "24112701"}));
+    QTreeWidgetItem* key = row(b->lv, "24112701");
+    EXPECT_EQ(key->text(1), "Tarima de madera 50% pino ");
+    EXPECT_EQ(key->foreground(0).color(), QColor(255, 0, 0));
+    EXPECT_EQ(key->foreground(1).color(), QColor(255, 0, 0));
+    b->lv->setCurrentItem(key);
+    b->cmdOK->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("Esta clave no está habilitada para usarse en un XML"));
+    EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+    EXPECT_TRUE(b->Cancelled);
+    EXPECT_FALSE(b->isHidden());
+
+    // In the tree: the class and the key are refused as well.
+    b->BuildTree(key);
+    QTreeWidgetItem* clase = b->tv->topLevelItem(0)->child(0)->child(0)->child(0)->child(0);
+    ASSERT_TRUE(clase);
+    EXPECT_EQ(clase->text(0), "24112700 - Tarimas ");
+    for (QTreeWidgetItem* node : {clase, clase->child(0)}) {
+        corvane::Boxes::Reset();
+        b->tv->setCurrentItem(node);
+        b->ChooseTreeNode();
+        EXPECT_EQ(corvane::Boxes::Shown().size(), 1) << node->text(0).toStdString();
+        EXPECT_TRUE(b->Cancelled);
+    }
+
+    // No row selected.
+    corvane::Boxes::Reset();
+    b->lv->clearSelection();
+    b->Confirm();
+    EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que escoger un elemento en la lista");
+}
+
+TEST_F(KeyBrowser, TheTreeShowsThePathOfAKeyAndChoosesKeysAndClasses) {
+    frmClavesProductosSAT* b = browse("gatos");
+    b->BuildTree(row(b->lv, "01010101"));  // a key of level 5
+    EXPECT_EQ(tree(b->tv), QStringList({"Claves Productos SAT", "  Material vivo vegetal y animal",
+                                        "    10100000 - Animales vivos", "      10101500 - Animales de granja",
+                                        "        10101501 - Gatos y perros", "          1010101 - Gatos vivos de raza"}));
+    b->BuildTree(row(b->lv, "10101501"));  // a class: its children usable in a Carta Porte
+    EXPECT_EQ(tree(b->tv).mid(4),
+              QStringList({"        10101501 - Gatos y perros", "          1010101 - Gatos vivos de raza",
+                           "          10101502 - Perros vivos para CAMIÓN", "          31181701 - Empaques de espuma",
+                           "          31181702 - Empaque de O'Brien_x", "          50001000 - Aceite de oliva 500ml"}));
+    // A family does nothing; a class is chosen.
+    QTreeWidgetItem* familia = b->tv->topLevelItem(0)->child(0)->child(0)->child(0);
+    b->tv->setCurrentItem(familia);
+    b->ChooseTreeNode();
+    EXPECT_TRUE(b->Cancelled);
+    b->tv->setCurrentItem(familia->child(0));
+    b->ChooseTreeNode();
+    EXPECT_FALSE(b->Cancelled);
+    EXPECT_EQ(b->Clave, "10101501 - Gatos y perros");
+    delete b;
+
+    // A key outside the hierarchy: its node is the entry itself, so it can be chosen.
+    b = browse();
+    b->BuildTree(b->lv->topLevelItem(0));
+    EXPECT_EQ(tree(b->tv), QStringList({"Claves Productos SAT", QString::fromUtf8("  00000001 - Clave fuera de catálogo")}));
+    b->tv->setCurrentItem(b->tv->topLevelItem(0)->child(0));
+    b->ChooseTreeNode();
+    EXPECT_FALSE(b->Cancelled);
+    EXPECT_EQ(b->Clave, QString::fromUtf8("00000001 - Clave fuera de catálogo"));
+    delete b;
+
+    // OK on a row: the key in eight digits and the description.
+    b = browse("raza");
+    EXPECT_EQ(listed(b->lv, 2), QStringList({QString::fromUtf8("Estímulo 8%")}));
+    b->cmdOK->click();
+    EXPECT_EQ(b->Clave, "01010101 - Gatos vivos de raza");
+    EXPECT_FALSE(b->Cancelled);
+}
+
+TEST_F(KeyBrowser, TypingSearchesOnceOnTheSeventhTickAfterTheLastKey) {
+    frmClavesProductosSAT* b = browse();
+    b->Timer->stop();  // the test drives the ticks
+    for (const char* key : {"p", "e", "r", "r", "o"}) {
+        QTest::keyClicks(b->txtFind, key);
+        b->Timer->stop();
+        b->Tick();
+        b->Tick();
+    }
+    EXPECT_EQ(b->txtFind->text(), "perro");
+    EXPECT_EQ(b->TimerTicks, 2);
+    for (int i = 0; i < 4; ++i) b->Tick();
+    EXPECT_EQ(listed(b->lv), QStringList({"00000001"}));  // six ticks: not yet
+    b->Tick();
+    EXPECT_EQ(listed(b->lv), QStringList({"10101501", "10101502"}));
+    EXPECT_EQ(b->TimerTicks, 0);
+    EXPECT_FALSE(b->Timer->isActive());
+}
+
+TEST_F(KeyBrowser, TheSearchTextIsFoldedAsTheCatalogueKeepsIt) {
+    const QString text = QString::fromUtf8("ÁÉÍÓÚÜÑ áéíóúüñ ABC xyz àöç 123");
+    sql("INSERT INTO engRefClaveProdServ (ID, Clave, Descripcion, ClaveCompleta) VALUES (99, 5, ?, 'AB')", {Variant(text)});
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Busqueda FROM engRefClaveProdServ WHERE ID=99").text(),
+              transport::FoldSearchText("AB " + text + " 5"));
+    EXPECT_EQ(transport::FoldSearchText(text), QString::fromUtf8("aeiouun aeiouun abc xyz àöç 123"));
+}
+
+class UnitPicker : public GoodsDialogTest {
+protected:
+    frmClavesUnidadSAT* pick() {
+        auto* p = new frmClavesUnidadSAT;
+        p->show();
+        return p;
+    }
+    void TearDown() override { frmClavesUnidadSAT::Catalogue().Clear(); }
+};
+
+TEST_F(UnitPicker, FiltersKeyAndNameInMemoryIgnoringLetterCase) {
+    frmClavesUnidadSAT::Catalogue().Clear();
+    frmClavesUnidadSAT* p = pick();
+    EXPECT_EQ(p->windowTitle(), QString::fromUtf8("Catálogo de unidades"));
+    EXPECT_EQ(listed(p->lv), QStringList({"XBX", "KGM", "H87", "LTR"}));  // by name
+    struct Case {
+        const char* filter;
+        QStringList claves;
+    };
+    const Case cases[] = {
+        {"kilo", {"KGM"}},
+        {"LITRO", {"LTR"}},
+        {"87pie", {"H87"}},           // across the end of the key and the start of the name
+        {"masa", {}},                 // the description is not searched
+        {"pza", {}},                  // ... nor the symbol
+        {" pieza", {}},               // a leading blank is kept
+        {"", {"XBX", "KGM", "H87", "LTR"}},
+    };
+    for (const Case& c : cases) {
+        p->txtFind->setText(QString::fromUtf8(c.filter));
+        EXPECT_EQ(listed(p->lv), c.claves) << c.filter;
+    }
+    p->txtFind->setText("kgm");
+    p->lv->clearSelection();
+    p->cmdOK->click();  // nothing selected: nothing happens
+    EXPECT_TRUE(p->Cancelled);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    p->lv->setCurrentItem(p->lv->topLevelItem(0));
+    p->cmdOK->click();
+    EXPECT_FALSE(p->Cancelled);
+    EXPECT_EQ(p->Clave, "KGM - Kilogramo");
+}
+
+TEST_F(UnitPicker, TheCatalogueIsReadOnceForTheModule) {
+    frmClavesUnidadSAT::Catalogue().Clear();
+    delete pick();
+    sql("DELETE FROM engRefClaveUnidad WHERE Clave='XBX'");
+    sql("INSERT INTO engRefClaveUnidad (Clave, Nombre) VALUES ('MTR', 'Metro')");
+    frmClavesUnidadSAT* p = pick();
+    EXPECT_EQ(listed(p->lv), QStringList({"XBX", "KGM", "H87", "LTR"}));
+    // A listed unit the catalogue no longer holds is refused.
+    p->lv->topLevelItem(0)->setData(0, Qt::UserRole, "ID999");
+    p->lv->setCurrentItem(p->lv->topLevelItem(0));
+    p->cmdOK->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, "No se encuentra la clave en la lista");
+    EXPECT_TRUE(p->Cancelled);
+}

@@ -1,0 +1,245 @@
+// The transport-figures panel and its dialog over a waybill's figures.
+#include "EditorsFixture.h"
+
+using namespace editorstest;
+using transport::clsFiguraTransporte;
+using transport::frmFiguraTransporte;
+using transport::ucFigurasTransporte;
+
+namespace {
+
+class Figures : public EditorsTest {
+protected:
+    ucFigurasTransporte* panel() {
+        return showPanel(window, static_cast<ucFigurasTransporte*>(window->ucFigurasTransporte));
+    }
+    std::shared_ptr<transport::clsFigurasTransporte> figures() { return window->ucGeneral->CartaPorte->FigurasTransporte(); }
+    int32_t storedParts(int32_t figureId) {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportFiguraParte WHERE TransportFiguraID=?", {Variant(figureId)})
+            .toLong();
+    }
+    // A stored owner linked to entity 10 with two parts and its address.
+    std::shared_ptr<clsFiguraTransporte> storedOwner() {
+        window = open();
+        auto f = figures()->Add("IDNew");
+        f->TipoFigura = "02";
+        f->TipoFiguraID = 2;
+        f->BusinessEntityID = 10;
+        f->NombreFigura = "Transportes del Norte";
+        f->RFCFigura = "TNO010101AB1";
+        f->AddressDetailID = 500;
+        for (const char* code : {"PT01", "PT04"}) f->PartesTransporte()->Add("IDNew")->ParteTransporte = code;
+        window = saveAndReopen(window);
+        auto stored = figures()->Item(1);
+        EXPECT_GT(stored->ID, 0);
+        EXPECT_EQ(stored->PartesTransporte()->Count(), 2);
+        return stored;
+    }
+    transport::frmMain* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Figures, GridEditsReachTheFiguresAndDeletingAsksNothing) {
+    auto owner = storedOwner();
+    ucFigurasTransporte* p = panel();
+    corvane::UnboundGrid* g = p->jgdItems;
+    const struct {
+        int row;
+        const char* key;
+        Variant value;
+        QString expected;  // every figure: type code, type id, name
+    } edits[] = {
+        {0, "TipoFiguraID", Variant(int32_t(3)), "02/2/Transportes del Norte 03/3/"},
+        {2, "NombreFigura", Variant("Arrendadora Sur"), "02/2/Transportes del Norte 03/3/Arrendadora Sur"},
+        {1, "TipoFiguraID", Variant(int32_t(4)), "04/4/Transportes del Norte 03/3/Arrendadora Sur"},
+    };
+    for (const auto& e : edits) {
+        g->EditCell(e.row, e.key, e.value);
+        g->Update();
+        QStringList got;
+        for (const auto& f : *figures()) got << QString("%1/%2/%3").arg(f->TipoFigura).arg(f->TipoFiguraID).arg(f->NombreFigura);
+        EXPECT_EQ(got.join(" "), e.expected) << e.key;
+    }
+    EXPECT_EQ(g->CellText(1, g->ColumnIndex("TipoFiguraID")), "Notificado");
+    const int32_t stored = owner->ID;
+    for (int row : {2, 1}) {
+        g->SetRow(row);
+        EXPECT_TRUE(g->DeleteSelected());
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    auto removed = window->ucGeneral->CartaPorte->FigurasTransporteDeleted();
+    ASSERT_EQ(removed->Count(), 1);
+    EXPECT_EQ(removed->Item("ID" + QString::number(stored))->ID, stored);
+}
+
+TEST_F(Figures, ANameChangedOnlyInTheGridCountsAsAChange) {
+    storedOwner();
+    ucFigurasTransporte* p = panel();
+    ASSERT_FALSE(p->DataHasChanged());
+    p->jgdItems->EditCell(1, "NombreFigura", Variant("Otro nombre"));
+    p->jgdItems->Update();
+    EXPECT_TRUE(p->DataHasChanged());
+    p->SaveData();
+    EXPECT_FALSE(p->DataHasChanged());
+    // A licence or a part changed in the dialog counts too.
+    figures()->Item(1)->NumLicencia = "ABC123456";
+    EXPECT_TRUE(p->DataHasChanged());
+}
+
+TEST_F(Figures, CancelLeavesTheFigureItsPartsAndAddressAsTheyWere) {
+    auto owner = storedOwner();
+    ucFigurasTransporte* p = panel();
+    const QString before = dump(*owner);
+    p->jgdItems->SetRow(1);
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            EXPECT_EQ(d->jgdItems->ItemCount(), 2);
+            EXPECT_TRUE(d->picEmpresa->isVisibleTo(d));
+            d->jgdItems->SetRow(1);
+            d->jgdItems->DeleteSelected();
+            d->jgdItems->EditCell(0, "ParteTransporteID", Variant(int32_t(7)));
+            d->jgdItems->Update();
+            // The operator's type drops every part.
+            d->cboTipoFigura->setCurrentIndex(0);
+            EXPECT_EQ(d->jgdItems->ItemCount(), 0);
+            d->Domicilio->txtCalle->setText("Calle cambiada");
+        },
+        false);
+    p->EditFigura();
+    EXPECT_EQ(dump(*owner), before);
+    EXPECT_TRUE(owner->PartesTransporteDeleted()->Count() == 0);
+}
+
+TEST_F(Figures, PartsDroppedInTheDialogAreDeletedByTheNextSave) {
+    auto owner = storedOwner();
+    const int32_t id = owner->ID;
+    const int32_t dropped = owner->PartesTransporte()->Item(1)->ID;
+    ucFigurasTransporte* p = panel();
+    p->jgdItems->SetRow(1);
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            d->jgdItems->SetRow(1);
+            EXPECT_TRUE(d->jgdItems->DeleteSelected());
+            d->jgdItems->EditCell(0, "ParteTransporteID", Variant(int32_t(2)));
+            d->jgdItems->Update();
+        },
+        true);
+    p->EditFigura();
+    QStringList codes;
+    for (const auto& part : *owner->PartesTransporte()) codes << part->ParteTransporte;
+    EXPECT_EQ(codes, QStringList({"PT04", "PT02"}));
+    ASSERT_EQ(owner->PartesTransporteDeleted()->Count(), 1);
+    EXPECT_EQ(owner->PartesTransporteDeleted()->Item(1)->ID, dropped);
+    EXPECT_TRUE(p->DataHasChanged());
+    ASSERT_TRUE(engine.Save(window));
+    EXPECT_EQ(storedParts(id), 2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportFiguraParte WHERE TransportFiguraParteID=?",
+                                 {Variant(dropped)})
+                  .toLong(),
+              0);
+}
+
+TEST_F(Figures, OkOnANewMexicanFigureWritesTheSatCodesOfItsAddress) {
+    window = open();
+    ucFigurasTransporte* p = panel();
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            EXPECT_TRUE(d->picChofer->isVisibleTo(d));  // a new figure opens as the operator
+            d->cboTipoFigura->setCurrentIndex(1);       // Propietario
+            Engine()->SetCboListIndexBasedOnItemData(d->cboFigura, Variant(int32_t(10)));
+            d->jgdItems->EditCell(0, "ParteTransporteID", Variant(int32_t(3)));
+            d->jgdItems->Update();
+        },
+        true);
+    p->EditFigura();
+    ASSERT_EQ(figures()->Count(), 1);
+    auto f = figures()->Item(1);
+    EXPECT_EQ(f->TipoFigura, "02");
+    EXPECT_EQ(f->BusinessEntityID, 10);
+    EXPECT_EQ(f->RFCFigura, "TNO010101AB1");
+    EXPECT_EQ(f->ResidenciaFiscalFigura, "MEX");
+    EXPECT_EQ(f->AddressDetailID, 500);
+    EXPECT_EQ(f->Domicilio()->CountryID, 412);
+    EXPECT_EQ(f->Domicilio()->AddressDetailID, 500);
+    const QString xml = window->ucGeneral->CartaPorte->GetXML(false);
+    EXPECT_TRUE(xml.contains("Colonia=\"0901\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("Municipio=\"039\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("ParteTransporte=\"PT03\"")) << xml.toStdString();
+}
+
+TEST_F(Figures, TheOperatorTakesTheDriversLicenceAndContactData) {
+    window = open();
+    ucFigurasTransporte* p = panel();
+    QString licence;
+    whenShown<frmFiguraTransporte>(
+        [&](frmFiguraTransporte* d) {
+            Engine()->SetCboListIndexBasedOnItemData(d->cboChofer, Variant(int32_t(20)));
+            licence = d->txtNumLicencia->text();
+        },
+        true);
+    p->EditFigura();
+    EXPECT_EQ(licence, "LIC123456");
+    auto f = figures()->Item(1);
+    EXPECT_EQ(f->TipoFigura, "01");
+    EXPECT_EQ(f->ContactID, 20);
+    EXPECT_EQ(f->BusinessEntityID, 0);
+    EXPECT_EQ(f->NumLicencia, "LIC123456");
+    EXPECT_EQ(f->NombreFigura, QString::fromUtf8("Juan Pérez"));
+    EXPECT_EQ(f->RFCFigura, "PEJJ800101AB1");
+    EXPECT_EQ(f->NumRegIdTribFigura, "");
+}
+
+TEST_F(Figures, ADriverFoundBySearchBecomesAnEmployeeOnce) {
+    sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather) VALUES (21, 'Ana', 'Ruiz')");
+    window = open();
+    ucFigurasTransporte* p = panel();
+    auto employees = [this] {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM orgEmployee WHERE ContactID=21 AND BusinessEntityID=1").toLong();
+    };
+    calls().findResult = 21;
+    for (int i = 0; i < 2; ++i) {
+        QString chosen;
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                d->cboChofer->setEditText("Ana");
+                d->FindContact();
+                chosen = d->cboChofer->currentText();
+            },
+            false);
+        p->EditFigura();
+        EXPECT_EQ(chosen, "Ana Ruiz");
+        EXPECT_EQ(employees(), 1);
+    }
+    EXPECT_EQ(calls().log, QStringList({"FindContact(Ana)", "FindContact(Ana)"}));
+    // Nothing found: the search says so with the typed text.
+    calls().findResult = 0;
+    whenShown<frmFiguraTransporte>(
+        [&](frmFiguraTransporte* d) {
+            d->cboChofer->setEditText("Zeta");
+            d->FindContact();
+        },
+        false);
+    p->EditFigura();
+    EXPECT_EQ(corvane::Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Zeta'");
+    EXPECT_EQ(figures()->Count(), 0);
+}
+
+TEST_F(Figures, AnOwnerTurnedOperatorLeavesNoStoredPartsBehind) {
+    auto owner = storedOwner();
+    const int32_t id = owner->ID;
+    ucFigurasTransporte* p = panel();
+    p->jgdItems->SetRow(1);
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            d->cboTipoFigura->setCurrentIndex(0);
+            Engine()->SetCboListIndexBasedOnItemData(d->cboChofer, Variant(int32_t(20)));
+        },
+        true);
+    p->EditFigura();
+    EXPECT_EQ(owner->TipoFigura, "01");
+    EXPECT_EQ(owner->PartesTransporte()->Count(), 0);
+    EXPECT_EQ(owner->PartesTransporteDeleted()->Count(), 2);
+    ASSERT_TRUE(engine.Save(window));
+    EXPECT_EQ(storedParts(id), 0);
+}

@@ -1,0 +1,281 @@
+// The locations panel and its dialog over a waybill's origins and destinations.
+#include "EditorsFixture.h"
+
+using namespace editorstest;
+using transport::clsUbicacion;
+using transport::frmUbicacion;
+using transport::ucUbicaciones;
+
+namespace {
+
+QString brief(const clsUbicacion& u) {
+    return QString("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(u.TipoUbicacion)
+        .arg(u.TipoUbicacionID)
+        .arg(u.UbicacionID)
+        .arg(u.BusinessEntityID)
+        .arg(corvane::DoubleToText(u.DistanciaRecorrida))
+        .arg(u.IDUbicacion)
+        .arg(u.RFCRemitenteDestinatario)
+        .arg(u.FechaHoraSalidaLlegada.toString("yyyy-MM-dd HH:mm"))
+        .arg(u.HasDomicilio() ? const_cast<clsUbicacion&>(u).Domicilio()->Calle : QString());
+}
+
+class Locations : public EditorsTest {
+protected:
+    ucUbicaciones* panel() { return showPanel(window, static_cast<ucUbicaciones*>(window->ucUbicaciones)); }
+    std::shared_ptr<transport::clsUbicaciones> locations() { return window->ucGeneral->CartaPorte->Ubicaciones(); }
+    transport::frmMain* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Locations, GridEditsReachTheLocationsAsTheUserMakesThem) {
+    window = open();
+    ucUbicaciones* p = panel();
+    corvane::UnboundGrid* g = p->jgdItems;
+    const QDateTime monday(QDate(2024, 5, 6), QTime(8, 30));
+    // Each edit, then the locations as the model holds them.
+    const struct {
+        int row;
+        const char* key;
+        Variant value;
+        QStringList expected;
+    } edits[] = {
+        // A new destination typed in the new-record line: the picked type fills the hidden text.
+        {0, "TipoUbicacionID", Variant("1"), {"Destino|1|0|0|0|||1899-12-30 00:00|"}},
+        // Picking a catalogue location takes its entity, tax data, identifier and address.
+        {1, "UbicacionID", Variant(int32_t(1)),
+         {"Destino|1|1|10|0|DE000001|TNO010101AB1|1899-12-30 00:00|Av. Constitución"}},
+        {1, "DistanciaRecorrida", Variant("12.5"),
+         {"Destino|1|1|10|12.5|DE000001|TNO010101AB1|1899-12-30 00:00|Av. Constitución"}},
+        {1, "FechaHoraSalidaLlegada", Variant(monday),
+         {"Destino|1|1|10|12.5|DE000001|TNO010101AB1|2024-05-06 08:30|Av. Constitución"}},
+        // Any picked type but "0" is a destination; "0" an origin.
+        {1, "TipoUbicacionID", Variant("0"), {"Origen|0|1|10|12.5|DE000001|TNO010101AB1|2024-05-06 08:30|Av. Constitución"}},
+        // A second row, only picked from the catalogue: an origin, and no party is invented.
+        {0, "UbicacionID", Variant(int32_t(4)),
+         {"Origen|0|1|10|12.5|DE000001|TNO010101AB1|2024-05-06 08:30|Av. Constitución",
+          "Origen|0|4|0|0|OR000004||1899-12-30 00:00|"}},
+    };
+    for (const auto& e : edits) {
+        g->EditCell(e.row, e.key, e.value);
+        g->Update();
+        QStringList got;
+        for (const auto& u : *locations()) got << brief(*u);
+        EXPECT_EQ(got, e.expected) << e.key;
+    }
+    EXPECT_EQ(g->ItemCount(), 2);
+    EXPECT_EQ(g->CellText(1, g->ColumnIndex("UbicacionID")), "Bodega Monterrey");
+    EXPECT_EQ(g->CellText(1, g->ColumnIndex("TipoUbicacionID")), "Origen");
+}
+
+TEST_F(Locations, DeletingAsksFirstAndOnlyStoredLocationsWaitForTheSave) {
+    window = open();
+    auto doc = window->ucGeneral->CartaPorte;
+    for (int i = 0; i < 2; ++i) doc->Ubicaciones()->Add("IDNew")->UbicacionID = 1;
+    window = saveAndReopen(window);
+    ucUbicaciones* p = panel();
+    const int32_t stored = locations()->Item(1)->ID;
+    ASSERT_GT(stored, 0);
+    p->jgdItems->EditCell(0, "TipoUbicacionID", Variant("1"));
+    p->jgdItems->Update();
+    ASSERT_EQ(locations()->Count(), 3);
+
+    // No keeps the row.
+    corvane::Boxes::ScriptAnswer(corvane::vb::No);
+    p->jgdItems->SetRow(1);
+    EXPECT_FALSE(p->jgdItems->DeleteSelected());
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Está seguro de querer suprimir este registro?"));
+    EXPECT_EQ(corvane::Boxes::Last().title, "Suprimir registro");
+    // The unsaved row leaves no trace; the stored one a placeholder under its key.
+    for (int row : {3, 1}) {
+        corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+        p->jgdItems->SetRow(row);
+        EXPECT_TRUE(p->jgdItems->DeleteSelected());
+    }
+    auto removed = window->ucGeneral->CartaPorte->UbicacionesDeleted();
+    ASSERT_EQ(removed->Count(), 1);
+    EXPECT_EQ(removed->Item(1)->ID, stored);
+    EXPECT_TRUE(removed->Contains("ID" + QString::number(stored)));
+    EXPECT_EQ(locations()->Count(), 1);
+}
+
+TEST_F(Locations, ReadingRowsNeverChangesALocationWithoutEntity) {
+    window = open();
+    auto u = window->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
+    // As an import leaves it: a catalogue location without an entity, the party's data typed in.
+    u->UbicacionID = 4;
+    u->TipoUbicacion = "Destino";
+    u->TipoUbicacionID = 1;
+    u->RFCRemitenteDestinatario = "XEXX010101000";
+    u->NombreRemitenteDestinatario = "Importadora del Sur";
+    u->NumRegIdTrib = "123456789";
+    u->ResidenciaFiscal = "USA";
+    u->IDUbicacion = "DE000004";
+    const QString before = dump(*u);
+    ucUbicaciones* p = panel();
+    for (int i = 0; i < 3; ++i) p->jgdItems->Refresh();
+    p->DataHasChanged();
+    p->jgdItems->SetRow(1);
+    EXPECT_EQ(dump(*u), before);
+    EXPECT_EQ(p->jgdItems->CellText(1, p->jgdItems->ColumnIndex("UbicacionID")), "Cruce sin empresa");
+}
+
+TEST_F(Locations, EveryFieldTheUserCanChangeCountsAsAChange) {
+    window = open();
+    auto u = window->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
+    u->UbicacionID = 1;
+    u->TipoUbicacion = "Destino";
+    u->TipoUbicacionID = 1;
+    u->DistanciaRecorrida = 10;
+    window = saveAndReopen(window);
+    const struct {
+        const char* what;
+        std::function<void(clsUbicacion&, corvane::UnboundGrid*)> change;
+    } cases[] = {
+        {"fecha", [](clsUbicacion&, corvane::UnboundGrid* g) {
+             g->EditCell(1, "FechaHoraSalidaLlegada", Variant(QDateTime(QDate(2024, 1, 2), QTime(9, 0))));
+         }},
+        {"distancia", [](clsUbicacion&, corvane::UnboundGrid* g) { g->EditCell(1, "DistanciaRecorrida", Variant("25")); }},
+        {"estación (diálogo)", [](clsUbicacion& l, corvane::UnboundGrid*) { l.NombreEstacion = "Otra"; }},
+        {"dirección (diálogo)", [](clsUbicacion& l, corvane::UnboundGrid*) { l.Domicilio()->Calle = "Otra calle"; }},
+    };
+    for (const auto& c : cases) {
+        ucUbicaciones* p = panel();
+        ASSERT_FALSE(p->DataHasChanged()) << c.what;
+        c.change(*locations()->Item(1), p->jgdItems);
+        EXPECT_TRUE(p->DataHasChanged()) << c.what;
+        p->SaveData();
+        EXPECT_FALSE(p->DataHasChanged()) << c.what;
+    }
+}
+
+TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
+    const struct {
+        bool road, sea, air, rail;
+        QStringList locations;
+        QStringList ways;
+    } cases[] = {
+        {true, false, false, true, {"Bodega Monterrey", "Cruce sin empresa", "Patio Ferroviario"},
+         {"01 - Autotransporte", "04 - Transporte Ferroviario"}},
+        {false, true, false, false, {"Puerto Manzanillo"}, {QString::fromUtf8("02 - Transporte Marítimo")}},
+        // No way at all: every live catalogue location.
+        {false, false, false, false,
+         {"Bodega Monterrey", "Cruce sin empresa", "Patio Ferroviario", "Puerto Manzanillo"}, {}},
+    };
+    for (const auto& c : cases) {
+        window = open();
+        auto doc = window->ucGeneral->CartaPorte;
+        doc->Autotransporte = c.road;
+        doc->TransporteMaritimo = c.sea;
+        doc->TransporteAereo = c.air;
+        doc->TransporteFerroviario = c.rail;
+        ucUbicaciones* p = panel();
+        QStringList listed, ways;
+        bool roadIcon = false, railIcon = false;
+        int roadLeft = 0, railLeft = 0;
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                for (int i = 0; i < d->cboUbicacion->count(); ++i) listed << d->cboUbicacion->itemText(i);
+                for (int i = 0; i < d->cboTipoTransporte->count(); ++i) ways << d->cboTipoTransporte->itemText(i);
+                roadIcon = d->imgAutotransporte->isVisibleTo(d);
+                railIcon = d->imgFerroviario->isVisibleTo(d);
+                roadLeft = d->imgAutotransporte->x();
+                railLeft = d->imgFerroviario->x();
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_EQ(listed, c.locations);
+        EXPECT_EQ(ways, c.ways);
+        EXPECT_EQ(roadIcon, c.road);
+        EXPECT_EQ(railIcon, c.rail);
+        if (c.road && c.rail) EXPECT_LT(roadLeft, railLeft);
+        // Cancelled on no row: nothing was added.
+        EXPECT_EQ(locations()->Count(), 0);
+        delete window;
+    }
+    window = nullptr;
+}
+
+TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
+    window = open();
+    ucUbicaciones* p = panel();
+    // The catalogue module's window: the user saves the proposed name as a road location of entity 10.
+    calls().saveLocation = [this](const QString& name) {
+        sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) VALUES (?, 10, 500, 1)",
+            {Variant(name)});
+        return dl().ExecuteScalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
+    };
+    bool reload = false;
+    QString name, entity;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            d->cboUbicacion->setEditText(QString::fromUtf8("Almacén Saltillo"));
+            corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+            d->UbicacionLostFocus();
+            reload = d->ReloadUbicaciones;
+            name = d->txtName->text();
+            entity = d->cboTipoFigura->currentText();
+            d->cboTipoUbicacion->setCurrentIndex(1);
+        },
+        true);
+    p->EditUbicacion();
+    EXPECT_EQ(corvane::Boxes::Shown().first().text, QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"));
+    EXPECT_EQ(corvane::Boxes::Shown().first().title, "");
+    ASSERT_EQ(calls().log.size(), 1);
+    EXPECT_EQ(calls().log.first(), QString::fromUtf8("Estrava.OpenForm(0,,1) nombre=Almacén Saltillo externo=1 nucleo=frmUbicacion"));
+    EXPECT_TRUE(reload);
+    EXPECT_EQ(name, QString::fromUtf8("Almacén Saltillo"));
+    EXPECT_EQ(entity, "Transportes del Norte");
+    const int32_t added = dl().ExecuteScalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
+    ASSERT_EQ(locations()->Count(), 1);
+    auto u = locations()->Item(1);
+    EXPECT_EQ(u->UbicacionID, added);
+    EXPECT_EQ(u->IDUbicacion, "DE" + corvane::Format(Variant(added), "000000"));
+    EXPECT_EQ(u->RFCRemitenteDestinatario, "TNO010101AB1");
+    EXPECT_EQ(u->Domicilio()->Calle, QString::fromUtf8("Av. Constitución"));
+    // The grid's own list knows the new location.
+    EXPECT_EQ(p->jgdItems->CellText(1, p->jgdItems->ColumnIndex("UbicacionID")), QString::fromUtf8("Almacén Saltillo"));
+}
+
+TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
+    window = open();
+    window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+    auto u = locations()->Add("IDNew");
+    u->UbicacionID = 2;
+    u->BusinessEntityID = 10;
+    u->TipoTransporteID = 2;
+    u->FechaHoraSalidaLlegada = QDateTime(QDate(2024, 3, 1), QTime(10, 15, 42));
+    // A station code with a quote reaches the lookup as a value.
+    u->NumEstacion = "PM'01";
+    sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) "
+        "VALUES ('CartaPorte_Estaciones', 1, 'PM''01 - Muelle', 'PM''01', '02')");
+    ucUbicaciones* p = panel();
+    const QString before = dump(*u);
+    p->jgdItems->SetRow(1);
+    QString station;
+    whenShown<frmUbicacion>([&](frmUbicacion* d) {
+        station = d->txtNumEstacion->text();
+        d->txtNombreEstacion->setText("Cambiado");
+    }, false);
+    p->EditUbicacion();
+    EXPECT_EQ(station, "PM'01 - Muelle");
+    EXPECT_EQ(dump(*u), before);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+
+    p->jgdItems->SetRow(1);
+    whenShown<frmUbicacion>([&](frmUbicacion* d) {
+        d->txtDistanciaRecorrida->setText("30");
+        d->cboTipoUbicacion->setCurrentIndex(1);
+    }, true);
+    p->EditUbicacion();
+    EXPECT_EQ(u->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 1), QTime(10, 15, 0)));
+    EXPECT_EQ(u->TipoUbicacion, "Destino");
+    EXPECT_EQ(u->DistanciaRecorrida, 30);
+    EXPECT_EQ(u->NumEstacion, "PM'01");
+    EXPECT_EQ(u->IDUbicacion, "DE000002");
+    EXPECT_EQ(u->NombreRemitenteDestinatario, "Transportes del Norte");
+    EXPECT_EQ(u->RFCRemitenteDestinatario, "TNO010101AB1");
+    EXPECT_EQ(u->ResidenciaFiscal, "MEX");
+}

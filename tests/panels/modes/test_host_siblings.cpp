@@ -1,0 +1,139 @@
+// The host's business-entity and vehicle modules that the mode panels call.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "BusinessEntityMain.h"
+#include "ModesFixture.h"
+#include "ObjectRegistry.h"
+
+using namespace modestest;
+using namespace transport;
+
+namespace {
+
+// Runs fn on the next modal window once it is up.
+void onModal(std::function<void(QDialog&)> fn, int tries = 100) {
+    QTimer::singleShot(20, [fn, tries] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            if (tries > 0) onModal(fn, tries - 1);
+            return;
+        }
+        fn(*d);
+    });
+}
+
+void setChoice(QDialog& d, const char* column, const QVariant& value) {
+    auto* c = d.findChild<QComboBox*>(column);
+    ASSERT_TRUE(c) << column;
+    c->setCurrentIndex(c->findData(value));
+}
+
+void setText(QDialog& d, const char* column, const QString& text) {
+    auto* e = d.findChild<QLineEdit*>(column);
+    ASSERT_TRUE(e) << column;
+    e->setText(text);
+}
+
+}  // namespace
+
+TEST_F(ModesTest, TheEntitySearchFindsByNameOrRfcAndLetsTheUserChoose) {
+    masterData();
+    auto entities = corvane::ObjectRegistry::CreateAs<corvane::BusinessEntityMain>("businessentity.clsmain");
+    ASSERT_TRUE(entities);
+    entities->SetCorvaneLib(&engine);
+    struct Case {
+        const char* text;
+        int32_t found;
+    };
+    const Case cases[] = {{"Aerocarga", 3},   {"npa010203", 2},      {"Transportes Baja", 0},  // deleted
+                          {"zzz", 0},         {"O'Brien", 0},        {"%' OR 1=1 --", 0}};
+    for (const Case& c : cases) EXPECT_EQ(entities->FindBusinessEntity(c.text), c.found) << c.text;
+
+    onModal([](QDialog& d) { d.reject(); });
+    EXPECT_EQ(entities->FindBusinessEntity("SA"), -1);
+    onModal([](QDialog& d) {
+        auto* filter = d.findChild<QLineEdit*>("txtFiltro");
+        filter->setText("Comercializadora");
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == "&Aceptar") b->click();
+    });
+    EXPECT_EQ(entities->FindBusinessEntity("SA"), 5);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+TEST_F(ModesTest, TheEntityWindowStoresNameRfcTaxIdAndCountry) {
+    auto entities = corvane::ObjectRegistry::CreateAs<corvane::BusinessEntityMain>("BusinessEntity.clsMain");
+    entities->SetCorvaneLib(&engine);
+    onModal([this](QDialog& d) {
+        setText(d, "OfficialName", "Pacific Export Inc");
+        setText(d, "OfficialNumber", "XEXX010101000");
+        setText(d, "NumRegIdTrib", "987654321");
+        setChoice(d, "CountryID", countryOf("USA"));
+        d.findChild<QPushButton*>("cmdGuardar")->click();
+    });
+    entities->OpenForm(0, Variant(int16_t(1)), true);
+    const int32_t id = entities->Property("BusinessEntityID").toLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar("SELECT OfficialName || '|' || NumRegIdTrib || '|' || CountryID FROM orgBusinessEntity WHERE "
+                     "BusinessEntityID=?",
+                     {Variant(id)})
+                  .text(),
+              QString("Pacific Export Inc|987654321|%1").arg(countryOf("USA")));
+    EXPECT_EQ(entities->FindBusinessEntity("XEXX010101000"), id);
+}
+
+TEST_F(ModesTest, VehiclesAreMadeInTheVehicleWindowAndListedByTheirPanels) {
+    const int32_t id = storeWaybill();
+    // The host lists the modules beside the plug-ins.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM engModule WHERE DLL IN ('Vehicle', 'BusinessEntity')").toLong(), 2);
+    auto vehicles = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Vehicle.clsmain");
+    ASSERT_TRUE(vehicles);
+    vehicles->SetCorvaneLib(&engine);
+    EXPECT_TRUE(dl().TableExists(vehicles->QuerySummary()));
+
+    // A new trailer: its kind sets the way and sub-way; only its kind's columns are written.
+    onModal([](QDialog& d) {
+        d.findChild<QComboBox*>("cboTipo")->setCurrentIndex(1);  // "Remolque"
+        setText(d, "VehicleName", "Caja refrigerada Great Dane");
+        setChoice(d, "AutotransporteSubTipoRem", "CTR010");
+        setText(d, "AutotransporteRemolquePlaca", "9JK1122");
+        setText(d, "PlateNumber", "no es de remolque");
+        d.findChild<QPushButton*>("cmdGuardar")->click();
+    });
+    vehicles->OpenForm(0, Variant(int16_t(1)), true);
+    const int32_t trailer = vehicles->Property("VehicleID").toLong();
+    ASSERT_GT(trailer, 0);
+    EXPECT_EQ(scalar("SELECT ViaTransporteID || SubViaTransporteID || '|' || AutotransporteSubTipoRem || '|' || "
+                     "IFNULL(PlateNumber, '-') FROM orgVehicle WHERE VehicleID=?",
+                     {Variant(trailer)})
+                  .text(),
+              "12|CTR010|-");
+
+    frmMain* w = open(id);
+    auto* r = road(w);
+    ASSERT_GE(r->cboRemolque[2]->findData(trailer), 0);
+    choose(r->cboRemolque[2], trailer);
+    EXPECT_EQ(goods(w).Autotransporte()->Remolques()->Item("ID2")->SubTipoRem, "CTR010");
+
+    // The open button edits the selected vehicle; its new name shows, still selected.
+    onModal([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("VehicleName")->text(), "Kenworth T680 ECO-07");
+        setText(d, "VehicleName", "Kenworth T680 ECO-07 (2)");
+        d.findChild<QPushButton*>("cmdGuardar")->click();
+    });
+    r->cmdOpenVehicle->click();
+    EXPECT_EQ(r->cboVehicle->currentText(), "Kenworth T680 ECO-07 (2)");
+    EXPECT_EQ(goods(w).Autotransporte()->VehicleID, 1);
+
+    // A vehicle needs a name.
+    onModal([](QDialog& d) {
+        d.findChild<QPushButton*>("cmdGuardar")->click();
+        d.reject();
+    });
+    vehicles->OpenForm(0, Variant(), true);
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("Escriba el nombre del vehículo."));
+}

@@ -1,0 +1,180 @@
+// The road panel: the trailer slots, the rows the configuration shows, the vehicle
+// prefill and the permit picker.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+
+#include "ModesFixture.h"
+#include "PanelHelpers.h"
+
+using namespace modestest;
+using namespace transport;
+
+namespace {
+
+QStringList trailers(clsMercancias& g) {
+    QStringList out;
+    for (const auto& t : *g.Autotransporte()->Remolques())
+        out << t->Key + ":" + t->SubTipoRem + ":" + t->Placa + ":" + QString::number(t->VehicleID);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ModesTest, TrailerSlotsFollowTheirSubTypeCode) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    EXPECT_EQ(r->cboRemolque[1]->currentData().toInt(), 2);
+    EXPECT_EQ(r->txtSubTipoRem[1]->text(), "CTR004 - Caja Cerrada");
+    EXPECT_EQ(r->txtSubTipoRem[1]->property("Tag").toString(), "CTR004");
+    EXPECT_EQ(r->txtRemolquePlaca[1]->text(), "7HT4521");
+    EXPECT_EQ(r->cboRemolque[2]->currentIndex(), -1);
+
+    // Choosing a trailer vehicle fills its row and creates its slot.
+    choose(r->cboRemolque[2], 3);
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2", "ID2:CTR021:2UP9086:3"}));
+    EXPECT_EQ(r->txtRemolquePlaca[2]->text(), "2UP9086");
+
+    // The Delete key in a trailer combo clears the row and removes the trailer.
+    QTest::keyClick(r->cboRemolque[1], Qt::Key_Delete);
+    EXPECT_EQ(r->cboRemolque[1]->currentIndex(), -1);
+    EXPECT_EQ(r->txtSubTipoRem[1]->text(), "");
+    EXPECT_EQ(r->txtSubTipoRem[1]->property("Tag").toString(), "0");
+    EXPECT_EQ(r->txtRemolquePlaca[1]->text(), "");
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID2:CTR021:2UP9086:3"}));
+
+    // A sub-type picked in the list creates the slot of an empty row.
+    answerPicker("CTR002");
+    r->findChild<QToolButton*>("cmdSubTipoRem1")->click();
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID2:CTR021:2UP9086:3", "ID1:CTR002::0"}));
+
+    // Stored by slot: the first slot's columns hold trailer 1 whatever the order.
+    ASSERT_TRUE(w->ucGeneral->SaveData());
+    EXPECT_EQ(scalar("SELECT Remolque1SubTipoRem || '|' || Remolque2SubTipoRem || '|' || Remolque2VehicleID FROM "
+                     "docTransportAutotransporte WHERE TransportID=10")
+                  .text(),
+              "CTR002|CTR021|3");
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+TEST_F(ModesTest, AStoredTrailerWhoseSubTypeHasNoListRowIsKeptByTheWriteBack) {
+    const int32_t id = storeWaybill();
+    sql("UPDATE docTransportAutotransporte SET Remolque1SubTipoRem='CTR999' WHERE TransportID=10");
+    frmMain* w = open(id);
+    auto* r = road(w);
+    EXPECT_EQ(r->txtSubTipoRem[1]->text(), "");  // no text to show
+    EXPECT_EQ(r->txtSubTipoRem[1]->property("Tag").toString(), "CTR999");
+    r->txtPlacaVM->setText("58AK3S");  // any write-back
+    r->SaveData();
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR999:7HT4521:2"}));
+}
+
+TEST_F(ModesTest, TrailerRowsShowWhileTheConfigurationRequiresOrAllowsATrailer) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    struct Case {
+        const char* config;
+        bool shown;
+        long firstRowColour;
+    };
+    const Case cases[] = {
+        {"T3S2", true, MandatoryColor},  // required
+        {"VL", true, kModeWhite},        // allowed
+        {"C2", false, kModeWhite},       // not allowed
+        {"", false, kModeWhite},
+        {"0", false, kModeWhite},        // a code without a list row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular = c.config;
+        r->SetControlsColor();
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(!r->cboRemolque[i]->isHidden(), c.shown);
+            EXPECT_EQ(!r->txtSubTipoRem[i]->isHidden(), c.shown);
+            EXPECT_EQ(!r->lblTipoRemolque[i]->isHidden(), c.shown);
+        }
+        EXPECT_EQ(BackColor(r->cboRemolque[1]), c.firstRowColour);
+        EXPECT_EQ(BackColor(r->txtRemolquePlaca[1]), c.firstRowColour);
+        EXPECT_EQ(BackColor(r->txtAseguraMedAmbiente), kModeWhite);
+    }
+    // Hidden rows keep their trailer in the model.
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2"}));
+
+    // The picker writes the configuration at once, and a cancel recolours all the same.
+    answerPicker("C2R2");
+    r->findChild<QToolButton*>("cmdConfigVehicular")->click();
+    EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular, "C2R2");
+    EXPECT_FALSE(r->cboRemolque[1]->isHidden());
+    goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular = "C2";
+    r->txtConfigVehicular->setProperty("Tag", "C2");
+    answerPicker("");
+    r->findChild<QToolButton*>("cmdConfigVehicular")->click();
+    EXPECT_TRUE(r->cboRemolque[1]->isHidden());
+
+    // A locked first row is painted as locked.
+    goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular = "T3S2";
+    r->cboRemolque[1]->setEnabled(false);
+    r->SetControlsColor();
+    EXPECT_EQ(BackColor(r->cboRemolque[1]), kModeLockedColor);
+}
+
+TEST_F(ModesTest, TheVehiclePrefillCopiesAFoundVehicleEmptiesForNoneAndLeavesAMissingOne) {
+    const int32_t id = storeWaybill();
+    sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, PlateNumber, "
+        "AutotransportePermSCT, AutotransporteNumPermisoSCT, AutotransporteConfigVehicular, AutotransporteAnioModeloVM, "
+        "AutotransporteAseguraRespCivil, AutotransportePolizaRespCivil, AutotransportePrimaSeguro) VALUES "
+        "(8, 'Freightliner Cascadia ECO-09', 1, 1, '71AB2C', 'TPAF02', 'SCT-1100-2021', 'C2', '2021', 'GNP Seguros', "
+        "'GNP-100', 300)");
+    frmMain* w = open(id);
+    auto* r = road(w);
+    const clsAutotransporte& a = *goods(w).Autotransporte();
+    r->cboVehicle->addItem("(ninguno)", 0);
+    r->cboVehicle->addItem("Dado de baja", 999);
+
+    // A full vehicle: every prefilled field, the premium with two decimals, the rows recoloured.
+    choose(r->cboVehicle, 8);
+    EXPECT_EQ(a.VehicleID, 8);
+    EXPECT_EQ(a.PermSCT, "TPAF02");
+    EXPECT_EQ(r->txtPermSCT->text(), QString::fromUtf8("TPAF02 - Transporte privado de carga."));
+    EXPECT_EQ(a.NumPermisoSCT, "SCT-1100-2021");
+    EXPECT_EQ(a.IdentificacionVehicular()->ConfigVehicular, "C2");
+    EXPECT_EQ(a.IdentificacionVehicular()->PlacaVM, "71AB2C");
+    EXPECT_EQ(a.IdentificacionVehicular()->AnioModeloVM, "2021");
+    EXPECT_EQ(a.Seguros()->AseguraRespCivil, "GNP Seguros");
+    EXPECT_EQ(a.Seguros()->AseguraCarga, "");  // Null columns empty the field
+    EXPECT_EQ(r->txtPrimaSeguro->text(), "300.00");
+    EXPECT_EQ(a.Seguros()->PrimaSeguro, 300.0);
+    EXPECT_TRUE(r->cboRemolque[1]->isHidden());  // C2 takes no trailer
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2"}));
+
+    // A vehicle no longer in the catalogue leaves the fields as they are.
+    choose(r->cboVehicle, 999);
+    EXPECT_EQ(a.VehicleID, 999);
+    EXPECT_EQ(a.IdentificacionVehicular()->PlacaVM, "71AB2C");
+
+    // An identifier below 1 empties the prefilled fields; the codes become "0".
+    choose(r->cboVehicle, 0);
+    EXPECT_EQ(a.VehicleID, 0);
+    EXPECT_EQ(a.PermSCT, "0");
+    EXPECT_EQ(a.IdentificacionVehicular()->ConfigVehicular, "0");
+    EXPECT_EQ(a.IdentificacionVehicular()->PlacaVM, "");
+    EXPECT_EQ(a.Seguros()->PrimaSeguro, 0.0);
+    EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2"}));
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+TEST_F(ModesTest, APickedPermitReachesTheModelWithTheNextWriteBack) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    answerPicker("TPAF03");
+    r->findChild<QToolButton*>("cmdPermSCT")->click();
+    EXPECT_FALSE(offered.contains("TPTM01"));  // road permits only
+    EXPECT_TRUE(offered.contains("TPAF01"));
+    EXPECT_EQ(r->txtPermSCT->property("Tag").toString(), "TPAF03");
+    EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF01");
+    r->txtNumPermisoSCT->setText("SCT-2");
+    EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF03");
+}
