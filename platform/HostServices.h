@@ -35,8 +35,14 @@ class PLATFORM_EXPORT StampingModule : public Object {
 public:
     ~StampingModule() override;
     virtual void SetCorvaneLib(CorvaneLib* engine) = 0;
+    int16_t SoftwareType = 0;
+    QString SoftwareName;
+    QString SoftwareVersion;
+    int32_t CFDIBusinessEntityID = 0;  // the issuing company of the CFDI settings
     int32_t DocumentTypeID = 0;
     QString AllIDs;  // the docDocument identifiers, separated by commas
+    QString LogoEmpresa;
+    bool TestMode = false;  // stamp without a certified provider
     bool ShowProgress = false;
     // True when every listed document was stamped.
     virtual bool Timbrar() = 0;

@@ -1,6 +1,7 @@
 #include "DocumentLinks.h"
 
-#include <QInputDialog>
+#include <QApplication>
+#include <QCheckBox>
 #include <QRegularExpression>
 
 #include "BoxService.h"
@@ -9,6 +10,7 @@
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
 #include "ReconcileRows.h"
+#include "frmModules.h"
 
 namespace transport {
 
@@ -16,15 +18,20 @@ using corvane::Variant;
 
 namespace {
 
+// A chooser a test put in place of the dialog; none by default.
 ModuleChooserFn& Chooser() {
-    static ModuleChooserFn chooser = [](const QList<int32_t>& ids, const QStringList& names) -> int32_t {
-        bool ok = false;
-        const QString picked =
-            QInputDialog::getItem(nullptr, "Módulos", "Seleccione el módulo del documento:", names, 0, false, &ok);
-        const int at = names.indexOf(picked);
-        return ok && at >= 0 ? ids.at(at) : 0;
-    };
+    static ModuleChooserFn chooser;
     return chooser;
+}
+
+int32_t number(const Variant& v) {
+    double d = 0;
+    return corvane::ParseNumber(Engine()->getValue(v).text(), &d) ? int32_t(d) : 0;
+}
+
+// This module's own entry in the host's module list.
+int32_t OwnModuleID() {
+    return reconcile::LookupId("ModuleID", "engModule", "DeletedOn is Null and DLL='Transport'");
 }
 
 template <class T>
@@ -51,17 +58,19 @@ void SetModuleChooser(ModuleChooserFn chooser) { Chooser() = std::move(chooser);
 
 int32_t GetCopyToModuleID(int32_t ModuleID, const QString& ParameterKey, const QString& ParameterCaption,
                           int32_t DocumentTypeID, int32_t DocRecipientID) {
-    Q_UNUSED(ParameterCaption);
     return corvane::Guarded("GetCopyToModuleID", int32_t(0), [&]() -> int32_t {
         corvane::CorvaneLib* engine = Engine();
-        if (ModuleID != 0) {
-            const int32_t configured = engine->getValue(engine->getModuleParameter(ModuleID, ParameterKey)).toLong();
-            if (configured > 0) return configured;
-        }
+        corvane::DataLayer& dl = Data();
+        // A stored choice belongs to the module that stores it: a caller that names no
+        // module means this one, so "Asignar como predeterminado" is read back next time.
+        const int32_t owner = ModuleID != 0 ? ModuleID : OwnModuleID();
+        int32_t chosen = 0;
+        if (owner != 0 && !ParameterKey.isEmpty()) chosen = number(engine->getModuleParameter(owner, ParameterKey));
+        if (chosen != 0) return chosen;
         QList<int32_t> ids;
         QStringList names;
         {
-            corvane::RecordsetPtr rs = Data().GetRecordset(
+            corvane::RecordsetPtr rs = dl.GetRecordset(
                 "SELECT p.ModuleID, m.ModuleName FROM vwQELDocumentMainParameters p LEFT JOIN engModule m ON "
                 "m.ModuleID = p.ModuleID WHERE p.DocumentTypeID=? AND p.DocRecipient=? ORDER BY p.ModuleID",
                 true, {Variant(DocumentTypeID), Variant(DocRecipientID)});
@@ -69,11 +78,37 @@ int32_t GetCopyToModuleID(int32_t ModuleID, const QString& ParameterKey, const Q
                 ids << rs->Value("ModuleID").toLong();
                 names << rs->Value("ModuleName").text();
             }
-            Data().Dispose(rs);
+            dl.Dispose(rs);
         }
         if (ids.isEmpty()) return 0;
         if (ids.size() == 1) return ids.first();
-        return Chooser()(ids, names);
+        if (Chooser()) return Chooser()(ids, names);
+        frmModules chooser(QApplication::activeWindow());
+        chooser.DocRecipientID = DocRecipientID;
+        chooser.DocumentTypeID = DocumentTypeID;
+        if (ParameterKey.isEmpty()) {
+            chooser.setWindowTitle(ParameterCaption);
+            chooser.chkUseAsDefaultValue->hide();
+        }
+        chooser.exec();
+        if (chooser.Cancelled) return 0;
+        chosen = chooser.ModuleID;
+        if (chooser.UseAsDefaultValue && owner != 0 && !ParameterKey.isEmpty()) {
+            corvane::RecordsetPtr rs = dl.GetRecordset(
+                "SELECT * FROM engModuleParameter WHERE [ParameterKey]=? AND ModuleID=?", false,
+                {Variant(ParameterKey), Variant(owner)});
+            if (rs->Eof()) {
+                rs->AddNew();
+                rs->Fields("ModuleID") = Variant(owner);
+                rs->Fields("Section") = Variant("Menu");
+                rs->Fields("ParameterKey") = Variant(ParameterKey);
+                rs->Fields("ParameterCaption") = Variant(ParameterCaption);
+            }
+            rs->Fields("Value") = Variant(QString::number(chosen));
+            rs->Update();
+            dl.Dispose(rs);
+        }
+        return chosen;
     });
 }
 
@@ -104,6 +139,7 @@ int32_t OpenTransport(int32_t TransportID) {
 bool TimbrarDocumentos(const QString& AllIDs) {
     return corvane::Guarded("Timbrar CFDI", false, [&]() -> bool {
         corvane::CorvaneLib* engine = Engine();
+        if (engine->GetDefaultvalue("CFDI_DLL").text() != "CFDI3") return false;
         // The list is checked to be identifiers and bound, never spliced into the criteria.
         const QList<int32_t> ids = IdList(AllIDs);
         QStringList marks;
@@ -116,11 +152,20 @@ bool TimbrarDocumentos(const QString& AllIDs) {
             ids.isEmpty() ? 0
                           : reconcile::LookupId("DocumentTypeID", "docDocument",
                                                 "DocumentID in(" + marks.join(',') + ")", params);
-        if (engine->GetDefaultvalue("CFDI_DLL").text() != "CFDI3") return false;
+        const corvane::Params own{Variant(int32_t(engine->OwnedBusinessEntityID()))};
         auto stamping = Create<corvane::StampingModule>("CFDI3.clsMain");
         stamping->SetCorvaneLib(engine);
+        stamping->SoftwareType = 10;
+        stamping->SoftwareName = "Corvane";
+        stamping->SoftwareVersion = "CV" + engine->SoftwareVersion();
+        stamping->CFDIBusinessEntityID =
+            number(engine->DlookupValue("CFDIBusinessEntityID", "orgBusinessEntityCFD", "BusinessEntityID=?", own));
         stamping->DocumentTypeID = type;
         stamping->AllIDs = AllIDs;
+        stamping->LogoEmpresa = Data().Dlookup("LogoEmpresa", "orgBusinessEntityCFD", "BusinessEntityID=?", own).text();
+        const Variant onTest =
+            engine->getValue(engine->DlookupValue("OnTest", "orgBusinessEntityCFD", "BusinessEntityID=?", own));
+        stamping->TestMode = onTest.isNumeric() && onTest.toDouble() != 0;  // a flag: -1 or 1 is on
         stamping->ShowProgress = true;
         if (stamping->Timbrar()) return true;
         corvane::Boxes::MsgBox("Error al momento de timbrar", corvane::vb::Information, "Timbrado con Varkon");

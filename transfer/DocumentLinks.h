@@ -11,12 +11,13 @@ namespace transport {
 
 // The host document module in which to create a document of a type for a kind of
 // recipient: the module parameter ParameterKey of ModuleID when that is set (ModuleID 0
-// reads none), else the one module of vwQELDocumentMainParameters, or the one the user
-// picks among several (ModuleChooser; none picked gives 0). 0 when there is none.
+// means this module), else the one module of vwQELDocumentMainParameters, or the one the
+// user picks among several in "Módulos", which can store the pick as that parameter. 0
+// when there is none or the user cancelled.
 int32_t GetCopyToModuleID(int32_t ModuleID, const QString& ParameterKey, const QString& ParameterCaption,
                           int32_t DocumentTypeID, int32_t DocRecipientID);
-// Picks one of the modules (identifiers and names, same order); 0 for none. The default
-// asks the user; tests replace it.
+// Picks one of the modules (identifiers and names, same order) in place of "Módulos"; 0
+// for none. Tests set it; setting nothing brings the dialog back.
 using ModuleChooserFn = std::function<int32_t(const QList<int32_t>& ids, const QStringList& names)>;
 void SetModuleChooser(ModuleChooserFn chooser);
 

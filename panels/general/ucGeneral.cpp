@@ -89,6 +89,7 @@ ucGeneral::ucGeneral(QWidget* parent) : Panel("ucGeneral", 1, parent) {
     setFont(f);
     buildControls();
     buildGrid();
+    connectDocumentControls();
     resize(Px(12690), Px(7305));
 }
 
@@ -396,11 +397,7 @@ bool ucGeneral::SaveData() {
     const int32_t idBefore = doc.TransportID, docBefore = doc.DocumentID;
     const QDateTime fechaBefore = doc.Fecha;
     const QString descripcionBefore = doc.Descripcion;
-    // The related document typed into the box and never taken into the document.
-    if (doc.DocumentID == 0 && !txtDocumento->text().isEmpty()) {
-        const int32_t typed = number(Variant::fromQVariant(txtDocumento->property("Tag")));
-        if (typed > 0) doc.DocumentID = typed;
-    }
+    RecuperarDocumentoRelacionado();
     doc.TransportID = newId;
     doc.Fecha = DTPicker1->dateTime();
     doc.Descripcion = txtDescripcion->text();
@@ -434,6 +431,8 @@ void ucGeneral::ClearData() {
 
 QString ucGeneral::cadena() {
     QString out = GetPanelValues(UserControls());
+    // The related document is part of what a save stores: choosing or removing one is a change.
+    out += txtDocumento->text();
     out += txtClaveUnidadPeso->text() + cboTransporteInternacional->currentText() +
            cboPaisOrigenDestino->currentText() + cboTransporteIntlES->currentText();
     for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
@@ -695,16 +694,6 @@ void ucGeneral::MostrarErrores() {
     frmErrores* list = frmErrores::Instance();
     list->SetCartaPorte(CartaPorte);
     list->show();
-}
-
-void ucGeneral::TimbrarCFDI() {
-    if (!Frm) return;
-    if (Frm->DocTimbrado) corvane::Boxes::MsgBox("Este documento ya se timbro", corvane::vb::Information, "Timbrar CFDI");
-    else if (Frm->DocSuprimido)
-        corvane::Boxes::MsgBox(QString::fromUtf8("Este documento está suprimido"), corvane::vb::Information, "Timbrar CFDI");
-    else if (Frm->DocCancelado)
-        corvane::Boxes::MsgBox(QString::fromUtf8("El documento relacionado está cancelado"), corvane::vb::Information,
-                               "Timbrar CFDI");
 }
 
 }  // namespace transport

@@ -56,7 +56,13 @@ public:
     // Writes the complement to the user's preview file and opens it.
     void VisualizarXML();
     void MostrarErrores();
+    // Stamps the related document's CFDI with the complement: refuses a stamped,
+    // suppressed or cancelled waybill and one whose complement has any diagnostic;
+    // without a related document, lets the user relate one or create one first.
     void TimbrarCFDI();
+    // The related-document recovery: a waybill whose relation survives only in the
+    // related-document box (its text and the identifier in its "Tag") gets it back.
+    void RecuperarDocumentoRelacionado();
 
     // Where VisualizarXML writes the preview: the user's own data folder.
     static QString PreviewPath();
@@ -105,6 +111,14 @@ private:
     void updateGoodsRow(int row, const QVector<corvane::Variant>& cells);
     void deleteGoodsRow(int row);
     void editGoodsLine();
+    // Related document (its box and its two buttons) and the documents made for stamping.
+    void connectDocumentControls();
+    void onAbrirDocumento();
+    void onQuitarDocumento();
+    void BuscarDocumento(bool MostrarFacturas);
+    int32_t CrearDocumentoTraslado();
+    int32_t CrearFacturaCliente();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     bool refreshingVias_ = false;
 };

@@ -1,0 +1,159 @@
+// Stamping the waybill with its related document's CFDI, and the documents the general
+// panel creates for it: a transfer of the waybill's goods, stamped at once, or a customer
+// invoice, stamped by a later run of the command.
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "BoxService.h"
+#include "CrearFactura.h"
+#include "DocumentLinks.h"
+#include "ModuleEngine.h"
+#include "clsDocument.h"
+#include "frmMain.h"
+#include "frmTimbradoSinDocAsociado.h"
+#include "ucGeneral.h"
+
+namespace transport {
+
+using corvane::Variant;
+
+namespace {
+
+const char* const kConErrores = "No puede haber errores en la generación del documento para poder timbrarlo";
+
+void refuse(const char* text) {
+    corvane::Boxes::MsgBox(QString::fromUtf8(text), corvane::vb::Information, "Timbrar CFDI");
+}
+
+int32_t asLong(const Variant& v) {
+    double d = 0;
+    return corvane::ParseNumber(Engine()->getValue(v).text(), &d) ? int32_t(d) : 0;
+}
+
+}  // namespace
+
+void ucGeneral::TimbrarCFDI() {
+    corvane::GuardedRun("TimbrarCFDI", [&] {
+        if (!Frm || !CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        corvane::CorvaneLib& engine = *Engine();
+        RecuperarDocumentoRelacionado();
+        if (Frm->DocTimbrado) return refuse("Este documento ya se timbro");
+        if (Frm->DocSuprimido) return refuse("Este documento está suprimido");
+        if (Frm->DocCancelado) return refuse("El documento relacionado está cancelado");
+        // A complement that could not be written counts as a diagnostic of its own.
+        if (RefreshNumErrores() != 0) return refuse(kConErrores);
+        // A save that failed has said why; nothing is related or stamped after it.
+        if (!engine.Save(Frm)) return;
+
+        bool timbrar = CartaPorte->DocumentID != 0;
+        if (!timbrar) {
+            frmTimbradoSinDocAsociado dialog(window());
+            dialog.exec();
+            if (!dialog.Cancelled) {
+                const bool soyFletero = dialog.SoyFletero;
+                if (dialog.optAsociacionDocumento[0]->isChecked()) {
+                    dialog.hide();
+                    // Related now, stamped by a later run of the command.
+                    BuscarDocumento(false);
+                } else {
+                    if (dialog.TipoDocumento == QLatin1String("Traslado")) {
+                        CartaPorte->DocumentID = CrearDocumentoTraslado();
+                        timbrar = true;
+                    } else if (dialog.TipoDocumento == QLatin1String("Factura")) {
+                        CartaPorte->DocumentID = CrearFacturaCliente();
+                    }
+                    if (CartaPorte->DocumentID > 0) RefreshDocumentoRelacionado();
+                }
+                Frm->MostrarFacturarCliente = soyFletero;
+            }
+        }
+        const int32_t documentId = CartaPorte->DocumentID;
+        if (!timbrar || documentId < 1) return;
+        // The document's own status: it may have been stamped since the window loaded.
+        if (Frm->DocTimbrado || DocTimbrado()) {
+            corvane::Boxes::MsgBox("El document con ID " + QString::number(documentId) + " ya esta timbrado",
+                                   corvane::vb::Information, "TimbrarCFDI");
+            return;
+        }
+        if (!CartaPorte->Save()) return;
+        // The stored complement is the one stamped: the save wrote it afresh, after every
+        // panel of the window had written into the waybill. One with diagnostics, or none
+        // at all, is never handed over.
+        if (CartaPorte->Errores()->Count() > 0) {
+            RefreshNumErrores();
+            return refuse(kConErrores);
+        }
+        takeSnapshot();
+        if (TimbrarDocumentos(QString::number(documentId))) {
+            Frm->DocTimbrado = DocTimbrado();
+            engine.SaveAndClose(Frm);
+        }
+    });
+}
+
+int32_t ucGeneral::CrearFacturaCliente() {
+    const int32_t id = CrearFactura();
+    if (id <= 0) return 0;
+    CartaPorte->DocumentID = id;
+    // Kept for the related-document recovery.
+    txtDocumento->setProperty("Tag", QString::number(id));
+    RefreshDocumentoRelacionado();
+    window()->raise();
+    window()->activateWindow();
+    return id;
+}
+
+int32_t ucGeneral::CrearDocumentoTraslado() {
+    int32_t id = 0;
+    corvane::GuardedRun("CrearDocumentoTraslado", [&] {
+        if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        corvane::CorvaneLib& engine = *Engine();
+        const QString caption = QString::fromUtf8("ID Módulo (Traslado)");
+        int32_t module = GetCopyToModuleID(0, "CrearTrasladoModuleID", caption, 44, 0);
+        if (module == 0) module = GetCopyToModuleID(0, "CrearTrasladoModuleID", caption, 44, 1);
+        if (module == 0) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("No se encontró un módulo de traslado en el sistema"),
+                                   corvane::vb::Information, "Error");
+            return;
+        }
+        // A transfer module that names the own company as its recipient gets it; any
+        // other gets the waybill's last destination that has a business entity.
+        const int32_t entity = asLong(engine.getModuleParameter(module, "DocRecipient")) == 1
+                                   ? engine.OwnedBusinessEntityID()
+                                   : CartaPorte->Ubicaciones()->GetDestinoBusinessEntityID();
+        clsDocument document;
+        document.DocRecipientID = 1;
+        document.DocumentTypeID = 44;
+        document.ModuleID = module;
+        document.DepotID = asLong(engine.DlookupValue("Value", "engModuleParameter",
+                                                       "Parameterkey='DefaultDepotID' AND ModuleID=?", {Variant(module)}));
+        document.BusinessEntityID = entity;
+        document.DateDocument = QDateTime::currentDateTime();
+        document.Title = QString();
+        document.ReceptorUsoCFDI = "P01";
+        document.ExportID = 1;
+        for (const auto& line : *CartaPorte->Mercancias()) {
+            auto item = document.DocumentItems->Add(line->Key);
+            item->ProductID = line->ProductID;
+            item->ProductKey = line->ProductKey;
+            item->Description = line->Descripcion;
+            // The currency's symbol comes from the goods line: it is a bound value.
+            item->CurrencyID =
+                asLong(engine.DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(line->Moneda)}));
+            item->ClaveProdServ = line->BienesTransp;
+            item->ClaveUnidad = line->ClaveUnidad;
+            item->SetProduct();
+            item->Quantity = line->Cantidad;
+            item->UnitPrice = 0;
+            item->Total = 0;
+            item->ApplyGlobalDiscount = true;
+        }
+        // A failed save has shown its own box and leaves no document.
+        if (!document.Save()) return;
+        CartaPorte->DocumentID = document.DocumentID;
+        id = document.DocumentID;
+    });
+    return id;
+}
+
+}  // namespace transport

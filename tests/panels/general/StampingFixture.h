@@ -1,0 +1,163 @@
+#pragma once
+// A window whose waybill is complete (its complement has no diagnostics), the host's
+// commercial documents of the own company and of another one, the host's stamping module
+// in test mode, a document module that records what it is asked to open and makes a new
+// invoice when asked for one, and the modal dialogs answered from a timer.
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "CfdiStamping.h"
+#include "GeneralFixture.h"
+#include "ModuleMain.h"
+#include "ObjectRegistry.h"
+#include "XmlFixture.h"
+#include "frmDocumentos.h"
+#include "frmModules.h"
+#include "frmTimbradoSinDocAsociado.h"
+
+namespace stamptest {
+
+using corvane::Variant;
+
+// What the host's document module was asked, in order ("OpenForm:<module>:<id>").
+inline QStringList& DocumentCalls() {
+    static QStringList calls;
+    return calls;
+}
+// The identifier the document module reports for a new document (0: the user closed it unsaved).
+inline int32_t& NewInvoiceId() {
+    static int32_t id = 0;
+    return id;
+}
+
+class FakeDocumentModule : public corvane::ModuleMain {
+public:
+    void SetCorvaneLib(corvane::CorvaneLib*) override {}
+    QString PrimaryKey() const override { return "DocumentID"; }
+    QString TableName() const override { return "docDocument"; }
+    QString QuerySummary() const override { return {}; }
+    void SetAllIDs(const QString&) override {}
+    void SetConnectionStr(const QString&) override {}
+    void OpenForm(int ID, const Variant&, bool Modal, intptr_t) override {
+        DocumentCalls() << QString("OpenForm:%1:%2:%3").arg(ModuleID).arg(ID).arg(Modal ? "modal" : "modeless");
+        documentId_ = ID == 0 ? NewInvoiceId() : ID;
+    }
+    int MustRefreshList() const override { return 0; }
+    void SetMustRefreshList(int) override {}
+    int16_t NbrFormsOpened() const override { return 0; }
+    void ExecuteFunction(const QString&) override {}
+    void OpenNewFormBasedOn(int) override {}
+    QString DLLVersion() const override { return "1"; }
+    bool BCLClosed() override { return true; }
+    void SetOpenFromExternalModule(bool) override {}
+    Variant AllowDeleteRecords() override { return Variant(true); }
+    intptr_t GetPanelPane() override { return 0; }
+    void LoadPaneData(int, const QString&) override {}
+    int GetPanelHeight() override { return 0; }
+    QString AffectDB(int16_t) override { return {}; }
+    Variant Property(const QString& name) const override {
+        return name.compare("DocumentID", Qt::CaseInsensitive) == 0 ? Variant(documentId_) : Variant();
+    }
+
+private:
+    int32_t documentId_ = 0;
+};
+
+// Runs fn on the modal dialog of type D once it is shown (another dialog may still be
+// closing when the timer first fires).
+template <class D>
+void OnDialog(std::function<void(D*)> fn, int tries = 200) {
+    QTimer::singleShot(tries == 200 ? 0 : 10, [fn, tries] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (d && d->isVisible()) return fn(d);
+        if (tries > 0) return OnDialog<D>(fn, tries - 1);
+        ADD_FAILURE() << "no " << D::staticMetaObject.className() << " is shown";
+        if (QWidget* other = QApplication::activeModalWidget()) other->hide();
+    });
+}
+
+class StampingTest : public generaltest::GeneralTest {
+protected:
+    StampingTest() {
+        DocumentCalls().clear();
+        NewInvoiceId() = 0;
+        corvane::ObjectRegistry::Register("Document.clsMain", [] { return std::make_shared<FakeDocumentModule>(); });
+        // The SAT codes the complete waybill uses.
+        auto code = [this](const char* group, const char* value, const char* custom2) {
+            sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) VALUES (?, 1, ?, ?, ?)",
+                {Variant(group), Variant(value), Variant(value), Variant(custom2)});
+        };
+        code("CartaPorte20_ConfigAutotransporte", "T3S2", "1");
+        for (const auto& [clave, flag] : {std::pair{10101501, "0"}, std::pair{10202368, "1"}})
+            sql("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (?, 'x', ?)",
+                {Variant(int32_t(clave)), Variant(flag)});
+        own = engine.OwnedBusinessEntityID();
+        sql("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente del Norte', 412)");
+        customer = lastId();
+        sql("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Otra Empresa', 412)");
+        otherCompany = lastId();
+        // Two document modules: transfers to customers, and invoices.
+        sql("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Traslados', 'Document', 1)");
+        transferModule = lastId();
+        sql("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Facturas', 'Document', 1)");
+        invoiceModule = lastId();
+        sql("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (?, 44, 0), (?, 5, 1)",
+            {Variant(transferModule), Variant(invoiceModule)});
+        engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
+        QDir(corvane::CfdiStamping::OutputFolder()).removeRecursively();
+    }
+
+    int32_t lastId() { return dl().ExecuteScalar("SELECT last_insert_rowid()").toLong(); }
+    Variant scalar(const QString& s, const corvane::Params& p = {}) { return dl().ExecuteScalar(s, p); }
+
+    // A commercial document of a company (the own one unless told), with its CFD row.
+    int32_t document(int32_t type, const QString& folio, int32_t company = 0, int cfdStatus = 1,
+                     int32_t recipient = 1, const char* cancelledOn = nullptr, const char* deletedOn = nullptr) {
+        sql("INSERT INTO docDocument (OwnedBusinessEntityID, ModuleID, DocumentTypeID, DocRecipientID, BusinessEntityID, "
+            "DateDocument, FolioPrefix, Folio, Total, CancelledOn, DeletedOn) VALUES (?, ?, ?, ?, ?, '2024-03-05 10:00:00', "
+            "'A', ?, 1160, ?, ?)",
+            {Variant(int32_t(company ? company : own)), Variant(type == 5 ? invoiceModule : transferModule), Variant(type),
+             Variant(recipient), Variant(customer), Variant(folio),
+             cancelledOn ? Variant(cancelledOn) : Variant::Null(), deletedOn ? Variant(deletedOn) : Variant::Null()});
+        const int32_t id = lastId();
+        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID, ReceptorUsoCFDI) VALUES (?, ?, 'P01')",
+            {Variant(id), Variant(int32_t(cfdStatus))});
+        return id;
+    }
+    int cfdStatus(int32_t documentId) {
+        return scalar("SELECT CFDStatusID FROM docDocumentCFD WHERE DocumentID=?", {Variant(documentId)}).toLong();
+    }
+
+    // A new waybill window holding the complete road waybill.
+    transport::frmMain* openWaybill() {
+        transport::frmMain* w = open();
+        transport::ucGeneral* g = w->ucGeneral;
+        g->CartaPorte = xmltest::Waybill(xmltest::Mode::Road);
+        g->LoadControlWithData();
+        flush();
+        return w;
+    }
+    // A stored complete waybill related to a document, opened in its window. The host
+    // keeps the locations' addresses apart from the waybill, so the window is given the
+    // complete waybill as its document, as it stood when it was saved.
+    transport::frmMain* openStoredWaybill(int32_t documentId) {
+        auto doc = xmltest::Waybill(xmltest::Mode::Road);
+        doc->DocumentID = documentId;
+        EXPECT_TRUE(doc->Save());
+        transport::frmMain* w = open(doc->TransportID);
+        transport::ucGeneral* g = w->ucGeneral;
+        g->CartaPorte = doc;
+        g->LoadControlWithData();
+        if (documentId > 0) g->RefreshDocumentoRelacionado();
+        flush();
+        return w;
+    }
+
+    int32_t own = 0, customer = 0, otherCompany = 0, transferModule = 0, invoiceModule = 0;
+};
+
+}  // namespace stamptest

@@ -1,0 +1,321 @@
+// "Timbrar CFDI": the refusals, the dialog of a waybill without a related document and
+// its branches, and the stamping of the related document by the host's stamping module.
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Dispatcher.h"
+#include "Panel.h"
+#include "StampingFixture.h"
+#include "TransportDocumentsView.h"
+
+using namespace stamptest;
+using transport::frmDocumentos;
+using transport::frmTimbradoSinDocAsociado;
+
+namespace {
+
+int count(corvane::DataLayer& dl, const QString& table) {
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM " + table).toLong();
+}
+
+// Answers the dialog: carrier or not, then the option (0 relate, 1 create) and the type.
+void answerDialog(bool fletero, int option, const QString& tipo) {
+    OnDialog<frmTimbradoSinDocAsociado>([=](frmTimbradoSinDocAsociado* d) {
+        d->optPreguntaFletero[fletero ? 1 : 0]->click();
+        d->optAsociacionDocumento[option]->click();
+        if (!tipo.isEmpty()) d->cboTipoDocumento->setCurrentIndex(d->cboTipoDocumento->findText(tipo));
+        d->cmdOK->click();
+    });
+}
+
+}  // namespace
+
+TEST_F(StampingTest, RefusesWithoutSavingOrAskingAnything) {
+    struct Case {
+        const char* what;
+        std::function<void(transport::frmMain*)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"already stamped", [](transport::frmMain* w) { w->DocTimbrado = true; }, "Este documento ya se timbro"},
+        {"suppressed", [](transport::frmMain* w) { w->DocSuprimido = true; }, "Este documento está suprimido"},
+        {"cancelled", [](transport::frmMain* w) { w->DocCancelado = true; }, "El documento relacionado está cancelado"},
+        {"a rule broken (no destination)",
+         [](transport::frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Remove(2); },
+         "No puede haber errores en la generación del documento para poder timbrarlo"},
+        {"a pattern broken",
+         [](transport::frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Item(1)->RFCRemitenteDestinatario = "R"; },
+         "No puede haber errores en la generación del documento para poder timbrarlo"},
+        {"no complement (a character XML does not allow)",
+         [](transport::frmMain* w) { w->ucGeneral->CartaPorte->Mercancias()->Item(1)->Descripcion = QString(QChar(1)); },
+         "No puede haber errores en la generación del documento para poder timbrarlo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        transport::frmMain* w = openWaybill();
+        c.make(w);
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        // Nothing saved, no dialog, no document, nothing stamped.
+        EXPECT_EQ(count(dl(), "docTransport"), 0);
+        EXPECT_EQ(count(dl(), "docDocument"), 0);
+        EXPECT_FALSE(QDir(corvane::CfdiStamping::OutputFolder()).exists());
+        const corvane::ShownBox last = corvane::Boxes::Last();
+        EXPECT_EQ(last.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(last.title, "Timbrar CFDI");
+        delete w;
+    }
+}
+
+TEST_F(StampingTest, RelatedDocumentIsSavedWithTheWaybillAndStampedOnce) {
+    const int32_t traslado = document(44, "17");
+    QPointer<transport::frmMain> w = openStoredWaybill(traslado);
+    const int32_t transportId = w->ID;
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    // No dialog was needed; the document is stamped and the window saved and closed.
+    EXPECT_EQ(cfdStatus(traslado), 3);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport WHERE TransportID=?", {Variant(transportId)}).toLong(), traslado);
+    EXPECT_EQ(transport::MustRefreshListFlag(), -1);
+
+    // The CFDI carries the waybill's complement, which the SAT schema accepts.
+    QFile file(corvane::CfdiStamping::OutputFile(traslado));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto dom = corvane::XmlDocument::create();
+    ASSERT_TRUE(dom->loadXML(QString::fromUtf8(file.readAll())));
+    EXPECT_EQ(dom->selectSingleNode("cfdi:Comprobante/@TipoDeComprobante")->text(), "T");
+    EXPECT_EQ(dom->selectSingleNode("cfdi:Comprobante/@Folio")->text(), "17");
+    auto complement = dom->selectSingleNode("cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte");
+    ASSERT_TRUE(complement);
+    QString text = complement->xml();
+    // Declared on the CFDI's root; the complement alone needs its own declaration.
+    text.replace("<cartaporte20:CartaPorte ",
+                 "<cartaporte20:CartaPorte xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\" ");
+    EXPECT_EQ(xmltest::SchemaErrors(text), QStringList());
+    EXPECT_EQ(complement->selectNodes("cartaporte20:Mercancias/cartaporte20:Mercancia").size(), 2u);
+}
+
+TEST_F(StampingTest, AComplementThatBreaksWhileTheWindowSavesIsNotStamped) {
+    const int32_t traslado = document(44, "18");
+    // Another panel of the window writes into the waybill when the window saves, after the
+    // count of diagnostics was taken: here an RFC that breaks its pattern.
+    class WritingPanel : public transport::Panel {
+    public:
+        using Panel::Panel;
+        bool SaveData() override {
+            auto* w = dynamic_cast<transport::frmMain*>(Frm);
+            w->ucGeneral->CartaPorte->Ubicaciones()->Item(2)->RFCRemitenteDestinatario = "R";
+            return true;
+        }
+    };
+    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    doc->DocumentID = traslado;
+    ASSERT_TRUE(doc->Save());
+    auto* w = new transport::frmMain([](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
+        if (name == "ucExtraFields") return new WritingPanel(name, tag, parent);
+        return nullptr;
+    });
+    w->ID = doc->TransportID;
+    w->ModuleID = 1;
+    w->DefaultTab = 1;
+    w->show();
+    flush();
+    w->ucGeneral->CartaPorte = doc;
+    w->ucGeneral->LoadControlWithData();
+    w->ucExtraFields->LoadData();
+    ASSERT_TRUE(w->ucExtraFields->DataLoaded());
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(cfdStatus(traslado), 1);
+    EXPECT_FALSE(QFile::exists(corvane::CfdiStamping::OutputFile(traslado)));
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              QString::fromUtf8("No puede haber errores en la generación del documento para poder timbrarlo"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_GT(w->NumErrores, 0);
+    delete w;
+}
+
+TEST_F(StampingTest, ARelatedDocumentStampedSinceTheWindowLoadedIsNotStampedAgain) {
+    const int32_t traslado = document(44, "19");
+    transport::frmMain* w = openStoredWaybill(traslado);
+    ASSERT_FALSE(w->DocTimbrado);
+    // Stamped elsewhere meanwhile.
+    sql("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(traslado)});
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(corvane::Boxes::Last().text, QString("El document con ID %1 ya esta timbrado").arg(traslado));
+    EXPECT_EQ(corvane::Boxes::Last().title, "TimbrarCFDI");
+    EXPECT_FALSE(QFile::exists(corvane::CfdiStamping::OutputFile(traslado)));
+    delete w;
+}
+
+TEST_F(StampingTest, TheDialogOffersTheInvoiceOnlyToACarrier) {
+    struct Case {
+        const char* stored;  // TransportePreguntaSoyFletero
+        QStringList offered;
+        int preselected;
+    };
+    const Case cases[] = {{"0", {"Traslado"}, 0}, {"", {"Traslado"}, 0}, {"1", {"Traslado", "Factura"}, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine.saveDefaultvalue("TransportePreguntaSoyFletero", Variant(c.stored));
+        frmTimbradoSinDocAsociado d;
+        d.show();
+        EXPECT_TRUE(d.Cancelled);
+        EXPECT_TRUE(d.optAsociacionDocumento[0]->isChecked());
+        EXPECT_FALSE(d.cboTipoDocumento->isVisibleTo(&d));
+        QStringList offered;
+        for (int i = 0; i < d.cboTipoDocumento->count(); ++i) offered << d.cboTipoDocumento->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(d.cboTipoDocumento->currentIndex(), c.preselected);
+        d.optAsociacionDocumento[1]->click();
+        EXPECT_TRUE(d.cboTipoDocumento->isVisibleTo(&d));
+        // Answering "No" takes the invoice away again; "Si" brings it back unselected.
+        d.optPreguntaFletero[0]->click();
+        EXPECT_EQ(d.cboTipoDocumento->count(), 1);
+        d.optPreguntaFletero[1]->click();
+        EXPECT_EQ(d.cboTipoDocumento->count(), 2);
+        EXPECT_EQ(d.cboTipoDocumento->currentIndex(), -1);
+        corvane::Boxes::Reset();
+        d.cmdOK->click();
+        EXPECT_TRUE(d.Cancelled);
+        EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
+        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+    }
+}
+
+TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
+    QPointer<transport::frmMain> w = openWaybill();
+    answerDialog(false, 1, "Traslado");
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    const int32_t traslado = scalar("SELECT MAX(DocumentID) FROM docDocument WHERE DocumentTypeID=44").toLong();
+    ASSERT_GT(traslado, 0);
+    // The transfer's lines are the goods, at price 0, in the transfer module, for the last destination's entity.
+    EXPECT_EQ(scalar("SELECT ModuleID FROM docDocument WHERE DocumentID=?", {Variant(traslado)}).toLong(), transferModule);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentItem WHERE DocumentID=? AND UnitPrice=0", {Variant(traslado)}).toLong(),
+              2);
+    EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport").toLong(), traslado);
+    EXPECT_EQ(cfdStatus(traslado), 3);
+    EXPECT_TRUE(QFile::exists(corvane::CfdiStamping::OutputFile(traslado)));
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text(), "0");
+}
+
+TEST_F(StampingTest, CreatingAnInvoiceRelatesItAndStampsNothing) {
+    const int32_t factura = document(5, "90");
+    NewInvoiceId() = factura;  // the invoice the user saves in the document module
+    transport::frmMain* w = openWaybill();
+    answerDialog(true, 1, "Factura");
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(DocumentCalls(), QStringList{QString("OpenForm:%1:0:modal").arg(invoiceModule)});
+    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, factura);
+    EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(factura));
+    EXPECT_EQ(w->ucGeneral->txtDocumento->property("Tag").toString(), QString::number(factura));
+    EXPECT_EQ(cfdStatus(factura), 1);
+    EXPECT_TRUE(w->MostrarFacturarCliente);
+    EXPECT_TRUE(w->isVisible());
+    // The relation is a change the window asks to save.
+    EXPECT_TRUE(w->ucGeneral->DataHasChanged());
+    delete w;
+}
+
+TEST_F(StampingTest, RelatingAnExistingDocumentStampsNothing) {
+    const int32_t factura = document(5, "91");
+    const int32_t traslado = document(44, "20");
+    transport::frmMain* w = openWaybill();
+    QStringList listed;
+    OnDialog<frmTimbradoSinDocAsociado>([&](frmTimbradoSinDocAsociado* d) {
+        OnDialog<frmDocumentos>([&](frmDocumentos* picker) {
+            for (int i = 0; i < picker->lv->topLevelItemCount(); ++i) listed << picker->lv->topLevelItem(i)->text(0);
+            picker->lv->setCurrentItem(picker->lv->topLevelItem(0));
+            picker->cmdOK->click();
+        });
+        d->optPreguntaFletero[1]->click();
+        d->cmdOK->click();
+    });
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    // Invoices are hidden when relating from the stamping dialog.
+    EXPECT_EQ(listed, QStringList{QString::number(traslado)});
+    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, traslado);
+    EXPECT_EQ(cfdStatus(traslado), 1);
+    EXPECT_EQ(cfdStatus(factura), 1);
+    EXPECT_TRUE(w->MostrarFacturarCliente);
+    EXPECT_EQ(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text(), "1");
+    delete w;
+}
+
+TEST_F(StampingTest, CancellingThePickerRelatesNothingButKeepsTheAnswer) {
+    document(44, "21");
+    transport::frmMain* w = openWaybill();
+    OnDialog<frmTimbradoSinDocAsociado>([](frmTimbradoSinDocAsociado* d) {
+        OnDialog<frmDocumentos>([](frmDocumentos* picker) { picker->cmdCancel->click(); });
+        d->optPreguntaFletero[1]->click();
+        d->cmdOK->click();
+    });
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, 0);
+    EXPECT_TRUE(w->ucGeneral->txtDocumento->text().isEmpty());
+    EXPECT_TRUE(w->MostrarFacturarCliente);
+    EXPECT_EQ(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text(), "1");
+    // The window's save came first.
+    EXPECT_EQ(count(dl(), "docTransport"), 1);
+    delete w;
+}
+
+TEST_F(StampingTest, CancellingTheDialogStoresNothing) {
+    transport::frmMain* w = openWaybill();
+    w->MostrarFacturarCliente = false;
+    OnDialog<frmTimbradoSinDocAsociado>([](frmTimbradoSinDocAsociado* d) {
+        d->optPreguntaFletero[1]->click();
+        d->cmdCancel->click();
+    });
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, 0);
+    EXPECT_FALSE(w->MostrarFacturarCliente);
+    EXPECT_TRUE(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text().isEmpty());
+    EXPECT_EQ(count(dl(), "docDocument"), 0);
+    delete w;
+}
+
+TEST_F(StampingTest, WithoutTheStampingModuleOrItsTestModeNothingIsStamped) {
+    struct Case {
+        const char* what;
+        const char* cfdiDll;
+        int onTest;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"another stamping module", "Otro", 1, {}},
+        {"test mode off", "CFDI3", 0, {"Timbrado", "Timbrado con Varkon"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        engine.saveDefaultvalue("CFDI_DLL", Variant(c.cfdiDll));
+        sql("UPDATE orgBusinessEntityCFD SET OnTest=? WHERE BusinessEntityID=?", {Variant(int32_t(c.onTest)), Variant(own)});
+        const int32_t traslado = document(44, c.what);
+        transport::frmMain* w = openStoredWaybill(traslado);
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        EXPECT_EQ(cfdStatus(traslado), 1);
+        EXPECT_FALSE(QFile::exists(corvane::CfdiStamping::OutputFile(traslado)));
+        EXPECT_EQ(titles(), c.titles);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->DocTimbrado);
+        delete w;
+    }
+}
+
+TEST_F(StampingTest, TheCurrencyOfAGoodsLineIsOnlyData) {
+    QPointer<transport::frmMain> w = openWaybill();
+    auto goods = w->ucGeneral->CartaPorte->Mercancias();
+    goods->Item(1)->Moneda = "USD";
+    goods->Item(2)->Moneda = "M'N";
+    answerDialog(false, 1, "Traslado");
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    EXPECT_FALSE(titles().contains("CrearDocumentoTraslado"));
+    const int32_t traslado = scalar("SELECT IFNULL(MAX(DocumentID), 0) FROM docDocument WHERE DocumentTypeID=44").toLong();
+    EXPECT_GT(traslado, 0);
+    EXPECT_EQ(cfdStatus(traslado), 3);
+}
