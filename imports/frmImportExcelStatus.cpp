@@ -61,6 +61,20 @@ QIcon drawWarning() {
     return QIcon(p);
 }
 
+QIcon drawCross() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0xc6, 0x28, 0x28));
+    g.drawEllipse(QRectF(1, 1, 14, 14));
+    g.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
+    g.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
+    return QIcon(p);
+}
+
 }  // namespace
 
 frmImportExcelStatus* frmImportExcelStatus::Instance() {
@@ -158,6 +172,7 @@ void frmImportExcelStatus::load() {
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = drawCheck();
         images_[1] = drawWarning();
+        images_[2] = drawCross();
         resizeEvent(nullptr);
         fillLv();
         loaded_ = true;
@@ -182,13 +197,16 @@ void frmImportExcelStatus::fillLv() {
             if (document->ModuleID > 0)
                 tipo = Data().Dlookup("ModuleName", "engModule", "ModuleID=?", {corvane::Variant(document->ModuleID)}).text();
             const int32_t errores = doc->Errores()->Count();
+            const bool fallido = fallidos_.contains(doc->Key);
             auto* row = new QTreeWidgetItem(
                 lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
-                      tipo, QString::number(errores) + QStringLiteral(" Errores"),
-                      document->FolioPrefix + document->Folio, document->Title});
+                      tipo, fallido ? QStringLiteral("No importado") : QString::number(errores) + QStringLiteral(" Errores"),
+                      document->FolioPrefix + document->Folio, fallido ? fallidos_.value(doc->Key) : document->Title});
             // The waybill's own key: a record without a positive ID is found as well.
             row->setData(0, Qt::UserRole, doc->Key);
-            row->setIcon(0, Image(errores == 0 ? 1 : 2));
+            row->setIcon(0, Image(fallido ? 3 : errores == 0 ? 1 : 2));
+            if (fallido)
+                for (int c = 0; c < lv_->columnCount(); ++c) row->setToolTip(c, fallidos_.value(doc->Key));
         }
         if (gui) QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
@@ -200,7 +218,12 @@ void frmImportExcelStatus::fillLv() {
 void frmImportExcelStatus::mostrarErrores() {
     QTreeWidgetItem* row = lv_->currentItem();
     if (lv_->topLevelItemCount() == 0 || !row || !row->isSelected() || !cartaPortes_) return;
-    auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
+    const QString key = row->data(0, Qt::UserRole).toString();
+    if (fallidos_.contains(key)) {
+        corvane::Boxes::MsgBox(fallidos_.value(key), corvane::vb::Information, QStringLiteral("Validación"));
+        return;
+    }
+    auto doc = cartaPortes_->Item(key);
     if (!doc) return;
     frmErrores::Unload();
     frmErrores* list = frmErrores::Instance();

@@ -4,6 +4,7 @@
 // are saved and, on request, the error-free ones stamped. Modeless; the module keeps one.
 #include <QDialog>
 #include <QIcon>
+#include <QMap>
 #include <memory>
 
 class QFrame;
@@ -25,6 +26,10 @@ public:
     // The waybills to list. A window already loaded rebuilds its list for them.
     void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs);
     std::shared_ptr<clsCartaPortes> CartaPortes() const { return cartaPortes_; }
+    // The listed waybills that were not imported (key -> reason). Their rows say so and
+    // give the reason; they are never generated nor stamped. Set before SetCartaPortes.
+    void SetFallidos(const QMap<QString, QString>& fallidos) { fallidos_ = fallidos; }
+    const QMap<QString, QString>& Fallidos() const { return fallidos_; }
 
     // Refills the list once the window's load has run; before that it does nothing.
     void ReloadList();
@@ -40,8 +45,8 @@ public:
     QPushButton* cmdGenerarDocumentos = nullptr;
     QPushButton* cmdGenerarDocumentosYTimbrar = nullptr;
     QPushButton* cmdClose = nullptr;
-    // 1: no errors (green check); 2: errors (amber warning).
-    QIcon Image(int index) const { return index == 1 || index == 2 ? images_[index - 1] : QIcon(); }
+    // 1: no errors (green check); 2: errors (amber warning); 3: not imported (red cross).
+    QIcon Image(int index) const { return index >= 1 && index <= 3 ? images_[index - 1] : QIcon(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -54,10 +59,11 @@ private:
     void mostrarErrores();
 
     std::shared_ptr<clsCartaPortes> cartaPortes_;
+    QMap<QString, QString> fallidos_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
     QFrame* shape1_ = nullptr;
-    QIcon images_[2];
+    QIcon images_[3];
 };
 
 }  // namespace transport

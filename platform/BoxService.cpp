@@ -14,6 +14,9 @@ struct State {
     QList<int> answers;
     QStringList inputs;
     QList<ShownBox> shown;
+    int holding = 0;
+    QList<ShownBox> held;
+    std::function<void(const ShownBox&)> observer;
 };
 
 State& state() {
@@ -67,11 +70,16 @@ int showReal(const QString& text, int style, const QString& title) {
 
 int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     State& s = state();
+    if (s.holding > 0 && (style & 7) == vb::OKOnly) {
+        s.held.append({false, text, title, style, QString::number(vb::OK)});
+        return vb::OK;
+    }
     int answer;
     if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
     else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) answer = showReal(text, style, title);
     else answer = defaultAnswer(style);
     s.shown.append({false, text, title, style, QString::number(answer)});
+    if (s.observer) s.observer(s.shown.last());
     return answer;
 }
 
@@ -89,6 +97,7 @@ QString Boxes::InputBox(const QString& prompt, const QString& title, const QStri
     return answer;
 }
 
+void Boxes::SetObserver(std::function<void(const ShownBox&)> observer) { state().observer = std::move(observer); }
 void Boxes::SetInteractive(bool on) { state().interactive = on; }
 bool Boxes::Interactive() { return state().interactive; }
 void Boxes::ScriptAnswer(int answer) { state().answers.append(answer); }
@@ -101,6 +110,18 @@ void Boxes::Reset() {
     s.inputs.clear();
     s.shown.clear();
 }
+
+HeldBoxes::HeldBoxes() : start_(state().held.size()) { ++state().holding; }
+
+HeldBoxes::~HeldBoxes() {
+    State& s = state();
+    if (--s.holding > 0) return;
+    const QList<ShownBox> held = s.held;
+    s.held.clear();
+    for (const ShownBox& b : held) Boxes::MsgBox(b.text, b.style, b.title);
+}
+
+QList<ShownBox> HeldBoxes::Held() const { return state().held.mid(start_); }
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

@@ -43,6 +43,25 @@ public:
     static QList<ShownBox> Shown();
     static ShownBox Last();
     static void Reset();  // forget the shown boxes and the pending script
+    // For tests: called with each box as it is shown (a held box when it is let go).
+    static void SetObserver(std::function<void(const ShownBox&)> observer);
+};
+
+// While one lives, a box with only an OK button is held instead of shown, and every held
+// box is shown, in order, when the outermost one goes; a box that asks something is
+// shown at once. Work inside a database transaction holds its boxes, so that no write
+// lock is kept while a person reads one: declare it before the transaction.
+class PLATFORM_EXPORT HeldBoxes {
+public:
+    HeldBoxes();
+    ~HeldBoxes();
+    HeldBoxes(const HeldBoxes&) = delete;
+    HeldBoxes& operator=(const HeldBoxes&) = delete;
+    // The boxes held since this one began.
+    QList<ShownBox> Held() const;
+
+private:
+    qsizetype start_;
 };
 
 // Shows an error the way each procedure reports its own failure: an information box
