@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -284,37 +286,13 @@ bool isNumberMask(const QString& mask) {
     return re.match(mask).hasMatch();
 }
 
-// The digits of |d| rounded half away from zero to `decimals` places, without a point.
-// Rounds the shortest text that reads back as d ("2.675", although the double is
-// 2.67499999...), so a value comes out as it was typed or computed, and a 15-digit whole
-// number stays exact.
-QString roundedDigits(double d, int decimals) {
-    char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed);
-    const std::string text(buf, r.ptr);
-    const size_t point = text.find('.');
-    std::string digits = text.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    const bool up = fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5';
-    fraction.resize(size_t(decimals), '0');
-    digits += fraction;
-    if (up) {
-        size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) digits.insert(digits.begin(), '1');
-        else ++digits[i - 1];
-    }
-    const size_t nonZero = digits.find_first_not_of('0');
-    digits = nonZero == std::string::npos ? std::string("0") : digits.substr(nonZero);
-    return QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
-}
-
 QString formatNumber(double d, const QString& mask) {
     const int dot = mask.indexOf('.');
     const int decimals = dot < 0 ? 0 : mask.size() - dot - 1;
     const int intDigits = dot < 0 ? mask.size() : dot;
     if (!std::isfinite(d)) return DoubleToText(d);
-    QString digits = roundedDigits(d, decimals);
+    const std::string rounded = RoundedDigits(d, decimals);
+    QString digits = QString::fromLatin1(rounded.data(), static_cast<qsizetype>(rounded.size()));
     const bool negative = d < 0 && digits != QLatin1String("0");
     if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, '0');
     QString intPart = digits.left(digits.size() - decimals);
@@ -326,6 +304,26 @@ QString formatNumber(double d, const QString& mask) {
 }
 
 }  // namespace
+
+std::string RoundedDigits(double value, int decimals) {
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t point = text.find('.');
+    std::string digits(text.substr(0, point));
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const size_t kept = std::min(fraction.size(), size_t(decimals));
+    digits.append(fraction.substr(0, kept));
+    digits.append(size_t(decimals) - kept, '0');
+    if (fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+        else ++digits[i - 1];
+    }
+    const size_t nonZero = digits.find_first_not_of('0');
+    return nonZero == std::string::npos ? std::string("0") : digits.substr(nonZero);
+}
 
 QString Format(const Variant& value, const QString& mask) {
     if (value.isNull()) return QString();
