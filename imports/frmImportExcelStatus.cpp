@@ -1,6 +1,7 @@
 #include "frmImportExcelStatus.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -208,6 +209,11 @@ void frmImportExcelStatus::fillLv() {
             if (fallido)
                 for (int c = 0; c < lv_->columnCount(); ++c) row->setToolTip(c, fallidos_.value(doc->Key));
         }
+        // A module's name or "No importado" wider than its column widens it (never
+        // narrower); the last column takes what is left.
+        QAbstractItemView* view = lv_;
+        for (int c : {1, 2}) lv_->setColumnWidth(c, std::max(lv_->columnWidth(c), view->sizeHintForColumn(c)));
+        resizeEvent(nullptr);
         if (gui) QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         if (gui) QApplication::restoreOverrideCursor();

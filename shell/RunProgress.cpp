@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <limits>
 
 namespace transport {
 
@@ -24,13 +25,16 @@ RunProgress::RunProgress(const QString& title, int total) : total_(total), outer
     pumped_.start();
     g_current = this;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    dialog_ = new QProgressDialog;
+    // Over the window the run was started from.
+    dialog_ = new QProgressDialog(QApplication::activeWindow());
     dialog_->setObjectName("RunProgress");
     dialog_->setWindowTitle(title);
     dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
     // Input elsewhere waits while the run works; the dialog's own Cancel is taken.
     dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setMinimumDuration(kShowAfterMs);
+    // Shown by pump() alone: the dialog's own timer would show it later on its own, over
+    // the run's closing box.
+    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setMinimumWidth(420);
@@ -57,9 +61,8 @@ QString RunProgress::Label(int n, int total, const QString& name) {
 void RunProgress::Step(int n, const QString& label) {
     if (dialog_) {
         dialog_->setLabelText(label);
-        // Qt shows the dialog here once the run is expected to pass a second.
         dialog_->setValue(total_ > 0 ? qMin(n - 1, total_) : 0);
-        pump(true);
+        pump();
     }
     if (OnStep()) OnStep()(*this);
 }
@@ -70,15 +73,20 @@ void RunProgress::Close() {
     if (dialog_) dialog_->hide();
 }
 
-void RunProgress::pump(bool force) {
-    if (!dialog_ || (!force && pumped_.elapsed() < kPumpEveryMs)) return;
+void RunProgress::pump() {
+    if (!dialog_ || pumped_.elapsed() < kPumpEveryMs) return;
     pumped_.restart();
-    if (!dialog_->isVisible() && started_.elapsed() >= kShowAfterMs) dialog_->show();
-    if (dialog_->isVisible()) QCoreApplication::processEvents();
+    if (!dialog_->isVisible()) {
+        if (started_.elapsed() < kShowAfterMs) return;
+        dialog_->show();
+    }
+    // Takes the Cancel click and has the window system draw the dialog now, while the run
+    // keeps the event loop from waiting.
+    QGuiApplication::sync();
 }
 
 void RunProgress::Tick() {
-    if (g_current) g_current->pump(false);
+    if (g_current) g_current->pump();
 }
 
 }  // namespace transport

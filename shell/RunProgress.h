@@ -40,7 +40,7 @@ public:
     static std::function<void(RunProgress&)>& OnStep();
 
 private:
-    void pump(bool force);
+    void pump();
 
     QPointer<QProgressDialog> dialog_;
     QElapsedTimer started_, pumped_;
