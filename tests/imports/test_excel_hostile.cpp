@@ -111,14 +111,14 @@ TEST_F(HostileTest, HostileWorkbooksAreReadByNamespaceOrRefusedStoringNothing) {
         EXPECT_EQ(engine.asked, asked + 1);
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
-            ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
-            auto doc = frmImportExcelStatus::Instance()->CartaPortes()->Item(1);
-            ASSERT_EQ(doc->Mercancias()->Count(), 1);
-            EXPECT_EQ(doc->Mercancias()->Item(1)->Cantidad, 2.5);
-            EXPECT_EQ(doc->Mercancias()->Item(1)->Descripcion, "Cajas");
+            EXPECT_TRUE(frmImportExcelStatus::IsLoaded());
+            auto docs = frmImportExcelStatus::IsLoaded() ? frmImportExcelStatus::Instance()->CartaPortes() : nullptr;
+            auto doc = docs ? docs->Item(1) : nullptr;
+            EXPECT_TRUE(doc && doc->Mercancias()->Count() == 1 && doc->Mercancias()->Item(1)->Cantidad == 2.5 &&
+                        doc->Mercancias()->Item(1)->Descripcion == "Cajas");
             continue;
         }
-        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_EQ(corvane::Boxes::Shown().size(), 1);
         EXPECT_TRUE(corvane::Boxes::Last().text.contains(kRefused + c.refusal)) << corvane::Boxes::Last().text.toStdString();
         EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
         EXPECT_EQ(stored(), before);
