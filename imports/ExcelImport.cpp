@@ -38,13 +38,14 @@ private:
 };
 
 // Binds the waybill to the host's data: empty text when it was bound, else why not (the
-// text of the box that reported the failure).
+// first line of the box that reported the failure; the statement that failed stays there).
 QString conciliar(clsCartaPorte& doc) {
     const qsizetype before = corvane::Boxes::Shown().size();
     if (doc.ReconstituirDatosFaltante()) return QString();
     const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
     const QString reason = QStringLiteral("No se pudo completar el transporte con los datos del sistema");
-    return shown.size() > before ? reason + QStringLiteral(": ") + shown.last().text : reason;
+    return shown.size() > before ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0)
+                                 : reason;
 }
 
 }  // namespace

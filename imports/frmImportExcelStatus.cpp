@@ -155,7 +155,8 @@ void frmImportExcelStatus::load() {
         lv_->clear();
         lv_->setColumnCount(5);
         lv_->setHeaderLabels({"Documento", "Tipo", "Errores", "Serie/Folio", "Título"});
-        const int widths[] = {1890, 990, 1080, 1005, 5820};
+        // Wide enough for a module's name and "Sin conciliar"; the title takes the rest.
+        const int widths[] = {1890, 1400, 1400, 1005, 5820};
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = drawCheck();
         images_[1] = drawWarning();
