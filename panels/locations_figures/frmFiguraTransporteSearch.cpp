@@ -122,6 +122,28 @@ void frmFiguraTransporte::FindBusinessEntity() {
         refill(cboFigura, [&] { FillcboBusinessEntity(cboFigura, businessEntityId_); }, [this] { FiguraSelected(); });
 }
 
+void frmFiguraTransporte::MakeEmployee(int32_t ContactID) {
+    corvane::CorvaneLib& engine = *Engine();
+    const corvane::Params owner{Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(ContactID)};
+    const QString where = "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?";
+    if (engine.DlookupValue("EmployeeID", "orgEmployee", where, owner).toLong() != 0) return;
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgEmployee WHERE " + where, false, owner);
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
+    rs->Fields("ContactID") = Variant(ContactID);
+    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
+    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+void frmFiguraTransporte::TakeDriver(int32_t ContactID) {
+    MakeEmployee(ContactID);
+    contactId_ = ContactID;
+    refill(cboChofer, [&] { FillcboChofer(cboChofer, ContactID); }, [this] { ChoferSelected(); });
+}
+
 void frmFiguraTransporte::FindContact() {
     if (driverLookup_) return;
     corvane::GuardedRun("cmdFindContact_Click", [&] {
@@ -129,29 +151,28 @@ void frmFiguraTransporte::FindContact() {
         {
             auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
             contactId_ = module->FindContact(text);
-            if (contactId_ > 0) {
-                corvane::CorvaneLib& engine = *Engine();
-                const corvane::Params owner{Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(contactId_)};
-                const QString where = "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?";
-                if (engine.DlookupValue("EmployeeID", "orgEmployee", where, owner).toLong() == 0) {
-                    corvane::DataLayer& dl = Data();
-                    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgEmployee WHERE " + where, false, owner);
-                    if (rs->Eof()) rs->AddNew();
-                    rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
-                    rs->Fields("ContactID") = Variant(contactId_);
-                    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
-                    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
-                    rs->Update();
-                    dl.Dispose(rs);
-                }
-            }
         }
-        if (contactId_ == 0)
-            corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
-                                   corvane::vb::Information);
-        else if (contactId_ > 0)
-            refill(cboChofer, [&] { FillcboChofer(cboChofer, contactId_); }, [this] { ChoferSelected(); });
+        if (contactId_ > 0) {
+            TakeDriver(contactId_);
+        } else if (contactId_ == 0) {
+            // Nothing matches: the driver may be new to the company.
+            if (corvane::Boxes::MsgBox("No se encontraron contactos con el criterio de filtro '" + text +
+                                           QString::fromUtf8("'. ¿Desea crear un contacto nuevo?"),
+                                       corvane::vb::Question | corvane::vb::YesNo, "Buscar contacto") == corvane::vb::Yes)
+                NewContact(text);
+        }
     });
+}
+
+void frmFiguraTransporte::NewContact(const QString& name) {
+    int32_t id = 0;
+    {
+        auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
+        module->SetProperty("ContactName", Variant(name.trimmed()));
+        module->OpenForm(0, Variant(int16_t(1)), true);
+        id = Engine()->getValue(module->Property("ContactID")).toLong();
+    }
+    if (id > 0) TakeDriver(id);
 }
 
 void frmFiguraTransporte::EditSelectedBusinessEntity() {
@@ -162,6 +183,8 @@ void frmFiguraTransporte::EditSelectedBusinessEntity() {
 void frmFiguraTransporte::EditSelectedContact() {
     const int32_t id = SelectedId(cboChofer);
     if (id != 0) EditContact(id);
+    // No driver chosen: a new contact, named as typed, becomes the driver.
+    else corvane::GuardedRun("EditContact", [&] { NewContact(cboChofer->currentText()); });
 }
 
 void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
