@@ -111,6 +111,8 @@ QWidget* frmContacto::buildAddress() {
     txtCodigoPostal->setMaxLength(12);
     cboEstado = new QComboBox(box);
     cboEstado->setObjectName("cboEstado");
+    cboEstado->setMinimumContentsLength(14);
+    cboEstado->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboMunicipio = new QComboBox(box);
     cboMunicipio->setObjectName("cboMunicipio");
     cboMunicipio->setMinimumContentsLength(18);

@@ -114,6 +114,7 @@ private:
     bool shown_ = false;
     bool entityLookup_ = false;
     bool driverLookup_ = false;
+    bool busy_ = false;  // a search or a host window of the dialog is up
     int32_t businessEntityId_ = 0;
     int32_t contactId_ = 0;
     int32_t countryId_ = 0;

@@ -79,6 +79,15 @@ void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* addr
     }
 }
 
+// Marks the dialog busy with a search or a host window while it lives: their windows and
+// boxes take the focus from the company or driver box, which is no leaving of it by the user.
+struct Busy {
+    bool& flag;
+    bool before;
+    explicit Busy(bool& f) : flag(f), before(f) { flag = true; }
+    ~Busy() { flag = before; }
+};
+
 // Refills a list quietly, then reacts once to the entry it ended on: the entries the
 // list passes through while filling are no choice of the user's (each would have the
 // address editor save and reload).
@@ -94,14 +103,14 @@ void refill(QComboBox* combo, const std::function<void()>& fill, const std::func
 
 void frmFiguraTransporte::FiguraLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box.
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || busy_) return;
     leaveCombo(cboFigura, entityLookup_, businessEntityId_, Domicilio,
                QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"), "Buscar empresa",
                [this] { FindBusinessEntity(); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || busy_) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
         leaveCombo(cboChofer, driverLookup_, contactId_, Domicilio,
                    QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"), "Buscar contacto",
@@ -111,6 +120,7 @@ void frmFiguraTransporte::ChoferLostFocus() {
 
 void frmFiguraTransporte::FindBusinessEntity() {
     if (entityLookup_) return;
+    const Busy busy(busy_);
     const QString text = cboFigura->currentText();
     {
         auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
@@ -146,6 +156,7 @@ void frmFiguraTransporte::TakeDriver(int32_t ContactID) {
 
 void frmFiguraTransporte::FindContact() {
     if (driverLookup_) return;
+    const Busy busy(busy_);
     corvane::GuardedRun("cmdFindContact_Click", [&] {
         const QString text = cboChofer->currentText();
         {
@@ -165,6 +176,7 @@ void frmFiguraTransporte::FindContact() {
 }
 
 void frmFiguraTransporte::NewContact(const QString& name) {
+    const Busy busy(busy_);
     int32_t id = 0;
     {
         auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
@@ -188,6 +200,7 @@ void frmFiguraTransporte::EditSelectedContact() {
 }
 
 void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
+    const Busy busy(busy_);
     corvane::GuardedRun("EditBusinessEntity", [&] {
         {
             auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
@@ -198,6 +211,7 @@ void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
 }
 
 void frmFiguraTransporte::EditContact(int32_t ContactID) {
+    const Busy busy(busy_);
     corvane::GuardedRun("EditContact", [&] {
         {
             auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");

@@ -59,6 +59,8 @@ struct Calls {
     int32_t findResult = 0;
     // The contact window's save of a new contact (its ContactID; 0: the user cancelled).
     std::function<int32_t(const QString& name)> saveContact;
+    // What happens while the search's window is up (the focus leaving the dialog's boxes).
+    std::function<void()> whileSearching;
     std::function<int32_t(const QString& name)> saveLocation;  // the catalogue window's save
 };
 inline Calls& calls() {
@@ -93,6 +95,7 @@ public:
     }
     int32_t FindBusinessEntity(const QString& text) override {
         calls().log << "FindBusinessEntity(" + text + ")";
+        if (calls().whileSearching) calls().whileSearching();
         return calls().findResult;
     }
 };
@@ -114,6 +117,7 @@ public:
     }
     int32_t FindContact(const QString& text) override {
         calls().log << "FindContact(" + text + ")";
+        if (calls().whileSearching) calls().whileSearching();
         return calls().findResult;
     }
 };

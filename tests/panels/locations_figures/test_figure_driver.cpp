@@ -112,3 +112,33 @@ TEST_F(Driver, ADriverTypedAndLeftIsSearchedAmongTheContacts) {
     EXPECT_EQ(selected, 21);
     EXPECT_EQ(employees(21), 1);
 }
+
+TEST_F(Driver, TheSearchsOwnWindowsTakingTheFocusAskNothing) {
+    transport::frmMain* window = open();
+    auto* p = static_cast<ucFigurasTransporte*>(window->ucFigurasTransporte);
+    showPanel(window, p);
+    // The search's window and boxes take the focus from the box that holds the typed text.
+    calls().whileSearching = [] {
+        frmFiguraTransporte* d = frmFiguraTransporte::Current();
+        d->ChoferLostFocus();
+        d->FiguraLostFocus();
+    };
+    for (const char* button : {"cmdFindContact", "cmdFindBusinessEntity"}) {
+        SCOPED_TRACE(button);
+        corvane::Boxes::Reset();
+        corvane::Boxes::ScriptAnswer(corvane::vb::No);  // no new contact
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                d->cboChofer->setEditText("Nadie");
+                d->cboFigura->setEditText("Ninguna");
+                if (QString(button) == "cmdFindBusinessEntity") d->cboTipoFigura->setCurrentIndex(1);
+                d->findChild<QToolButton*>(button)->click();
+            },
+            false);
+        p->EditFigura();
+        QStringList texts;
+        for (const corvane::ShownBox& b : corvane::Boxes::Shown()) texts << b.text;
+        EXPECT_EQ(texts.size(), 1) << texts.join(" / ").toStdString();
+        EXPECT_TRUE(texts.value(0).startsWith("No se encontraron")) << texts.join(" / ").toStdString();
+    }
+}
