@@ -21,17 +21,30 @@ namespace corvane {
 
 namespace {
 
-// The XML indented one element per line; the text as it is when it does not parse.
+// The XML indented one element per line, its prefixes as written; the text as it is when
+// it does not parse.
 QString indented(const QByteArray& bytes) {
     QString out;
     QXmlStreamReader reader(bytes);
+    // Declarations are plain attributes then, written back as they came.
+    reader.setNamespaceProcessing(false);
     QXmlStreamWriter writer(&out);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
     while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isWhitespace()) continue;
-        writer.writeCurrentToken(reader);
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartDocument: writer.writeStartDocument(); break;
+            case QXmlStreamReader::StartElement:
+                writer.writeStartElement(reader.qualifiedName().toString());
+                for (const QXmlStreamAttribute& a : reader.attributes())
+                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+                break;
+            case QXmlStreamReader::EndElement: writer.writeEndElement(); break;
+            case QXmlStreamReader::Characters:
+                if (!reader.isWhitespace()) writer.writeCharacters(reader.text().toString());
+                break;
+            default: break;
+        }
     }
     return reader.hasError() ? QString::fromUtf8(bytes) : out;
 }

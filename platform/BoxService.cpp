@@ -72,10 +72,13 @@ int showRealButtons(const QString& text, const QStringList& captions, int style,
     box.setText(text);
     box.setWindowTitle(title);
     box.setIcon(iconOf(style));
+    // One role for all keeps them in the caller's order; the last is the one that closes.
     QList<QAbstractButton*> made;
-    for (int i = 0; i < captions.size(); ++i)
-        made << box.addButton(captions[i], i + 1 == captions.size() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
-    if (!made.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(made.last()));
+    for (const QString& caption : captions) made << box.addButton(caption, QMessageBox::ActionRole);
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.last()));
+        box.setEscapeButton(made.last());
+    }
     box.exec();
     for (int i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i]) return i + 1;

@@ -8,15 +8,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "CompanyData.h"
 #include "ContactModule.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "SatPatterns.h"
+#include "StampedFileViewer.h"
 #include "TestDatabase.h"
 #include "frmContacto.h"
 #include "frmDatosEmpresa.h"
@@ -249,4 +252,22 @@ TEST_F(CompanyWindows, TheHostListsContactsAndNamesDocumentTypes) {
     for (; !rs->Eof(); rs->MoveNext()) tipos << rs->Value("Tipo").text();
     db.dl().Dispose(rs);
     EXPECT_EQ(tipos, QStringList({"Traslado", "Factura", "99"}));
+}
+
+TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CFDI_1.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+            "Version=\"3.3\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
+    f.close();
+    ShowStampedFile(path);
+    QPlainTextEdit* text = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmCfdiTimbrado" && w->isVisible()) text = w->findChild<QPlainTextEdit*>("txtXml");
+    ASSERT_TRUE(text);
+    const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
+    EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
 }
