@@ -31,6 +31,8 @@ xmlSchemaPtr schemaSet(QStringList* problems) {
 
 }  // namespace
 
+bool CfdiSchemaSetPresent() { return SAT_SCHEMA_SET[0] != '\0'; }
+
 QStringList CfdiSchemaErrors(const QByteArray& cfdi) {
     QStringList errors;
     xmlSchemaPtr schema = schemaSet(&errors);

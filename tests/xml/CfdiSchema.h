@@ -6,6 +6,9 @@
 
 namespace xmltest {
 
+// False when the build found no schema set beside the checkout.
+bool CfdiSchemaSetPresent();
+
 // The schema's complaints about the CFDI; empty when it is valid.
 QStringList CfdiSchemaErrors(const QByteArray& cfdi);
 

@@ -92,7 +92,7 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
         ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
         const QByteArray cfdi = read(fileOf(doc));
         ASSERT_FALSE(cfdi.isEmpty());
-        EXPECT_EQ(xmltest::CfdiSchemaErrors(cfdi), QStringList());
+        if (xmltest::CfdiSchemaSetPresent()) EXPECT_EQ(xmltest::CfdiSchemaErrors(cfdi), QStringList());
         auto dom = corvane::XmlDocument::create();
         ASSERT_TRUE(dom->loadXML(QString::fromUtf8(cfdi)));
         auto at = [&](const QString& path) {
@@ -111,6 +111,7 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
             claves << n->text();
         EXPECT_EQ(claves, c.claves);
     }
+    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
 }
 
 TEST_F(CompleteCfdi, StampingIsRefusedWhileTheCompanyDataIsIncomplete) {
