@@ -14,6 +14,7 @@
 #include "HostEngine.h"
 #include "ObjectRegistry.h"
 #include "frmCfdiEmitidos.h"
+#include "frmDatosEmpresa.h"
 
 namespace corvane {
 
@@ -29,6 +30,10 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
         if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
         w->show();
         w->raise();
+    });
+    bar->addAction("Empresa", this, [this] {
+        frmDatosEmpresa window(engine_, this);
+        window.exec();
     });
 
     functions_ = addToolBar("Funciones");
@@ -122,7 +127,11 @@ void HostWindow::RefreshList() {
         if (!engine_.dataLayer()->TableExists(view)) return;
         RecordsetPtr rs = engine_.dataLayer()->GetRecordset("SELECT * FROM [" + view + "]");
         records_->setColumnCount(rs->FieldCount());
-        records_->setHorizontalHeaderLabels(rs->FieldNames());
+        QStringList headers = rs->FieldNames();
+        // The record's key column (TransportID, UbicacionID ...) reads as the clerk knows it.
+        for (QString& h : headers)
+            if (h.compare(m->PrimaryKey(), Qt::CaseInsensitive) == 0) h = "ID";
+        records_->setHorizontalHeaderLabels(headers);
         int row = 0;
         while (!rs->Eof()) {
             records_->insertRow(row);

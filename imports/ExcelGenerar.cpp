@@ -78,6 +78,11 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         auto doc = cartaPortes_->Item(key);
         if (!doc) continue;
+        // Never a waybill that is not bound to the host's data: its document would have no type.
+        if (const QString falla = sinConciliar_.value(doc->Key); !falla.isEmpty()) {
+            fallidos << row->text(0) + QStringLiteral(": ") + falla;
+            continue;
+        }
         QString reason;
         {
             // The boxes of a failing save wait until its transaction has ended.

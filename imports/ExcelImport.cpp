@@ -39,6 +39,17 @@ private:
     bool on_;
 };
 
+// Binds the waybill to the host's data: empty text when it was bound, else why not (the
+// first line of the box that reported the failure; the statement that failed stays there).
+// The boxes of a failing binding wait until its transaction has ended.
+QString conciliar(clsCartaPorte& doc) {
+    corvane::HeldBoxes held;
+    if (doc.ReconstituirDatosFaltante()) return QString();
+    const QList<corvane::ShownBox> shown = held.Held();
+    const QString reason = QStringLiteral("No se pudo completar el transporte con los datos del sistema");
+    return !shown.isEmpty() ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0) : reason;
+}
+
 }  // namespace
 
 bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
@@ -178,7 +189,9 @@ void ImportarExcel(frmMain* window, int16_t mode) {
             target->ucGeneral->LoadControlWithData();
             return;
         }
-        // A waybill whose cells did not read is listed as not imported, never bound.
+        // A waybill whose cells did not read is listed as not imported, never bound; one
+        // that could not be bound is listed with the reason. Neither is ever generated.
+        QHash<QString, QString> sinConciliar;
         const int total = docs->Count();
         progress.SetTotal(total);
         int n = 0;
@@ -197,14 +210,15 @@ void ImportarExcel(frmMain* window, int16_t mode) {
                 return;
             }
             if (fallidos.contains(doc->Key)) continue;
-            doc->ReconstituirDatosFaltante();
+            const QString falla = conciliar(*doc);
+            if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
         }
         busy.Restore();
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
         status->SetFallidos(fallidos);
-        status->SetCartaPortes(docs);
+        status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();
     });

@@ -152,8 +152,9 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
     TransportForms().Add(this);
 }
 
-void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs) {
+void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar) {
     cartaPortes_ = std::move(docs);
+    sinConciliar_ = std::move(sinConciliar);
     // A later import reaches the window already loaded: its rows must follow the new set.
     ReloadList();
 }
@@ -169,7 +170,8 @@ void frmImportExcelStatus::load() {
         lv_->clear();
         lv_->setColumnCount(5);
         lv_->setHeaderLabels({"Documento", "Tipo", "Errores", "Serie/Folio", "Título"});
-        const int widths[] = {1890, 990, 1080, 1005, 5820};
+        // Wide enough for a module's name and "Sin conciliar"; the title takes the rest.
+        const int widths[] = {1890, 1400, 1400, 1005, 5820};
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = drawCheck();
         images_[1] = drawWarning();
@@ -198,18 +200,23 @@ void frmImportExcelStatus::fillLv() {
             if (document->ModuleID > 0)
                 tipo = Data().Dlookup("ModuleName", "engModule", "ModuleID=?", {corvane::Variant(document->ModuleID)}).text();
             const int32_t errores = doc->Errores()->Count();
-            const bool fallido = fallidos_.contains(doc->Key);
+            // Not imported (a cell that did not read): the reason in place of the title.
+            // Not bound to the host's data: flagged, the reason on hover.
+            const QString noImportado = fallidos_.value(doc->Key), falla = sinConciliar_.value(doc->Key);
+            const QString estado = !noImportado.isEmpty() ? QStringLiteral("No importado")
+                                   : !falla.isEmpty()     ? QStringLiteral("Sin conciliar")
+                                                          : QString::number(errores) + QStringLiteral(" Errores");
             auto* row = new QTreeWidgetItem(
                 lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
-                      tipo, fallido ? QStringLiteral("No importado") : QString::number(errores) + QStringLiteral(" Errores"),
-                      document->FolioPrefix + document->Folio, fallido ? fallidos_.value(doc->Key) : document->Title});
+                      tipo, estado, document->FolioPrefix + document->Folio,
+                      noImportado.isEmpty() ? document->Title : noImportado});
             // The waybill's own key: a record without a positive ID is found as well.
             row->setData(0, Qt::UserRole, doc->Key);
-            row->setIcon(0, Image(fallido ? 3 : errores == 0 ? 1 : 2));
-            if (fallido)
-                for (int c = 0; c < lv_->columnCount(); ++c) row->setToolTip(c, fallidos_.value(doc->Key));
+            row->setIcon(0, Image(!noImportado.isEmpty() ? 3 : errores == 0 && falla.isEmpty() ? 1 : 2));
+            if (const QString porque = noImportado.isEmpty() ? falla : noImportado; !porque.isEmpty())
+                for (int c = 0; c < row->columnCount(); ++c) row->setToolTip(c, porque);
         }
-        // A module's name or "No importado" wider than its column widens it (never
+        // A module's name or a row's state wider than its column widens it (never
         // narrower); the last column takes what is left.
         QAbstractItemView* view = lv_;
         for (int c : {1, 2}) lv_->setColumnWidth(c, std::max(lv_->columnWidth(c), view->sizeHintForColumn(c)));
@@ -225,10 +232,13 @@ void frmImportExcelStatus::mostrarErrores() {
     QTreeWidgetItem* row = lv_->currentItem();
     if (lv_->topLevelItemCount() == 0 || !row || !row->isSelected() || !cartaPortes_) return;
     const QString key = row->data(0, Qt::UserRole).toString();
-    if (fallidos_.contains(key)) {
-        corvane::Boxes::MsgBox(fallidos_.value(key), corvane::vb::Information, QStringLiteral("Validación"));
-        return;
-    }
+    // Why the waybill will not be generated comes before its diagnostics; one that was not
+    // imported has none.
+    const QString porque = fallidos_.contains(key) ? fallidos_.value(key) : sinConciliar_.value(key);
+    if (!porque.isEmpty())
+        corvane::Boxes::MsgBox(porque + QStringLiteral("\n\nEsta carta porte no se generará ni se timbrará."),
+                               corvane::vb::Information, QStringLiteral("Validación"));
+    if (fallidos_.contains(key)) return;
     auto doc = cartaPortes_->Item(key);
     if (!doc) return;
     frmErrores::Unload();

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "HostedWindow.h"
+
 namespace corvane {
 
 namespace {
@@ -35,16 +37,20 @@ int defaultAnswer(int style) {
     return set.value(index, set.first());
 }
 
+QMessageBox::Icon iconOf(int style) {
+    const int icon = style & 0x70;
+    return icon == vb::Critical      ? QMessageBox::Critical
+           : icon == vb::Question    ? QMessageBox::Question
+           : icon == vb::Exclamation ? QMessageBox::Warning
+           : icon == vb::Information ? QMessageBox::Information
+                                     : QMessageBox::NoIcon;
+}
+
 int showReal(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setText(text);
     box.setWindowTitle(title);
-    const int icon = style & 0x70;
-    box.setIcon(icon == vb::Critical ? QMessageBox::Critical
-                : icon == vb::Question ? QMessageBox::Question
-                : icon == vb::Exclamation ? QMessageBox::Warning
-                : icon == vb::Information ? QMessageBox::Information
-                                          : QMessageBox::NoIcon);
+    box.setIcon(iconOf(style));
     struct B { int answer; QString text; QMessageBox::ButtonRole role; };
     QList<B> buttons;
     switch (style & 7) {
@@ -66,10 +72,56 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+// A box without a title of its own is titled with the name of the module whose window
+// it shows over (the window in front, or the window a dialog in front belongs to).
+QString titleOf(const QString& title) {
+    if (!title.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return title;
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = QApplication::activeWindow();
+    for (QWidget* w = front; w; w = w->parentWidget())
+        if (auto* hosted = dynamic_cast<HostedWindow*>(w); hosted && !hosted->ModuleName.isEmpty())
+            return hosted->ModuleName;
+    return QGuiApplication::applicationDisplayName();
+}
+
+int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
+    QMessageBox box;
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setIcon(iconOf(style));
+    // One role for all keeps them in the caller's order; the last is the one that closes.
+    QList<QAbstractButton*> made;
+    for (const QString& caption : captions) made << box.addButton(caption, QMessageBox::ActionRole);
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.last()));
+        box.setEscapeButton(made.last());
+    }
+    box.exec();
+    for (int i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return i + 1;
+    return int(captions.size());
+}
+
 }  // namespace
 
-int Boxes::MsgBox(const QString& text, int style, const QString& title) {
+int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
+    int answer;
+    if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
+    else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        answer = showRealButtons(text, buttons, icon, title);
+    else answer = int(buttons.size());
+    ShownBox shown{false, text, title, icon & 0x70, QString::number(answer)};
+    shown.buttons = buttons;
+    s.shown.append(shown);
+    if (s.observer) s.observer(s.shown.last());
+    return answer;
+}
+
+int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
+    State& s = state();
+    const QString title = titleOf(givenTitle);
     if (s.holding > 0 && (style & 7) == vb::OKOnly) {
         s.held.append({false, text, title, style, QString::number(vb::OK)});
         return vb::OK;
@@ -83,8 +135,9 @@ int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     return answer;
 }
 
-QString Boxes::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     QString answer = defaultText;
     if (!s.inputs.isEmpty()) {
         answer = s.inputs.takeFirst();
