@@ -121,10 +121,12 @@ protected:
     }
     ~ExcelTest() override { transport::SetEngine(nullptr); }
     QString file(const QString& name) const { return dir.filePath(name); }
-    // The reading step on a workbook in the template.
-    std::shared_ptr<clsCartaPortes> read(const QStringList& header, const QList<Row>& rows) {
+    // The reading step on a workbook in the template; the waybills not imported, with
+    // their reasons, into `fallidos`.
+    std::shared_ptr<clsCartaPortes> read(const QStringList& header, const QList<Row>& rows,
+                                         QMap<QString, QString>* fallidos = nullptr) {
         auto book = excel::OpenWorkbook(WriteTemplate(file("t.xlsx"), header, rows));
-        return excel::LeerCartaPortes(*book);
+        return excel::LeerCartaPortes(*book, fallidos);
     }
     std::shared_ptr<clsCartaPorte> readOne(const QStringList& header, const Row& row) {
         auto docs = read(header, {row});

@@ -150,11 +150,11 @@ TEST_F(ExcelTest, ALocationNeedsItsDate) {
 // waybill is not imported, with the cell named; the others are read.
 TEST_F(ExcelTest, AnUnreadableDateOrHourFailsOnlyItsWaybill) {
     QMap<QString, QString> fallidos;
-    auto book = excel::OpenWorkbook(WriteTemplate(file("t.xlsx"), kUbicaciones,
-                                                  {{{"ID", "1"}, {O + "Fecha Salida", "31/02/2024"}, {O + "Nombre Ubicacion", "P"}},
-                                                   {{"ID", "2"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "tarde"}},
-                                                   {{"ID", "3"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "14:35"}}}));
-    auto docs = excel::LeerCartaPortes(*book, &fallidos);
+    auto docs = read(kUbicaciones,
+                     {{{"ID", "1"}, {O + "Fecha Salida", "31/02/2024"}, {O + "Nombre Ubicacion", "P"}},
+                      {{"ID", "2"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "tarde"}},
+                      {{"ID", "3"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "14:35"}}},
+                     &fallidos);
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), 3);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
@@ -275,9 +275,7 @@ TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
 
 TEST_F(ExcelTest, ANumberFieldWithTextFailsItsWaybill) {
     QMap<QString, QString> fallidos;
-    auto book = excel::OpenWorkbook(
-        WriteTemplate(file("t.xlsx"), kMercancias, {{{"ID", "1"}, {M + "Cantidad", "1"}, {M + "PesoEnKg", "diez"}}}));
-    ASSERT_TRUE(excel::LeerCartaPortes(*book, &fallidos));
+    ASSERT_TRUE(read(kMercancias, {{{"ID", "1"}, {M + "Cantidad", "1"}, {M + "PesoEnKg", "diez"}}}, &fallidos));
     EXPECT_TRUE(fallidos.value("ID1").endsWith("el texto 'diez' no es un número.")) << fallidos.value("ID1").toStdString();
 }
 

@@ -65,8 +65,7 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
         rows << r;
     }
     QMap<QString, QString> fallidos;
-    auto book = excel::OpenWorkbook(WriteTemplate(file("lecturas.xlsx"), kHeader, rows));
-    auto docs = excel::LeerCartaPortes(*book, &fallidos);
+    auto docs = read(kHeader, rows, &fallidos);
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), int(cases.size()));  // a failing waybill does not stop the others
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -105,11 +104,11 @@ TEST(ExcelValues, TextsThatAreRefusedRatherThanGuessed) {
 
 TEST_F(ExcelTest, AFailedWaybillKeepsItsLaterRowsAndTheNextWaybillIsRead) {
     QMap<QString, QString> fallidos;
-    auto book = excel::OpenWorkbook(WriteTemplate(file("grupos.xlsx"), kHeader,
-                                                  {{{"ID", "7"}, {M + "Cantidad", "abc"}, {M + "Descripcion", "A"}},
-                                                   {{"ID", "7"}, {M + "Cantidad", "2"}, {M + "Descripcion", "B"}},
-                                                   {{"ID", "8"}, {M + "Cantidad", "3"}, {M + "Descripcion", "C"}}}));
-    auto docs = excel::LeerCartaPortes(*book, &fallidos);
+    auto docs = read(kHeader,
+                     {{{"ID", "7"}, {M + "Cantidad", "abc"}, {M + "Descripcion", "A"}},
+                      {{"ID", "7"}, {M + "Cantidad", "2"}, {M + "Descripcion", "B"}},
+                      {{"ID", "8"}, {M + "Cantidad", "3"}, {M + "Descripcion", "C"}}},
+                     &fallidos);
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), 2);
     EXPECT_EQ(fallidos.keys(), QStringList({"ID7"}));
@@ -118,11 +117,8 @@ TEST_F(ExcelTest, AFailedWaybillKeepsItsLaterRowsAndTheNextWaybillIsRead) {
 }
 
 TEST_F(ExcelTest, AnIdThatIsNoNumberEndsTheReadNamingItsRow) {
-    auto book = excel::OpenWorkbook(WriteTemplate(file("id.xlsx"), kHeader,
-                                                  {{{"ID", "1"}, {M + "Descripcion", "A"}},
-                                                   {{"ID", "uno"}, {M + "Descripcion", "B"}}}));
     try {
-        excel::LeerCartaPortes(*book);
+        read(kHeader, {{{"ID", "1"}, {M + "Descripcion", "A"}}, {{"ID", "uno"}, {M + "Descripcion", "B"}}});
         ADD_FAILURE() << "read";
     } catch (const corvane::RuntimeError& e) {
         EXPECT_TRUE(e.Description().startsWith("Hoja 'Plantilla', fila 5, columna A 'ID' (Documento / General): "))
