@@ -67,6 +67,8 @@ void RunProgress::Step(int n, const QString& label) {
     if (OnStep()) OnStep()(*this);
 }
 
+QProgressDialog* RunProgress::Dialog() const { return dialog_; }
+
 bool RunProgress::Cancelled() const { return dialog_ && dialog_->wasCanceled(); }
 
 void RunProgress::Close() {

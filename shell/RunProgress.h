@@ -7,9 +7,10 @@
 // Without a screen (a benchmark) nothing is shown and nothing cancels.
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QString>
 #include <functional>
+
+class QProgressDialog;
 
 namespace transport {
 
@@ -34,7 +35,7 @@ public:
     bool Cancelled() const;
     // Takes the dialog off the screen before the run's closing box.
     void Close();
-    QProgressDialog* Dialog() const { return dialog_; }
+    QProgressDialog* Dialog() const;
 
     // For tests: called at every Step (the dialog exists whenever there is a screen).
     static std::function<void(RunProgress&)>& OnStep();
