@@ -19,6 +19,7 @@
 #include "BoxService.h"
 #include "HostedWindow.h"
 #include "ModuleMain.h"
+#include "UnboundGrid.h"
 
 namespace corvane {
 
@@ -195,7 +196,11 @@ void CorvaneLib::SaveDataUC(const Controls& controls, Recordset& rs) {
 
 void CorvaneLib::ClearData(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // A code left behind an empty box would still be written back as the box's value.
+            if (e->property(kKeyBoxProperty).toBool()) e->setProperty("Tag", QString());
+            e->clear();
+        }
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->clear();
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->clear();
         else if (auto* c = qobject_cast<QComboBox*>(w)) { c->setCurrentIndex(-1); if (c->isEditable()) c->setEditText(QString()); }
@@ -309,6 +314,9 @@ void CorvaneLib::TriggerNucleusForm(QWidget*, QWidget*) {}
 int CorvaneLib::exitform(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
     bool changed = false;
+    // What is typed in a grid and not yet committed counts as a change, and the save
+    // that a "Sí" runs must store it.
+    CommitGridEdits(window);
     if (w)
         for (HostedPanel* p : w->Panels())
             if (p->DataLoaded() && p->DataHasChanged()) changed = true;

@@ -32,6 +32,7 @@ frmUbicacion* g_current = nullptr;
 
 constexpr long kTitleColor = 15849921;
 constexpr long kTitleTextColor = 0x793F0F;
+constexpr int32_t kMexico = 412;  // engRefCountry
 
 int32_t number(const Variant& v) {
     const Variant n = Engine()->getValue(v);
@@ -424,17 +425,14 @@ void frmUbicacion::SetDomicilioBusinessEntity() {
     Domicilio->SetCountryName();
 }
 
-QString frmUbicacion::GetCountryName() {
-    return Data().Dlookup("CountryName", "engRefCountry", "CountryID=?", {Variant(Domicilio->CountryID())}).text();
-}
-
 void frmUbicacion::ShowHideEstacionControls() {
     const int32_t way = SelectedId(cboTipoTransporte);
     const bool station = way > 1;
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblNombreEstacion,
                                                       txtNombreEstacion})
         w->setVisible(station);
-    const bool type = station && GetCountryName() == QLatin1String("MEXICO");
+    // Mexico by its identifier: the host names it "México", and a name may be spelt any way.
+    const bool type = station && Domicilio->CountryID() == kMexico;
     lblTipoEstacion->setVisible(type);
     cboTipoEstacion->setVisible(type);
     lblNavegacionTrafico->setVisible(way == 2);

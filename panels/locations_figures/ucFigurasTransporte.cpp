@@ -247,7 +247,6 @@ void ucFigurasTransporte::EditFigura() {
     if (!figuras_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    if (row >= 1) jgdItems->Update();
     std::shared_ptr<clsFiguraTransporte> f;
     bool added = false;
     if (row < 0) {

@@ -140,6 +140,24 @@ TEST_F(Goods, TheDialogWithoutARowAddsALineOnlyOnOk) {
     EXPECT_EQ(goods->Item(1)->Descripcion, "Cemento");
 }
 
+// A quantity typed into a stored line and left in its row (Enter): the dialog opened on
+// that row shows it, and the line keeps it whatever the dialog's answer.
+TEST_F(Goods, TheDialogOnARowShowsWhatWasTypedInIt) {
+    ucGeneral* g = openStored();
+    auto goods = g->CartaPorte->Mercancias();
+    for (bool ok : {false, true}) {
+        const QString typed = ok ? "9" : "7";
+        g->jgdItems->EditCell(2, "Cantidad", Variant(typed));
+        QString seen;
+        answerDialog([&](transport::frmMercancia* d) { seen = d->txtCantidad->text(); }, ok);
+        g->jgdItems->DoubleClick(2);
+        EXPECT_EQ(seen, typed) << ok;
+        EXPECT_EQ(goods->Item(2)->Cantidad, typed.toDouble()) << ok;
+        EXPECT_EQ(g->jgdItems->CellText(2, g->jgdItems->ColumnIndex("Cantidad")), typed) << ok;
+    }
+    EXPECT_EQ(goods->Count(), 2);
+}
+
 TEST_F(Goods, TheCountFollowsAnEditThatBreaksARuleAndOneThatMendsIt) {
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;
