@@ -546,7 +546,7 @@ TEST_F(GoodsDialog, AQuantityTypedAgainGivesBackItsWeight) {
         d->txtCantidad->setText("x");
         d->txtCantidad->setText(c.typed.last());
         ASSERT_TRUE(d->Accept());
-        EXPECT_EQ(line->PesoEnKg, c.weight);
+        EXPECT_EQ(line->PesoEnKg, c.weight) << QString::number(line->PesoEnKg, 'g', 17).toStdString();
         EXPECT_EQ(line->Cantidad, c.quantity);
         delete d;
     }

@@ -76,15 +76,17 @@ TEST_F(ModesTest, SaveAndNewLeavesNoCodeBehindAnEmptiedKeyBox) {
                 << p->objectName().toStdString() << "." << box->objectName().toStdString() << " keeps " << code.toStdString();
         }
     }
-    road(w)->txtPlacaVM->setText("ABC123");  // an edit writes the panel back
+    // The new waybill's truck, whose configuration takes a trailer: the choice writes the panel back.
+    choose(road(w)->cboVehicle, 1);
+    EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular, "T3S2");
     EXPECT_EQ(trailers(goods(w)), QStringList());
     ASSERT_TRUE(engine.Save(w));
     ASSERT_NE(w->ID, id);
     const Variant newId(w->ID);
     EXPECT_TRUE(scalar("SELECT Remolque1SubTipoRem FROM docTransportAutotransporte WHERE TransportID=?", {newId}).isNull());
     const QString xml = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {newId}).text();
-    EXPECT_TRUE(xml.contains("Autotransporte")) << xml.toStdString();
-    EXPECT_FALSE(xml.contains("Remolque")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("ConfigVehicular=\"T3S2\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("SubTipoRem")) << xml.toStdString();
 }
 
 TEST_F(ModesTest, AStoredTrailerWhoseSubTypeHasNoListRowIsKeptByTheWriteBack) {
