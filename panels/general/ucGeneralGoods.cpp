@@ -144,7 +144,9 @@ void ucGeneral::editGoodsLine() {
         line->PesoEnKg = numberOf(jgdItems->Value("PesoEnKg"));
         line->MaterialPeligroso = "No";
     } else {
-        line = goods->Item("ID" + QString::number(int32_t(numberOf(jgdItems->Value("ID")))));
+        // Row n is the n-th line. A line saved since the load keeps its temporary key, so
+        // its stored ID names no key.
+        line = goods->Item(row);
         if (!line) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     }
     auto dialog = std::make_unique<frmMercancia>(window());

@@ -259,7 +259,8 @@ void ucFigurasTransporte::EditFigura() {
         f->TipoFiguraID = number(jgdItems->Value("TipoFiguraID"));
         f->TipoFigura = jgdItems->Value("TipoFigura").text();
     } else {
-        f = figuras_->Item("ID" + QString::number(number(jgdItems->Value("ID"))));
+        // Row n is the n-th figure; one saved since the load keeps its temporary key.
+        f = figuras_->Item(row);
         if (!f) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmFiguraTransporte>(window());

@@ -308,8 +308,6 @@ void ucUbicaciones::EditUbicacion() {
     if (!ubicaciones_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    // An edit in progress on a stored row reaches the location before the dialog shows it.
-    if (row >= 1) jgdItems->Update();
     std::shared_ptr<clsUbicacion> u;
     bool added = false;
     if (row < 0) {
@@ -328,7 +326,8 @@ void ucUbicaciones::EditUbicacion() {
         u->SetValue(Variant("UbicacionID"), jgdItems->Value("UbicacionID"));
         u->SetValue(Variant("DistanciaRecorrida"), jgdItems->Value("DistanciaRecorrida"));
     } else {
-        u = ubicaciones_->Item("ID" + QString::number(number(jgdItems->Value("ID"))));
+        // Row n is the n-th location; one saved since the load keeps its temporary key.
+        u = ubicaciones_->Item(row);
         if (!u) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmUbicacion>(window());
