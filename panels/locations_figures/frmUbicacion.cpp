@@ -179,15 +179,15 @@ void frmUbicacion::buildControls() {
     txtNumEstacion->setReadOnly(true);
     place(txtNumEstacion, 2100, 2670, 2220, 315);
     cmdNumEstacion = button(this, "cmdNumEstacion", "Abrir", ":/ribbon/Open.png", 4335, 2670);
-    lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4860, 2670, 1500);
+    lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4800, 2670, 1700);
     cboTipoEstacion = new QComboBox(this);
     cboTipoEstacion->setObjectName("cboTipoEstacion");
-    place(cboTipoEstacion, 6420, 2670, 3045, 315);
+    place(cboTipoEstacion, 6540, 2670, 2925, 315);
     lblNombreEstacion = label(this, "lblNombreEstacion", QString::fromUtf8("Nombre estación"), 120, 3030, 1500);
     txtNombreEstacion = new QLineEdit(this);
     txtNombreEstacion->setObjectName("txtNombreEstacion");
     place(txtNombreEstacion, 2100, 3030, 2565, 315);
-    lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4860, 3030, 1500);
+    lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4800, 3030, 1700);
     cboNavegacionTrafico = new QComboBox(this);
     cboNavegacionTrafico->setObjectName("cboNavegacionTrafico");
     cboNavegacionTrafico->setEditable(true);
@@ -195,7 +195,7 @@ void frmUbicacion::buildControls() {
     cboNavegacionTrafico->setToolTip(QString::fromUtf8(
         "Requerido unicamente para transporte marítimo para registrar el tipo de puerto de origen o destino en el cual "
         "se documentan los bienes y/o mercancías que se trasladan vía marítima."));
-    place(cboNavegacionTrafico, 6420, 3030, 3045, 315);
+    place(cboNavegacionTrafico, 6540, 3030, 2925, 315);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblTipoEstacion,
                                                       cboTipoEstacion, lblNombreEstacion, txtNombreEstacion,
                                                       lblNavegacionTrafico, cboNavegacionTrafico})

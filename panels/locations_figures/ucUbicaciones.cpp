@@ -313,6 +313,8 @@ void ucUbicaciones::EditUbicacion() {
     if (row < 0) {
         u = ubicaciones_->Add("IDNew");
         added = true;
+        // Like one typed in the new-record line, it starts now rather than on the zero date.
+        u->FechaHoraSalidaLlegada = QDateTime::currentDateTime();
     } else if (number(jgdItems->Value("ID")) == 0) {
         // The new-record line, typed but not yet added.
         u = ubicaciones_->Add("IDNew");

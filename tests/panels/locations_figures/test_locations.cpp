@@ -1,4 +1,6 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <QDateEdit>
+
 #include "EditorsFixture.h"
 
 using namespace editorstest;
@@ -176,8 +178,10 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
         QStringList listed, ways;
         bool roadIcon = false, railIcon = false;
         int roadLeft = 0, railLeft = 0;
+        QDate shownDate;
         whenShown<frmUbicacion>(
             [&](frmUbicacion* d) {
+                shownDate = d->dtpFechaSalidaLlegada->date();
                 for (int i = 0; i < d->cboUbicacion->count(); ++i) listed << d->cboUbicacion->itemText(i);
                 for (int i = 0; i < d->cboTipoTransporte->count(); ++i) ways << d->cboTipoTransporte->itemText(i);
                 roadIcon = d->imgAutotransporte->isVisibleTo(d);
@@ -189,6 +193,7 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
         p->EditUbicacion();
         EXPECT_EQ(listed, c.locations);
         EXPECT_EQ(ways, c.ways);
+        EXPECT_EQ(shownDate, QDate::currentDate());  // a new location starts today
         EXPECT_EQ(roadIcon, c.road);
         EXPECT_EQ(railIcon, c.rail);
         if (c.road && c.rail) EXPECT_LT(roadLeft, railLeft);
