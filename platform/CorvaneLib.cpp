@@ -210,9 +210,18 @@ void CorvaneLib::ClearData(const Controls& controls) {
     }
 }
 
+// A grid keeps its rows readable and its double-click (the item's dialog opens locked);
+// it takes no edit, new row or removal.
+static void setGridLocked(UnboundGrid* grid, bool locked) {
+    grid->SetAllowEdit(!locked);
+    grid->SetAllowAddNew(!locked);
+    grid->SetAllowDelete(!locked);
+}
+
 void CorvaneLib::LockAllFields(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, true);
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
         else if (w) w->setEnabled(false);
@@ -221,7 +230,8 @@ void CorvaneLib::LockAllFields(const Controls& controls) {
 
 void CorvaneLib::UnlockAllFields(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
+        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, false);
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(false);
         if (w) w->setEnabled(true);

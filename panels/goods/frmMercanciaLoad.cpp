@@ -242,6 +242,12 @@ bool frmMercancia::validNumbers() {
 }
 
 bool frmMercancia::Accept() {
+    // A document that may not be changed keeps its line as it was (the boxes' defaults,
+    // such as "Sí" for an empty hazard mark, are no edit): "&Aceptar" only closes.
+    if (Frm && Frm->DocBloqueado()) {
+        hide();
+        return true;
+    }
     if (!work_) {
         Cancelled = false;
         hide();

@@ -308,6 +308,8 @@ void ucUbicaciones::EditUbicacion() {
     if (!ubicaciones_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
+    // A locked grid shows its locations in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsUbicacion> u;
     bool added = false;
     if (row < 0) {

@@ -183,3 +183,40 @@ TEST_F(Goods, TheCountFollowsAnEditThatBreaksARuleAndOneThatMendsIt) {
     EXPECT_FALSE(has());
     EXPECT_EQ(g->jgdItems->CellText(1, col), "XBX");
 }
+
+// A waybill that may not be changed (here suppressed): its goods grid takes no typed value,
+// a row still opens its dialog (locked), and a double-click without a row adds no line.
+TEST_F(Goods, ALockedWaybillsGoodsOpenLockedAndTakeNothing) {
+    openStored();
+    const int32_t id = window->ID;
+    delete window;
+    sql("UPDATE docTransport SET DeletedOn='2024-02-02 10:00:00' WHERE TransportID=?", {Variant(id)});
+    window = open(id);
+    ucGeneral* g = window->ucGeneral;
+    ASSERT_TRUE(window->DocBloqueado());
+    auto goods = g->CartaPorte->Mercancias();
+    EXPECT_TRUE(g->jgdItems->isEnabled());  // its rows can still be read and opened
+    g->jgdItems->EditCell(1, "Cantidad", Variant("9"));
+    g->jgdItems->EditCell(0, "Descripcion", Variant("Sacos"));
+    g->jgdItems->SetRow(2);
+    EXPECT_EQ(lines(*goods), QString("%1:ID%1:1:Cajas %2:ID%2:1:Tarimas").arg(goods->Item(1)->ID).arg(goods->Item(2)->ID));
+
+    bool locked = false;
+    answerDialog([&](transport::frmMercancia* d) {
+        locked = d->txtCantidad->isReadOnly() && !d->jgdGuias->AllowEdit();
+    }, true);
+    g->jgdItems->DoubleClick(1);
+    EXPECT_TRUE(locked);
+
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* d = transport::frmMercancia::Current()) {
+            opened = true;
+            d->cmdCancel->click();
+        }
+    });
+    g->jgdItems->DoubleClick(-1);
+    flush();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(goods->Count(), 2);
+}
