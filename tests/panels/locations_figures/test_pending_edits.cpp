@@ -175,3 +175,48 @@ TEST_F(PendingEdits, ARowSavedSinceTheLoadOpensItsDialog) {
         flush();
     }
 }
+
+// A waybill that may not be changed (here suppressed): no grid takes a typed row, and a
+// double-click without a row opens no dialog and adds nothing.
+TEST_F(PendingEdits, ALockedWaybillsGridsAddNothing) {
+    openStored();
+    sql("UPDATE docTransport SET DeletedOn='2024-02-02 10:00:00' WHERE TransportID=?", {Variant(id)});
+    const struct {
+        const char* grid;
+        std::function<corvane::UnboundGrid*(transport::frmMain*)> show;
+        std::function<int(transport::frmMain*)> count;
+    } cases[] = {
+        {"locations",
+         [this](transport::frmMain* w) {
+             return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones))->jgdItems;
+         },
+         [](transport::frmMain* w) { return w->ucGeneral->CartaPorte->Ubicaciones()->Count(); }},
+        {"figures",
+         [this](transport::frmMain* w) {
+             return showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte))->jgdItems;
+         },
+         [](transport::frmMain* w) { return w->ucGeneral->CartaPorte->FigurasTransporte()->Count(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        transport::frmMain* w = open(id);
+        ASSERT_TRUE(w->DocBloqueado());
+        corvane::UnboundGrid* g = c.show(w);
+        const int before = c.count(w);
+        g->EditCell(0, g->Column(2).Key, Variant("1"));
+        g->SetRow(-1);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible()) {
+                    opened = true;
+                    d->reject();
+                }
+        });
+        g->DoubleClick(-1);
+        flush();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(c.count(w), before);
+        delete w;
+    }
+}
