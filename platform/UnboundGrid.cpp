@@ -84,7 +84,11 @@ public:
     QString display(int row, int col) const {
         const Variant v = cell(row, col);
         const GridColumn& c = columns[col];
-        if (c.Edit == GridEdit::DropDown) return grid_->ListText(col + 1, v);
+        if (c.Edit == GridEdit::DropDown) {
+            // A list column whose value is 0 and names no entry has nothing chosen.
+            const QString text = grid_->ListText(col + 1, v);
+            return v.isNumeric() && !v.isEmpty() && v.toDouble() == 0 && text == v.text() ? QString() : text;
+        }
         if (c.Edit == GridEdit::Date && !v.isNull() && !v.isEmpty()) {
             try {
                 return v.toDate().toString(qtDateFormat(c.Format));

@@ -239,11 +239,12 @@ TEST_F(Grid, TypedValuesReachTheOwnerBeforeItActsAndALockedGridTakesNone) {
              g.grid.DoubleClick(0);
              EXPECT_EQ(g.grid.Value("Nombre").text(), "C");
          }, "1:A:1:Uno 2:B2:2:Dos | ", {"DblClick:0"}},
-        {"the window's commit adds the typed line of every grid in it", [&](Grid&) {
+        {"the window's commit adds the typed line of every grid in it", [&](Grid& g) {
              other->EditCell(0, "Pedimento", Variant("21 47 3807 8003832"));
              CommitGridEdits(&window);
              EXPECT_EQ(added, QStringList({"21 47 3807 8003832"}));
              EXPECT_EQ(other->CellText(0, 2), "");
+             EXPECT_EQ(g.grid.CellText(3, g.grid.ColumnIndex("TipoID")), "");  // no type chosen shows no "0"
          }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {"Add"}},
         {"a grid that may not be edited takes no typed cell", [](Grid& g) {
              g.grid.SetAllowEdit(false);
