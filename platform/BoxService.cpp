@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "HostedWindow.h"
+
 namespace corvane {
 
 namespace {
@@ -67,6 +69,18 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+// A box without a title of its own is titled with the name of the module whose window
+// it shows over (the window in front, or the window a dialog in front belongs to).
+QString titleOf(const QString& title) {
+    if (!title.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return title;
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = QApplication::activeWindow();
+    for (QWidget* w = front; w; w = w->parentWidget())
+        if (auto* hosted = dynamic_cast<HostedWindow*>(w); hosted && !hosted->ModuleName.isEmpty())
+            return hosted->ModuleName;
+    return QGuiApplication::applicationDisplayName();
+}
+
 int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
     QMessageBox box;
     box.setText(text);
@@ -87,8 +101,9 @@ int showRealButtons(const QString& text, const QStringList& captions, int style,
 
 }  // namespace
 
-int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& title) {
+int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     int answer;
     if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
     else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -100,8 +115,9 @@ int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int ic
     return answer;
 }
 
-int Boxes::MsgBox(const QString& text, int style, const QString& title) {
+int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     int answer;
     if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
     else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) answer = showReal(text, style, title);
@@ -110,8 +126,9 @@ int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     return answer;
 }
 
-QString Boxes::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     QString answer = defaultText;
     if (!s.inputs.isEmpty()) {
         answer = s.inputs.takeFirst();

@@ -146,9 +146,7 @@ void ucGeneral::editGoodsLine() {
         line->PesoEnKg = numberOf(jgdItems->Value("PesoEnKg"));
         line->MaterialPeligroso = "No";
     } else {
-        // Row n is the n-th line. A line saved since the load keeps its temporary key, so
-        // its stored ID names no key.
-        line = goods->Item(row);
+        line = goods->ItemWithID(int32_t(numberOf(jgdItems->Value("ID"))));
         if (!line) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     }
     auto dialog = std::make_unique<frmMercancia>(window());

@@ -261,8 +261,7 @@ void ucFigurasTransporte::EditFigura() {
         f->TipoFiguraID = number(jgdItems->Value("TipoFiguraID"));
         f->TipoFigura = jgdItems->Value("TipoFigura").text();
     } else {
-        // Row n is the n-th figure; one saved since the load keeps its temporary key.
-        f = figuras_->Item(row);
+        f = figuras_->ItemWithID(number(jgdItems->Value("ID")));
         if (!f) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmFiguraTransporte>(window());

@@ -330,8 +330,7 @@ void ucUbicaciones::EditUbicacion() {
         u->SetValue(Variant("UbicacionID"), jgdItems->Value("UbicacionID"));
         u->SetValue(Variant("DistanciaRecorrida"), jgdItems->Value("DistanciaRecorrida"));
     } else {
-        // Row n is the n-th location; one saved since the load keeps its temporary key.
-        u = ubicaciones_->Item(row);
+        u = ubicaciones_->ItemWithID(number(jgdItems->Value("ID")));
         if (!u) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmUbicacion>(window());

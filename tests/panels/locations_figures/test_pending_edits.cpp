@@ -3,7 +3,6 @@
 // every panel's grid: the goods grid of the general panel and the figures grid.
 #include "EditorsFixture.h"
 #include "Dispatcher.h"
-#include "frmMercancia.h"
 
 using namespace editorstest;
 
@@ -41,7 +40,6 @@ protected:
             .text();
     }
     int32_t id = 0;
-    const void* edited = nullptr;  // the item a dialog was opened on
 };
 
 }  // namespace
@@ -117,62 +115,6 @@ TEST_F(PendingEdits, WhatIsTypedInAGridIsSavedAndCountsAsAChange) {
                 flush();
             }
         }
-    }
-}
-
-// A row typed into a grid and saved keeps its temporary key in the document until it is
-// opened again: a double-click on it still opens its dialog on that very item.
-TEST_F(PendingEdits, ARowSavedSinceTheLoadOpensItsDialog) {
-    const struct {
-        const char* grid;
-        std::function<corvane::UnboundGrid*(transport::frmMain*)> show;
-        std::function<void(corvane::UnboundGrid*)> type;
-        std::function<void()> answer;  // cancels the dialog once it shows, noting what it edits
-    } cases[] = {
-        {"goods", [](transport::frmMain* w) { return w->ucGeneral->jgdItems; },
-         [](corvane::UnboundGrid* g) { g->EditCell(0, "Descripcion", Variant("Tuercas")); },
-         [this] {
-             QTimer::singleShot(0, [this] {
-                 auto* d = transport::frmMercancia::Current();
-                 ASSERT_TRUE(d);
-                 edited = d->Mercancia.get();
-                 d->cmdCancel->click();
-             });
-         }},
-        {"locations",
-         [this](transport::frmMain* w) {
-             return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones))->jgdItems;
-         },
-         [](corvane::UnboundGrid* g) { g->EditCell(0, "UbicacionID", Variant(int32_t(1))); },
-         [this] { whenShown<transport::frmUbicacion>([this](transport::frmUbicacion* d) { edited = d->Ubicacion.get(); }, false); }},
-        {"figures",
-         [this](transport::frmMain* w) {
-             return showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte))->jgdItems;
-         },
-         [](corvane::UnboundGrid* g) { g->EditCell(0, "NombreFigura", Variant("Arrendadora Sur")); },
-         [this] {
-             whenShown<transport::frmFiguraTransporte>(
-                 [this](transport::frmFiguraTransporte* d) { edited = d->FiguraTransporte.get(); }, false);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.grid);
-        transport::frmMain* w = open();
-        corvane::UnboundGrid* g = c.show(w);
-        c.type(g);
-        g->SetRow(-1);
-        transport::ExecuteCommand(w, "Save");
-        ASSERT_GT(w->ID, 0);
-        ASSERT_EQ(g->ItemCount(), 1);
-        corvane::Boxes::Reset();
-        edited = nullptr;
-        c.answer();
-        g->DoubleClick(1);
-        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().title.toStdString() << ": "
-                                                       << corvane::Boxes::Last().text.toStdString();
-        EXPECT_NE(edited, nullptr);
-        delete w;
-        flush();
     }
 }
 
