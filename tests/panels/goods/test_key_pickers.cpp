@@ -191,11 +191,10 @@ TEST_F(KeyBrowser, TypingSearchesOnceOnTheSeventhTickAfterTheLastKey) {
     EXPECT_FALSE(b->Timer->isActive());
 }
 
-TEST_F(KeyBrowser, TheSearchTextIsFoldedAsTheCatalogueKeepsIt) {
+TEST_F(KeyBrowser, TheRowsTextIsFoldedAsTheTypedWordIs) {
     const QString text = QString::fromUtf8("ÁÉÍÓÚÜÑ áéíóúüñ ABC xyz àöç 123");
-    sql("INSERT INTO engRefClaveProdServ (ID, Clave, Descripcion, ClaveCompleta) VALUES (99, 5, ?, 'AB')", {Variant(text)});
-    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Busqueda FROM engRefClaveProdServ WHERE ID=99").text(),
-              transport::FoldSearchText("AB " + text + " 5"));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + transport::FoldSearchSql("?"), {Variant(text)}).text(),
+              transport::FoldSearchText(text));
     EXPECT_EQ(transport::FoldSearchText(text), QString::fromUtf8("aeiouun aeiouun abc xyz àöç 123"));
 }
 
