@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 #include "CorvaneLib.h"
 
@@ -112,6 +113,30 @@ QString FormatClave(const Variant& clave) { return corvane::Format(clave, "00000
 
 QString DescripcionOrClave(const QString& descripcion, const QString& clave) {
     return descripcion.trimmed().isEmpty() ? clave : descripcion;
+}
+
+QString ClaveProdServText(corvane::DataLayer& dl, const QString& clave) {
+    double key = 0;
+    if (!corvane::ParseNumber(clave.trimmed(), &key) || key != std::trunc(key) || std::fabs(key) > 2147483647.0)
+        return clave + " - ";
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT Descripcion FROM engRefClaveProdServ WHERE Clave=?", true, {Variant(int32_t(key))});
+    const QString text = rs->Eof() ? clave + " - " : clave + " - " + DescripcionOrClave(rs->Value("Descripcion").text(), clave);
+    dl.Dispose(rs);
+    return text;
+}
+
+QString OfferedClaveProdServ(corvane::DataLayer& dl, const QString& typed) {
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    const QString clave = typed.trimmed();
+    if (!eightDigits.match(clave).hasMatch()) return QString();
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        "SELECT Descripcion FROM engRefClaveProdServ WHERE Clave=? AND Nivel in(-1,4,5) AND CartaPorte<>0 AND "
+        "DeletedOn is null",
+        true, {Variant(clave.toInt())});
+    const bool offered = !rs->Eof() && !HasNoSeleccionable(rs->Value("Descripcion").text());
+    dl.Dispose(rs);
+    return offered ? clave : QString();
 }
 
 QList<ClaveProdServRow> ReadClaveProdServRows(corvane::DataLayer& dl, const ClaveProdServQuery& query, bool asStored) {

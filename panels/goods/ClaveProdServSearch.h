@@ -73,4 +73,13 @@ QString FormatClave(const corvane::Variant& clave);
 // holds no description for it.
 QString DescripcionOrClave(const QString& descripcion, const QString& clave);
 
+// A product key as the goods dialog shows it: "key - description" (the key again when
+// the catalogue has no description), or "key - " when the catalogue lacks the key.
+QString ClaveProdServText(corvane::DataLayer& dl, const QString& clave);
+
+// The key that a text typed by hand names among those the browser lets a user choose
+// (usable in a Carta Porte, of levels -1, 4 and 5, not deleted, not marked "[No
+// seleccionable]"): eight digits, as typed; empty when the text is no such key.
+QString OfferedClaveProdServ(corvane::DataLayer& dl, const QString& typed);
+
 }  // namespace transport
