@@ -1,8 +1,10 @@
 // The postal-code cascade of the address editor: for a Mexican owner the postal code,
 // state, colonia, locality and municipality fill each other's lists from the SAT
 // postal catalogue (engRefCountryAddress), chosen names go into the selected address
-// and each place's SAT code is looked up and marked beside it. For other countries the
-// places are free text with code "0", and the state's code is looked up by its name.
+// and each place's SAT code is looked up and marked beside it. A catalogue without postal
+// codes lists only the states with their municipalities and localities
+// (ucDomicilioPlaces.cpp). For other countries the places are free text with code "0",
+// and the state's code is looked up by its name.
 //
 // EventsEnabled keeps the events that a cascade raises in the editor's own controls
 // from starting another cascade. Texts of the controls reach the catalogue's queries
