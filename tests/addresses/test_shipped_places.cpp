@@ -4,13 +4,13 @@
 #include <QFocusEvent>
 #include <gtest/gtest.h>
 
-#include "BoxService.h"
-#include "ModuleEngine.h"
-#include "TestDatabase.h"
+#include "AddressFixture.h"
 #include "ucDomicilio.h"
 
 using namespace corvane;
 using namespace transport;
+using addresses_test::Choose;
+using addresses_test::Entries;
 
 namespace {
 
@@ -32,16 +32,6 @@ protected:
     }
     void TearDown() override { SetEngine(nullptr); }
 
-    static QStringList Entries(const QComboBox* c) {
-        QStringList l;
-        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
-        return l;
-    }
-    static void Choose(EditorCombo* c, const QString& text) {
-        const int i = c->findText(text, Qt::MatchExactly);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-    }
     // Typing into a combo and leaving it, as a user does.
     static void Type(EditorCombo* c, const QString& text) {
         c->setEditText(text);
