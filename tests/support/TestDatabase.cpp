@@ -6,10 +6,10 @@
 
 namespace corvane::test {
 
-TestDatabase::TestDatabase() {
+TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
     path_ = dir_.filePath("test.sqlite");
     Boxes::Reset();
-    engine_ = std::make_unique<HostEngine>(path_);
+    engine_ = std::make_unique<HostEngine>(path_, 1, large);
 }
 
 void EnsureApplication() {
