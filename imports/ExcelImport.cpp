@@ -178,7 +178,7 @@ void ImportarExcel(frmMain* window, int16_t mode) {
                 corvane::Boxes::MsgBox(fallidos.value(doc->Key), corvane::vb::Information, kTitleValidation);
                 return;
             }
-            doc->ReconstituirDatosFaltante();
+            conciliar(*doc);  // a failure is in its box; the waybill still goes to the window
             doc->GetXML(true);
             if (!windowOpen()) {
                 busy.Restore();
