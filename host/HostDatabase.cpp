@@ -49,15 +49,21 @@ QStringList SchemaFiles() {
 QStringList ApplySchema(DataLayer& dl) {
     dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
                        "AppliedOn DATETIME)");
-    const int current = dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    auto currentVersion = [&] {
+        return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    };
+    const int before = currentVersion();
     QStringList applied;
     for (const QString& name : SchemaFiles()) {
         const int version = name.section('_', 0, 0).toInt();
-        if (version <= current) continue;
+        if (version <= before) continue;
         QFile f(":/schema/" + name);
         if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(kDatabaseErrorNumber, "No se pudo leer " + name);
         const QString text = QString::fromUtf8(f.readAll());
         TransactionScope tx(dl);
+        // Another process may be bringing the same new file up to date: read under the
+        // write lock, the version tells whether it applied this file meanwhile.
+        if (version <= currentVersion()) continue;
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
         if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",

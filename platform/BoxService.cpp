@@ -4,6 +4,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include "DataLayer.h"
 
 namespace corvane {
 
@@ -14,6 +17,10 @@ struct State {
     QList<int> answers;
     QStringList inputs;
     QList<ShownBox> shown;
+    QList<ShownBox> deferred;  // waiting for the write transaction to end
+    QList<ShownBox> faults;    // answers asked for inside a write transaction
+    bool flushQueued = false;
+    Boxes::Presenter presenter;
 };
 
 State& state() {
@@ -63,29 +70,87 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+bool onScreen() {
+    const State& s = state();
+    return s.interactive && (s.presenter || qobject_cast<QApplication*>(QCoreApplication::instance()));
+}
+
+int present(const ShownBox& box) {
+    const State& s = state();
+    return s.presenter ? s.presenter(box) : showReal(box.text, box.style, box.title);
+}
+
+bool writing() { return DataLayer::OpenWriteTransactions() > 0; }
+
+// The event loop shows what waited, once no write transaction is open any more.
+void queueFlush() {
+    State& s = state();
+    if (s.flushQueued || !QCoreApplication::instance()) return;
+    s.flushQueued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        state().flushQueued = false;
+        Boxes::ShowDeferred();
+        if (!state().deferred.isEmpty()) queueFlush();
+    });
+}
+
+void noteFault(const ShownBox& box) {
+    state().faults.append(box);
+    qWarning("A box that needs an answer was asked inside a write transaction: %s | %s", qPrintable(box.title),
+             qPrintable(box.text));
+}
+
 }  // namespace
 
 int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     State& s = state();
+    ShownBox box{false, text, title, style, QString(), writing()};
+    if (!box.duringWrite) ShowDeferred();
     int answer;
-    if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
-    else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) answer = showReal(text, style, title);
-    else answer = defaultAnswer(style);
-    s.shown.append({false, text, title, style, QString::number(answer)});
+    if (!s.answers.isEmpty()) {
+        answer = s.answers.takeFirst();
+    } else if (onScreen() && box.duringWrite && (style & 7) == vb::OKOnly) {
+        answer = vb::OK;
+        s.deferred.append(box);
+        queueFlush();
+    } else if (onScreen()) {
+        answer = present(box);
+    } else {
+        answer = defaultAnswer(style);
+    }
+    if (box.duringWrite && (style & 7) != vb::OKOnly) noteFault(box);
+    box.answer = QString::number(answer);
+    s.shown.append(box);
     return answer;
 }
 
+void Boxes::ShowDeferred() {
+    State& s = state();
+    while (!s.deferred.isEmpty() && !writing()) present(s.deferred.takeFirst());
+}
+
+QList<ShownBox> Boxes::TakeWriteTransactionFaults() {
+    QList<ShownBox> out;
+    out.swap(state().faults);
+    return out;
+}
+
+void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(presenter); }
+
 QString Boxes::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     State& s = state();
+    const bool duringWrite = writing();
+    if (duringWrite) noteFault({true, prompt, title, 0, QString(), true});
+    else ShowDeferred();
     QString answer = defaultText;
     if (!s.inputs.isEmpty()) {
         answer = s.inputs.takeFirst();
-    } else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    } else if (onScreen() && !state().presenter) {
         bool ok = false;
         answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
         if (!ok) answer.clear();  // Cancel gives empty text
     }
-    s.shown.append({true, prompt, title, 0, answer});
+    s.shown.append({true, prompt, title, 0, answer, duringWrite});
     return answer;
 }
 
@@ -100,6 +165,7 @@ void Boxes::Reset() {
     s.answers.clear();
     s.inputs.clear();
     s.shown.clear();
+    s.deferred.clear();
 }
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }

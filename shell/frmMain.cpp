@@ -250,18 +250,7 @@ bool frmMain::closeRequest() {
         if (!ValidChangedPanels(this)) return false;
         if (!engine->Save(this)) return false;
     }
-    if (ID > 0) {
-        const ModuleConstants& k = Context().constants;
-        corvane::DataLayer& dl = Context().Data();
-        corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM " + k.tableName + " WHERE UserID=? AND " + k.primaryKey + "=?", false,
-                            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
-        if (!rs->Eof()) {
-            rs->Fields("UserID") = corvane::Variant::Null();
-            rs->Update();
-        }
-        dl.Dispose(rs);
-    }
+    if (ID > 0) Context().ReleaseRecordMark(ID);
     Context().closed = true;
     frmErrores::Unload();
     engine->RemoveBCLFromCollection(this);

@@ -401,6 +401,8 @@ bool ucGeneral::SaveData() {
     doc.TransportID = newId;
     doc.Fecha = DTPicker1->dateTime();
     doc.Descripcion = txtDescripcion->text();
+    // A line this window loaded that another session has deleted is not stored again.
+    const StoredRowsMustExist rowsMustExist;
     if (!doc.Save()) {
         // The document is as it was before this save (its own box told why).
         doc.TransportID = idBefore;
