@@ -73,7 +73,7 @@ public:
     static int OpenWriteTransactions();
     // How long a statement waits for another process that is writing before it gives up
     // with kBusyMessage.
-    static constexpr int kBusyTimeoutMs = 10000;
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // "wal", "delete", "memory", ...: the journal SQLite uses for this file.
     QString JournalMode() const { return journalMode_; }
