@@ -153,6 +153,8 @@ bool ucExtraFields::ValidData() {
         try {
             ApplyShowCondition(d.get());
         } catch (const std::exception&) {
+            // On error, go on: a condition that cannot be evaluated leaves the field shown or
+            // hidden as it was, and it is judged as it stands; nothing is written here.
         }
         if (!d->Visible) continue;
         QWidget* input = d->ctlObjItem.data();
@@ -323,12 +325,14 @@ void ucExtraFields::Repaint() {
                 AddendaDefinicionID =
                     Engine()->DlookupValue("DefaultAddendaID", "engDRLGridProperties", "ModuleID=?", module).toLong();
         } catch (const std::exception&) {
+            // On error, go on: the model stays unknown (0) and the next repaint asks again.
         }
         try {
             if (ComplementoDefinicionID == 0)
                 ComplementoDefinicionID =
                     Engine()->DlookupValue("DefaultComplementoID", "engDRLGridProperties", "ModuleID=?", module).toLong();
         } catch (const std::exception&) {
+            // On error, go on: the model stays unknown (0) and the next repaint asks again.
         }
         for (const corvane::ExtraFieldDefinitionPtr& d : *definitions_) {
             try {
@@ -337,6 +341,7 @@ void ucExtraFields::Repaint() {
                     SetBackColor(input, 14800638);
                 ApplyShowCondition(d.get());
             } catch (const std::exception&) {
+                // On error, go on: this field keeps its colour and place until the next repaint.
             }
         }
         ArrangeControls();

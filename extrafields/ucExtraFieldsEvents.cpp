@@ -194,6 +194,8 @@ void ucExtraFields::onChanged(QWidget* input, QSet<QString>* visited) {
             if (!met) emptyField(e.get(), visited);
             setShown(e.get(), met);
         } catch (const std::exception&) {
+            // On error, go on: the dependent field keeps its state until the next repaint
+            // applies its condition again; nothing is written here.
         }
         found = true;
     }

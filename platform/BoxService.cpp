@@ -39,16 +39,20 @@ int defaultAnswer(int style) {
     return set.value(index, set.first());
 }
 
+QMessageBox::Icon iconOf(int style) {
+    const int icon = style & 0x70;
+    return icon == vb::Critical      ? QMessageBox::Critical
+           : icon == vb::Question    ? QMessageBox::Question
+           : icon == vb::Exclamation ? QMessageBox::Warning
+           : icon == vb::Information ? QMessageBox::Information
+                                     : QMessageBox::NoIcon;
+}
+
 int showReal(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setText(text);
     box.setWindowTitle(title);
-    const int icon = style & 0x70;
-    box.setIcon(icon == vb::Critical ? QMessageBox::Critical
-                : icon == vb::Question ? QMessageBox::Question
-                : icon == vb::Exclamation ? QMessageBox::Warning
-                : icon == vb::Information ? QMessageBox::Information
-                                          : QMessageBox::NoIcon);
+    box.setIcon(iconOf(style));
     struct B { int answer; QString text; QMessageBox::ButtonRole role; };
     QList<B> buttons;
     switch (style & 7) {
@@ -70,6 +74,24 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
+    QMessageBox box;
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setIcon(iconOf(style));
+    // One role for all keeps them in the caller's order; the last is the one that closes.
+    QList<QAbstractButton*> made;
+    for (const QString& caption : captions) made << box.addButton(caption, QMessageBox::ActionRole);
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.last()));
+        box.setEscapeButton(made.last());
+    }
+    box.exec();
+    for (int i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return i + 1;
+    return int(captions.size());
+}
+
 bool onScreen() {
     const State& s = state();
     return s.interactive && (s.presenter || qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -77,7 +99,9 @@ bool onScreen() {
 
 int present(const ShownBox& box) {
     const State& s = state();
-    return s.presenter ? s.presenter(box) : showReal(box.text, box.style, box.title);
+    if (s.presenter) return s.presenter(box);
+    return box.buttons.isEmpty() ? showReal(box.text, box.style, box.title)
+                                 : showRealButtons(box.text, box.buttons, box.style, box.title);
 }
 
 bool writing() { return DataLayer::OpenWriteTransactions() > 0; }
@@ -102,9 +126,26 @@ void noteFault(const ShownBox& box) {
 
 }  // namespace
 
+int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& title) {
+    State& s = state();
+    ShownBox shown{false, text, title, icon & 0x70, QString()};
+    shown.buttons = buttons;
+    shown.duringWrite = writing();
+    if (shown.duringWrite) noteFault(shown);  // its answer is needed: it cannot wait
+    else ShowDeferred();
+    int answer;
+    if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
+    else if (onScreen()) answer = present(shown);
+    else answer = int(buttons.size());
+    shown.answer = QString::number(answer);
+    s.shown.append(shown);
+    return answer;
+}
+
 int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     State& s = state();
-    ShownBox box{false, text, title, style, QString(), writing()};
+    ShownBox box{false, text, title, style, QString()};
+    box.duringWrite = writing();
     if (!box.duringWrite) ShowDeferred();
     int answer;
     if (!s.answers.isEmpty()) {
@@ -139,8 +180,9 @@ void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(pr
 
 QString Boxes::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     State& s = state();
-    const bool duringWrite = writing();
-    if (duringWrite) noteFault({true, prompt, title, 0, QString(), true});
+    ShownBox shown{true, prompt, title, 0, QString()};
+    shown.duringWrite = writing();
+    if (shown.duringWrite) noteFault(shown);
     else ShowDeferred();
     QString answer = defaultText;
     if (!s.inputs.isEmpty()) {
@@ -150,7 +192,8 @@ QString Boxes::InputBox(const QString& prompt, const QString& title, const QStri
         answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
         if (!ok) answer.clear();  // Cancel gives empty text
     }
-    s.shown.append({true, prompt, title, 0, answer, duringWrite});
+    shown.answer = answer;
+    s.shown.append(shown);
     return answer;
 }
 

@@ -26,12 +26,18 @@ struct ShownBox {
     QString title;
     int style = 0;       // buttons + icon + default button
     QString answer;      // the answer given (number for message boxes, text for input boxes)
+    QStringList buttons;  // the captions of a box with buttons of its own (MsgBoxButtons)
     bool duringWrite = false;  // raised while a write transaction was open (see Boxes)
 };
 
 class PLATFORM_EXPORT Boxes {
 public:
     static int MsgBox(const QString& text, int style = vb::OKOnly, const QString& title = QString());
+    // A message box with buttons of its own captions; the answer is the chosen button's
+    // position, counted from 1. Without a person or a script it takes the last button,
+    // which should be the one that does nothing more ("Aceptar").
+    static int MsgBoxButtons(const QString& text, const QStringList& buttons, int icon = vb::Information,
+                             const QString& title = QString());
     static QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 
     // Interactive mode shows real dialogs (the host turns it on); otherwise answers come from the script.
@@ -53,8 +59,8 @@ public:
     // logged and kept in WriteTransactionFaults (the tests fail on any).
     static void ShowDeferred();
     static QList<ShownBox> TakeWriteTransactionFaults();
-    // What puts a box on screen in interactive mode (tests stand in for the person);
-    // nothing restores the real dialogs.
+    // What puts a box on screen in interactive mode, in place of the real dialogs (tests
+    // stand in for the person); an empty one brings the real dialogs back.
     using Presenter = std::function<int(const ShownBox&)>;
     static void SetPresenter(Presenter presenter);
 };

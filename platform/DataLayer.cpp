@@ -424,13 +424,11 @@ QString DataLayer::keyColumnOf(const QString& table) {
     return key;
 }
 
+// A table that does not exist has no columns; a failure to read them is the caller's.
 QStringList DataLayer::TableColumns(const QString& table) {
     QStringList cols;
-    try {
-        RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
-        for (const auto& row : info->rows_) cols << row[1].text();
-    } catch (const RuntimeError&) {
-    }
+    RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
+    for (const auto& row : info->rows_) cols << row[1].text();
     return cols;
 }
 

@@ -120,6 +120,9 @@ public:
     // Rolls back only a level that is still open: a failed Commit has already undone it.
     ~TransactionScope() {
         if (!done_ && dl_.TransactionDepth() >= level_) {
+            // On error, go on: a destructor may not throw, the failure that left the scope is
+            // already on its way, and a transaction SQLite could not roll back ends with the
+            // connection.
             try { dl_.RollbackTrans(); } catch (...) {}
         }
     }

@@ -338,6 +338,7 @@ void frmMain::onControlUpdate(corvane::RibbonControl& c) {
         try {
             fn();
         } catch (const std::exception&) {
+            // On error, go on: the control keeps the state it showed; nothing is stored here.
         }
     };
     if (c.Id > 0 && !c.Parameter.isEmpty()) {

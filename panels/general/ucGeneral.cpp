@@ -58,6 +58,8 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
+        // On error, go on: the steps check the panel before a save, show or hide its parts
+        // and lay it out; none writes to the database, and the save reports its own failures.
     }
 }
 

@@ -130,7 +130,7 @@ void frmFiguraTransporte::buildControls() {
     cboChofer->setObjectName("cboChofer");
     place(cboChofer, 1680, 0, 6945, 315);
     cmdEditContact = button(picChofer, "cmdEditContact", "Editar Contacto", ":/ribbon/Form.png", 8685, 0);
-    cmdFindContact = button(picChofer, "cmdFindContact", QString::fromUtf8("Editar ubicación"), ":/ribbon/Find.png", 9045, 0);
+    cmdFindContact = button(picChofer, "cmdFindContact", "Buscar contacto", ":/ribbon/Find.png", 9045, 0);
     label(picChofer, "lblNumLicencia", "Num. Licencia", 120, 360, 1500);
     txtNumLicencia = new QLineEdit(picChofer);
     txtNumLicencia->setObjectName("txtNumLicencia");
@@ -379,12 +379,7 @@ void frmFiguraTransporte::readPart(int row, corvane::GridRow& cells) {
     if (jgdItems->ItemCount() <= 0 || !partes_ || row > partes_->Count()) return;
     auto p = partes_->Item(row);
     if (!p) return;
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) {
-        try {
-            cells[c - 1] = p->Value(Variant(jgdItems->Column(c).Key));
-        } catch (const std::exception&) {
-        }
-    }
+    corvane::ReadCells(*jgdItems, *p, cells);
 }
 
 void frmFiguraTransporte::addPart(const corvane::GridRow& cells) {
