@@ -387,7 +387,9 @@ bool ucGeneral::SaveData() {
             rs->AddNew();
             rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
             rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
+            // The new record is in use by this window: the mark names the user and the session.
             rs->Fields("UserID") = Variant(int32_t(Engine()->UserID()));
+            rs->Fields("UserSessionID") = Variant(int32_t(Engine()->SessionID()));
         }
         SavePanelFields(UserControls(), *rs);
         rs->Update();

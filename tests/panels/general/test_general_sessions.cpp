@@ -167,6 +167,9 @@ TEST_F(Sessions, ASaveWhileAnotherProcessWritesSaysSoAndSavesNothing) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), 0);
     EXPECT_TRUE(engine.Save(w));
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), 1);
+    // The new record is in use by this window, marked with this session.
+    EXPECT_EQ(mark(w->ID, "UserID").toLong(), 1);
+    EXPECT_EQ(mark(w->ID, "UserSessionID").toLong(), engine.SessionID());
 }
 
 // A save that fails inside its transaction raises its box there; the box reaches the
