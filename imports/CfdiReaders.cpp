@@ -128,8 +128,9 @@ void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
     static const AttrRules<P> parte{Text("ParteTransporte", &P::ParteTransporte)};
     // A figure's address keeps the file's values in the name fields: the reconciliation
     // writes the figure's host address from them. They are the complement's SAT codes as
-    // well, and the waybill writes a Mexican address from its codes: without them the
-    // figure's address would be dropped when the waybill is written again.
+    // well, and the waybill writes an address from its codes and country code: without
+    // them the figure's address would be dropped when the waybill is written again (a
+    // figure bound to an entity it already has keeps the address as read).
     using D = clsDomicilio;
     auto both = [](const char* name, QString D::*nameField, QString D::*codeField) {
         return AttrRule<D>{QLatin1StringView(name), [nameField, codeField](D& d, const QString& v) {
@@ -146,7 +147,7 @@ void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
         Text("Referencia", &D::Referencia),
         both("Municipio", &D::Municipio, &D::MunicipioCode),
         both("Estado", &D::Estado, &D::EstadoCode),
-        Text("Pais", &D::Pais),
+        both("Pais", &D::Pais, &D::CountryCode),
         Text("CodigoPostal", &D::CodigoPostal),
     };
     for (const auto& child : figuraTransporte.childNodes()) {

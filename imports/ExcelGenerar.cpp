@@ -63,6 +63,11 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         QTreeWidgetItem* row = lv_->topLevelItem(i);
         auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
         if (!doc) continue;
+        // Never a waybill that is not bound to the host's data: its document would have no type.
+        if (const QString falla = sinConciliar_.value(doc->Key); !falla.isEmpty()) {
+            fallidos << row->text(0) + QStringLiteral(": ") + falla;
+            continue;
+        }
         // The reason of a failed pair is the text of the box its failing step showed.
         const qsizetype shownBefore = corvane::Boxes::Shown().size();
         QString reason;

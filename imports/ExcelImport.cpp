@@ -37,6 +37,17 @@ private:
     bool on_;
 };
 
+// Binds the waybill to the host's data: empty text when it was bound, else why not (the
+// first line of the box that reported the failure; the statement that failed stays there).
+QString conciliar(clsCartaPorte& doc) {
+    const qsizetype before = corvane::Boxes::Shown().size();
+    if (doc.ReconstituirDatosFaltante()) return QString();
+    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    const QString reason = QStringLiteral("No se pudo completar el transporte con los datos del sistema");
+    return shown.size() > before ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0)
+                                 : reason;
+}
+
 }  // namespace
 
 bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
@@ -139,13 +150,16 @@ void ImportarExcel(frmMain* window, int16_t mode) {
             target->ucGeneral->LoadControlWithData();
             return;
         }
+        // A waybill that could not be bound is listed with the reason and never generated.
+        QHash<QString, QString> sinConciliar;
         for (const auto& doc : *docs) {
-            doc->ReconstituirDatosFaltante();
+            const QString falla = conciliar(*doc);
+            if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
         }
         busy.Restore();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
-        status->SetCartaPortes(docs);
+        status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();
     });

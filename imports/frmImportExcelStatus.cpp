@@ -137,8 +137,9 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
     TransportForms().Add(this);
 }
 
-void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs) {
+void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar) {
     cartaPortes_ = std::move(docs);
+    sinConciliar_ = std::move(sinConciliar);
     // A later import reaches the window already loaded: its rows must follow the new set.
     ReloadList();
 }
@@ -154,7 +155,8 @@ void frmImportExcelStatus::load() {
         lv_->clear();
         lv_->setColumnCount(5);
         lv_->setHeaderLabels({"Documento", "Tipo", "Errores", "Serie/Folio", "Título"});
-        const int widths[] = {1890, 990, 1080, 1005, 5820};
+        // Wide enough for a module's name and "Sin conciliar"; the title takes the rest.
+        const int widths[] = {1890, 1400, 1400, 1005, 5820};
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = drawCheck();
         images_[1] = drawWarning();
@@ -184,13 +186,16 @@ void frmImportExcelStatus::fillLv() {
             if (document->ModuleID > 0)
                 tipo = Data().Dlookup("ModuleName", "engModule", "ModuleID=?", {corvane::Variant(document->ModuleID)}).text();
             const int32_t errores = doc->Errores()->Count();
+            const QString falla = sinConciliar_.value(doc->Key);
             auto* row = new QTreeWidgetItem(
                 lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
-                      tipo, QString::number(errores) + QStringLiteral(" Errores"),
+                      tipo, falla.isEmpty() ? QString::number(errores) + QStringLiteral(" Errores") : QStringLiteral("Sin conciliar"),
                       document->FolioPrefix + document->Folio, document->Title});
             // The waybill's own key: a record without a positive ID is found as well.
             row->setData(0, Qt::UserRole, doc->Key);
-            row->setIcon(0, Image(errores == 0 ? 1 : 2));
+            row->setIcon(0, Image(errores == 0 && falla.isEmpty() ? 1 : 2));
+            if (!falla.isEmpty())
+                for (int c = 0; c < row->columnCount(); ++c) row->setToolTip(c, falla);
         }
         if (gui) QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
@@ -204,6 +209,11 @@ void frmImportExcelStatus::mostrarErrores() {
     if (lv_->topLevelItemCount() == 0 || !row || !row->isSelected() || !cartaPortes_) return;
     auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
     if (!doc) return;
+    // Why the waybill will not be generated comes before its diagnostics.
+    const QString falla = sinConciliar_.value(doc->Key);
+    if (!falla.isEmpty())
+        corvane::Boxes::MsgBox(falla + QStringLiteral("\n\nEsta carta porte no se generará ni se timbrará."),
+                               corvane::vb::Information, QStringLiteral("Validación"));
     frmErrores::Unload();
     frmErrores* list = frmErrores::Instance();
     list->SetCartaPorte(doc);

@@ -3,6 +3,7 @@
 // each with its error count, from which their administrative documents and the waybills
 // are saved and, on request, the error-free ones stamped. Modeless; the module keeps one.
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <memory>
 
@@ -22,16 +23,18 @@ public:
     static bool IsLoaded();
     static void Unload();
 
-    // The waybills to list. A window already loaded rebuilds its list for them.
-    void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs);
+    // The waybills to list, and by key those whose binding to the host's data failed, with
+    // the reason: they are listed with it and never generated. A window already loaded
+    // rebuilds its list for them.
+    void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar = {});
     std::shared_ptr<clsCartaPortes> CartaPortes() const { return cartaPortes_; }
 
     // Refills the list once the window's load has run; before that it does nothing.
     void ReloadList();
 
     // Saves each listed waybill's document and then the waybill, each pair in one
-    // transaction; a pair that fails is not counted and is named, with its reason, in the
-    // closing box. With stamp, the saved waybills without errors have their documents
+    // transaction; a pair that fails, or whose waybill could not be bound, is not counted
+    // and is named, with its reason, in the closing box. With stamp, the saved waybills without errors have their documents
     // stamped (nothing is called when there is none). The window unloads afterwards.
     void GenerarDocumentos(bool stamp);
 
@@ -54,6 +57,7 @@ private:
     void mostrarErrores();
 
     std::shared_ptr<clsCartaPortes> cartaPortes_;
+    QHash<QString, QString> sinConciliar_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
     QFrame* shape1_ = nullptr;

@@ -45,6 +45,10 @@ Variant clsMain::Property(const QString& name) const {
     return Variant();
 }
 
+void clsMain::SetProperty(const QString& name, const Variant& value) {
+    if (name.compare("UbicacionNombre", Qt::CaseInsensitive) == 0) UbicacionNombre = value.text();
+}
+
 void clsMain::prepare(frmMain* w, int ID) const {
     w->frmNucleus = frmNucleus;
     w->OpenFromExternalModule = openFromExternal_;

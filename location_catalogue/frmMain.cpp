@@ -70,9 +70,6 @@ frmMain::frmMain(QWidget* parent) : DocumentWindow(EstravaContext(), parent) {
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { saveAndCloseKey(); });
     }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { close(); });
     resize(Px(9525), Px(7440));
 }
 

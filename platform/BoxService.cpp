@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "DataLayer.h"
+#include "HostedWindow.h"
 
 namespace corvane {
 
@@ -74,6 +75,18 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+// A box without a title of its own is titled with the name of the module whose window
+// it shows over (the window in front, or the window a dialog in front belongs to).
+QString titleOf(const QString& title) {
+    if (!title.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return title;
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = QApplication::activeWindow();
+    for (QWidget* w = front; w; w = w->parentWidget())
+        if (auto* hosted = dynamic_cast<HostedWindow*>(w); hosted && !hosted->ModuleName.isEmpty())
+            return hosted->ModuleName;
+    return QGuiApplication::applicationDisplayName();
+}
+
 int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
     QMessageBox box;
     box.setText(text);
@@ -126,8 +139,9 @@ void noteFault(const ShownBox& box) {
 
 }  // namespace
 
-int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& title) {
+int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     ShownBox shown{false, text, title, icon & 0x70, QString()};
     shown.buttons = buttons;
     shown.duringWrite = writing();
@@ -142,8 +156,9 @@ int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int ic
     return answer;
 }
 
-int Boxes::MsgBox(const QString& text, int style, const QString& title) {
+int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     State& s = state();
+    const QString title = titleOf(givenTitle);
     ShownBox box{false, text, title, style, QString()};
     box.duringWrite = writing();
     if (!box.duringWrite) ShowDeferred();
@@ -165,21 +180,9 @@ int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     return answer;
 }
 
-void Boxes::ShowDeferred() {
+QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
-    while (!s.deferred.isEmpty() && !writing()) present(s.deferred.takeFirst());
-}
-
-QList<ShownBox> Boxes::TakeWriteTransactionFaults() {
-    QList<ShownBox> out;
-    out.swap(state().faults);
-    return out;
-}
-
-void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(presenter); }
-
-QString Boxes::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    State& s = state();
+    const QString title = titleOf(givenTitle);
     ShownBox shown{true, prompt, title, 0, QString()};
     shown.duringWrite = writing();
     if (shown.duringWrite) noteFault(shown);

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -19,6 +21,7 @@
 #include "BoxService.h"
 #include "HostedWindow.h"
 #include "ModuleMain.h"
+#include "TextFileViewer.h"
 
 namespace corvane {
 
@@ -375,7 +378,30 @@ bool CorvaneLib::CheckValidationObject(QWidget* control, const QString& message,
 bool CorvaneLib::ExtraFieldsMandatoryOK(int, int) { return true; }
 
 void CorvaneLib::RunShellExecute(const QString& verb, const QString& file, const QString&, const QString&, int) {
-    if (verb.compare("open", Qt::CaseInsensitive) == 0) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (verb.compare("open", Qt::CaseInsensitive) != 0) return;
+    if (OpenWithAssociatedProgram(file)) return;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) ShowTextFile(file, frm_);
+}
+
+bool CorvaneLib::OpenWithAssociatedProgram(const QString& file) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener says whether a program took the file (it fails when none is
+    // associated); Qt's own call only says whether the opener started.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) return false;
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(opener, {file});
+    if (!process->waitForStarted(3000)) {
+        process->deleteLater();
+        return false;
+    }
+    // Still running after a while: a program has the file open.
+    if (!process->waitForFinished(3000)) return true;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+#else
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+#endif
 }
 
 // ---------------------------------------------------------------- names of people

@@ -147,9 +147,15 @@ public:
     virtual bool CheckValidationObject(QWidget* control, const QString& message, const QString& title);
     // True when every mandatory extra field of the stored record has a value.
     virtual bool ExtraFieldsMandatoryOK(int moduleId, int id);
-    // Opens a file with the program the desktop associates with it (verb "open").
+    // Opens a file with the program the desktop associates with it (verb "open"). When
+    // the system has no such program, a text file (the XML preview, a CFDI) is shown in
+    // a window of the program instead, so the user always sees it.
     virtual void RunShellExecute(const QString& verb, const QString& file, const QString& parameters,
                                  const QString& directory, int showMode);
+
+protected:
+    // Hands the file to the desktop's program for it; false when none took it.
+    virtual bool OpenWithAssociatedProgram(const QString& file);
 
 private:
     QWidget* frm_ = nullptr;

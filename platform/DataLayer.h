@@ -137,4 +137,20 @@ private:
     bool done_ = false;
 };
 
+// Hands the recordset held in a variable back to its data layer when the scope ends, on
+// every path; one already handed back (the variable emptied by Dispose) is left alone.
+class RecordsetHandBack {
+public:
+    RecordsetHandBack(DataLayer& dl, RecordsetPtr& rs) : dl_(dl), rs_(rs) {}
+    ~RecordsetHandBack() {
+        if (rs_) dl_.Dispose(rs_);
+    }
+    RecordsetHandBack(const RecordsetHandBack&) = delete;
+    RecordsetHandBack& operator=(const RecordsetHandBack&) = delete;
+
+private:
+    DataLayer& dl_;
+    RecordsetPtr& rs_;
+};
+
 }  // namespace corvane

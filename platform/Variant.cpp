@@ -319,4 +319,33 @@ QString Format(const Variant& value, const QString& mask) {
     return formatDate(value.toDate(), mask);
 }
 
+// ---------------------------------------------------------------- values typed for a field
+
+QString NotConvertibleText(const QString& text, const QString& field) {
+    return QString::fromUtf8("El valor «%1» de «%2» no es un número válido.").arg(text, field);
+}
+
+namespace {
+
+template <class R, class F>
+R forField(const Variant& value, const QString& field, F&& convert) {
+    if (value.isNull() || value.isEmpty()) return R(0);
+    try {
+        return convert(value);
+    } catch (const RuntimeError& e) {
+        if (e.Number() != RuntimeError::TypeMismatch && e.Number() != RuntimeError::Overflow) throw;
+        throw RuntimeError(RuntimeError::TypeMismatch, NotConvertibleText(value.text(), field));
+    }
+}
+
+}  // namespace
+
+double NumberForField(const Variant& value, const QString& field) {
+    return forField<double>(value, field, [](const Variant& v) { return v.toDouble(); });
+}
+
+int32_t WholeForField(const Variant& value, const QString& field) {
+    return forField<int32_t>(value, field, [](const Variant& v) { return v.toLong(); });
+}
+
 }  // namespace corvane

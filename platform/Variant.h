@@ -92,6 +92,13 @@ private:
 PLATFORM_EXPORT QString DoubleToText(double d);
 // Parses a number the way the conversions do ("" and non-numbers give false).
 PLATFORM_EXPORT bool ParseNumber(const QString& s, double* out);
+// A value typed for a field, as the number the field keeps (empty and Null are 0). One
+// that does not convert fails with error 13 and a Spanish message that names the field
+// and the text, so the user knows which box to mend.
+PLATFORM_EXPORT double NumberForField(const Variant& value, const QString& field);
+PLATFORM_EXPORT int32_t WholeForField(const Variant& value, const QString& field);
+// The message of a value that does not convert for a field.
+PLATFORM_EXPORT QString NotConvertibleText(const QString& text, const QString& field);
 // Parses the date texts the system writes and reads ("YYYY-MM-DD HH:NN:SS", ISO "T" form, "DD/MM/YYYY").
 PLATFORM_EXPORT bool ParseDate(const QString& s, QDateTime* out);
 // Date as stored in fields and SQL: "YYYY-MM-DD HH:NN:SS".

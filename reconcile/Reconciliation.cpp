@@ -34,6 +34,7 @@ public:
         for (const auto& m : *mercancias) {
             keep(m);
             keep(m->DetalleMercancia());
+            for (const auto& c : *m->CantidadesTransporta()) keep(c);
         }
         if (const auto a = mercancias->Autotransporte()) {
             keep(a);

@@ -138,7 +138,7 @@ void ucGeneral::editGoodsLine() {
         line->PesoEnKg = numberOf(jgdItems->Value("PesoEnKg"));
         line->MaterialPeligroso = "No";
     } else {
-        line = goods->Item("ID" + QString::number(int32_t(numberOf(jgdItems->Value("ID")))));
+        line = goods->ItemWithID(int32_t(numberOf(jgdItems->Value("ID"))));
         if (!line) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     }
     auto dialog = std::make_unique<frmMercancia>(window());

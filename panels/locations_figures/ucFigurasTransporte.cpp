@@ -260,7 +260,7 @@ void ucFigurasTransporte::EditFigura() {
         f->TipoFiguraID = number(jgdItems->Value("TipoFiguraID"));
         f->TipoFigura = jgdItems->Value("TipoFigura").text();
     } else {
-        f = figuras_->Item("ID" + QString::number(number(jgdItems->Value("ID"))));
+        f = figuras_->ItemWithID(number(jgdItems->Value("ID")));
         if (!f) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmFiguraTransporte>(window());

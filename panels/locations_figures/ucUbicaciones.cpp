@@ -330,7 +330,7 @@ void ucUbicaciones::EditUbicacion() {
         u->SetValue(Variant("UbicacionID"), jgdItems->Value("UbicacionID"));
         u->SetValue(Variant("DistanciaRecorrida"), jgdItems->Value("DistanciaRecorrida"));
     } else {
-        u = ubicaciones_->Item("ID" + QString::number(number(jgdItems->Value("ID"))));
+        u = ubicaciones_->ItemWithID(number(jgdItems->Value("ID")));
         if (!u) ThrowObjectNotSet();
     }
     auto dialog = std::make_unique<frmUbicacion>(window());

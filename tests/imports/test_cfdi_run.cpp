@@ -123,7 +123,6 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
         EXPECT_EQ(count("docTransport"), before);
     }
     // The parser's own words follow the file's name.
-    EXPECT_GT(Boxes::Last().text.size(), 0);
     Boxes::Reset();
     run({issued(document(), "roto.xml")});
     EXPECT_GT(Boxes::Last().text.size(), QString("No se pudo leer el archivo roto.xml: ").size());

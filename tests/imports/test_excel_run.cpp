@@ -207,6 +207,52 @@ TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
     EXPECT_EQ(transport::MustRefreshListFlag(), -1);
 }
 
+// A waybill whose binding to the host's data failed is listed with the reason and is
+// neither generated nor stamped; the others are.
+TEST_F(RunTest, AWaybillThatCouldNotBeBoundIsListedAndNeverGenerated) {
+    exec("CREATE TRIGGER rechaza BEFORE INSERT ON orgVehicle WHEN NEW.VehicleName = 'Torton 5' "
+         "BEGIN SELECT RAISE(ABORT, 'vehículo rechazado'); END");
+    choose(workbook({Waybill("5", "Sin vehículo"), Waybill("6", "Bueno")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    QTreeWidget* lv = s->List();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    EXPECT_EQ(lv->topLevelItem(0)->text(2), "Sin conciliar");
+    EXPECT_EQ(lv->topLevelItem(0)->icon(0).cacheKey(), s->Image(2).cacheKey());
+    EXPECT_TRUE(lv->topLevelItem(0)->toolTip(2).contains("vehículo rechazado"));
+    EXPECT_EQ(lv->topLevelItem(1)->text(2), QString::number(s->CartaPortes()->Item(2)->Errores()->Count()) + " Errores");
+
+    // Its errors button says first why it will not be generated.
+    lv->setCurrentItem(lv->topLevelItem(0));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (frmErrores::IsLoaded() && frmErrores::Instance()->isVisible()) frmErrores::Instance()->close();
+    });
+    closer.start(20);
+    corvane::Boxes::Reset();
+    s->cmdMostrarErrores->click();
+    closer.stop();
+    ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_EQ(corvane::Boxes::Shown().first().title, "Validación");
+    EXPECT_TRUE(corvane::Boxes::Shown().first().text.contains("vehículo rechazado"));
+
+    const auto docs = s->CartaPortes();
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("docDocument"), 1);
+    EXPECT_EQ(count("docTransport"), 1);
+    EXPECT_EQ(count("docDocument WHERE DocumentTypeID = 0"), 0);
+    EXPECT_EQ(docs->Item(1)->DocumentID, 0);
+    const corvane::ShownBox summary = corvane::Boxes::Last();
+    EXPECT_TRUE(summary.text.startsWith("1 documentos creados")) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("Documento ID5: No se pudo completar el transporte con los datos del sistema: "))
+        << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("vehículo rechazado")) << summary.text.toStdString();
+    EXPECT_EQ(Stamped(), QStringList({QString("44:%1").arg(docs->Item(2)->DocumentID)}));
+}
+
 // With every waybill in error the documents are still made; stamping is not called empty.
 TEST_F(RunTest, NothingToStampCallsNoStamping) {
     Row r = Waybill("7", "Primero");

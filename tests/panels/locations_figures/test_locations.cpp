@@ -222,7 +222,8 @@ TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
         true);
     p->EditUbicacion();
     EXPECT_EQ(corvane::Boxes::Shown().first().text, QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"));
-    EXPECT_EQ(corvane::Boxes::Shown().first().title, "");
+    // A box without a title of its own names the module it shows over.
+    EXPECT_EQ(corvane::Boxes::Shown().first().title, "Transporte");
     ASSERT_EQ(calls().log.size(), 1);
     EXPECT_EQ(calls().log.first(), QString::fromUtf8("Estrava.OpenForm(0,,1) nombre=Almacén Saltillo externo=1 nucleo=frmUbicacion"));
     EXPECT_TRUE(reload);

@@ -178,3 +178,54 @@ TEST_F(ModesTest, APickedPermitReachesTheModelWithTheNextWriteBack) {
     r->txtNumPermisoSCT->setText("SCT-2");
     EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF03");
 }
+
+// A box's text that does not convert to the number its field keeps is told in Spanish,
+// naming the field by its caption and the text typed; the field keeps its value.
+TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        const char* field;
+        std::function<double()> value;
+    };
+    auto* r = road(w);
+    auto* s = sea(w);
+    const double prima = goods(w).Autotransporte()->Seguros()->PrimaSeguro;
+    const double eslora = goods(w).TransporteMaritimo()->Eslora;
+    const Case cases[] = {
+        {r->txtPrimaSeguro, "1x5", "Prima seguro", [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; }},
+        {s->txtEslora, "doce", "Eslora", [&] { return goods(w).TransporteMaritimo()->Eslora; }},
+    };
+    const double before[] = {prima, eslora};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        corvane::Boxes::Reset();
+        c.box->setText(QString::fromUtf8(c.text));
+        const corvane::ShownBox box = corvane::Boxes::Last();
+        EXPECT_EQ(box.title, "RefreshData");
+        EXPECT_EQ(box.text, QString::fromUtf8("El valor «%1» de «%2» no es un número válido.").arg(c.text, c.field));
+        EXPECT_EQ(c.value(), before[i++]);
+    }
+}
+
+// The model year takes a year of four digits and nothing else, as it is typed.
+TEST_F(ModesTest, TheModelYearTakesOnlyAFourDigitYear) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"2019", "2019"}, {"20x9", "209"}, {"19999", "1999"}, {"x", ""}, {"3019", "19"}, {"1987", "1987"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        r->txtAnioModeloVM->clear();
+        r->txtAnioModeloVM->setFocus();
+        QTest::keyClicks(r->txtAnioModeloVM, c.typed);
+        EXPECT_EQ(r->txtAnioModeloVM->text(), c.kept);
+        EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->AnioModeloVM, c.kept);
+    }
+}
