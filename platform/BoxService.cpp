@@ -180,6 +180,19 @@ int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     return answer;
 }
 
+void Boxes::ShowDeferred() {
+    State& s = state();
+    while (!s.deferred.isEmpty() && !writing()) present(s.deferred.takeFirst());
+}
+
+QList<ShownBox> Boxes::TakeWriteTransactionFaults() {
+    QList<ShownBox> out;
+    out.swap(state().faults);
+    return out;
+}
+
+void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(presenter); }
+
 QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
     const QString title = titleOf(givenTitle);
