@@ -24,6 +24,13 @@ public:
     void ClearForNew() override {}
     QString AppTitle() const override { return "Transport"; }
     QString QuerySummary() const override { return "vwQELDocTransportList"; }
+    // A description box bound to the record's column.
+    QLineEdit* description() {
+        auto* txt = new QLineEdit(summary);
+        txt->setObjectName("txtDescripcion");
+        txt->setProperty("DataField", "TransportDescription");
+        return txt;
+    }
     transport::ucSummary* summary;
 };
 
@@ -66,9 +73,7 @@ TEST_F(Summary, AStoredDocumentShowsItsIdentifierAndACopyShowsNone) {
 TEST_F(Summary, SavingAChangedCopyAddsARowAndTakesItsKey) {
     const int32_t id = addTransport("Original");
     SummaryWindow w;
-    auto* txt = new QLineEdit(w.summary);
-    txt->setObjectName("txtDescripcion");
-    txt->setProperty("DataField", "TransportDescription");
+    QLineEdit* txt = w.description();
     w.ID = id;
     w.summary->LoadData();
     EXPECT_EQ(txt->text(), "");  // the list row has no such column
@@ -95,9 +100,7 @@ TEST_F(Summary, AWriteThatFailsIsReportedAndFailsTheSave) {
     const int32_t id = addTransport("Original");
     dl().ExecuteNonQuery("CREATE TRIGGER lleno BEFORE UPDATE ON docTransport BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     SummaryWindow w;
-    auto* txt = new QLineEdit(w.summary);
-    txt->setObjectName("txtDescripcion");
-    txt->setProperty("DataField", "TransportDescription");
+    QLineEdit* txt = w.description();
     w.ID = id;
     w.summary->LoadData();
     txt->setText("Cambio");
