@@ -8,9 +8,9 @@
 
 namespace corvane {
 
-HostEngine::HostEngine(const QString& databasePath, int userId)
+HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::LargeCatalogues large)
     : dl_(std::make_unique<corvane::DataLayer>(databasePath)), userId_(userId) {
-    HostDatabase::ApplySchema(*dl_);
+    HostDatabase::ApplySchema(*dl_, large);
     const Variant group = dl_->Dlookup("GroupID", "engUser", "UserID=?", {Variant(int32_t(userId))});
     groupId_ = group.isNull() ? 0 : group.toLong();
     const Variant owned = dl_->ExecuteScalar(

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "CorvaneLib.h"
+#include "HostDatabase.h"
 
 namespace corvane {
 
@@ -18,7 +19,8 @@ class ModuleMain;
 class HostEngine : public CorvaneLib {
 public:
     // Opens (creating when needed) the database file and brings its schema up to date.
-    explicit HostEngine(const QString& databasePath, int userId = 1);
+    explicit HostEngine(const QString& databasePath, int userId = 1,
+                        HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::Load);
     ~HostEngine() override;
     // The engine over the file, or nothing after telling the user, in an error box, why
     // the file cannot be the host's database.

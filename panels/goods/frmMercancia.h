@@ -79,6 +79,10 @@ public:
     void ChooseEmbalaje();
     void ChooseFraccionArancelaria();
     void ChooseUnidadPesoMerc();
+    // A product key typed by hand (the field's text no longer starts with the key it
+    // holds): one the browser offers is taken, with its text; an emptied field holds no
+    // key. Any other text is refused, with a message when `tell`; false then.
+    bool TakeTypedClaveProdServ(bool tell);
     // "&Aceptar": checks, copies the controls into the working copy and the working copy
     // into the line, and hides the dialog; false (dialog open) when a check failed.
     bool Accept();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "BoxService.h"
+#include "ClaveProdServSearch.h"
 #include "DocumentWindow.h"
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
@@ -112,12 +113,7 @@ void frmMercancia::fillControls() {
     txtCantidad->setText(numberText(m.Cantidad));
     txtProductKey->setText(m.ProductKey);
     txtDescripcion->setText(m.Descripcion);
-    int32_t key = 0;
-    const QString prodServ =
-        m.BienesTransp.isEmpty() || !keyNumber(m.BienesTransp, &key)
-            ? QString()
-            : lookupText("Descripcion", "engRefClaveProdServ", "Clave=?", {Variant(key)});
-    setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : m.BienesTransp + " - " + prodServ);
+    setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : ClaveProdServText(Data(), m.BienesTransp));
     setKey(txtClaveUnidad, m.ClaveUnidad,
            m.ClaveUnidad.isEmpty() ? QString()
                                    : m.ClaveUnidad + " - " +
@@ -226,7 +222,7 @@ bool frmMercancia::Accept() {
         hide();
         return true;
     }
-    if (!validNumbers()) return false;
+    if (!validNumbers() || !TakeTypedClaveProdServ(true)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
         const auto number = [](const QLineEdit* box) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "BoxService.h"
+#include "ClaveProdServSearch.h"
 #include "ComboFillers.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
@@ -123,12 +124,7 @@ void frmMercancia::FindProduct() {
             const QString prodServ = text("ClaveProdServ");
             txtBienesTransp->setProperty("Tag", prodServ);
             if (!prodServ.isEmpty()) {
-                double key = 0;
-                const QString d = corvane::ParseNumber(prodServ, &key) && std::abs(key) <= 2147483647.0
-                                      ? Engine()->Dlookup("Descripcion", "engRefClaveProdServ", "Clave=?",
-                                                          {Variant(int32_t(key))}).text()
-                                      : QString();
-                txtBienesTransp->setText(prodServ + " - " + d);
+                txtBienesTransp->setText(ClaveProdServText(Data(), prodServ));
                 txtBienesTransp->home(false);
             }
             const QString unidad = text("ClaveUnidad");
@@ -181,6 +177,30 @@ void frmMercancia::ChooseClaveProdServ() {
         if (!browser.Cancelled) takePickedKey(txtBienesTransp, browser.Clave);
     }
     ShowHideControls();
+}
+
+bool frmMercancia::TakeTypedClaveProdServ(bool tell) {
+    const QString text = txtBienesTransp->text().trimmed();
+    const QString typed = text.section('-', 0, 0).trimmed();
+    if (typed == keyOf(txtBienesTransp)) return true;
+    if (text.isEmpty()) {
+        txtBienesTransp->setProperty("Tag", QString());
+        return true;
+    }
+    const QString clave = OfferedClaveProdServ(Data(), typed);
+    if (clave.isEmpty()) {
+        if (tell) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("La clave «%1» no es una clave de producto o servicio del SAT que "
+                                                     "pueda usarse en la Carta Porte. Escriba una clave de 8 dígitos del "
+                                                     "catálogo o búsquela con el botón junto al campo.")
+                                       .arg(typed),
+                                   corvane::vb::Information, QString::fromUtf8("Validación"));
+            txtBienesTransp->setFocus();
+        }
+        return false;
+    }
+    setKey(txtBienesTransp, clave, ClaveProdServText(Data(), clave));
+    return true;
 }
 
 void frmMercancia::ChooseClaveUnidad() {

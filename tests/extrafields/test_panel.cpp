@@ -55,7 +55,7 @@ struct Def {
 
 class ExtraFields : public ::testing::Test {
 protected:
-    ExtraFields() : engine(dir.filePath("extra.sqlite")) {
+    ExtraFields() : engine(dir.filePath("extra.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         corvane::Boxes::Reset();
         transport::SetEngine(&engine);

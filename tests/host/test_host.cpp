@@ -63,11 +63,12 @@ TEST(Host, SchemaIsAppliedOnceAndDefaultsRoundTrip) {
     EXPECT_GE(modules, 2);
     EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), modules);
 
-    EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL"), Variant(""));
-    engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
-    engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
-    EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL").toString(), "CFDI3");
-    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong(), 1);
+    EXPECT_EQ(engine.GetDefaultvalue("CFDIAnexo20"), Variant(""));
+    const int32_t defaults = engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong();
+    engine.saveDefaultvalue("CFDIAnexo20", Variant("3.3"));
+    engine.saveDefaultvalue("CFDIAnexo20", Variant("4.0"));
+    EXPECT_EQ(engine.GetDefaultvalue("CFDIAnexo20").toString(), "4.0");
+    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong(), defaults + 1);
 }
 
 TEST(Host, LookupRules) {

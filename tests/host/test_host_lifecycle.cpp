@@ -115,7 +115,7 @@ TEST(HostModuleParameters, OneValueColumn) {
 
 class HostClose : public ::testing::Test {
 protected:
-    HostClose() : engine(dir.filePath("cierre.sqlite")) {
+    HostClose() : engine(dir.filePath("cierre.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         test::EnsureApplication();
         test::UsePluginsFromBuild();
         Boxes::Reset();

@@ -95,7 +95,7 @@ public:
 
 class ExcelTest : public ::testing::Test {
 protected:
-    ExcelTest() : engine(dir.filePath("excel.sqlite")) {
+    ExcelTest() : engine(dir.filePath("excel.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::Boxes::Reset();
         transport::SetEngine(&engine);
     }

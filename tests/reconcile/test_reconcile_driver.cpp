@@ -177,6 +177,7 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
     for (const auto& c : cases) {
         corvane::test::TestDatabase fresh;
         transport::SetEngine(&fresh.engine());
+        fresh.dl().ExecuteNonQuery("DELETE FROM docDocumentMainParameter");
         fresh.dl().ExecuteNonQuery("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
         fresh.dl().ExecuteNonQuery(c.breakIt);
         QMap<QString, int> before;

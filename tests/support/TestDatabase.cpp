@@ -32,10 +32,10 @@ const bool listening = [] {
 
 }  // namespace
 
-TestDatabase::TestDatabase() {
+TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
     path_ = dir_.filePath("test.sqlite");
     Boxes::Reset();
-    engine_ = std::make_unique<HostEngine>(path_);
+    engine_ = std::make_unique<HostEngine>(path_, 1, large);
 }
 
 void EnsureApplication() {

@@ -40,7 +40,7 @@ public:
 
 class GeneralTest : public ::testing::Test {
 protected:
-    GeneralTest() : engine(dir.filePath("general.sqlite")) {
+    GeneralTest() : engine(dir.filePath("general.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         QStandardPaths::setTestModeEnabled(true);
         // The user's data folder of this test process alone (tests run side by side).

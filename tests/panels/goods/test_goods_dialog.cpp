@@ -241,7 +241,7 @@ TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
         d->txtCantidad->setText("3");
         d->txtDescripcion->setText("Gatos persas");
         d->txtBienesTransp->setProperty("Tag", "10101502");  // the key, never the text shown
-        d->txtBienesTransp->setText("otra cosa");
+        d->txtBienesTransp->setText("10101502 - otra cosa");
         d->txtValorMercancia->setText("1250.75");
         d->cboMoneda->setCurrentIndex(d->cboMoneda->findText("Peso Mexicano"));
         d->cboUnidad->setEditText("Caja");
@@ -476,4 +476,57 @@ TEST_F(GoodsDialog, KeyButtonsTakeThePickedKeyAndALockedDocumentDisablesThem) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     for (QPushButton* b : {d->cmdEditProduct, d->cmdOK, d->cmdCancel}) EXPECT_TRUE(b->isEnabled());
     EXPECT_FALSE(d->jgdGuias->AllowAddNew());
+}
+
+TEST_F(GoodsDialog, AKeyTypedByHandIsTakenAndStillThereWhenTheLineIsReopened) {
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    d->txtBienesTransp->setText("10101502");
+    emit d->txtBienesTransp->editingFinished();  // leaving the field
+    EXPECT_EQ(d->txtBienesTransp->text(), QString::fromUtf8("10101502 - Perros vivos para CAMIÓN"));
+    EXPECT_EQ(d->txtBienesTransp->property("Tag").toString(), "10101502");
+    EXPECT_TRUE(d->TabVisible(frmMercancia::TabMaterialPeligroso));
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->BienesTransp, "10101502");
+    delete d;
+    d = open(line);
+    EXPECT_EQ(d->txtBienesTransp->text(), QString::fromUtf8("10101502 - Perros vivos para CAMIÓN"));
+    // Typed and confirmed at once, without leaving the field.
+    d->txtBienesTransp->setText("24112700");  // marked "[No seleccionable]": refused below
+    d->txtBienesTransp->setText("31181701");
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->BienesTransp, "31181701");
+    delete d;
+    // Emptied: the line has no key.
+    d = open(line);
+    d->txtBienesTransp->clear();
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->BienesTransp, "");
+    delete d;
+}
+
+TEST_F(GoodsDialog, ATypedKeyOutsideTheCatalogueIsRefusedWithAMessage) {
+    const char* const typed[] = {"10101503",   // not for a Carta Porte
+                                 "24112700",   // may not be chosen
+                                 "99999999",   // not in the catalogue
+                                 "1010150",    // seven digits
+                                 "tornillo"};  // no key at all
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtBienesTransp->setText(text);
+        emit d->txtBienesTransp->editingFinished();  // leaving says nothing yet
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_FALSE(d->Accept());
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(QString::fromUtf8("La clave «%1» no es una clave").arg(text)));
+        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        EXPECT_TRUE(d->Cancelled);
+        EXPECT_FALSE(d->isHidden());
+        EXPECT_EQ(d->txtBienesTransp->text(), text);  // what was typed stays to be mended
+        EXPECT_EQ(line->BienesTransp, "1010101");
+        delete d;
+    }
 }
