@@ -9,6 +9,7 @@
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "RibbonBuilder.h"
+#include "UnboundGrid.h"
 
 namespace corvane {
 
@@ -60,6 +61,8 @@ void HostEngine::TriggerNucleusForm(QWidget*, QWidget* nucleus) {
 bool HostEngine::SaveWindow(QWidget* window) {
     HostedWindow* w = hosted(window);
     if (!w) return false;
+    // A value typed in a grid and not yet committed is stored with the rest.
+    CommitGridEdits(window);
     // The panel that owns the record's row (Tag 1) has its key before the others need it.
     QList<HostedPanel*> panels = w->Panels();
     std::stable_sort(panels.begin(), panels.end(), [](HostedPanel* a, HostedPanel* b) {

@@ -129,6 +129,7 @@ void ucGeneral::buildControls() {
 
     lblNumEstacion = label("lblNumEstacion", "No. Estación", 150, 1590);
     txtNumEstacion = edit("txtNumEstacion", 2100, 1590, 2925);
+    txtNumEstacion->setProperty(corvane::kKeyBoxProperty, true);
     cmdNumEstacion = new QPushButton(this);
     cmdNumEstacion->setObjectName("cmdNumEstacion");
     cmdNumEstacion->setIcon(QIcon(":/ribbon/Open.png"));

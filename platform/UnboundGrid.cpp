@@ -87,7 +87,11 @@ public:
     QString display(int row, int col) const {
         const Variant v = cell(row, col);
         const GridColumn& c = columns[col];
-        if (c.Edit == GridEdit::DropDown) return grid_->ListText(col + 1, v);
+        if (c.Edit == GridEdit::DropDown) {
+            // A list column whose value is 0 and names no entry has nothing chosen.
+            const QString text = grid_->ListText(col + 1, v);
+            return v.isNumeric() && !v.isEmpty() && v.toDouble() == 0 && text == v.text() ? QString() : text;
+        }
         if (c.Edit == GridEdit::Date && !v.isNull() && !v.isEmpty()) {
             try {
                 return v.toDate().toString(qtDateFormat(c.Format));
@@ -124,7 +128,8 @@ public:
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         const GridEdit e = columns[index.column()].Edit;
-        if (e != GridEdit::None && e != GridEdit::Button) f |= Qt::ItemIsEditable;
+        const bool editable = gridRow(index.row()) == 0 ? grid_->allowAddNew_ : grid_->allowEdit_;
+        if (editable && e != GridEdit::None && e != GridEdit::Button) f |= Qt::ItemIsEditable;
         return f;
     }
 
@@ -429,9 +434,13 @@ void UnboundGrid::SetItemCount(int count) {
 
 int UnboundGrid::ItemCount() const { return model_->itemCount; }
 
+void UnboundGrid::finishEditor() {
+    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+}
+
 void UnboundGrid::Update() {
     // An open editor hands its value over first.
-    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+    finishEditor();
     model_->commit();
 }
 
@@ -453,6 +462,15 @@ void UnboundGrid::SetAllowAddNew(bool on) {
     model_->reset([&] {
         if (model_->editRow == 0) model_->dropEdit();
         allowAddNew_ = on;
+    });
+}
+
+void UnboundGrid::SetAllowEdit(bool on) {
+    if (on == allowEdit_) return;
+    finishEditor();
+    model_->reset([&] {
+        if (model_->editRow >= 1) model_->dropEdit();
+        allowEdit_ = on;
     });
 }
 
@@ -545,7 +563,7 @@ void UnboundGrid::EditCell(int row, const QString& key, const Variant& value) {
     const int col = ColumnIndex(key);
     if (col == 0) throw RuntimeError(9, "Subscript out of range");
     if (row < model_->firstRow() || row > model_->itemCount) return;
-    if (row == 0 && !allowAddNew_) return;
+    if (row == 0 ? !allowAddNew_ : !allowEdit_) return;
     if (Row() != row) SetRow(row);  // commits the row left
     model_->beginEdit(row);
     model_->editBuf[col - 1] = value;
@@ -562,7 +580,7 @@ bool UnboundGrid::DeleteSelected() {
     if (!confirmText_.isEmpty() &&
         Boxes::MsgBox(confirmText_, vb::YesNo | vb::Question, confirmTitle_) != vb::Yes)
         return false;
-    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+    finishEditor();
     if (rows.contains(model_->editRow)) model_->dropEdit();
     else model_->commit();
     int removed = 0;
@@ -584,7 +602,9 @@ bool UnboundGrid::DeleteSelected() {
 }
 
 void UnboundGrid::DoubleClick(int row) {
+    finishEditor();
     SetRow(row);
+    if (model_->editRow >= 1) model_->commit();
     emit DblClick();
 }
 
@@ -618,6 +638,13 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void CommitGridEdits(QWidget* root) {
+    if (!root) return;
+    QList<UnboundGrid*> grids = root->findChildren<UnboundGrid*>();
+    if (auto* self = qobject_cast<UnboundGrid*>(root)) grids.prepend(self);
+    for (UnboundGrid* g : grids) g->Update();
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "DocumentWindow.h"
+#include "UnboundGrid.h"
 
 namespace transport {
 
@@ -58,6 +59,8 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 
 bool ValidChangedPanels(DocumentWindow* window) {
     if (!window) return true;
+    // Each panel is asked about what its grids show, typed values included.
+    corvane::CommitGridEdits(window);
     // Every error here is passed over: a panel that cannot answer counts as unchanged,
     // one whose validation fails to run counts as valid.
     for (corvane::HostedPanel* panel : window->Panels()) {

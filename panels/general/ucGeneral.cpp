@@ -145,6 +145,7 @@ void ucGeneral::buildControls() {
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");
     txtDocumento->setReadOnly(true);
+    txtDocumento->setProperty(corvane::kKeyBoxProperty, true);
     SetBackColor(txtDocumento, kReadOnlyColor);
     place(txtDocumento, 4500, 510, 2250, 315);
     cmdAbrirDocumento = new QToolButton(this);
@@ -224,6 +225,7 @@ void ucGeneral::buildControls() {
     txtClaveUnidadPeso = new QLineEdit(picFooter);
     txtClaveUnidadPeso->setObjectName("txtClaveUnidadPeso");
     txtClaveUnidadPeso->setReadOnly(true);
+    txtClaveUnidadPeso->setProperty(corvane::kKeyBoxProperty, true);
     txtClaveUnidadPeso->setProperty("DataMember", "Mandatory");
     SetBackColor(txtClaveUnidadPeso, MandatoryColor);
     place(txtClaveUnidadPeso, 1440, 45, 2800, 315);

@@ -122,6 +122,8 @@ void ucGeneral::deleteGoodsRow(int row) {
 void ucGeneral::editGoodsLine() {
     auto goods = goodsOf(CartaPorte);
     const int row = jgdItems->Row();
+    // A locked grid shows its lines in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsMercancia> line;
     bool added = false;
     if (row < 0) {

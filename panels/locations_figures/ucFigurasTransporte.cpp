@@ -247,7 +247,8 @@ void ucFigurasTransporte::EditFigura() {
     if (!figuras_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    if (row >= 1) jgdItems->Update();
+    // A locked grid shows its figures in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsFiguraTransporte> f;
     bool added = false;
     if (row < 0) {

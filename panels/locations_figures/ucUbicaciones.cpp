@@ -310,13 +310,15 @@ void ucUbicaciones::EditUbicacion() {
     if (!ubicaciones_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    // An edit in progress on a stored row reaches the location before the dialog shows it.
-    if (row >= 1) jgdItems->Update();
+    // A locked grid shows its locations in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsUbicacion> u;
     bool added = false;
     if (row < 0) {
         u = ubicaciones_->Add("IDNew");
         added = true;
+        // Like one typed in the new-record line, it starts now rather than on the zero date.
+        u->FechaHoraSalidaLlegada = QDateTime::currentDateTime();
     } else if (number(jgdItems->Value("ID")) == 0) {
         // The new-record line, typed but not yet added.
         u = ubicaciones_->Add("IDNew");

@@ -216,6 +216,7 @@ QLineEdit* ModePanel::addKey(const QString& name, int left, int top, int width, 
                              const QString& buttonName, int buttonLeft) {
     QLineEdit* e = addText(name, left, top, width, tip, mandatory);
     e->setReadOnly(true);
+    e->setProperty(corvane::kKeyBoxProperty, true);
     keys_ << e;
     addButton(buttonName, buttonLeft, top, "Abrir");
     return e;
