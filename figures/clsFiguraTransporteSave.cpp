@@ -44,7 +44,7 @@ bool clsFiguraTransporte::Save(int32_t& TransportID) {
             saveHostLinks();
             ColumnValues values;
             CollectRow(*this, FieldList(), values);
-            ID = UpsertValues(Table(), KeyColumn(), ID, ParentColumn(), TransportID, values);
+            ID = UpsertStoredRow(Table(), KeyColumn(), ID, ParentColumn(), TransportID, values);
             if (!PartesTransporte()->Save(ID)) throw AlreadyReported{};
             PartesTransporteDeleted()->DeleteRemoved();
             tx.Commit();

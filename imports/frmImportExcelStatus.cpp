@@ -180,6 +180,8 @@ void frmImportExcelStatus::load() {
         fillLv();
         loaded_ = true;
     } catch (const std::exception&) {
+        // On error, go on: the window opens with the list as far as it was built (FillLv
+        // reports its own failures); nothing is stored while it loads.
     }
 }
 

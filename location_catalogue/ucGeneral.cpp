@@ -369,10 +369,12 @@ void ucGeneral::BuscarEmpresa() {
 }
 
 void ucGeneral::LoadBusinessEntities(int32_t id) {
+    // A list that could not be read is said: a location saved from it would lose its entity.
     auto step = [](auto&& fn) {
         try {
             fn();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            corvane::ReportError("LoadBusinessEntities", e);
         }
     };
     corvane::DataLayer* dl = nullptr;

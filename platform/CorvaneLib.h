@@ -52,6 +52,9 @@ public:
 
     // --- Context
     virtual int UserID() const = 0;
+    // The running host session, which in-use marks carry beside the user (one user may
+    // run the host twice); 0 for an engine that tells no sessions apart.
+    virtual int SessionID() const { return 0; }
     virtual int GroupID() const = 0;
     virtual int OwnedBusinessEntityID() const = 0;
     virtual int ProductID() const = 0;

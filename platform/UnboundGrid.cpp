@@ -1,5 +1,7 @@
 #include "UnboundGrid.h"
 
+#include <QHash>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QPainter>
@@ -52,6 +54,7 @@ public:
     QVector<GridColumn> columns;
     int itemCount = 0;
     QVector<GridRow> cache;  // item rows 1..itemCount at 0..
+    QHash<int, QString> unread;  // rows whose read failed, with why
     GridRow newRow;          // what is typed in the new-record line
     int editRow = -1;        // the row whose edit is in progress
     GridRow editBuf;
@@ -140,15 +143,19 @@ public:
 
     void readAll() {
         cache = QVector<GridRow>(itemCount, blank());
+        unread.clear();
         for (int r = 1; r <= itemCount; ++r) readRow(r);
     }
     void readRow(int r) {
         if (r < 1 || r > cache.size()) return;
         GridRow cells = blank();
-        // A row that fails to read shows what was filled before the failure.
+        unread.remove(r);
         try {
             if (grid_->UnboundReadData) grid_->UnboundReadData(r, cells);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A row that fails to read shows what was read; it is marked, so that an edit of
+            // it is not written back with the cells that could not be read.
+            unread.insert(r, ErrorDescription(e));
         }
         cells.resize(columns.size());
         cache[r - 1] = cells;
@@ -199,6 +206,12 @@ public:
         }
         if (row > itemCount) return;
         try {
+            if (unread.contains(row))
+                throw RuntimeError(5,
+                                   QStringLiteral("La fila %1 no se pudo leer completa (%2); el cambio no se guardó, "
+                                                  "para no escribir sobre lo que no se leyó.")
+                                       .arg(row)
+                                       .arg(unread.value(row)));
             if (grid_->UnboundUpdate) grid_->UnboundUpdate(row, cells);
         } catch (const std::exception& e) {
             grid_->report(e);
@@ -265,6 +278,8 @@ public:
             try {
                 if (!v.isNull() && !v.isEmpty()) d = v.toDate();
             } catch (const std::exception&) {
+                // On error, go on: the editor starts at the current date; nothing is written
+                // unless the user accepts it.
             }
             edit->setDateTime(d);
             return;

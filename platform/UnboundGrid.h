@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 #include "Variant.h"
@@ -155,5 +156,21 @@ private:
 // whose row was not left, or a typed new-record line. Run before a window is saved or
 // asked whether it changed, so that no typed value is lost or missed.
 PLATFORM_EXPORT void CommitGridEdits(QWidget* root);
+
+// Reads one row's cells from an item that offers Value(key), column by column: a cell that
+// fails stays empty and the others are still read; the first failure is raised at the end,
+// so that the grid knows the row was not read whole and refuses to write an edit of it back.
+template <class Item>
+void ReadCells(UnboundGrid& grid, const Item& item, GridRow& cells) {
+    std::exception_ptr failed;
+    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i) {
+        try {
+            cells[i - 1] = item.Value(Variant(grid.Column(i).Key));
+        } catch (const std::exception&) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+}
 
 }  // namespace corvane

@@ -70,15 +70,19 @@ bool ValidChangedPanels(DocumentWindow* window) {
             name = panel->Name();
             changed = name.startsWith("uc") && panel->DataHasChanged();
         } catch (const std::exception&) {
+            // On error, go on: the panel counts as unchanged; the save still asks it to save.
         }
         if (!changed) continue;
         try {
             window->Context().Engine()->ShowPanel(window, name);
         } catch (const std::exception&) {
+            // On error, go on: the panel is checked where it is.
         }
         try {
             if (!panel->ValidData()) return false;
         } catch (const std::exception&) {
+            // On error, go on: a check that cannot run does not stop the save, whose own
+            // failures are reported.
         }
     }
     return true;

@@ -46,7 +46,7 @@ public:
             CollectRow(self(), T::FieldList(), values);
             if constexpr (requires(T& t, ColumnValues& v) { t.WriteExtra(v); }) self().WriteExtra(values);
             Unread.Apply(values);
-            ID = UpsertValues(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
+            ID = UpsertStoredRow(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
         });
         if (!ok) return false;
         if constexpr (requires(T& t) { t.SaveChildren(); }) return self().SaveChildren();

@@ -90,13 +90,7 @@ void ucGeneral::readGoodsRow(int row, QVector<Variant>& cells) {
     if (row > goods->Count()) return;
     auto line = goods->Item(row);
     if (!line) return;
-    // Each cell on its own: one that fails stays empty.
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) {
-        try {
-            cells[c - 1] = line->Value(Variant(jgdItems->Column(c).Key));
-        } catch (const std::exception&) {
-        }
-    }
+    corvane::ReadCells(*jgdItems, *line, cells);
 }
 
 void ucGeneral::addGoodsRow(const QVector<Variant>& cells) {

@@ -329,11 +329,13 @@ void frmUbicacion::LoadUbicaciones(int32_t UbicacionID) {
 }
 
 void frmUbicacion::LoadBusinessEntities(int32_t BusinessEntityID) {
-    // Each step on its own: a failed query leaves the list empty, nothing more.
+    // Each step on its own: a failed query leaves the list empty and is said, since a location
+    // saved from that list would lose its entity.
     auto step = [](auto&& fn) {
         try {
             fn();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            corvane::ReportError("LoadBusinessEntities", e);
         }
     };
     corvane::DataLayer* dl = nullptr;

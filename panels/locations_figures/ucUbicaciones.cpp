@@ -42,6 +42,9 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
+        // On error, go on: the steps lay the panel out, or read the new line's date, which
+        // the grid's date editor can only leave empty (the location then takes the current
+        // date and time, as a new one does).
     }
 }
 
@@ -226,8 +229,7 @@ void ucUbicaciones::readRow(int row, corvane::GridRow& cells) {
     if (jgdItems->ItemCount() < 1 || !ubicaciones_ || row > ubicaciones_->Count()) return;
     auto u = ubicaciones_->Item(row);
     if (!u) return;
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
-        step([&] { cells[c - 1] = u->Value(Variant(jgdItems->Column(c).Key)); });
+    corvane::ReadCells(*jgdItems, *u, cells);
 }
 
 void ucUbicaciones::addRow(const corvane::GridRow& cells) {

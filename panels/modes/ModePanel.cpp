@@ -100,14 +100,17 @@ bool ModePanel::SaveData() {
     try {
         for (corvane::UnboundGrid* g : grids()) g->Refresh();
     } catch (const std::exception&) {
+        // On error, go on: a grid that fails reports its own failures under its name.
     }
     try {
         RefreshData();
     } catch (const std::exception&) {
+        // On error, go on: RefreshData shows its own box.
     }
     try {
         takeSnapshot();
     } catch (const std::exception&) {
+        // On error, go on: the snapshot stays as it was, so the panel still counts as changed.
     }
     return true;
 }
@@ -263,6 +266,7 @@ void ModePanel::layoutPanel() {
         try {
             t->resize(Px(w + 100), t->height());
         } catch (const std::exception&) {
+            // On error, go on: this title strip keeps its width.
         }
     }
     update();

@@ -323,6 +323,12 @@ TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {
     grid.Refresh();
     EXPECT_EQ(grid.CellText(1, 2), "A");
     EXPECT_EQ(grid.CellText(2, 2), "");
+    // An edit of that row is not written back over what could not be read.
+    grid.EditCell(2, "Nombre", Variant("C"));
+    grid.Update();
+    EXPECT_EQ(items[1].name, "B");
+    EXPECT_EQ(Boxes::Last().title, "jgdItems");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("La fila 2 no se pudo leer completa")) << Boxes::Last().text.toStdString();
     failRead = 0;
 
     // An add that fails is reported under the grid's name; nothing is counted.
