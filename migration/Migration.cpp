@@ -5,6 +5,7 @@
 #include "BoxService.h"
 #include "MigrationMap.h"
 #include "ModuleEngine.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 
 Q_LOGGING_CATEGORY(lcMigracion, "corvane.transport.migracion")
@@ -195,8 +196,29 @@ bool MigrationRun::Run() {
                                   .toLong();
         if (model < 1) return;
         OpenModel(model);
-        for (const int32_t id : documents()) migrateDocument(id);
+        const QList<int32_t> ids = documents();
+        RunProgress progress(QStringLiteral("Migración de cartas porte"), int(ids.size()));
+        for (int n = 1; n <= ids.size(); ++n) {
+            progress.Step(n, RunProgress::Label(n, int(ids.size()), "documento " + QString::number(ids[n - 1])));
+            if (progress.Cancelled()) {
+                cancelled_ = true;
+                break;
+            }
+            migrateDocument(ids[n - 1]);
+        }
+        progress.Close();
         current_ = 0;
+        if (cancelled_) {
+            // The model stays active: the next migration takes up the documents not reached.
+            corvane::Boxes::MsgBox(QStringLiteral("Se canceló la migración después de %1 de %2 documentos. Los "
+                                                  "transportes ya migrados se conservan; los demás se migrarán en la "
+                                                  "siguiente migración.")
+                                       .arg(migrated_.size() + migratedBefore_.size() + skipped_.size() + failed_.size())
+                                       .arg(ids.size()),
+                                   corvane::vb::Information, kTitle);
+            reportPending();
+            return;
+        }
         // Retired only when nothing is left: a later run picks up the documents that failed
         // or were skipped.
         if (failed_.isEmpty() && skipped_.isEmpty()) retireModel();

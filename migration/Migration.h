@@ -65,6 +65,7 @@ public:
     const QList<int32_t>& Failed() const { return failed_; }
     const QStringList& Notes() const { return notes_; }
     bool Retired() const { return retired_; }
+    bool Cancelled() const { return cancelled_; }  // the user stopped the run between documents
 
 private:
     struct Existing {
@@ -88,6 +89,7 @@ private:
     QList<int32_t> migrated_, migratedBefore_, skipped_, failed_;
     QStringList notes_, pending_;
     bool retired_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace migration

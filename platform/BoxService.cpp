@@ -18,6 +18,9 @@ struct State {
     QList<int> answers;
     QStringList inputs;
     QList<ShownBox> shown;
+    int holding = 0;
+    QList<ShownBox> held;
+    std::function<void(const ShownBox&)> observer;
     QList<ShownBox> deferred;  // waiting for the write transaction to end
     QList<ShownBox> faults;    // answers asked for inside a write transaction
     bool flushQueued = false;
@@ -153,12 +156,17 @@ int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int ic
     else answer = int(buttons.size());
     shown.answer = QString::number(answer);
     s.shown.append(shown);
+    if (s.observer) s.observer(s.shown.last());
     return answer;
 }
 
 int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     State& s = state();
     const QString title = titleOf(givenTitle);
+    if (s.holding > 0 && (style & 7) == vb::OKOnly) {
+        s.held.append({false, text, title, style, QString::number(vb::OK)});
+        return vb::OK;
+    }
     ShownBox box{false, text, title, style, QString()};
     box.duringWrite = writing();
     if (!box.duringWrite) ShowDeferred();
@@ -177,6 +185,7 @@ int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     if (box.duringWrite && (style & 7) != vb::OKOnly) noteFault(box);
     box.answer = QString::number(answer);
     s.shown.append(box);
+    if (s.observer) s.observer(s.shown.last());
     return answer;
 }
 
@@ -213,6 +222,7 @@ QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const 
     return answer;
 }
 
+void Boxes::SetObserver(std::function<void(const ShownBox&)> observer) { state().observer = std::move(observer); }
 void Boxes::SetInteractive(bool on) { state().interactive = on; }
 bool Boxes::Interactive() { return state().interactive; }
 void Boxes::ScriptAnswer(int answer) { state().answers.append(answer); }
@@ -226,6 +236,18 @@ void Boxes::Reset() {
     s.shown.clear();
     s.deferred.clear();
 }
+
+HeldBoxes::HeldBoxes() : start_(state().held.size()) { ++state().holding; }
+
+HeldBoxes::~HeldBoxes() {
+    State& s = state();
+    if (--s.holding > 0) return;
+    const QList<ShownBox> held = s.held;
+    s.held.clear();
+    for (const ShownBox& b : held) Boxes::MsgBox(b.text, b.style, b.title);
+}
+
+QList<ShownBox> HeldBoxes::Held() const { return state().held.mid(start_); }
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

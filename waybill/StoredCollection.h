@@ -18,6 +18,7 @@
 #include "BoxService.h"
 #include "EntityFields.h"
 #include "KeyedCollection.h"
+#include "RunProgress.h"
 
 namespace transport {
 
@@ -107,8 +108,10 @@ public:
 
     // Saves every item in order; stops at the first that fails and returns false.
     bool Save(int32_t& parentId) {
-        for (const auto& item : *this)
+        for (const auto& item : *this) {
             if (!item->Save(parentId)) return false;
+            RunProgress::Tick();  // a long run's dialog stays alive through a document of many lines
+        }
         return true;
     }
 

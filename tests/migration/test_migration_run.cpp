@@ -1,7 +1,11 @@
 // The migration run over a small host: two invoices with consignment-note lines and one
 // deleted document, each becoming a stored road waybill; reruns, failures of one
 // document, and host rows with Nulls where values belong.
+#include <QProgressDialog>
+#include <QPushButton>
+
 #include "MigrationFixture.h"
+#include "RunProgress.h"
 
 namespace migration_test {
 namespace {
@@ -292,6 +296,32 @@ TEST_F(MigrationRunTest, ATrailerWithoutSubTypeReadsBack) {
     EXPECT_EQ(trailers->Item(1)->VehicleID, trailer);
     EXPECT_EQ(trailers->Item(1)->Placa, "TR1");
     EXPECT_TRUE(trailers->Item(1)->SubTipoRem.isEmpty());
+}
+
+// Cancel stops the run after the document in hand: what migrated stays, the model stays
+// active, and the next run takes up the rest.
+TEST_F(MigrationRunTest, CancelStopsAfterTheDocumentInHandAndTheNextRunGoesOn) {
+    corvane::test::EnsureApplication();
+    QStringList labels;
+    RunProgress::OnStep() = [&labels](RunProgress& p) {
+        ASSERT_TRUE(p.Dialog());
+        labels << p.Dialog()->labelText();
+        if (labels.size() == 2) p.Dialog()->findChild<QPushButton*>()->click();
+    };
+    const auto r = run();
+    RunProgress::OnStep() = nullptr;
+    EXPECT_EQ(labels, QStringList({QString("Documento 1 de 3: documento %1").arg(inv1),
+                                   QString("Documento 2 de 3: documento %1").arg(inv2)}));
+    EXPECT_TRUE(r.Cancelled());
+    EXPECT_EQ(r.Migrated(), QList<int32_t>{inv1});
+    EXPECT_TRUE(modelActive());
+    EXPECT_EQ(count("docTransport"), 1);
+    ASSERT_EQ(boxTitles(), QStringList({migration::kTitle}));
+    EXPECT_EQ(corvane::Boxes::Last().text, "Se canceló la migración después de 1 de 3 documentos. Los transportes ya "
+                                           "migrados se conservan; los demás se migrarán en la siguiente migración.");
+    const auto again = run();
+    EXPECT_EQ(again.Migrated(), (QList<int32_t>{inv2, gone}));
+    EXPECT_FALSE(modelActive());
 }
 
 struct Failure {
