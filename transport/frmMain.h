@@ -1,39 +1,25 @@
 #pragma once
-// The window in which one transport document is edited: a ribbon that the engine
-// builds from the module's ribbon rows, and nine panels of which the engine shows one
-// at a time. It routes ribbon commands to the dispatcher, keeps the ribbon's states
-// current, and on closing saves on request and releases the record's in-use mark.
-#include <QVariantList>
-#include <exception>
+// The window in which one transport document is edited, on the shared module window:
+// nine panels of which the engine shows one at a time, the ribbon states of the
+// document's commands, and the diagnostics list that goes with the window.
 #include <functional>
 
-#include "CommandBars.h"
-#include "DocumentWindow.h"
-#include "Variant.h"
-
+#include "ModuleWindow.h"
 
 namespace transport {
 
 class Panel;
 class ucGeneral;
-class ucSummary;
 
-class frmMain : public DocumentWindow {
+class frmMain : public ModuleWindow {
     Q_OBJECT
 public:
     // Makes a panel by name and Tag; nothing means the module's own panel.
     using PanelFactory = std::function<Panel*(const QString& name, int tag, QWidget* parent)>;
     explicit frmMain(const PanelFactory& factory = {}, QWidget* parent = nullptr);
-    ~frmMain() override;
 
-    // Ribbon collections the engine fills when it builds the ribbon.
-    QVariantList RibbonSystemControls;
-    QVariantList RibbonQuickAccessControls;
-    QVariantList engRibbonTabs;
-    QVariantList engRibbonControls;
-
-    // The nine panels; the engine finds them by name and by Tag.
-    transport::ucSummary* ucSummary = nullptr;                  // 0
+    // The nine panels; the engine finds them by name and by Tag (the summary, Tag 0,
+    // is the base's).
     transport::ucGeneral* ucGeneral = nullptr;                  // 1
     Panel* ucUbicaciones = nullptr;                             // 2
     Panel* ucAutotransporte = nullptr;                          // 3
@@ -42,52 +28,26 @@ public:
     Panel* ucTransporteFerroviario = nullptr;                   // 6
     Panel* ucFigurasTransporte = nullptr;                       // 7
     Panel* ucExtraFields = nullptr;                             // 8
-    corvane::CommandBars* CommandBars = nullptr;
 
-    void SetCaption() override;
-    corvane::CommandBars* RibbonBar() { return CommandBars->RibbonBar(); }
-    corvane::Variant ClearData();
-
-    // HostedWindow / DocumentWindow
+    corvane::Variant ClearData() override;
     QList<corvane::HostedPanel*> Panels() override;
-    void ClearForNew() override { ClearData(); }
-    void PanelShown(corvane::HostedPanel* panel) override;
     QString AppTitle() const override;
-    QString QuerySummary() const override;
-
-    // Asks the ribbon for its states now (load, panel switch, command, save, activation).
-    void RefreshRibbon() override;
-
-    bool Loaded() const { return loaded_; }
-    // The command name of a ribbon control's parameter text; empty when none.
-    QString CommandOf(const QString& parameter) const;
-    // Runs the close request and, when it goes on, closes; a failure of the request
-    // goes to the caller. True when the window closed.
-    bool CloseWindow();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void RunCommand(const QString& name) override;
+    QString CaptionField() const override { return "TransportDescription"; }
+    void UpdateCommand(const QString& name, corvane::RibbonControl& control) override;
+    // The general panel owns the document every other panel, dialog and command works
+    // on: it reads it before the first panel shows, whichever that is.
+    void BeforeFirstPanel() override;
+    void AfterLoad() override;
+    void FirstShown() override;
+    void CloseAccepted() override;
 
 private:
-    void load();
-    // The close request; false when the close is cancelled.
-    bool closeRequest();
-    void unload();
-    void layoutPanels();
     void fitRibbon();
-    void onControlExecute(const corvane::RibbonControl& control);
-    void onControlUpdate(corvane::RibbonControl& control);
-    // Ctrl+Enter: validate the changed panels and have the engine save and close.
-    void saveAndCloseKey();
 
-    QWidget* client_ = nullptr;
-    bool loaded_ = false;
     bool fitted_ = false;
-    bool closeRunning_ = false;
-    std::exception_ptr closeError_;
 };
 
 }  // namespace transport
