@@ -35,6 +35,15 @@ void ModuleEntry::Prepare(ModuleWindow* w, int ID) const {
     w->Bookmark = Bookmark;
 }
 
+void ModuleEntry::ShowCopy(ModuleWindow* w, int ID) {
+    current_ = w;
+    w->CopyOfID = ID;
+    Prepare(w, ID);
+    w->show();
+    w->SetCaption();
+    context_.Engine()->ShowPanel(w, "ucGeneral");
+}
+
 ModuleWindow* ModuleEntry::FindOpen(int ID, intptr_t frmhWnd) const {
     for (QWidget* form : context_.forms.All()) {
         auto* w = qobject_cast<ModuleWindow*>(form);

@@ -44,6 +44,8 @@ protected:
     virtual void RunCommand(ModuleWindow* window, const QString& name) = 0;
     // Hands a new window the host's fields.
     void Prepare(ModuleWindow* w, int ID) const;
+    // Shows a new window on an unsaved copy of the record ID, on its general panel.
+    void ShowCopy(ModuleWindow* w, int ID);
     // The module's loaded window that shows this record of this module, or that has
     // this handle; none when there is no such window.
     ModuleWindow* FindOpen(int ID, intptr_t frmhWnd) const;

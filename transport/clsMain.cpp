@@ -94,12 +94,7 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
 
 void clsMain::OpenNewFormBasedOn(int ID) {
     auto* w = new frmMain;
-    current_ = w;
-    w->CopyOfID = ID;
-    Prepare(w, ID);
-    w->show();
-    w->SetCaption();
-    Context().Engine()->ShowPanel(w, "ucGeneral");
+    ShowCopy(w, ID);
     w->ucGeneral->ClearDataForDocumentCopy();
 }
 
