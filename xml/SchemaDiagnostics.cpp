@@ -126,9 +126,11 @@ QString itemName(clsCartaPorte& doc, SchemaItem item, int n) {
 
 }  // namespace
 
-bool CheckAgainstSchema(clsCartaPorte& doc, const QString& text, QString* parseError) {
-    const SchemaItemNamer namer = [&doc](SchemaItem item, int n) { return itemName(doc, item, n); };
-    const SchemaCheckResult result = SatSchema::Instance().Check(text.toUtf8(), namer);
+SchemaItemNamer SchemaNamer(clsCartaPorte& doc) {
+    return [&doc](SchemaItem item, int n) { return itemName(doc, item, n); };
+}
+
+bool CheckAgainstSchema(clsCartaPorte& doc, const SchemaCheckResult& result, QString* parseError) {
     if (!result.wellFormed) {
         if (parseError) *parseError = result.parseError;
         return false;
