@@ -11,6 +11,7 @@
 #include "BoxService.h"
 #include "HostRecordForm.h"
 #include "ObjectRegistry.h"
+#include "SatPatterns.h"
 
 namespace corvane {
 
@@ -96,6 +97,7 @@ public:
         setObjectName("frmEmpresa");
         rfc = new QLineEdit(this);
         rfc->setObjectName("OfficialNumber");
+        rfc->setMaxLength(13);
         form_->insertRow(1, "RFC", rfc);
         if (id > 0)
             rfc->setText(engine->dataLayer()
@@ -105,9 +107,19 @@ public:
             SetValue("CountryID", Variant(int32_t(412)));
         RequiredColumn = "OfficialName";
         RequiredMessage = "Escriba el nombre de la empresa.";
+        // An RFC is optional here (a foreign company may have none), but one that is typed
+        // must have the SAT's shape.
+        Validate = [this] {
+            const QString problem = rfc->text().trimmed().isEmpty() ? QString() : SatPatterns::RfcProblem(rfc->text());
+            if (problem.isEmpty()) return true;
+            Boxes::MsgBox(problem, vb::Exclamation, kTitle);
+            rfc->setFocus();
+            return false;
+        };
         AfterSave = [this, engine](int32_t saved) {
             DataLayer& dl = *engine->dataLayer();
-            const Variant number = rfc->text().trimmed().isEmpty() ? Variant::Null() : Variant(rfc->text().trimmed());
+            const QString text = SatPatterns::NormalizeRfc(rfc->text());
+            const Variant number = text.isEmpty() ? Variant::Null() : Variant(text);
             if (dl.ExecuteNonQuery("UPDATE orgBusinessEntityMainInfo SET OfficialNumber=? WHERE BusinessEntityID=?",
                                    {number, Variant(saved)}) == 0)
                 dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",

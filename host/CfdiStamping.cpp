@@ -1,39 +1,24 @@
 #include "CfdiStamping.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include "BoxService.h"
+#include "CfdiComprobante.h"
+#include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "IssuedCfdi.h"
 #include "ObjectRegistry.h"
-#include "XmlDom.h"
+#include "StampedFileViewer.h"
 
 namespace corvane {
 
 namespace {
 
-const QString kNsCfdi = QStringLiteral("http://www.sat.gob.mx/cfd/3");
-const QString kNsCartaPorte = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
-
-QString esc(const QString& text) {
-    QString out = text;
-    out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-    return out;
-}
-
-// ` name="value"`, left out when the value is empty.
-QString attr(const char* name, const QString& value) {
-    if (value.isEmpty()) return QString();
-    return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=\"") + esc(value) + QLatin1Char('"');
-}
-
-QString amount(const Variant& v, int decimals = 2) {
-    double d = 0;
-    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
-    return QString::number(d, 'f', decimals);
-}
+const QString kTitle = QStringLiteral("Timbrado");
 
 QList<int32_t> idList(const QString& text) {
     static const QRegularExpression number("^\\s*[0-9]{1,9}\\s*$");
@@ -46,47 +31,131 @@ QList<int32_t> idList(const QString& text) {
     return ids;
 }
 
+// A name in the folder that no file has yet: a stamped CFDI never replaces a file.
+QString freeName(const QDir& folder, int32_t documentId) {
+    QString name = QString("CFDI_%1.xml").arg(documentId);
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)); ++n) name = QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
+    return name;
+}
+
+Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
+
+// The issued-CFDI row of a written file (one per file name).
+void listIssued(DataLayer& dl, CorvaneLib& engine, int32_t documentId, const QString& fileName, const CfdiResumen& r) {
+    const Variant now(DateToSql(QDateTime::currentDateTime())), name(fileName);
+    dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET DeletedOn=?, DeletedBy=? WHERE XMLFileName=? AND DeletedOn is Null",
+                       {now, Variant(int32_t(engine.UserID())), name});
+    dl.ExecuteNonQuery(
+        "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, "
+        "NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {Variant(documentId), name, textOrNull(r.TipoDeComprobante), textOrNull(r.Serie), textOrNull(r.Folio),
+         Variant(DateToSql(r.Fecha)), textOrNull(r.RfcReceptor), textOrNull(r.NombreReceptor), r.Total, now,
+         Variant(int32_t(engine.UserID()))});
+}
+
+// "el RFC, el régimen fiscal y el código postal..."
+QString listed(const QStringList& items) {
+    if (items.size() < 2) return items.join(QString());
+    return items.mid(0, items.size() - 1).join(", ") + " y " + items.last();
+}
+
+void tellStamped(const QStringList& written) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
+    if (written.size() == 1) {
+        const QString text = QString::fromUtf8("El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: %1")
+                                 .arg(QDir::toNativeSeparators(written.first()));
+        const int answer = Boxes::MsgBoxButtons(text, {"Ver archivo", "Abrir carpeta", "Aceptar"}, vb::Information, kTitle);
+        if (answer == 1) CfdiStamping::Presenter()(written.first(), false);
+        if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
+        return;
+    }
+    QStringList names;
+    for (const QString& path : written) names << QFileInfo(path).fileName();
+    const QString text = QString::fromUtf8("Se timbraron %1 documentos en modo de prueba (sin validez fiscal).\n\n"
+                                           "Archivos en %2:\n%3")
+                             .arg(written.size())
+                             .arg(folder, names.join('\n'));
+    if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, vb::Information, kTitle) == 1)
+        CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
+}
+
 }  // namespace
 
-QString CfdiStamping::OutputFolder() {
+QString CfdiStamping::DefaultFolder() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dir.isEmpty()) dir = QDir::homePath() + "/.corvane";
     return QDir(dir).filePath("CFDI");
 }
 
+QString CfdiStamping::OutputFolder() { return QDir(DefaultFolder()).filePath("Procesado"); }
+
 QString CfdiStamping::OutputFile(int32_t documentId) {
     return QDir(OutputFolder()).filePath(QString("CFDI_%1.xml").arg(documentId));
 }
 
+std::function<void(const QString&, bool)>& CfdiStamping::Presenter() {
+    static std::function<void(const QString&, bool)> presenter = [](const QString& path, bool folder) {
+        if (folder) OpenStampedFolder(path);
+        else ShowStampedFile(path);
+    };
+    return presenter;
+}
+
 bool CfdiStamping::Timbrar() {
-    return Guarded(QStringLiteral("Timbrado"), false, [&]() -> bool {
+    return Guarded(kTitle, false, [&]() -> bool {
         if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
         if (!TestMode) {
             Boxes::MsgBox(QString::fromUtf8("Esta instalación sólo timbra en modo de prueba: el timbrado real requiere "
                                             "el módulo de timbrado del sistema y un proveedor de certificación."),
-                          vb::Information, QStringLiteral("Timbrado"));
+                          vb::Information, kTitle);
             return false;
         }
+        DataLayer& dl = *engine_->dataLayer();
+        const int32_t issuer = CFDIBusinessEntityID > 0 ? CFDIBusinessEntityID : engine_->OwnedBusinessEntityID();
+        const CompanyData::Company emisor = CompanyData::Load(dl, issuer);
+        QStringList missing;
+        for (const CompanyData::Problem& p : CompanyData::Check(dl, emisor)) missing << p.phrase;
+        if (!missing.isEmpty()) {
+            Boxes::MsgBox(QString::fromUtf8("No se puede timbrar: a los datos de la empresa que emite el CFDI les falta %1.\n\n"
+                                            "Captúrelos en la ventana «Empresa» (botón «Empresa» de la ventana principal).")
+                              .arg(listed(missing)),
+                          vb::Exclamation, kTitle);
+            return false;
+        }
+
         const QList<int32_t> ids = idList(AllIDs);
         // Every CFDI is built before anything is written: one document that cannot be
         // stamped stamps none of the list.
-        QList<QPair<int32_t, QString>> cfdis;
-        for (int32_t id : ids) cfdis.append({id, comprobante(id)});
-        if (!QDir().mkpath(OutputFolder()))
-            throw RuntimeError(75, "No se pudo crear la carpeta " + QDir::toNativeSeparators(OutputFolder()));
+        struct Cfdi {
+            int32_t id;
+            QString text;
+            CfdiResumen resumen;
+        };
+        QList<Cfdi> cfdis;
+        for (int32_t id : ids) {
+            Cfdi c{id, {}, {}};
+            c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
+            cfdis << c;
+        }
+        QString issued = IssuedCfdi::Folder(*engine_);
+        const bool ownFolder = !issued.isEmpty();
+        if (!ownFolder) issued = DefaultFolder();
+        const QDir processed(QDir(issued).filePath("Procesado"));
+        if (!QDir().mkpath(processed.path()))
+            throw RuntimeError(75, "No se pudo crear la carpeta " + QDir::toNativeSeparators(processed.path()));
         QStringList written;
         try {
-            for (const auto& [id, text] : cfdis) {
-                QSaveFile file(OutputFile(id));
-                if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-                    throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(OutputFile(id)));
-                written << OutputFile(id);
-            }
-            DataLayer& dl = *engine_->dataLayer();
             TransactionScope tx(dl);
-            for (int32_t id : ids) {
-                if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(id)}) == 0)
-                    dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(id)});
+            if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
+            for (const Cfdi& c : cfdis) {
+                const QString path = processed.filePath(freeName(processed, c.id));
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(c.text.toUtf8()) < 0 || !file.commit())
+                    throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(path));
+                written << path;
+                if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
+                    dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
+                listIssued(dl, *engine_, c.id, QFileInfo(path).fileName(), c.resumen);
             }
             tx.Commit();
         } catch (...) {
@@ -94,95 +163,9 @@ bool CfdiStamping::Timbrar() {
             for (const QString& path : written) QFile::remove(path);
             throw;
         }
+        tellStamped(written);
         return true;
     });
-}
-
-QString CfdiStamping::comprobante(int32_t documentId) {
-    DataLayer& dl = *engine_->dataLayer();
-    RecordsetPtr doc = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=? AND DeletedOn is Null", true,
-                                       {Variant(documentId)});
-    if (doc->Eof()) {
-        dl.Dispose(doc);
-        throw RuntimeError(RuntimeError::InvalidProcedureCall, QString("No existe el documento con ID %1").arg(documentId));
-    }
-    const int32_t type = engine_->getValue(doc->Value("DocumentTypeID")).toLong();
-    const int32_t receptor = engine_->getValue(doc->Value("BusinessEntityID")).toLong();
-    const QString serie = doc->Value("FolioPrefix").text(), folio = doc->Value("Folio").text();
-    QDateTime fecha;
-    if (!ParseDate(doc->Value("DateDocument").text(), &fecha)) fecha = QDateTime::currentDateTime();
-    const Variant subTotal = doc->Value("SubTotal"), total = doc->Value("Total");
-    const int32_t currency = engine_->getValue(doc->Value("CurrencyID")).toLong();
-    dl.Dispose(doc);
-
-    // The complement of the waybill related to the document, as the waybill's save stored it.
-    const QString complemento =
-        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
-                         "ORDER BY TransportID DESC",
-                         {Variant(documentId)})
-            .text();
-    if (complemento.trimmed().isEmpty())
-        throw RuntimeError(RuntimeError::InvalidProcedureCall,
-                           QString("El documento con ID %1 no tiene un complemento Carta Porte que timbrar").arg(documentId));
-
-    const int32_t emisor = CFDIBusinessEntityID > 0 ? CFDIBusinessEntityID : engine_->OwnedBusinessEntityID();
-    auto name = [&](int32_t entity) {
-        return dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(entity)}).text();
-    };
-    auto rfc = [&](int32_t entity) {
-        return dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(entity)}).text();
-    };
-    const QString zip = dl.ExecuteScalar("SELECT d.ZipCode FROM orgAddress a INNER JOIN orgAddressDetail d ON "
-                                         "d.AddressDetailID = a.AddressDetailID WHERE a.BusinessEntityID=? "
-                                         "ORDER BY a.IsMainAddress, a.AddressID",
-                                         {Variant(emisor)})
-                            .text();
-    QString uso = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
-    if (uso.isEmpty()) uso = "P01";
-    // A transfer carries no amounts and the currency of no currency.
-    const bool traslado = type == 44;
-    QString moneda = "XXX";
-    if (!traslado) {
-        moneda = dl.Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant(currency)}).text();
-        if (moneda.isEmpty()) moneda = "MXN";
-    }
-
-    QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    x += "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"" +
-         " xmlns:cartaporte20=\"" + kNsCartaPorte + "\"" + " xsi:schemaLocation=\"" + kNsCfdi +
-         " http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd " + kNsCartaPorte +
-         " http://www.sat.gob.mx/sitio_internet/cfd/CartaPorte/CartaPorte20.xsd\"";
-    // Test mode: nothing is signed, so seal and certificate stay empty.
-    x += " Version=\"3.3\"" + attr("Serie", serie) + attr("Folio", folio) +
-         attr("Fecha", fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
-         " Certificado=\"\"" + attr("SubTotal", traslado ? QString("0") : amount(subTotal)) + attr("Moneda", moneda) +
-         attr("Total", traslado ? QString("0") : amount(total)) + attr("TipoDeComprobante", traslado ? "T" : "I") +
-         attr("LugarExpedicion", zip) + ">";
-    x += "<cfdi:Emisor" + attr("Rfc", rfc(emisor)) + attr("Nombre", name(emisor)) + "/>";
-    x += "<cfdi:Receptor" + attr("Rfc", rfc(receptor)) + attr("Nombre", name(receptor)) + attr("UsoCFDI", uso) + "/>";
-    x += "<cfdi:Conceptos>";
-    RecordsetPtr lines = dl.GetRecordset(
-        "SELECT i.Quantity, i.Description, i.UnitPrice, i.Total, i.ProductKey, i.Unit, p.ClaveProdServ, p.ClaveUnidad "
-        "FROM docDocumentItem i LEFT JOIN orgProduct p ON p.ProductID = i.ProductID "
-        "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
-        true, {Variant(documentId)});
-    for (; !lines->Eof(); lines->MoveNext()) {
-        x += "<cfdi:Concepto" + attr("ClaveProdServ", lines->Value("ClaveProdServ").text()) +
-             attr("NoIdentificacion", lines->Value("ProductKey").text()) +
-             attr("Cantidad", amount(lines->Value("Quantity"), 6)) + attr("ClaveUnidad", lines->Value("ClaveUnidad").text()) +
-             attr("Unidad", lines->Value("Unit").text()) + attr("Descripcion", lines->Value("Description").text()) +
-             attr("ValorUnitario", traslado ? QString("0") : amount(lines->Value("UnitPrice"))) +
-             attr("Importe", traslado ? QString("0") : amount(lines->Value("Total"))) + "/>";
-    }
-    dl.Dispose(lines);
-    x += "</cfdi:Conceptos><cfdi:Complemento>" + complemento + "</cfdi:Complemento></cfdi:Comprobante>";
-
-    // Whatever the waybill stored, only a well-formed CFDI is written.
-    XmlParseError error;
-    if (!XmlDocument::CheckWellFormed(x, &error))
-        throw RuntimeError(XmlDomErrorNumber,
-                           QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
-    return x;
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 // The host's stamping module ("CFDI3.clsMain"). No certified stamping provider can be
 // reached from the stand-in host, so it stamps in test mode only: for each document it
-// writes the CFDI 3.3 with the related waybill's Carta Porte complement inside to the
-// user's data folder and marks the document's CFD row stamped (CFDStatusID 3). With test
-// mode off it refuses with a message.
+// writes the whole CFDI 3.3 with the related waybill's Carta Porte complement inside into
+// the company's folder of issued CFDIs ("Procesado" subfolder), lists it among the issued
+// CFDIs, marks the document's CFD row stamped (CFDStatusID 3) and tells the user which file
+// it wrote, offering to show it or its folder. With test mode off, or without the company
+// data a CFDI needs, it refuses with a message.
 #include <QString>
+#include <functional>
 
 #include "HostServices.h"
 
@@ -15,15 +18,19 @@ public:
     void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
     bool Timbrar() override;
 
-    // Where the CFDIs stamped in test mode are written.
+    // The folder of issued CFDIs of a company that has none of its own; the first
+    // stamping makes it the company's.
+    static QString DefaultFolder();
+    // Where the CFDIs are written when the company's folder is the default one.
     static QString OutputFolder();
-    // The file of one document's CFDI.
+    // The file of one document's CFDI there.
     static QString OutputFile(int32_t documentId);
 
+    // Shows a stamped file (folder false) or the folder that holds it, as the user asked
+    // after stamping; tests put a recorder in its place.
+    static std::function<void(const QString& path, bool folder)>& Presenter();
+
 private:
-    // The CFDI of one document, with its waybill's complement; throws when the document
-    // or its complement is missing.
-    QString comprobante(int32_t documentId);
     CorvaneLib* engine_ = nullptr;
 };
 

@@ -1,9 +1,7 @@
 #include "ContactModule.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -12,138 +10,13 @@
 #include "BoxService.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
+#include "frmContacto.h"
 
 namespace corvane {
 
 namespace {
 
 const Registrar registrar("Contact.clsMain", [] { return std::make_shared<ContactModule>(); });
-
-const char* const kLicence = "Licencia Manejo";
-constexpr int kLicenceType = 5;  // identification type of a driving licence
-
-// "Contacto": one contact's names, RFC, country and driving licence.
-class frmContacto : public QDialog {
-public:
-    frmContacto(CorvaneLib& engine, int32_t id) : engine_(engine), dl_(*engine.dataLayer()), id_(id) {
-        setObjectName("frmContacto");
-        setWindowTitle("Contacto");
-        auto* form = new QFormLayout;
-        auto edit = [&](const char* name, const QString& caption) {
-            auto* e = new QLineEdit(this);
-            e->setObjectName(name);
-            form->addRow(caption, e);
-            return e;
-        };
-        firstName = edit("txtFirstName", "Nombre(s)");
-        lastNameFather = edit("txtLastNameFather", "Apellido paterno");
-        lastNameMother = edit("txtLastNameMother", "Apellido materno");
-        rfc = edit("txtRFC", "RFC");
-        country = new QComboBox(this);
-        country->setObjectName("cboCountry");
-        form->addRow(QString::fromUtf8("País"), country);
-        licence = edit("txtLicencia", "Licencia de manejo");
-        auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton("&Aceptar", QDialogButtonBox::AcceptRole);
-        buttons->addButton("&Cancelar", QDialogButtonBox::RejectRole);
-        auto* layout = new QVBoxLayout(this);
-        layout->addLayout(form);
-        layout->addWidget(buttons);
-        resize(460, 260);
-        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-            if ((firstName->text() + lastNameFather->text()).trimmed().isEmpty()) {
-                Boxes::MsgBox("Tiene que capturar el nombre del contacto", vb::Information, "Contacto");
-                return;
-            }
-            if (GuardedRun("Contacto", [&] { save(); })) accept();
-        });
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        GuardedRun("Contacto", [&] { load(); });
-    }
-
-    int32_t Id() const { return id_; }
-    QLineEdit *firstName, *lastNameFather, *lastNameMother, *rfc, *licence;
-    QComboBox* country;
-
-private:
-    void load() {
-        RecordsetPtr rs = dl_.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry WHERE DeletedOn is Null "
-                                           "ORDER BY CountryName");
-        for (; !rs->Eof(); rs->MoveNext()) country->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
-        dl_.Dispose(rs);
-        country->setCurrentIndex(country->findData(412));
-        if (id_ <= 0) return;
-        rs = dl_.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", true, {Variant(id_)});
-        if (!rs->Eof()) {
-            firstName->setText(rs->Value("FirstName").text());
-            lastNameFather->setText(rs->Value("LastNameFather").text());
-            lastNameMother->setText(rs->Value("LastNameMother").text());
-            country->setCurrentIndex(country->findData(engine_.getValue(rs->Value("CountryCityzenshipID")).toLong()));
-        }
-        dl_.Dispose(rs);
-        rfc->setText(dl_.Dlookup("OfficialNumber", "orgContactMainInfo", "ContactID=?", {Variant(id_)}).text());
-        licence->setText(dl_.Dlookup("IdentificationValue", "orgIdentificationKey",
-                                     "DeletedOn is Null AND IdentificationName=? AND ContactID=?",
-                                     {Variant(kLicence), Variant(id_)})
-                             .text());
-    }
-
-    static Variant textOrNull(const QLineEdit* e) {
-        const QString t = e->text().trimmed();
-        return t.isEmpty() ? Variant::Null() : Variant(t);
-    }
-
-    void save() {
-        TransactionScope tx(dl_);
-        const Variant now(DateToSql(QDateTime::currentDateTime()));
-        const Variant user(int32_t(engine_.UserID()));
-        RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(id_)});
-        if (rs->Eof()) {
-            rs->AddNew();
-            rs->Fields("CreatedOn") = now;
-            rs->Fields("CreatedBy") = user;
-        }
-        rs->Fields("FirstName") = textOrNull(firstName);
-        rs->Fields("LastNameFather") = textOrNull(lastNameFather);
-        rs->Fields("LastNameMother") = textOrNull(lastNameMother);
-        rs->Fields("CountryCityzenshipID") = Variant(int32_t(country->currentData().toInt()));
-        rs->Update();
-        id_ = rs->Value("ContactID").toLong();
-        dl_.Dispose(rs);
-
-        rs = dl_.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=?", false, {Variant(id_)});
-        if (rs->Eof()) rs->AddNew();
-        rs->Fields("ContactID") = Variant(id_);
-        rs->Fields("OfficialNumber") = textOrNull(rfc);
-        rs->Update();
-        dl_.Dispose(rs);
-
-        rs = dl_.GetRecordset("SELECT * FROM orgIdentificationKey WHERE DeletedOn is Null AND IdentificationName=? "
-                              "AND ContactID=?",
-                              false, {Variant(kLicence), Variant(id_)});
-        if (rs->Eof()) {
-            if (licence->text().trimmed().isEmpty()) {
-                dl_.Dispose(rs);
-                tx.Commit();
-                return;
-            }
-            rs->AddNew();
-            rs->Fields("ContactID") = Variant(id_);
-            rs->Fields("IdentificationTypeID") = Variant(int32_t(kLicenceType));
-            rs->Fields("IdentificationName") = Variant(kLicence);
-            rs->Fields("CreatedOn") = now;
-            rs->Fields("CreatedBy") = user;
-        }
-        rs->Fields("IdentificationValue") = textOrNull(licence);
-        rs->Update();
-        dl_.Dispose(rs);
-        tx.Commit();
-    }
-
-    CorvaneLib& engine_;
-    DataLayer& dl_;
-    int32_t id_;
-};
 
 // "Buscar contacto": the matches in a list, narrowed as the user types.
 class frmBuscarContacto : public QDialog {
@@ -207,25 +80,25 @@ private:
 
 }  // namespace
 
-CorvaneLib* ContactModule::engine() const {
-    if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
-    return engine_;
-}
+ContactModule::ContactModule() : HostSiblingModule("orgContact", "ContactID", "vwContactList") {}
 
 void ContactModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
-    auto* window = new frmContacto(*engine(), ID);
-    if (!Modal) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        return;
-    }
-    if (window->exec() == QDialog::Accepted) last_ = window->Id();
-    delete window;
+    auto* window = new frmContacto(*engine(), ID, ID <= 0 ? name_ : QString(), frmNucleus);
+    name_.clear();
+    QObject::connect(window, &QDialog::accepted, window, [this, window] {
+        last_ = window->Id();
+        mustRefresh_ = 1;
+    });
+    present(window, Modal);
 }
 
 Variant ContactModule::Property(const QString& name) const {
     if (name.compare("ContactID", Qt::CaseInsensitive) == 0) return Variant(last_);
     return Variant();
+}
+
+void ContactModule::SetProperty(const QString& name, const Variant& value) {
+    if (name.compare("ContactName", Qt::CaseInsensitive) == 0) name_ = value.text();
 }
 
 int32_t ContactModule::FindContact(const QString& text) {

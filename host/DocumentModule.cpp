@@ -29,8 +29,9 @@ DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* 
     setObjectName("frmDocument");
     setAttribute(Qt::WA_DeleteOnClose, false);
     RecordsetPtr rs = dl.GetRecordset(
-        "SELECT d.*, b.OfficialName FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
-        "b.BusinessEntityID=d.BusinessEntityID WHERE d.DocumentID=?",
+        "SELECT d.*, b.OfficialName, t.Value AS TipoDocumento FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
+        "b.BusinessEntityID=d.BusinessEntityID LEFT JOIN engRefDocumentType t ON t.ID=d.DocumentTypeID "
+        "WHERE d.DocumentID=?",
         true, {Variant(documentId)});
     if (rs->Eof()) {
         dl.Dispose(rs);
@@ -45,7 +46,8 @@ DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* 
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(caption, l);
     };
-    add("Tipo de documento", rs->Value("DocumentTypeID").text());
+    const QString tipo = rs->Value("TipoDocumento").text();
+    add("Tipo de documento", tipo.isEmpty() ? rs->Value("DocumentTypeID").text() : tipo);
     add("Serie y folio", folio);
     add("Fecha", rs->Value("DateDocument").text());
     add("Razón social", rs->Value("OfficialName").text());

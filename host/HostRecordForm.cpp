@@ -131,6 +131,7 @@ bool HostRecordForm::Save() {
         Boxes::MsgBox(RequiredMessage, vb::Information, windowTitle());
         return false;
     }
+    if (Validate && !Validate()) return false;
     return GuardedRun(windowTitle(), [&] {
         DataLayer& dl = *engine_->dataLayer();
         TransactionScope scope(dl);

@@ -51,6 +51,8 @@ public:
     // The column that must not be empty, and the message when it is.
     QString RequiredColumn;
     QString RequiredMessage;
+    // Further checks before writing; false (after telling the user) keeps the row unwritten.
+    std::function<bool()> Validate;
     // Values written beside the fields (the kind's columns, for instance).
     std::function<void(Recordset&)> BeforeUpdate;
     // After the row was written (its ID known), inside the same transaction.

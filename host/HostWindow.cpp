@@ -14,6 +14,7 @@
 #include "HostEngine.h"
 #include "ObjectRegistry.h"
 #include "frmCfdiEmitidos.h"
+#include "frmDatosEmpresa.h"
 
 namespace corvane {
 
@@ -29,6 +30,10 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
         if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
         w->show();
         w->raise();
+    });
+    bar->addAction("Empresa", this, [this] {
+        frmDatosEmpresa window(engine_, this);
+        window.exec();
     });
 
     functions_ = addToolBar("Funciones");

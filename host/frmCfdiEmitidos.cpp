@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,25 @@ namespace corvane {
 
 namespace {
 const QString kTitle = QStringLiteral("CFDI emitidos");
+
+// The list's columns as the user reads them.
+QString caption(const QString& column) {
+    static const QMap<QString, QString> captions = {
+        {"DocSATID", "ID"},
+        {"XMLFileName", "Archivo XML"},
+        {"TransportID", "Transporte"},
+        {"DocumentID", "Documento"},
+        {"Fecha", "Fecha"},
+        {"Serie", "Serie"},
+        {"Folio", "Folio"},
+        {"TipoDeComprobante", "Tipo"},
+        {"RFCReceptor", "RFC receptor"},
+        {"NombreReceptor", "Receptor"},
+        {"Total", "Total"},
+        {"UUID", "UUID"},
+    };
+    return captions.value(column, column);
+}
 }
 
 frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_ptr<ModuleMain>(int)> moduleOf,
@@ -69,7 +89,9 @@ void frmCfdiEmitidos::RefreshList() {
         DataLayer& dl = *engine_.dataLayer();
         RecordsetPtr rs = dl.GetRecordset("SELECT * FROM vwQELDocumentCFDiSATList ORDER BY DocSATID");
         list_->setColumnCount(rs->FieldCount());
-        list_->setHorizontalHeaderLabels(rs->FieldNames());
+        QStringList headers;
+        for (const QString& name : rs->FieldNames()) headers << caption(name);
+        list_->setHorizontalHeaderLabels(headers);
         for (int row = 0; !rs->Eof(); rs->MoveNext(), ++row) {
             list_->insertRow(row);
             for (int c = 0; c < rs->FieldCount(); ++c)

@@ -32,16 +32,20 @@ int defaultAnswer(int style) {
     return set.value(index, set.first());
 }
 
+QMessageBox::Icon iconOf(int style) {
+    const int icon = style & 0x70;
+    return icon == vb::Critical      ? QMessageBox::Critical
+           : icon == vb::Question    ? QMessageBox::Question
+           : icon == vb::Exclamation ? QMessageBox::Warning
+           : icon == vb::Information ? QMessageBox::Information
+                                     : QMessageBox::NoIcon;
+}
+
 int showReal(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setText(text);
     box.setWindowTitle(title);
-    const int icon = style & 0x70;
-    box.setIcon(icon == vb::Critical ? QMessageBox::Critical
-                : icon == vb::Question ? QMessageBox::Question
-                : icon == vb::Exclamation ? QMessageBox::Warning
-                : icon == vb::Information ? QMessageBox::Information
-                                          : QMessageBox::NoIcon);
+    box.setIcon(iconOf(style));
     struct B { int answer; QString text; QMessageBox::ButtonRole role; };
     QList<B> buttons;
     switch (style & 7) {
@@ -63,7 +67,38 @@ int showReal(const QString& text, int style, const QString& title) {
     return (style & 7) == vb::OKOnly ? vb::OK : vb::Cancel;
 }
 
+int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
+    QMessageBox box;
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setIcon(iconOf(style));
+    // One role for all keeps them in the caller's order; the last is the one that closes.
+    QList<QAbstractButton*> made;
+    for (const QString& caption : captions) made << box.addButton(caption, QMessageBox::ActionRole);
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.last()));
+        box.setEscapeButton(made.last());
+    }
+    box.exec();
+    for (int i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return i + 1;
+    return int(captions.size());
+}
+
 }  // namespace
+
+int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& title) {
+    State& s = state();
+    int answer;
+    if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
+    else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        answer = showRealButtons(text, buttons, icon, title);
+    else answer = int(buttons.size());
+    ShownBox shown{false, text, title, icon & 0x70, QString::number(answer)};
+    shown.buttons = buttons;
+    s.shown.append(shown);
+    return answer;
+}
 
 int Boxes::MsgBox(const QString& text, int style, const QString& title) {
     State& s = state();

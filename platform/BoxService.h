@@ -26,11 +26,17 @@ struct ShownBox {
     QString title;
     int style = 0;       // buttons + icon + default button
     QString answer;      // the answer given (number for message boxes, text for input boxes)
+    QStringList buttons;  // the captions of a box with buttons of its own (MsgBoxButtons)
 };
 
 class PLATFORM_EXPORT Boxes {
 public:
     static int MsgBox(const QString& text, int style = vb::OKOnly, const QString& title = QString());
+    // A message box with buttons of its own captions; the answer is the chosen button's
+    // position, counted from 1. Without a person or a script it takes the last button,
+    // which should be the one that does nothing more ("Aceptar").
+    static int MsgBoxButtons(const QString& text, const QStringList& buttons, int icon = vb::Information,
+                             const QString& title = QString());
     static QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 
     // Interactive mode shows real dialogs (the host turns it on); otherwise answers come from the script.

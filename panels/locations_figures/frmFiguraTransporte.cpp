@@ -130,7 +130,7 @@ void frmFiguraTransporte::buildControls() {
     cboChofer->setObjectName("cboChofer");
     place(cboChofer, 1680, 0, 6945, 315);
     cmdEditContact = button(picChofer, "cmdEditContact", "Editar Contacto", ":/ribbon/Form.png", 8685, 0);
-    cmdFindContact = button(picChofer, "cmdFindContact", QString::fromUtf8("Editar ubicación"), ":/ribbon/Find.png", 9045, 0);
+    cmdFindContact = button(picChofer, "cmdFindContact", "Buscar contacto", ":/ribbon/Find.png", 9045, 0);
     label(picChofer, "lblNumLicencia", "Num. Licencia", 120, 360, 1500);
     txtNumLicencia = new QLineEdit(picChofer);
     txtNumLicencia->setObjectName("txtNumLicencia");

@@ -8,7 +8,8 @@
 // its parts (stored parts dropped here wait in PartesTransporteDeleted for the save)
 // and its address, with the address's SAT codes, country and identifier; Cancel leaves
 // the figure exactly as it was. Drivers are searched and edited in the host's contact
-// module, companies in its business-entity module (frmFiguraTransporteSearch.cpp).
+// module (a driver nobody matches can be created there), companies in its business-entity
+// module (frmFiguraTransporteSearch.cpp).
 #include <QDialog>
 #include <memory>
 
@@ -94,6 +95,12 @@ private:
     void ChoferSelected();
     void EditBusinessEntity(int32_t BusinessEntityID);
     void EditContact(int32_t ContactID);
+    // A contact found or created here becomes an employee of the owning company (only
+    // employees are listed as drivers) and the selected driver.
+    void MakeEmployee(int32_t ContactID);
+    void TakeDriver(int32_t ContactID);
+    // Opens the host's contact window on a new contact named `name` and takes the saved one.
+    void NewContact(const QString& name);
     // Drops the parts held here; the stored ones are remembered for OK.
     void dropParts();
     // Grid of parts.
@@ -107,6 +114,7 @@ private:
     bool shown_ = false;
     bool entityLookup_ = false;
     bool driverLookup_ = false;
+    bool busy_ = false;  // a search or a host window of the dialog is up
     int32_t businessEntityId_ = 0;
     int32_t contactId_ = 0;
     int32_t countryId_ = 0;

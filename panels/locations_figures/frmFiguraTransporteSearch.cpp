@@ -79,6 +79,15 @@ void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* addr
     }
 }
 
+// Marks the dialog busy with a search or a host window while it lives: their windows and
+// boxes take the focus from the company or driver box, which is no leaving of it by the user.
+struct Busy {
+    bool& flag;
+    bool before;
+    explicit Busy(bool& f) : flag(f), before(f) { flag = true; }
+    ~Busy() { flag = before; }
+};
+
 // Refills a list quietly, then reacts once to the entry it ended on: the entries the
 // list passes through while filling are no choice of the user's (each would have the
 // address editor save and reload).
@@ -94,14 +103,14 @@ void refill(QComboBox* combo, const std::function<void()>& fill, const std::func
 
 void frmFiguraTransporte::FiguraLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box.
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || busy_) return;
     leaveCombo(cboFigura, entityLookup_, businessEntityId_, Domicilio,
                QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"), "Buscar empresa",
                [this] { FindBusinessEntity(); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || busy_) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
         leaveCombo(cboChofer, driverLookup_, contactId_, Domicilio,
                    QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"), "Buscar contacto",
@@ -111,6 +120,7 @@ void frmFiguraTransporte::ChoferLostFocus() {
 
 void frmFiguraTransporte::FindBusinessEntity() {
     if (entityLookup_) return;
+    const Busy busy(busy_);
     const QString text = cboFigura->currentText();
     {
         auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
@@ -122,36 +132,59 @@ void frmFiguraTransporte::FindBusinessEntity() {
         refill(cboFigura, [&] { FillcboBusinessEntity(cboFigura, businessEntityId_); }, [this] { FiguraSelected(); });
 }
 
+void frmFiguraTransporte::MakeEmployee(int32_t ContactID) {
+    corvane::CorvaneLib& engine = *Engine();
+    const corvane::Params owner{Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(ContactID)};
+    const QString where = "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?";
+    if (engine.DlookupValue("EmployeeID", "orgEmployee", where, owner).toLong() != 0) return;
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgEmployee WHERE " + where, false, owner);
+    if (rs->Eof()) rs->AddNew();
+    rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
+    rs->Fields("ContactID") = Variant(ContactID);
+    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
+    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
+    rs->Update();
+    dl.Dispose(rs);
+}
+
+void frmFiguraTransporte::TakeDriver(int32_t ContactID) {
+    MakeEmployee(ContactID);
+    contactId_ = ContactID;
+    refill(cboChofer, [&] { FillcboChofer(cboChofer, ContactID); }, [this] { ChoferSelected(); });
+}
+
 void frmFiguraTransporte::FindContact() {
     if (driverLookup_) return;
+    const Busy busy(busy_);
     corvane::GuardedRun("cmdFindContact_Click", [&] {
         const QString text = cboChofer->currentText();
         {
             auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
             contactId_ = module->FindContact(text);
-            if (contactId_ > 0) {
-                corvane::CorvaneLib& engine = *Engine();
-                const corvane::Params owner{Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(contactId_)};
-                const QString where = "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?";
-                if (engine.DlookupValue("EmployeeID", "orgEmployee", where, owner).toLong() == 0) {
-                    corvane::DataLayer& dl = Data();
-                    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgEmployee WHERE " + where, false, owner);
-                    if (rs->Eof()) rs->AddNew();
-                    rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
-                    rs->Fields("ContactID") = Variant(contactId_);
-                    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
-                    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
-                    rs->Update();
-                    dl.Dispose(rs);
-                }
-            }
         }
-        if (contactId_ == 0)
-            corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
-                                   corvane::vb::Information);
-        else if (contactId_ > 0)
-            refill(cboChofer, [&] { FillcboChofer(cboChofer, contactId_); }, [this] { ChoferSelected(); });
+        if (contactId_ > 0) {
+            TakeDriver(contactId_);
+        } else if (contactId_ == 0) {
+            // Nothing matches: the driver may be new to the company.
+            if (corvane::Boxes::MsgBox("No se encontraron contactos con el criterio de filtro '" + text +
+                                           QString::fromUtf8("'. ¿Desea crear un contacto nuevo?"),
+                                       corvane::vb::Question | corvane::vb::YesNo, "Buscar contacto") == corvane::vb::Yes)
+                NewContact(text);
+        }
     });
+}
+
+void frmFiguraTransporte::NewContact(const QString& name) {
+    const Busy busy(busy_);
+    int32_t id = 0;
+    {
+        auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");
+        module->SetProperty("ContactName", Variant(name.trimmed()));
+        module->OpenForm(0, Variant(int16_t(1)), true);
+        id = Engine()->getValue(module->Property("ContactID")).toLong();
+    }
+    if (id > 0) TakeDriver(id);
 }
 
 void frmFiguraTransporte::EditSelectedBusinessEntity() {
@@ -162,9 +195,12 @@ void frmFiguraTransporte::EditSelectedBusinessEntity() {
 void frmFiguraTransporte::EditSelectedContact() {
     const int32_t id = SelectedId(cboChofer);
     if (id != 0) EditContact(id);
+    // No driver chosen: a new contact, named as typed, becomes the driver.
+    else corvane::GuardedRun("EditContact", [&] { NewContact(cboChofer->currentText()); });
 }
 
 void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
+    const Busy busy(busy_);
     corvane::GuardedRun("EditBusinessEntity", [&] {
         {
             auto module = CreateSibling<corvane::BusinessEntityMain>("BusinessEntity.clsmain", "BusinessEntity");
@@ -175,6 +211,7 @@ void frmFiguraTransporte::EditBusinessEntity(int32_t BusinessEntityID) {
 }
 
 void frmFiguraTransporte::EditContact(int32_t ContactID) {
+    const Busy busy(busy_);
     corvane::GuardedRun("EditContact", [&] {
         {
             auto module = CreateSibling<corvane::ContactMain>("Contact.clsmain", "Contact");

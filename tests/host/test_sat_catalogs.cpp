@@ -92,8 +92,10 @@ TEST_F(SatCatalogsTest, EveryCodeListGroupHoldsTheSatCatalogue) {
             EXPECT_TRUE(rs->Value("Custom2").isNull());
     }
     QSet<QString> groups;
-    // The host's own waybill states are the one list that is not the SAT's.
-    RecordsetPtr rs = db.dl().GetRecordset("SELECT DISTINCT cboGroupName FROM engRefCombo WHERE cboGroupName<>'TransportStatus'");
+    // The host's own waybill states are the one list that is not the SAT's; the SAT's tax
+    // regimes come with the schema, not from a catalogue file.
+    RecordsetPtr rs = db.dl().GetRecordset(
+        "SELECT DISTINCT cboGroupName FROM engRefCombo WHERE cboGroupName NOT IN ('TransportStatus', 'CFDI_RegimenFiscal')");
     for (; !rs->Eof(); rs->MoveNext()) groups << rs->Value("cboGroupName").text();
     EXPECT_EQ(groups, expectedGroups);
 }

@@ -93,7 +93,7 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     // The list shows the waybill made from the first row.
     const int column = [&] {
         for (int c = 0; c < w.List()->columnCount(); ++c)
-            if (w.List()->horizontalHeaderItem(c)->text() == "TransportID") return c;
+            if (w.List()->horizontalHeaderItem(c)->text() == "Transporte") return c;
         return -1;
     }();
     ASSERT_GE(column, 0);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "CfdiStamping.h"
+#include "CompanyData.h"
 #include "GeneralFixture.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
@@ -96,6 +97,8 @@ protected:
             sql("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (?, 'x', ?)",
                 {Variant(int32_t(clave)), Variant(flag)});
         own = engine.OwnedBusinessEntityID();
+        // The data a CFDI needs of the issuing company.
+        corvane::CompanyData::Save(dl(), company());
         sql("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente del Norte', 412)");
         customer = lastId();
         sql("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Otra Empresa', 412)");
@@ -109,6 +112,11 @@ protected:
             {Variant(transferModule), Variant(invoiceModule)});
         engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
         QDir(corvane::CfdiStamping::OutputFolder()).removeRecursively();
+    }
+
+    // The own company as it issues CFDIs.
+    corvane::CompanyData::Company company() const {
+        return {own, QString::fromUtf8("Transportes Corvane"), "EKU9003173C9", "601", "64000"};
     }
 
     int32_t lastId() { return dl().ExecuteScalar("SELECT last_insert_rowid()").toLong(); }

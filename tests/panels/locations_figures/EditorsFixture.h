@@ -57,6 +57,10 @@ public:
 struct Calls {
     QStringList log;
     int32_t findResult = 0;
+    // The contact window's save of a new contact (its ContactID; 0: the user cancelled).
+    std::function<int32_t(const QString& name)> saveContact;
+    // What happens while the search's window is up (the focus leaving the dialog's boxes).
+    std::function<void()> whileSearching;
     std::function<int32_t(const QString& name)> saveLocation;  // the catalogue window's save
 };
 inline Calls& calls() {
@@ -91,17 +95,29 @@ public:
     }
     int32_t FindBusinessEntity(const QString& text) override {
         calls().log << "FindBusinessEntity(" + text + ")";
+        if (calls().whileSearching) calls().whileSearching();
         return calls().findResult;
     }
 };
 
 class FakeContact : public FakeModule<corvane::ContactMain> {
 public:
+    QString name;
+    int32_t saved = 0;
+    void SetProperty(const QString& property, const Variant& value) override {
+        if (property == "ContactName") name = value.text();
+    }
+    Variant Property(const QString& property) const override {
+        return property == "ContactID" ? Variant(saved) : Variant();
+    }
     void OpenForm(int ID, const Variant& tab, bool modal, intptr_t) override {
-        calls().log << QString("Contact.OpenForm(%1,%2,%3)").arg(ID).arg(tab.text()).arg(modal);
+        calls().log << QString("Contact.OpenForm(%1,%2,%3)").arg(ID).arg(tab.text()).arg(modal) +
+                           (ID == 0 ? " nombre=" + name : QString());
+        if (ID == 0 && calls().saveContact) saved = calls().saveContact(name);
     }
     int32_t FindContact(const QString& text) override {
         calls().log << "FindContact(" + text + ")";
+        if (calls().whileSearching) calls().whileSearching();
         return calls().findResult;
     }
 };

@@ -221,7 +221,8 @@ TEST_F(Figures, ADriverFoundBySearchBecomesAnEmployeeOnce) {
         },
         false);
     p->EditFigura();
-    EXPECT_EQ(corvane::Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Zeta'");
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              QString::fromUtf8("No se encontraron contactos con el criterio de filtro 'Zeta'. ¿Desea crear un contacto nuevo?"));
     EXPECT_EQ(figures()->Count(), 0);
 }
 

@@ -1,0 +1,204 @@
+#include "CfdiComprobante.h"
+
+#include <QRegularExpression>
+
+#include "CorvaneLib.h"
+#include "SatPatterns.h"
+#include "XmlDom.h"
+
+namespace corvane::CfdiComprobante {
+
+namespace {
+
+const QString kNsCfdi = QStringLiteral("http://www.sat.gob.mx/cfd/3");
+const QString kNsCartaPorte = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+constexpr int32_t kTransfer = 44;
+
+[[noreturn]] void refuse(const QString& message) { throw RuntimeError(RuntimeError::InvalidProcedureCall, message); }
+
+QString esc(const QString& text) {
+    QString out = text;
+    out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+    return out;
+}
+
+// ` name="value"`, left out when the value is empty.
+QString attr(const char* name, const QString& value) {
+    if (value.isEmpty()) return QString();
+    return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=\"") + esc(value) + QLatin1Char('"');
+}
+
+double number(const Variant& v) {
+    double d = 0;
+    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
+    return d;
+}
+
+QString amount(double d, int decimals = 2) { return QString::number(d, 'f', decimals); }
+
+// One concept as the CFDI takes it, checked first: `where` names it in the message.
+struct Concepto {
+    QString claveProdServ, noIdentificacion, claveUnidad, unidad, descripcion;
+    double cantidad = 0, valorUnitario = 0, importe = 0;
+
+    QString xml(const QString& where) const {
+        static const QRegularExpression clave(QRegularExpression::anchoredPattern("[0-9]{8}"));
+        if (!clave.match(claveProdServ).hasMatch())
+            refuse(QString::fromUtf8("%1 no tiene una clave de producto o servicio del SAT (ClaveProdServ, 8 dígitos); "
+                                     "captúrela en el producto.")
+                       .arg(where));
+        if (claveUnidad.trimmed().isEmpty())
+            refuse(QString::fromUtf8("%1 no tiene clave de unidad del SAT (ClaveUnidad); captúrela en el producto.").arg(where));
+        if (descripcion.trimmed().isEmpty()) refuse(QString::fromUtf8("%1 no tiene descripción.").arg(where));
+        if (cantidad < 0.000001) refuse(QString::fromUtf8("%1 no tiene una cantidad mayor que 0.").arg(where));
+        return "<cfdi:Concepto" + attr("ClaveProdServ", claveProdServ) + attr("NoIdentificacion", noIdentificacion) +
+               attr("Cantidad", amount(cantidad, 6)) + attr("ClaveUnidad", claveUnidad) + attr("Unidad", unidad) +
+               attr("Descripcion", descripcion.trimmed()) + attr("ValorUnitario", amount(valorUnitario)) +
+               attr("Importe", amount(importe)) + "/>";
+    }
+};
+
+// The document's lines, each with its product's SAT keys.
+QList<Concepto> lineas(DataLayer& dl, int32_t documentId, bool traslado) {
+    QList<Concepto> out;
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT i.Quantity, i.Description, i.UnitPrice, i.Total, i.ProductKey, i.Unit, p.ProductName, p.ClaveProdServ, "
+        "p.ClaveUnidad FROM docDocumentItem i LEFT JOIN orgProduct p ON p.ProductID = i.ProductID "
+        "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
+        true, {Variant(documentId)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        Concepto c;
+        c.claveProdServ = rs->Value("ClaveProdServ").text().trimmed();
+        c.noIdentificacion = rs->Value("ProductKey").text();
+        c.claveUnidad = rs->Value("ClaveUnidad").text().trimmed();
+        c.unidad = rs->Value("Unit").text();
+        c.descripcion = rs->Value("Description").text();
+        if (c.descripcion.trimmed().isEmpty()) c.descripcion = rs->Value("ProductName").text();
+        c.cantidad = number(rs->Value("Quantity"));
+        // A transfer carries no amounts.
+        c.valorUnitario = traslado ? 0 : number(rs->Value("UnitPrice"));
+        c.importe = traslado ? 0 : number(rs->Value("Total"));
+        out << c;
+    }
+    dl.Dispose(rs);
+    return out;
+}
+
+// The goods of the waybill's complement, as the concepts of a transfer without lines:
+// what the transfer moves, at no value.
+QList<Concepto> mercancias(const QString& complemento) {
+    auto dom = XmlDocument::create();
+    if (!dom->loadXML("<c xmlns:cartaporte20=\"" + kNsCartaPorte + "\">" + complemento + "</c>")) return {};
+    QList<Concepto> out;
+    for (const XmlNodePtr& m : dom->selectNodes("c/cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:Mercancia")) {
+        Concepto c;
+        c.claveProdServ = m->getAttribute("BienesTransp").text();
+        c.claveUnidad = m->getAttribute("ClaveUnidad").text();
+        c.unidad = m->getAttribute("Unidad").text();
+        c.descripcion = m->getAttribute("Descripcion").text();
+        c.cantidad = number(m->getAttribute("Cantidad"));
+        out << c;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company& emisor, CfdiResumen* resumen) {
+    DataLayer& dl = *engine.dataLayer();
+    RecordsetPtr doc = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=? AND DeletedOn is Null", true,
+                                       {Variant(documentId)});
+    if (doc->Eof()) {
+        dl.Dispose(doc);
+        refuse(QString("No existe el documento con ID %1").arg(documentId));
+    }
+    const int32_t type = engine.getValue(doc->Value("DocumentTypeID")).toLong();
+    const int32_t customer = engine.getValue(doc->Value("BusinessEntityID")).toLong();
+    CfdiResumen r;
+    r.Serie = doc->Value("FolioPrefix").text();
+    r.Folio = doc->Value("Folio").text();
+    if (!ParseDate(doc->Value("DateDocument").text(), &r.Fecha)) r.Fecha = QDateTime::currentDateTime();
+    const double subTotal = number(doc->Value("SubTotal")), total = number(doc->Value("Total"));
+    const double rate = number(doc->Value("Rate"));
+    const int32_t currency = engine.getValue(doc->Value("CurrencyID")).toLong();
+    dl.Dispose(doc);
+
+    // The complement of the waybill related to the document, as the waybill's save stored it.
+    const QString complemento =
+        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
+                         "ORDER BY TransportID DESC",
+                         {Variant(documentId)})
+            .text();
+    if (complemento.trimmed().isEmpty())
+        refuse(QString("El documento con ID %1 no tiene un complemento Carta Porte que timbrar").arg(documentId));
+
+    const bool traslado = type == kTransfer;
+    const QString rfcEmisor = SatPatterns::NormalizeRfc(emisor.Rfc);
+    QString moneda = "XXX", uso = "P01", tipoCambio;
+    if (traslado) {
+        // The SAT asks a transfer to name the issuer as its receiver.
+        r.TipoDeComprobante = "T";
+        r.RfcReceptor = rfcEmisor;
+        r.NombreReceptor = emisor.Nombre.trimmed();
+        r.Total = Variant(0.0);
+    } else {
+        r.TipoDeComprobante = "I";
+        r.NombreReceptor = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(customer)}).text();
+        r.RfcReceptor = SatPatterns::NormalizeRfc(
+            dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(customer)}).text());
+        if (r.RfcReceptor.isEmpty())
+            refuse(QString::fromUtf8("El cliente «%1» del documento con ID %2 no tiene RFC; captúrelo en «Empresas».")
+                       .arg(r.NombreReceptor)
+                       .arg(documentId));
+        if (!SatPatterns::RfcProblem(r.RfcReceptor).isEmpty())
+            refuse(QString::fromUtf8("El RFC «%1» del cliente «%2» del documento con ID %3 no es válido; corríjalo en "
+                                     "«Empresas».")
+                       .arg(r.RfcReceptor, r.NombreReceptor)
+                       .arg(documentId));
+        moneda = dl.Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant(currency)}).text();
+        if (moneda.isEmpty()) moneda = "MXN";
+        if (moneda != "MXN" && moneda != "XXX" && rate > 0) tipoCambio = amount(rate, 6);
+        const QString stored = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
+        if (!stored.isEmpty()) uso = stored;
+        r.Total = Variant(total);
+    }
+
+    QList<Concepto> conceptos = lineas(dl, documentId, traslado);
+    QString origen = QString::fromUtf8("La línea %1 del documento con ID %2");
+    if (conceptos.isEmpty() && traslado) {
+        conceptos = mercancias(complemento);
+        origen = QString::fromUtf8("La mercancía %1 de la carta porte del documento con ID %2");
+    }
+    if (conceptos.isEmpty())
+        refuse(QString::fromUtf8("El documento con ID %1 no tiene conceptos (líneas ni mercancías) que timbrar.").arg(documentId));
+    QString xmlConceptos;
+    for (int i = 0; i < conceptos.size(); ++i) xmlConceptos += conceptos[i].xml(origen.arg(i + 1).arg(documentId));
+
+    QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    x += "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"" +
+         " xmlns:cartaporte20=\"" + kNsCartaPorte + "\"" + " xsi:schemaLocation=\"" + kNsCfdi +
+         " http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd " + kNsCartaPorte +
+         " http://www.sat.gob.mx/sitio_internet/cfd/CartaPorte/CartaPorte20.xsd\"";
+    // Test mode: nothing is signed, so seal and certificate stay empty.
+    x += " Version=\"3.3\"" + attr("Serie", r.Serie) + attr("Folio", r.Folio) +
+         attr("Fecha", r.Fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
+         " Certificado=\"\"" + attr("SubTotal", amount(traslado ? 0 : subTotal)) + attr("Moneda", moneda) +
+         attr("TipoCambio", tipoCambio) + attr("Total", amount(traslado ? 0 : total)) +
+         attr("TipoDeComprobante", r.TipoDeComprobante) + attr("LugarExpedicion", emisor.CodigoPostal.trimmed()) + ">";
+    x += "<cfdi:Emisor" + attr("Rfc", rfcEmisor) + attr("Nombre", emisor.Nombre.trimmed()) +
+         attr("RegimenFiscal", emisor.RegimenFiscal.trimmed()) + "/>";
+    x += "<cfdi:Receptor" + attr("Rfc", r.RfcReceptor) + attr("Nombre", r.NombreReceptor.trimmed()) + attr("UsoCFDI", uso) +
+         "/>";
+    x += "<cfdi:Conceptos>" + xmlConceptos + "</cfdi:Conceptos>";
+    x += "<cfdi:Complemento>" + complemento + "</cfdi:Complemento></cfdi:Comprobante>";
+
+    // Whatever the waybill stored, only a well-formed CFDI is written.
+    XmlParseError error;
+    if (!XmlDocument::CheckWellFormed(x, &error))
+        throw RuntimeError(XmlDomErrorNumber,
+                           QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
+    if (resumen) *resumen = r;
+    return x;
+}
+
+}  // namespace corvane::CfdiComprobante

@@ -1,0 +1,33 @@
+#pragma once
+// The whole CFDI 3.3 of one commercial document, as the stand-in stamping module writes it
+// in test mode: the issuing company's data, the receiver, one concept per line and the
+// Carta Porte complement of the waybill related to the document. A document that cannot
+// make a CFDI the SAT's schema accepts is refused with a Spanish message saying what is
+// missing and where to fill it.
+#include <QDateTime>
+#include <QString>
+
+#include "CompanyData.h"
+#include "Variant.h"
+
+namespace corvane {
+
+class CorvaneLib;
+
+// What the list of issued CFDIs shows of one.
+struct CfdiResumen {
+    QString TipoDeComprobante, Serie, Folio, RfcReceptor, NombreReceptor;
+    QDateTime Fecha;
+    Variant Total = Variant::Null();
+};
+
+namespace CfdiComprobante {
+
+// The CFDI text of the document, issued by the company given. A transfer (document type
+// 44) is of type "T" with the company as its receiver and no amounts; a transfer without
+// lines takes the goods of its waybill's complement as its concepts. Throws, with the
+// message for the user, when something the CFDI needs is missing.
+QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company& emisor, CfdiResumen* resumen);
+
+}  // namespace CfdiComprobante
+}  // namespace corvane

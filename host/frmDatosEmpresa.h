@@ -1,0 +1,31 @@
+#pragma once
+// "Empresa": the data of the company that owns the records and issues the CFDIs (name,
+// RFC, tax regime, postal code of the place of issue), opened from the host's main
+// window. "Guardar" checks them against the SAT's shapes and stores them together.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace corvane {
+
+class CorvaneLib;
+
+class frmDatosEmpresa : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDatosEmpresa(CorvaneLib& engine, QWidget* parent = nullptr);
+
+    // Checks and stores the data; false (after saying why) when it is not stored.
+    bool Save();
+
+    QLineEdit* txtNombre = nullptr;
+    QLineEdit* txtRFC = nullptr;
+    QComboBox* cboRegimenFiscal = nullptr;
+    QLineEdit* txtCodigoPostal = nullptr;
+
+private:
+    CorvaneLib& engine_;
+};
+
+}  // namespace corvane

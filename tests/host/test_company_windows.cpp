@@ -1,0 +1,273 @@
+// The host's windows that keep the data a CFDI needs: the own company ("Empresa"), the
+// business entities ("Empresas") and the contacts ("Contactos"), with the SAT's shapes of
+// an RFC and a postal code; the contacts module in the host's list; the document types by
+// name in the list of documents.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "CompanyData.h"
+#include "ContactModule.h"
+#include "HostWindow.h"
+#include "ObjectRegistry.h"
+#include "SatPatterns.h"
+#include "StampedFileViewer.h"
+#include "TestDatabase.h"
+#include "frmContacto.h"
+#include "frmDatosEmpresa.h"
+
+using namespace corvane;
+
+namespace {
+
+class CompanyWindows : public ::testing::Test {
+protected:
+    CompanyWindows() { test::EnsureApplication(); }
+    ~CompanyWindows() override {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
+        for (const QPointer<QWidget>& w : open) delete w.data();
+    }
+    Variant scalar(const QString& sql, const Params& p = {}) { return db.dl().ExecuteScalar(sql, p); }
+    int32_t owned() { return db.engine().OwnedBusinessEntityID(); }
+    static void press(QWidget* window, const char* button) {
+        auto* b = window->findChild<QPushButton*>(button);
+        ASSERT_TRUE(b) << button;
+        b->click();
+    }
+    test::TestDatabase db;
+};
+
+}  // namespace
+
+TEST(SatPatterns, RfcAndPostalCode) {
+    struct Case {
+        const char* value;
+        bool rfc;  // a valid RFC
+        bool cp;   // a valid postal code
+    };
+    const Case cases[] = {
+        {"EKU9003173C9", true, false},    // a company: 3 letters
+        {"GODE561231GR8", true, false},   // a person: 4 letters
+        {" eku9003173c9 ", true, false},  // blanks and small letters, as typed
+        {"XEXX010101000", true, false},   // the SAT's generic foreign RFC
+        {"AÑ&9003173C9", true, false},
+        {"ABCDE", false, false},
+        {"EKU9013173C9", false, false},   // month 13
+        {"EKU9003323C9", false, false},   // day 32
+        {"EKU900317 3C9", false, false},
+        {"EKU9003173C9X", false, false},  // 13 characters after a company's 3 letters
+        {"", false, false},
+        {"64000", false, true},
+        {" 01000 ", false, true},
+        {"6400", false, false},
+        {"640001", false, false},
+        {"64 00", false, false},
+        {"6400a", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SatPatterns::RfcProblem(QString::fromUtf8(c.value)).isEmpty(), c.rfc);
+        EXPECT_EQ(SatPatterns::CodigoPostalProblem(QString::fromUtf8(c.value)).isEmpty(), c.cp);
+    }
+    EXPECT_EQ(SatPatterns::RfcProblem("ABCDE"),
+              "El RFC «ABCDE» no es válido. El SAT pide 12 caracteres para una persona moral o 13 para una persona "
+              "física: 3 o 4 letras, la fecha AAMMDD y 3 de homoclave (por ejemplo EKU9003173C9).");
+    EXPECT_EQ(SatPatterns::CodigoPostalProblem("6400"),
+              "El código postal «6400» no es válido: el SAT pide 5 dígitos (por ejemplo 64000).");
+}
+
+TEST_F(CompanyWindows, EveryWindowWithAnRfcRefusesAMalformedOne) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (10, 'Cliente')");
+    struct Case {
+        const char* window;
+        std::function<QWidget*()> open;
+        std::function<QString()> stored;  // the RFC stored afterwards
+    };
+    auto entities = ObjectRegistry::CreateAs<ModuleMain>("BusinessEntity.clsMain");
+    entities->SetCorvaneLib(&db.engine());
+    const Case cases[] = {
+        {"Empresa", [this] { return new frmDatosEmpresa(db.engine()); },
+         [this] { return scalar("SELECT OfficialNumber FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=1").text(); }},
+        {"Empresas",
+         [&] {
+             entities->OpenForm(10, Variant(), false);
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->objectName() == "frmEmpresa" && w->isVisible()) return w;
+             return static_cast<QWidget*>(nullptr);
+         },
+         [this] { return scalar("SELECT OfficialNumber FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=10").text(); }},
+        {"Contactos",
+         [this] {
+             auto* w = new frmContacto(db.engine(), 0, "Juan Pérez López");
+             return static_cast<QWidget*>(w);
+         },
+         [this] { return scalar("SELECT MAX(OfficialNumber) FROM orgContactMainInfo").text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* w = c.open();
+        ASSERT_TRUE(w);
+        // The own company needs the rest of its data too; here only the RFC is wrong.
+        if (auto* e = qobject_cast<frmDatosEmpresa*>(w)) {
+            e->cboRegimenFiscal->setCurrentIndex(e->cboRegimenFiscal->findData("601"));
+            e->txtCodigoPostal->setText("64000");
+        }
+        auto* rfc = w->findChild<QLineEdit*>("txtRFC");
+        if (!rfc) rfc = w->findChild<QLineEdit*>("OfficialNumber");
+        ASSERT_TRUE(rfc);
+        for (const char* bad : {"ABCDE", "EKU9013173C9"}) {
+            Boxes::Reset();
+            rfc->setText(bad);
+            press(w, "cmdGuardar");
+            EXPECT_EQ(Boxes::Last().text, SatPatterns::RfcProblem(bad));
+            EXPECT_TRUE(c.stored().isEmpty());
+        }
+        Boxes::Reset();
+        rfc->setText(" eku9003173c9");
+        press(w, "cmdGuardar");
+        EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(c.stored(), "EKU9003173C9");
+        delete w;
+    }
+}
+
+TEST_F(CompanyWindows, TheCompanyWindowKeepsWhatACfdiNeeds) {
+    frmDatosEmpresa w(db.engine());
+    EXPECT_EQ(w.windowTitle(), "Empresa");
+    EXPECT_EQ(w.txtNombre->text(), "Empresa");  // the fresh install's company
+    EXPECT_EQ(w.cboRegimenFiscal->count(), 24);  // none, and the SAT's 23
+    EXPECT_EQ(w.cboRegimenFiscal->itemText(1), "601 - General de Ley Personas Morales");
+    struct Case {
+        const char* nombre;
+        const char* rfc;
+        const char* regimen;
+        const char* cp;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", "EKU9003173C9", "601", "64000", "Escriba la razón social de la empresa."},
+        {"Fletes SA", "", "601", "64000", "Escriba el RFC de la empresa."},
+        {"Fletes SA", "EKU90", "601", "64000", SatPatterns::RfcProblem("EKU90")},
+        {"Fletes SA", "EKU9003173C9", "", "64000", "Seleccione el régimen fiscal de la empresa."},
+        {"Fletes SA", "EKU9003173C9", "601", "", "Escriba el código postal del lugar de expedición."},
+        {"Fletes SA", "EKU9003173C9", "601", "640", SatPatterns::CodigoPostalProblem("640")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        Boxes::Reset();
+        w.txtNombre->setText(c.nombre);
+        w.txtRFC->setText(c.rfc);
+        w.cboRegimenFiscal->setCurrentIndex(w.cboRegimenFiscal->findData(QString(c.regimen)));
+        w.txtCodigoPostal->setText(c.cp);
+        EXPECT_FALSE(w.Save());
+        EXPECT_EQ(Boxes::Last().text, c.message);
+        EXPECT_EQ(Boxes::Last().title, "Empresa");
+        EXPECT_FALSE(CompanyData::Check(db.dl(), CompanyData::Load(db.dl(), owned())).isEmpty());
+    }
+    Boxes::Reset();
+    w.txtNombre->setText("Fletes SA");
+    w.txtRFC->setText("eku9003173c9");
+    w.cboRegimenFiscal->setCurrentIndex(w.cboRegimenFiscal->findData(QString("626")));
+    w.txtCodigoPostal->setText("01000");
+    EXPECT_TRUE(w.Save());
+    const CompanyData::Company stored = CompanyData::Load(db.dl(), owned());
+    EXPECT_EQ(stored.Nombre, "Fletes SA");
+    EXPECT_EQ(stored.Rfc, "EKU9003173C9");
+    EXPECT_EQ(stored.RegimenFiscal, "626");
+    EXPECT_EQ(stored.CodigoPostal, "01000");
+    EXPECT_TRUE(CompanyData::Check(db.dl(), stored).isEmpty());
+    // Opened again, it shows what was stored.
+    frmDatosEmpresa again(db.engine());
+    EXPECT_EQ(again.cboRegimenFiscal->currentData().toString(), "626");
+    EXPECT_EQ(again.txtCodigoPostal->text(), "01000");
+}
+
+TEST_F(CompanyWindows, ANewContactIsADriverWithItsLicenceAndAddress) {
+    frmContacto w(db.engine(), 0, "Juan Carlos Pérez López");
+    EXPECT_EQ(w.txtFirstName->text(), "Juan Carlos");
+    EXPECT_EQ(w.txtLastNameFather->text(), "Pérez");
+    EXPECT_EQ(w.txtLastNameMother->text(), "López");
+    EXPECT_TRUE(w.chkChofer->isChecked());
+    w.txtRFC->setText("PELJ800101AB1");
+    w.txtLicencia->setText("LIC987654");
+    w.txtCalle->setText("Av. Juárez");
+    w.txtNumExt->setText("12");
+    w.txtCodigoPostal->setText("64000");
+    w.cboEstado->setCurrentIndex(w.cboEstado->findData("NLE"));
+    w.cboMunicipio->setCurrentIndex(w.cboMunicipio->findText("Monterrey"));
+    w.txtCodigoPostal->setText("6400");
+    Boxes::Reset();
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(Boxes::Last().text, SatPatterns::CodigoPostalProblem("6400"));
+    w.txtCodigoPostal->setText("64000");
+    ASSERT_TRUE(w.Save());
+    const Variant id(w.Id());
+    EXPECT_EQ(scalar("SELECT Nombre || '|' || RFC || '|' || Licencia || '|' || Chofer FROM vwContactList WHERE ContactID=?",
+                     {id})
+                  .text(),
+              "Juan Carlos Pérez López|PELJ800101AB1|LIC987654|Sí");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgEmployee WHERE DeletedOn is Null AND BusinessEntityID=1 AND ContactID=?", {id})
+                  .toLong(),
+              1);
+    EXPECT_EQ(scalar("SELECT d.Street || '|' || d.ZipCode || '|' || d.StateProvinceCode || '|' || d.MunicipalityCode || "
+                     "'|' || d.CountryCode || '|' || a.AddressName FROM orgAddress a INNER JOIN orgAddressDetail d ON "
+                     "d.AddressDetailID = a.AddressDetailID WHERE a.ContactID=?",
+                     {id})
+                  .text(),
+              "Av. Juárez|64000|NLE|039|MEX|Dirección Principal");
+    // Opened again and no longer a driver: the address is the same row, the employee row is ended.
+    frmContacto again(db.engine(), w.Id());
+    EXPECT_EQ(again.cboMunicipio->currentText(), "Monterrey");
+    EXPECT_TRUE(again.chkChofer->isChecked());
+    again.chkChofer->setChecked(false);
+    again.txtCalle->setText("Av. Hidalgo");
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgAddress WHERE ContactID=?", {id}).toLong(), 1);
+    EXPECT_EQ(scalar("SELECT Street FROM orgAddressDetail").text(), "Av. Hidalgo");
+    EXPECT_EQ(scalar("SELECT Chofer FROM vwContactList WHERE ContactID=?", {id}).text(), "No");
+}
+
+TEST_F(CompanyWindows, TheHostListsContactsAndNamesDocumentTypes) {
+    test::UsePluginsFromBuild();
+    HostWindow window(db.engine());
+    const int contacts = scalar("SELECT ModuleID FROM engModule WHERE DLL='Contact' AND ModuleName='Contactos'").toLong();
+    ASSERT_GT(contacts, 0);
+    auto module = window.Module(contacts);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->QuerySummary(), "vwContactList");
+    EXPECT_EQ(db.dl().TableColumns("vwContactList"), QStringList({"ContactID", "Nombre", "RFC", "Licencia", "Chofer"}));
+    db.dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentTypeID, DocRecipientID, DateDocument) VALUES (44, 1, "
+                            "'2024-03-05 10:00:00'), (5, 1, '2024-03-05 10:00:00'), (99, 1, '2024-03-05 10:00:00')");
+    QStringList tipos;
+    RecordsetPtr rs = db.dl().GetRecordset("SELECT Tipo FROM vwQELDocumentList ORDER BY DocumentID");
+    for (; !rs->Eof(); rs->MoveNext()) tipos << rs->Value("Tipo").text();
+    db.dl().Dispose(rs);
+    EXPECT_EQ(tipos, QStringList({"Traslado", "Factura", "99"}));
+}
+
+TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CFDI_1.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+            "Version=\"3.3\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
+    f.close();
+    ShowStampedFile(path);
+    QPlainTextEdit* text = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmCfdiTimbrado" && w->isVisible()) text = w->findChild<QPlainTextEdit*>("txtXml");
+    ASSERT_TRUE(text);
+    const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
+    EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
+}

@@ -1,0 +1,224 @@
+// The whole CFDI 3.3 that stamping in test mode writes: valid against the SAT's schema set
+// for an invoice, a transfer and a transfer without lines; refused, with what is missing
+// and where to fill it, when the issuing company's data is incomplete; and, once written,
+// named to the user, offered to be shown and listed among the issued CFDIs.
+#include <QFile>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "CfdiSchema.h"
+#include "Dispatcher.h"
+#include "IssuedCfdi.h"
+#include "StampingFixture.h"
+#include "frmCfdiEmitidos.h"
+
+using namespace stamptest;
+
+namespace {
+
+class CompleteCfdi : public StampingTest {
+protected:
+    CompleteCfdi() {
+        corvane::IssuedCfdi::SetFolder(engine, issued.path());
+        saved = corvane::CfdiStamping::Presenter();
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool folder) {
+            presented << (folder ? "carpeta " : "archivo ") + path;
+        };
+        sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
+            {Variant(customer)});
+    }
+    ~CompleteCfdi() override { corvane::CfdiStamping::Presenter() = saved; }
+
+    // A line of a document, with a product that carries the SAT's keys.
+    void line(int32_t documentId, int number, const char* clave, double price) {
+        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', ?, ?, 'E48')",
+            {Variant(QString("P%1").arg(number)), Variant(clave)});
+        const int32_t product = lastId();
+        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+            "Total) VALUES (?, ?, ?, ?, 'Servicio de flete', 2, ?, ?)",
+            {Variant(documentId), Variant(int32_t(number)), Variant(product), Variant(QString("P%1").arg(number)),
+             Variant(price), Variant(2 * price)});
+    }
+    // Stamps the stored waybill related to the document through its window.
+    void stamp(int32_t documentId) {
+        QPointer<transport::frmMain> w = openStoredWaybill(documentId);
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        delete w.data();
+    }
+    // The file listed for the document among the issued CFDIs.
+    QString fileOf(int32_t documentId) {
+        const QString name =
+            scalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND DocumentID=?", {Variant(documentId)})
+                .text();
+        return name.isEmpty() ? QString() : QDir(issued.path()).filePath("Procesado/" + name);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir issued;
+    QStringList presented;
+    std::function<void(const QString&, bool)> saved;
+};
+
+}  // namespace
+
+TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        int lines;
+        const char* tipo;
+        const char* receptor;  // the receiver's RFC
+        QStringList claves;    // the concepts' product keys
+        const char* total;
+    };
+    const Case cases[] = {
+        {"invoice", 5, 1, "I", "CNO010101AA1", {"78101800"}, "1160.00"},
+        {"transfer", 44, 2, "T", "EKU9003173C9", {"78101800", "78101801"}, "0.00"},
+        // What the transfer moves: the goods of its waybill, at no value.
+        {"transfer without lines", 44, 0, "T", "EKU9003173C9", {"10101501", "10202368"}, "0.00"},
+    };
+    int folio = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        const int32_t doc = document(c.type, QString::number(++folio));
+        for (int i = 1; i <= c.lines; ++i) line(doc, i, i == 1 ? "78101800" : "78101801", 500);
+        stamp(doc);
+        ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
+        const QByteArray cfdi = read(fileOf(doc));
+        ASSERT_FALSE(cfdi.isEmpty());
+        if (xmltest::CfdiSchemaSetPresent()) EXPECT_EQ(xmltest::CfdiSchemaErrors(cfdi), QStringList());
+        auto dom = corvane::XmlDocument::create();
+        ASSERT_TRUE(dom->loadXML(QString::fromUtf8(cfdi)));
+        auto at = [&](const QString& path) {
+            auto n = dom->selectSingleNode(path);
+            return n ? n->text() : QString("(falta)");
+        };
+        EXPECT_EQ(at("cfdi:Comprobante/@TipoDeComprobante"), c.tipo);
+        EXPECT_EQ(at("cfdi:Comprobante/@LugarExpedicion"), "64000");
+        EXPECT_EQ(at("cfdi:Comprobante/@Total"), c.total);
+        EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@Rfc"), "EKU9003173C9");
+        EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@Nombre"), "Transportes Corvane");
+        EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@RegimenFiscal"), "601");
+        EXPECT_EQ(at("cfdi:Comprobante/cfdi:Receptor/@Rfc"), c.receptor);
+        QStringList claves;
+        for (const auto& n : dom->selectNodes("cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/@ClaveProdServ"))
+            claves << n->text();
+        EXPECT_EQ(claves, c.claves);
+    }
+    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
+}
+
+TEST_F(CompleteCfdi, StampingIsRefusedWhileTheCompanyDataIsIncomplete) {
+    struct Case {
+        const char* what;
+        std::function<void(corvane::CompanyData::Company&)> change;
+        const char* missing;
+    };
+    using Company = corvane::CompanyData::Company;
+    const Case cases[] = {
+        {"no name", [](Company& c) { c.Nombre.clear(); }, "el nombre (razón social)"},
+        {"no RFC", [](Company& c) { c.Rfc.clear(); }, "el RFC"},
+        {"a malformed RFC", [](Company& c) { c.Rfc = "ABCDE"; }, "un RFC válido (el capturado es «ABCDE»)"},
+        {"no tax regime", [](Company& c) { c.RegimenFiscal.clear(); }, "el régimen fiscal"},
+        {"a regime the SAT does not list", [](Company& c) { c.RegimenFiscal = "999"; }, "el régimen fiscal"},
+        {"no postal code", [](Company& c) { c.CodigoPostal.clear(); }, "el código postal del lugar de expedición"},
+        {"a malformed postal code", [](Company& c) { c.CodigoPostal = "6400"; },
+         "un código postal de expedición válido (el capturado es «6400»)"},
+    };
+    int folio = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        Company data = company();
+        c.change(data);
+        corvane::CompanyData::Save(dl(), data);
+        const int32_t doc = document(44, QString::number(++folio));
+        stamp(doc);
+        EXPECT_EQ(cfdStatus(doc), 1);
+        EXPECT_TRUE(fileOf(doc).isEmpty());
+        const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+        ASSERT_GE(shown.size(), 1);
+        EXPECT_EQ(shown.first().title, "Timbrado");
+        EXPECT_EQ(shown.first().text,
+                  QString("No se puede timbrar: a los datos de la empresa que emite el CFDI les falta %1.\n\n"
+                          "Captúrelos en la ventana «Empresa» (botón «Empresa» de la ventana principal).")
+                      .arg(c.missing));
+        EXPECT_EQ(QDir(issued.path() + "/Procesado").entryList(QDir::Files), QStringList());
+    }
+}
+
+TEST_F(CompleteCfdi, ADocumentThatCannotMakeACfdiIsRefusedWithItsReason) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::function<void(int32_t doc)> make;
+        QString message;
+    };
+    const Case cases[] = {
+        {"an invoice without lines", 5, [](int32_t) {}, "El documento con ID %1 no tiene conceptos (líneas ni mercancías) que timbrar."},
+        {"a customer without RFC", 5,
+         [this](int32_t doc) {
+             line(doc, 1, "78101800", 10);
+             sql("DELETE FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {Variant(customer)});
+         },
+         "El cliente «Cliente del Norte» del documento con ID %1 no tiene RFC; captúrelo en «Empresas»."},
+        {"a line whose product has no SAT key", 44,
+         [this](int32_t doc) { line(doc, 1, "", 0); },
+         "La línea 1 del documento con ID %1 no tiene una clave de producto o servicio del SAT (ClaveProdServ, 8 dígitos); "
+         "captúrela en el producto."},
+    };
+    int folio = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        const int32_t doc = document(c.type, QString::number(++folio));
+        c.make(doc);
+        stamp(doc);
+        EXPECT_EQ(cfdStatus(doc), 1);
+        ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(corvane::Boxes::Shown().first().text, c.message.arg(doc));
+        EXPECT_EQ(corvane::Boxes::Shown().first().title, "Timbrado");
+    }
+}
+
+TEST_F(CompleteCfdi, AfterStampingTheFileIsNamedOfferedAndListed) {
+    // Answered: nothing more, show the file, open its folder.
+    for (int answer : {3, 1, 2}) {
+        SCOPED_TRACE(answer);
+        corvane::Boxes::Reset();
+        presented.clear();
+        corvane::Boxes::ScriptAnswer(answer);
+        const int32_t doc = document(44, QString::number(400 + answer));
+        QPointer<transport::frmMain> w = openStoredWaybill(doc);
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        const QString file = fileOf(doc);
+        ASSERT_FALSE(file.isEmpty());
+        const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+        ASSERT_EQ(shown.size(), 1) << titles().join(", ").toStdString();
+        EXPECT_EQ(shown.first().text, "El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: " +
+                                          QDir::toNativeSeparators(file));
+        EXPECT_EQ(shown.first().buttons, QStringList({"Ver archivo", "Abrir carpeta", "Aceptar"}));
+        const QStringList expected[] = {{"archivo " + file}, {"carpeta " + QFileInfo(file).absolutePath()}, {}};
+        EXPECT_EQ(presented, expected[answer - 1]);
+        // The window closes only after the user was told.
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        delete w.data();
+    }
+    // The list of issued CFDIs shows the stamped files, under Spanish headers.
+    corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
+    QTableWidget* t = list.List();
+    QStringList headers, files;
+    for (int c = 0; c < t->columnCount(); ++c) headers << t->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, QStringList({"ID", "Archivo XML", "Transporte", "Documento", "Fecha", "Serie", "Folio", "Tipo",
+                                    "RFC receptor", "Receptor", "Total", "UUID"}));
+    for (int r = 0; r < t->rowCount(); ++r) files << t->item(r, 1)->text() + " " + t->item(r, 7)->text();
+    EXPECT_EQ(files.size(), 3);
+    for (const QString& f : files) EXPECT_TRUE(f.startsWith("CFDI_") && f.endsWith(".xml T")) << f.toStdString();
+}
