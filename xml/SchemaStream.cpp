@@ -1,6 +1,6 @@
 #include "SchemaStream.h"
 
-#include <QRegularExpression>
+#include "SchemaMessages.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,71 +8,6 @@
 namespace transport::schema {
 
 namespace {
-
-QString unqualified(QString names) {
-    static const QRegularExpression ns(QStringLiteral("\\{[^}]*\\}"));
-    return names.remove(ns);
-}
-
-// The last quoted number of a facet message: the limit the schema sets.
-QString limitOf(const QString& message) {
-    static const QRegularExpression last(QStringLiteral("'([^']*)'\\)?\\.?\\s*$"));
-    return last.match(message).captured(1);
-}
-
-QString lengthOf(const QString& message) {
-    static const QRegularExpression length(QStringLiteral("has a length of '(\\d+)'"));
-    return length.match(message).captured(1);
-}
-
-// What the schema wants, in the words of the diagnostics list.
-QString describe(int code, const QString& message, const AttributeInfo* attr) {
-    switch (code) {
-        case XML_SCHEMAV_CVC_PATTERN_VALID: {
-            const qsizetype at = message.lastIndexOf(QLatin1String("by the pattern '"));
-            QString pattern = at >= 0 ? message.mid(at + 16) : QString();
-            if (pattern.endsWith(QLatin1String("'."))) pattern.chop(2);
-            return QStringLiteral("El valor no cumple el patrón del SAT '") + pattern + QLatin1Char('\'');
-        }
-        case XML_SCHEMAV_CVC_ENUMERATION_VALID:
-            if (attr && !attr->type.isEmpty())
-                return QStringLiteral("No existe en el catálogo ") + attr->type + QStringLiteral(" del SAT");
-            return QStringLiteral("El valor no es uno de los que admite el SAT");
-        case XML_SCHEMAV_CVC_MAXLENGTH_VALID:
-            return QStringLiteral("El valor tiene %1 caracteres; el SAT admite como máximo %2")
-                .arg(lengthOf(message), limitOf(message));
-        case XML_SCHEMAV_CVC_MINLENGTH_VALID:
-            return QStringLiteral("El valor tiene %1 caracteres; el SAT pide al menos %2")
-                .arg(lengthOf(message), limitOf(message));
-        case XML_SCHEMAV_CVC_LENGTH_VALID:
-            return QStringLiteral("El valor tiene %1 caracteres; el SAT pide exactamente %2")
-                .arg(lengthOf(message), limitOf(message));
-        case XML_SCHEMAV_CVC_MININCLUSIVE_VALID:
-            return QStringLiteral("El valor es menor que el mínimo que admite el SAT (%1)").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_MINEXCLUSIVE_VALID:
-            return QStringLiteral("El SAT pide un valor mayor que %1").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_MAXINCLUSIVE_VALID:
-            return QStringLiteral("El valor es mayor que el máximo que admite el SAT (%1)").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_MAXEXCLUSIVE_VALID:
-            return QStringLiteral("El SAT pide un valor menor que %1").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_TOTALDIGITS_VALID:
-            return QStringLiteral("El valor tiene más dígitos de los que admite el SAT (%1)").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_FRACTIONDIGITS_VALID:
-            return QStringLiteral("El valor tiene más decimales de los que admite el SAT (%1)").arg(limitOf(message));
-        case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1:
-        case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_2:
-        case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_3:
-        case XML_SCHEMAV_CVC_ATTRIBUTE_3: {
-            static const QRegularExpression type(QStringLiteral("valid value of the [a-z ]*type '([^']*)'"));
-            const QString name = type.match(message).captured(1);
-            return name.isEmpty() ? QStringLiteral("El valor no es del tipo de dato que pide el SAT")
-                                  : QStringLiteral("El valor no es del tipo de dato que pide el SAT (") +
-                                        unqualified(name) + QLatin1Char(')');
-        }
-        default:
-            return QStringLiteral("El esquema del SAT rechaza el valor: ") + unqualified(message);
-    }
-}
 
 QString patternMessage(const QString& pattern) {
     return QStringLiteral("El valor no cumple el patrón del SAT '") + pattern + QLatin1Char('\'');
@@ -277,9 +212,7 @@ void Stream::schemaError(const xmlError* error) {
     const size_t depth = stack_.size() - 1;
     Frame& f = stack_.back();
     const QString message = QString::fromUtf8(error->message ? error->message : "").trimmed();
-    static const QRegularExpression attributeOf(QStringLiteral("^Element '[^']*', attribute '([^']*)'"));
-    static const QRegularExpression namedAttribute(QStringLiteral("The attribute '([^']*)'"));
-    const QRegularExpressionMatch m = attributeOf.match(message);
+    const std::optional<QString> named = AttributeOfMessage(message);
     if (starting_) {
         // The simple patterns of earlier attributes come before this report, as they did
         // when libxml2 checked them; a report on the element itself means the validator
@@ -287,9 +220,9 @@ void Stream::schemaError(const xmlError* error) {
         if (afterValues(error->code)) {
             attributesReported_ = true;
             flushPending(INT_MAX);
-        } else if (m.hasMatch()) {
+        } else if (named) {
             attributesReported_ = true;
-            flushPending(attrPosition(m.captured(1).toUtf8()));
+            flushPending(attrPosition(named->toUtf8()));
         } else if (!attributesReported_) {
             pending_.clear();
             skipDepth_ = int(depth);
@@ -299,14 +232,14 @@ void Stream::schemaError(const xmlError* error) {
     SchemaViolation v;
     switch (error->code) {
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_4: {
-            v.atributo = namedAttribute.match(message).captured(1);
+            v.atributo = NamedAttribute(message);
             v.descripcion = QStringLiteral("Falta el atributo requerido '") + v.atributo + QLatin1Char('\'');
             add(f, depth, v.atributo.toUtf8(), std::move(v));
             return;
         }
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2: {
-            v.atributo = namedAttribute.match(message).captured(1);
+            v.atributo = NamedAttribute(message);
             v.valor = QString::fromUtf8(attrValue(v.atributo.toUtf8()));
             v.descripcion = QStringLiteral("El SAT no admite el atributo '") + v.atributo +
                             QStringLiteral("' en este elemento");
@@ -319,16 +252,16 @@ void Stream::schemaError(const xmlError* error) {
         default:
             break;
     }
-    if (m.hasMatch()) {
-        v.atributo = m.captured(1);
+    if (named) {
+        v.atributo = *named;
         const QByteArray name = v.atributo.toUtf8();
         v.valor = QString::fromUtf8(attrValue(name));
-        v.descripcion = describe(error->code, message, f.info ? f.info->attribute(name) : nullptr);
+        v.descripcion = Describe(error->code, message, f.info ? f.info->attribute(name) : nullptr);
         add(f, depth, name, std::move(v));
     } else {
         // The element's own content (a text where none is allowed, ...).
         v.atributo = QString::fromUtf8(f.info ? f.info->name : QByteArray());
-        v.descripcion = describe(error->code, message, nullptr);
+        v.descripcion = Describe(error->code, message, nullptr);
         v.content = true;
         add(f, depth, QByteArray("#") + QByteArray::number(error->code), std::move(v));
     }
@@ -340,8 +273,7 @@ void Stream::content(const QString& message) {
     const Frame& f = stack_.back();
     SchemaViolation v;
     v.content = true;
-    static const QRegularExpression expected(QStringLiteral("Expected is (?:one of )?\\( ([^)]*) \\)"));
-    const QString names = unqualified(expected.match(message).captured(1));
+    const QString names = Unqualified(ExpectedNames(message));
     v.expected = names.split(QStringLiteral(", "), Qt::SkipEmptyParts);
     if (message.contains(QLatin1String("Missing child element"))) {
         // Named as the rules name a missing item: by the child's section, for the parent's item.
@@ -383,7 +315,7 @@ void Stream::content(const QString& message) {
         return;
     }
     v.atributo = QString::fromUtf8(f.info ? f.info->name : QByteArray());
-    v.descripcion = QStringLiteral("El esquema del SAT rechaza el contenido: ") + unqualified(message);
+    v.descripcion = QStringLiteral("El esquema del SAT rechaza el contenido: ") + Unqualified(message);
     add(f, depth, QByteArray("#content"), std::move(v));
 }
 
