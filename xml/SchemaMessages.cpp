@@ -8,6 +8,8 @@ namespace {
 
 bool isSpace(QChar c) { return c.isSpace(); }
 
+// The markers are UTF-16 literals: a Latin-1 one would be converted at every search.
+
 // The text from `from` to the next single quote; nothing when no quote follows.
 std::optional<QString> upToQuote(const QString& m, qsizetype from) {
     const qsizetype end = m.indexOf(QLatin1Char('\''), from);
@@ -27,8 +29,8 @@ QString Unqualified(QString names) {
 }
 
 std::optional<QString> AttributeOfMessage(const QString& m) {
-    static const QLatin1StringView element("Element '");
-    static const QLatin1StringView attribute("', attribute '");
+    static const QStringView element(u"Element '");
+    static const QStringView attribute(u"', attribute '");
     if (!m.startsWith(element)) return std::nullopt;
     const qsizetype close = m.indexOf(QLatin1Char('\''), element.size());
     if (close < 0 || !QStringView(m).mid(close).startsWith(attribute)) return std::nullopt;
@@ -36,14 +38,14 @@ std::optional<QString> AttributeOfMessage(const QString& m) {
 }
 
 QString NamedAttribute(const QString& m) {
-    static const QLatin1StringView marker("The attribute '");
+    static const QStringView marker(u"The attribute '");
     const qsizetype at = m.indexOf(marker);
     return at < 0 ? QString() : upToQuote(m, at + marker.size()).value_or(QString());
 }
 
 QString ExpectedNames(const QString& m) {
-    static const QLatin1StringView marker("Expected is ");
-    static const QLatin1StringView oneOf("one of ");
+    static const QStringView marker(u"Expected is ");
+    static const QStringView oneOf(u"one of ");
     for (qsizetype at = m.indexOf(marker); at >= 0; at = m.indexOf(marker, at + 1)) {
         qsizetype from = at + marker.size();
         if (QStringView(m).mid(from).startsWith(oneOf)) from += oneOf.size();
@@ -68,7 +70,7 @@ QString LimitOf(const QString& m) {
 }
 
 QString LengthOf(const QString& m) {
-    static const QLatin1StringView marker("has a length of '");
+    static const QStringView marker(u"has a length of '");
     for (qsizetype at = m.indexOf(marker); at >= 0; at = m.indexOf(marker, at + 1)) {
         const qsizetype from = at + marker.size();
         qsizetype end = from;
@@ -79,7 +81,7 @@ QString LengthOf(const QString& m) {
 }
 
 QString TypeOf(const QString& m) {
-    static const QLatin1StringView marker("valid value of the ");
+    static const QStringView marker(u"valid value of the ");
     for (qsizetype at = m.indexOf(marker); at >= 0; at = m.indexOf(marker, at + 1)) {
         // Lower-case words and blanks, the last of them "type ", then the quoted name.
         qsizetype end = at + marker.size();

@@ -143,6 +143,7 @@ void Stream::checkPatterns(const Frame& f) {
 }
 
 void Stream::flushPending(int before) {
+    if (pending_.empty()) return;
     size_t n = 0;
     while (n < pending_.size() && pending_[n].position < before) {
         add(stack_.back(), stack_.size() - 1, pending_[n].attribute, std::move(pending_[n].violation));
