@@ -318,16 +318,19 @@ bool ComplementWriter::Matches(const QString& value, const char* pattern) {
     auto it = patterns_.find(pattern);
     if (it == patterns_.end()) {
         CompiledPattern compiled;
-        const QString text = QString::fromUtf8(pattern);
-        compiled.simple = SimplePattern::Parse(text);
-        compiled.re = QRegularExpression(QRegularExpression::anchoredPattern(text));
-        compiled.re.optimize();
+        compiled.simple = SimplePattern::Parse(QString::fromUtf8(pattern));
         it = patterns_.insert(pattern, compiled);
     }
     if (it->simple) {
         SimplePattern::Utf16 chars(value);
         const bool match = it->simple->Matches(chars);
         if (match || !brokenSurrogate(value)) return match;
+    }
+    // The regular expression, compiled when a value first needs it.
+    if (!it->compiled) {
+        it->re = QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+        it->re.optimize();
+        it->compiled = true;
     }
     if (!it->re.isValid()) return ValidPattern(value, QString::fromUtf8(pattern));  // reports the pattern's fault
     auto known = it->answers.constFind(value);

@@ -146,6 +146,7 @@ private:
     // checked without the regular expression.
     struct CompiledPattern {
         QRegularExpression re;
+        bool compiled = false;  // re, once a value needed it
         std::optional<SimplePattern> simple;
         QHash<QString, bool> answers;  // values already tested (identifiers repeat a lot)
     };

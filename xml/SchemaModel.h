@@ -142,7 +142,8 @@ QByteArray RemovePatterns(const QByteArray& text, const QSet<int>& numbers, int 
 
 // Whether a value passes a pattern as libxml2 checks it: the value as a parser hands it
 // over (UTF-8), "&#38;" read as "&" as the validator does, then its type's white space rule.
-bool PassesPattern(const PatternCheck& p, const char* begin, const char* end);
+// normal: true when the value certainly is as its white space rule leaves it.
+bool PassesPattern(const PatternCheck& p, const char* begin, const char* end, bool* normal);
 // The value as a type's white space rule leaves it, into out; false (out untouched) when
 // the rule leaves it as it is. libxml2 normalises a value before its facets only for a
 // type with a pattern: a value whose pattern was taken out is handed over normalised, so

@@ -88,19 +88,31 @@ public:
                 started_ = true;
                 return c;
             }
-            if (ws_ == Whitespace::Replace) return U' ';
-            if (!started_) continue;  // collapse: leading blanks go
+            if (ws_ == Whitespace::Replace) {
+                altered_ = altered_ || c != U' ';
+                return U' ';
+            }
+            if (!started_) {  // collapse: leading blanks go
+                altered_ = true;
+                continue;
+            }
             // A run of blanks is one space before a character, nothing at the end.
+            altered_ = altered_ || c != U' ';
             while (at_ < end_) {
                 held_ = read();
                 if (!isBlank(held_)) {
                     holding_ = true;
                     return U' ';
                 }
+                altered_ = true;
             }
+            altered_ = true;
         }
         return SimplePattern::kEnd;
     }
+    // Whether the white space rule changed what was read so far.
+    bool altered() const { return altered_; }
+    bool atEnd() const { return at_ >= end_ && !holding_; }
 
 private:
     char32_t read() {
@@ -120,14 +132,19 @@ private:
     const char* end_;
     char32_t held_ = 0;
     bool holding_ = false;
+    bool altered_ = false;
     bool started_ = false;  // a character other than a blank was given
 };
 
 }  // namespace
 
-bool PassesPattern(const PatternCheck& p, const char* begin, const char* end) {
+bool PassesPattern(const PatternCheck& p, const char* begin, const char* end, bool* normal) {
     FacetChars chars(p.whitespace, begin, end);
-    return p.pattern.Matches(chars);
+    const bool passes = p.pattern.Matches(chars);
+    // Read to its end and unchanged: the value is as the rule leaves it. Otherwise the
+    // caller finds out (Normalise).
+    *normal = passes && chars.atEnd() && !chars.altered();
+    return passes;
 }
 
 bool Normalise(Whitespace ws, const char* begin, const char* end, QByteArray* out) {

@@ -120,7 +120,8 @@ void Stream::checkPatterns(const Frame& f) {
             if (declared_[size_t(i)] != a || attrs_[i * 5 + 2]) continue;
             const char* b = text(attrs_[i * 5 + 3]);
             const char* e = text(attrs_[i * 5 + 4]);
-            if (!PassesPattern(*a->pattern, b, e)) {
+            bool normal = false;
+            if (!PassesPattern(*a->pattern, b, e, &normal)) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
                 v.valor = QString::fromUtf8(b, e - b);
@@ -128,7 +129,7 @@ void Stream::checkPatterns(const Frame& f) {
                 pending_.push_back({i, a->name, std::move(v)});
             }
             QByteArray value;
-            if (!Normalise(a->pattern->whitespace, b, e, &value)) continue;
+            if (normal || !Normalise(a->pattern->whitespace, b, e, &value)) continue;
             if (!copied) validatorAttrs_.assign(attrs_, attrs_ + 5 * nbAttrs_);
             copied = true;
             normalised_.push_back(value);
