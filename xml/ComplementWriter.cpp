@@ -156,6 +156,7 @@ ComplementWriter::ComplementWriter(clsCartaPorte& doc) : Doc(doc) {
     // Roughly what a goods line with its lists takes, so that large waybills grow the
     // buffer only a few times.
     out_.reserve(4096 + 1200 * doc.Mercancias()->Count());
+    values_.reserve(2048 + 600 * size_t(doc.Mercancias()->Count()));
 }
 
 ComplementWriter::~ComplementWriter() = default;
@@ -164,19 +165,18 @@ void ComplementWriter::Start(QLatin1StringView element) {
     out_ += QLatin1Char('<');
     out_ += element;
     element_ = element;
-    pendingAttributes_.clear();
-    values_.clear();
+    firstAttribute_ = attributes_.size();
 }
 
 void ComplementWriter::EndStart() {
     out_ += QLatin1Char('>');
-    schemaStart();
+    record(element_, true);
 }
 
 void ComplementWriter::EndEmpty() {
     out_ += QLatin1String("/>");
-    schemaStart();
-    schemaEnd(element_);
+    record(element_, true);
+    record(element_, false);
 }
 
 void ComplementWriter::Open(QLatin1StringView element) {
@@ -188,7 +188,7 @@ void ComplementWriter::Close(QLatin1StringView element) {
     out_ += QLatin1String("</");
     out_ += element;
     out_ += QLatin1Char('>');
-    schemaEnd(element);
+    record(element, false);
 }
 
 void ComplementWriter::attrStart(QLatin1StringView name) {
@@ -236,52 +236,43 @@ void ComplementWriter::Date(QLatin1StringView name, const QDateTime& value) {
     out_ += QLatin1Char('"');
 }
 
-// ---- The schema's check, fed as the elements are written
+// ---- The schema's check, fed with the elements as they were written
 
 void ComplementWriter::forSchema(QLatin1StringView name, QStringView value) {
-    if (!feeding_) return;
+    if (!recording_) return;
     const size_t offset = values_.size();
     // A value a parser would refuse makes the text one to parse: the check then reports
     // what the parser says.
     if (!AppendXmlUtf8(values_, value)) {
-        feeding_ = false;
+        recording_ = false;
         return;
     }
-    pendingAttributes_.push_back({name, offset, values_.size() - offset});
+    attributes_.push_back({name, offset, values_.size() - offset});
 }
 
-// A failure of the check is raised where the check of the text is asked for, after the
-// whole text has been written, as a parse of it would fail.
-template <class F>
-void ComplementWriter::toSchema(F&& f) {
-    if (!feeding_) return;
-    try {
-        f();
-    } catch (...) {
-        schemaFailure_ = std::current_exception();
-        feeding_ = false;
-    }
-}
-
-void ComplementWriter::schemaStart() {
-    toSchema([this] {
-        if (!schema_) schema_ = SatSchema::Instance().Begin(SchemaNamer(Doc));
-        schemaAttributes_.clear();
-        for (const PendingAttribute& a : pendingAttributes_)
-            schemaAttributes_.push_back({a.name, values_.data() + a.offset, qsizetype(a.size)});
-        schema_->Start(element_, schemaAttributes_.data(), int(schemaAttributes_.size()));
-    });
-}
-
-void ComplementWriter::schemaEnd(QLatin1StringView element) {
-    toSchema([&] { schema_->End(element); });
+void ComplementWriter::record(QLatin1StringView element, bool start) {
+    if (recording_) elements_.push_back({element, start ? firstAttribute_ : 0, start ? attributes_.size() : 0, start});
 }
 
 SchemaCheckResult ComplementWriter::SchemaCheck() {
-    if (schemaFailure_) std::rethrow_exception(schemaFailure_);
-    if (feeding_ && schema_) {
-        SchemaCheckResult result = schema_->Finish();
-        if (schema_->Sound()) return result;
+    // The elements go to the check together, after the text: the writer's code and the
+    // validator's each run their whole stretch at a time, which keeps the processor's
+    // caches on one of them.
+    if (recording_ && !elements_.empty()) {
+        const std::unique_ptr<SatSchema::Session> schema = SatSchema::Instance().Begin(SchemaNamer(Doc));
+        std::vector<SchemaAttribute> list;
+        for (const RecordedElement& e : elements_) {
+            if (!e.start) {
+                schema->End(e.name);
+                continue;
+            }
+            list.clear();
+            for (size_t i = e.first; i < e.last; ++i)
+                list.push_back({attributes_[i].name, values_.data() + attributes_[i].offset, qsizetype(attributes_[i].size)});
+            schema->Start(e.name, list.data(), int(list.size()));
+        }
+        SchemaCheckResult result = schema->Finish();
+        if (schema->Sound()) return result;
     }
     return SatSchema::Instance().Check(out_.toUtf8(), SchemaNamer(Doc));
 }

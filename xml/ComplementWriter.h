@@ -130,10 +130,7 @@ private:
     void attribute(QLatin1StringView name, const QString& text);  // written even when empty
     // The value of the attribute just written, as the schema's check is to see it.
     void forSchema(QLatin1StringView name, QStringView value);
-    void schemaStart();
-    void schemaEnd(QLatin1StringView element);
-    template <class F>
-    void toSchema(F&& f);
+    void record(QLatin1StringView element, bool start);
     void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
                     const QString& elemento);
     QString out_;
@@ -152,19 +149,23 @@ private:
     };
     QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
 
-    // The element being started and its attributes for the schema's check: names, and
-    // values in UTF-8 (offsets into values_).
-    struct PendingAttribute {
+    // The elements as written, for the schema's check: starts with their attributes
+    // (names, and values in UTF-8 at offsets into values_) and ends.
+    struct RecordedAttribute {
         QLatin1StringView name;
         size_t offset, size;
     };
+    struct RecordedElement {
+        QLatin1StringView name;
+        size_t first, last;  // its attributes, a start's
+        bool start;
+    };
     QLatin1StringView element_;
-    std::vector<PendingAttribute> pendingAttributes_;
+    size_t firstAttribute_ = 0;
+    std::vector<RecordedAttribute> attributes_;
+    std::vector<RecordedElement> elements_;
     std::string values_;
-    std::vector<SchemaAttribute> schemaAttributes_;
-    std::unique_ptr<SatSchema::Session> schema_;
-    bool feeding_ = true;              // the elements still go to the check
-    std::exception_ptr schemaFailure_;  // raised by SchemaCheck, where a parse check would fail
+    bool recording_ = true;  // false once a value XML does not allow was written
 };
 
 // Diagnostics entries of the SAT schema check (after 1, a broken rule, and 2, a pattern).

@@ -20,15 +20,6 @@ bool special(char32_t c) {
 
 }  // namespace
 
-char32_t SimplePattern::Utf16::operator()() {
-    if (at_ >= text_.size()) return kEnd;
-    const QChar c = text_[at_++];
-    if (!c.isSurrogate()) return c.unicode();
-    if (c.isHighSurrogate() && at_ < text_.size() && text_[at_].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text_[at_++]);
-    return kInvalid;
-}
-
 std::optional<SimplePattern> SimplePattern::Parse(QStringView pattern) {
     SimplePattern out;
     static const QRegularExpression length(QStringLiteral("^\\[\\^\\|\\]\\{(\\d+),(\\d+)\\}$"));

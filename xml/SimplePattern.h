@@ -41,7 +41,14 @@ public:
     class Utf16 {
     public:
         explicit Utf16(QStringView text) : text_(text) {}
-        char32_t operator()();
+        char32_t operator()() {
+            if (at_ >= text_.size()) return kEnd;
+            const QChar c = text_[at_++];
+            if (!c.isSurrogate()) return c.unicode();
+            if (c.isHighSurrogate() && at_ < text_.size() && text_[at_].isLowSurrogate())
+                return QChar::surrogateToUcs4(c, text_[at_++]);
+            return kInvalid;
+        }
 
     private:
         QStringView text_;
