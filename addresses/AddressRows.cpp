@@ -41,6 +41,7 @@ namespace {
 void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID,
                     std::optional<int32_t> ContactID, int32_t AddressTypeID, const QString& name) {
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
+    corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
     rs->AddNew();
     rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
     if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
@@ -58,6 +59,7 @@ int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& addres
                               std::optional<int32_t> ContactID) {
     corvane::DataLayer& dl = context.Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+    corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
     rs->AddNew();
     // The postal code is one of the text columns: "01000" stays text, an empty one is Null.
     for (const AddressDetailColumn& c : AddressDetailTextColumns()) rs->Fields(c.column) = TextOrNull(address.*c.field);
@@ -76,6 +78,7 @@ int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t Bu
         corvane::DataLayer& dl = context.Data();
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
+        corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
         rs->AddNew();
         if (address.CountryID == 0) address.CountryID = 412;
         // The code follows the country; "MEX" only when the catalogue has none for it.
@@ -146,6 +149,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
 
         corvane::RecordsetPtr rs =
             dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID), false);
+        corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
         if (rs->Eof()) {
             dl.Dispose(rs);
             return;

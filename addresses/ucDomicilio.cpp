@@ -176,8 +176,8 @@ void ucDomicilio::ConnectEvents() {
     connect(cboMunicipio, &EditorCombo::Click, this, [this] { Handle([this] { MunicipioClick(); }); });
     for (Place p : {Place::Estado, Place::Colonia, Place::Localidad, Place::Municipio})
         connect(Info(p).combo, &EditorCombo::Change, this, [this, p] { Handle([&] { PlaceTextChanged(p); }); });
-    // The municipality has no handler for leaving it.
-    for (Place p : {Place::Estado, Place::Colonia, Place::Localidad})
+    // Leaving the municipality matters only where the catalogue has no postal codes.
+    for (Place p : {Place::Estado, Place::Colonia, Place::Localidad, Place::Municipio})
         connect(Info(p).combo, &EditorCombo::LostFocus, this, [this, p] { Handle([&] { PlaceLostFocus(p); }); });
 }
 
@@ -243,7 +243,9 @@ void ucDomicilio::Load() {
         locked_ = false;
     }
     SetCountryName();
-    hasCatalogue_ = !context_.Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress").isNull();
+    hasPostalCodes_ =
+        !context_.Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress WHERE Zipcode is not Null").isNull();
+    hasPlaces_ = !context_.Data().ExecuteScalar("SELECT TOP 1 State FROM engRefCountryAddress WHERE CountryID=412").isNull();
     LoadDomicilios();
     eventsEnabled_ = true;
     SetEstadoCode();
@@ -375,6 +377,7 @@ void ucDomicilio::ShowDomicilio() {
         cboEstado->SetText(a->Estado);
         a->CountryCode = context_.Data().Dlookup("ISO3", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
         EnableDomicilioFields();
+        if (HasMexicanPlaces() && !IsMexico()) FillPlacesOfState(false);
         SetEstadoCode();
         SetColoniaCode();
         SetMunicipioCode();

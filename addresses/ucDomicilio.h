@@ -113,9 +113,21 @@ private:
     std::shared_ptr<clsDomicilio> Selected();
 
     // --- the postal cascade
-    // Mexico with a postal catalogue to complete it from. A host without the catalogue
+    // Mexico with a postal catalogue to complete it from: the whole cascade.
+    bool IsMexico() const { return countryId_ == 412 && hasPostalCodes_; }
+    // Mexico with its states, municipalities and localities listed (with or without
+    // postal codes): those places come from their lists. A host without any of them
     // leaves Mexican places to be typed, as for any other country.
-    bool IsMexico() const { return countryId_ == 412 && hasCatalogue_; }
+    bool HasMexicanPlaces() const { return countryId_ == 412 && (hasPostalCodes_ || hasPlaces_); }
+    // Without postal codes: the state's municipalities and localities fill their lists;
+    // a state chosen anew empties a municipality or locality it does not have.
+    void FillPlacesOfState(bool stateChosen);
+    // The listed state that a typed text names, by its name (ignoring letter case and
+    // accents) or by its SAT code; -1 when none.
+    int MatchState(const QString& typed);
+    // Leaving the state of a Mexican owner: a typed state takes the listed one it names;
+    // one that names none is refused with a message.
+    void LeaveEstado();
     void WriteName(clsDomicilio& a, QString clsDomicilio::*field, const QString& text);
     void CodigoPostalChanged();
     void EstadoClick();
@@ -145,7 +157,8 @@ private:
     int32_t countryId_ = 0;
     bool eventsEnabled_ = false;
     bool locked_ = false;
-    bool hasCatalogue_ = false;
+    bool hasPostalCodes_ = false;
+    bool hasPlaces_ = false;
 };
 
 }  // namespace transport

@@ -1,8 +1,10 @@
 // The postal-code cascade of the address editor: for a Mexican owner the postal code,
 // state, colonia, locality and municipality fill each other's lists from the SAT
 // postal catalogue (engRefCountryAddress), chosen names go into the selected address
-// and each place's SAT code is looked up and marked beside it. For other countries the
-// places are free text with code "0", and the state's code is looked up by its name.
+// and each place's SAT code is looked up and marked beside it. A catalogue without postal
+// codes lists only the states with their municipalities and localities
+// (ucDomicilioPlaces.cpp). For other countries the places are free text with code "0",
+// and the state's code is looked up by its name.
 //
 // EventsEnabled keeps the events that a cascade raises in the editor's own controls
 // from starting another cascade. Texts of the controls reach the catalogue's queries
@@ -117,7 +119,15 @@ void ucDomicilio::EstadoClick() {
         WriteName(*a, &clsDomicilio::Estado, state);
         a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(state)});
     }
-    if (!IsMexico()) return;
+    if (!IsMexico()) {
+        if (HasMexicanPlaces()) {
+            FillPlacesOfState(true);
+            SetEstadoCode();
+            SetMunicipioCode();
+            SetLocalidadCode();
+        }
+        return;
+    }
     eventsEnabled_ = false;
     txtCodigoPostal->setText(QString());  // the address keeps its postal code until a colonia is chosen
     cboColonia->ClearList();
@@ -251,13 +261,14 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
     if (p == Place::Estado) {
-        if (IsMexico()) return;  // a Mexican state comes from its list only
+        if (HasMexicanPlaces()) return;  // a Mexican state comes from its list only
         WriteName(*a, info.name, text);
         a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(text)});
         return;
     }
-    if (IsMexico()) {
-        // A Mexican place comes from its list; only emptying it clears the place.
+    if (IsMexico() || (HasMexicanPlaces() && p != Place::Colonia)) {
+        // A Mexican place comes from its list (a colonia only where the catalogue lists
+        // colonias); only emptying it clears the place.
         if (!text.isEmpty()) return;
         WriteName(*a, info.name, text);
         a.get()->*info.code = "0";
@@ -269,6 +280,12 @@ void ucDomicilio::PlaceTextChanged(Place p) {
 }
 
 void ucDomicilio::PlaceLostFocus(Place p) {
+    if (p == Place::Estado && HasMexicanPlaces()) {
+        LeaveEstado();
+        return;
+    }
+    // Where the catalogue has postal codes, leaving the municipality does nothing.
+    if (p == Place::Municipio && IsMexico()) return;
     EditorCombo* combo = Info(p).combo;
     const int before = combo->currentIndex();
     context_.Engine()->SetComboItemValueBasedOnText(combo);
@@ -285,7 +302,7 @@ void ucDomicilio::PlaceLostFocus(Place p) {
         case Place::Estado: EstadoClick(); break;
         case Place::Colonia: ColoniaClick(); break;
         case Place::Localidad: LocalidadClick(); break;
-        case Place::Municipio: break;
+        case Place::Municipio: MunicipioClick(); break;
     }
 }
 
@@ -295,7 +312,9 @@ void ucDomicilio::SetCode(Place p) {
     const auto a = Selected();
     if (p == Place::Localidad && a) a->LocalidadCode.clear();
     if (!eventsEnabled_) return;
-    if (!HasSelectedEntry() || !a || !IsMexico()) return;
+    if (!HasSelectedEntry() || !a || !HasMexicanPlaces()) return;
+    // Without postal codes the catalogue lists no colonias: a typed one has no code.
+    if (p == Place::Colonia && !IsMexico()) return;
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
     if (text.isEmpty()) {
@@ -314,11 +333,14 @@ void ucDomicilio::SetCode(Place p) {
         // two localities of one colonia get their own codes. Empty places add nothing.
         QStringList conditions;
         Params params;
+        // Without postal codes a municipality or locality is found by its state and its
+        // own name: the catalogue links them to nothing else.
+        const bool postal = IsMexico();
         const std::pair<QString, QString> places[] = {
             {"State", state},
-            {"City", cboColonia->Text()},
-            {"ZipCode", txtCodigoPostal->text()},
-            {"Municipality", cboMunicipio->Text()},
+            {"City", postal ? cboColonia->Text() : QString()},
+            {"ZipCode", postal ? txtCodigoPostal->text() : QString()},
+            {"Municipality", postal || p == Place::Municipio ? cboMunicipio->Text() : QString()},
             {"Autonomia", p == Place::Localidad ? text : QString()},
         };
         for (const auto& [column, value] : places) {

@@ -42,7 +42,9 @@ struct Catalogue {
     QTemporaryDir dir;
     std::unique_ptr<HostEngine> engine;
     Catalogue() {
-        engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"));
+        // The benchmark brings its own catalogue rows.
+        engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"), 1,
+                                              HostDatabase::LargeCatalogues::LeaveOut);
         SetEngine(engine.get());
         DataLayer& dl = *engine->dataLayer();
         QRandomGenerator r(2022);

@@ -35,7 +35,9 @@ struct Host {
     QTemporaryDir dir;
     std::unique_ptr<HostEngine> engine;
     Host() {
-        engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"));
+        // The benchmark brings its own catalogue rows.
+        engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"), 1,
+                                              HostDatabase::LargeCatalogues::LeaveOut);
         SetEngine(engine.get());
         DataLayer& dl = *engine->dataLayer();
         dl.ExecuteNonQuery("INSERT INTO engRefCombo (cboGroupName, Custom1, Custom2) VALUES "

@@ -1,6 +1,7 @@
 #include "clsMercancias.h"
 
 #include "BoxService.h"
+#include "UnidadesPeso.h"
 
 namespace transport {
 
@@ -10,22 +11,42 @@ clsMercancias::clsMercancias()
       aereo_(std::make_shared<clsTransporteAereo>()),
       ferroviario_(std::make_shared<clsTransporteFerroviario>()) {}
 
-double clsMercancias::PesoBrutoTotal(bool IncluyeTransporteMaritimo) const {
+namespace {
+
+// The sum of one detail weight of every line, each taken into kilograms from its line's unit.
+std::optional<double> detailKilos(const clsMercancias& goods, double clsDetalleMercancia::*peso) {
     double total = 0;
-    for (const auto& line : *this) total += IncluyeTransporteMaritimo ? line->Detalle().PesoBruto : line->PesoEnKg;
+    for (const auto& line : goods) {
+        const clsDetalleMercancia& d = line->Detalle();
+        const std::optional<double> kilos = ConvertirPeso(d.*peso, d.UnidadPesoMerc, QString());
+        if (!kilos) return std::nullopt;
+        total += *kilos;
+    }
     return total;
 }
 
-double clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const {
+}  // namespace
+
+std::optional<double> clsMercancias::PesoBrutoTotal(bool IncluyeTransporteMaritimo) const {
+    if (IncluyeTransporteMaritimo) return detailKilos(*this, &clsDetalleMercancia::PesoBruto);
     double total = 0;
-    if (IncluyeTransporteMaritimo) {
-        for (const auto& line : *this) total += line->Detalle().PesoNeto;
-    } else if (IncluyeTransporteFerroviario) {
-        // In kilograms like the gross total: the cars' tonnes would be a thousand times
-        // too small beside UnidadPeso.
-        for (const auto& car : *Required(ferroviario_).Carros()) total += car->KilogramosNetosCarro();
-    }
+    for (const auto& line : *this) total += line->PesoEnKg;
     return total;
+}
+
+std::optional<double> clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo,
+                                                   bool IncluyeTransporteFerroviario) const {
+    if (IncluyeTransporteMaritimo) return detailKilos(*this, &clsDetalleMercancia::PesoNeto);
+    double total = 0;
+    // The cars' loads in kilograms, like every other weight here; EnUnidadPeso gives tonnes.
+    if (IncluyeTransporteFerroviario)
+        for (const auto& car : *Required(ferroviario_).Carros()) total += car->KilogramosNetosCarro();
+    return total;
+}
+
+std::optional<double> clsMercancias::EnUnidadPeso(std::optional<double> kilos) const {
+    if (!kilos) return std::nullopt;
+    return ConvertirPeso(*kilos, QString(), UnidadPeso);
 }
 
 int32_t clsMercancias::CountMaterialPeligroso() const {

@@ -105,13 +105,6 @@ void DocumentMain::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
     w->show();
 }
 
-QString DocumentMain::AffectDB(int16_t i) {
-    if (i == 1)
-        return "Table=docDocumentMainParameter WHERE ModuleID={ModuleID} AND DocumentTypeID=44, ModuleID={ModuleID}, "
-               "DocumentTypeID=44, DocRecipient=1";
-    return QString();
-}
-
 Variant DocumentMain::Property(const QString& name) const {
     if (name.compare("DocumentID", Qt::CaseInsensitive) == 0) return Variant(documentId_);
     return Variant();

@@ -45,8 +45,9 @@ public:
     intptr_t GetPanelPane() override { return 0; }
     void LoadPaneData(int, const QString&) override {}
     int GetPanelHeight() override { return 0; }
-    // The module is the host's transfer module: its main document type is 44 for customers.
-    QString AffectDB(int16_t i) override;
+    // The module is the host's transfer module (type 44 for customers): the schema
+    // writes that row with the database, so the module has no set-up rows of its own.
+    QString AffectDB(int16_t) override { return QString(); }
     Variant Property(const QString& name) const override;
 
     // Shows a modal window without waiting for a person; tests replace it.

@@ -53,18 +53,20 @@ class DocMain : public DocumentRecalculation {
 public:
     void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
 
-    // Totals from the lines: amounts after the line discount, their VAT and retention.
+    // Totals from the lines: amounts after the line discount and, on the lines that take
+    // it, the document's global discount; their VAT and retention on what remains.
     void RecalcDocument(int32_t DocumentID) override {
         if (!engine_) throw NoEngine();
+        const QString net =
+            "i.Quantity*i.UnitPrice*(1-IFNULL(i.DiscountPerc,0))"
+            "*(CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1-IFNULL(docDocument.DiscountGlobalPerc,0) ELSE 1 END)";
+        const QString lines = " FROM docDocumentItem i WHERE i.DocumentID=docDocument.DocumentID)";
         engine_->dataLayer()->ExecuteNonQuery(
             "UPDATE docDocument SET "
-            "SubTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice),0) FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID), "
-            "Discount=(SELECT IFNULL(SUM(Quantity*UnitPrice*IFNULL(DiscountPerc,0)),0) FROM docDocumentItem "
-            "WHERE DocumentID=docDocument.DocumentID), "
-            "TaxTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice*(1-IFNULL(DiscountPerc,0))*IFNULL(TaxPerc,0)),0) "
-            "FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID), "
-            "RetentionTotal=(SELECT IFNULL(SUM(Quantity*UnitPrice*(1-IFNULL(DiscountPerc,0))*IFNULL(RetentionPerc,0)),0) "
-            "FROM docDocumentItem WHERE DocumentID=docDocument.DocumentID) "
+            "SubTotal=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice),0)" + lines + ", "
+            "Discount=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice-" + net + "),0)" + lines + ", "
+            "TaxTotal=(SELECT IFNULL(SUM(" + net + "*IFNULL(i.TaxPerc,0)),0)" + lines + ", "
+            "RetentionTotal=(SELECT IFNULL(SUM(" + net + "*IFNULL(i.RetentionPerc,0)),0)" + lines + " "
             "WHERE DocumentID=?",
             {Variant(DocumentID)});
         engine_->dataLayer()->ExecuteNonQuery(

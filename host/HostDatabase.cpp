@@ -7,6 +7,8 @@
 
 #include "DataLayer.h"
 #include "SatCatalogs.h"
+#include "SatPlaces.h"
+#include "SatProductKeys.h"
 
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
@@ -14,7 +16,7 @@ namespace corvane::HostDatabase {
 
 namespace {
 
-// Splits a file into statements at semicolons that end a line (outside quotes).
+// Splits a file into statements at semicolons (outside quotes; a trigger at its "END;").
 QStringList statements(const QString& text) {
     QStringList out;
     QString current;
@@ -28,7 +30,13 @@ QStringList statements(const QString& text) {
             continue;
         }
         if (!quoted && c == ';') {
-            if (!current.trimmed().isEmpty()) out << current.trimmed();
+            // A trigger's body holds statements of its own: it ends at "END;".
+            const QString st = current.trimmed();
+            if (st.startsWith("CREATE TRIGGER", Qt::CaseInsensitive) && !st.endsWith("END", Qt::CaseInsensitive)) {
+                current += c;
+                continue;
+            }
+            if (!st.isEmpty()) out << st;
             current.clear();
             continue;
         }
@@ -46,20 +54,43 @@ QStringList SchemaFiles() {
     return files;
 }
 
-QStringList ApplySchema(DataLayer& dl) {
+QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
     dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
                        "AppliedOn DATETIME)");
-    const int current = dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    auto currentVersion = [&] {
+        return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    };
+    const int before = currentVersion();
+    // A first start takes a while (the large catalogues): another process starting on the
+    // same new file waits for it instead of giving up after the usual few seconds.
+    struct LongWait {
+        DataLayer& dl;
+        explicit LongWait(DataLayer& d) : dl(d) { dl.ExecuteNonQuery("PRAGMA busy_timeout = 600000"); }
+        ~LongWait() {
+            try {
+                dl.ExecuteNonQuery(QStringLiteral("PRAGMA busy_timeout = %1").arg(DataLayer::kBusyTimeoutMs));
+            } catch (const std::exception& e) {
+                qWarning("ApplySchema: %s", e.what());  // a destructor may not throw
+            }
+        }
+    } longWait(dl);
     QStringList applied;
     for (const QString& name : SchemaFiles()) {
         const int version = name.section('_', 0, 0).toInt();
-        if (version <= current) continue;
+        if (version <= before) continue;
         QFile f(":/schema/" + name);
         if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(kDatabaseErrorNumber, "No se pudo leer " + name);
         const QString text = QString::fromUtf8(f.readAll());
         TransactionScope tx(dl);
+        // Another process may be bringing the same new file up to date: read under the
+        // write lock, the version tells whether it applied this file meanwhile.
+        if (version <= currentVersion()) continue;
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
         if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
+        if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {
+            SatPlaces::Load(dl);
+            SatProductKeys::Load(dl);
+        }
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
         tx.Commit();

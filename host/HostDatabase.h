@@ -9,9 +9,17 @@ class DataLayer;
 
 namespace HostDatabase {
 
+// The schema file with whose statements the places of Mexico and the product keys are
+// loaded, in its transaction.
+constexpr int kLargeCataloguesVersion = 195;
+
+// The places and product keys are tens of thousands of rows: a database made to hold a
+// small fixture of its own (a test's) may leave them out. Its schema is the same.
+enum class LargeCatalogues { Load, LeaveOut };
+
 // Applies every schema file whose number is above the database's version, each in
 // its own transaction; returns the files applied.
-QStringList ApplySchema(DataLayer& dl);
+QStringList ApplySchema(DataLayer& dl, LargeCatalogues large = LargeCatalogues::Load);
 // The schema files in order (names such as "001_engine.sql").
 QStringList SchemaFiles();
 // The per-user default file, unless the CORVANE_DB environment variable names another.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "CorvaneLib.h"
+#include "HostDatabase.h"
 
 namespace corvane {
 
@@ -18,7 +19,8 @@ class ModuleMain;
 class HostEngine : public CorvaneLib {
 public:
     // Opens (creating when needed) the database file and brings its schema up to date.
-    explicit HostEngine(const QString& databasePath, int userId = 1);
+    explicit HostEngine(const QString& databasePath, int userId = 1,
+                        HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::Load);
     ~HostEngine() override;
     // The engine over the file, or nothing after telling the user, in an error box, why
     // the file cannot be the host's database.
@@ -27,6 +29,7 @@ public:
     corvane::DataLayer* dataLayer() override { return dl_.get(); }
 
     int UserID() const override { return userId_; }
+    int SessionID() const override { return sessionId_; }
     int GroupID() const override { return groupId_; }
     int OwnedBusinessEntityID() const override { return ownedBusinessEntityId_; }
     int ProductID() const override { return 1; }
@@ -69,9 +72,16 @@ public:
 
 private:
     void recordsChanged() { if (RecordsChanged) RecordsChanged(); }
+    // Sessions (HostSessions.cpp): this engine's row of engSession, the marks it holds.
+    void openSession();
+    void closeSession();
+    bool sessionAlive(int sessionId);
+    QStringList markedTables();
+    void releaseMarksOf(int sessionId);
 
     std::unique_ptr<corvane::DataLayer> dl_;
     int userId_;
+    int sessionId_ = 0;
     int groupId_ = 0;
     int ownedBusinessEntityId_ = 0;
     int activeModuleId_ = 0;

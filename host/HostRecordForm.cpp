@@ -88,7 +88,7 @@ Variant HostRecordForm::Value(const QString& column) const {
         if (f.column.compare(column, Qt::CaseInsensitive) == 0 && (f.kind == FormField::Number || f.kind == FormField::Whole)) {
             double d = 0;
             if (!ParseNumber(e->text().trimmed(), &d))
-                throw RuntimeError(RuntimeError::TypeMismatch, "El valor de '" + f.caption + "' no es un número.");
+                throw RuntimeError(RuntimeError::TypeMismatch, NotConvertibleText(e->text(), f.caption));
             return f.kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
         }
     return Variant(e->text());

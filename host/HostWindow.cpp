@@ -127,7 +127,11 @@ void HostWindow::RefreshList() {
         if (!engine_.dataLayer()->TableExists(view)) return;
         RecordsetPtr rs = engine_.dataLayer()->GetRecordset("SELECT * FROM [" + view + "]");
         records_->setColumnCount(rs->FieldCount());
-        records_->setHorizontalHeaderLabels(rs->FieldNames());
+        QStringList headers = rs->FieldNames();
+        // The record's key column (TransportID, UbicacionID ...) reads as the clerk knows it.
+        for (QString& h : headers)
+            if (h.compare(m->PrimaryKey(), Qt::CaseInsensitive) == 0) h = "ID";
+        records_->setHorizontalHeaderLabels(headers);
         int row = 0;
         while (!rs->Eof()) {
             records_->insertRow(row);

@@ -2,11 +2,9 @@
 
 #include <QFile>
 #include <QSet>
-#include <QSqlDriver>
-#include <QVariant>
-#include <sqlite3.h>
 
 #include "DataLayer.h"
+#include "SqliteStatement.h"
 
 static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
 
@@ -18,80 +16,13 @@ namespace {
     throw RuntimeError(kDatabaseErrorNumber, "Catálogos del SAT: " + what);
 }
 
-// One prepared statement, bound again for every row. The catalogues hold about 12,000
-// rows: going through SQLite itself, with one statement for all of them, keeps their
-// load to a small part of creating a database.
-class Statement {
-public:
-    Statement(const QSqlDatabase& db, const QString& sql) : sql_(sql) {
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) fail("la base de datos no es SQLite");
-        db_ = *static_cast<sqlite3* const*>(h.data());
-        const QByteArray text = sql.toUtf8();
-        if (!db_ || sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
-            fail(error());
-    }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // Binds the values in order (a null text binds Null) and runs the statement.
-    void Run(const QList<QString>& values) {
-        bind(values);
-        if (sqlite3_step(st_) != SQLITE_DONE) fail(error());
-    }
-    // Binds the values and returns the first column of every row, as text.
-    QSet<QString> Texts(const QList<QString>& values) {
-        bind(values);
-        QSet<QString> out;
-        int rc;
-        while ((rc = sqlite3_step(st_)) == SQLITE_ROW)
-            out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, 0)),
-                                         sqlite3_column_bytes(st_, 0)));
-        if (rc != SQLITE_DONE) fail(error());
-        return out;
-    }
-
-private:
-    void bind(const QList<QString>& values) {
-        sqlite3_reset(st_);
-        for (int i = 0; i < values.size(); ++i) {
-            const QByteArray v = values[i].toUtf8();
-            const int rc = values[i].isNull()
-                               ? sqlite3_bind_null(st_, i + 1)
-                               : sqlite3_bind_text(st_, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK) fail(error());
-        }
-    }
-    QString error() const { return QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "") + "\n" + sql_; }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* st_ = nullptr;
-    QString sql_;
-};
-
 // Empty CSV fields are stored as Null.
 QString text(const QString& s) { return s.isEmpty() ? QString() : s; }
-
-// The rows of a file, with its columns found by name.
-struct Table {
-    QString file;
-    QStringList header;
-    QList<QStringList> rows;
-    explicit Table(const QString& name) : file(name) {
-        rows = ReadCsv(name);
-        header = rows.takeFirst();
-    }
-    int Column(const QString& name) const {
-        const int i = header.indexOf(name);
-        if (i < 0) fail("falta la columna " + name + " en " + file);
-        return i;
-    }
-};
 
 // The rows already there are read once and skipped: a second load adds nothing, and
 // the first, on an empty table, pays for no lookup per row.
 int loadCombo(const QSqlDatabase& db, const ComboCatalogue& c) {
-    const Table t(c.file);
+    const CsvTable t(c.file);
     const int code = t.Column("id");
     QList<int> texts;
     for (const QString& name : c.textColumns) texts << t.Column(name);
@@ -99,8 +30,8 @@ int loadCombo(const QSqlDatabase& db, const ComboCatalogue& c) {
     const QString group = QString::fromLatin1(c.group);
     const QChar separator(0x1f);
     QSet<QString> present =
-        Statement(db, "SELECT Custom1 || char(31) || ItemValue FROM engRefCombo WHERE cboGroupName = ?").Texts({group});
-    Statement insert(db, "INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2, cboOrder) "
+        SqliteStatement(db, "SELECT Custom1 || char(31) || ItemValue FROM engRefCombo WHERE cboGroupName = ?").Texts({group});
+    SqliteStatement insert(db, "INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2, cboOrder) "
                          "VALUES (?, ?, ?, ?, ?, ?)");
     int added = 0;
     for (int i = 0; i < t.rows.size(); ++i) {
@@ -129,7 +60,7 @@ struct TableCatalogue {
 };
 
 int loadTable(const QSqlDatabase& db, const TableCatalogue& c) {
-    const Table t(c.file);
+    const CsvTable t(c.file);
     QStringList names, marks;
     QList<int> fields;
     for (const auto& [column, field] : c.columns) {
@@ -139,9 +70,9 @@ int loadTable(const QSqlDatabase& db, const TableCatalogue& c) {
     }
     const QString table = QString::fromLatin1(c.table);
     QSet<QString> present =
-        Statement(db, "SELECT " + names.first() + " FROM " + table + " WHERE " + names.first() + " IS NOT NULL")
+        SqliteStatement(db, "SELECT " + names.first() + " FROM " + table + " WHERE " + names.first() + " IS NOT NULL")
             .Texts({});
-    Statement insert(db, "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    SqliteStatement insert(db, "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
     int added = 0;
     for (const QStringList& r : t.rows) {
         QList<QString> values;
@@ -244,6 +175,17 @@ QList<QStringList> ReadCsv(const QString& file) {
                      .arg(rows[i].size())
                      .arg(rows[0].size()));
     return rows;
+}
+
+CsvTable::CsvTable(const QString& name) : file(name) {
+    rows = ReadCsv(name);
+    header = rows.takeFirst();
+}
+
+int CsvTable::Column(const QString& name) const {
+    const int i = header.indexOf(name);
+    if (i < 0) fail("falta la columna " + name + " en " + file);
+    return i;
 }
 
 int Load(DataLayer& dl) {

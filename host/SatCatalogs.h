@@ -31,6 +31,16 @@ const QList<ComboCatalogue>& ComboCatalogues();
 // file is missing or a row has more or fewer fields than the header.
 QList<QStringList> ReadCsv(const QString& file);
 
+// A catalogue file with its columns found by name: the header row, then the rows.
+struct CsvTable {
+    QString file;
+    QStringList header;
+    QList<QStringList> rows;
+    explicit CsvTable(const QString& name);
+    // The position of a column; throws when the file has none of that name.
+    int Column(const QString& name) const;
+};
+
 // Adds every catalogue row that its table does not hold yet (a code-list entry is the
 // same when its group, code and text are; a unit by its key, a country by its ISO3, a
 // currency by its symbol), so a second run adds nothing. Runs inside one transaction

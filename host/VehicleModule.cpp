@@ -1,9 +1,11 @@
 #include "VehicleModule.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFormLayout>
 
 #include "HostRecordForm.h"
+#include "InputRules.h"
 #include "ObjectRegistry.h"
 
 namespace corvane {
@@ -84,6 +86,7 @@ public:
         kind->setCurrentIndex(std::clamp(kindIndex, 0, int(VehicleModule::Kinds().size()) - 1));
         connect(kind, &QComboBox::currentIndexChanged, this, [this](int i) { ShowKind(1 << i); });
         ShowKind(1 << kind->currentIndex());
+        SetYearInput(qobject_cast<QLineEdit*>(Editor("AutotransporteAnioModeloVM")));
         RequiredColumn = "VehicleName";
         RequiredMessage = QString::fromUtf8("Escriba el nombre del vehículo.");
         BeforeUpdate = [this](Recordset& rs) {

@@ -8,11 +8,13 @@
 #include "HostEngine.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
+#include "QtSpanish.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvane");
     QApplication::setOrganizationName("corvane");
+    corvane::InstallQtSpanish(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

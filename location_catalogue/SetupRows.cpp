@@ -90,7 +90,13 @@ const char* const kPrimaryKeyRow =
     "{ModuleParameterID5}=ModuleParameterID, ModuleID={ModuleID}, Section=General, "
     "ParameterKey=PrimaryKey, ParameterCaption=Llave Primaria, Value=";
 
-constexpr int kSlots = 201;  // rows 0 to 200; 0 and 23 to 200 stay empty
+// Row 23: "Guardar" also heads the group Acciones, so the window saves without closing
+// (the command sits otherwise only in the quick-access bar and the application menu).
+const char* const kGuardarRow =
+    "Table=engRibbonMenu WHERE RibbonGroupID={Group1} AND ControlID={Control0}, {Menu6}=RibbonMenuID, "
+    "RibbonGroupID={Group1}, ControlID={Control0}, ControlOrder=-1, ControlType=1";
+
+constexpr int kSlots = 201;  // rows 0 to 200; 0 and 24 to 200 stay empty
 
 }  // namespace
 
@@ -103,6 +109,7 @@ QString AffectDB(int i) {
         const transport::ModuleConstants& k = EstravaContext().constants;
         rows[n++] = QString::fromUtf8(kTableNameRow) + k.tableName;
         rows[n++] = QString::fromUtf8(kPrimaryKeyRow) + k.primaryKey;
+        rows[n++] = QString::fromUtf8(kGuardarRow);
         return i >= 0 && i < kSlots ? rows[i] : QString();
     } catch (...) {
         return QString();

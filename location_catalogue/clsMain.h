@@ -47,6 +47,8 @@ public:
 
     // "UbicacionID" and "UbicacionNombre", read by name after a modal OpenForm.
     corvane::Variant Property(const QString& name) const override;
+    // "UbicacionNombre", the proposed name, written by name before OpenForm.
+    void SetProperty(const QString& name, const corvane::Variant& value) override;
 
     // The window this instance last created or found.
     frmMain* CurrentWindow() const { return current_; }

@@ -114,6 +114,7 @@ QStringList CommandBars::TabCaptions() const {
 }
 
 void CommandBars::refreshStates() {
+    bool shownChanged = false;
     for (int i = 0; i < controls_.size() && i < actions_.size(); ++i) {
         const RibbonControl& c = controls_[i];
         QAction* a = actions_[i];
@@ -124,8 +125,60 @@ void CommandBars::refreshStates() {
         a->setChecked(c.Checked);
         // A button follows its action's text and enabled state, not its visibility.
         if (i < buttons_.size())
-            for (QToolButton* b : buttons_[i]) b->setVisible(c.Visible);
+            for (QToolButton* b : buttons_[i]) {
+                if (b->isVisibleTo(this) != c.Visible) shownChanged = true;
+                b->setVisible(c.Visible);
+            }
     }
+    // A control shown or hidden moves the others of its group.
+    if (shownChanged) fitWidth();
+}
+
+int CommandBars::FullWidth() {
+    const int rows = rows_;
+    layoutGroups(3);
+    int widest = 0;
+    for (QScrollArea* scroll : scrolls_)
+        if (scroll->widget()) widest = std::max(widest, scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth());
+    layoutGroups(rows);
+    return widest;
+}
+
+void CommandBars::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitWidth();
+}
+
+void CommandBars::fitWidth() {
+    if (fitting_ || scrolls_.isEmpty()) return;
+    fitting_ = true;
+    constexpr int kMostRows = 5;
+    int rows = 3;
+    for (;; ++rows) {
+        layoutGroups(rows);
+        int widest = 0;
+        for (QScrollArea* scroll : scrolls_)
+            if (scroll->widget())
+                widest = std::max(widest, scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth());
+        if (widest <= width() || rows == kMostRows) break;
+    }
+    fitting_ = false;
+}
+
+void CommandBars::layoutGroups(int rows) {
+    rows_ = rows;
+    for (const Group& g : groups_) {
+        while (QLayoutItem* item = g.grid->takeAt(0)) delete item;
+        int n = 0;
+        for (const auto& [i, b] : g.buttons) {
+            if (!controls_[i].Visible) continue;
+            g.grid->addWidget(b, n % rows, n / rows, Qt::AlignLeft);
+            ++n;
+        }
+    }
+    for (QScrollArea* scroll : scrolls_)
+        if (QWidget* page = scroll->widget())
+            scroll->setFixedHeight(page->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 4);
 }
 
 void CommandBars::rebuild() {
@@ -133,6 +186,8 @@ void CommandBars::rebuild() {
     qDeleteAll(actions_);
     actions_.clear();
     buttons_.clear();
+    groups_.clear();
+    scrolls_.clear();
     systemMenu_->clear();
     for (QLayout* bar : {static_cast<QLayout*>(quickBar_), static_cast<QLayout*>(frameBar_)})
         while (QLayoutItem* item = bar->takeAt(0)) {
@@ -199,9 +254,8 @@ void CommandBars::rebuild() {
     QStringList tabNames;
     for (const RibbonControl& c : controls_)
         if (c.Place == RibbonPlace::Ribbon && !tabNames.contains(c.Tab)) tabNames.append(c.Tab);
-    // Each group stacks its buttons three high, column after column; a tab wider than
-    // the window scrolls sideways.
-    constexpr int kRows = 3;
+    // Each group stacks its buttons three high, column after column (more while the bars
+    // are narrow); a tab still wider than the window scrolls sideways.
     for (const QString& tab : tabNames) {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
@@ -215,27 +269,29 @@ void CommandBars::rebuild() {
             if (c.Place == RibbonPlace::Ribbon && c.Tab == tab && !groups.contains(c.Group)) groups.append(c.Group);
         for (const QString& g : groups) {
             auto* box = new QGroupBox(QString(g).replace("&&", "&"), page);
-            auto* grid = new QGridLayout(box);
-            grid->setContentsMargins(4, 2, 4, 2);
-            grid->setSpacing(1);
-            int n = 0;
+            Group group;
+            group.grid = new QGridLayout(box);
+            group.grid->setContentsMargins(4, 2, 4, 2);
+            group.grid->setSpacing(1);
             for (int i = 0; i < controls_.size(); ++i) {
                 const RibbonControl& c = controls_[i];
                 if (c.Place != RibbonPlace::Ribbon || c.Tab != tab || c.Group != g) continue;
-                grid->addWidget(makeButton(i, box), n % kRows, n / kRows, Qt::AlignLeft);
-                ++n;
+                group.buttons << qMakePair(i, makeButton(i, box));
             }
+            groups_ << group;
             row->addWidget(box);
         }
         row->addStretch();
         scroll->setWidget(page);
-        scroll->setFixedHeight(page->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);
+        scrolls_ << scroll;
         pages_->addWidget(scroll);
         tabBar_->addTab(tab);
     }
     if (currentTab >= 0 && currentTab < tabBar_->count()) tabBar_->setCurrentIndex(currentTab);
     systemButton_->setVisible(!systemMenu_->isEmpty());
+    layoutGroups(rows_);
     refreshStates();
+    fitWidth();
 }
 
 }  // namespace corvane

@@ -10,6 +10,8 @@
 #include "platform_export.h"
 
 class QAction;
+class QGridLayout;
+class QScrollArea;
 class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
@@ -66,6 +68,14 @@ public:
     void SetMinimized(bool on);
     QStringList TabCaptions() const;
     QMenu* SystemMenu() const { return systemMenu_; }
+    // The width the widest tab needs with its groups three buttons high.
+    int FullWidth();
+    // How many buttons high the groups stand now: three, or more while the bars are
+    // narrower than their tabs, so that every group stays in view.
+    int Rows() const { return rows_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 signals:
     void ControlExecute(const corvane::RibbonControl& control);
@@ -75,6 +85,20 @@ private:
     void rebuild();
     void refreshStates();
     void executeEntry(int index);
+    // Puts the shown buttons of every group into its grid, rows high, hidden ones taking
+    // no place; then fits each tab's height.
+    void layoutGroups(int rows);
+    // The fewest rows (three to five) with which every tab fits the bars' width.
+    void fitWidth();
+
+    struct Group {
+        QGridLayout* grid = nullptr;
+        QList<QPair<int, QToolButton*>> buttons;  // (index into controls_, its button)
+    };
+    QList<Group> groups_;
+    QList<QScrollArea*> scrolls_;
+    int rows_ = 3;
+    bool fitting_ = false;
 
     QList<RibbonControl> controls_;
     QList<QAction*> actions_;               // one per control, same index

@@ -3,6 +3,7 @@
 // 16/32-bit integers, double, Boolean, text, date-time and object references.
 #include <QDateTime>
 #include <QString>
+#include <string>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,13 @@ private:
 PLATFORM_EXPORT QString DoubleToText(double d);
 // Parses a number the way the conversions do ("" and non-numbers give false).
 PLATFORM_EXPORT bool ParseNumber(const QString& s, double* out);
+// A value typed for a field, as the number the field keeps (empty and Null are 0). One
+// that does not convert fails with error 13 and a Spanish message that names the field
+// and the text, so the user knows which box to mend.
+PLATFORM_EXPORT double NumberForField(const Variant& value, const QString& field);
+PLATFORM_EXPORT int32_t WholeForField(const Variant& value, const QString& field);
+// The message of a value that does not convert for a field.
+PLATFORM_EXPORT QString NotConvertibleText(const QString& text, const QString& field);
 // Parses the date texts the system writes and reads ("YYYY-MM-DD HH:NN:SS", ISO "T" form, "DD/MM/YYYY").
 PLATFORM_EXPORT bool ParseDate(const QString& s, QDateTime* out);
 // Date as stored in fields and SQL: "YYYY-MM-DD HH:NN:SS".
@@ -104,5 +112,10 @@ PLATFORM_EXPORT QDateTime SerialToDate(double serial);
 // built of YYYY, MM, DD, HH, NN, SS and literal characters ("YYYY-MM-DDTHH:NN:SS").
 // Numbers round half away from zero. Null gives empty text; non-numeric text is returned as is.
 PLATFORM_EXPORT QString Format(const Variant& value, const QString& mask);
+// The digits of |value| rounded half away from zero to `decimals` places, without sign or
+// point ("268" for 2.675 and 2): rounded from the shortest text that reads back as value,
+// so a value comes out as it was typed or computed and a 15-digit whole number exactly.
+// "0" when nothing is left. Format's numeric masks use it.
+PLATFORM_EXPORT std::string RoundedDigits(double value, int decimals);
 
 }  // namespace corvane

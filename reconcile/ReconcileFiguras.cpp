@@ -140,8 +140,10 @@ void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
     // An identifier the caller set is kept: the lookups only fill a missing one.
     if (f.ContactID == 0 && !f.RFCFigura.isEmpty())
         f.ContactID = LookupId("ContactID", "orgContactMainInfo", "OfficialNumber=?", {f.RFCFigura});
+    // A contact's name is stored in parts, so the list joins them by one blank: the name
+    // looked for has its blanks collapsed the same way ("Juan  Pérez " is "Juan Pérez").
     if (f.ContactID == 0 && !f.NombreFigura.isEmpty())
-        f.ContactID = LookupId("ContactID", "vwQELContactList", "ContactName=?", {f.NombreFigura});
+        f.ContactID = LookupId("ContactID", "vwQELContactList", "ContactName=?", {f.NombreFigura.simplified()});
     if (f.ContactID < 1) {
         newContact(f, d);
         return;

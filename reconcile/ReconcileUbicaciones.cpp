@@ -150,6 +150,24 @@ void bindCatalogue(clsUbicacion& u) {
     u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0');
 }
 
+// The quantities carried that named the location by the identifier it arrived with name it
+// by its catalogue location from now on, as the editor's quantities do; the complement
+// would otherwise name a location that is not there.
+void quantitiesFollow(clsCartaPorte& doc, const clsUbicacion& u, const QString& before) {
+    const bool origen = u.TipoUbicacion == QLatin1String("Origen");
+    if (before.isEmpty() || (!origen && u.TipoUbicacion != QLatin1String("Destino"))) return;
+    for (const auto& m : *doc.Mercancias())
+        for (const auto& c : *m->CantidadesTransporta()) {
+            if (origen && c->OrigenUbicacionID == 0 && c->IDOrigen() == before) {
+                c->OrigenUbicacionID = u.UbicacionID;
+                c->SetIDOrigen(u.IDUbicacion);
+            } else if (!origen && c->DestinoUbicacionID == 0 && c->IDDestino() == before) {
+                c->DestinoUbicacionID = u.UbicacionID;
+                c->SetIDDestino(u.IDUbicacion);
+            }
+        }
+}
+
 }  // namespace
 
 void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
@@ -157,7 +175,11 @@ void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
     clsDomicilio& d = *u.Domicilio();
     d.Nombre = u.UbicacionNombre;
     if (u.BusinessEntityID == 0) bindEntity(u, d);
-    if (u.UbicacionID == 0) bindCatalogue(u);
+    if (u.UbicacionID == 0) {
+        const QString before = u.IDUbicacion;
+        bindCatalogue(u);
+        quantitiesFollow(doc, u, before);
+    }
 
     clsDocument& document = *doc.Document();
     if (u.TipoUbicacion == "Destino" && u.BusinessEntityID > 0 && document.BusinessEntityID == 0)

@@ -39,12 +39,22 @@ std::vector<TextPair> vehiclePairs(clsAutotransporte& a) {
     };
 }
 
+// A preset identifier counts only when it names a host vehicle of the step's way and
+// sub-way: one of another way (a vessel, an aircraft), without way, or not there at all is
+// taken as unknown, so the vehicle is found by its name or made.
+int32_t presetOfWay(int32_t vehicleId, int32_t subVia) {
+    if (vehicleId <= 0) return vehicleId;
+    return LookupId("VehicleID", "orgVehicle", "VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=?",
+                    {vehicleId, subVia});
+}
+
 }  // namespace
 
 void ReconcileVehiculo(clsAutotransporte& a) {
     if (a.NombreVehiculo.isEmpty()) return;
     if (!a.IdentificacionVehicular() || !a.Seguros())
         throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    a.VehicleID = presetOfWay(a.VehicleID, 1);
     if (a.VehicleID == 0)
         a.VehicleID = LookupId("VehicleID", "orgVehicle", "VehicleName=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
                                {a.NombreVehiculo});
@@ -59,8 +69,7 @@ void ReconcileVehiculo(clsAutotransporte& a) {
         a.VehicleID = rs->Value("VehicleID").toLong();
         return;
     }
-    // Only a road vehicle is completed: an identifier of another kind of vehicle finds no
-    // row here, and the way columns of the row found are never rewritten.
+    // The way columns of the road vehicle found are never rewritten.
     Rows rs("SELECT * FROM orgVehicle WHERE VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=1", {a.VehicleID});
     if (rs->Eof()) return;
     twoWayFill(*rs, pairs);
@@ -73,6 +82,7 @@ void ReconcileVehiculo(clsAutotransporte& a) {
 void ReconcileRemolques(clsAutotransporte& a) {
     for (const auto& t : *a.Remolques()) {
         if (t->Nombre.isEmpty()) continue;
+        t->VehicleID = presetOfWay(t->VehicleID, 2);
         if (t->VehicleID == 0)
             t->VehicleID = LookupId("VehicleID", "orgVehicle", "ViaTransporteID=1 AND SubViaTransporteID=2 AND VehicleName=?",
                                     {t->Nombre});

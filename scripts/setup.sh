@@ -10,6 +10,7 @@ PKGS=(
   libxml2-utils libxml2-dev locales
   libfreexl-dev libxlsxwriter-dev
   tango-icon-theme
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,8 @@
 #include "ModuleContext.h"
 #include "Variant.h"
 
+class QKeyEvent;
+
 namespace transport {
 
 class Panel;
@@ -40,6 +42,12 @@ public:
     // Asks the ribbon for its states again; the window calls it on every change that
     // moves them, and panels call it when they change what the ribbon shows.
     virtual void RefreshRibbon() {}
+
+protected:
+    // Esc closes the window (the close request runs) when no control of it takes the
+    // key itself: an open drop-down, a calendar or a grid cell being edited closes
+    // first, and only the next Esc reaches the window.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ModuleContext& context_;

@@ -58,7 +58,13 @@ frmErrores::frmErrores(QWidget* parent) : QDialog(parent) {
     TransportForms().Add(this);
 }
 
-QIcon frmErrores::Image(int index) const { return index == 1 || index == 2 ? images_[index - 1] : QIcon(); }
+// 1 a broken rule, 2 a value off its pattern, 3 a check against the SAT's schema (an
+// error as the first kind is); other kinds show none.
+QIcon frmErrores::Image(int index) const {
+    if (index == 1 || index == 3) return images_[0];
+    if (index == 2) return images_[1];
+    return QIcon();
+}
 
 void frmErrores::showEvent(QShowEvent* e) {
     if (!filled_) load();
@@ -77,6 +83,7 @@ void frmErrores::load() {
         fillLv();
         filled_ = true;
     } catch (const std::exception&) {
+        // On error, go on: the list opens as far as it was built; it writes nothing.
     }
 }
 
@@ -93,7 +100,6 @@ void frmErrores::fillLv() {
         if (!errores) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         for (const auto& e : *errores) {
             auto* row = new QTreeWidgetItem(lv_, {e->Seccion, e->Elemento, e->Atributo, e->Valor, e->Descripcion});
-            // The row's image is the entry's kind; other kinds show none.
             row->setData(0, Qt::UserRole, int(e->TipoID));
             row->setIcon(0, Image(e->TipoID));
         }

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,9 +95,6 @@ frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { saveAndCloseKey(); });
     }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { close(); });
     setMinimumSize(Px(12810), Px(7000));
     resize(Px(12690), Px(9120));
 }
@@ -140,14 +136,14 @@ void frmMain::showEvent(QShowEvent* e) {
     DocumentWindow::showEvent(e);
     if (loaded_) return;
     loaded_ = true;
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     try {
         load();
     } catch (const std::exception& ex) {
         // The load ends at the failing step; the opener passes over it.
         qWarning("frmMain load: %s", ex.what());
     }
-    // Once the ribbon is laid out its real width is known.
+    // Once the ribbon is laid out its real width is known. Only here: later the window
+    // keeps whatever size and place the user gives it.
     QTimer::singleShot(0, this, [this] { fitRibbon(); });
 }
 
@@ -171,8 +167,10 @@ void frmMain::load() {
                        engRibbonControls);
     engine->RefreshRibbon(RibbonBar(), QString(), ModuleID, QString(), engRibbonTabs);
     engine->LoadLayoutCommandBars(CommandBars, AppTitle());
-    fitRibbon();
     SetCaption();
+    // The general panel owns the document every other panel, dialog and command works
+    // on: it reads it before the first panel shows, whichever that is.
+    if (!ucGeneral->DataLoaded()) ucGeneral->LoadData();
     if (ID == 0) engine->ShowPanel(this, "ucGeneral");
     else engine->ShowPanelTab(this, DefaultTab);
     engine->AddBCLToCollection(ModuleID, ID, engine->GetModuleDLLName(ModuleID), this);
@@ -181,14 +179,20 @@ void frmMain::load() {
 }
 
 void frmMain::fitRibbon() {
-    // Wide enough for the whole ribbon, as far as the screen allows.
-    int wanted = width();
-    for (QScrollArea* tab : CommandBars->findChildren<QScrollArea*>())
-        if (tab->widget()) wanted = std::max(wanted, tab->widget()->sizeHint().width() + 2 * tab->frameWidth() + 8);
-    if (QScreen* s = screen()) wanted = std::min(wanted, s->availableGeometry().width());
-    if (wanted > width()) {
-        resize(wanted, height());
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // The first size: wide enough for the whole ribbon and within the screen, centred.
+    // On a small screen the ribbon packs its groups tighter to fit the window.
+    if (fitted_) return;
+    fitted_ = true;
+    QSize wanted(std::max(width(), CommandBars->FullWidth()), height());
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        // The window frame is drawn outside the widget.
+        const QSize frame = frameGeometry().size() - size();
+        wanted = wanted.boundedTo(area.size() - frame);
+        resize(wanted);
+        move(area.center() - QRect(QPoint(), wanted + frame).center());
+    } else if (wanted != size()) {
+        resize(wanted);
     }
 }
 
@@ -199,8 +203,6 @@ void frmMain::PanelShown(corvane::HostedPanel* panel) {
     if (panel && panel->widget() != ucSummary) LastTabDisplayed = panel->Name();
     layoutPanels();
     RefreshRibbon();
-    // A panel's load can show more ribbon controls (the invoice command).
-    QTimer::singleShot(0, this, [this] { fitRibbon(); });
 }
 
 // ---------------------------------------------------------------- closing
@@ -250,18 +252,7 @@ bool frmMain::closeRequest() {
         if (!ValidChangedPanels(this)) return false;
         if (!engine->Save(this)) return false;
     }
-    if (ID > 0) {
-        const ModuleConstants& k = Context().constants;
-        corvane::DataLayer& dl = Context().Data();
-        corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM " + k.tableName + " WHERE UserID=? AND " + k.primaryKey + "=?", false,
-                            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
-        if (!rs->Eof()) {
-            rs->Fields("UserID") = corvane::Variant::Null();
-            rs->Update();
-        }
-        dl.Dispose(rs);
-    }
+    if (ID > 0) Context().ReleaseRecordMark(ID);
     Context().closed = true;
     frmErrores::Unload();
     engine->RemoveBCLFromCollection(this);
@@ -349,6 +340,7 @@ void frmMain::onControlUpdate(corvane::RibbonControl& c) {
         try {
             fn();
         } catch (const std::exception&) {
+            // On error, go on: the control keeps the state it showed; nothing is stored here.
         }
     };
     if (c.Id > 0 && !c.Parameter.isEmpty()) {

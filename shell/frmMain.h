@@ -85,6 +85,7 @@ private:
 
     QWidget* client_ = nullptr;
     bool loaded_ = false;
+    bool fitted_ = false;
     bool closeRunning_ = false;
     std::exception_ptr closeError_;
 };

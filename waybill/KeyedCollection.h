@@ -73,6 +73,16 @@ public:
         if (indexKey.isNumeric() && !indexKey.isEmpty()) return Item(static_cast<int>(indexKey.toLong()));
         return nullptr;
     }
+    // The item whose ID is id; nothing when none. A saved item keeps the key it was
+    // added under ("ID-1") while its ID becomes the stored row's, so the rows of a grid
+    // find their item by ID, never by "ID" & id.
+    Ptr ItemWithID(int32_t id) const {
+        if constexpr (requires(const T& t) { t.ID; }) {
+            for (const Entry& e : items_)
+                if (e.item && e.item->ID == id) return e.item;
+        }
+        return nullptr;
+    }
     bool Contains(const QString& key) const { return byKey_.contains(FoldedKey(key)); }
     // The key at a 1-based position, as stored (lower-case); empty when out of range.
     QString KeyAt(int position) const {

@@ -13,7 +13,7 @@ namespace {
 
 // What the rule checks already say in other words, by the rows they add (Seccion,
 // Atributo): a missing element they report as a count, and a total the schema finds out
-// of range because of the values it is computed from.
+// of range, or missing, because of the values or the unit it is computed from.
 struct Explained {
     const char* what;  // the element missing or out of place, or the total's attribute
     const char* seccion;
@@ -31,6 +31,10 @@ const Explained kTotals[] = {
     {"TotalDistRec", "Ubicaciones:Ubicacion", "Origen"},
     {"TotalDistRec", "Ubicaciones:Ubicacion", "Destino"},
     {"NumTotalMercancias", "Mercancias", ""},
+    {"PesoBrutoTotal", "Mercancias", "UnidadPeso"},
+    {"PesoBrutoTotal", "Mercancias:DetalleMercancia", "UnidadPesoMerc"},
+    {"PesoNetoTotal", "Mercancias", "UnidadPeso"},
+    {"PesoNetoTotal", "Mercancias:DetalleMercancia", "UnidadPesoMerc"},
     {"PesoNetoTotal", "Mercancias:DetalleMercancia", "PesoNeto"},
     {"PesoNetoTotal", "TransporteFerroviario:Carros", ""},
     {"PesoNetoTotal", "TransporteFerroviario:Carros", "ToneladasNetasCarro"},

@@ -1,8 +1,11 @@
 // cartaporte20:Mercancias: the totals, one Mercancia per goods line with its customs
 // documents, guides, quantities carried and (sea) weight detail, then the sections of
 // the transport modes in use.
+#include <QSet>
+
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
+#include "UnidadesPeso.h"
 
 namespace transport {
 
@@ -87,7 +90,8 @@ void writeGuias(ComplementWriter& w, const clsMercancia& m) {
     }
 }
 
-void writeCantidades(ComplementWriter& w, const clsMercancia& m, int modos) {
+// `ubicaciones`: the IDUbicacion of every location of the waybill, which a quantity must name.
+void writeCantidades(ComplementWriter& w, const clsMercancia& m, int modos, const QSet<QString>& ubicaciones) {
     const QString seccion = QStringLiteral("Mercancias:CantidadTransporta");
     for (const auto& c : *m.CantidadesTransporta()) {
         if (!(c->Cantidad > 0)) continue;
@@ -100,6 +104,13 @@ void writeCantidades(ComplementWriter& w, const clsMercancia& m, int modos) {
         if (destino.isEmpty())
             w.Rule("Se tiene que asignar una ubicación de tipo 'Destino' en cada traslado", seccion,
                    QStringLiteral("IDDestino"), m.Descripcion);
+        // Without any location the locations' own rules say what is missing.
+        if (!origen.isEmpty() && !ubicaciones.isEmpty() && !ubicaciones.contains(origen))
+            w.Rule("El origen de la cantidad transportada no es una ubicación de la carta porte", seccion,
+                   QStringLiteral("IDOrigen"), m.Descripcion, origen);
+        if (!destino.isEmpty() && !ubicaciones.isEmpty() && !ubicaciones.contains(destino))
+            w.Rule("El destino de la cantidad transportada no es una ubicación de la carta porte", seccion,
+                   QStringLiteral("IDDestino"), m.Descripcion, destino);
         if (modos > 1 && via == 0)
             w.Rule("Se tiene que asignar una vía de transporte cuando se combinan varias vías", seccion,
                    QStringLiteral("CvesTransporte"), m.Descripcion);
@@ -121,6 +132,11 @@ void writeDetalle(ComplementWriter& w, const clsMercancia& m) {
         {
             {[](const clsDetalleMercancia& x) { return x.UnidadPesoMerc.isEmpty(); },
              "Se tiene que asignar una unidad de peso", "UnidadPesoMerc"},
+            // The line's weights go into the totals through their unit.
+            {[](const clsDetalleMercancia& x) { return !KilogramosPorUnidad(x.UnidadPesoMerc); },
+             "La unidad de peso no es una unidad de masa de factor conocido: el peso de la mercancía no se puede "
+             "sumar a los pesos totales",
+             "UnidadPesoMerc", [](const clsDetalleMercancia& x) { return x.UnidadPesoMerc; }},
             {[](const clsDetalleMercancia& x) { return x.PesoBruto == 0; },
              "Se tiene que asignar un valor para el peso bruto de mínimo 0.001", "PesoBruto",
              [](const clsDetalleMercancia&) { return QStringLiteral("0"); }},
@@ -144,7 +160,7 @@ void writeDetalle(ComplementWriter& w, const clsMercancia& m) {
     w.EndEmpty();
 }
 
-void writeMercancia(ComplementWriter& w, const clsMercancia& m, int modos) {
+void writeMercancia(ComplementWriter& w, const clsMercancia& m, int modos, const QSet<QString>& ubicaciones) {
     const clsCartaPorte& doc = w.Doc;
     const bool internacional = doc.TranspInternac == QStringLiteral("Sí");
     checkLine(w, m);
@@ -181,7 +197,7 @@ void writeMercancia(ComplementWriter& w, const clsMercancia& m, int modos) {
 
     if (internacional) writePedimentos(w, m);
     writeGuias(w, m);
-    writeCantidades(w, m, modos);
+    writeCantidades(w, m, modos, ubicaciones);
     if (doc.TransporteMaritimo) writeDetalle(w, m);
     w.Close(QLatin1StringView("cartaporte20:Mercancia"));
 }
@@ -194,27 +210,39 @@ void WriteMercancias(ComplementWriter& w) {
     if (goods->Count() == 0)
         w.Rule("Debe de haber al menos una mercancia registrada en el documento", kMercancias, QString(), QString(),
                QStringLiteral("0"));
-    const double pesoBruto = goods->PesoBrutoTotal(doc.TransporteMaritimo);
-    if (pesoBruto == 0)
+    // The totals are summed in kilograms and written in the unit UnidadPeso names; a total
+    // that cannot be expressed in it is left out rather than written in another unit.
+    const std::optional<double> kilosBruto = goods->PesoBrutoTotal(doc.TransporteMaritimo);
+    if (kilosBruto && *kilosBruto == 0)
         w.Rule("El 'Peso bruto Total' no puede ser '0.00'. Se tiene que definir el Peso en kg para cada mercancia "
                "(Transporte Marítimo: 'PesoBruto', y para otros transporte 'PesoEnKg')",
                kMercancias, QStringLiteral("PesoBrutoTotal"), QString(), QStringLiteral("0"));
     if (goods->UnidadPeso.isEmpty())
         w.Rule("Se tiene que especificar la unidad de peso", kMercancias, QStringLiteral("UnidadPeso"), QString());
+    else if (!KilogramosPorUnidad(goods->UnidadPeso))
+        w.Rule("La unidad de peso no es una unidad de masa de factor conocido: los pesos totales no se pueden expresar "
+               "en ella",
+               kMercancias, QStringLiteral("UnidadPeso"), QString(), goods->UnidadPeso);
+    const std::optional<double> pesoBruto = goods->EnUnidadPeso(kilosBruto);
 
     w.Start(QLatin1StringView("cartaporte20:Mercancias"));
-    w.Num(QLatin1StringView("PesoBrutoTotal"), pesoBruto, "0.000");
+    if (pesoBruto) w.Num(QLatin1StringView("PesoBrutoTotal"), *pesoBruto, "0.000");
     w.Attr(QLatin1StringView("UnidadPeso"), goods->UnidadPeso);
-    if (doc.TransporteMaritimo || doc.TransporteFerroviario)
-        w.Num(QLatin1StringView("PesoNetoTotal"), goods->PesoNetoTotal(doc.TransporteMaritimo, doc.TransporteFerroviario),
-              "0.000");
+    if (doc.TransporteMaritimo || doc.TransporteFerroviario) {
+        const std::optional<double> pesoNeto =
+            goods->EnUnidadPeso(goods->PesoNetoTotal(doc.TransporteMaritimo, doc.TransporteFerroviario));
+        if (pesoNeto) w.Num(QLatin1StringView("PesoNetoTotal"), *pesoNeto, "0.000");
+    }
     w.Int(QLatin1StringView("NumTotalMercancias"), goods->NumTotalMercancias());
     w.Num(QLatin1StringView("CargoPorTasacion"), goods->CargoPorTasacion, "0.00");
     w.EndStart();
 
     const int modos = int(doc.Autotransporte) + int(doc.TransporteAereo) + int(doc.TransporteFerroviario) +
                       int(doc.TransporteMaritimo);
-    for (const auto& m : *goods) writeMercancia(w, *m, modos);
+    QSet<QString> ubicaciones;
+    for (const auto& u : *w.Doc.Ubicaciones())
+        if (!u->IDUbicacion.isEmpty()) ubicaciones.insert(u->IDUbicacion);
+    for (const auto& m : *goods) writeMercancia(w, *m, modos, ubicaciones);
 
     if (doc.Autotransporte) WriteAutotransporte(w);
     if (doc.TransporteMaritimo) WriteTransporteMaritimo(w);

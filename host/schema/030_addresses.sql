@@ -1,7 +1,8 @@
 -- Host addresses: the postal data of an address (orgAddressDetail), the owner's named
 -- link to it (orgAddress), the SAT postal catalogue the address editor completes Mexican
--- places from (engRefCountryAddress, shipped empty: a host that runs the modules loads
--- the SAT's), and the contact's country of citizenship.
+-- places from (engRefCountryAddress: a host that runs the modules loads the SAT's; the
+-- stand-in host its states, municipalities and localities, 195_master_data.sql), and the
+-- contact's country of citizenship.
 -- Postal codes and SAT codes are text, so "01000" keeps its leading zero.
 CREATE TABLE orgAddressDetail (
   AddressDetailID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,6 +1,8 @@
 #include "ClaveProdServSearch.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 #include "CorvaneLib.h"
 
@@ -10,11 +12,25 @@ using corvane::Variant;
 
 const QString kNoSeleccionable = QStringLiteral("[No seleccionable]");
 
-QString FoldSearchText(const QString& text) {
-    // The same letters as the host's column, and nothing more: ASCII capitals become
-    // small, the Spanish accented vowels and ñ lose their marks; anything else stays.
+namespace {
+
+// The letters the search folds, and what they become.
+const QString& foldFrom() {
     static const QString from = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
-    static const QString to = QStringLiteral("aeiouunaeiouun");
+    return from;
+}
+const QString kFoldTo = QStringLiteral("aeiouunaeiouun");
+
+// A word the word index holds as one token: letters and digits only.
+bool isToken(const QString& word) {
+    return std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+}  // namespace
+
+QString FoldSearchText(const QString& text) {
+    // ASCII capitals become small, the Spanish accented vowels and ñ lose their marks;
+    // anything else stays.
     QString out = text;
     for (QChar& c : out) {
         const ushort u = c.unicode();
@@ -22,16 +38,31 @@ QString FoldSearchText(const QString& text) {
             c = QChar(u + ('a' - 'A'));
             continue;
         }
-        const qsizetype i = from.indexOf(c);
-        if (i >= 0) c = to[i];
+        const qsizetype i = foldFrom().indexOf(c);
+        if (i >= 0) c = kFoldTo[i];
     }
     return out;
+}
+
+QString FoldSearchSql(const QString& expression) {
+    QString sql = expression;
+    for (qsizetype i = 0; i < foldFrom().size(); ++i)
+        sql = "replace(" + sql + ", '" + foldFrom()[i] + "', '" + kFoldTo[i] + "')";
+    return "lower(" + sql + ")";
 }
 
 QString ContainsPattern(const QString& word) {
     QString w = word;
     w.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
     return "%" + w + "%";
+}
+
+QString WordsMatch(const QString& text) {
+    QStringList terms;
+    for (const QString& word : text.trimmed().split(QLatin1Char(' ')))
+        if (!word.isEmpty() && isToken(word))
+            terms << "\"" + FoldSearchText(word) + "\"*";  // a word of letters and digits has no quote
+    return terms.join(QLatin1Char(' '));
 }
 
 ClaveProdServQuery BuildClaveProdServQuery(const QString& text, bool favourites, int32_t businessEntityId,
@@ -47,13 +78,29 @@ ClaveProdServQuery BuildClaveProdServQuery(const QString& text, bool favourites,
         q.params.push_back(Variant(businessEntityId));
         q.params.push_back(Variant(businessEntityId));
     }
+    // Words of letters and digits go to the word index together: each must begin a word
+    // of the key's texts. A word with any other character is looked for as it is typed,
+    // "%" and "_" included, anywhere in those texts (folded as the typed word is).
+    const QString match = WordsMatch(text);
+    if (!match.isEmpty()) {
+        q.sql += " AND ID IN (SELECT rowid FROM engRefClaveProdServPalabras WHERE engRefClaveProdServPalabras MATCH ?)";
+        q.params.push_back(Variant(match));
+    }
     // Split at each single space: two spaces in a row give an empty word, which every
     // entry contains.
     for (const QString& word : text.trimmed().split(QLatin1Char(' '))) {
-        q.sql += " AND Busqueda like ? ESCAPE '\\'";
+        if (word.isEmpty() || isToken(word)) continue;
+        q.sql += " AND " + SearchTextSql() + " like ? ESCAPE '\\'";
         q.params.push_back(Variant(ContainsPattern(FoldSearchText(word))));
     }
     return q;
+}
+
+QString SearchTextSql() {
+    static const QString sql = FoldSearchSql(
+        "IFNULL(ClaveCompleta, '') || ' ' || IFNULL(Descripcion, '') || ' ' || IFNULL(CAST(Clave AS TEXT), '') || ' ' || "
+        "IFNULL(PalabrasSimilares, '')");
+    return sql;
 }
 
 QString NivelMenosUnoSql() { return "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND Nivel = -1"; }
@@ -63,6 +110,34 @@ bool HasNoSeleccionable(const QString& descripcion) {
 }
 
 QString FormatClave(const Variant& clave) { return corvane::Format(clave, "00000000"); }
+
+QString DescripcionOrClave(const QString& descripcion, const QString& clave) {
+    return descripcion.trimmed().isEmpty() ? clave : descripcion;
+}
+
+QString ClaveProdServText(corvane::DataLayer& dl, const QString& clave) {
+    double key = 0;
+    if (!corvane::ParseNumber(clave.trimmed(), &key) || key != std::trunc(key) || std::fabs(key) > 2147483647.0)
+        return clave + " - ";
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT Descripcion FROM engRefClaveProdServ WHERE Clave=?", true, {Variant(int32_t(key))});
+    const QString text = rs->Eof() ? clave + " - " : clave + " - " + DescripcionOrClave(rs->Value("Descripcion").text(), clave);
+    dl.Dispose(rs);
+    return text;
+}
+
+QString OfferedClaveProdServ(corvane::DataLayer& dl, const QString& typed) {
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    const QString clave = typed.trimmed();
+    if (!eightDigits.match(clave).hasMatch()) return QString();
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        "SELECT Descripcion FROM engRefClaveProdServ WHERE Clave=? AND Nivel in(-1,4,5) AND CartaPorte<>0 AND "
+        "DeletedOn is null",
+        true, {Variant(clave.toInt())});
+    const bool offered = !rs->Eof() && !HasNoSeleccionable(rs->Value("Descripcion").text());
+    dl.Dispose(rs);
+    return offered ? clave : QString();
+}
 
 QList<ClaveProdServRow> ReadClaveProdServRows(corvane::DataLayer& dl, const ClaveProdServQuery& query, bool asStored) {
     QList<ClaveProdServRow> rows;

@@ -9,14 +9,23 @@
 
 namespace transport {
 
-// The search text of the catalogue, as the host keeps it for each entry (column
-// Busqueda): small letters, the accents of Spanish taken off and ñ as n. A typed word
-// goes through the same folding, so "CAMIÓN", "camion" and "Camión" find each other.
+// A typed word as the search compares it: small letters, the accents of Spanish taken
+// off and ñ as n, so "CAMIÓN", "camion" and "Camión" find each other.
 QString FoldSearchText(const QString& text);
+// The same folding in SQL, over an expression of a row's text.
+QString FoldSearchSql(const QString& expression);
+// The text a key is searched in, folded, as an SQL expression over its row: its complete
+// key, description, key and similar words joined by blanks.
+QString SearchTextSql();
 
 // A typed word as a LIKE pattern that finds the word itself anywhere: "%", "_" and the
 // escape character match only themselves (the statement says ESCAPE '\').
 QString ContainsPattern(const QString& word);
+
+// The query of the word index (engRefClaveProdServPalabras) for the words of a search
+// text that are letters and digits only: each one, folded, as the beginning of a word
+// ("tubo" finds "tubos"), all of them required. Empty when the text has none.
+QString WordsMatch(const QString& text);
 
 struct ClaveProdServQuery {
     QString sql;
@@ -24,10 +33,12 @@ struct ClaveProdServQuery {
 };
 
 // The statement for a search text of two characters or more (after trimming): entries
-// usable in a Carta Porte, of levels -1, 4 and 5, not deleted, that contain every word
-// (split at each single space; an empty word matches everything); with favourites, only
-// the entries that are, or whose parent is, a favourite of the company. dbEngine 1 is
-// the Access form of the start of the statement. Every word is bound.
+// usable in a Carta Porte, of levels -1, 4 and 5, not deleted, that hold every word
+// (split at each single space; an empty word matches everything): a word of letters and
+// digits through the word index, any other word as typed anywhere in the search text;
+// with favourites, only the entries that are, or whose parent is, a favourite of the
+// company. dbEngine 1 is the Access form of the start of the statement. Every word is
+// bound.
 ClaveProdServQuery BuildClaveProdServQuery(const QString& text, bool favourites, int32_t businessEntityId,
                                            int dbEngine);
 
@@ -57,5 +68,18 @@ QList<ClaveProdServRow> ReadClaveProdServRows(corvane::DataLayer& dl, const Clav
 
 // "00000000" of a key.
 QString FormatClave(const corvane::Variant& clave);
+
+// A key's description where the browser shows one: the key itself when the catalogue
+// holds no description for it.
+QString DescripcionOrClave(const QString& descripcion, const QString& clave);
+
+// A product key as the goods dialog shows it: "key - description" (the key again when
+// the catalogue has no description), or "key - " when the catalogue lacks the key.
+QString ClaveProdServText(corvane::DataLayer& dl, const QString& clave);
+
+// The key that a text typed by hand names among those the browser lets a user choose
+// (usable in a Carta Porte, of levels -1, 4 and 5, not deleted, not marked "[No
+// seleccionable]"): eight digits, as typed; empty when the text is no such key.
+QString OfferedClaveProdServ(corvane::DataLayer& dl, const QString& typed);
 
 }  // namespace transport

@@ -40,6 +40,12 @@ QString lookupText(const char* column, int32_t id) {
 }
 int32_t parentOf(int32_t id) { return lookupValue("ParentID", id).toLong(); }
 
+// "key - description" of an entry, the key in eight digits when asked.
+QString keyText(int32_t id, bool padded) {
+    const QString clave = padded ? FormatClave(lookupValue("Clave", id)) : lookupText("Clave", id);
+    return clave + " - " + DescripcionOrClave(lookupText("Descripcion", id), clave);
+}
+
 // Images of the tree by number: 1 the root, 2 to 5 the levels 1 to 4, 6 the keys; made
 // once, since a long list asks for one per row.
 QIcon image(const QStyle* style, int n) {
@@ -163,7 +169,7 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
         QList<QTreeWidgetItem*> items;
         items.reserve(rows.size());
         for (const ClaveProdServRow& r : rows) {
-            auto* item = new QTreeWidgetItem({r.Clave, r.Descripcion, r.Estimulo});
+            auto* item = new QTreeWidgetItem({r.Clave, DescripcionOrClave(r.Descripcion, r.Clave), r.Estimulo});
             item->setData(0, kId, r.ID);
             if (r.Nivel == 4 || r.Nivel == 5) item->setIcon(0, image(style(), r.Nivel + 1));
             if (r.NoSeleccionable) {
@@ -192,6 +198,7 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
         if (lv->topLevelItemCount() == 0) add(ReadClaveProdServRows(Data(), {NivelMenosUnoSql(), {}}, true));
         if (lv->topLevelItemCount() > 0) lv->setCurrentItem(lv->topLevelItem(0));
     } catch (const std::exception&) {
+        // On error, go on: the search only lists keys; the list keeps what it found.
     }
 }
 
@@ -214,12 +221,10 @@ void frmClavesProductosSAT::BuildTree(QTreeWidgetItem* row) {
     tv->clear();
     corvane::GuardedRun("Error", [&] {
         const int32_t level = lookupValue("Nivel", n).toLong();
-        const auto keyText = [](int32_t id) { return lookupText("Clave", id) + " - " + lookupText("Descripcion", id); };
         if (level == -1) {
             QTreeWidgetItem* root = addNode(nullptr, 0, "Claves Productos SAT", 1, false);
             // Keyed by the entry itself, so that a double click chooses this key.
-            addNode(root, n, FormatClave(lookupValue("Clave", n)) + " - " + lookupText("Descripcion", n), 6,
-                    HasNoSeleccionable(lookupText("Descripcion", n)));
+            addNode(root, n, keyText(n, true), 6, HasNoSeleccionable(lookupText("Descripcion", n)));
             root->setExpanded(true);
             return;
         }
@@ -230,15 +235,15 @@ void frmClavesProductosSAT::BuildTree(QTreeWidgetItem* row) {
         const int32_t grupo = parentOf(segmento);
         QTreeWidgetItem* node = addNode(nullptr, 0, "Claves Productos SAT", 1, false);
         node = addNode(node, grupo, lookupText("Descripcion", grupo), 2, false);
-        node = addNode(node, segmento,
-                       FormatClave(lookupValue("Clave", segmento)) + " - " + lookupText("Descripcion", segmento), 3, false);
-        node = addNode(node, familia, keyText(familia), 4, false);
+        node = addNode(node, segmento, keyText(segmento, true), 3, false);
+        node = addNode(node, familia, keyText(familia, false), 4, false);
         const QString claseDescripcion = lookupText("Descripcion", clase);
+        const QString claseClave = lookupText("Clave", clase);
         node = addNode(node, clase,
-                       lookupText("Clave", clase) + " - " + QString(claseDescripcion).remove(kNoSeleccionable), 5,
-                       HasNoSeleccionable(claseDescripcion));
+                       claseClave + " - " + DescripcionOrClave(QString(claseDescripcion).remove(kNoSeleccionable), claseClave),
+                       5, HasNoSeleccionable(claseDescripcion));
         if (level == 5) {
-            addNode(node, n, keyText(n), 6, HasNoSeleccionable(lookupText("Descripcion", n)));
+            addNode(node, n, keyText(n, false), 6, HasNoSeleccionable(lookupText("Descripcion", n)));
             return;
         }
         corvane::DataLayer& dl = Data();
@@ -246,7 +251,7 @@ void frmClavesProductosSAT::BuildTree(QTreeWidgetItem* row) {
             "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND ParentID=?", true, {Variant(clase)});
         while (!rs->Eof()) {
             const int32_t id = rs->Value("ID").toLong();
-            addNode(node, id, keyText(id), 6, HasNoSeleccionable(lookupText("Descripcion", id)));
+            addNode(node, id, keyText(id, false), 6, HasNoSeleccionable(lookupText("Descripcion", id)));
             rs->MoveNext();
         }
         dl.Dispose(rs);
@@ -283,7 +288,13 @@ void frmClavesProductosSAT::ChooseTreeNode() {
         const int32_t m = node->data(0, kId).toInt();
         const int32_t level = lookupValue("Nivel", m).toLong();
         if (level != -1 && level < 4) return;
-        Clave = FormatClave(lookupValue("Clave", m)) + " - " + lookupText("Descripcion", m);
+        // A class that holds keys for a Carta Porte without being one itself.
+        if (lookupValue("CartaPorte", m).toLong() == 0) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("Esta clave no está habilitada para usarse en un XML"),
+                                   corvane::vb::Information, QString::fromUtf8("Validación"));
+            return;
+        }
+        Clave = keyText(m, true);
         Cancelled = false;
         hide();
     });

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "BoxService.h"
+#include "ClaveProdServSearch.h"
 #include "ComboFillers.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
@@ -52,8 +53,8 @@ void frmMercancia::CantidadChanged() {
     if (q == 0) q = 1;  // the box keeps its text
     work_->Cantidad = q;
     // Without a unit weight there is nothing to scale: the weight stays as it is.
-    if (UnitWeight().isEmpty()) return;
-    txtPesoEnKg->setText(numberText(q * numberOf(UnitWeight())));
+    if (!hasUnitWeight_) return;
+    txtPesoEnKg->setText(numberText(weightOf(q)));
 }
 
 void frmMercancia::UnidadChosen() {
@@ -73,7 +74,7 @@ void frmMercancia::UnidadChosen() {
                 work_->Cantidad = 1;
             }
         }
-        setUnitWeight(numberText(factor * w));
+        setUnitWeight(factor * w, 1);
         txtPesoEnKg->setText(numberText(factor * work_->Cantidad * w));
     });
 }
@@ -82,7 +83,7 @@ void frmMercancia::PesoLostFocus() {
     if (!work_) return;
     const double weight = numberOf(txtPesoEnKg->text());
     if (weight == 0) {
-        setUnitWeight(QString());
+        clearUnitWeight();
         return;
     }
     if (numberOf(txtCantidad->text()) == 0) {
@@ -91,7 +92,11 @@ void frmMercancia::PesoLostFocus() {
         setCantidadText("1");
         txtPesoEnKg->setText(typed);
     }
-    setUnitWeight(numberText(weight / numberOf(txtCantidad->text())));
+    const double quantity = numberOf(txtCantidad->text());
+    // A weight the dialog itself worked out from the unit weight is no new weight: the
+    // exact unit weight stays (its shown text has lost digits).
+    if (hasUnitWeight_ && txtPesoEnKg->text() == numberText(weightOf(quantity))) return;
+    setUnitWeight(weight, quantity);
 }
 
 // ---------------------------------------------------------------- host products
@@ -123,12 +128,7 @@ void frmMercancia::FindProduct() {
             const QString prodServ = text("ClaveProdServ");
             txtBienesTransp->setProperty("Tag", prodServ);
             if (!prodServ.isEmpty()) {
-                double key = 0;
-                const QString d = corvane::ParseNumber(prodServ, &key) && std::abs(key) <= 2147483647.0
-                                      ? Engine()->Dlookup("Descripcion", "engRefClaveProdServ", "Clave=?",
-                                                          {Variant(int32_t(key))}).text()
-                                      : QString();
-                txtBienesTransp->setText(prodServ + " - " + d);
+                txtBienesTransp->setText(ClaveProdServText(Data(), prodServ));
                 txtBienesTransp->home(false);
             }
             const QString unidad = text("ClaveUnidad");
@@ -138,7 +138,7 @@ void frmMercancia::FindProduct() {
                                         Engine()->Dlookup("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(unidad)}).text());
             const double weight = number("ProductWeight");
             txtPesoEnKg->setText(numberText(numberOf(txtCantidad->text()) * weight));
-            setUnitWeight(numberText(weight));
+            setUnitWeight(weight, 1);
             txtValorMercancia->setText(numberText(number("PriceList")));
             if (number("CurrencyID") > 0)
                 Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(int32_t(number("CurrencyID"))));
@@ -181,6 +181,30 @@ void frmMercancia::ChooseClaveProdServ() {
         if (!browser.Cancelled) takePickedKey(txtBienesTransp, browser.Clave);
     }
     ShowHideControls();
+}
+
+bool frmMercancia::TakeTypedClaveProdServ(bool tell) {
+    const QString text = txtBienesTransp->text().trimmed();
+    const QString typed = text.section('-', 0, 0).trimmed();
+    if (typed == keyOf(txtBienesTransp)) return true;
+    if (text.isEmpty()) {
+        txtBienesTransp->setProperty("Tag", QString());
+        return true;
+    }
+    const QString clave = OfferedClaveProdServ(Data(), typed);
+    if (clave.isEmpty()) {
+        if (tell) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("La clave «%1» no es una clave de producto o servicio del SAT que "
+                                                     "pueda usarse en la Carta Porte. Escriba una clave de 8 dígitos del "
+                                                     "catálogo o búsquela con el botón junto al campo.")
+                                       .arg(typed),
+                                   corvane::vb::Information, QString::fromUtf8("Validación"));
+            txtBienesTransp->setFocus();
+        }
+        return false;
+    }
+    setKey(txtBienesTransp, clave, ClaveProdServText(Data(), clave));
+    return true;
 }
 
 void frmMercancia::ChooseClaveUnidad() {

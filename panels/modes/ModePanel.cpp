@@ -71,9 +71,6 @@ ModePanel::ModePanel(const QString& name, int tag, QWidget* parent) : Panel(name
 std::shared_ptr<clsMercancias> ModePanel::goods() const {
     auto* w = dynamic_cast<frmMain*>(Frm);
     if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    // A window opened on another panel has not read its document yet: the general
-    // panel, which owns it, reads it now.
-    if (!w->ucGeneral->DataLoaded()) w->ucGeneral->LoadData();
     if (!w->ucGeneral->CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     return w->ucGeneral->CartaPorte->Mercancias();
 }
@@ -103,14 +100,17 @@ bool ModePanel::SaveData() {
     try {
         for (corvane::UnboundGrid* g : grids()) g->Refresh();
     } catch (const std::exception&) {
+        // On error, go on: a grid that fails reports its own failures under its name.
     }
     try {
         RefreshData();
     } catch (const std::exception&) {
+        // On error, go on: RefreshData shows its own box.
     }
     try {
         takeSnapshot();
     } catch (const std::exception&) {
+        // On error, go on: the snapshot stays as it was, so the panel still counts as changed.
     }
     return true;
 }
@@ -197,13 +197,26 @@ QLineEdit* ModePanel::addText(const QString& name, int left, int top, int width,
     if (mandatory) e->setProperty("DataMember", "Mandatory");
     SetBackColor(e, mandatory ? MandatoryColor : kModeWhite);
     place(e, left, top, width, 315);
+    nameAfterLabel(e);
     return e;
+}
+
+void ModePanel::nameAfterLabel(QWidget* box) {
+    // The caption standing on the box's row, nearest to its left, names the field in
+    // the messages about its value.
+    QLabel* nearest = nullptr;
+    for (QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->y() == box->y() + Px(30) && l->x() < box->x() && (!nearest || l->x() > nearest->x())) nearest = l;
+    if (!nearest) return;
+    nearest->setBuddy(box);
+    box->setAccessibleName(nearest->text());
 }
 
 QLineEdit* ModePanel::addKey(const QString& name, int left, int top, int width, const QString& tip, bool mandatory,
                              const QString& buttonName, int buttonLeft) {
     QLineEdit* e = addText(name, left, top, width, tip, mandatory);
     e->setReadOnly(true);
+    e->setProperty(corvane::kKeyBoxProperty, true);
     keys_ << e;
     addButton(buttonName, buttonLeft, top, "Abrir");
     return e;
@@ -253,6 +266,7 @@ void ModePanel::layoutPanel() {
         try {
             t->resize(Px(w + 100), t->height());
         } catch (const std::exception&) {
+            // On error, go on: this title strip keeps its width.
         }
     }
     update();
@@ -306,9 +320,20 @@ void ModePanel::pickKey(QLineEdit* box, const QString& group, const QString& cus
 
 QString ModePanel::tagOf(const QWidget* box) { return box->property("Tag").toString(); }
 
-double ModePanel::numberOf(const QLineEdit* box) { return Engine()->getValue(Variant(box->text())).toDouble(); }
+namespace {
+// The field a box stands for, as its caption names it.
+QString fieldOf(const QLineEdit* box) {
+    return box->accessibleName().isEmpty() ? box->property("DataField").toString() : box->accessibleName();
+}
+}  // namespace
 
-int32_t ModePanel::wholeOf(const QLineEdit* box) { return Engine()->getValue(Variant(box->text())).toLong(); }
+double ModePanel::numberOf(const QLineEdit* box) {
+    return corvane::NumberForField(Engine()->getValue(Variant(box->text())), fieldOf(box));
+}
+
+int32_t ModePanel::wholeOf(const QLineEdit* box) {
+    return corvane::WholeForField(Engine()->getValue(Variant(box->text())), fieldOf(box));
+}
 
 int32_t ModePanel::itemData(const QComboBox* combo) {
     if (!combo || combo->currentIndex() < 0) return 0;

@@ -88,6 +88,8 @@ protected:
     QComboBox* addCombo(const QString& name, int left, int top, int width, const QString& tip, bool editable = false,
                         bool mandatory = false);
     QToolButton* addButton(const QString& name, int left, int top, const QString& tip, int width = 315);
+    // Names a box after the caption on its row (its buddy), for the messages about its value.
+    void nameAfterLabel(QWidget* box);
     // The status label on the first title bar.
     void addStatusLabel();
 

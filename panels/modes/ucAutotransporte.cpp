@@ -8,6 +8,7 @@
 
 #include "BoxService.h"
 #include "ComboFillers.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "clsMercancias.h"
@@ -74,6 +75,7 @@ ucAutotransporte::ucAutotransporte(QWidget* parent) : ModePanel("ucAutotransport
                               QString::fromUtf8("Requerido. Para registrar el año del autotransporte que es utilizado para "
                                                 "transportar los bienes y/o mercancías."),
                               true);
+    corvane::SetYearInput(txtAnioModeloVM);
 
     for (int i = 1; i <= 2; ++i) {
         const int top = i == 1 ? 1920 : 2640;

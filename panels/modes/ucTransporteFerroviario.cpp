@@ -213,12 +213,10 @@ std::shared_ptr<clsCarro> ucTransporteFerroviario::CurrentCarro() {
     jgdCarros->Refresh();
     if (row < 0) return nullptr;
     if (row >= 1) jgdCarros->SetRow(row);
-    int32_t id = row >= 1 && row <= cars.Count() ? Engine()->getValue(jgdCarros->CellValue(row, 1)).toLong() : 0;
-    if (id == 0 && row >= 1 && row <= cars.Count()) id = cars.KeyAt(row).mid(2).toInt();
-    if (id == 0) return cars.Add("IDNew");
-    auto car = cars.Item("ID" + QString::number(id));
-    if (!car) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return car;
+    // Row r is the r-th car, stored or not: a saved car keeps the key it was added under,
+    // so neither "ID" & its ID nor its key's number is sure to find it.
+    if (row >= 1 && row <= cars.Count()) return cars.Item(row);
+    return cars.Add("IDNew");
 }
 
 void ucTransporteFerroviario::jgdCarros_Contenedores() {

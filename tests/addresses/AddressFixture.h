@@ -12,10 +12,25 @@
 #include <gtest/gtest.h>
 
 #include "BoxService.h"
+#include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 
 namespace addresses_test {
+
+// The entries of a list, in order.
+inline QStringList Entries(const QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+    return l;
+}
+
+// Chooses an entry of a list by its text, as a click on it does.
+inline void Choose(transport::EditorCombo* c, const QString& text) {
+    const int i = c->findText(text, Qt::MatchExactly);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+}
 
 class AddressDb : public ::testing::Test {
 protected:

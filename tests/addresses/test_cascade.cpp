@@ -9,6 +9,8 @@
 using namespace corvane;
 using namespace transport;
 using addresses_test::AddressDb;
+using addresses_test::Choose;
+using addresses_test::Entries;
 
 namespace {
 
@@ -27,16 +29,6 @@ protected:
         auto a = uc->Domicilios->Item("ID7");
         a->Dirty = false;
         return a;
-    }
-    static QStringList Entries(const QComboBox* c) {
-        QStringList l;
-        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
-        return l;
-    }
-    static void Choose(EditorCombo* c, const QString& text) {
-        const int i = c->findText(text, Qt::MatchExactly);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
     }
     static void Leave(QWidget* w) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);

@@ -180,13 +180,13 @@ TEST(GoodsTotals, WeightsLinesAndHazardousCount) {
     withContainers->CarroContenedores()->Add(QStringLiteral("IDNew"))->PesoNetoMercancia = 500;
     carros->Add(QStringLiteral("IDNew"))->SetToneladasNetasCarro(3.5);
 
-    EXPECT_DOUBLE_EQ(goods.PesoBrutoTotal(false), 66);   // the lines' own weights
-    EXPECT_DOUBLE_EQ(goods.PesoBrutoTotal(true), 74);    // the details' gross weights
-    EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(false, false), 0);
-    EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(true, true), 59);  // sea wins over rail
+    EXPECT_EQ(goods.PesoBrutoTotal(false), 66);   // the lines' own weights
+    EXPECT_EQ(goods.PesoBrutoTotal(true), 74);    // the details' gross weights
+    EXPECT_EQ(goods.PesoNetoTotal(false, false), 0);
+    EXPECT_EQ(goods.PesoNetoTotal(true, true), 59);  // sea wins over rail
     // The cars in kilograms, the unit of the gross total: 2,000 kg in containers and
     // 3.5 t typed for the car without any.
-    EXPECT_DOUBLE_EQ(goods.PesoNetoTotal(false, true), 5500);
+    EXPECT_EQ(goods.PesoNetoTotal(false, true), 5500);
     EXPECT_EQ(goods.NumTotalMercancias(), 5);
     EXPECT_EQ(goods.CountMaterialPeligroso(), 1);
 

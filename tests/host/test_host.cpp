@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "HostDatabase.h"
 #include "HostEngine.h"
+#include "HostRecordForm.h"
 #include "HostWindow.h"
+#include "ModuleMain.h"
 #include "ObjectRegistry.h"
+#include "QtSpanish.h"
 #include "TestDatabase.h"
 
 using namespace corvane;
@@ -54,11 +63,12 @@ TEST(Host, SchemaIsAppliedOnceAndDefaultsRoundTrip) {
     EXPECT_GE(modules, 2);
     EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engModule").toLong(), modules);
 
-    EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL"), Variant(""));
-    engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
-    engine.saveDefaultvalue("CFDI_DLL", Variant("CFDI3"));
-    EXPECT_EQ(engine.GetDefaultvalue("CFDI_DLL").toString(), "CFDI3");
-    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong(), 1);
+    EXPECT_EQ(engine.GetDefaultvalue("CFDIAnexo20"), Variant(""));
+    const int32_t defaults = engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong();
+    engine.saveDefaultvalue("CFDIAnexo20", Variant("3.3"));
+    engine.saveDefaultvalue("CFDIAnexo20", Variant("4.0"));
+    EXPECT_EQ(engine.GetDefaultvalue("CFDIAnexo20").toString(), "4.0");
+    EXPECT_EQ(engine.dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engDefaultValue").toLong(), defaults + 1);
 }
 
 TEST(Host, LookupRules) {
@@ -97,4 +107,67 @@ TEST(Host, MandatoryExtraFieldsOfAStoredRecord) {
     dl.ExecuteNonQuery("UPDATE engModuleParameter SET Value='docTransportExt; DROP TABLE x' WHERE ModuleID=1 AND "
                        "ParameterKey='TableExtraFields'");
     EXPECT_FALSE(engine.ExtraFieldsMandatoryOK(1, 7));
+}
+
+// Every module's list names its record's key column "ID", not TransportID and the like.
+TEST(Host, TheListsNameTheKeyColumnInSpanish) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("listas.sqlite"));
+    HostWindow window(engine);
+    auto* modules = window.findChild<QListWidget*>();
+    ASSERT_TRUE(modules);
+    ASSERT_GE(modules->count(), 4);
+    for (int i = 0; i < modules->count(); ++i) {
+        modules->setCurrentRow(i);
+        window.RefreshList();
+        QStringList headers;
+        for (int c = 0; c < window.RecordList()->columnCount(); ++c)
+            headers << window.RecordList()->horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(modules->item(i)->text().toStdString() + ": " + headers.join(", ").toStdString());
+        ASSERT_FALSE(headers.isEmpty());
+        EXPECT_EQ(headers.first(), "ID");
+        for (const char* key : {"TransportID", "BusinessEntityID", "UbicacionID", "VehicleID"})
+            EXPECT_FALSE(headers.contains(key));
+    }
+}
+
+// Qt's own dialogs and buttons speak Spanish once the host installs Qt's translations.
+TEST(Host, QtsOwnButtonsAreSpanish) {
+    test::EnsureApplication();
+    QTranslator* spanish = InstallQtSpanish(*QCoreApplication::instance());
+    ASSERT_TRUE(spanish) << "qt6-translations-l10n is missing";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                             QDialogButtonBox::No);
+    const auto text = [&](QDialogButtonBox::StandardButton b) { return buttons.button(b)->text().remove('&'); };
+    EXPECT_EQ(text(QDialogButtonBox::Ok), "Aceptar");
+    EXPECT_EQ(text(QDialogButtonBox::Cancel), "Cancelar");
+    EXPECT_EQ(text(QDialogButtonBox::Yes), QString::fromUtf8("Sí"));
+    QCoreApplication::removeTranslator(spanish);
+    delete spanish;
+}
+
+// The vehicle window's model year takes a year of four digits only.
+TEST(Host, TheVehicleModelYearTakesOnlyAFourDigitYear) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("vehiculos.sqlite"));
+    auto vehicles = ObjectRegistry::CreateAs<ModuleMain>("Vehicle.clsMain");
+    ASSERT_TRUE(vehicles);
+    vehicles->SetCorvaneLib(&engine);
+    vehicles->OpenForm(0);
+    HostRecordForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmVehiculo" && w->isVisible()) form = qobject_cast<HostRecordForm*>(w);
+    ASSERT_TRUE(form);
+    auto* year = qobject_cast<QLineEdit*>(form->Editor("AutotransporteAnioModeloVM"));
+    ASSERT_TRUE(year);
+    for (const auto& [typed, kept] : {std::pair{"2019", "2019"}, std::pair{"20x9", "209"}, std::pair{"19999", "1999"},
+                                      std::pair{"x", ""}}) {
+        year->clear();
+        QTest::keyClicks(year, typed);
+        EXPECT_EQ(year->text(), kept) << typed;
+    }
+    delete form;
 }

@@ -111,7 +111,7 @@ inline Cfdi SeaCfdi() {
 
 class CfdiTest : public ::testing::Test {
 protected:
-    CfdiTest() : engine(dir.filePath("cfdi.sqlite")) {}
+    CfdiTest() : engine(dir.filePath("cfdi.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {}
 
     void SetUp() override {
         corvane::test::EnsureApplication();
@@ -120,6 +120,8 @@ protected:
         transport::Module().allIDs.clear();
         exec("DELETE FROM engRefCountry WHERE CountryID <> 412");
         exec("INSERT INTO engRefCountry (CountryID, CountryName, ISO3, ISO2) VALUES (200, 'Estados Unidos', 'USA', 'US')");
+        // A transfer module of the fixture's own instead of the host's.
+        exec("DELETE FROM docDocumentMainParameter");
         exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
         QDir(dir.path()).mkpath("emitidos/Procesado");
         setFolder(dir.filePath("emitidos"));

@@ -105,8 +105,8 @@ protected:
         corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<FakeStamping>(); });
         engine.LoadModule(1);
         engine.saveDefaultvalue("CFDI_DLL", corvane::Variant("CFDI3"));
-        // The host's document module makes transfer documents (type 44) for customers.
-        exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        // The host's document module (3) makes transfer documents (type 44) for customers:
+        // the host's set-up says so.
     }
     ~RunTest() override {
         frmImportExcelStatus::Unload();

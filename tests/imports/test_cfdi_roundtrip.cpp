@@ -33,9 +33,7 @@ void compare(const XmlNode& from, const XmlNode& to, const QString& path, QStrin
     const QString element = from.baseName();
     for (const auto& a : from.attributes()) {
         if (a.name.startsWith("xmlns") || computed(element, a.baseName())) continue;
-        const corvane::Variant written = to.getAttribute(to.nodeName().section(':', 0, 0) == to.nodeName()
-                                                             ? a.baseName()
-                                                             : a.baseName());
+        const corvane::Variant written = to.getAttribute(a.baseName());
         if (written.isNull()) out << path + "@" + a.baseName() + " missing (was " + a.value + ")";
         else if (!sameValue(a.value, written.text()))
             out << path + "@" + a.baseName() + ": " + a.value + " -> " + written.text();
@@ -88,3 +86,21 @@ TEST_F(CfdiRoundTrip, RoadComplement) {
 }
 
 TEST_F(CfdiRoundTrip, SeaComplement) { roundTrip(cfditest::SeaCfdi()); }
+
+// A figure whose RFC is that of a location's entity is bound to that entity, which has no
+// address like the figure's: the address the file gave the figure is still written back.
+TEST_F(CfdiRoundTrip, AFigureOfALocationsEntityKeepsItsAddress) {
+    Cfdi c;
+    c.figuras = R"(
+      <cartaporte20:FiguraTransporte>
+        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="VAAM130719H60" NumLicencia="a234567890" NombreFigura="Juan Pérez López">
+          <cartaporte20:Domicilio Calle="Insurgentes" Colonia="Centro" Municipio="Cuauhtémoc" Estado="CMX" Pais="MEX" CodigoPostal="06000"/>
+        </cartaporte20:TiposFigura>
+        <cartaporte20:TiposFigura TipoFigura="02" RFCFigura="EKU9003173C9" NombreFigura="Origen del Bajío SA">
+          <cartaporte20:PartesTransporte ParteTransporte="PT01"/>
+          <cartaporte20:Domicilio Calle="Reforma" NumeroExterior="5" Colonia="0002" Municipio="039" Estado="JAL" Pais="MEX" CodigoPostal="44100"/>
+        </cartaporte20:TiposFigura>
+      </cartaporte20:FiguraTransporte>)";
+    c.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"));  // road: no weight detail
+    roundTrip(c);
+}

@@ -74,7 +74,47 @@ TEST_F(RunTest, AnIdThatComesBackEndsTheRunInItsBox) {
     choose(workbook({Waybill("7", "a"), Waybill("8", "b"), Waybill("7", "c")}));
     ImportarExcel(nullptr, 0);
     EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("Hoja 'Plantilla', fila 6: ")) << corvane::Boxes::Last().text.toStdString();
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+}
+
+// A waybill with a cell that does not read is listed as not imported, with the cell
+// named; it is neither bound to the master data nor generated, and the others are.
+TEST_F(RunTest, AWaybillWithAnUnreadableCellIsListedAndNeverGenerated) {
+    Row bad = Waybill("8", "Segundo");
+    bad["Ubicaciones|Ubicacion Origen|Hora Salida"] = "8:3O";
+    choose(workbook({Waybill("7", "Primero"), bad, Waybill("9", "Tercero")}));
+    ImportarExcel(nullptr, 0);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const QString reason = "Hoja 'Plantilla', fila 5, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen): el "
+                           "texto '8:3O' no es una hora.";
+    EXPECT_EQ(rowTexts(s->List(), 2).value(1), "No importado");
+    EXPECT_EQ(rowTexts(s->List(), 4), QStringList({"Primero", reason, "Tercero"}));
+    EXPECT_EQ(s->List()->topLevelItem(1)->icon(0).cacheKey(), s->Image(3).cacheKey());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM cEstrava WHERE UbicacionNombre='Planta 8'").toLong(), 0);
+    // Its errors are the reason.
+    s->List()->setCurrentItem(s->List()->topLevelItem(1));
+    s->cmdMostrarErrores->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, reason + "\n\nEsta carta porte no se generará ni se timbrará.");
+    s->cmdGenerarDocumentos->click();
+    EXPECT_EQ(count("docTransport"), 2);
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("2 documentos creados")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains("Documento ID8: " + reason));
+}
+
+TEST_F(RunTest, ModeOneShowsWhyTheFirstWaybillWasNotImported) {
+    Row bad = Waybill("7", "Primero");
+    bad["Mercancias|Mercancia|PesoEnKg"] = "12,5";
+    choose(workbook({bad}));
+    auto* w = window();
+    const auto before = w->ucGeneral->CartaPorte;
+    ImportarExcel(w, 1);
+    EXPECT_EQ(w->ucGeneral->CartaPorte, before);
+    EXPECT_EQ(titles(), QStringList({"Validación"}));
+    EXPECT_TRUE(corvane::Boxes::Last().text.endsWith("el texto '12,5' no es un número.")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(count("cEstrava"), 0);
 }
 
 TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
@@ -205,6 +245,52 @@ TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
     // Stamping sees the stored documents, never the failed one.
     EXPECT_EQ(Stamped(), QStringList({QString("44:%1,%2").arg(docs->Item(1)->DocumentID).arg(docs->Item(3)->DocumentID)}));
     EXPECT_EQ(transport::MustRefreshListFlag(), -1);
+}
+
+// A waybill whose binding to the host's data failed is listed with the reason and is
+// neither generated nor stamped; the others are.
+TEST_F(RunTest, AWaybillThatCouldNotBeBoundIsListedAndNeverGenerated) {
+    exec("CREATE TRIGGER rechaza BEFORE INSERT ON orgVehicle WHEN NEW.VehicleName = 'Torton 5' "
+         "BEGIN SELECT RAISE(ABORT, 'vehículo rechazado'); END");
+    choose(workbook({Waybill("5", "Sin vehículo"), Waybill("6", "Bueno")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    QTreeWidget* lv = s->List();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    EXPECT_EQ(lv->topLevelItem(0)->text(2), "Sin conciliar");
+    EXPECT_EQ(lv->topLevelItem(0)->icon(0).cacheKey(), s->Image(2).cacheKey());
+    EXPECT_TRUE(lv->topLevelItem(0)->toolTip(2).contains("vehículo rechazado"));
+    EXPECT_EQ(lv->topLevelItem(1)->text(2), QString::number(s->CartaPortes()->Item(2)->Errores()->Count()) + " Errores");
+
+    // Its errors button says first why it will not be generated.
+    lv->setCurrentItem(lv->topLevelItem(0));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (frmErrores::IsLoaded() && frmErrores::Instance()->isVisible()) frmErrores::Instance()->close();
+    });
+    closer.start(20);
+    corvane::Boxes::Reset();
+    s->cmdMostrarErrores->click();
+    closer.stop();
+    ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_EQ(corvane::Boxes::Shown().first().title, "Validación");
+    EXPECT_TRUE(corvane::Boxes::Shown().first().text.contains("vehículo rechazado"));
+
+    const auto docs = s->CartaPortes();
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("docDocument"), 1);
+    EXPECT_EQ(count("docTransport"), 1);
+    EXPECT_EQ(count("docDocument WHERE DocumentTypeID = 0"), 0);
+    EXPECT_EQ(docs->Item(1)->DocumentID, 0);
+    const corvane::ShownBox summary = corvane::Boxes::Last();
+    EXPECT_TRUE(summary.text.startsWith("1 documentos creados")) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("Documento ID5: No se pudo completar el transporte con los datos del sistema: "))
+        << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains("vehículo rechazado")) << summary.text.toStdString();
+    EXPECT_EQ(Stamped(), QStringList({QString("44:%1").arg(docs->Item(2)->DocumentID)}));
 }
 
 // With every waybill in error the documents are still made; stamping is not called empty.

@@ -49,7 +49,7 @@ public:
 
 class EstravaTest : public ::testing::Test {
 protected:
-    EstravaTest() : engine(dir.filePath("estrava.sqlite")) {
+    EstravaTest() : engine(dir.filePath("estrava.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         corvane::Boxes::Reset();
         estrava::EstravaContext().SetEngine(&engine);

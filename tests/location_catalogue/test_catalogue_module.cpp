@@ -2,7 +2,9 @@
 // its own state beside the waybill module's.
 #include <QFile>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include "Dispatcher.h"
 #include "EstravaFixture.h"
@@ -42,7 +44,9 @@ TEST(EstravaSetupRows, TheTwentyTwoRowsMatchTheGoldenFileByteForByte) {
     ASSERT_EQ(golden.size(), 22);
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 1; i <= 22; ++i) EXPECT_EQ(module.AffectDB(int16_t(i)), golden[i - 1]) << "row " << i;
-    for (int i : {0, 23, 100, 200, 201, -1, -32768, 32767})
+    // Row 23 puts Guardar into the group Acciones too.
+    EXPECT_TRUE(module.AffectDB(23).startsWith("Table=engRibbonMenu WHERE RibbonGroupID={Group1} AND ControlID={Control0}"));
+    for (int i : {0, 24, 100, 200, 201, -1, -32768, 32767})
         EXPECT_EQ(module.AffectDB(int16_t(i)), "") << i;
 }
 
@@ -52,15 +56,15 @@ TEST_F(EstravaTest, TheHostInstallsTheRowsAndTheWindowShowsItsRibbon) {
     EXPECT_EQ(count("engRibbonMenu m JOIN engRibbonGroup g ON g.RibbonGroupID=m.RibbonGroupID JOIN engRibbonTab t ON "
                     "t.RibbonTabID=g.RibbonTabID",
                     "t.ModuleID=2"),
-              5);
+              6);
     EXPECT_EQ(dl().Dlookup("Value", "engModuleParameter", "ModuleID=2 AND ParameterKey='PrimaryKey'").text(),
               "UbicacionID");
     estrava::frmMain* w = open();
     QStringList shown;
     for (const corvane::RibbonControl& c : w->CommandBars->Controls())
         if (c.Place == corvane::RibbonPlace::Ribbon) shown << c.Group + "/" + c.Caption;
-    EXPECT_EQ(shown, QStringList({"Acciones/&Guardar && Cerrar", "Acciones/Guardar && &Nuevo", "Acciones/&Suprimir",
-                                  "Mostrar/Resumen", "Mostrar/&General"}));
+    EXPECT_EQ(shown, QStringList({"Acciones/&Guardar", "Acciones/&Guardar && Cerrar", "Acciones/Guardar && &Nuevo",
+                                  "Acciones/&Suprimir", "Mostrar/Resumen", "Mostrar/&General"}));
     EXPECT_EQ(w->TableName, "cEstrava");
     EXPECT_EQ(w->QueryPrint, "vwQELUbicacionPrint");
     EXPECT_EQ(w->ModuleName, "Ubicación");
@@ -172,6 +176,46 @@ TEST_F(EstravaTest, ModalOpenFromOutsideReturnsTheSavedLocation) {
         EXPECT_EQ(module->NbrFormsOpened(), 0);
     }
     EXPECT_EQ(count("cEstrava"), 1);
+}
+
+// The location dialog hands the typed name over by name (the shared module interface)
+// and the user saves with the window's Guardar, which leaves the window open.
+TEST_F(EstravaTest, TheNameTypedInTheLocationDialogIsShownAndGuardarSavesIt) {
+    auto module = newModule(engine);
+    std::shared_ptr<corvane::ModuleMain> asHost = module;
+    asHost->SetProperty("UbicacionNombre", Variant("Bodega Norte"));
+    asHost->SetOpenFromExternalModule(true);
+    QString shownName;
+    bool stillOpen = false;
+    int32_t savedId = 0;
+    QTimer::singleShot(0, [&] {
+        estrava::frmMain* w = module->CurrentWindow();
+        ASSERT_TRUE(w);
+        shownName = w->ucGeneral->txtName->text();
+        w->ucGeneral->LoadBusinessEntities(5);
+        // The ribbon's own Guardar, as the user presses it.
+        QToolButton* guardar = nullptr;
+        for (QGroupBox* g : w->CommandBars->findChildren<QGroupBox*>())
+            if (g->title() == "Acciones")
+                for (QToolButton* b : g->findChildren<QToolButton*>())
+                    if (b->text().remove('&') == "Guardar") guardar = b;
+        engine.exitAnswer = 2;
+        if (!guardar) {
+            ADD_FAILURE() << "no Guardar in the ribbon";
+            w->close();
+            return;
+        }
+        guardar->click();
+        savedId = w->ID;
+        stillOpen = w->isVisible();
+        w->close();
+    });
+    asHost->OpenForm(0, Variant(), true);
+    EXPECT_EQ(shownName, "Bodega Norte");
+    EXPECT_TRUE(stillOpen);
+    ASSERT_GT(savedId, 0);
+    EXPECT_EQ(column("UbicacionNombre", savedId).text(), "Bodega Norte");
+    EXPECT_EQ(asHost->Property("UbicacionID").toLong(), savedId);
 }
 
 TEST_F(EstravaTest, OpenFormFindsTheOpenWindowOfTheSameRecordAndModule) {

@@ -30,6 +30,8 @@ protected:
         exec("DELETE FROM engRefCountry WHERE CountryID <> 412");
         exec("DELETE FROM engRefCombo WHERE cboGroupName = 'CartaPorte_ContenedorMaritimo'");
         exec("INSERT INTO engRefCountry (CountryID, CountryName, ISO3, ISO2) VALUES (200, 'Estados Unidos', 'USA', 'US')");
+        // Document modules of the fixture's own instead of the host's.
+        exec("DELETE FROM docDocumentMainParameter");
         exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44), (31, 1)");
         exec("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Autonomia, "
              "AutonomiaCode, Municipality, MunicipalityCode) VALUES (412, '76000', 'Querétaro', 'QUE', 'Centro', "

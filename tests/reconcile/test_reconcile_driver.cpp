@@ -30,11 +30,32 @@ TEST_F(ReconcileTest, DocumentTypeComesFromTheModulesMainParameters) {
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 }
 
+// A waybill that names nothing to bind gets its document fields and nothing else: its mode
+// objects hold values but no names, and each step stops before it reads or writes a host
+// row. Every row change counts, also one undone before the run ends.
 TEST_F(ReconcileTest, AnEmptyWaybillWritesNoHostRow) {
-    const auto before = rowCounts();
+    const int32_t truck = hostVehicle("Torton", 1, 1, "PlateNumber", {Variant("PLT1")});
     clsCartaPorte doc;
+    auto a = doc.Mercancias()->Autotransporte();
+    a->VehicleID = truck;
+    auto r = a->Remolques()->Add("ID1");
+    r->VehicleID = truck;
+    r->Placa = "REM001";
+    auto m = doc.Mercancias()->TransporteMaritimo();
+    m->VehicleID = 77;
+    m->LineaNaviera = "Naviera del Golfo";
+    m->Contenedores()->Add("IDNew")->MatriculaContenedor = "MSCU1234567";
+    const Variant changes = scalar("SELECT total_changes()");
     EXPECT_TRUE(doc.ReconstituirDatosFaltante());
-    EXPECT_EQ(rowCounts(), before);
+    EXPECT_EQ(scalar("SELECT total_changes()"), changes);
+    EXPECT_EQ(doc.Document()->DocumentTypeID, 44);
+    EXPECT_EQ(doc.Document()->DocRecipientID, 1);
+    EXPECT_EQ(a->VehicleID, truck);
+    EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, "");
+    EXPECT_EQ(r->VehicleID, truck);
+    EXPECT_EQ(m->VehicleID, 77);
+    EXPECT_EQ(m->LineaNavieraBusinessEntityID, 0);
+    EXPECT_EQ(m->Contenedores()->Item(1)->VehicleID, 0);
 }
 
 namespace {
@@ -150,10 +171,13 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
         {"figures", "CREATE TRIGGER f BEFORE INSERT ON orgEmployee BEGIN SELECT RAISE(ABORT, 'sin empleado'); END"},
         {"figure address", "CREATE TRIGGER f BEFORE INSERT ON orgAddress WHEN NEW.ContactID > 0 BEGIN "
                            "SELECT RAISE(ABORT, 'sin dirección'); END"},
+        {"figure address read back", "CREATE TRIGGER f BEFORE UPDATE ON orgAddressDetail BEGIN "
+                                     "SELECT RAISE(ABORT, 'dirección bloqueada'); END"},
     };
     for (const auto& c : cases) {
         corvane::test::TestDatabase fresh;
         transport::SetEngine(&fresh.engine());
+        fresh.dl().ExecuteNonQuery("DELETE FROM docDocumentMainParameter");
         fresh.dl().ExecuteNonQuery("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
         fresh.dl().ExecuteNonQuery(c.breakIt);
         QMap<QString, int> before;
@@ -162,7 +186,14 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
             before[t] = fresh.dl().ExecuteScalar(QString("SELECT COUNT(*) FROM ") + t).toLong();
 
         auto doc = fullWaybill();
+        // A quantity that names the origin by the identifier the import gave it.
+        doc->Ubicaciones()->Item(1)->IDUbicacion = "OR123456";
+        auto cantidad = doc->Mercancias()->Item(1)->CantidadesTransporta()->Add("IDNew");
+        cantidad->SetIDOrigen("OR123456");
+        const int outstanding = fresh.dl().OutstandingRecordsets();
         ASSERT_FALSE(doc->ReconstituirDatosFaltante()) << c.step;
+        // Every recordset went back to the data layer, also from the address procedures.
+        EXPECT_EQ(fresh.dl().OutstandingRecordsets(), outstanding) << c.step;
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(fresh.dl().ExecuteScalar("SELECT COUNT(*) FROM " + it.key()).toLong(), it.value())
                 << c.step << " " << it.key().toStdString();
@@ -170,6 +201,9 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
         EXPECT_EQ(doc->Document()->DocumentTypeID, 0) << c.step;
         EXPECT_EQ(doc->Ubicaciones()->Item(1)->BusinessEntityID, 0) << c.step;
         EXPECT_EQ(doc->Ubicaciones()->Item(1)->UbicacionID, 0) << c.step;
+        EXPECT_EQ(doc->Ubicaciones()->Item(1)->IDUbicacion, "OR123456") << c.step;
+        EXPECT_EQ(cantidad->OrigenUbicacionID, 0) << c.step;
+        EXPECT_EQ(cantidad->IDOrigen(), "OR123456") << c.step;
         EXPECT_EQ(doc->Ubicaciones()->Item(1)->Domicilio()->Pais, "") << c.step;
         EXPECT_EQ(doc->Mercancias()->Item(1)->DimensionUnidad, "") << c.step;
         EXPECT_EQ(doc->Mercancias()->Autotransporte()->VehicleID, 0) << c.step;
@@ -182,7 +216,9 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
         // One box: the reconciliation's, or the failing address procedure's own.
         ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << c.step;
         const auto box = corvane::Boxes::Last();
-        EXPECT_TRUE(box.title == "ReconstruirDatosFaltante" || box.title == "CrearDireccion") << c.step;
+        EXPECT_TRUE(box.title == "ReconstruirDatosFaltante" || box.title == "CrearDireccion" ||
+                    box.title == "SetDomicilio")
+            << c.step;
         EXPECT_EQ(box.style & corvane::vb::Information, corvane::vb::Information) << c.step;
         EXPECT_EQ(fresh.dl().TransactionDepth(), 0) << c.step;
     }

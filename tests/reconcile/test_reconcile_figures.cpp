@@ -91,6 +91,22 @@ TEST_F(ReconcileTest, AnOperatorIsFoundByRfcThenByName) {
     EXPECT_EQ(after["orgEmployee"], before["orgEmployee"] + 1);
 }
 
+// A contact's name is kept in parts joined by one blank: an operator whose name has a
+// doubled, leading or trailing blank, or a tab, finds the contact the first import made.
+TEST_F(ReconcileTest, AnOperatorImportedAgainIsTheSameContactWhateverItsBlanks) {
+    int32_t first = 0;
+    for (const char* name : {"Juan  Pérez López", "Juan Pérez López ", " Juan Pérez\tLópez", "Juan Pérez López"}) {
+        SCOPED_TRACE(name);
+        clsCartaPorte doc;
+        auto f = addFigura(doc, 1, "", QString::fromUtf8(name));
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        if (first == 0) first = f->ContactID;
+        EXPECT_EQ(f->ContactID, first);
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(count("orgContact"), 1);
+}
+
 TEST_F(ReconcileTest, AFoundOperatorTakesItsAddressOfThatName) {
     const int32_t contact = hostContact(db, "Ana", "Ruiz", "RUAA800101AB1", 412);
     const int32_t detail = hostAddress(0, contact, "Casa", "Calle Guardada");

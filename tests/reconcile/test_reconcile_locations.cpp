@@ -73,6 +73,45 @@ TEST_F(ReconcileTest, IDUbicacionIsTheKindAndTheCatalogueNumber) {
     EXPECT_EQ(u->IDUbicacion, "OR999999");
 }
 
+// The identifiers an import brought give way to the catalogue's, and the quantities carried
+// that named a location by the old one follow it, even where the old identifiers of two
+// locations are the new ones of each other. A quantity that names no location is left as
+// it is (the complement's checks report it).
+TEST_F(ReconcileTest, QuantitiesFollowTheirLocationsNewIdentifiers) {
+    clsCartaPorte doc;
+    auto origen = addUbicacion(doc, "Origen", "AAA010101AAA", "Remitente");
+    auto destino1 = addUbicacion(doc, "Destino", "", "Destinatario uno");
+    auto destino2 = addUbicacion(doc, "Destino", "", "Destinatario dos");
+    origen->IDUbicacion = "OR123456";
+    destino1->IDUbicacion = "DE000003";  // becomes DE000002
+    destino2->IDUbicacion = "DE000002";  // becomes DE000003
+    auto cantidades = doc.Mercancias()->Add("IDNew")->CantidadesTransporta();
+    auto quantity = [&](const char* origenId, const char* destinoId) {
+        auto c = cantidades->Add("IDNew");
+        c->Cantidad = 1;
+        c->SetIDOrigen(origenId);
+        c->SetIDDestino(destinoId);
+        return c;
+    };
+    auto q1 = quantity("OR123456", "DE000003");
+    auto q2 = quantity("OR123456", "DE000002");
+    auto q3 = quantity("OR999999", "DE000009");
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    ASSERT_EQ(origen->IDUbicacion, "OR000001");
+    ASSERT_EQ(destino1->IDUbicacion, "DE000002");
+    ASSERT_EQ(destino2->IDUbicacion, "DE000003");
+    EXPECT_EQ(q1->IDOrigen(), "OR000001");
+    EXPECT_EQ(q1->OrigenUbicacionID, origen->UbicacionID);
+    EXPECT_EQ(q1->IDDestino(), "DE000002");
+    EXPECT_EQ(q1->DestinoUbicacionID, destino1->UbicacionID);
+    EXPECT_EQ(q2->IDOrigen(), "OR000001");
+    EXPECT_EQ(q2->IDDestino(), "DE000003");
+    EXPECT_EQ(q2->DestinoUbicacionID, destino2->UbicacionID);
+    EXPECT_EQ(q3->IDOrigen(), "OR999999");
+    EXPECT_EQ(q3->OrigenUbicacionID, 0);
+    EXPECT_EQ(q3->IDDestino(), "DE000009");
+}
+
 TEST_F(ReconcileTest, AnEntityFoundByRfcHasItsNamedAddressRefreshed) {
     const int32_t be = hostEntity("Cliente", "CLI010101AAA", "Bodega", "Calle Vieja");
     const int32_t detail = scalar("SELECT AddressDetailID FROM orgAddress WHERE BusinessEntityID=?", {Variant(be)}).toLong();

@@ -90,34 +90,67 @@ TEST_F(ReconcileTest, PremiumFillsOnlyWhereItIsZero) {
     }
 }
 
-// A known identifier is taken without a lookup by name, but only as a road vehicle: a
-// vessel's identifier neither completes the waybill nor turns the vessel into a truck.
-TEST_F(ReconcileTest, AKnownVehicleIdIsReadOnlyWithinItsWay) {
+// A preset identifier is taken without a lookup by name only when it names a host vehicle
+// of the road way: one of a vessel, of a trailer, without way columns or not there at all
+// is unknown, so the truck is found by its name within the road way or made, and the other
+// vehicle's row is never touched.
+TEST_F(ReconcileTest, APresetVehicleIdCountsOnlyWithinTheRoadWay) {
     const int32_t truck = hostVehicle("Otro nombre", 1, 1, "PlateNumber", {Variant("PLT1")});
+    const int32_t byName = hostVehicle("Torton", 1, 1, "PlateNumber", {Variant("TOR1")});
     const int32_t vessel = hostVehicle("Buque", 2, 1, "PlateNumber", {Variant("BUQ1")});
-    const std::tuple<int32_t, const char*, int, int> cases[] = {
-        {truck, "PLT1", 1, 1},
-        {vessel, "", 2, 1},
-        {999, "", 0, 0},
+    const int32_t trailer = hostVehicle("Caja", 1, 2, "PlateNumber", {Variant("CAJ1")});
+    exec("INSERT INTO orgVehicle (VehicleName, PlateNumber) VALUES ('Sin vía', 'SVI1')");
+    const int32_t noWay = lastId();
+    struct Case {
+        const char* what;
+        int32_t preset;
+        const char* name;
+        int32_t expected;  // 0: a new road vehicle
+        const char* plate;
     };
-    for (const auto& [id, plate, via, subVia] : cases) {
+    const Case cases[] = {
+        {"a road vehicle", truck, "Torton", truck, "PLT1"},
+        {"a vessel", vessel, "Torton", byName, "TOR1"},
+        {"a trailer", trailer, "Torton", byName, "TOR1"},
+        {"no way", noWay, "Torton", byName, "TOR1"},
+        {"no such vehicle", 999, "Torton", byName, "TOR1"},
+        {"a vessel, and no truck of the name", vessel, "Rabón", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         clsCartaPorte doc;
         auto a = doc.Mercancias()->Autotransporte();
-        a->NombreVehiculo = "Torton";
-        a->VehicleID = id;
+        a->NombreVehiculo = QString::fromUtf8(c.name);
+        a->VehicleID = c.preset;
         a->PermSCT = "TPAF01";
-        const auto before = rowCounts();
+        const int vehiclesBefore = count("orgVehicle");
         ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-        EXPECT_EQ(a->VehicleID, id);
-        EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, plate) << id;
-        EXPECT_EQ(rowCounts(), before) << id;
-        if (via != 0) {
-            EXPECT_EQ(column(db, "ViaTransporteID", id).toLong(), via) << id;
-            EXPECT_EQ(column(db, "SubViaTransporteID", id).toLong(), subVia) << id;
+        EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, c.plate);
+        if (c.expected != 0) {
+            EXPECT_EQ(a->VehicleID, c.expected);
+            EXPECT_EQ(count("orgVehicle"), vehiclesBefore);
+        } else {
+            EXPECT_EQ(count("orgVehicle"), vehiclesBefore + 1);
+            EXPECT_EQ(column(db, "VehicleName", a->VehicleID).text(), "Rabón");
+            EXPECT_EQ(column(db, "ViaTransporteID", a->VehicleID).toLong(), 1);
+            EXPECT_EQ(column(db, "SubViaTransporteID", a->VehicleID).toLong(), 1);
         }
+        EXPECT_EQ(column(db, "AutotransportePermSCT", a->VehicleID).text(), "TPAF01");
     }
-    EXPECT_EQ(column(db, "AutotransportePermSCT", truck).text(), "TPAF01");
-    EXPECT_TRUE(column(db, "AutotransportePermSCT", vessel).isNull());
+    // The other vehicles keep their way and take nothing of the waybill.
+    for (int32_t other : {vessel, trailer, noWay})
+        EXPECT_TRUE(column(db, "AutotransportePermSCT", other).isNull()) << other;
+    EXPECT_EQ(column(db, "ViaTransporteID", vessel).toLong(), 2);
+    EXPECT_EQ(column(db, "SubViaTransporteID", trailer).toLong(), 2);
+    EXPECT_TRUE(column(db, "ViaTransporteID", noWay).isNull());
+
+    // A trailer preset with the vessel's identifier is found by its name among the trailers.
+    clsCartaPorte doc;
+    auto r = doc.Mercancias()->Autotransporte()->Remolques()->Add("ID1");
+    r->Nombre = "Caja";
+    r->VehicleID = vessel;
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(r->VehicleID, trailer);
 }
 
 TEST_F(ReconcileTest, TrailersKnownAndNew) {

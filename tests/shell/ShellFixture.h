@@ -77,7 +77,7 @@ public:
 
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest() : engine(dir.filePath("shell.sqlite")) {
+    ShellTest() : engine(dir.filePath("shell.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         corvane::Boxes::Reset();
         transport::SetEngine(&engine);

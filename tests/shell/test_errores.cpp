@@ -55,7 +55,8 @@ TEST_F(DiagnosticsList, ListsEveryEntryWithTheImageOfItsKind) {
         const char* descripcion;
     };
     for (const Row& r : {Row{1, "Encabezado", "Debe de haber por lo menos una vía de transporte."},
-                         Row{2, "Ubicaciones:Ubicacion", "RFC no válido"}, Row{7, "Mercancias", "Otro"}}) {
+                         Row{2, "Ubicaciones:Ubicacion", "RFC no válido"}, Row{7, "Mercancias", "Otro"},
+                         Row{3, "Esquema", "El elemento no es válido según el esquema del SAT"}}) {
         auto e = doc->Errores->Add("IDNew");
         e->TipoID = r.tipo;
         e->Seccion = r.seccion;
@@ -74,11 +75,11 @@ TEST_F(DiagnosticsList, ListsEveryEntryWithTheImageOfItsKind) {
     QStringList headers;
     for (int c = 0; c < 5; ++c) headers << lv->headerItem()->text(c);
     EXPECT_EQ(headers, QStringList({"Sección", "Elemento", "Atributo", "Valor", "Descripción"}));
-    ASSERT_EQ(lv->topLevelItemCount(), 3);
+    ASSERT_EQ(lv->topLevelItemCount(), 4);
     EXPECT_EQ(lv->topLevelItem(0)->text(0), "Encabezado");
     EXPECT_EQ(lv->topLevelItem(0)->text(4), "Debe de haber por lo menos una vía de transporte.");
     EXPECT_EQ(lv->topLevelItem(1)->text(1), "Elem");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const int tipo = lv->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         const QIcon expected = f->Image(tipo);
         EXPECT_EQ(lv->topLevelItem(i)->icon(0).cacheKey(), expected.cacheKey()) << i;
@@ -87,10 +88,12 @@ TEST_F(DiagnosticsList, ListsEveryEntryWithTheImageOfItsKind) {
     EXPECT_FALSE(f->Image(2).isNull());
     EXPECT_NE(f->Image(1).cacheKey(), f->Image(2).cacheKey());
     EXPECT_TRUE(lv->topLevelItem(2)->icon(0).isNull());  // a kind without an image
+    // A check against the SAT's schema is an error, and shows as one.
+    EXPECT_EQ(lv->topLevelItem(3)->icon(0).cacheKey(), f->Image(1).cacheKey());
 
     // A new list on the document shows on ReloadList.
     doc->Errores = std::make_shared<clsErrores>();
-    EXPECT_EQ(lv->topLevelItemCount(), 3);
+    EXPECT_EQ(lv->topLevelItemCount(), 4);
     f->ReloadList();
     EXPECT_EQ(lv->topLevelItemCount(), 0);
     transport::frmErrores::Unload();

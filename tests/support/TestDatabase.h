@@ -14,7 +14,9 @@ namespace corvane::test {
 
 class TestDatabase {
 public:
-    TestDatabase();
+    // A test brings the catalogue rows it needs: the host's places and product keys
+    // (tens of thousands of rows) are left out unless it asks for them.
+    explicit TestDatabase(HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::LeaveOut);
     HostEngine& engine() { return *engine_; }
     DataLayer& dl() { return *engine_->dataLayer(); }
     QString path() const { return path_; }

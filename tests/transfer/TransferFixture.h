@@ -73,8 +73,8 @@ protected:
         corvane::ObjectRegistry::Register("Transport.clsMain", [] { return std::make_shared<FakeModule>("Transport"); });
         corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<FakeStamping>(); });
         own = db.engine().OwnedBusinessEntityID();
-        // The transfer module: the host's document module as the one for type 44.
-        exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        // The transfer module: the host's document module (3), as the host's set-up makes
+        // it the one for type 44.
     }
     void TearDown() override { transport::SetEngine(nullptr); }
 

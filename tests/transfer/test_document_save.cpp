@@ -134,6 +134,7 @@ TEST_F(DocumentSave, LinesInOrderWithTheirOwnIdentifiersAndTheScaledDiscount) {
         item->UnitPrice = 10;
         item->TaxPerc = 0.16;
         item->DiscountPerc = 0.2;
+        item->ApplyGlobalDiscount = n != names[1];  // the second line keeps out of the document's discount
     }
     d->DocumentItems->Item(2)->Fecha = Variant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     ASSERT_TRUE(d->Save());
@@ -150,9 +151,48 @@ TEST_F(DocumentSave, LinesInOrderWithTheirOwnIdentifiersAndTheScaledDiscount) {
     }
     db.dl().Dispose(rs);
     EXPECT_EQ(n, 3);
-    // The host's recalculation: 3 × (20 − 18 %) plus VAT.
-    EXPECT_NEAR(column("docDocument", "Total", d->DocumentID).toDouble(), 3 * 16.4 * 1.16, 1e-9);
+    // The host's recalculation: 20 − 18 % on each line, less the document's 10 % on the two
+    // lines that take it, plus VAT.
+    EXPECT_NEAR(column("docDocument", "Total", d->DocumentID).toDouble(), (16.4 * 0.9 * 2 + 16.4) * 1.16, 1e-9);
     EXPECT_EQ(column("docDocument", "DateDocument", d->DocumentID).text(), "2024-03-04 10:20:30");
+}
+
+// The document's totals as the host recalculates them: the global discount counts on the
+// lines that apply it, after their own discount; VAT and retention on what remains.
+TEST_F(DocumentSave, TheTotalsTakeTheGlobalDiscountOnTheLinesThatApplyIt) {
+    struct Case {
+        const char* what;
+        double global, line;
+        bool apply;
+        double retentionPerc;
+        double discount, tax, retention, total;
+    };
+    const Case cases[] = {
+        {"1 x 100, 16 % VAT, 10 % global", 0.1, 0, true, 0, 10, 14.4, 0, 104.4},
+        {"a line kept out of it", 0.1, 0, false, 0, 0, 16, 0, 116},
+        {"no global discount", 0, 0, true, 0, 0, 16, 0, 116},
+        {"after the line's own (written 18 %)", 0.1, 0.2, true, 0, 26.2, 11.808, 0, 85.608},
+        {"4 % retained of what remains", 0.1, 0, true, 0.04, 10, 14.4, 3.6, 100.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = newDocument();
+        d->DiscountGlobalPerc = c.global;
+        auto item = d->DocumentItems->Add(QString("IDNew"));
+        item->Description = "Flete";
+        item->Quantity = 1;
+        item->UnitPrice = 100;
+        item->TaxPerc = 0.16;
+        item->RetentionPerc = c.retentionPerc;
+        item->DiscountPerc = c.line;
+        item->ApplyGlobalDiscount = c.apply;
+        ASSERT_TRUE(d->Save());
+        EXPECT_NEAR(column("docDocument", "SubTotal", d->DocumentID).toDouble(), 100, 1e-9);
+        EXPECT_NEAR(column("docDocument", "Discount", d->DocumentID).toDouble(), c.discount, 1e-9);
+        EXPECT_NEAR(column("docDocument", "TaxTotal", d->DocumentID).toDouble(), c.tax, 1e-9);
+        EXPECT_NEAR(column("docDocument", "RetentionTotal", d->DocumentID).toDouble(), c.retention, 1e-9);
+        EXPECT_NEAR(column("docDocument", "Total", d->DocumentID).toDouble(), c.total, 1e-9);
+    }
 }
 
 TEST_F(DocumentSave, TwoSavesWriteTwoDocuments) {

@@ -11,7 +11,6 @@ class HostDocuments : public TransferTest {
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        exec("DELETE FROM docDocumentMainParameter");
         corvane::ObjectRegistry::Register("Document.clsMain", [] { return std::make_shared<corvane::DocumentMain>(); });
     }
     void TearDown() override {
@@ -22,8 +21,9 @@ protected:
 };
 
 TEST_F(HostDocuments, TheDocumentModuleIsTheTransferModule) {
+    // From the host's set-up, before the module is ever opened; opening it adds nothing.
     const int32_t module = scalar("SELECT ModuleID FROM engModule WHERE DLL='Document'").toLong();
-    EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 1), 0);
+    EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 1), module);
     ASSERT_NE(db.engine().LoadModule(module), nullptr);
     EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 1), module);
     EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 0), 0);
@@ -32,6 +32,7 @@ TEST_F(HostDocuments, TheDocumentModuleIsTheTransferModule) {
 }
 
 TEST_F(HostDocuments, SeveralModulesAreChosenAmong) {
+    exec("DELETE FROM docDocumentMainParameter");
     exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (1, 44, 1), (3, 44, 1)");
     QStringList offered;
     SetModuleChooser([&](const QList<int32_t>& ids, const QStringList& names) {

@@ -240,7 +240,20 @@ TEST_F(XmlTest, GoodsRules) {
              line(d, 2)->CantidadesTransporta()->Add("IDNew");
          },
          {Rule("Se tiene que asignar una ubicación de tipo 'Origen' en cada traslado", cant, "IDOrigen", G1),
+          Rule("El destino de la cantidad transportada no es una ubicación de la carta porte", cant, "IDDestino", G1,
+               "DE12"),
           Pat("DE[0-9]{6}", cant, "IDDestino", G1, "DE12")}},
+        {"quantities naming locations the waybill does not have", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto c = line(d, 1)->CantidadesTransporta()->Item(1);
+             c->OrigenUbicacionID = 0;  // the identifier an import brought
+             c->SetIDOrigen("OR123456");
+             line(d, 2)->CantidadesTransporta()->Item(1)->DestinoUbicacionID = 9;
+         },
+         {Rule("El origen de la cantidad transportada no es una ubicación de la carta porte", cant, "IDOrigen", G1,
+               "OR123456"),
+          Rule("El destino de la cantidad transportada no es una ubicación de la carta porte", cant, "IDDestino", G2,
+               "DE000009")}},
         {"combined ways without a way per quantity", Mode::RoadRail,
          [](clsCartaPorte& d) {
              for (int i : {1, 2}) line(d, i)->CantidadesTransporta()->Item(1)->CvesTransporte = 0;

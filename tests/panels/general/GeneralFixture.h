@@ -40,7 +40,7 @@ public:
 
 class GeneralTest : public ::testing::Test {
 protected:
-    GeneralTest() : engine(dir.filePath("general.sqlite")) {
+    GeneralTest() : engine(dir.filePath("general.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         QStandardPaths::setTestModeEnabled(true);
         // The user's data folder of this test process alone (tests run side by side).
@@ -93,11 +93,12 @@ protected:
         sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, DocumentType FROM docDocument");
     }
 
+    // Opens the window as the host's list opens a record: a stored waybill on the panel
+    // of its default tab (0, the summary), a new one on the general panel.
     transport::frmMain* open(int32_t id = 0) {
         auto* w = new transport::frmMain;
         w->ID = id;
         w->ModuleID = 1;
-        w->DefaultTab = 1;  // a stored waybill opens on the general panel
         w->show();
         flush();
         return w;

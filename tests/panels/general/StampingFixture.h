@@ -103,7 +103,8 @@ protected:
         customer = lastId();
         sql("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Otra Empresa', 412)");
         otherCompany = lastId();
-        // Two document modules: transfers to customers, and invoices.
+        // Two document modules, instead of the host's own: transfers, and invoices.
+        sql("DELETE FROM docDocumentMainParameter");
         sql("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Traslados', 'Document', 1)");
         transferModule = lastId();
         sql("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Facturas', 'Document', 1)");

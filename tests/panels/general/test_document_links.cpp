@@ -88,7 +88,7 @@ TEST_F(DocumentLinksTest, AUserOutsideTheAdministratorsSeesTheModulesOfTheGroup)
     sql("INSERT INTO engSecurityModule (ModuleID, GroupID, BusinessEntityID, AllowAdd) VALUES (?, 2, 1, -1), "
         "(?, 2, 1, -1), (?, 2, 2, -1)",
         {Variant(third), Variant(invoiceModule), Variant(third)});
-    corvane::HostEngine seller(dir.filePath("general.sqlite"), 2);
+    corvane::HostEngine seller(dir.filePath("general.sqlite"), 2, corvane::HostDatabase::LargeCatalogues::LeaveOut);
     transport::SetEngine(&seller);
     QStringList offered;
     OnDialog<frmModules>([&](frmModules* d) {

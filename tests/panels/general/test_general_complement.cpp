@@ -1,5 +1,6 @@
 // The error count, the diagnostics list and the XML preview of the general panel.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -73,12 +74,19 @@ TEST_F(GeneralTest, ThePreviewIsTheUsersOwnFileOpenedOnce) {
 TEST_F(GeneralTest, APreviewThatCannotBeWrittenIsNeverOpened) {
     transport::frmMain* w = open();
     const QString path = ucGeneral::PreviewPath();
-    QFile::remove(path);
-    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should go
+    // A file stands where the preview's folder should be: there is no old preview to
+    // delete, and the new one cannot be written.
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     corvane::Boxes::Reset();
     corvane::Boxes::ScriptAnswer(corvane::vb::No);
     w->ucGeneral->VisualizarXML();
+    // The failure is the write's own (the deletion of an old file names the file).
     EXPECT_EQ(corvane::Boxes::Last().title, "VisualizarXML");
+    EXPECT_EQ(corvane::Boxes::Last().text, "Path/File access error");
     EXPECT_TRUE(engine.opened.isEmpty());
-    QDir(path).removeRecursively();
+    QFile::remove(folder);
 }

@@ -191,12 +191,93 @@ TEST_F(KeyBrowser, TypingSearchesOnceOnTheSeventhTickAfterTheLastKey) {
     EXPECT_FALSE(b->Timer->isActive());
 }
 
-TEST_F(KeyBrowser, TheSearchTextIsFoldedAsTheCatalogueKeepsIt) {
+TEST_F(KeyBrowser, TheRowsTextIsFoldedAsTheTypedWordIs) {
     const QString text = QString::fromUtf8("ÁÉÍÓÚÜÑ áéíóúüñ ABC xyz àöç 123");
-    sql("INSERT INTO engRefClaveProdServ (ID, Clave, Descripcion, ClaveCompleta) VALUES (99, 5, ?, 'AB')", {Variant(text)});
-    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Busqueda FROM engRefClaveProdServ WHERE ID=99").text(),
-              transport::FoldSearchText("AB " + text + " 5"));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + transport::FoldSearchSql("?"), {Variant(text)}).text(),
+              transport::FoldSearchText(text));
     EXPECT_EQ(transport::FoldSearchText(text), QString::fromUtf8("aeiouun aeiouun abc xyz àöç 123"));
+}
+
+TEST_F(KeyBrowser, TheWordIndexFindsTheBeginningsOfWordsAndFollowsTheCatalogue) {
+    frmClavesProductosSAT* b = browse();
+    sql("UPDATE engRefClaveProdServ SET PalabrasSimilares='canes mascotas' WHERE ID=6");
+    sql("UPDATE engRefClaveProdServ SET Descripcion='Vinagre de manzana' WHERE ID=12");
+    sql("DELETE FROM engRefClaveProdServ WHERE ID=10");
+    struct Case {
+        const char* text;
+        QStringList claves;
+    };
+    const Case cases[] = {
+        {"perro", {"10101501", "10101502"}},  // the beginning of a word
+        {"erros", {"00000001"}},              // the middle of one is not
+        {"MASCOTA", {"10101502"}},            // similar words are searched
+        {"vinagre", {"50001000"}},            // a changed description
+        {"aceite", {"00000001"}},             // and not the one it had
+        {"espuma", {"00000001"}},             // a deleted key
+        {"101015", {"10101501", "10101502"}}, // a key by its first digits
+        {"0%", {"24112701"}},                 // "%" is itself, not "0" and anything
+        {"n_", {"31181702"}},                 // and so is "_"
+        {"vivos n_", {"00000001"}},           // every word, as typed or as a beginning
+    };
+    for (const Case& c : cases) EXPECT_EQ(search(b, QString::fromUtf8(c.text)), c.claves) << c.text;
+}
+
+// The catalogue the host ships: every Carta Porte key without its description.
+class ShippedKeys : public ::testing::Test {
+protected:
+    ShippedKeys() : db(corvane::HostDatabase::LargeCatalogues::Load) {
+        corvane::test::EnsureApplication();
+        corvane::Boxes::Reset();
+        transport::SetEngine(&db.engine());
+    }
+    ~ShippedKeys() override { transport::SetEngine(nullptr); }
+    corvane::test::TestDatabase db;
+};
+
+TEST_F(ShippedKeys, TheBrowserFindsAKeyByItsCodeShowsItsPathAndReturnsIt) {
+    frmClavesProductosSAT b;
+    b.Clave = "31161500";
+    b.show();
+    // A description the catalogue lacks shows the key.
+    ASSERT_EQ(listed(b.lv), QStringList{"31161500"});
+    EXPECT_EQ(b.lv->topLevelItem(0)->text(1), "31161500");
+    b.SearchClaves("311615");
+    const QStringList found = listed(b.lv);
+    EXPECT_EQ(found.size(), 34);
+    EXPECT_EQ(found.mid(0, 2), QStringList({"31161500", "31161501"}));
+    EXPECT_EQ(listed(b.lv, 1), found);
+    b.SearchClaves("tornillo");  // no descriptions: nothing but the key outside the tree
+    EXPECT_EQ(listed(b.lv), QStringList{"01010101"});
+
+    b.SearchClaves("31161501");
+    ASSERT_EQ(listed(b.lv), QStringList{"31161501"});
+    b.BuildTree(b.lv->topLevelItem(0));
+    EXPECT_EQ(tree(b.tv), QStringList({"Claves Productos SAT", "  Productos", "    31000000 - 31000000",
+                                       "      31160000 - 31160000", "        31161500 - 31161500",
+                                       "          31161501 - 31161501"}));
+    b.cmdOK->click();
+    EXPECT_FALSE(b.Cancelled);
+    EXPECT_EQ(b.Clave, "31161501 - 31161501");
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+TEST_F(ShippedKeys, AClassTheSatDoesNotListIsShownButNotChosen) {
+    frmClavesProductosSAT b;
+    b.Clave = "50211502";
+    b.show();
+    ASSERT_EQ(listed(b.lv), QStringList{"50211502"});
+    b.BuildTree(b.lv->topLevelItem(0));
+    QTreeWidgetItem* clase = b.tv->topLevelItem(0)->child(0)->child(0)->child(0)->child(0);
+    ASSERT_TRUE(clase);
+    EXPECT_EQ(clase->text(0), "50211500 - 50211500");
+    b.tv->setCurrentItem(clase);
+    b.ChooseTreeNode();
+    EXPECT_TRUE(b.Cancelled);
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("Esta clave no está habilitada para usarse en un XML"));
+    b.tv->setCurrentItem(clase->child(0));
+    b.ChooseTreeNode();
+    EXPECT_FALSE(b.Cancelled);
+    EXPECT_EQ(b.Clave, "50211502 - 50211502");
 }
 
 class UnitPicker : public GoodsDialogTest {

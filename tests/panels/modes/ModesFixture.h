@@ -37,7 +37,7 @@ using corvane::Variant;
 
 class ModesTest : public ::testing::Test {
 protected:
-    ModesTest() : engine(dir.filePath("modes.sqlite")) {
+    ModesTest() : engine(dir.filePath("modes.sqlite"), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut) {
         corvane::test::EnsureApplication();
         QStandardPaths::setTestModeEnabled(true);
         corvane::Boxes::Reset();

@@ -20,6 +20,9 @@ TEST_F(ModesTest, TheShipperDataFollowTheChosenEntity) {
         const char* taxId;
         const char* residence;
     };
+    // A country row numbered 0, as some hosts keep one: an entity without a country (Null)
+    // has no residence, and must not take that row's as if its country were 0.
+    sql("INSERT INTO engRefCountry (CountryID, CountryName, ISO3) VALUES (0, 'Sin país', 'ZZZ')");
     const Case cases[] = {
         {4, "", "Pacific Export Inc", "123456789", "USA"},  // no summary row: no RFC
         {2, "NPA010203AB1", "Naviera del Pacífico SA de CV", "", "MEX"},
@@ -211,7 +214,7 @@ TEST_F(ModesTest, TheContainersDialogOfABlockedDocumentIsLocked) {
     bool locked = false;
     f->ShowContenedores = [&](frmContenedoresFerroviario& d) {
         d.show();
-        locked = !d.jgdItems->isEnabled();
+        locked = !d.jgdItems->AllowEdit() && !d.jgdItems->AllowAddNew() && !d.jgdItems->AllowDelete();
         d.hide();
     };
     f->jgdCarros->SetRow(2);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "Dispatcher.h"
 #include "ModesFixture.h"
 #include "PanelHelpers.h"
 
@@ -56,6 +57,36 @@ TEST_F(ModesTest, TrailerSlotsFollowTheirSubTypeCode) {
                   .text(),
               "CTR002|CTR021|3");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+// "Guardar y nuevo" after a waybill with a code in every key box: no panel of the new
+// waybill keeps a code behind a box it emptied, and the new waybill has no trailer.
+TEST_F(ModesTest, SaveAndNewLeavesNoCodeBehindAnEmptiedKeyBox) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    const QList<transport::Panel*> panels = {w->ucGeneral, road(w), sea(w), air(w), rail(w)};
+    transport::ExecuteCommand(w, "SaveAndNew");
+    ASSERT_EQ(w->ID, 0);
+    for (transport::Panel* p : panels) {
+        for (QLineEdit* box : p->findChildren<QLineEdit*>()) {
+            const QVariant tag = box->property("Tag");
+            if (!tag.isValid()) continue;  // a box without a code of its own
+            const QString code = tag.toString();
+            EXPECT_TRUE(code.isEmpty() || code == "0" || !box->text().isEmpty())
+                << p->objectName().toStdString() << "." << box->objectName().toStdString() << " keeps " << code.toStdString();
+        }
+    }
+    // The new waybill's truck, whose configuration takes a trailer: the choice writes the panel back.
+    choose(road(w)->cboVehicle, 1);
+    EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular, "T3S2");
+    EXPECT_EQ(trailers(goods(w)), QStringList());
+    ASSERT_TRUE(engine.Save(w));
+    ASSERT_NE(w->ID, id);
+    const Variant newId(w->ID);
+    EXPECT_TRUE(scalar("SELECT Remolque1SubTipoRem FROM docTransportAutotransporte WHERE TransportID=?", {newId}).isNull());
+    const QString xml = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {newId}).text();
+    EXPECT_TRUE(xml.contains("ConfigVehicular=\"T3S2\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("SubTipoRem")) << xml.toStdString();
 }
 
 TEST_F(ModesTest, AStoredTrailerWhoseSubTypeHasNoListRowIsKeptByTheWriteBack) {
@@ -177,4 +208,55 @@ TEST_F(ModesTest, APickedPermitReachesTheModelWithTheNextWriteBack) {
     EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF01");
     r->txtNumPermisoSCT->setText("SCT-2");
     EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF03");
+}
+
+// A box's text that does not convert to the number its field keeps is told in Spanish,
+// naming the field by its caption and the text typed; the field keeps its value.
+TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        const char* field;
+        std::function<double()> value;
+    };
+    auto* r = road(w);
+    auto* s = sea(w);
+    const double prima = goods(w).Autotransporte()->Seguros()->PrimaSeguro;
+    const double eslora = goods(w).TransporteMaritimo()->Eslora;
+    const Case cases[] = {
+        {r->txtPrimaSeguro, "1x5", "Prima seguro", [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; }},
+        {s->txtEslora, "doce", "Eslora", [&] { return goods(w).TransporteMaritimo()->Eslora; }},
+    };
+    const double before[] = {prima, eslora};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        corvane::Boxes::Reset();
+        c.box->setText(QString::fromUtf8(c.text));
+        const corvane::ShownBox box = corvane::Boxes::Last();
+        EXPECT_EQ(box.title, "RefreshData");
+        EXPECT_EQ(box.text, QString::fromUtf8("El valor «%1» de «%2» no es un número válido.").arg(c.text, c.field));
+        EXPECT_EQ(c.value(), before[i++]);
+    }
+}
+
+// The model year takes a year of four digits and nothing else, as it is typed.
+TEST_F(ModesTest, TheModelYearTakesOnlyAFourDigitYear) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"2019", "2019"}, {"20x9", "209"}, {"19999", "1999"}, {"x", ""}, {"3019", "19"}, {"1987", "1987"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        r->txtAnioModeloVM->clear();
+        r->txtAnioModeloVM->setFocus();
+        QTest::keyClicks(r->txtAnioModeloVM, c.typed);
+        EXPECT_EQ(r->txtAnioModeloVM->text(), c.kept);
+        EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->AnioModeloVM, c.kept);
+    }
 }

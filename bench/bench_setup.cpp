@@ -1,0 +1,25 @@
+// Creating the host's database from nothing, as the host does on its first start: the
+// schema with its set-up rows and catalogues, with and without the places of Mexico and
+// the 48,757 Carta Porte product keys (and their word index).
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "HostEngine.h"
+
+using namespace corvane;
+
+namespace {
+
+void BM_FreshDatabase(benchmark::State& state) {
+    const auto large = state.range(0) ? HostDatabase::LargeCatalogues::Load : HostDatabase::LargeCatalogues::LeaveOut;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        HostEngine engine(dir.filePath("fresh.sqlite"), 1, large);
+        benchmark::DoNotOptimize(engine.OwnedBusinessEntityID());
+    }
+    state.SetLabel(state.range(0) ? "with places and product keys" : "without them");
+}
+BENCHMARK(BM_FreshDatabase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

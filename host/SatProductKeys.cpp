@@ -1,0 +1,129 @@
+#include "SatProductKeys.h"
+
+#include <QFile>
+#include <algorithm>
+#include <QHash>
+#include <QSet>
+
+#include "DataLayer.h"
+#include "SqliteStatement.h"
+
+static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
+
+namespace corvane::SatProductKeys {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+    throw RuntimeError(kDatabaseErrorNumber, "Catálogos del SAT: " + what);
+}
+
+constexpr int kKeyOutsideTree = -1;
+
+// The rows of the tree already stored, by level and key, with their ID.
+using Stored = QHash<QPair<int, qint64>, QString>;
+
+class TreeWriter {
+public:
+    TreeWriter(const QSqlDatabase& db, Stored stored)
+        : stored_(std::move(stored)),
+          insert_(db, "INSERT INTO engRefClaveProdServ ([1Grupo], Clave, Descripcion, Nivel, ParentID, ClaveCompleta, "
+                      "CartaPorte) VALUES (?, ?, ?, ?, ?, ?, ?)") {}
+
+    // The ID of the entry of a level and key, added under the parent when it is missing.
+    QString Entry(int nivel, const QString& clave, const QString& parent, const QString& completa, bool cartaPorte,
+                  const QString& grupo, const QString& descripcion = QString()) {
+        const auto key = qMakePair(nivel, clave.toLongLong());
+        const auto it = stored_.constFind(key);
+        if (it != stored_.constEnd()) return it.value();
+        insert_.Run({grupo, clave, descripcion, QString::number(nivel), parent, completa, cartaPorte ? "1" : "0"});
+        const QString id = QString::number(insert_.LastInsertRowId());
+        stored_.insert(key, id);
+        ++added_;
+        return id;
+    }
+    int Added() const { return added_; }
+
+private:
+    Stored stored_;
+    SqliteStatement insert_;
+    int added_ = 0;
+};
+
+}  // namespace
+
+QStringList Codes() {
+    initCatalogsResource();
+    QFile f(":/catalogs/catCartaPorte.xsd");
+    if (!f.open(QIODevice::ReadOnly)) fail("no se pudo leer catCartaPorte.xsd");
+    const QByteArray xsd = f.readAll();
+    const qsizetype start = xsd.indexOf("name=\"c_ClaveProdServCP\"");
+    const qsizetype end = start < 0 ? -1 : xsd.indexOf("</xs:simpleType>", start);
+    if (end < 0) fail("catCartaPorte.xsd no enumera c_ClaveProdServCP");
+    QStringList codes;
+    const QByteArray mark = "value=\"";
+    for (qsizetype at = xsd.indexOf(mark, start); at >= 0 && at < end; at = xsd.indexOf(mark, at)) {
+        at += mark.size();
+        const qsizetype close = xsd.indexOf('"', at);
+        if (close < 0 || close > end) break;
+        const QByteArray code = xsd.mid(at, close - at);
+        // The whitespace facet comes first: only the eight-digit values are keys.
+        if (code.size() == 8 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            codes << QString::fromLatin1(code);
+        at = close;
+    }
+    if (codes.isEmpty()) fail("catCartaPorte.xsd no enumera c_ClaveProdServCP");
+    return codes;
+}
+
+int Load(DataLayer& dl) {
+    TransactionScope tx(dl);
+    const QSqlDatabase db = dl.database();
+    const QStringList codes = Codes();
+    const QSet<QString> listed(codes.begin(), codes.end());
+
+    Stored stored;
+    for (const QStringList& r : SqliteStatement(db, "SELECT Nivel, Clave, ID FROM engRefClaveProdServ "
+                                                    "WHERE Nivel IS NOT NULL AND Clave IS NOT NULL")
+                                    .Rows({}))
+        stored.insert(qMakePair(r[0].toInt(), r[1].toLongLong()), r[2]);
+    TreeWriter tree(db, std::move(stored));
+
+    // The codes come sorted: each level's parent is looked up when its code changes.
+    QString parentCode[5], parentId[5];
+    for (const QString& code : codes) {
+        if (code.startsWith(QLatin1String("01"))) {
+            tree.Entry(kKeyOutsideTree, code, QString(), code, true, QString());
+            continue;
+        }
+        const bool servicios = code.left(2).toInt() >= 70;
+        const QString grupoCode = servicios ? "02" : "01";
+        const QString grupoText = servicios ? "2 Servicios" : "1 Productos";
+        if (parentCode[1] != grupoCode) {
+            parentCode[1] = grupoCode;
+            parentId[1] = tree.Entry(1, servicios ? "2" : "1", QString(), grupoCode, false, grupoText,
+                                     servicios ? "Servicios" : "Productos");
+            parentCode[2].clear();
+        }
+        // Segment, family and class: the code's first 2, 4 and 6 digits padded with zeros.
+        // Each is offered itself when the SAT lists its own code (the classes, as a rule);
+        // a code padded with zeros names that level alone.
+        bool levelOnly = false;
+        for (int nivel = 2; nivel <= 4 && !levelOnly; ++nivel) {
+            const int digits = 2 * (nivel - 1);
+            const QString padded = code.left(digits) + QString(8 - digits, QLatin1Char('0'));
+            if (parentCode[nivel] != padded) {
+                parentCode[nivel] = padded;
+                parentId[nivel] = tree.Entry(nivel, padded, parentId[nivel - 1], grupoCode + code.left(digits),
+                                             listed.contains(padded), grupoText);
+                if (nivel < 4) parentCode[nivel + 1].clear();
+            }
+            levelOnly = code == padded;
+        }
+        if (!levelOnly) tree.Entry(5, code, parentId[4], grupoCode + code, true, grupoText);
+    }
+    tx.Commit();
+    return tree.Added();
+}
+
+}  // namespace corvane::SatProductKeys

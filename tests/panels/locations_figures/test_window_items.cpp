@@ -1,0 +1,180 @@
+// The window as a user meets it: a stored waybill opened from the host's list (on the
+// summary), the rows' dialogs after a save, and Esc on an open drop-down.
+#include <QComboBox>
+#include <QTest>
+
+#include "Dispatcher.h"
+#include "EditorsFixture.h"
+#include "clsMercancias.h"
+#include "frmErrores.h"
+#include "frmMercancia.h"
+#include "ucSummary.h"
+
+using namespace editorstest;
+using transport::frmMain;
+
+namespace {
+
+class WindowItems : public EditorsTest {
+protected:
+    // A stored road waybill that breaks rules: one origin, no destination, no goods.
+    int32_t storedWithErrors() {
+        frmMain* w = open();
+        w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew")->UbicacionID = 1;
+        EXPECT_TRUE(engine.Save(w));
+        const int32_t id = w->ID;
+        delete w;
+        return id;
+    }
+    // What the complement of the stored waybill reports, read apart from any window.
+    int32_t errorsOf(int32_t id) {
+        transport::clsCartaPorte doc;
+        doc.Load(id);
+        doc.GetXML(true);
+        return doc.Errores()->Count();
+    }
+    static QString ribbonCaption(frmMain* w, const QString& command) {
+        w->RefreshRibbon();
+        for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+            if (w->CommandOf(c.Parameter).compare(command, Qt::CaseInsensitive) == 0) return c.Caption;
+        return QString();
+    }
+    QStringList boxTitles() const { return titles(); }
+};
+
+}  // namespace
+
+// Opened from the host's list a stored waybill shows the summary first; the count, the
+// commands and the other panels all work on its document from there.
+TEST_F(WindowItems, AStoredWaybillOpenedOnTheSummaryWorksFromEveryCommandAndPanel) {
+    const int32_t id = storedWithErrors();
+    const int32_t expected = errorsOf(id);
+    ASSERT_GT(expected, 0);
+    struct Case {
+        const char* what;
+        std::function<void(frmMain*)> act;
+        std::function<void(frmMain*)> check;
+    };
+    const Case cases[] = {
+        {"the ribbon's count", [](frmMain*) {},
+         [&](frmMain* w) { EXPECT_EQ(ribbonCaption(w, "ErroresComplemento"), QString::number(expected) + " Errores"); }},
+        {"Timbrar CFDI reaches its checks", [](frmMain* w) { transport::ExecuteCommand(w, "TimbrarCFDI"); },
+         [&](frmMain*) {
+             EXPECT_EQ(corvane::Boxes::Last().text,
+                       QString::fromUtf8("No puede haber errores en la generación del documento para poder timbrarlo"));
+             EXPECT_EQ(corvane::Boxes::Last().title, "Timbrar CFDI");
+         }},
+        {"Errores lists them", [](frmMain* w) { transport::ExecuteCommand(w, "ErroresComplemento"); },
+         [&](frmMain*) {
+             ASSERT_TRUE(transport::frmErrores::IsLoaded());
+             auto* list = transport::frmErrores::Instance()->findChild<QTreeWidget*>("lv");
+             ASSERT_TRUE(list);
+             EXPECT_EQ(list->topLevelItemCount(), expected);
+         }},
+        {"Ubicaciones shows the rows and takes a new one",
+         [](frmMain* w) {
+             transport::ExecuteCommand(w, "OpenUbicaciones");
+             auto* p = static_cast<transport::ucUbicaciones*>(w->ucUbicaciones);
+             p->jgdItems->EditCell(0, "TipoUbicacionID", Variant("1"));
+             p->jgdItems->Update();
+         },
+         [&](frmMain* w) {
+             auto* p = static_cast<transport::ucUbicaciones*>(w->ucUbicaciones);
+             EXPECT_EQ(p->jgdItems->ItemCount(), 2);
+             EXPECT_EQ(w->ucGeneral->CartaPorte->Ubicaciones()->Count(), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        frmMain* w = open(id);
+        ASSERT_TRUE(w->ucSummary->isVisible());  // as the host opens it
+        c.act(w);
+        flush();
+        c.check(w);
+        // What the user met: the stamping's own failure, the list's failure.
+        for (const char* broken : {"TimbrarCFDI", "Error - FillLv"}) EXPECT_FALSE(boxTitles().contains(broken)) << broken;
+        transport::frmErrores::Unload();
+        delete w;
+    }
+}
+
+// After a save the rows carry their stored IDs while keeping the keys they were added
+// under: a double-click still finds the row's item and opens its dialog.
+TEST_F(WindowItems, ADoubleClickAfterASaveOpensTheRowsDialog) {
+    struct Case {
+        const char* what;
+        std::function<void(frmMain*)> fill;
+        std::function<void(frmMain*)> doubleClick;  // answers the dialog itself
+    };
+    const Case cases[] = {
+        {"a location",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew")->UbicacionID = 1; },
+         [this](frmMain* w) {
+             auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+             bool shown = false;
+             whenShown<transport::frmUbicacion>([&](transport::frmUbicacion* d) { shown = d->Ubicacion != nullptr; }, false);
+             p->jgdItems->DoubleClick(1);
+             EXPECT_TRUE(shown);
+         }},
+        {"a goods line",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Mercancias()->Add("IDNew")->Descripcion = "Cajas"; },
+         [this](frmMain* w) {
+             auto* g = showPanel(w, w->ucGeneral);
+             QString shown;
+             QTimer::singleShot(0, [&] {
+                 transport::frmMercancia* d = transport::frmMercancia::Current();
+                 ASSERT_TRUE(d);
+                 shown = d->Mercancia ? d->Mercancia->Descripcion : QString();
+                 d->cmdCancel->click();
+             });
+             g->jgdItems->DoubleClick(1);
+             EXPECT_EQ(shown, "Cajas");
+         }},
+        {"a figure",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->FigurasTransporte()->Add("IDNew")->NombreFigura = "Juan"; },
+         [this](frmMain* w) {
+             auto* p = showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte));
+             QString shown;
+             whenShown<transport::frmFiguraTransporte>(
+                 [&](transport::frmFiguraTransporte* d) { shown = d->FiguraTransporte ? d->FiguraTransporte->NombreFigura : ""; },
+                 false);
+             p->jgdItems->DoubleClick(1);
+             EXPECT_EQ(shown, "Juan");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        frmMain* w = open();
+        c.fill(w);
+        w->ucGeneral->RefreshGrid();
+        ASSERT_TRUE(engine.Save(w));
+        c.doubleClick(w);
+        EXPECT_FALSE(titles().contains("jgdItems_DblClick")) << titles().join(", ").toStdString();
+        delete w;
+    }
+}
+
+// Esc on an open drop-down closes the drop-down; the next Esc closes the window.
+TEST_F(WindowItems, EscOnAnOpenDropDownClosesOnlyTheDropDown) {
+    frmMain* w = open();
+    w->activateWindow();
+    flush();
+    for (QComboBox* combo : {w->ucGeneral->cboStatusExtra, w->ucGeneral->cboTransporteInternacional}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->setFocus();
+        combo->showPopup();
+        flush();
+        QWidget* popup = QApplication::focusWidget();
+        ASSERT_TRUE(popup && popup->window() != w);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        flush();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(combo->view()->isVisible());
+    }
+    QPointer<frmMain> guard(w);
+    QTest::keyClick(w->ucGeneral->cboStatusExtra, Qt::Key_Escape);
+    flush();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
