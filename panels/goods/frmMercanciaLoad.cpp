@@ -114,10 +114,7 @@ void frmMercancia::fillControls() {
     txtProductKey->setText(m.ProductKey);
     txtDescripcion->setText(m.Descripcion);
     setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : ClaveProdServText(Data(), m.BienesTransp));
-    setKey(txtClaveUnidad, m.ClaveUnidad,
-           m.ClaveUnidad.isEmpty() ? QString()
-                                   : m.ClaveUnidad + " - " +
-                                         lookupText("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(m.ClaveUnidad)}));
+    setKey(txtClaveUnidad, m.ClaveUnidad, m.ClaveUnidad.isEmpty() ? QString() : claveUnidadText(m.ClaveUnidad));
     txtPesoEnKg->setText(numberText(m.PesoEnKg));
     // The weight of one unit, so that a new quantity scales the weight it was loaded with.
     setUnitWeight(m.PesoEnKg > 0 && m.Cantidad > 0 ? numberText(m.PesoEnKg / m.Cantidad) : QString());
@@ -222,7 +219,7 @@ bool frmMercancia::Accept() {
         hide();
         return true;
     }
-    if (!validNumbers() || !TakeTypedClaveProdServ(true)) return false;
+    if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
         const auto number = [](const QLineEdit* box) {

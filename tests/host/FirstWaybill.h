@@ -115,6 +115,14 @@ inline bool Choose(QComboBox* combo, const QString& start) {
     return combo->currentIndex() == i;
 }
 
+// A double click as a mouse makes it: a click, then the second press that the system
+// reports as a double click.
+inline void DoubleClick(QWidget* w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 // Double-clicks a line of a grid (0: the line for a new record).
 inline void DoubleClickLine(corvane::UnboundGrid* grid, int row) {
     if (!grid) return;
@@ -123,7 +131,7 @@ inline void DoubleClickLine(corvane::UnboundGrid* grid, int row) {
     int column = 0;
     while (column < view->model()->columnCount() && view->isColumnHidden(column)) ++column;
     const QRect cell = view->visualRect(view->model()->index(modelRow, column));
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    DoubleClick(view->viewport(), cell.center());
 }
 
 inline void ClickEntry(QListWidget* list, const QString& text) {

@@ -221,7 +221,7 @@ void FirstWaybill::reopenedAsSaved() {
     module("Transporte");
     auto* list = host->RecordList();
     ASSERT_EQ(list->rowCount(), 1);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    DoubleClick(list->viewport(), list->visualItemRect(list->item(0, 1)).center());
     Flush();
     QWidget* w = waybillWindow();
     ASSERT_TRUE(w) << "the waybill did not open from the list";
