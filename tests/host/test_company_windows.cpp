@@ -19,7 +19,7 @@
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "SatPatterns.h"
-#include "StampedFileViewer.h"
+#include "TextFileViewer.h"
 #include "TestDatabase.h"
 #include "frmContacto.h"
 #include "frmDatosEmpresa.h"
@@ -262,11 +262,14 @@ TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) 
     f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
             "Version=\"3.3\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
     f.close();
-    ShowStampedFile(path);
-    QPlainTextEdit* text = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmCfdiTimbrado" && w->isVisible()) text = w->findChild<QPlainTextEdit*>("txtXml");
+    QString folder;
+    QWidget* viewer = ShowTextFile(path, nullptr, "CFDI timbrado", [&](const QString& f) { folder = f; });
+    EXPECT_EQ(viewer->windowTitle(), "CFDI timbrado - CFDI_1.xml");
+    auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
     ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isReadOnly());
+    viewer->findChild<QPushButton*>("cmdCarpeta")->click();
+    EXPECT_EQ(folder, dir.path());
     const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
     EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
