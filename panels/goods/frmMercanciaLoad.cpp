@@ -248,8 +248,11 @@ bool frmMercancia::Accept() {
         m.DimensionAnchura = number(txtAnchura);
         m.DimensionAltura = number(txtAltura);
         m.DimensionLongitud = number(txtLongitud);
-        m.Dimensiones = numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
-                        numberText(m.DimensionAnchura) + m.DimensionUnidad;
+        // Measures not given are no measures of zero: the complement then has no Dimensiones.
+        const bool measured = m.DimensionLongitud > 0 && m.DimensionAltura > 0 && m.DimensionAnchura > 0;
+        m.Dimensiones = measured ? numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
+                                       numberText(m.DimensionAnchura) + m.DimensionUnidad
+                                 : QString();
         clsDetalleMercancia& d = m.Detalle();
         d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
         d.PesoBruto = number(txtPesoBruto);

@@ -569,3 +569,29 @@ TEST_F(GoodsDialog, AUnitKeyTypedByHandIsTakenInAnyLetterCaseOrRefused) {
         delete d;
     }
 }
+
+// Measures left out are no measures of zero: the line says no dimensions rather than
+// "0/0/0cm".
+TEST_F(GoodsDialog, DimensionsAreWrittenOnlyWhenAllThreeAreGiven) {
+    struct Case {
+        const char *largo, *alto, *ancho;
+        const char* dimensiones;
+    };
+    const Case cases[] = {
+        {"0", "0", "0", ""},
+        {"", "", "", ""},
+        {"30", "20", "0", ""},
+        {"30", "20.5", "10", "30/20.5/10cm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.largo) + "/" + c.alto + "/" + c.ancho);
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtLongitud->setText(c.largo);
+        d->txtAltura->setText(c.alto);
+        d->txtAnchura->setText(c.ancho);
+        ASSERT_TRUE(d->Accept());
+        EXPECT_EQ(line->Dimensiones, c.dimensiones);
+        delete d;
+    }
+}
