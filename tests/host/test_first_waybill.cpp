@@ -313,6 +313,7 @@ TEST_F(FirstWaybill, FromAFreshDatabaseToAStampedCfdiThroughTheWindows) {
         states << n->text();
     EXPECT_EQ(states, QStringList({"NLE", "JAL"}));
     EXPECT_EQ(at(cp + "cartaporte20:Mercancias/cartaporte20:Mercancia/@BienesTransp"), "31161500");
+    EXPECT_EQ(at(cp + "cartaporte20:Mercancias/cartaporte20:Mercancia/@Dimensiones"), "(falta)");  // none were given
     EXPECT_EQ(at(cp + "cartaporte20:FiguraTransporte/cartaporte20:TiposFigura/@NumLicencia"),
               "LIC123456");
     if (w) w->close();
