@@ -264,3 +264,17 @@ TEST_F(ModesTest, AVehicleMadeWhileTheWaybillIsOpenIsListedWhenTheListOpens) {
     }
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
 }
+
+// Every edit recounts the complement's diagnostics: the ribbon shows the new count at once.
+TEST_F(ModesTest, TheRibbonShowsTheCountAfterAnEdit) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    const int32_t before = w->NumErrores;
+    r->txtPlacaVM->setText("");  // a plate is required
+    ASSERT_EQ(w->NumErrores, before + 1);
+    QStringList counts;
+    for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+        if (c.Caption.endsWith(" Errores")) counts << c.Caption;
+    EXPECT_EQ(counts, QStringList({QString::number(before + 1) + " Errores"}));
+}
