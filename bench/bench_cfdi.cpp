@@ -1,7 +1,8 @@
 // Waybills from issued CFDI files: generated CFDI 3.3 files, each with a Carta Porte 2.0
 // complement of 5 locations, 10 goods lines and 2 figures, imported into a fresh database
-// (reading, reconciliation with the host's master data and save). Files and database are
-// made outside the timing; the time is the whole run over the selection.
+// (reading, reconciliation with the host's master data and save, one transaction per
+// file). Files and database are made outside the timing; the time is the whole run over
+// the selection.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -72,8 +73,10 @@ struct Store {
         SetEngine(engine.get());
         DataLayer& dl = *engine->dataLayer();
         QDir(dir.path()).mkpath("emitidos/Procesado");
-        dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityCFD (BusinessEntityID, RutaXMLEmitidos) VALUES (?, ?)",
-                           {Variant(int32_t(engine->OwnedBusinessEntityID())), Variant(dir.filePath("emitidos"))});
+        // The schema seeds the own company's CFDI settings; the folder goes into that row.
+        const Params company{Variant(dir.filePath("emitidos")), Variant(int32_t(engine->OwnedBusinessEntityID()))};
+        if (dl.ExecuteNonQuery("UPDATE orgBusinessEntityCFD SET RutaXMLEmitidos=? WHERE BusinessEntityID=?", company) == 0)
+            dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityCFD (RutaXMLEmitidos, BusinessEntityID) VALUES (?, ?)", company);
         dl.ExecuteNonQuery("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID) VALUES (30, 44)");
         TransactionScope tx(dl);
         for (int n = 1; n <= files; ++n) {

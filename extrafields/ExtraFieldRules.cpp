@@ -14,6 +14,18 @@ bool IsSafeIdentifier(const QString& name) {
     return re.match(name).hasMatch();
 }
 
+QString FieldNameProblem(const QString& fieldName) {
+    const QString fix = QStringLiteral("; el campo no se muestra ni se guarda. Corrija su nombre en la configuración "
+                                       "de los campos extras.");
+    if (fieldName.trimmed().isEmpty()) return QStringLiteral("Un campo extra no tiene nombre") + fix;
+    if (fieldName.contains(QLatin1Char(']')))
+        return "El nombre del campo extra '" + fieldName + "' no puede llevar el carácter ']'" + fix;
+    if (fieldName.compare(kKeyColumn, Qt::CaseInsensitive) == 0)
+        return "El campo extra '" + fieldName + "' lleva el nombre de la columna clave de la tabla de campos extras" +
+               fix;
+    return QString();
+}
+
 // ---------------------------------------------------------------- show conditions
 
 Condition ParseCondition(const QString& text) {

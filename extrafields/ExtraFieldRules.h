@@ -29,6 +29,13 @@ constexpr int kTextHeight = 285, kComboHeight = 315, kDateHeight = 315, kCheckHe
 // A table or column name that may be put into a statement (letters, digits, "_").
 bool IsSafeIdentifier(const QString& name);
 
+// The key column of the extra-fields table: one row per document.
+inline const QString kKeyColumn = QStringLiteral("IDExtra");
+// Why a field cannot have a column of its own in the extra-fields table, or empty text
+// when it can. Statements put column names between brackets, so any name serves that
+// holds no "]" (accents, blanks and signs included); the key column is no field.
+QString FieldNameProblem(const QString& fieldName);
+
 // ---------------------------------------------------------------- show conditions
 
 struct Condition {

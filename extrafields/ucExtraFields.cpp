@@ -153,6 +153,8 @@ bool ucExtraFields::ValidData() {
         try {
             ApplyShowCondition(d.get());
         } catch (const std::exception&) {
+            // On error, go on: a condition that cannot be evaluated leaves the field shown or
+            // hidden as it was, and it is judged as it stands; nothing is written here.
         }
         if (!d->Visible) continue;
         QWidget* input = d->ctlObjItem.data();
@@ -189,7 +191,7 @@ bool ucExtraFields::ensureTable(const QString& table, bool create) {
     if (!definitions_) return true;
     for (const corvane::ExtraFieldDefinitionPtr& d : *definitions_) {
         if (d->ControlTypeID < kEdit || d->ControlTypeID > kCheck) continue;
-        if (!IsSafeIdentifier(d->FieldName) || columns.contains(d->FieldName, Qt::CaseInsensitive)) continue;
+        if (!FieldNameProblem(d->FieldName).isEmpty() || columns.contains(d->FieldName, Qt::CaseInsensitive)) continue;
         const QString type = d->ControlTypeID == kCheck ? "BIT" : "TEXT";
         dl.Execute("ALTER TABLE [" + table + "] ADD COLUMN [" + d->FieldName + "] " + type);
     }
@@ -247,39 +249,47 @@ Variant ucExtraFields::storedForm(QWidget* input, const corvane::ExtraFieldDefin
 bool ucExtraFields::SaveValues() {
     const QString table = extraTable();
     if (table.isEmpty()) return true;
-    return corvane::GuardedRun("SaveValues", [&] {
+    bool stored = false;
+    const bool ran = corvane::GuardedRun("SaveValues", [&] {
         if (Frm->ID <= 0)
             throw corvane::RuntimeError(5, "Los campos extras solo se guardan con un documento guardado.");
         ensureTable(table, true);
         corvane::DataLayer& dl = Data();
         const QStringList columns = dl.TableColumns(table);
-        QStringList names;
+        QStringList names, missing;
         corvane::Params values;
         for (QWidget* w : UserControls()) {
             const QString tag = w->property("Tag").toString();
-            if (tag.isEmpty()) continue;
+            if (tag.isEmpty() || !KindOf(w)) continue;  // a caption: its field's input answers for it
             int at = -1;
-            if (IsSafeIdentifier(tag))
+            if (FieldNameProblem(tag).isEmpty())
                 for (int c = 0; c < columns.size() && at < 0; ++c)
                     if (columns[c].compare(tag, Qt::CaseInsensitive) == 0) at = c;
             if (at < 0) {
-                corvane::Boxes::MsgBox("No existe el campo '" + tag + "' en la tabla '" + table + "'",
-                                       corvane::vb::Information, "Error");
+                missing << tag;
                 continue;
             }
-            if (!KindOf(w)) continue;  // a caption
             names << "[" + columns[at] + "]";
             values.push_back(storedForm(w, definitions_ ? definitions_->Item(tag) : nullptr));
+        }
+        // A value that has no column would be lost: nothing is written and the save fails.
+        if (!missing.isEmpty()) {
+            for (const QString& tag : missing)
+                corvane::Boxes::MsgBox("No existe el campo '" + tag + "' en la tabla '" + table +
+                                           "'. No se guardó el registro.",
+                                       corvane::vb::Information, "Error");
+            return;
         }
         const Variant id(Frm->ID);
         const bool exists =
             dl.ExecuteScalar("SELECT COUNT(*) FROM [" + table + "] WHERE [IDExtra]=?", {id}).toLong() > 0;
         if (exists) {
-            if (names.isEmpty()) return;
-            QStringList sets;
-            for (const QString& n : names) sets << n + "=?";
-            values.push_back(id);
-            dl.Execute("UPDATE [" + table + "] SET " + sets.join(", ") + " WHERE [IDExtra]=?", values);
+            if (!names.isEmpty()) {
+                QStringList sets;
+                for (const QString& n : names) sets << n + "=?";
+                values.push_back(id);
+                dl.Execute("UPDATE [" + table + "] SET " + sets.join(", ") + " WHERE [IDExtra]=?", values);
+            }
         } else {
             names.prepend("[IDExtra]");
             values.insert(values.begin(), id);
@@ -288,7 +298,9 @@ bool ucExtraFields::SaveValues() {
             dl.Execute("INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
                        values);
         }
+        stored = true;
     });
+    return ran && stored;
 }
 
 // ---------------------------------------------------------------- repaint and resize
@@ -313,12 +325,14 @@ void ucExtraFields::Repaint() {
                 AddendaDefinicionID =
                     Engine()->DlookupValue("DefaultAddendaID", "engDRLGridProperties", "ModuleID=?", module).toLong();
         } catch (const std::exception&) {
+            // On error, go on: the model stays unknown (0) and the next repaint asks again.
         }
         try {
             if (ComplementoDefinicionID == 0)
                 ComplementoDefinicionID =
                     Engine()->DlookupValue("DefaultComplementoID", "engDRLGridProperties", "ModuleID=?", module).toLong();
         } catch (const std::exception&) {
+            // On error, go on: the model stays unknown (0) and the next repaint asks again.
         }
         for (const corvane::ExtraFieldDefinitionPtr& d : *definitions_) {
             try {
@@ -327,6 +341,7 @@ void ucExtraFields::Repaint() {
                     SetBackColor(input, 14800638);
                 ApplyShowCondition(d.get());
             } catch (const std::exception&) {
+                // On error, go on: this field keeps its colour and place until the next repaint.
             }
         }
         ArrangeControls();

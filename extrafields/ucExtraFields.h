@@ -8,10 +8,12 @@
 #include <QSet>
 #include <memory>
 
+#include "ExtraFieldRules.h"
 #include "Panel.h"
 #include "clsModuleExtraFields.h"
 #include "clsValores.h"
 
+class QComboBox;
 class QLabel;
 class QScrollArea;
 
@@ -69,6 +71,7 @@ private:
     void fillDate(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
     void fillCheck(corvane::ExtraFieldDefinition* d, QWidget* input, const QString& stored);
     QLabel* sectionHeader(int k);
+    void retireIndex(int i);
     void retireUnused(int lastIndex, int lastHeader);
     void resizeHandling();
 
@@ -80,6 +83,8 @@ private:
     void onChanged(QWidget* input, QSet<QString>* visited = nullptr);
     void emptyField(corvane::ExtraFieldDefinition* e, QSet<QString>* visited);
     void refillList(corvane::ExtraFieldDefinition* e, const QString& field, const QString& value);
+    corvane::RecordsetPtr openListQuery(const corvane::ExtraFieldDefinition* d, const extrafields::ListQuery& q);
+    static QString addQueryRow(QComboBox* c, corvane::Recordset& rs);
     void applyDefault(corvane::ExtraFieldDefinition* d);
     bool stamped();
 
@@ -91,7 +96,7 @@ private:
     QMap<int, QLabel*> labels_;
     QMap<int, QMap<int, QWidget*>> inputs_;  // by kind, then index
     QMap<int, QLabel*> headers_;
-    QSet<QString> defaultsApplied_;          // fields whose one-time default was written
+    QSet<QString> defaultsApplied_;          // fields whose one-time default was applied
     bool lockedByRights_ = false;
     int building_ = 0;                       // reactions wait while the build or a program change runs
     bool repaintQueued_ = false;

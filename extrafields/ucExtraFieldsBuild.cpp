@@ -60,6 +60,16 @@ void ucExtraFields::LoadControls() {
                 if (corvane::clsValor* v = values_->Item(d->FieldName)) stored = ValueText(v->Valor);
             });
             ++i;
+            // A field that could not be stored gets no row: nothing typed into it is lost.
+            const QString problem = FieldNameProblem(d->FieldName);
+            if (!problem.isEmpty()) {
+                retireIndex(i);
+                d->ctlObjlabel = nullptr;
+                d->ctlObjItem = nullptr;
+                d->ScreenItemNumber = static_cast<int16_t>(i);
+                corvane::Boxes::MsgBox(problem, corvane::vb::Information, "Error");
+                continue;
+            }
             QLabel* label = nullptr;
             QWidget* input = LoadFieldControl(d->FieldName, d->Label, i, d->ControlTypeID, d->FieldMandatory, &label);
             d->ctlObjlabel = label;
@@ -173,18 +183,22 @@ QWidget* ucExtraFields::LoadFieldControl(const QString& fieldName, const QString
     return input;
 }
 
-void ucExtraFields::retireUnused(int lastIndex, int lastHeader) {
-    for (auto it = labels_.begin(); it != labels_.end(); ++it)
-        if (it.key() > lastIndex) {
-            it.value()->hide();
-            it.value()->setProperty("Tag", QString());
+// Controls an earlier build left at index i stop being a field's.
+void ucExtraFields::retireIndex(int i) {
+    QList<QWidget*> left{labels_.value(i)};
+    for (const auto& byIndex : inputs_) left << byIndex.value(i);
+    for (QWidget* w : left)
+        if (w) {
+            w->hide();
+            w->setProperty("Tag", QString());
         }
-    for (auto& byIndex : inputs_)
-        for (auto it = byIndex.begin(); it != byIndex.end(); ++it)
-            if (it.key() > lastIndex) {
-                it.value()->hide();
-                it.value()->setProperty("Tag", QString());
-            }
+}
+
+void ucExtraFields::retireUnused(int lastIndex, int lastHeader) {
+    QList<int> indices = labels_.keys();
+    for (const auto& byIndex : inputs_) indices += byIndex.keys();
+    for (int i : indices)
+        if (i > lastIndex) retireIndex(i);
     for (auto it = headers_.begin(); it != headers_.end(); ++it)
         if (it.key() > lastHeader) it.value()->hide();
 }
@@ -246,18 +260,15 @@ void ucExtraFields::fillCombo(ExtraFieldDefinition* d, QWidget* input, const QSt
             },
             Frm->PrimaryKey, Frm->ID);
         if (q.run) {
-            corvane::DataLayer& dl = Data();
-            corvane::RecordsetPtr rs = dl.GetRecordset(q.sql, true, q.params);
+            corvane::RecordsetPtr rs = openListQuery(d, q);
             if (rs->State() != 0) {
                 for (; !rs->Eof(); rs->MoveNext()) {
-                    const QString first = ValueText(rs->Fields(0).Value());
-                    if (rs->FieldCount() >= 2) AddItem(c, {ValueText(rs->Fields(1).Value()), first, true});
-                    else AddItem(c, {first, QString(), false});
+                    const QString first = addQueryRow(c, *rs);
                     if (first == stored) selected = c->count() - 1;
                     if (isNew && first == d->Defaultvalue) selected = c->count() - 1;
                 }
             }
-            dl.Dispose(rs);
+            Data().Dispose(rs);
         }
     }
     // Adding the first item selects it: the selection is set once the list is complete.

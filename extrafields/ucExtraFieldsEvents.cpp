@@ -85,18 +85,18 @@ bool ucExtraFields::stamped() {
     return Engine()->DlookupValue("CFDStatusID", "docDocumentCFD", "DocumentID=?", {Variant(Frm->ID)}).toLong() == 3;
 }
 
+// A new record's default is applied once per load: the first pass after the build
+// (which may have written it already) fills an input still empty, and a default the
+// user clears afterwards stays cleared.
 void ucExtraFields::applyDefault(ExtraFieldDefinition* d) {
     QWidget* in = d->ctlObjItem.data();
     if (!in || Frm->ID != 0 || d->ControlTypeID == kCheck || d->Defaultvalue.isEmpty()) return;
     if (defaultsApplied_.contains(d->FieldName.toLower())) return;
+    defaultsApplied_.insert(d->FieldName.toLower());
     ++building_;
     if (auto* p = qobject_cast<QDateTimeEdit*>(in)) {
-        if (!DateOf(p)) {
-            defaultsApplied_.insert(d->FieldName.toLower());
-            SetDate(p, PickerFromDefault(d->Defaultvalue, QDateTime::currentDateTime()));
-        }
+        if (!DateOf(p)) SetDate(p, PickerFromDefault(d->Defaultvalue, QDateTime::currentDateTime()));
     } else if (TextOf(in).isEmpty()) {
-        defaultsApplied_.insert(d->FieldName.toLower());
         SetText(in, d->Defaultvalue);
     }
     --building_;
@@ -194,6 +194,8 @@ void ucExtraFields::onChanged(QWidget* input, QSet<QString>* visited) {
             if (!met) emptyField(e.get(), visited);
             setShown(e.get(), met);
         } catch (const std::exception&) {
+            // On error, go on: the dependent field keeps its state until the next repaint
+            // applies its condition again; nothing is written here.
         }
         found = true;
     }
@@ -231,17 +233,28 @@ void ucExtraFields::refillList(ExtraFieldDefinition* e, const QString& field, co
     } done{building_};
     c->clear();
     if (c->isEditable()) c->setEditText(QString());
-    const ListQuery q = BindField(e->SQL, field, Variant(value));
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(q.sql, true, q.params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString first = ValueText(rs->Fields(0).Value());
-        if (rs->FieldCount() >= 2) AddItem(c, {ValueText(rs->Fields(1).Value()), first, true});
-        else AddItem(c, {first, QString(), false});
-    }
-    dl.Dispose(rs);
+    corvane::RecordsetPtr rs = openListQuery(e, BindField(e->SQL, field, Variant(value)));
+    for (; !rs->Eof(); rs->MoveNext()) addQueryRow(c, *rs);
+    Data().Dispose(rs);
     c->setCurrentIndex(-1);
     if (c->isEditable()) c->setEditText(QString());
+}
+
+// A field's list query runs only when it reads: the definitions are configuration, and a
+// statement that writes must not run because a panel was shown.
+corvane::RecordsetPtr ucExtraFields::openListQuery(const ExtraFieldDefinition* d, const ListQuery& q) {
+    try {
+        return Data().ReadRecordset(q.sql, q.params);
+    } catch (const corvane::RuntimeError& e) {
+        throw corvane::RuntimeError(e.Number(), "La lista del campo '" + d->Label + "' no se llenó. " + e.Description());
+    }
+}
+
+QString ucExtraFields::addQueryRow(QComboBox* c, corvane::Recordset& rs) {
+    const QString first = ValueText(rs.Fields(0).Value());
+    if (rs.FieldCount() >= 2) AddItem(c, {ValueText(rs.Fields(1).Value()), first, true});
+    else AddItem(c, {first, QString(), false});
+    return first;
 }
 
 bool ucExtraFields::eventFilter(QObject* watched, QEvent* e) {

@@ -44,7 +44,7 @@ bool clsFiguraTransporte::Save(int32_t& TransportID) {
             saveHostLinks();
             ColumnValues values;
             CollectRow(*this, FieldList(), values);
-            ID = UpsertValues(Table(), KeyColumn(), ID, ParentColumn(), TransportID, values);
+            ID = UpsertStoredRow(Table(), KeyColumn(), ID, ParentColumn(), TransportID, values);
             if (!PartesTransporte()->Save(ID)) throw AlreadyReported{};
             PartesTransporteDeleted()->DeleteRemoved();
             tx.Commit();
@@ -72,6 +72,9 @@ void clsFiguraTransporte::saveHostLinks() {
 }
 
 void clsFiguraTransporte::renameLinkedAddress() {
+    // An address whose name was never read (a figure an import bound to the host) has no
+    // name to give: the host's row keeps its own, as a location's save leaves it.
+    if (Domicilio()->Nombre.isEmpty()) return;
     QString sql = "SELECT * FROM orgAddress WHERE DeletedOn is Null AND AddressDetailID=" + number(AddressDetailID);
     if (BusinessEntityID > 0) sql += " AND BusinessEntityID=" + number(BusinessEntityID);
     if (ContactID > 0) sql += " AND ContactID=" + number(ContactID);

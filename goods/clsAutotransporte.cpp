@@ -34,6 +34,17 @@ FieldDef<A> seguro(const QString& name, QString clsSeguros::*m) { return childFi
 
 QString slotPrefix(int slot) { return "Remolque" + QString::number(slot); }
 
+// A stored vehicle identifier above 0; a value that is no number names none here (the
+// read below keeps it as stored).
+bool hasVehicle(const Variant& v) {
+    try {
+        return Engine()->getValue(v).toLong() > 0;
+    } catch (const corvane::RuntimeError& e) {
+        if (!IsConversionError(e)) throw;
+        return false;
+    }
+}
+
 }  // namespace
 
 const Fields<clsAutotransporte>& clsAutotransporte::FieldList() {
@@ -75,17 +86,19 @@ void clsAutotransporte::WriteExtra(ColumnValues& values) const {
     }
 }
 
+// A slot holds a trailer when it names a sub-type or a vehicle: a trailer stored without
+// its sub-type (a migrated one, say) still reads back.
 void clsAutotransporte::ReadExtra(corvane::Recordset& rs) {
     for (int k = 1; k <= 2; ++k) {
         const QString p = slotPrefix(k);
         const QString subTipo = rs.Value(p + "SubTipoRem").text();
-        if (subTipo.isEmpty()) continue;
+        const Variant vehicle = rs.Value(p + "VehicleID");
+        if (subTipo.isEmpty() && !hasVehicle(vehicle)) continue;
         const QString key = "ID" + QString::number(k);
         auto t = Remolques()->Item(key);
         if (!t) t = Remolques()->Add(key);
         t->SubTipoRem = subTipo;
         t->Placa = rs.Value(p + "Placa").text();
-        const Variant vehicle = rs.Value(p + "VehicleID");
         try {
             t->VehicleID = Engine()->getValue(vehicle).toLong();
         } catch (const corvane::RuntimeError& e) {

@@ -57,15 +57,34 @@ QStringList SchemaFiles() {
 QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
     dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
                        "AppliedOn DATETIME)");
-    const int current = dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    auto currentVersion = [&] {
+        return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    };
+    const int before = currentVersion();
+    // A first start takes a while (the large catalogues): another process starting on the
+    // same new file waits for it instead of giving up after the usual few seconds.
+    struct LongWait {
+        DataLayer& dl;
+        explicit LongWait(DataLayer& d) : dl(d) { dl.ExecuteNonQuery("PRAGMA busy_timeout = 600000"); }
+        ~LongWait() {
+            try {
+                dl.ExecuteNonQuery(QStringLiteral("PRAGMA busy_timeout = %1").arg(DataLayer::kBusyTimeoutMs));
+            } catch (const std::exception& e) {
+                qWarning("ApplySchema: %s", e.what());  // a destructor may not throw
+            }
+        }
+    } longWait(dl);
     QStringList applied;
     for (const QString& name : SchemaFiles()) {
         const int version = name.section('_', 0, 0).toInt();
-        if (version <= current) continue;
+        if (version <= before) continue;
         QFile f(":/schema/" + name);
         if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(kDatabaseErrorNumber, "No se pudo leer " + name);
         const QString text = QString::fromUtf8(f.readAll());
         TransactionScope tx(dl);
+        // Another process may be bringing the same new file up to date: read under the
+        // write lock, the version tells whether it applied this file meanwhile.
+        if (version <= currentVersion()) continue;
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
         if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
         if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {

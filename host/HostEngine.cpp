@@ -16,9 +16,18 @@ HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::La
     const Variant owned = dl_->ExecuteScalar(
         "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
     ownedBusinessEntityId_ = owned.isNull() ? 0 : owned.toLong();
+    openSession();
 }
 
-HostEngine::~HostEngine() = default;
+HostEngine::~HostEngine() {
+    // On error, go on: the marks of a session that could not close are released by the
+    // next start on this computer, which finds its process gone.
+    try {
+        closeSession();
+    } catch (const std::exception& e) {
+        qWarning("HostEngine: la sesión no se cerró: %s", e.what());
+    }
+}
 
 std::unique_ptr<HostEngine> HostEngine::Open(const QString& databasePath, int userId) {
     QString reason = HostDatabase::OpenProblem(databasePath);

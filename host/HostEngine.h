@@ -29,6 +29,7 @@ public:
     corvane::DataLayer* dataLayer() override { return dl_.get(); }
 
     int UserID() const override { return userId_; }
+    int SessionID() const override { return sessionId_; }
     int GroupID() const override { return groupId_; }
     int OwnedBusinessEntityID() const override { return ownedBusinessEntityId_; }
     int ProductID() const override { return 1; }
@@ -71,9 +72,16 @@ public:
 
 private:
     void recordsChanged() { if (RecordsChanged) RecordsChanged(); }
+    // Sessions (HostSessions.cpp): this engine's row of engSession, the marks it holds.
+    void openSession();
+    void closeSession();
+    bool sessionAlive(int sessionId);
+    QStringList markedTables();
+    void releaseMarksOf(int sessionId);
 
     std::unique_ptr<corvane::DataLayer> dl_;
     int userId_;
+    int sessionId_ = 0;
     int groupId_ = 0;
     int ownedBusinessEntityId_ = 0;
     int activeModuleId_ = 0;

@@ -8,7 +8,7 @@
 namespace corvane {
 
 namespace {
-// The table and column names come from configuration: only plain names reach SQL.
+// The table name comes from configuration: only a plain name reaches SQL.
 bool plainName(const QString& name) {
     static const QRegularExpression re(R"(^[A-Za-z_][A-Za-z0-9_]{0,127}$)");
     return re.match(name).hasMatch();
@@ -30,8 +30,9 @@ bool HostEngine::ExtraFieldsMandatoryOK(int moduleId, int id) {
     bool ok = !row->Eof();
     for (const QString& name : mandatory) {
         if (!ok) break;
-        // A field whose column was never made holds no value.
-        ok = plainName(name) && row->FieldIndex(name) >= 0 && !row->Value(name).text().trimmed().isEmpty();
+        // A field whose column was never made holds no value. Field names are read from
+        // the row, never put into SQL: an accented name is as good as any.
+        ok = row->FieldIndex(name) >= 0 && !row->Value(name).text().trimmed().isEmpty();
     }
     dl.Dispose(row);
     return ok;

@@ -9,19 +9,13 @@
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "RibbonBuilder.h"
+#include "UnboundGrid.h"
 
 namespace corvane {
 
 namespace {
 
 HostedWindow* hosted(QWidget* window) { return dynamic_cast<HostedWindow*>(window); }
-
-// The window's table and key, when the table really has them (and the in-use column).
-bool knownRecordTable(DataLayer& dl, const HostedWindow& w, bool needsUserId) {
-    const QStringList cols = dl.TableColumns(w.TableName);
-    return !cols.isEmpty() && cols.contains(w.PrimaryKey, Qt::CaseInsensitive) &&
-           (!needsUserId || cols.contains("UserID", Qt::CaseInsensitive));
-}
 
 }  // namespace
 
@@ -45,26 +39,6 @@ void HostEngine::SetModulePermissions(QWidget* window) {
         w->AllowDelete = allowed("AllowDelete");
     }
     dl_->Dispose(rs);
-}
-
-bool HostEngine::VerifyRecordUsage(QWidget* window) {
-    HostedWindow* w = hosted(window);
-    if (!w || w->ID <= 0 || !knownRecordTable(*dl_, *w, true)) return true;
-    const QString table = "[" + w->TableName + "]", key = "[" + w->PrimaryKey + "]";
-    const Variant holder =
-        dl_->ExecuteScalar("SELECT UserID FROM " + table + " WHERE " + key + "=?", {Variant(int32_t(w->ID))});
-    if (!holder.isNull() && !holder.isEmpty() && holder.toLong() != userId_) {
-        const QString name = dl_->Dlookup("UserName", "engUser", "UserID=?", {holder}).text();
-        Boxes::MsgBox("El registro está en uso por " + (name.isEmpty() ? "otro usuario" : name) +
-                          ". Se abrirá sólo para consulta.",
-                      vb::Information, w->ModuleName);
-        w->AllowEdit = false;
-        w->AllowDelete = false;
-        return false;
-    }
-    dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=? WHERE " + key + "=?",
-                         {Variant(int32_t(userId_)), Variant(int32_t(w->ID))});
-    return true;
 }
 
 void HostEngine::LoadRibbon(CommandBars* bars, int moduleId, QVariantList& systemControls,
@@ -91,6 +65,8 @@ void HostEngine::TriggerNucleusForm(QWidget*, QWidget* nucleus) {
 bool HostEngine::SaveWindow(QWidget* window) {
     HostedWindow* w = hosted(window);
     if (!w) return false;
+    // A value typed in a grid and not yet committed is stored with the rest.
+    CommitGridEdits(window);
     // The panel that owns the record's row (Tag 1) has its key before the others need it.
     QList<HostedPanel*> panels = w->Panels();
     std::stable_sort(panels.begin(), panels.end(), [](HostedPanel* a, HostedPanel* b) {

@@ -1,6 +1,8 @@
 // "ImportarXML": goods lines from the concepts of a CFDI the user picks.
 #include "CfdiConceptos.h"
 
+#include <QFileInfo>
+
 #include "BoxService.h"
 #include "CfdiReaders.h"
 #include "Imports.h"
@@ -70,10 +72,12 @@ void CompletarConProducto(clsMercancia& line) {
 
 namespace {
 
-// Loads the file; false after the box when it cannot be read.
+// Loads the file; false after the box when it cannot be read, which says why and where.
 bool cargar(corvane::XmlDocument& xml, const QString& path) {
     if (xml.load(path)) return true;
-    Boxes::MsgBox("No se pudo cargar el archivo XML '" + path + "'", corvane::vb::Information, "Error");
+    Boxes::MsgBox("No se pudo cargar el archivo XML '" + path + "'\n\n" +
+                      cfdi::DescribeLoadFailure(QFileInfo(path).fileName(), xml.parseError()),
+                  corvane::vb::Information, "Error");
     return false;
 }
 

@@ -2,6 +2,7 @@
 // quantities carried and weight detail, and the road and sea modes.
 #include "CfdiReaders.h"
 #include "ModeRow.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 
 namespace transport::cfdi {
@@ -165,6 +166,7 @@ void LeerMercancias(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
         const QString name = child->baseName();
         if (name == QLatin1String("Mercancia")) {
             leerMercancia(*child, *goods);
+            RunProgress::Tick();  // a file of many goods lines takes long on its own
         } else if (name == QLatin1String("Autotransporte")) {
             doc.Autotransporte = true;
             leerAutotransporte(*child, Required(goods->Autotransporte()));

@@ -74,6 +74,16 @@ void ReadAttributes(const corvane::XmlNode& node, T& target, const AttrRules<T>&
     }
 }
 
+// The Carta Porte complement of a CFDI: the element at kComplementPath, or else any
+// element named CartaPorte under cfdi:Complemento (another version's); null when there
+// is none. `problem` receives why it is not a complement this import reads, naming the
+// version found (only 2.0, in its own namespace, is read); empty for a 2.0 complement.
+corvane::XmlNodePtr FindComplement(const corvane::XmlDocument& xml, QString* problem);
+
+// Why a CFDI file did not load: a Spanish sentence naming the file, what is wrong and
+// where (line and column), then the parser's own detail.
+QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error);
+
 // The element children of a node in document order (comments and processing
 // instructions are no part of the complement's data).
 corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node);

@@ -14,6 +14,7 @@
 #include "ModuleEngine.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 #include "clsMain.h"
@@ -61,11 +62,10 @@ private:
     corvane::RecordsetPtr rs_;
 };
 
-// The text of the last box shown since `before` boxes had been shown: the reason an
-// operation that reports its own failure gave.
-QString boxShownSince(qsizetype before) {
-    const auto shown = Boxes::Shown();
-    return shown.size() > before ? shown.last().text : QString();
+// The text of the last box held: the reason an operation that reports its own failure gave.
+QString lastHeld(const corvane::HeldBoxes& held) {
+    const auto boxes = held.Held();
+    return boxes.isEmpty() ? QString() : boxes.last().text;
 }
 
 QString withDetail(const QString& reason, const QString& detail) {
@@ -95,16 +95,19 @@ void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
     d.ModuleID = lookupLong("ModuleID", documentId);
 }
 
-// Binds the waybill and saves it, both or neither: a failure of either leaves nothing of
-// this file in the database. Empty text on success, else the reason.
+// Binds the waybill and saves it, both or neither, in the file's own transaction: a
+// failure of either leaves nothing of this file in the database. The boxes of a failure
+// wait until the transaction has ended, so no write lock is held while one is read.
+// Empty text on success, else the reason.
 QString conciliarYGuardar(clsCartaPorte& doc) {
+    corvane::HeldBoxes held;
     corvane::TransactionScope tx(Data());
-    qsizetype before = Boxes::Shown().size();
     if (!doc.ReconstituirDatosFaltante())
-        return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"),
-                          boxShownSince(before));
-    before = Boxes::Shown().size();
-    if (!doc.Save()) return withDetail(QStringLiteral("No se pudo guardar el transporte"), boxShownSince(before));
+        return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
+    const qsizetype before = held.Held().size();
+    if (!doc.Save())
+        return withDetail(QStringLiteral("No se pudo guardar el transporte"),
+                          held.Held().size() > before ? lastHeld(held) : QString());
     tx.Commit();
     return QString();
 }
@@ -121,7 +124,8 @@ int32_t OpenTransport(int32_t TransportID) {
     });
 }
 
-void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run);
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,
+               RunProgress* progress);
 
 }  // namespace
 
@@ -160,9 +164,10 @@ QString CarpetaXMLProcesados() {
     return carpeta + sep + QStringLiteral("Procesado") + sep;
 }
 
-CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds) {
+CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progress) {
     CfdiCorrida run;
     run.CartaPortes = std::make_shared<clsCartaPortes>();
+    run.Seleccionados = int(docSatIds.size());
     if (docSatIds.isEmpty()) return run;
     const QString carpeta = CarpetaXMLProcesados();
 
@@ -175,29 +180,29 @@ CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds) {
     HeldRecordset rs(Data().GetRecordset(
         "SELECT * FROM docDocumentCFDiSAT WHERE DocSATID in(" + marks.join(',') + ")", true, params));
     corvane::XmlDocumentPtr xml;  // made on first use, loaded again for every file
-
-    // Each file's rows are written all or nothing on their own (conciliarYGuardar); the run
-    // commits them together, which spares the disk a flush per file. A failure that ends
-    // the run keeps what was saved before it.
-    corvane::TransactionScope all(Data());
-    try {
-        leerFilas(*rs, carpeta, xml, run);
-    } catch (...) {
-        all.Commit();
-        throw;
-    }
-    all.Commit();
+    // No transaction spans the run: each file commits its own (conciliarYGuardar), so a
+    // run that stops keeps what it saved and another process can write between files.
+    leerFilas(*rs, carpeta, xml, run, progress);
     return run;
 }
 
 namespace {
 
-void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
-    for (; !rs.Eof(); rs.MoveNext()) {
+void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,
+               RunProgress* progress) {
+    for (int step = 1; !rs.Eof(); rs.MoveNext(), ++step) {
+        const QString fileName = rs.Value("XMLFileName").text();
+        if (progress) {
+            progress->Step(step, RunProgress::Label(step, run.Seleccionados, fileName));
+            if (progress->Cancelled()) {
+                run.Cancelado = true;
+                return;
+            }
+        }
         run.Resultados.push_back({});
         CfdiResultado& out = run.Resultados.back();
         out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
-        out.XMLFileName = rs.Value("XMLFileName").text();
+        out.XMLFileName = fileName;
         // The name of a file inside the folder: a name with a separator would leave it.
         const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
         const QString path = carpeta + out.XMLFileName;
@@ -220,12 +225,17 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
         }
         if (!xml) xml = corvane::XmlDocument::create();
         if (!xml->load(path)) {
-            out.Comments = QStringLiteral("No se pudo leer el archivo %1: %2").arg(out.XMLFileName, xml->parseError().reason);
+            out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
             continue;
         }
-        const auto complemento = xml->selectSingleNode(cfdi::kComplementPath);
+        QString version;
+        const auto complemento = cfdi::FindComplement(*xml, &version);
         if (!complemento) {
             out.Comments = QStringLiteral("XML sin complemento de carta porte");
+            continue;
+        }
+        if (!version.isEmpty()) {
+            out.Comments = version;
             continue;
         }
 
@@ -259,15 +269,29 @@ void CrearTransporteDesdeXML(frmMain*) {
         return;
     }
     std::optional<CfdiCorrida> run;
+    RunProgress progress(kTitle, int(ids.size()));
     try {
         WaitCursor wait;
-        run = CrearTransportes(ids);
+        run = CrearTransportes(ids, &progress);
     } catch (const std::exception& e) {
         // The cursor is back to normal before the box.
+        progress.Close();
         corvane::ReportError("ImportarXML", e);
         return;
     }
+    progress.Close();
     const int creados = run->Creados();
+    if (run->Cancelado) {
+        const int leidos = int(run->Resultados.size());
+        Boxes::MsgBox(QStringLiteral("Se canceló la importación después de %1 de %2 archivos; los transportes creados "
+                                     "(%3) se conservan y los %4 archivos restantes no se importaron.")
+                          .arg(leidos)
+                          .arg(run->Seleccionados)
+                          .arg(creados)
+                          .arg(run->Seleccionados - leidos),
+                      corvane::vb::Information, kTitle);
+        return;
+    }
     if (creados == 1) {
         for (const CfdiResultado& r : run->Resultados)
             if (r.TransportID > 0) OpenTransport(r.TransportID);

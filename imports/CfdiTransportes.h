@@ -13,6 +13,7 @@ namespace transport {
 
 class clsCartaPortes;
 class frmMain;
+class RunProgress;
 
 // What became of one selected row.
 struct CfdiResultado {
@@ -23,8 +24,10 @@ struct CfdiResultado {
 };
 
 struct CfdiCorrida {
-    std::vector<CfdiResultado> Resultados;  // one per selected row, in the order read
+    std::vector<CfdiResultado> Resultados;  // one per selected row read, in the order read
     std::shared_ptr<clsCartaPortes> CartaPortes;  // every waybill begun, keyed ID1, ID2, ...
+    int Seleccionados = 0;   // the rows selected
+    bool Cancelado = false;  // the user stopped the run; the rows not read have no result
     int Creados() const;  // the waybills saved
 };
 
@@ -36,9 +39,12 @@ bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad = nu
 // a setting ending in "\" or "/" gives the same folder.
 QString CarpetaXMLProcesados();
 
-// The run without its closing box. A failure of reading a file's values, of the data
-// layer or of a document lookup ends it with an exception; what was saved stays.
-CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds);
+// The run without its closing box. Each file's waybill is bound and saved in its own
+// transaction, and the boxes of a failed binding or save are shown after it has ended.
+// A failure of reading a file's values, of the data layer or of a document lookup ends
+// the run with an exception; what was saved stays. With a progress, each file is one
+// step and Cancel stops the run before the next file.
+CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progress = nullptr);
 
 // The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
 // titled "Generar transporte" (the only waybill is opened first).

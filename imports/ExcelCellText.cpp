@@ -7,6 +7,12 @@ namespace transport::excel {
 
 ExcelWorkbook::~ExcelWorkbook() = default;
 
+QString ColumnName(int column) {
+    QString name;
+    for (; column > 0; column = (column - 1) / 26) name.prepend(QChar('A' + (column - 1) % 26));
+    return name;
+}
+
 QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");  // also -0
     return corvane::DoubleToText(value);
@@ -57,29 +63,6 @@ bool IsDateFormat(int numFmtId, const QString& formatCode) {
         // "General" carries letters of its own.
         if (l == 'g' && formatCode.mid(i, 7).compare("General", Qt::CaseInsensitive) == 0) i += 6;
         if (l == 'e') ++i;  // the exponent sign of 0.00E+00
-    }
-    return false;
-}
-
-bool ReadDateText(const QString& text, QDateTime* out) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return false;
-    static const char* const withTime[] = {"d/M/yyyy H:mm:ss", "d/M/yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
-                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"};
-    for (const char* f : withTime) {
-        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            if (out) *out = d;
-            return true;
-        }
-    }
-    static const char* const dateOnly[] = {"d/M/yyyy", "yyyy-MM-dd"};
-    for (const char* f : dateOnly) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            if (out) *out = QDateTime(d, QTime(0, 0));
-            return true;
-        }
     }
     return false;
 }

@@ -35,9 +35,9 @@ void MapDocumento(ExcelRun& run) {
     const QString servicio = run.Text("Documento", "Factura", "Servicio");
     if (servicio.isEmpty()) return;
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
-    line->Quantity = NumberOf(run.Text("Documento", "Factura", "Cantidad"));
+    line->Quantity = run.Number("Documento", "Factura", "Cantidad");
     line->Description = servicio;
-    line->UnitPrice = NumberOf(run.Text("Documento", "Factura", "P. Unitario"));
+    line->UnitPrice = run.Number("Documento", "Factura", "P. Unitario");
     line->Total = line->Quantity * line->UnitPrice;
 }
 

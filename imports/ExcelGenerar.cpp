@@ -7,6 +7,7 @@
 #include "DocumentLinks.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 #include "frmImportExcelStatus.h"
@@ -59,34 +60,52 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
     int creados = 0;
     QStringList fallidos;
     QList<std::shared_ptr<clsCartaPorte>> guardados;
-    for (int i = 0; i < lv_->topLevelItemCount(); ++i) {
+    const int total = lv_->topLevelItemCount();
+    RunProgress progress(QStringLiteral("Generar documentos"), total);
+    int restantes = 0;
+    for (int i = 0; i < total; ++i) {
         QTreeWidgetItem* row = lv_->topLevelItem(i);
-        auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
+        progress.Step(i + 1, RunProgress::Label(i + 1, total, row->text(0)));
+        if (progress.Cancelled()) {
+            restantes = total - i;
+            break;
+        }
+        const QString key = row->data(0, Qt::UserRole).toString();
+        // A waybill that was not imported is never generated.
+        if (fallidos_.contains(key)) {
+            fallidos << row->text(0) + QStringLiteral(": ") + fallidos_.value(key);
+            continue;
+        }
+        auto doc = cartaPortes_->Item(key);
         if (!doc) continue;
         // Never a waybill that is not bound to the host's data: its document would have no type.
         if (const QString falla = sinConciliar_.value(doc->Key); !falla.isEmpty()) {
             fallidos << row->text(0) + QStringLiteral(": ") + falla;
             continue;
         }
-        // The reason of a failed pair is the text of the box its failing step showed.
-        const qsizetype shownBefore = corvane::Boxes::Shown().size();
         QString reason;
-        try {
-            // The document and its waybill are stored together or not at all.
-            corvane::TransactionScope tx(Data());
-            auto d = doc->Document();
-            d->DateDocument = QDateTime::currentDateTime();
-            if (d->DocumentTypeID == 44) lineasTraslado(*d, *doc);
-            else if (d->DocumentTypeID == 5) lineasFactura(*d);
-            if (!d->Save()) throw corvane::RuntimeError(0, QString());
-            doc->DocumentID = d->DocumentID;
-            if (!doc->Save()) throw corvane::RuntimeError(0, QString());
-            tx.Commit();
-        } catch (const std::exception& e) {
-            reason = corvane::ErrorDescription(e);
-            const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
-            if (reason.isEmpty() && shown.size() > shownBefore) reason = shown.last().text;
-            if (reason.isEmpty()) reason = QStringLiteral("error desconocido");
+        {
+            // The boxes of a failing save wait until its transaction has ended.
+            corvane::HeldBoxes held;
+            try {
+                // The document and its waybill are stored together or not at all.
+                corvane::TransactionScope tx(Data());
+                auto d = doc->Document();
+                d->DateDocument = QDateTime::currentDateTime();
+                if (d->DocumentTypeID == 44) lineasTraslado(*d, *doc);
+                else if (d->DocumentTypeID == 5) lineasFactura(*d);
+                if (!d->Save()) throw corvane::RuntimeError(0, QString());
+                doc->DocumentID = d->DocumentID;
+                if (!doc->Save()) throw corvane::RuntimeError(0, QString());
+                tx.Commit();
+            } catch (const std::exception& e) {
+                reason = corvane::ErrorDescription(e);
+                const QList<corvane::ShownBox> boxes = held.Held();
+                if (reason.isEmpty() && !boxes.isEmpty()) reason = boxes.last().text;
+                if (reason.isEmpty()) reason = QStringLiteral("error desconocido");
+            }
+        }
+        if (!reason.isEmpty()) {
             doc->DocumentID = 0;
             fallidos << row->text(0) + QStringLiteral(": ") + reason;
             continue;
@@ -95,6 +114,7 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         ++creados;
         guardados << doc;
     }
+    progress.Close();
     if (stamp) {
         // Only stored documents whose waybill passes its validation are stamped.
         QStringList ids;
@@ -109,6 +129,10 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
                                : QStringLiteral("Ningún documento creado");
     if (creados > 0) MustRefreshListFlag() = -1;
     if (!fallidos.isEmpty()) text += QStringLiteral("\n\nNo se crearon:\n") + fallidos.join(QLatin1Char('\n'));
+    if (restantes > 0)
+        text += QStringLiteral("\n\nSe canceló la generación: los %1 documentos restantes de la lista no se crearon; los "
+                               "creados se conservan.")
+                    .arg(restantes);
     corvane::Boxes::MsgBox(text, corvane::vb::Information, QStringLiteral("Generar documentos"));
 }
 

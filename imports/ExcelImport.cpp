@@ -1,6 +1,7 @@
 #include "ExcelImport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "BoxService.h"
@@ -8,6 +9,7 @@
 #include "ExcelTemplate.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 #include "frmImportExcelStatus.h"
 #include "frmMain.h"
@@ -39,13 +41,13 @@ private:
 
 // Binds the waybill to the host's data: empty text when it was bound, else why not (the
 // first line of the box that reported the failure; the statement that failed stays there).
+// The boxes of a failing binding wait until its transaction has ended.
 QString conciliar(clsCartaPorte& doc) {
-    const qsizetype before = corvane::Boxes::Shown().size();
+    corvane::HeldBoxes held;
     if (doc.ReconstituirDatosFaltante()) return QString();
-    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    const QList<corvane::ShownBox> shown = held.Held();
     const QString reason = QStringLiteral("No se pudo completar el transporte con los datos del sistema");
-    return shown.size() > before ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0)
-                                 : reason;
+    return !shown.isEmpty() ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0) : reason;
 }
 
 }  // namespace
@@ -58,13 +60,13 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
     if (path.isEmpty()) return false;
     BusyCursor busy;
     QString reason;
-    for (int attempt = 0; attempt < 5 && !book; ++attempt) {
-        QCoreApplication::processEvents();
-        try {
-            book = OpenWorkbook(path);
-        } catch (const std::exception& e) {
-            reason = corvane::ErrorDescription(e);
-        }
+    QCoreApplication::processEvents();
+    // One try: a file is read, not an application started, and what refuses a file now
+    // refuses it on every try.
+    try {
+        book = OpenWorkbook(path);
+    } catch (const std::exception& e) {
+        reason = corvane::ErrorDescription(e);
     }
     busy.Restore();
     if (!book) {
@@ -78,9 +80,11 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
 
 void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
-std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book) {
+std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
+                                                RunProgress* progress) {
     ExcelRun run;
     run.map = HeaderPass(book);
+    run.sheet = book.SheetName();
     if (run.map.tooWide) {
         corvane::Boxes::MsgBox(QStringLiteral("El archivo tiene más de %1 columnas de campos; la plantilla admite "
                                               "hasta la columna GR. No se importó nada.")
@@ -88,11 +92,31 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book) {
                                corvane::vb::Information, kTitleValidation);
         return nullptr;
     }
+    const QString name = QFileInfo(book.Path()).fileName();
+    int documents = 0;
     try {
-        for (int row = 4; run.record.Read(book, row, run.map.lastColumn); ++row) MapRecord(run);
+        for (int row = 4; run.record.Read(book, row, run.map.lastColumn); ++row) {
+            if (progress && progress->Cancelled()) return nullptr;
+            try {
+                MapRecord(run);
+            } catch (const corvane::RuntimeError& e) {
+                // A record that cannot be placed ends the read; the message says where.
+                const QString where = QStringLiteral("Hoja '%1', fila %2").arg(run.sheet).arg(row);
+                if (e.Description().startsWith(where)) throw;
+                throw corvane::RuntimeError(e.Number(), where + QStringLiteral(": ") + e.Description());
+            }
+            const int count = run.cartaPortes ? run.cartaPortes->Count() : 0;
+            if (progress && count != documents) {
+                documents = count;
+                progress->Step(count, QStringLiteral("Leyendo %1: documento %2, fila %3").arg(name).arg(count).arg(row));
+            } else {
+                RunProgress::Tick();
+            }
+        }
     } catch (const ImportAborted&) {
         return nullptr;
     }
+    if (fallidos) *fallidos = run.fallidos;
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
 }
 
@@ -114,20 +138,30 @@ void ImportarExcel(frmMain* window, int16_t mode) {
     }
     std::unique_ptr<ExcelWorkbook> book;
     if (!AbrirArchivoExcel(book)) return;
+    const QString name = QFileInfo(book->Path()).fileName();
+    RunProgress progress(QStringLiteral("Importar Excel"), 0);
     std::shared_ptr<clsCartaPortes> docs;
+    QMap<QString, QString> fallidos;
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
-                docs = LeerCartaPortes(*book);
+                docs = LeerCartaPortes(*book, &fallidos, &progress);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
                 CerrarArchivoExcel(book);
                 busy.Restore();
+                progress.Close();
                 throw;
             }
         });
         CerrarArchivoExcel(book);
+        busy.Restore();
+        progress.Close();
+        if (read && !docs && progress.Cancelled())
+            corvane::Boxes::MsgBox(QStringLiteral("Se canceló la importación del libro '%1'. No se importó ningún documento.")
+                                       .arg(name),
+                                   corvane::vb::Information, kTitleRun);
         if (!read || !docs || docs->Count() == 0) return;
     }
     corvane::GuardedRun(kTitleRun, [&] {
@@ -139,7 +173,12 @@ void ImportarExcel(frmMain* window, int16_t mode) {
                 return;
             }
             auto doc = docs->Item(1);
-            doc->ReconstituirDatosFaltante();
+            if (fallidos.contains(doc->Key)) {
+                busy.Restore();
+                corvane::Boxes::MsgBox(fallidos.value(doc->Key), corvane::vb::Information, kTitleValidation);
+                return;
+            }
+            conciliar(*doc);  // a failure is in its box; the waybill still goes to the window
             doc->GetXML(true);
             if (!windowOpen()) {
                 busy.Restore();
@@ -150,15 +189,35 @@ void ImportarExcel(frmMain* window, int16_t mode) {
             target->ucGeneral->LoadControlWithData();
             return;
         }
-        // A waybill that could not be bound is listed with the reason and never generated.
+        // A waybill whose cells did not read is listed as not imported, never bound; one
+        // that could not be bound is listed with the reason. Neither is ever generated.
         QHash<QString, QString> sinConciliar;
+        const int total = docs->Count();
+        progress.SetTotal(total);
+        int n = 0;
         for (const auto& doc : *docs) {
+            ++n;
+            progress.Step(n, RunProgress::Label(n, total, name));
+            if (progress.Cancelled()) {
+                busy.Restore();
+                progress.Close();
+                corvane::Boxes::MsgBox(QStringLiteral("Se canceló la importación en el documento %1 de %2. No se creó "
+                                                      "ningún documento; los datos que ya se completaron en el sistema "
+                                                      "(empresas, domicilios, ubicaciones, vehículos) se conservan.")
+                                           .arg(n)
+                                           .arg(total),
+                                       corvane::vb::Information, kTitleRun);
+                return;
+            }
+            if (fallidos.contains(doc->Key)) continue;
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
         }
         busy.Restore();
+        progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
+        status->SetFallidos(fallidos);
         status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();

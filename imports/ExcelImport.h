@@ -2,6 +2,7 @@
 // The workbook import: opening and closing the workbook, and the run that turns its
 // record rows into waybills with their administrative documents (ImportarExcel, declared
 // in Imports.h).
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -10,6 +11,7 @@
 namespace transport {
 
 class clsCartaPortes;
+class RunProgress;
 
 namespace excel {
 
@@ -18,17 +20,21 @@ inline const QString kTitleRun = QStringLiteral("ImportarExcel");
 inline const QString kTitleOpen = QStringLiteral("Importar Estado de cuenta");
 inline const QString kTitleValidation = QStringLiteral("Validación");
 
-// Asks the host for the workbook ("Importar archivo Excel") and opens it, with up to five
-// tries (pending events run before each). False without a message when no file was
-// chosen; false after a message naming the file when it could not be opened.
+// Asks the host for the workbook ("Importar archivo Excel") and opens it, once: a file that
+// cannot be read, or that is refused as too large or damaged, fails the same way every
+// time. False without a message when no file was chosen; false after a message naming
+// the reason when it could not be opened.
 bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 // Closes the workbook without saving and releases it.
 void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 
 // Reads every record row of an open workbook into waybills (nothing is looked up or
-// written). Null when the import stopped: a validation message was shown, or an error
-// (shown by the caller's handler) was thrown.
-std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book);
+// written). Null when the import stopped: a validation message was shown, the user
+// cancelled through `progress`, or an error (shown by the caller's handler, naming the
+// sheet and row) was thrown. A waybill one of whose cells did not read is kept in the
+// collection and named in `fallidos` (key -> reason); the others go on.
+std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos = nullptr,
+                                                RunProgress* progress = nullptr);
 
 }  // namespace excel
 }  // namespace transport

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BoxService.h"
+#include "ExcelValues.h"
 #include "ExcelWorkbook.h"
 #include "ModuleEngine.h"
 #include "clsAutotransporte.h"
@@ -51,11 +52,11 @@ template <class T>
 void Apply(const ExcelRun& run, const QString& section, const QString& group, T& target,
            const std::vector<Mapping<T>>& table, bool destino = false) {
     for (const Mapping<T>& m : table) {
-        const QString text =
-            run.Text(section, group, QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field));
-        if (auto p = std::get_if<QString T::*>(&m.member)) target.*(*p) = converted(text, m.conv, m.message);
-        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = NumberOf(text);
-        else target.*(std::get<int32_t T::*>(m.member)) = WholeOf(text);
+        const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
+        if (auto p = std::get_if<QString T::*>(&m.member))
+            target.*(*p) = converted(run.Text(section, group, field), m.conv, m.message);
+        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(section, group, field);
+        else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(section, group, field);
     }
 }
 
@@ -85,30 +86,21 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
     return t;
 }
 
-// The date of a location, or today after the message when the text is no date; the hour
-// ("HH:NN", seconds dropped) or midnight. An hour that is no time fails the import.
-QDateTime fechaHora(const QString& fecha, const QString& hora) {
+// The date of a location with its hour ("HH:NN", seconds dropped; midnight without one).
+// A date or an hour that does not read fails the waybill, naming its cell.
+QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fechaField, const char* horaField) {
+    const QString fecha = run.Text(QStringLiteral("Ubicaciones"), group, fechaField);
+    const QString hora = run.Text(QStringLiteral("Ubicaciones"), group, horaField);
     QDateTime read;
-    QDate day;
-    if (ReadDateText(fecha, &read)) {
-        day = read.date();
-    } else {
-        corvane::Boxes::MsgBox(QStringLiteral("El valor '") + fecha +
-                                   QStringLiteral("' no se reconoce como fecha para la ubicación Destina. Se tomará "
-                                                  "la fecha de hoy en su lugar."),
-                               corvane::vb::Information, QStringLiteral("Validación"));
-        day = QDate::currentDate();
-    }
+    if (!ReadDateText(fecha, &read))
+        run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, fechaField), fecha, QStringLiteral("no es una fecha"));
     QTime time(0, 0);
     if (!hora.isEmpty()) {
-        QDateTime t;
-        double serial = 0;
-        if (corvane::ParseNumber(hora, &serial)) t = corvane::SerialToDate(serial);
-        else if (!ReadDateText(hora, &t) && !corvane::ParseDate(hora, &t))
-            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"));
-        time = QTime(t.time().hour(), t.time().minute());
+        if (!ReadTimeText(hora, &time))
+            run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
+        time = QTime(time.hour(), time.minute());
     }
-    return QDateTime(day, time);
+    return QDateTime(read.date(), time);
 }
 
 // --- Goods
@@ -258,8 +250,44 @@ const QString kGeneral = QStringLiteral("General");
 
 }  // namespace
 
-double NumberOf(const QString& text) { return Engine()->getValue(Variant(text)).toDouble(); }
-int32_t WholeOf(const QString& text) { return Engine()->getValue(Variant(text)).toLong(); }
+QString ExcelRun::Text(const QString& section, const QString& group, const QString& field) const {
+    const int column = map.Column(FieldKey(section, group, field));
+    const QString error = record.Error(column);
+    if (!error.isEmpty()) {
+        QString reason = error;
+        reason[0] = reason[0].toLower();
+        throw CellFailure{Where(column) + QStringLiteral(": ") + reason + QLatin1Char('.')};
+    }
+    return record.Column(column);
+}
+
+QString ExcelRun::Where(int column) const {
+    return QStringLiteral("Hoja '%1', fila %2, columna %3 %4")
+        .arg(sheet)
+        .arg(record.Row())
+        .arg(ColumnName(column), map.headers.value(column));
+}
+
+void ExcelRun::Fail(const QString& key, const QString& text, const QString& what) const {
+    throw CellFailure{Where(map.Column(key)) + QStringLiteral(": el texto '%1' %2.").arg(text, what)};
+}
+
+double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
+    const QString text = Text(section, group, field);
+    double d = 0;
+    if (!text.isEmpty() && !ReadNumberText(text, &d)) Fail(FieldKey(section, group, field), text, "no es un número");
+    return d;
+}
+
+int32_t ExcelRun::Whole(const QString& section, const QString& group, const QString& field) const {
+    const double d = Number(section, group, field);
+    try {
+        return Variant(d).toLong();
+    } catch (const corvane::RuntimeError&) {
+        Fail(FieldKey(section, group, field), Text(section, group, field),
+             QStringLiteral("no cabe en un número entero"));
+    }
+}
 
 QStringList CommaList(const QString& text) {
     QStringList items;
@@ -277,7 +305,13 @@ QStringList CommaList(const QString& text) {
 }
 
 void ChooseWaybill(ExcelRun& run) {
-    const double id = NumberOf(run.record.Column(1));
+    // Without a readable ID the record belongs to no known waybill: the read ends here.
+    const QString idText = run.record.Column(1);
+    double id = 0;
+    if (!run.record.Error(1).isEmpty() || (!idText.isEmpty() && !ReadNumberText(idText, &id)))
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.")
+                                                       .arg(run.record.Error(1).isEmpty() ? idText : run.record.Error(1)));
     auto open = [&run](const QString& key, int32_t docId) {
         if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
         auto doc = run.cartaPortes->Add(key);
@@ -305,17 +339,17 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     const QString domicilio = destino ? QStringLiteral("Domicilio Destino") : QStringLiteral("Domicilio Origen");
     const QString fecha = run.Text(kUbicaciones, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida");
     if (fecha.isEmpty()) return nullptr;
-    const QString hora = run.Text(kUbicaciones, ubicacion, destino ? "Hora Llegada" : "Hora Salida");
     auto u = run.current->Ubicaciones()->Add(QStringLiteral("IDNew"));
     u->TipoUbicacion = destino ? QStringLiteral("Destino") : QStringLiteral("Origen");
     u->TipoUbicacionID = destino ? 1 : 0;
-    u->FechaHoraSalidaLlegada = fechaHora(fecha, hora);
+    u->FechaHoraSalidaLlegada = fechaHora(run, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida",
+                                          destino ? "Hora Llegada" : "Hora Salida");
     Apply(run, kUbicaciones, ubicacion, *u, ubicacionTable(), destino);
     if (u->NombreRemitenteDestinatario.isEmpty()) u->NombreRemitenteDestinatario = u->UbicacionNombre;
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
     u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
-    if (destino) u->DistanciaRecorrida = NumberOf(run.Text(kUbicaciones, domicilio, "Distancia Recorrida"));
+    if (destino) u->DistanciaRecorrida = run.Number(kUbicaciones, domicilio, "Distancia Recorrida");
     return u;
 }
 
@@ -323,7 +357,7 @@ void MapMercancia(ExcelRun& run) {
     auto goods = run.current->Mercancias();
     const QString unidad = run.Text(kMercancias, "*", "UnidadPeso");
     if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
-    if (!(NumberOf(run.Text(kMercancias, "Mercancia", "Cantidad")) > 0)) return;
+    if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) return;
     auto m = goods->Add(QStringLiteral("IDNew"));
     Apply(run, kMercancias, "Mercancia", *m, mercanciaTable());
     Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());
@@ -381,14 +415,22 @@ void MapFigura(ExcelRun& run) {
 
 void MapRecord(ExcelRun& run) {
     ChooseWaybill(run);
-    MapDocumento(run);
-    auto origen = MapUbicacion(run, false);
-    auto destino = MapUbicacion(run, true);
-    MapMercancia(run);
-    MapAutotransporte(run);
-    MapTransporteMaritimo(run);
-    MapContenedor(run);
-    MapFigura(run);
+    const QString key = run.current->Key;
+    if (run.fallidos.contains(key)) return;
+    std::shared_ptr<clsUbicacion> origen, destino;
+    try {
+        MapDocumento(run);
+        origen = MapUbicacion(run, false);
+        destino = MapUbicacion(run, true);
+        MapMercancia(run);
+        MapAutotransporte(run);
+        MapTransporteMaritimo(run);
+        MapContenedor(run);
+        MapFigura(run);
+    } catch (const CellFailure& f) {
+        run.fallidos.insert(key, f.message);
+        return;
+    }
     // The locations' way of transport counts the modes of every record read so far.
     const clsCartaPorte& doc = *run.current;
     const int32_t via = doc.Autotransporte ? 1 : doc.TransporteMaritimo ? 2 : doc.TransporteAereo ? 3 : 4;

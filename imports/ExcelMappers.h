@@ -3,6 +3,7 @@
 // document, origin and destination, goods line and customs documents, road transport
 // with its trailers, sea transport, a container and a transport figure. Each mapper is
 // a table of (group, field, conversion, member), applied in the table's order.
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -19,32 +20,44 @@ namespace transport::excel {
 // A validation message ended the import: the box was shown, nothing is kept.
 struct ImportAborted {};
 
+// A cell of the record that does not read as its field needs (a number, a date, an hour,
+// an error value): the record's waybill is not imported; the others go on. The message
+// names the sheet, row, column and text.
+struct CellFailure {
+    QString message;
+};
+
 // State of one import run that the mappers read and write.
 struct ExcelRun {
     HeaderMap map;
     Record record;
+    QString sheet;  // the first worksheet's name, for the messages
     std::shared_ptr<clsCartaPortes> cartaPortes;
     std::shared_ptr<clsCartaPorte> current;  // the waybill the record feeds
     int32_t currentID = 0;
+    QMap<QString, QString> fallidos;  // waybill key -> why it was not imported
 
-    QString Text(const QString& section, const QString& group, const QString& field) const {
-        return record.Text(map, FieldKey(section, group, field));
-    }
+    // The record's text of a field; a cell holding an error value is a CellFailure.
+    QString Text(const QString& section, const QString& group, const QString& field) const;
+    // "Hoja 'S', fila 7, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen)".
+    QString Where(int column) const;
+    [[noreturn]] void Fail(const QString& key, const QString& text, const QString& what) const;
+    // A number (an empty text is 0), and a whole number rounded half to even.
+    double Number(const QString& section, const QString& group, const QString& field) const;
+    int32_t Whole(const QString& section, const QString& group, const QString& field) const;
 };
 
 // How a cell's text becomes a member's value.
 enum class Conv {
     Text,        // unchanged
-    Number,      // the engine's getValue, as a double ("" gives 0; a non-number fails)
-    Whole,       // the engine's getValue, as a 32-bit integer (half to even; out of range fails)
+    Number,      // a number as written in Mexico ("" gives 0; a non-number fails the waybill)
+    Whole,       // the same as a 32-bit integer (half to even; out of range fails the waybill)
     Code,        // text that, when not empty, must read as a number (else the import stops)
     PostalCode,  // a number padded to five digits ("1234" -> "01234"); other texts unchanged
     ProductKey,  // a number padded to eight digits; other texts unchanged
     FigureType,  // a number padded to two digits ("1" -> "01"); other texts unchanged
 };
 
-double NumberOf(const QString& text);
-int32_t WholeOf(const QString& text);
 // The texts of a comma list, trimmed ("A, B,,C" gives A, B, "" and C; a last comma adds nothing).
 QStringList CommaList(const QString& text);
 
@@ -63,7 +76,8 @@ void MapAutotransporte(ExcelRun& run);
 void MapTransporteMaritimo(ExcelRun& run);
 void MapContenedor(ExcelRun& run);
 void MapFigura(ExcelRun& run);
-// Every section of the record, in order.
+// Every section of the record, in order. A CellFailure marks the record's waybill as not
+// imported (run.fallidos); its further records are grouped with it and not read.
 void MapRecord(ExcelRun& run);
 
 }  // namespace transport::excel

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "ExcelWorkbook.h"
+#include "Variant.h"
 
 namespace transport::excel {
 
@@ -105,15 +106,25 @@ HeaderMap HeaderPass(const ExcelWorkbook& book) {
         if (!f.isEmpty()) field = f;
         const QString key = Recognise(section, group, field);
         if (!key.isEmpty()) map.columns.insert(key, c);
+        map.headers.insert(c, QStringLiteral("'%1' (%2 / %3)").arg(field, section, group));
     }
     return map;
 }
 
 bool Record::Read(const ExcelWorkbook& book, int row, int lastColumn) {
+    row_ = row;
     bool rest = false;
     for (int c = 1; c <= kMaxColumns; ++c) {
-        texts_[c] = c <= lastColumn ? book.CellText(row, c) : QString();
-        if (c > 1 && !texts_[c].isEmpty()) rest = true;
+        errors_[c].clear();
+        texts_[c].clear();
+        if (c > lastColumn) continue;
+        try {
+            texts_[c] = book.CellText(row, c);
+        } catch (const corvane::RuntimeError& e) {
+            if (e.Number() != corvane::RuntimeError::TypeMismatch) throw;  // a damaged workbook
+            errors_[c] = e.Description();
+        }
+        if (c > 1 && (!texts_[c].isEmpty() || !errors_[c].isEmpty())) rest = true;
     }
     return rest;
 }

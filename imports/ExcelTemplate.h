@@ -25,6 +25,7 @@ QString Recognise(const QString& section, const QString& group, const QString& f
 
 struct HeaderMap {
     QHash<QString, int> columns;  // field key -> column; a field the header lacks is absent
+    QHash<int, QString> headers;  // column -> "'Field' (Section / Group)", for messages
     int lastColumn = 0;           // the last field column (0: no fields)
     bool tooWide = false;         // a field column past kMaxColumns; the pass stopped there
     int Column(const QString& key) const { return columns.value(key, 0); }
@@ -39,15 +40,20 @@ HeaderMap HeaderPass(const ExcelWorkbook& book);
 // One record row's texts by column (0 to kMaxColumns; entry 0 is always empty).
 class Record {
 public:
-    Record() : texts_(kMaxColumns + 1) {}
+    Record() : texts_(kMaxColumns + 1), errors_(kMaxColumns + 1) {}
     // Reads columns 1 to lastColumn of the row; false when columns B onwards are all empty
-    // (the end of the records).
+    // (the end of the records). A cell holding an error value (#N/A) is kept as the
+    // reason it cannot be read, and counts as filled.
     bool Read(const ExcelWorkbook& book, int row, int lastColumn);
     QString Text(const HeaderMap& map, const QString& key) const { return texts_[map.Column(key)]; }
     QString Column(int c) const { return c >= 0 && c <= kMaxColumns ? texts_[c] : QString(); }
+    // Why the cell of column c cannot be read; empty for a readable cell.
+    QString Error(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : QString(); }
+    int Row() const { return row_; }
 
 private:
-    QVector<QString> texts_;
+    QVector<QString> texts_, errors_;
+    int row_ = 0;
 };
 
 }  // namespace transport::excel

@@ -1,7 +1,7 @@
 #pragma once
 // Read access to the first worksheet of a workbook file, as the workbook import needs it:
-// a cell's value turned into the text a spreadsheet shows. ".xlsx" files are read from
-// their zip package and sheet XML, ".xls" files through FreeXL. Numbers and dates are
+// a cell's value turned into the text a spreadsheet shows. ".xlsx" files are streamed
+// from their zip package (XlsxPackage.h), ".xls" files read through FreeXL. Numbers and dates are
 // written with one fixed convention (es-MX: "." as decimal separator, dd/MM/yyyy dates),
 // whatever the user's locale. The workbook is never written.
 #include <QDateTime>
@@ -15,8 +15,11 @@ public:
     virtual ~ExcelWorkbook();
     // The trimmed text of the cell (1-based row and column) of the first worksheet; empty
     // text for an empty cell or one outside the sheet. A cell holding an error value
-    // (#N/A, #DIV/0!, ...) cannot be turned into text and fails (type mismatch).
+    // (#N/A, #DIV/0!, ...) cannot be turned into text and fails naming the cell and the
+    // error (type mismatch). Reading on may fail as well for a workbook found damaged.
     virtual QString CellText(int row, int column) const = 0;
+    // The name of the first worksheet, as its tab shows it.
+    virtual QString SheetName() const = 0;
     QString Path() const { return path_; }
 
 protected:
@@ -27,6 +30,9 @@ protected:
 // compound file), not by its name. Fails with a readable description when the file is
 // missing, is no workbook, or has no worksheet.
 std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path);
+
+// "A" for 1, "XFD" for 16384.
+QString ColumnName(int column);
 
 // The texts a spreadsheet shows, in the fixed convention.
 // A number: whole numbers without decimals ("12", not "12.0"), others with up to 15
@@ -43,9 +49,5 @@ QString SerialText(double serial);
 // 45 to 47 and 50 to 58, or a format code with d, m, y, h or s outside quoted text,
 // escapes and brackets (elapsed "[h]" counts).
 bool IsDateFormat(int numFmtId, const QString& formatCode);
-
-// Reads a date text in the fixed convention ("dd/MM/yyyy", "d/M/yyyy", optionally with
-// " HH:mm" or " HH:mm:ss", or ISO "yyyy-MM-dd"); false when it is no valid date.
-bool ReadDateText(const QString& text, QDateTime* out);
 
 }  // namespace transport::excel

@@ -30,6 +30,8 @@ public:
             handle_ = nullptr;
             fail(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
         }
+        const char* sheet = nullptr;
+        if (freexl_get_worksheet_name(handle_, 0, &sheet) == FREEXL_OK && sheet) sheetName_ = QString::fromUtf8(sheet);
     }
     ~XlsWorkbook() override {
         if (handle_) freexl_close(handle_);
@@ -37,12 +39,15 @@ public:
     XlsWorkbook(const XlsWorkbook&) = delete;
     XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
+    QString SheetName() const override { return sheetName_; }
+
     QString CellText(int row, int column) const override {
         if (row < 1 || column < 1 || static_cast<unsigned>(row) > rows_ || column > columns_) return QString();
         FreeXL_CellValue v;
         if (freexl_get_cell_value(handle_, static_cast<unsigned>(row - 1), static_cast<unsigned short>(column - 1), &v) !=
             FREEXL_OK)
-            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"));
+            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                        QStringLiteral("No se pudo leer la celda de la fila %1, columna %2").arg(row).arg(column));
         switch (v.type) {
             case FREEXL_CELL_INT: return NumberText(v.value.int_value);
             case FREEXL_CELL_DOUBLE: return NumberText(v.value.double_value);
@@ -67,6 +72,7 @@ public:
 
 private:
     const void* handle_ = nullptr;
+    QString sheetName_;
     unsigned int rows_ = 0;
     unsigned short columns_ = 0;
 };

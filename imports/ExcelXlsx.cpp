@@ -1,59 +1,344 @@
-// The ".xlsx" reader: the workbook's zip package, its first sheet's XML, the shared
-// strings and the style table that tells which numbers are dates.
-#include <QFileInfo>
+// The ".xlsx" reader: the workbook's first sheet, its shared strings and the style table
+// that tells which numbers are dates, each part read by namespace as it streams. The
+// sheet is read lazily, as far as the rows asked for, and only a window of recent rows
+// (besides the three header rows) is kept, so a long sheet costs time, not memory.
 #include <QHash>
-#include <pugixml.hpp>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <algorithm>
+#include <deque>
 
 #include "ExcelReaders.h"
-#include "Variant.h"
+#include "XlsxPackage.h"
 
 namespace transport::excel {
 
 namespace {
 
+constexpr int kMaxRow = 1048576, kMaxColumn = 16384;  // A1:XFD1048576
+constexpr qsizetype kMaxCellChars = 32767;            // a spreadsheet cell holds no more
+constexpr qsizetype kMaxSharedChars = 24'000'000;
+constexpr qsizetype kMaxSharedStrings = 4'000'000;
+constexpr qint64 kMaxRowBytes = qint64(64) << 20;
+constexpr qsizetype kChunk = 64 * 1024;
+
 [[noreturn]] void fail(const QString& description) { throw corvane::RuntimeError(1004, description); }
 
-QByteArray readEntry(QuaZip& zip, const QString& name, bool required) {
-    QString entry = name;
-    if (entry.startsWith('/')) entry.remove(0, 1);
-    if (!zip.setCurrentFile(entry, QuaZip::csInsensitive)) {
-        if (required) fail(QStringLiteral("El libro no tiene la parte '%1'").arg(entry));
-        return {};
+std::string_view attribute(const std::vector<XmlAttr>& attrs, std::string_view local) {
+    for (const XmlAttr& a : attrs)
+        if (a.ns.empty() && a.local == local) return a.value;
+    return {};
+}
+
+int wholeOf(std::string_view digits, int max) {
+    if (digits.empty() || digits.size() > 7) return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
     }
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("No se pudo leer la parte '%1' del libro").arg(entry));
-    QByteArray data = file.readAll();
-    file.close();
-    return data;
+    return n <= max ? n : 0;
 }
 
-void parse(pugi::xml_document& doc, const QByteArray& data, const QString& part) {
-    const pugi::xml_parse_result r = doc.load_buffer(data.constData(), static_cast<size_t>(data.size()));
-    if (!r) fail(QStringLiteral("La parte '%1' del libro no es XML válido").arg(part));
-}
+QString reference(int row, int column) { return ColumnName(column) + QString::number(row); }
 
-// The text of a shared or inline string: its own <t>, or the <t> of each rich-text run
-// (phonetic runs are not shown).
-QString stringItem(const pugi::xml_node& si) {
-    if (pugi::xml_node t = si.child("t")) return QString::fromUtf8(t.text().get());
-    QString out;
-    for (pugi::xml_node r = si.child("r"); r; r = r.next_sibling("r")) out += QString::fromUtf8(r.child("t").text().get());
-    return out;
-}
-
-// "B12" -> row 12, column 2; false when the reference is malformed.
-bool splitReference(const char* ref, int* row, int* column) {
-    int c = 0, r = 0;
-    const char* p = ref;
-    while (*p >= 'A' && *p <= 'Z') c = c * 26 + (*p++ - 'A' + 1);
-    while (*p >= '0' && *p <= '9') r = r * 10 + (*p++ - '0');
-    if (*p || c == 0 || r == 0) return false;
+// "B12" -> row 12, column 2; false for anything that is not a cell of A1:XFD1048576.
+bool splitReference(std::string_view ref, int* row, int* column) {
+    size_t i = 0;
+    int c = 0;
+    while (i < ref.size() && i < 4 && ref[i] >= 'A' && ref[i] <= 'Z') c = c * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i > 3 || c > kMaxColumn) return false;
+    const int r = wholeOf(ref.substr(i), kMaxRow);
+    if (r == 0) return false;
     *row = r;
     *column = c;
     return true;
 }
+
+struct Cell {
+    int column = 0;
+    QString text;
+    bool error = false;
+};
+
+struct Row {
+    int number = 0;
+    std::vector<Cell> cells;
+    qint64 bytes = 0;
+    const Cell* find(int column) const {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                         [](const Cell& c, int col) { return c.column < col; });
+        return it != cells.end() && it->column == column ? &*it : nullptr;
+    }
+};
+
+// Text runs of <si> (shared strings) and <is> (inline strings): their <t>, or the <t> of
+// each rich-text run; phonetic runs (<rPh>) are not shown.
+class RunText {
+public:
+    void Start(std::string_view local) {
+        if (local == "rPh") ++phonetic_;
+        else if (local == "t" && phonetic_ == 0) inT_ = true;
+    }
+    void End(std::string_view local) {
+        if (local == "rPh") --phonetic_;
+        else if (local == "t") inT_ = false;
+    }
+    bool Collecting() const { return inT_; }
+    void Reset() { inT_ = false, phonetic_ = 0; }
+
+private:
+    bool inT_ = false;
+    int phonetic_ = 0;
+};
+
+class SharedStrings : public XmlPartHandler {
+public:
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>&) override {
+        if (!IsMainNs(ns)) return;
+        if (local == "si") {
+            inItem_ = true;
+            run_.Reset();
+            if (qsizetype(starts_.size()) >= kMaxSharedStrings)
+                Refuse(QStringLiteral("tiene más de %1 textos compartidos.").arg(kMaxSharedStrings));
+            starts_.push_back(uint32_t(pool_.size()));
+        } else if (inItem_) {
+            run_.Start(local);
+        }
+    }
+    void End(std::string_view ns, std::string_view local) override {
+        if (!IsMainNs(ns)) return;
+        if (local == "si") inItem_ = false;
+        else if (inItem_) run_.End(local);
+    }
+    void Text(std::string_view text) override {
+        if (!inItem_ || !run_.Collecting()) return;
+        pool_ += FromUtf8(text);
+        if (pool_.size() - starts_.back() > kMaxCellChars)
+            Refuse(QStringLiteral("un texto compartido pasa de %1 caracteres.").arg(kMaxCellChars));
+        if (pool_.size() > kMaxSharedChars)
+            Refuse(QStringLiteral("sus textos compartidos pasan de %1 caracteres.").arg(kMaxSharedChars));
+    }
+    qsizetype Count() const { return qsizetype(starts_.size()); }
+    QString At(qsizetype i) const {
+        const qsizetype from = starts_[size_t(i)];
+        const qsizetype to = i + 1 < Count() ? qsizetype(starts_[size_t(i + 1)]) : pool_.size();
+        return pool_.mid(from, to - from);
+    }
+
+private:
+    QString pool_;
+    std::vector<uint32_t> starts_;
+    bool inItem_ = false;
+    RunText run_;
+};
+
+class Styles : public XmlPartHandler {
+public:
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
+        if (!IsMainNs(ns)) return;
+        if (local == "cellXfs") inCellXfs_ = true;
+        else if (local == "numFmt")
+            codes_.insert(wholeOf(attribute(attrs, "numFmtId"), 1 << 20), FromUtf8(attribute(attrs, "formatCode")));
+        else if (local == "xf" && inCellXfs_) {
+            if (ids_.size() >= size_t(1) << 20) Refuse(QStringLiteral("tiene demasiados formatos de celda."));
+            ids_.push_back(wholeOf(attribute(attrs, "numFmtId"), 1 << 20));
+        }
+    }
+    void End(std::string_view ns, std::string_view local) override {
+        if (IsMainNs(ns) && local == "cellXfs") inCellXfs_ = false;
+    }
+    void Text(std::string_view) override {}
+    // Whether each cell format shows its number as a date (numFmts may follow cellXfs).
+    std::vector<bool> DateStyles() const {
+        std::vector<bool> out;
+        for (int id : ids_) out.push_back(IsDateFormat(id, codes_.value(id)));
+        return out;
+    }
+
+private:
+    QHash<int, QString> codes_;
+    std::vector<int> ids_;
+    bool inCellXfs_ = false;
+};
+
+// The first sheet's name and relationship.
+class WorkbookPart : public XmlPartHandler {
+public:
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
+        if (found || !IsMainNs(ns) || local != "sheet") return;
+        found = true;
+        name = FromUtf8(attribute(attrs, "name"));
+        for (const XmlAttr& a : attrs)
+            if (IsRelationshipNs(a.ns) && a.local == "id") rid = FromUtf8(a.value);
+    }
+    void End(std::string_view, std::string_view) override {}
+    void Text(std::string_view) override {}
+    bool found = false;
+    QString name, rid;
+};
+
+class RelsPart : public XmlPartHandler {
+public:
+    explicit RelsPart(const QString& id) : id_(id) {}
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
+        if (IsPackageRelsNs(ns) && local == "Relationship" && FromUtf8(attribute(attrs, "Id")) == id_)
+            target = FromUtf8(attribute(attrs, "Target"));
+    }
+    void End(std::string_view, std::string_view) override {}
+    void Text(std::string_view) override {}
+    QString target;
+
+private:
+    QString id_;
+};
+
+// The sheet's rows, handed over as each one ends.
+class SheetRows : public XmlPartHandler {
+public:
+    SheetRows(const SharedStrings& strings, const std::vector<bool>& dateStyles)
+        : strings_(strings), dateStyles_(dateStyles) {}
+
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
+        if (!IsMainNs(ns)) return;
+        if (local == "sheetData") inData_ = true;
+        else if (local == "row" && inData_) startRow(attribute(attrs, "r"));
+        else if (local == "c" && inRow_) startCell(attrs);
+        else if (local == "v" && inCell_) inV_ = hasValue_ = true;
+        else if (local == "is" && inCell_) {
+            inIs_ = true;
+            run_.Reset();
+        } else if (inIs_) {
+            run_.Start(local);
+        }
+    }
+    void End(std::string_view ns, std::string_view local) override {
+        if (!IsMainNs(ns)) return;
+        if (local == "sheetData") inData_ = false;
+        else if (local == "row" && inRow_) endRow();
+        else if (local == "c" && inCell_) endCell();
+        else if (local == "v") inV_ = false;
+        else if (local == "is") inIs_ = false;
+        else if (inIs_) run_.End(local);
+    }
+    void Text(std::string_view text) override {
+        if (inV_) value_.append(text.data(), qsizetype(text.size()));
+        else if (inIs_ && run_.Collecting()) inline_.append(text.data(), qsizetype(text.size()));
+        else return;
+        if (value_.size() + inline_.size() > kMaxCellChars * 4) tooLong();
+    }
+
+    std::vector<Row> completed;
+
+private:
+    void startRow(std::string_view r) {
+        const int number = r.empty() ? last_ + 1 : wholeOf(r, kMaxRow);
+        if (number < 1 || number > kMaxRow)
+            Refuse(QStringLiteral("la fila '%1' queda fuera de la hoja (filas 1 a %2).")
+                       .arg(r.empty() ? QString::number(number) : FromUtf8(r))
+                       .arg(kMaxRow));
+        if (number <= last_)
+            Refuse(QStringLiteral("las filas de la hoja no están en orden (la fila %1 viene después de la %2).")
+                       .arg(number)
+                       .arg(last_));
+        row_ = Row{number, {}, 0};
+        inRow_ = true;
+        column_ = 0;
+    }
+    void startCell(const std::vector<XmlAttr>& attrs) {
+        int r = row_.number, c = column_ + 1;
+        if (const std::string_view ref = attribute(attrs, "r"); !ref.empty()) {
+            if (!splitReference(ref, &r, &c))
+                Refuse(QStringLiteral("la referencia de celda '%1' queda fuera de la hoja (A1:XFD%2).")
+                           .arg(FromUtf8(ref).left(40))
+                           .arg(kMaxRow));
+            if (r != row_.number)
+                Refuse(QStringLiteral("la celda %1 está escrita dentro de la fila %2.").arg(FromUtf8(ref)).arg(row_.number));
+        } else if (c > kMaxColumn) {
+            Refuse(QStringLiteral("la fila %1 tiene celdas después de la columna XFD.").arg(row_.number));
+        }
+        column_ = c;
+        type_ = FromUtf8(attribute(attrs, "t"));
+        style_ = wholeOf(attribute(attrs, "s"), 1 << 20);
+        value_.clear();
+        inline_.clear();
+        hasValue_ = false;
+        inCell_ = true;
+        inV_ = inIs_ = false;
+    }
+    void endCell() {
+        inCell_ = inV_ = inIs_ = false;
+        Cell cell{column_, QString(), false};
+        if (!valueOf(&cell)) return;
+        if (cell.text.size() > kMaxCellChars) tooLong();
+        if (!cell.error) cell.text = cell.text.trimmed();
+        row_.bytes += qint64(sizeof(Cell)) + 32 + 2 * cell.text.size();
+        if (row_.bytes > kMaxRowBytes) Refuse(QStringLiteral("la fila %1 ocupa demasiado.").arg(row_.number));
+        row_.cells.push_back(std::move(cell));
+    }
+    void endRow() {
+        inRow_ = false;
+        last_ = row_.number;
+        // Cells out of order are put in order; of two in one place the later counts.
+        std::stable_sort(row_.cells.begin(), row_.cells.end(),
+                         [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        std::vector<Cell> unique;
+        for (Cell& c : row_.cells) {
+            if (!unique.empty() && unique.back().column == c.column) unique.back() = std::move(c);
+            else unique.push_back(std::move(c));
+        }
+        row_.cells = std::move(unique);
+        row_.bytes += qint64(sizeof(Row));
+        completed.push_back(std::move(row_));
+    }
+    [[noreturn]] void tooLong() const {
+        Refuse(QStringLiteral("el texto de la celda %1 pasa de %2 caracteres.")
+                   .arg(reference(row_.number, column_))
+                   .arg(kMaxCellChars));
+    }
+    bool isDateStyle(int style) const { return style >= 0 && size_t(style) < dateStyles_.size() && dateStyles_[size_t(style)]; }
+
+    // False for a cell without a value.
+    bool valueOf(Cell* cell) const {
+        if (type_ == QLatin1String("inlineStr")) {
+            cell->text = QString::fromUtf8(inline_);
+            return true;
+        }
+        if (!hasValue_) return false;
+        const QString raw = QString::fromUtf8(value_);
+        if (type_ == QLatin1String("s")) {
+            bool ok = false;
+            const qsizetype index = raw.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= strings_.Count())
+                Refuse(QStringLiteral("la celda %1 usa un texto compartido que no existe (%2).")
+                           .arg(reference(row_.number, column_), raw.left(20)));
+            cell->text = strings_.At(index);
+        } else if (type_ == QLatin1String("str")) {
+            cell->text = raw;
+        } else if (type_ == QLatin1String("b")) {
+            cell->text = raw.trimmed().toInt() ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
+        } else if (type_ == QLatin1String("e")) {
+            cell->error = true;
+            cell->text = raw.trimmed();
+        } else if (type_ == QLatin1String("d")) {
+            QDateTime d = QDateTime::fromString(raw, Qt::ISODate);
+            if (!d.isValid()) d = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
+            cell->text = d.isValid() ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
+        } else {
+            double number = 0;
+            if (!corvane::ParseNumber(raw, &number)) cell->text = raw;
+            else cell->text = isDateStyle(style_) ? SerialText(number) : NumberText(number);
+        }
+        return true;
+    }
+
+    const SharedStrings& strings_;
+    const std::vector<bool>& dateStyles_;
+    Row row_;
+    int last_ = 0, column_ = 0, style_ = 0;
+    QString type_;
+    QByteArray value_, inline_;
+    bool inData_ = false, inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false, hasValue_ = false;
+    RunText run_;
+};
 
 QString resolveTarget(const QString& target) {
     if (target.startsWith('/')) return target.mid(1);
@@ -62,144 +347,117 @@ QString resolveTarget(const QString& target) {
 
 class XlsxWorkbook : public ExcelWorkbook {
 public:
-    explicit XlsxWorkbook(const QString& path) {
+    XlsxWorkbook(const QString& path, qint64 windowBytes) : package_(path), windowLimit_(windowBytes) {
         path_ = path;
-        QuaZip zip(path);
-        if (!zip.open(QuaZip::mdUnzip)) fail(QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));
-        const QString sheetPart = firstSheetPart(zip);
-        readSharedStrings(zip);
-        readStyles(zip);
-        readSheet(zip, sheetPart);
-        zip.close();
+        WorkbookPart workbook;
+        if (!XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook))
+            fail(QStringLiteral("El libro no tiene la parte 'xl/workbook.xml'"));
+        if (!workbook.found) fail(QStringLiteral("El libro no tiene hojas"));
+        sheetName_ = workbook.name;
+        RelsPart rels(workbook.rid);
+        if (!XmlPartParser::ParsePart(package_, "xl/_rels/workbook.xml.rels", rels))
+            fail(QStringLiteral("El libro no tiene la parte 'xl/_rels/workbook.xml.rels'"));
+        if (rels.target.isEmpty()) fail(QStringLiteral("No se encontró la primera hoja del libro"));
+        sheetPart_ = resolveTarget(rels.target);
+        XmlPartParser::ParsePart(package_, "xl/sharedStrings.xml", strings_);
+        Styles styles;
+        XmlPartParser::ParsePart(package_, "xl/styles.xml", styles);
+        dateStyles_ = styles.DateStyles();
+        // The sheet is opened and its first chunk read now, so a sheet too large or
+        // damaged is refused on opening (further on, when its rows are reached).
+        restart();
+        advance(0);
     }
 
+    QString SheetName() const override { return sheetName_; }
+
     QString CellText(int row, int column) const override {
-        const auto it = cells_.constFind(key(row, column));
-        if (it == cells_.constEnd()) return QString();
-        if (it->error)
-            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"));
-        return it->text;
+        if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn) return QString();
+        const Row* r = findRow(row);
+        const Cell* c = r ? r->find(column) : nullptr;
+        if (!c) return QString();
+        if (c->error)
+            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                        QStringLiteral("La celda %1 contiene el error %2").arg(reference(row, column), c->text));
+        return c->text;
     }
 
 private:
-    struct Cell {
-        QString text;
-        bool error = false;
-    };
-    static qint64 key(int row, int column) { return (qint64(row) << 16) | qint64(column & 0xFFFF); }
-
-    QString firstSheetPart(QuaZip& zip) {
-        pugi::xml_document wb;
-        parse(wb, readEntry(zip, "xl/workbook.xml", true), "xl/workbook.xml");
-        const pugi::xml_node sheet = wb.child("workbook").child("sheets").child("sheet");
-        if (!sheet) fail(QStringLiteral("El libro no tiene hojas"));
-        const char* rid = sheet.attribute("r:id").value();
-        if (!*rid) {
-            // Another prefix for the relationships namespace: take the attribute named "*:id".
-            for (pugi::xml_attribute a = sheet.first_attribute(); a; a = a.next_attribute()) {
-                const QByteArray n(a.name());
-                if (n.endsWith(":id")) rid = a.value();
-            }
-        }
-        pugi::xml_document rels;
-        parse(rels, readEntry(zip, "xl/_rels/workbook.xml.rels", true), "xl/_rels/workbook.xml.rels");
-        for (pugi::xml_node r = rels.child("Relationships").child("Relationship"); r; r = r.next_sibling("Relationship"))
-            if (QByteArray(r.attribute("Id").value()) == QByteArray(rid))
-                return resolveTarget(QString::fromUtf8(r.attribute("Target").value()));
-        fail(QStringLiteral("No se encontró la primera hoja del libro"));
+    void restart() const {
+        parser_.reset();
+        rows_.reset();
+        reader_.reset();
+        reader_ = std::make_unique<XlsxPackage::Reader>(package_, sheetPart_);
+        rows_ = std::make_unique<SheetRows>(strings_, dateStyles_);
+        parser_ = std::make_unique<XmlPartParser>(reader_->Part(), *rows_);
+        header_.clear();
+        window_.clear();
+        windowBytes_ = 0;
+        windowStart_ = 4;
+        lastRow_ = 0;
+        done_ = false;
     }
 
-    void readSharedStrings(QuaZip& zip) {
-        const QByteArray data = readEntry(zip, "xl/sharedStrings.xml", false);
-        if (data.isEmpty()) return;
-        pugi::xml_document doc;
-        parse(doc, data, "xl/sharedStrings.xml");
-        for (pugi::xml_node si = doc.child("sst").child("si"); si; si = si.next_sibling("si")) strings_ << stringItem(si);
-    }
-
-    void readStyles(QuaZip& zip) {
-        const QByteArray data = readEntry(zip, "xl/styles.xml", false);
-        if (data.isEmpty()) return;
-        pugi::xml_document doc;
-        parse(doc, data, "xl/styles.xml");
-        const pugi::xml_node sheet = doc.child("styleSheet");
-        QHash<int, QString> codes;
-        for (pugi::xml_node f = sheet.child("numFmts").child("numFmt"); f; f = f.next_sibling("numFmt"))
-            codes.insert(f.attribute("numFmtId").as_int(), QString::fromUtf8(f.attribute("formatCode").value()));
-        for (pugi::xml_node xf = sheet.child("cellXfs").child("xf"); xf; xf = xf.next_sibling("xf")) {
-            const int id = xf.attribute("numFmtId").as_int();
-            dateStyles_.push_back(IsDateFormat(id, codes.value(id)));
-        }
-    }
-
-    bool isDateStyle(int style) const {
-        return style >= 0 && style < static_cast<int>(dateStyles_.size()) && dateStyles_[static_cast<size_t>(style)];
-    }
-
-    void readSheet(QuaZip& zip, const QString& part) {
-        pugi::xml_document doc;
-        parse(doc, readEntry(zip, part, true), part);
-        int rowNumber = 0;
-        for (pugi::xml_node row = doc.child("worksheet").child("sheetData").child("row"); row;
-             row = row.next_sibling("row")) {
-            rowNumber = row.attribute("r") ? row.attribute("r").as_int() : rowNumber + 1;
-            int column = 0;
-            for (pugi::xml_node c = row.child("c"); c; c = c.next_sibling("c")) {
-                int r = rowNumber, col = column + 1;
-                if (const char* ref = c.attribute("r").value(); *ref && !splitReference(ref, &r, &col))
-                    fail(QStringLiteral("Referencia de celda inválida '%1'").arg(QString::fromUtf8(ref)));
-                column = col;
-                Cell cell;
-                if (!valueOf(c, &cell)) continue;
-                if (!cell.error) cell.text = cell.text.trimmed();
-                cells_.insert(key(r, col), cell);
-            }
-        }
-    }
-
-    // False for a cell without a value.
-    bool valueOf(const pugi::xml_node& c, Cell* cell) const {
-        const QByteArray type(c.attribute("t").value());
-        const pugi::xml_node v = c.child("v");
-        if (type == "inlineStr") {
-            cell->text = stringItem(c.child("is"));
-            return true;
-        }
-        if (!v) return false;
-        const char* raw = v.text().get();
-        if (type == "s") {
-            const int index = v.text().as_int(-1);
-            if (index < 0 || index >= strings_.size())
-                fail(QStringLiteral("Texto compartido inexistente (%1)").arg(index));
-            cell->text = strings_[index];
-        } else if (type == "str") {
-            cell->text = QString::fromUtf8(raw);
-        } else if (type == "b") {
-            cell->text = v.text().as_int() ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
-        } else if (type == "e") {
-            cell->error = true;
-        } else if (type == "d") {
-            QDateTime d = QDateTime::fromString(QString::fromUtf8(raw), Qt::ISODate);
-            if (!d.isValid()) d = QDateTime(QDate::fromString(QString::fromUtf8(raw), Qt::ISODate), QTime(0, 0));
-            cell->text = d.isValid() ? DateText(d, true, d.time() != QTime(0, 0)) : QString::fromUtf8(raw);
+    // Reads one more chunk of the sheet; rows before `wanted` may be let go.
+    void advance(int wanted) const {
+        buffer_.resize(kChunk);
+        const qsizetype n = reader_->Read(buffer_.data(), kChunk);
+        if (n == 0) {
+            parser_->Finish();
+            done_ = true;
         } else {
-            double number = 0;
-            if (!corvane::ParseNumber(QString::fromLatin1(raw), &number)) {
-                cell->text = QString::fromUtf8(raw);
-                return true;
-            }
-            cell->text = isDateStyle(c.attribute("s").as_int(0)) ? SerialText(number) : NumberText(number);
+            parser_->Feed(buffer_.data(), n);
         }
-        return true;
+        for (Row& r : rows_->completed) {
+            lastRow_ = r.number;
+            if (r.number <= 3) {
+                header_.push_back(std::move(r));
+                continue;
+            }
+            windowBytes_ += r.bytes;
+            window_.push_back(std::move(r));
+            while (windowBytes_ > windowLimit_ && window_.size() > 1 && window_.front().number < wanted) {
+                windowStart_ = window_.front().number + 1;
+                windowBytes_ -= window_.front().bytes;
+                window_.pop_front();
+            }
+        }
+        rows_->completed.clear();
     }
 
-    QStringList strings_;
+    const Row* findRow(int row) const {
+        if (row > 3 && row < windowStart_) restart();  // a row let go: read the sheet again
+        while (!done_ && lastRow_ < row) advance(row);
+        const auto byNumber = [](const Row& r, int n) { return r.number < n; };
+        if (row <= 3) {
+            for (const Row& r : header_)
+                if (r.number == row) return &r;
+            return nullptr;
+        }
+        const auto it = std::lower_bound(window_.begin(), window_.end(), row, byNumber);
+        return it != window_.end() && it->number == row ? &*it : nullptr;
+    }
+
+    XlsxPackage package_;
+    const qint64 windowLimit_;
+    QString sheetName_, sheetPart_;
+    SharedStrings strings_;
     std::vector<bool> dateStyles_;
-    QHash<qint64, Cell> cells_;
+    mutable std::unique_ptr<XlsxPackage::Reader> reader_;
+    mutable std::unique_ptr<SheetRows> rows_;
+    mutable std::unique_ptr<XmlPartParser> parser_;
+    mutable std::vector<char> buffer_;
+    mutable std::vector<Row> header_;
+    mutable std::deque<Row> window_;
+    mutable qint64 windowBytes_ = 0;
+    mutable int windowStart_ = 4, lastRow_ = 0;
+    mutable bool done_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ExcelWorkbook> OpenXlsx(const QString& path) { return std::make_unique<XlsxWorkbook>(path); }
+std::unique_ptr<ExcelWorkbook> OpenXlsx(const QString& path, qint64 windowBytes) {
+    return std::make_unique<XlsxWorkbook>(path, windowBytes);
+}
 
 }  // namespace transport::excel

@@ -1,6 +1,7 @@
 #include "frmImportExcelStatus.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -58,6 +59,20 @@ QIcon drawWarning() {
     g.setBrush(Qt::black);
     g.drawRect(QRectF(7.2, 5.5, 1.6, 5));
     g.drawRect(QRectF(7.2, 11.5, 1.6, 1.6));
+    return QIcon(p);
+}
+
+QIcon drawCross() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0xc6, 0x28, 0x28));
+    g.drawEllipse(QRectF(1, 1, 14, 14));
+    g.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
+    g.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
     return QIcon(p);
 }
 
@@ -160,10 +175,13 @@ void frmImportExcelStatus::load() {
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = drawCheck();
         images_[1] = drawWarning();
+        images_[2] = drawCross();
         resizeEvent(nullptr);
         fillLv();
         loaded_ = true;
     } catch (const std::exception&) {
+        // On error, go on: the window opens with the list as far as it was built (FillLv
+        // reports its own failures); nothing is stored while it loads.
     }
 }
 
@@ -184,17 +202,27 @@ void frmImportExcelStatus::fillLv() {
             if (document->ModuleID > 0)
                 tipo = Data().Dlookup("ModuleName", "engModule", "ModuleID=?", {corvane::Variant(document->ModuleID)}).text();
             const int32_t errores = doc->Errores()->Count();
-            const QString falla = sinConciliar_.value(doc->Key);
+            // Not imported (a cell that did not read): the reason in place of the title.
+            // Not bound to the host's data: flagged, the reason on hover.
+            const QString noImportado = fallidos_.value(doc->Key), falla = sinConciliar_.value(doc->Key);
+            const QString estado = !noImportado.isEmpty() ? QStringLiteral("No importado")
+                                   : !falla.isEmpty()     ? QStringLiteral("Sin conciliar")
+                                                          : QString::number(errores) + QStringLiteral(" Errores");
             auto* row = new QTreeWidgetItem(
                 lv_, {unico ? QStringLiteral("Documento único") : QStringLiteral("Documento ID") + QString::number(doc->DocID),
-                      tipo, falla.isEmpty() ? QString::number(errores) + QStringLiteral(" Errores") : QStringLiteral("Sin conciliar"),
-                      document->FolioPrefix + document->Folio, document->Title});
+                      tipo, estado, document->FolioPrefix + document->Folio,
+                      noImportado.isEmpty() ? document->Title : noImportado});
             // The waybill's own key: a record without a positive ID is found as well.
             row->setData(0, Qt::UserRole, doc->Key);
-            row->setIcon(0, Image(errores == 0 && falla.isEmpty() ? 1 : 2));
-            if (!falla.isEmpty())
-                for (int c = 0; c < row->columnCount(); ++c) row->setToolTip(c, falla);
+            row->setIcon(0, Image(!noImportado.isEmpty() ? 3 : errores == 0 && falla.isEmpty() ? 1 : 2));
+            if (const QString porque = noImportado.isEmpty() ? falla : noImportado; !porque.isEmpty())
+                for (int c = 0; c < row->columnCount(); ++c) row->setToolTip(c, porque);
         }
+        // A module's name or a row's state wider than its column widens it (never
+        // narrower); the last column takes what is left.
+        QAbstractItemView* view = lv_;
+        for (int c : {1, 2}) lv_->setColumnWidth(c, std::max(lv_->columnWidth(c), view->sizeHintForColumn(c)));
+        resizeEvent(nullptr);
         if (gui) QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         if (gui) QApplication::restoreOverrideCursor();
@@ -205,13 +233,16 @@ void frmImportExcelStatus::fillLv() {
 void frmImportExcelStatus::mostrarErrores() {
     QTreeWidgetItem* row = lv_->currentItem();
     if (lv_->topLevelItemCount() == 0 || !row || !row->isSelected() || !cartaPortes_) return;
-    auto doc = cartaPortes_->Item(row->data(0, Qt::UserRole).toString());
-    if (!doc) return;
-    // Why the waybill will not be generated comes before its diagnostics.
-    const QString falla = sinConciliar_.value(doc->Key);
-    if (!falla.isEmpty())
-        corvane::Boxes::MsgBox(falla + QStringLiteral("\n\nEsta carta porte no se generará ni se timbrará."),
+    const QString key = row->data(0, Qt::UserRole).toString();
+    // Why the waybill will not be generated comes before its diagnostics; one that was not
+    // imported has none.
+    const QString porque = fallidos_.contains(key) ? fallidos_.value(key) : sinConciliar_.value(key);
+    if (!porque.isEmpty())
+        corvane::Boxes::MsgBox(porque + QStringLiteral("\n\nEsta carta porte no se generará ni se timbrará."),
                                corvane::vb::Information, QStringLiteral("Validación"));
+    if (fallidos_.contains(key)) return;
+    auto doc = cartaPortes_->Item(key);
+    if (!doc) return;
     frmErrores::Unload();
     frmErrores* list = frmErrores::Instance();
     list->SetCartaPorte(doc);

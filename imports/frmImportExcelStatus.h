@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
+#include <QMap>
 #include <memory>
 
 class QFrame;
@@ -28,14 +29,20 @@ public:
     // rebuilds its list for them.
     void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar = {});
     std::shared_ptr<clsCartaPortes> CartaPortes() const { return cartaPortes_; }
+    // The listed waybills that were not imported (key -> reason). Their rows say so and
+    // give the reason; they are never generated nor stamped. Set before SetCartaPortes.
+    void SetFallidos(const QMap<QString, QString>& fallidos) { fallidos_ = fallidos; }
+    const QMap<QString, QString>& Fallidos() const { return fallidos_; }
 
     // Refills the list once the window's load has run; before that it does nothing.
     void ReloadList();
 
     // Saves each listed waybill's document and then the waybill, each pair in one
-    // transaction; a pair that fails, or whose waybill could not be bound, is not counted
-    // and is named, with its reason, in the closing box. With stamp, the saved waybills without errors have their documents
-    // stamped (nothing is called when there is none). The window unloads afterwards.
+    // transaction; a pair that fails, or whose waybill was not imported or could not be
+    // bound, is not counted and is named, with its reason, in the closing box. With stamp,
+    // the saved waybills without errors have their documents stamped (nothing is called
+    // when there is none). Cancel on its progress stops it after the pair in hand. The
+    // window unloads afterwards.
     void GenerarDocumentos(bool stamp);
 
     QTreeWidget* List() const { return lv_; }
@@ -43,8 +50,8 @@ public:
     QPushButton* cmdGenerarDocumentos = nullptr;
     QPushButton* cmdGenerarDocumentosYTimbrar = nullptr;
     QPushButton* cmdClose = nullptr;
-    // 1: no errors (green check); 2: errors (amber warning).
-    QIcon Image(int index) const { return index == 1 || index == 2 ? images_[index - 1] : QIcon(); }
+    // 1: no errors (green check); 2: errors (amber warning); 3: not imported (red cross).
+    QIcon Image(int index) const { return index >= 1 && index <= 3 ? images_[index - 1] : QIcon(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -57,11 +64,12 @@ private:
     void mostrarErrores();
 
     std::shared_ptr<clsCartaPortes> cartaPortes_;
+    QMap<QString, QString> fallidos_;
     QHash<QString, QString> sinConciliar_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
     QFrame* shape1_ = nullptr;
-    QIcon images_[2];
+    QIcon images_[3];
 };
 
 }  // namespace transport

@@ -78,6 +78,7 @@ void showLabels(frmMain* window) {
             if (m.labelsShown) engine()->MultilingualHideLabelControls(p);
             else engine()->MultilingualLoadLabelControls(AppTitle(), p);
         } catch (const std::exception&) {
+            // On error, go on: this panel's captions stay as they are; the others still switch.
         }
     }
     m.labelsShown = !m.labelsShown;
@@ -89,7 +90,9 @@ void saveLabels(frmMain* window) {
     for (transport::Panel* p : loadedPanels(window)) {
         try {
             engine()->MultilingualSaveLabelControls(AppTitle(), p);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The translations of this panel were not stored: say so, and go on with the others.
+            corvane::ReportError("MultilingualSaveLabels", e);
         }
     }
     m.labelsShown = false;

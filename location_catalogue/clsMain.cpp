@@ -60,10 +60,8 @@ void clsMain::prepare(frmMain* w, int ID) const {
 void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t frmhWnd) {
     corvane::CorvaneLib* engine = context_.Engine();
     engine->ArrangeDBNewDLLVersion(engine->ProductID(), LibraryName(), DLLVersion());
-    // With no window of the module loaded, no mark of this user can be in use.
-    if (NbrFormsOpened() == 0)
-        context_.Data().ExecuteNonQuery("UPDATE " + context_.constants.tableName + " SET UserID=Null WHERE UserID=?",
-                                        {Variant(int32_t(engine->UserID()))});
+    // With no window of the module loaded, no mark of this session can be in use.
+    if (NbrFormsOpened() == 0) context_.ReleaseSessionMarks();
 
     for (QWidget* form : context_.forms.All()) {
         auto* w = qobject_cast<frmMain*>(form);

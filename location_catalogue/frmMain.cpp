@@ -196,18 +196,7 @@ bool frmMain::closeRequest() {
         if (!transport::ValidChangedPanels(this)) return false;
         if (!engine->Save(this)) return false;
     }
-    if (ID > 0) {
-        const transport::ModuleConstants& k = Context().constants;
-        corvane::DataLayer& dl = Context().Data();
-        corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM " + k.tableName + " WHERE UserID=? AND " + k.primaryKey + "=?", false,
-                            {corvane::Variant(int32_t(engine->UserID())), corvane::Variant(ID)});
-        if (!rs->Eof()) {
-            rs->Fields("UserID") = corvane::Variant::Null();
-            rs->Update();
-        }
-        dl.Dispose(rs);
-    }
+    if (ID > 0) Context().ReleaseRecordMark(ID);
     Context().closed = true;
     engine->RemoveBCLFromCollection(this);
     return true;
@@ -289,6 +278,7 @@ void frmMain::onControlUpdate(corvane::RibbonControl& c) {
         try {
             fn();
         } catch (const std::exception&) {
+            // On error, go on: the control keeps the state it showed; nothing is stored here.
         }
     };
     if (c.Id > 0 && !c.Parameter.isEmpty()) {

@@ -129,6 +129,7 @@ void ucGeneral::buildControls() {
 
     lblNumEstacion = label("lblNumEstacion", "No. Estación", 150, 1590);
     txtNumEstacion = edit("txtNumEstacion", 2100, 1590, 2925);
+    txtNumEstacion->setProperty(corvane::kKeyBoxProperty, true);
     cmdNumEstacion = new QPushButton(this);
     cmdNumEstacion->setObjectName("cmdNumEstacion");
     cmdNumEstacion->setIcon(QIcon(":/ribbon/Open.png"));
@@ -368,10 +369,12 @@ void ucGeneral::BuscarEmpresa() {
 }
 
 void ucGeneral::LoadBusinessEntities(int32_t id) {
+    // A list that could not be read is said: a location saved from it would lose its entity.
     auto step = [](auto&& fn) {
         try {
             fn();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            corvane::ReportError("LoadBusinessEntities", e);
         }
     };
     corvane::DataLayer* dl = nullptr;

@@ -5,6 +5,7 @@
 #include "BoxService.h"
 #include "MigrationMap.h"
 #include "ModuleEngine.h"
+#include "RunProgress.h"
 #include "clsCartaPorte.h"
 
 Q_LOGGING_CATEGORY(lcMigracion, "corvane.transport.migracion")
@@ -92,10 +93,19 @@ QList<int32_t> MigrationRun::documents() {
     return ids;
 }
 
-bool MigrationRun::alreadyMigrated(int32_t documentId) {
-    // Any transport document of it, deleted ones included: the run marks the migrated
-    // documents of deleted commercial documents deleted too.
-    return dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport WHERE DocumentID=?", {Variant(documentId)}).toLong() > 0;
+MigrationRun::Existing MigrationRun::existing(int32_t documentId) {
+    const Variant id(documentId);
+    // The run's own waybills carry the model they came from, deleted ones included (the run
+    // marks the waybills of deleted commercial documents deleted too).
+    if (dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport WHERE DocumentID=? AND MigracionAddendaDefinicionID "
+                           "IS NOT NULL",
+                           {id})
+            .toLong() > 0)
+        return {true, 0};
+    // Any other live waybill of the document was made otherwise.
+    const Variant other = dl().ExecuteScalar(
+        "SELECT MIN(TransportID) FROM docTransport WHERE DocumentID=? AND DeletedOn IS NULL", {id});
+    return {false, other.isNull() ? 0 : other.toLong()};
 }
 
 void MigrationRun::fill(clsCartaPorte& doc) {
@@ -107,30 +117,40 @@ void MigrationRun::fill(clsCartaPorte& doc) {
     MigrarFiguras(*this, doc);
 }
 
-void MigrationRun::markDeleted(int32_t documentId) {
+// Only the waybill just made: another one of the document keeps its own deletion.
+void MigrationRun::markDeleted(int32_t documentId, int32_t transportId) {
     const QString criteria = "DocumentID=" + QString::number(documentId);
     const QString deletedOn = dl().Dlookup("DeletedOn", "docDocument", criteria).text();
     if (deletedOn.isEmpty()) return;
     const int32_t deletedBy = engine_.getValue(engine_.DlookupValue("DeletedBy", "docDocument", criteria)).toLong();
     dl().ExecuteNonQuery("UPDATE docTransport SET DeletedOn='" + corvane::DateToSql(Variant(deletedOn).toDate()) +
-                         "', DeletedBy=" + QString::number(deletedBy) + " WHERE DocumentID=" +
-                         QString::number(documentId));
+                         "', DeletedBy=" + QString::number(deletedBy) + " WHERE TransportID=" +
+                         QString::number(transportId));
 }
 
 void MigrationRun::softDeleteConsignmentLines(int32_t documentId) {
     const QString id = QString::number(documentId);
     if (engine_.getValue(engine_.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=" + id)).toDouble() != 5)
         return;
+    // Lines deleted before keep who deleted them and when.
     dl().ExecuteNonQuery("UPDATE docDocumentItem SET DeletedOn=" + now() +
-                         ", DeletedBy=-1 WHERE IsConsignmentNote<>0 and DocumentID=" + id);
+                         ", DeletedBy=-1 WHERE IsConsignmentNote<>0 and DeletedOn IS NULL and DocumentID=" + id);
 }
 
 void MigrationRun::migrateDocument(int32_t documentId) {
     current_ = documentId;
     QString reason;
     try {
-        if (alreadyMigrated(documentId)) {
+        const Existing found = existing(documentId);
+        if (found.byTheRun) {
+            migratedBefore_ << documentId;
+            return;
+        }
+        if (found.other > 0) {
             skipped_ << documentId;
+            pending_ << "El documento " + QString::number(documentId) + " ya tiene el transporte " +
+                            QString::number(found.other) +
+                            ", que no creó la migración: no se migró, para no duplicarlo.";
             return;
         }
         corvane::TransactionScope tx(dl());
@@ -139,7 +159,9 @@ void MigrationRun::migrateDocument(int32_t documentId) {
         fill(*doc);
         // Both show their own box when they fail; the document is then left as it was.
         if (doc->ReconstituirDatosFaltante() && doc->Save()) {
-            markDeleted(documentId);
+            dl().ExecuteNonQuery("UPDATE docTransport SET MigracionAddendaDefinicionID=? WHERE TransportID=?",
+                                 {Variant(model_), Variant(doc->TransportID)});
+            markDeleted(documentId, doc->TransportID);
             softDeleteConsignmentLines(documentId);
             tx.Commit();
             migrated_ << documentId;
@@ -149,9 +171,15 @@ void MigrationRun::migrateDocument(int32_t documentId) {
         reason = corvane::ErrorDescription(e);
     }
     failed_ << documentId;
-    corvane::Boxes::MsgBox("No se migró el documento " + QString::number(documentId) +
-                               (reason.isEmpty() ? QString() : ": " + reason) +
-                               ". Sus datos se conservan y se intentará de nuevo en la siguiente migración.",
+    pending_ << "No se migró el documento " + QString::number(documentId) +
+                    (reason.isEmpty() ? QString() : ": " + reason) + ".";
+}
+
+// One box at the end names every document left unmigrated and why.
+void MigrationRun::reportPending() {
+    if (pending_.isEmpty()) return;
+    corvane::Boxes::MsgBox(pending_.join("\n") +
+                               "\n\nSus datos de addenda se conservan y la siguiente migración los intentará de nuevo.",
                            corvane::vb::Information, kTitle);
 }
 
@@ -168,10 +196,33 @@ bool MigrationRun::Run() {
                                   .toLong();
         if (model < 1) return;
         OpenModel(model);
-        for (const int32_t id : documents()) migrateDocument(id);
+        const QList<int32_t> ids = documents();
+        RunProgress progress(QStringLiteral("Migración de cartas porte"), int(ids.size()));
+        for (int n = 1; n <= ids.size(); ++n) {
+            progress.Step(n, RunProgress::Label(n, int(ids.size()), "documento " + QString::number(ids[n - 1])));
+            if (progress.Cancelled()) {
+                cancelled_ = true;
+                break;
+            }
+            migrateDocument(ids[n - 1]);
+        }
+        progress.Close();
         current_ = 0;
-        // Retired only when nothing is left: a later run picks up the documents that failed.
-        if (failed_.isEmpty()) retireModel();
+        if (cancelled_) {
+            // The model stays active: the next migration takes up the documents not reached.
+            corvane::Boxes::MsgBox(QStringLiteral("Se canceló la migración después de %1 de %2 documentos. Los "
+                                                  "transportes ya migrados se conservan; los demás se migrarán en la "
+                                                  "siguiente migración.")
+                                       .arg(migrated_.size() + migratedBefore_.size() + skipped_.size() + failed_.size())
+                                       .arg(ids.size()),
+                                   corvane::vb::Information, kTitle);
+            reportPending();
+            return;
+        }
+        // Retired only when nothing is left: a later run picks up the documents that failed
+        // or were skipped.
+        if (failed_.isEmpty() && skipped_.isEmpty()) retireModel();
+        reportPending();
     });
 }
 

@@ -5,10 +5,12 @@
 //
 // Each document is migrated in its own transaction: it is filled, reconciled with the
 // master data, saved, marked deleted when its commercial document is, and an invoice's
-// consignment-note lines are soft-deleted, all or nothing. A document that already has a
-// transport document is skipped, so a run after a partial one neither duplicates waybills
-// nor strips invoices of their lines. A document that fails is reported and left as it
-// was; the run goes on, and the model stays active until every document has migrated.
+// consignment-note lines are soft-deleted, all or nothing. The waybills the run creates
+// are marked with the model: a document migrated by an earlier run is passed over, so a
+// run after a partial one neither duplicates waybills nor strips invoices of their lines.
+// A document that has a waybill made otherwise is skipped, and one that fails is left as
+// it was; the run goes on, names both kinds in one box at its end, and the model stays
+// active until every document has migrated.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,17 +58,26 @@ public:
     // What the run did.
     int32_t ModelID() const { return model_; }
     const QList<int32_t>& Migrated() const { return migrated_; }
+    // Migrated by an earlier run: passed over without a word.
+    const QList<int32_t>& MigratedBefore() const { return migratedBefore_; }
+    // Holding a waybill the migration did not create: not migrated, and reported.
     const QList<int32_t>& Skipped() const { return skipped_; }
     const QList<int32_t>& Failed() const { return failed_; }
     const QStringList& Notes() const { return notes_; }
     bool Retired() const { return retired_; }
+    bool Cancelled() const { return cancelled_; }  // the user stopped the run between documents
 
 private:
+    struct Existing {
+        bool byTheRun = false;  // a waybill this migration made, in this run or before
+        int32_t other = 0;      // the first live waybill made otherwise
+    };
     QList<int32_t> documents();
-    bool alreadyMigrated(int32_t documentId);
+    Existing existing(int32_t documentId);
     void migrateDocument(int32_t documentId);
+    void reportPending();
     void fill(clsCartaPorte& doc);
-    void markDeleted(int32_t documentId);
+    void markDeleted(int32_t documentId, int32_t transportId);
     void softDeleteConsignmentLines(int32_t documentId);
     void retireModel();
     QString now() const;
@@ -75,9 +86,10 @@ private:
     std::unique_ptr<clsAddendaItems> index_;
     int32_t model_ = 0;
     int32_t current_ = 0;
-    QList<int32_t> migrated_, skipped_, failed_;
-    QStringList notes_;
+    QList<int32_t> migrated_, migratedBefore_, skipped_, failed_;
+    QStringList notes_, pending_;
     bool retired_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace migration

@@ -4,7 +4,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
+#include "DataLayer.h"
 #include "HostedWindow.h"
 
 namespace corvane {
@@ -16,6 +18,13 @@ struct State {
     QList<int> answers;
     QStringList inputs;
     QList<ShownBox> shown;
+    int holding = 0;
+    QList<ShownBox> held;
+    std::function<void(const ShownBox&)> observer;
+    QList<ShownBox> deferred;  // waiting for the write transaction to end
+    QList<ShownBox> faults;    // answers asked for inside a write transaction
+    bool flushQueued = false;
+    Boxes::Presenter presenter;
 };
 
 State& state() {
@@ -99,48 +108,121 @@ int showRealButtons(const QString& text, const QStringList& captions, int style,
     return int(captions.size());
 }
 
+bool onScreen() {
+    const State& s = state();
+    return s.interactive && (s.presenter || qobject_cast<QApplication*>(QCoreApplication::instance()));
+}
+
+int present(const ShownBox& box) {
+    const State& s = state();
+    if (s.presenter) return s.presenter(box);
+    return box.buttons.isEmpty() ? showReal(box.text, box.style, box.title)
+                                 : showRealButtons(box.text, box.buttons, box.style, box.title);
+}
+
+bool writing() { return DataLayer::OpenWriteTransactions() > 0; }
+
+// The event loop shows what waited, once no write transaction is open any more.
+void queueFlush() {
+    State& s = state();
+    if (s.flushQueued || !QCoreApplication::instance()) return;
+    s.flushQueued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        state().flushQueued = false;
+        Boxes::ShowDeferred();
+        if (!state().deferred.isEmpty()) queueFlush();
+    });
+}
+
+void noteFault(const ShownBox& box) {
+    state().faults.append(box);
+    qWarning("A box that needs an answer was asked inside a write transaction: %s | %s", qPrintable(box.title),
+             qPrintable(box.text));
+}
+
 }  // namespace
 
 int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
     const QString title = titleOf(givenTitle);
+    ShownBox shown{false, text, title, icon & 0x70, QString()};
+    shown.buttons = buttons;
+    shown.duringWrite = writing();
+    if (shown.duringWrite) noteFault(shown);  // its answer is needed: it cannot wait
+    else ShowDeferred();
     int answer;
     if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
-    else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        answer = showRealButtons(text, buttons, icon, title);
+    else if (onScreen()) answer = present(shown);
     else answer = int(buttons.size());
-    ShownBox shown{false, text, title, icon & 0x70, QString::number(answer)};
-    shown.buttons = buttons;
+    shown.answer = QString::number(answer);
     s.shown.append(shown);
+    if (s.observer) s.observer(s.shown.last());
     return answer;
 }
 
 int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     State& s = state();
     const QString title = titleOf(givenTitle);
+    if (s.holding > 0 && (style & 7) == vb::OKOnly) {
+        s.held.append({false, text, title, style, QString::number(vb::OK)});
+        return vb::OK;
+    }
+    ShownBox box{false, text, title, style, QString()};
+    box.duringWrite = writing();
+    if (!box.duringWrite) ShowDeferred();
     int answer;
-    if (!s.answers.isEmpty()) answer = s.answers.takeFirst();
-    else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) answer = showReal(text, style, title);
-    else answer = defaultAnswer(style);
-    s.shown.append({false, text, title, style, QString::number(answer)});
+    if (!s.answers.isEmpty()) {
+        answer = s.answers.takeFirst();
+    } else if (onScreen() && box.duringWrite && (style & 7) == vb::OKOnly) {
+        answer = vb::OK;
+        s.deferred.append(box);
+        queueFlush();
+    } else if (onScreen()) {
+        answer = present(box);
+    } else {
+        answer = defaultAnswer(style);
+    }
+    if (box.duringWrite && (style & 7) != vb::OKOnly) noteFault(box);
+    box.answer = QString::number(answer);
+    s.shown.append(box);
+    if (s.observer) s.observer(s.shown.last());
     return answer;
 }
+
+void Boxes::ShowDeferred() {
+    State& s = state();
+    while (!s.deferred.isEmpty() && !writing()) present(s.deferred.takeFirst());
+}
+
+QList<ShownBox> Boxes::TakeWriteTransactionFaults() {
+    QList<ShownBox> out;
+    out.swap(state().faults);
+    return out;
+}
+
+void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(presenter); }
 
 QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
     const QString title = titleOf(givenTitle);
+    ShownBox shown{true, prompt, title, 0, QString()};
+    shown.duringWrite = writing();
+    if (shown.duringWrite) noteFault(shown);
+    else ShowDeferred();
     QString answer = defaultText;
     if (!s.inputs.isEmpty()) {
         answer = s.inputs.takeFirst();
-    } else if (s.interactive && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    } else if (onScreen() && !state().presenter) {
         bool ok = false;
         answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
         if (!ok) answer.clear();  // Cancel gives empty text
     }
-    s.shown.append({true, prompt, title, 0, answer});
+    shown.answer = answer;
+    s.shown.append(shown);
     return answer;
 }
 
+void Boxes::SetObserver(std::function<void(const ShownBox&)> observer) { state().observer = std::move(observer); }
 void Boxes::SetInteractive(bool on) { state().interactive = on; }
 bool Boxes::Interactive() { return state().interactive; }
 void Boxes::ScriptAnswer(int answer) { state().answers.append(answer); }
@@ -152,7 +234,20 @@ void Boxes::Reset() {
     s.answers.clear();
     s.inputs.clear();
     s.shown.clear();
+    s.deferred.clear();
 }
+
+HeldBoxes::HeldBoxes() : start_(state().held.size()) { ++state().holding; }
+
+HeldBoxes::~HeldBoxes() {
+    State& s = state();
+    if (--s.holding > 0) return;
+    const QList<ShownBox> held = s.held;
+    s.held.clear();
+    for (const ShownBox& b : held) Boxes::MsgBox(b.text, b.style, b.title);
+}
+
+QList<ShownBox> HeldBoxes::Held() const { return state().held.mid(start_); }
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

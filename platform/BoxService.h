@@ -27,6 +27,7 @@ struct ShownBox {
     int style = 0;       // buttons + icon + default button
     QString answer;      // the answer given (number for message boxes, text for input boxes)
     QStringList buttons;  // the captions of a box with buttons of its own (MsgBoxButtons)
+    bool duringWrite = false;  // raised while a write transaction was open (see Boxes)
 };
 
 class PLATFORM_EXPORT Boxes {
@@ -49,6 +50,38 @@ public:
     static QList<ShownBox> Shown();
     static ShownBox Last();
     static void Reset();  // forget the shown boxes and the pending script
+    // For tests: called with each box as it is shown (a held box when it is let go).
+    static void SetObserver(std::function<void(const ShownBox&)> observer);
+
+    // No box waits while a write transaction is open (it would hold the database's write
+    // lock for every other process while a person reads it). A message with only an OK
+    // button raised then is answered at once and put on screen when the transaction has
+    // ended: on the next box, or as soon as the event loop runs. A box whose answer is
+    // needed cannot wait: asking one inside a write transaction is a fault of the caller,
+    // logged and kept in WriteTransactionFaults (the tests fail on any).
+    static void ShowDeferred();
+    static QList<ShownBox> TakeWriteTransactionFaults();
+    // What puts a box on screen in interactive mode, in place of the real dialogs (tests
+    // stand in for the person); an empty one brings the real dialogs back.
+    using Presenter = std::function<int(const ShownBox&)>;
+    static void SetPresenter(Presenter presenter);
+};
+
+// While one lives, a box with only an OK button is held instead of shown, and every held
+// box is shown, in order, when the outermost one goes; a box that asks something is
+// shown at once. Work inside a database transaction holds its boxes, so that no write
+// lock is kept while a person reads one: declare it before the transaction.
+class PLATFORM_EXPORT HeldBoxes {
+public:
+    HeldBoxes();
+    ~HeldBoxes();
+    HeldBoxes(const HeldBoxes&) = delete;
+    HeldBoxes& operator=(const HeldBoxes&) = delete;
+    // The boxes held since this one began.
+    QList<ShownBox> Held() const;
+
+private:
+    qsizetype start_;
 };
 
 // Shows an error the way each procedure reports its own failure: an information box

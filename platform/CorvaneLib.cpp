@@ -22,6 +22,7 @@
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "TextFileViewer.h"
+#include "UnboundGrid.h"
 
 namespace corvane {
 
@@ -198,7 +199,11 @@ void CorvaneLib::SaveDataUC(const Controls& controls, Recordset& rs) {
 
 void CorvaneLib::ClearData(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // A code left behind an empty box would still be written back as the box's value.
+            if (e->property(kKeyBoxProperty).toBool()) e->setProperty("Tag", QString());
+            e->clear();
+        }
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->clear();
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->clear();
         else if (auto* c = qobject_cast<QComboBox*>(w)) { c->setCurrentIndex(-1); if (c->isEditable()) c->setEditText(QString()); }
@@ -208,9 +213,18 @@ void CorvaneLib::ClearData(const Controls& controls) {
     }
 }
 
+// A grid keeps its rows readable and its double-click (the item's dialog opens locked);
+// it takes no edit, new row or removal.
+static void setGridLocked(UnboundGrid* grid, bool locked) {
+    grid->SetAllowEdit(!locked);
+    grid->SetAllowAddNew(!locked);
+    grid->SetAllowDelete(!locked);
+}
+
 void CorvaneLib::LockAllFields(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, true);
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
         else if (w) w->setEnabled(false);
@@ -219,7 +233,8 @@ void CorvaneLib::LockAllFields(const Controls& controls) {
 
 void CorvaneLib::UnlockAllFields(const Controls& controls) {
     for (QWidget* w : controls) {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
+        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, false);
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
         else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
         else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(false);
         if (w) w->setEnabled(true);
@@ -312,6 +327,9 @@ void CorvaneLib::TriggerNucleusForm(QWidget*, QWidget*) {}
 int CorvaneLib::exitform(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
     bool changed = false;
+    // What is typed in a grid and not yet committed counts as a change, and the save
+    // that a "Sí" runs must store it.
+    CommitGridEdits(window);
     if (w)
         for (HostedPanel* p : w->Panels())
             if (p->DataLoaded() && p->DataHasChanged()) changed = true;

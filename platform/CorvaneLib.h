@@ -17,6 +17,10 @@ namespace corvane {
 class CommandBars;
 using Controls = QList<QWidget*>;
 
+// A text box that shows a code's text and keeps the code itself in its "Tag" (a key
+// box) carries this dynamic property set to true: emptying the box empties the code.
+inline constexpr const char* kKeyBoxProperty = "KeyBox";
+
 class PLATFORM_EXPORT CorvaneLib {
 public:
     virtual ~CorvaneLib();
@@ -48,6 +52,9 @@ public:
 
     // --- Context
     virtual int UserID() const = 0;
+    // The running host session, which in-use marks carry beside the user (one user may
+    // run the host twice); 0 for an engine that tells no sessions apart.
+    virtual int SessionID() const { return 0; }
     virtual int GroupID() const = 0;
     virtual int OwnedBusinessEntityID() const = 0;
     virtual int ProductID() const = 0;
@@ -58,6 +65,7 @@ public:
     virtual QString FillDataForm(const Controls& controls, Recordset& rs);
     virtual QString GetValuesForm(const Controls& controls);
     virtual void SaveDataUC(const Controls& controls, Recordset& rs);
+    // Empties the controls; a key box (kKeyBoxProperty) loses its code with its text.
     virtual void ClearData(const Controls& controls);
     virtual void LockAllFields(const Controls& controls);
     virtual void UnlockAllFields(const Controls& controls);

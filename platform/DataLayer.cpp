@@ -15,6 +15,7 @@ namespace corvane {
 namespace {
 
 QAtomicInt g_connectionCounter;
+QAtomicInt g_openWrites;
 
 // Prepared statements kept per connection; more distinct texts than this are rare (module
 // SQL binds its values), and the least recently used one makes room.
@@ -144,7 +145,7 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
     SqlDialect::RegisterFunctions(db_);
     execRaw("PRAGMA foreign_keys = ON");
-    execRaw("PRAGMA busy_timeout = 5000");
+    execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     // The write-ahead journal lets readers go on while a document saves. SQLite answers
     // with the mode it really set: a file that cannot take WAL (an in-memory database,
     // a file held locked by another program) keeps its rollback journal, which works too.
@@ -175,12 +176,19 @@ void DataLayer::fail(const QString& what, const QString& sql) const {
     throw RuntimeError(kDatabaseErrorNumber, what + (sql.isEmpty() ? QString() : "\n" + sql));
 }
 
+void DataLayer::failSqlite(const QString& sql, const char* message, bool reads) const {
+    const int code = sqlite3_errcode(db_) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw RuntimeError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
+    fail(QString::fromUtf8(message ? message : sqlite3_errmsg(db_)), sql);
+}
+
 void DataLayer::execRaw(const QString& sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        const QByteArray text(message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);
-        fail(text, sql);
+        failSqlite(sql, text.constData());
     }
 }
 
@@ -208,7 +216,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
                            &tail) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(db_)), p->sql);
+        failSqlite(p->sql);
     if (!p->stmt) fail(QStringLiteral("La instrucción está vacía."), p->sql);
     if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
         fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
@@ -273,7 +281,7 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             if (isSelect) break;
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) failSqlite(p.sql, nullptr, sqlite3_stmt_readonly(st));
         rs->names_ << "RowsAffected";
         rs->declTypes_ << "INTEGER";
         rs->rows_.push_back({Variant(static_cast<int32_t>(sqlite3_changes(db_)))});
@@ -289,7 +297,7 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
         for (int c = 0; c < columns; ++c) row.push_back(readColumn(st, c, p.kinds[static_cast<size_t>(c)]));
         rs->rows_.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
+    if (rc != SQLITE_DONE) failSqlite(p.sql, nullptr, sqlite3_stmt_readonly(st));
     rs->assigned_.assign(rs->names_.size(), false);
     return rs;
 }
@@ -321,6 +329,15 @@ RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const 
     return rs;
 }
 
+RecordsetPtr DataLayer::ReadRecordset(const QString& query, const Params& params) {
+    sqlite3_stmt* st = prepared(query)->stmt;
+    // BEGIN, ATTACH and the like count as read-only too, but return no rows.
+    if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0)
+        throw RuntimeError(kDatabaseErrorNumber,
+                           QStringLiteral("La consulta no es sólo de lectura y no se ejecutó:\n") + query);
+    return GetRecordset(query, true, params);
+}
+
 void DataLayer::Dispose(RecordsetPtr& rs) {
     if (rs && rs->handedOut_) {
         rs->handedOut_ = false;
@@ -349,9 +366,15 @@ Variant DataLayer::ExecuteScalar(const QString& query, const Params& params) {
     return rs->rows_[0][0];
 }
 
+int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
+
 void DataLayer::BeginTrans() {
-    if (depth_ == 0) execRaw("BEGIN IMMEDIATE");
-    else execRaw(QString("SAVEPOINT corvane_sp%1").arg(depth_));
+    if (depth_ == 0) {
+        execRaw("BEGIN IMMEDIATE");
+        g_openWrites.ref();
+    } else {
+        execRaw(QString("SAVEPOINT corvane_sp%1").arg(depth_));
+    }
     ++depth_;
 }
 
@@ -369,16 +392,19 @@ void DataLayer::CommitTrans() {
         // write would run inside it and be lost with the connection.
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
+        g_openWrites.deref();
         throw RuntimeError(kDatabaseErrorNumber,
                            "No se pudieron guardar los cambios; se deshicieron todos: " + e.Description());
     }
     depth_ = 0;
+    g_openWrites.deref();
 }
 
 void DataLayer::RollbackTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     --depth_;
     if (depth_ == 0) {
+        g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
     } else {
         execRaw(QString("ROLLBACK TO corvane_sp%1").arg(depth_));
@@ -398,13 +424,11 @@ QString DataLayer::keyColumnOf(const QString& table) {
     return key;
 }
 
+// A table that does not exist has no columns; a failure to read them is the caller's.
 QStringList DataLayer::TableColumns(const QString& table) {
     QStringList cols;
-    try {
-        RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
-        for (const auto& row : info->rows_) cols << row[1].text();
-    } catch (const RuntimeError&) {
-    }
+    RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
+    for (const auto& row : info->rows_) cols << row[1].text();
     return cols;
 }
 

@@ -18,6 +18,14 @@ using Params = std::vector<Variant>;
 
 // Failures of the database carry this number, as the host's data layer reports them.
 constexpr int kDatabaseErrorNumber = -2147217900;
+// What a statement that waited in vain for another process says (a write, or BEGIN).
+inline const QString kBusyMessage = QStringLiteral(
+    "Otro proceso está escribiendo en la base de datos y no terminó a tiempo. No se guardó nada; "
+    "intente de nuevo en unos momentos.");
+// The same for a statement that only reads.
+inline const QString kBusyReadMessage = QStringLiteral(
+    "Otro proceso está escribiendo en la base de datos y no terminó a tiempo; no se pudieron leer los datos. "
+    "Intente de nuevo en unos momentos.");
 
 class PLATFORM_EXPORT DataLayer {
 public:
@@ -38,6 +46,9 @@ public:
     // readOnly = false opens an updatable recordset on a single-table SELECT.
     // Params bind to "?" placeholders in order.
     RecordsetPtr GetRecordset(const QString& query, bool readOnly = true, const Params& params = {});
+    // A read-only recordset of a statement that SQLite, having prepared it, says only reads;
+    // any other statement (a DELETE typed where a query belongs) is refused unrun.
+    RecordsetPtr ReadRecordset(const QString& query, const Params& params = {});
     void Dispose(RecordsetPtr& rs);
     // Recordsets handed out by GetRecordset and not handed back with Dispose yet.
     int OutstandingRecordsets() const { return outstanding_; }
@@ -56,6 +67,13 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
+    // Write transactions open on any connection of this process. A message box must not
+    // wait while one is: the file's write lock would be held, and every other process
+    // kept from writing, for as long as the box waits (the box service defers its boxes).
+    static int OpenWriteTransactions();
+    // How long a statement waits for another process that is writing before it gives up
+    // with kBusyMessage.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // "wal", "delete", "memory", ...: the journal SQLite uses for this file.
     QString JournalMode() const { return journalMode_; }
@@ -77,6 +95,8 @@ private:
     void execRaw(const QString& sql);
     QString keyColumnOf(const QString& table);
     [[noreturn]] void fail(const QString& what, const QString& sql) const;
+    // Fails with the connection's last SQLite error; a busy or locked file says so in Spanish.
+    [[noreturn]] void failSqlite(const QString& sql, const char* message = nullptr, bool reads = false) const;
 
     QString path_;
     QString connection_;
@@ -100,6 +120,9 @@ public:
     // Rolls back only a level that is still open: a failed Commit has already undone it.
     ~TransactionScope() {
         if (!done_ && dl_.TransactionDepth() >= level_) {
+            // On error, go on: a destructor may not throw, the failure that left the scope is
+            // already on its way, and a transaction SQLite could not roll back ends with the
+            // connection.
             try { dl_.RollbackTrans(); } catch (...) {}
         }
     }

@@ -1,5 +1,7 @@
 #include "UnboundGrid.h"
 
+#include <QHash>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QPainter>
@@ -52,6 +54,7 @@ public:
     QVector<GridColumn> columns;
     int itemCount = 0;
     QVector<GridRow> cache;  // item rows 1..itemCount at 0..
+    QHash<int, QString> unread;  // rows whose read failed, with why
     GridRow newRow;          // what is typed in the new-record line
     int editRow = -1;        // the row whose edit is in progress
     GridRow editBuf;
@@ -84,7 +87,11 @@ public:
     QString display(int row, int col) const {
         const Variant v = cell(row, col);
         const GridColumn& c = columns[col];
-        if (c.Edit == GridEdit::DropDown) return grid_->ListText(col + 1, v);
+        if (c.Edit == GridEdit::DropDown) {
+            // A list column whose value is 0 and names no entry has nothing chosen.
+            const QString text = grid_->ListText(col + 1, v);
+            return v.isNumeric() && !v.isEmpty() && v.toDouble() == 0 && text == v.text() ? QString() : text;
+        }
         if (c.Edit == GridEdit::Date && !v.isNull() && !v.isEmpty()) {
             try {
                 return v.toDate().toString(qtDateFormat(c.Format));
@@ -121,7 +128,8 @@ public:
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         const GridEdit e = columns[index.column()].Edit;
-        if (e != GridEdit::None && e != GridEdit::Button) f |= Qt::ItemIsEditable;
+        const bool editable = gridRow(index.row()) == 0 ? grid_->allowAddNew_ : grid_->allowEdit_;
+        if (editable && e != GridEdit::None && e != GridEdit::Button) f |= Qt::ItemIsEditable;
         return f;
     }
 
@@ -135,15 +143,19 @@ public:
 
     void readAll() {
         cache = QVector<GridRow>(itemCount, blank());
+        unread.clear();
         for (int r = 1; r <= itemCount; ++r) readRow(r);
     }
     void readRow(int r) {
         if (r < 1 || r > cache.size()) return;
         GridRow cells = blank();
-        // A row that fails to read shows what was filled before the failure.
+        unread.remove(r);
         try {
             if (grid_->UnboundReadData) grid_->UnboundReadData(r, cells);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A row that fails to read shows what was read; it is marked, so that an edit of
+            // it is not written back with the cells that could not be read.
+            unread.insert(r, ErrorDescription(e));
         }
         cells.resize(columns.size());
         cache[r - 1] = cells;
@@ -194,6 +206,12 @@ public:
         }
         if (row > itemCount) return;
         try {
+            if (unread.contains(row))
+                throw RuntimeError(5,
+                                   QStringLiteral("La fila %1 no se pudo leer completa (%2); el cambio no se guardó, "
+                                                  "para no escribir sobre lo que no se leyó.")
+                                       .arg(row)
+                                       .arg(unread.value(row)));
             if (grid_->UnboundUpdate) grid_->UnboundUpdate(row, cells);
         } catch (const std::exception& e) {
             grid_->report(e);
@@ -260,6 +278,8 @@ public:
             try {
                 if (!v.isNull() && !v.isEmpty()) d = v.toDate();
             } catch (const std::exception&) {
+                // On error, go on: the editor starts at the current date; nothing is written
+                // unless the user accepts it.
             }
             edit->setDateTime(d);
             return;
@@ -414,9 +434,13 @@ void UnboundGrid::SetItemCount(int count) {
 
 int UnboundGrid::ItemCount() const { return model_->itemCount; }
 
+void UnboundGrid::finishEditor() {
+    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+}
+
 void UnboundGrid::Update() {
     // An open editor hands its value over first.
-    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+    finishEditor();
     model_->commit();
 }
 
@@ -438,6 +462,15 @@ void UnboundGrid::SetAllowAddNew(bool on) {
     model_->reset([&] {
         if (model_->editRow == 0) model_->dropEdit();
         allowAddNew_ = on;
+    });
+}
+
+void UnboundGrid::SetAllowEdit(bool on) {
+    if (on == allowEdit_) return;
+    finishEditor();
+    model_->reset([&] {
+        if (model_->editRow >= 1) model_->dropEdit();
+        allowEdit_ = on;
     });
 }
 
@@ -530,7 +563,7 @@ void UnboundGrid::EditCell(int row, const QString& key, const Variant& value) {
     const int col = ColumnIndex(key);
     if (col == 0) throw RuntimeError(9, "Subscript out of range");
     if (row < model_->firstRow() || row > model_->itemCount) return;
-    if (row == 0 && !allowAddNew_) return;
+    if (row == 0 ? !allowAddNew_ : !allowEdit_) return;
     if (Row() != row) SetRow(row);  // commits the row left
     model_->beginEdit(row);
     model_->editBuf[col - 1] = value;
@@ -547,7 +580,7 @@ bool UnboundGrid::DeleteSelected() {
     if (!confirmText_.isEmpty() &&
         Boxes::MsgBox(confirmText_, vb::YesNo | vb::Question, confirmTitle_) != vb::Yes)
         return false;
-    if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
+    finishEditor();
     if (rows.contains(model_->editRow)) model_->dropEdit();
     else model_->commit();
     int removed = 0;
@@ -569,7 +602,9 @@ bool UnboundGrid::DeleteSelected() {
 }
 
 void UnboundGrid::DoubleClick(int row) {
+    finishEditor();
     SetRow(row);
+    if (model_->editRow >= 1) model_->commit();
     emit DblClick();
 }
 
@@ -603,6 +638,13 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void CommitGridEdits(QWidget* root) {
+    if (!root) return;
+    QList<UnboundGrid*> grids = root->findChildren<UnboundGrid*>();
+    if (auto* self = qobject_cast<UnboundGrid*>(root)) grids.prepend(self);
+    for (UnboundGrid* g : grids) g->Update();
 }
 
 }  // namespace corvane

@@ -7,12 +7,14 @@
 // adding is allowed; what is typed there stays readable by column key until it is
 // committed. Columns are addressed by key or by 1-based position.
 //
-// An edit is committed when the current row changes, on Update() and on Refresh().
+// An edit is committed when the current row changes, on Update() and on Refresh(); a
+// save and a change check commit every grid of the window first (CommitGridEdits).
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 #include "Variant.h"
@@ -85,6 +87,9 @@ public:
     bool AllowAddNew() const { return allowAddNew_; }
     void SetAllowDelete(bool on) { allowDelete_ = on; }
     bool AllowDelete() const { return allowDelete_; }
+    // Whether the cells of the item rows may be edited (the new-record line follows AllowAddNew).
+    void SetAllowEdit(bool on);
+    bool AllowEdit() const { return allowEdit_; }
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
     // A question asked (Yes/No, question icon) before rows are deleted; none when empty.
@@ -113,6 +118,9 @@ public:
     // Deletes the selected item rows after the confirmation, if any; false when nothing
     // was deleted (not allowed, nothing selected, or declined).
     bool DeleteSelected();
+    // Makes the row current and raises DblClick. An edit of an item row is committed
+    // first, so the owner works on what the row shows; what is typed in the new-record
+    // line stays readable by key (Value).
     void DoubleClick(int row);
 
     QTableView* View() const { return view_; }
@@ -131,14 +139,38 @@ protected:
 private:
     friend class UnboundGridModel;
     void report(const std::exception& e);
+    // An open cell editor hands its value to the row's edit.
+    void finishEditor();
     void onCurrentChanged(int lastRow, int lastCol);
 
     UnboundGridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     bool allowAddNew_ = true;
     bool allowDelete_ = true;
+    bool allowEdit_ = true;
     bool quiet_ = false;  // the grid moves its own current row: no notifications
     QString confirmText_, confirmTitle_;
 };
+
+// Commits the edit in progress of every grid inside root (root included): a typed cell
+// whose row was not left, or a typed new-record line. Run before a window is saved or
+// asked whether it changed, so that no typed value is lost or missed.
+PLATFORM_EXPORT void CommitGridEdits(QWidget* root);
+
+// Reads one row's cells from an item that offers Value(key), column by column: a cell that
+// fails stays empty and the others are still read; the first failure is raised at the end,
+// so that the grid knows the row was not read whole and refuses to write an edit of it back.
+template <class Item>
+void ReadCells(UnboundGrid& grid, const Item& item, GridRow& cells) {
+    std::exception_ptr failed;
+    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i) {
+        try {
+            cells[i - 1] = item.Value(Variant(grid.Column(i).Key));
+        } catch (const std::exception&) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+}
 
 }  // namespace corvane

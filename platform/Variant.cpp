@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -287,12 +290,10 @@ QString formatNumber(double d, const QString& mask) {
     const int dot = mask.indexOf('.');
     const int decimals = dot < 0 ? 0 : mask.size() - dot - 1;
     const int intDigits = dot < 0 ? mask.size() : dot;
-    // Half away from zero; the relative nudge absorbs binary representation error
-    // (2.675 is stored as 2.67499999..., and still formats as 2.68).
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::floor(std::fabs(d) * scale * (1 + 1e-12) + 0.5);
-    const bool negative = d < 0 && scaled != 0;
-    QString digits = QString::number(scaled, 'f', 0);
+    if (!std::isfinite(d)) return DoubleToText(d);
+    const std::string rounded = RoundedDigits(d, decimals);
+    QString digits = QString::fromLatin1(rounded.data(), static_cast<qsizetype>(rounded.size()));
+    const bool negative = d < 0 && digits != QLatin1String("0");
     if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, '0');
     QString intPart = digits.left(digits.size() - decimals);
     const QString fracPart = digits.right(decimals);
@@ -303,6 +304,26 @@ QString formatNumber(double d, const QString& mask) {
 }
 
 }  // namespace
+
+std::string RoundedDigits(double value, int decimals) {
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t point = text.find('.');
+    std::string digits(text.substr(0, point));
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const size_t kept = std::min(fraction.size(), size_t(decimals));
+    digits.append(fraction.substr(0, kept));
+    digits.append(size_t(decimals) - kept, '0');
+    if (fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+        else ++digits[i - 1];
+    }
+    const size_t nonZero = digits.find_first_not_of('0');
+    return nonZero == std::string::npos ? std::string("0") : digits.substr(nonZero);
+}
 
 QString Format(const Variant& value, const QString& mask) {
     if (value.isNull()) return QString();

@@ -3,6 +3,7 @@
 // 16/32-bit integers, double, Boolean, text, date-time and object references.
 #include <QDateTime>
 #include <QString>
+#include <string>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
@@ -111,5 +112,10 @@ PLATFORM_EXPORT QDateTime SerialToDate(double serial);
 // built of YYYY, MM, DD, HH, NN, SS and literal characters ("YYYY-MM-DDTHH:NN:SS").
 // Numbers round half away from zero. Null gives empty text; non-numeric text is returned as is.
 PLATFORM_EXPORT QString Format(const Variant& value, const QString& mask);
+// The digits of |value| rounded half away from zero to `decimals` places, without sign or
+// point ("268" for 2.675 and 2): rounded from the shortest text that reads back as value,
+// so a value comes out as it was typed or computed and a 15-digit whole number exactly.
+// "0" when nothing is left. Format's numeric masks use it.
+PLATFORM_EXPORT std::string RoundedDigits(double value, int decimals);
 
 }  // namespace corvane

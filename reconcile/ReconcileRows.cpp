@@ -30,6 +30,7 @@ Rows::~Rows() {
     try {
         Data().Dispose(rs_);
     } catch (...) {
+        // On error, go on: a destructor may not throw; handing a recordset back writes nothing.
     }
 }
 

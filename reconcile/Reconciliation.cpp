@@ -8,6 +8,7 @@
 
 #include "BoxService.h"
 #include "ModuleEngine.h"
+#include "RunProgress.h"
 #include "ReconcileRows.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
@@ -67,7 +68,10 @@ void runSteps(clsCartaPorte& doc) {
     ReconcileDocument(doc);
     for (const auto& u : *doc.Ubicaciones()) ReconcileUbicacion(doc, *u);
     const auto mercancias = doc.Mercancias();
-    for (const auto& m : *mercancias) ReconcileMercancia(*m);
+    for (const auto& m : *mercancias) {
+        ReconcileMercancia(*m);
+        RunProgress::Tick();  // a long run's dialog stays alive through a document of many lines
+    }
     // Without a mode object there is nothing named to bind.
     if (const auto a = mercancias->Autotransporte()) {
         ReconcileVehiculo(*a);

@@ -97,6 +97,7 @@ void showLabels(frmMain* window) {
             if (Module().labelsShown) Engine()->MultilingualHideLabelControls(p);
             else Engine()->MultilingualLoadLabelControls(AppTitle(), p);
         } catch (const std::exception&) {
+            // On error, go on: this panel's captions stay as they are; the others still switch.
         }
     }
     Module().labelsShown = !Module().labelsShown;
@@ -107,7 +108,9 @@ void saveLabels(frmMain* window) {
     for (Panel* p : loadedPanels(window)) {
         try {
             Engine()->MultilingualSaveLabelControls(AppTitle(), p);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The translations of this panel were not stored: say so, and go on with the others.
+            corvane::ReportError("MultilingualSaveLabels", e);
         }
     }
     Module().labelsShown = false;

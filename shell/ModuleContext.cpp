@@ -17,6 +17,33 @@ corvane::DataLayer& ModuleContext::Data() const {
     return *dl;
 }
 
+namespace {
+// Marks of this user held by this session or by none.
+const QString kOwnMark = QStringLiteral("UserID=? AND (UserSessionID IS NULL OR UserSessionID=?)");
+}  // namespace
+
+void ModuleContext::ReleaseRecordMark(int32_t id) const {
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM " + constants.tableName + " WHERE " + kOwnMark + " AND " + constants.primaryKey +
+                            "=?",
+                        false,
+                        {corvane::Variant(int32_t(Engine()->UserID())), corvane::Variant(int32_t(Engine()->SessionID())),
+                         corvane::Variant(id)});
+    if (!rs->Eof()) {
+        rs->Fields("UserID") = corvane::Variant::Null();
+        rs->Fields("UserSessionID") = corvane::Variant::Null();
+        rs->Update();
+    }
+    dl.Dispose(rs);
+}
+
+void ModuleContext::ReleaseSessionMarks() const {
+    Data().ExecuteNonQuery("UPDATE " + constants.tableName + " SET UserID=Null, UserSessionID=Null WHERE " + kOwnMark,
+                           {corvane::Variant(int32_t(Engine()->UserID())),
+                            corvane::Variant(int32_t(Engine()->SessionID()))});
+}
+
 ModuleContext& ContextOfModule(const QString& module) {
     auto context = corvane::ObjectRegistry::CreateAs<ModuleContext>(module + ".ModuleContext");
     if (!context) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");

@@ -63,6 +63,14 @@ public:
     // The engine's data layer; fails as Engine() does.
     corvane::DataLayer& Data() const;
 
+    // In-use marks of the module's table: UserID names the user and UserSessionID the
+    // host session that holds the mark, so one user's two sessions are told apart. A mark
+    // without a session (from an engine that tells none apart) is the user's own.
+    // Releases record id's mark when this session holds it.
+    void ReleaseRecordMark(int32_t id) const;
+    // Releases every mark this session holds (the module's first window: none can be in use).
+    void ReleaseSessionMarks() const;
+
     ModuleConstants constants;
     QString allIDs;
     QString connectionStr;

@@ -78,7 +78,9 @@ void Panel::FillTaggedCombos(const corvane::Controls& controls) {
                 rs->MoveNext();
             }
             dl.Dispose(rs);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A list that could not be filled is said: the record's value would show as none.
+            corvane::ReportError("LoadData", e);
         }
         combo->setCurrentIndex(-1);
     }

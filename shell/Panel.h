@@ -46,7 +46,8 @@ public:
     // A combo whose "Tag" is a query ("SELECT id, text ...", optionally "|2" and the
     // column that stores the chosen id) gets its list from the query, the first column
     // as item data, in the query's order; the column becomes its bound field. A query
-    // that fails leaves that combo's list empty and the others are still filled.
+    // that fails leaves that combo's list empty and is reported (the record's value would
+    // show as none); the others are still filled.
     void FillTaggedCombos(const corvane::Controls& controls);
 
     // The change baseline goes back when the host rolls a save back.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "DocumentWindow.h"
+#include "UnboundGrid.h"
 
 namespace transport {
 
@@ -58,6 +59,8 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 
 bool ValidChangedPanels(DocumentWindow* window) {
     if (!window) return true;
+    // Each panel is asked about what its grids show, typed values included.
+    corvane::CommitGridEdits(window);
     // Every error here is passed over: a panel that cannot answer counts as unchanged,
     // one whose validation fails to run counts as valid.
     for (corvane::HostedPanel* panel : window->Panels()) {
@@ -67,15 +70,19 @@ bool ValidChangedPanels(DocumentWindow* window) {
             name = panel->Name();
             changed = name.startsWith("uc") && panel->DataHasChanged();
         } catch (const std::exception&) {
+            // On error, go on: the panel counts as unchanged; the save still asks it to save.
         }
         if (!changed) continue;
         try {
             window->Context().Engine()->ShowPanel(window, name);
         } catch (const std::exception&) {
+            // On error, go on: the panel is checked where it is.
         }
         try {
             if (!panel->ValidData()) return false;
         } catch (const std::exception&) {
+            // On error, go on: a check that cannot run does not stop the save, whose own
+            // failures are reported.
         }
     }
     return true;

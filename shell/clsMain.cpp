@@ -76,10 +76,8 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
     corvane::CorvaneLib* engine = context_.Engine();
     step([&] { engine->ArrangeDBNewDLLVersion(engine->ProductID(), "Transport", DLLVersion()); });
     step([&] {
-        // With no window of the module loaded, no mark of this user can be in use.
-        if (NbrFormsOpened() == 0)
-            context_.Data().ExecuteNonQuery("UPDATE " + context_.constants.tableName + " SET UserID=Null WHERE UserID=?",
-                                   {Variant(int32_t(engine->UserID()))});
+        // With no window of the module loaded, no mark of this session can be in use.
+        if (NbrFormsOpened() == 0) context_.ReleaseSessionMarks();
     });
 
     frmMain* found = nullptr;

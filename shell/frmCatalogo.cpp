@@ -124,6 +124,7 @@ void frmCatalogo::load() {
         lv_->setColumnWidth(0, 0);  // the code column is there but hidden
         if (ShowDataOnLoad) FillLv();
     } catch (const std::exception&) {
+        // On error, go on: the picker opens with its list as far as it was built; it writes nothing.
     }
 }
 

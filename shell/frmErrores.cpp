@@ -83,6 +83,7 @@ void frmErrores::load() {
         fillLv();
         filled_ = true;
     } catch (const std::exception&) {
+        // On error, go on: the list opens as far as it was built; it writes nothing.
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "BoxService.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
 
@@ -78,39 +79,25 @@ void ucSummary::ClearData() {
 bool ucSummary::ValidData() { throw corvane::RuntimeError(438, "Object doesn't support this property or method"); }
 
 bool ucSummary::SaveData() {
-    // Each step runs even when an earlier one failed; nothing is reported.
-    auto step = [](auto&& fn) {
-        try {
-            fn();
-        } catch (const std::exception&) {
-        }
-    };
     if (!Frm || cadena() == snapshot_) return true;
+    // A row that could not be written is reported and fails the save, which the host then
+    // undoes whole; the panel keeps counting its values as unsaved.
     corvane::DataLayer* dl = nullptr;
     corvane::RecordsetPtr rs;
-    step([&] {
+    const bool saved = corvane::GuardedRun("SaveData", [&] {
         dl = &Context().Data();
         const int32_t id = Frm->CopyOfID > 0 ? 0 : Frm->ID;
         rs = dl->GetRecordset("SELECT * FROM " + Frm->TableName + " WHERE " + Frm->PrimaryKey + "=?", false,
                               {Variant(id)});
-    });
-    step([&] {
-        if (rs && rs->Eof()) rs->AddNew();
-    });
-    step([&] {
-        if (rs) SavePanelFields(Context(), UserControls(), *rs);
-    });
-    step([&] {
-        // A new row has its key once stored; the window takes the key either way.
-        if (!rs) return;
+        if (rs->Eof()) rs->AddNew();
+        SavePanelFields(Context(), UserControls(), *rs);
+        // A new row has its key once stored.
         rs->Update();
         Frm->ID = rs->Fields(Frm->PrimaryKey).Value().toLong();
     });
-    step([&] {
-        if (dl && rs) dl->Dispose(rs);
-    });
-    step([&] { snapshot_ = cadena(); });
-    return true;
+    if (dl && rs) dl->Dispose(rs);
+    if (saved) snapshot_ = cadena();
+    return saved;
 }
 
 void ucSummary::paintEvent(QPaintEvent* e) {

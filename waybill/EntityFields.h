@@ -182,6 +182,21 @@ void LetValue(T& item, const Fields<T>& fields, const corvane::Variant& colIndex
 int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                      int32_t parentId, const ColumnValues& values);
 
+// The upsert of an entity row keyed by its own identifier. While a StoredRowsMustExist
+// lives (the document window's save), a row the entity was loaded from (id above 0) that
+// is no longer there was deleted by another session: it is not added again, the save
+// fails with a message, and the caller's transaction undoes what it wrote. Other callers
+// (imports, transfers) keep the plain upsert.
+int32_t UpsertStoredRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
+                        int32_t parentId, const ColumnValues& values);
+class StoredRowsMustExist {
+public:
+    StoredRowsMustExist();
+    ~StoredRowsMustExist();
+    StoredRowsMustExist(const StoredRowsMustExist&) = delete;
+    StoredRowsMustExist& operator=(const StoredRowsMustExist&) = delete;
+};
+
 // Runs the delete statement of a removed row: "DELETE FROM table WHERE key=" & id.
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id);
 

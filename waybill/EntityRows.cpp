@@ -77,6 +77,27 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     return dl.LastInsertID();
 }
 
+namespace {
+int g_rowsMustExist = 0;
+}  // namespace
+
+StoredRowsMustExist::StoredRowsMustExist() { ++g_rowsMustExist; }
+StoredRowsMustExist::~StoredRowsMustExist() { --g_rowsMustExist; }
+
+int32_t UpsertStoredRow(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
+                        int32_t parentId, const ColumnValues& values) {
+    const int32_t stored = UpsertValues(table, keyColumn, id, parentColumn, parentId, values);
+    // The upsert found no row to update and added one: the transaction is undone by the
+    // failure, so the row is not there again.
+    if (id > 0 && stored != id && g_rowsMustExist > 0)
+        throw corvane::RuntimeError(
+            corvane::kDatabaseErrorNumber,
+            "Otra sesión borró un renglón de este documento (" + table + " " + QString::number(id) +
+                ") después de que usted lo abrió. No se guardó nada: cierre el documento y vuelva a abrirlo para "
+                "ver lo que está guardado.");
+    return stored;
+}
+
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id) {
     Data().ExecuteNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + "=" + QString::number(id));
 }

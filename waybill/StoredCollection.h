@@ -18,6 +18,7 @@
 #include "BoxService.h"
 #include "EntityFields.h"
 #include "KeyedCollection.h"
+#include "RunProgress.h"
 
 namespace transport {
 
@@ -45,7 +46,7 @@ public:
             CollectRow(self(), T::FieldList(), values);
             if constexpr (requires(T& t, ColumnValues& v) { t.WriteExtra(v); }) self().WriteExtra(values);
             Unread.Apply(values);
-            ID = UpsertValues(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
+            ID = UpsertStoredRow(T::Table(), T::KeyColumn(), ID, T::ParentColumn(), parentId, values);
         });
         if (!ok) return false;
         if constexpr (requires(T& t) { t.SaveChildren(); }) return self().SaveChildren();
@@ -107,8 +108,10 @@ public:
 
     // Saves every item in order; stops at the first that fails and returns false.
     bool Save(int32_t& parentId) {
-        for (const auto& item : *this)
+        for (const auto& item : *this) {
             if (!item->Save(parentId)) return false;
+            RunProgress::Tick();  // a long run's dialog stays alive through a document of many lines
+        }
         return true;
     }
 

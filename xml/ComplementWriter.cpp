@@ -54,35 +54,31 @@ QString invalidPatternMessage(const QString& pattern) {
 QString NumberText(double value) { return corvane::DoubleToText(value); }
 
 void AppendNumber(QString& out, double value, const char* mask) {
-    // The same rounding as Format (half away from zero, with its nudge for binary
-    // representation error), without building intermediate texts.
-    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    // The same digits as Format (RoundedDigits), laid out without building intermediate
+    // texts.
     const char* dot = std::strchr(mask, '.');
     const int length = int(std::strlen(mask));
     const int decimals = dot ? length - int(dot - mask) - 1 : 0;
     const int intDigits = dot ? int(dot - mask) : length;
-    const bool shortMask = length <= 16 && decimals < 10;
-    const double scaled = shortMask ? std::floor(std::fabs(value) * kScale[decimals] * (1 + 1e-12) + 0.5) : -1;
-    if (!(scaled >= 0 && scaled < 9e15)) {  // beyond exact integers (or NaN), long masks: the general routine
+    char text[64];
+    const std::string digits = std::isfinite(value) && decimals < 20 ? corvane::RoundedDigits(value, decimals) : std::string();
+    const int count = int(digits.size());
+    if (count == 0 || std::max(count, intDigits + decimals) + 3 > int(sizeof text)) {  // the general routine
         out += corvane::Format(Variant(value), QLatin1String(mask));
         return;
     }
-    char digits[32];
-    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr;
-    const int count = int(end - digits);
-    char text[64];
     int n = 0;
-    if (value < 0 && scaled != 0) text[n++] = '-';
+    if (value < 0 && digits != "0") text[n++] = '-';
     const int wholeDigits = std::max(count - decimals, 1);
     for (int pad = std::max(intDigits, wholeDigits) - wholeDigits; pad > 0; --pad) text[n++] = '0';
     // The digits before the point; "0" when the number is below one.
     for (int i = 0; i < wholeDigits; ++i) {
         const int k = count - decimals - wholeDigits + i;  // negative while the number has no whole digits
-        text[n++] = k >= 0 ? digits[k] : '0';
+        text[n++] = k >= 0 ? digits[size_t(k)] : '0';
     }
     if (decimals > 0) {
         text[n++] = '.';
-        for (int i = decimals; i > 0; --i) text[n++] = count - i >= 0 ? digits[count - i] : '0';
+        for (int i = decimals; i > 0; --i) text[n++] = count - i >= 0 ? digits[size_t(count - i)] : '0';
     }
     out += QLatin1StringView(text, n);
 }

@@ -88,6 +88,8 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
         try {
             AddError(1, kFailure, QStringLiteral("Encabezado"), QString(), QString(), detail);
         } catch (...) {
+            // On error, go on: adding to the list in memory fails only when memory runs out,
+            // and the failure itself has been shown in its box already.
         }
     };
     try {

@@ -58,6 +58,8 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
+        // On error, go on: the steps check the panel before a save, show or hide its parts
+        // and lay it out; none writes to the database, and the save reports its own failures.
     }
 }
 
@@ -143,6 +145,7 @@ void ucGeneral::buildControls() {
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");
     txtDocumento->setReadOnly(true);
+    txtDocumento->setProperty(corvane::kKeyBoxProperty, true);
     SetBackColor(txtDocumento, kReadOnlyColor);
     place(txtDocumento, 4500, 510, 2250, 315);
     cmdAbrirDocumento = new QToolButton(this);
@@ -222,6 +225,7 @@ void ucGeneral::buildControls() {
     txtClaveUnidadPeso = new QLineEdit(picFooter);
     txtClaveUnidadPeso->setObjectName("txtClaveUnidadPeso");
     txtClaveUnidadPeso->setReadOnly(true);
+    txtClaveUnidadPeso->setProperty(corvane::kKeyBoxProperty, true);
     txtClaveUnidadPeso->setProperty("DataMember", "Mandatory");
     SetBackColor(txtClaveUnidadPeso, MandatoryColor);
     place(txtClaveUnidadPeso, 1440, 45, 2800, 315);
@@ -385,7 +389,9 @@ bool ucGeneral::SaveData() {
             rs->AddNew();
             rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
             rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
+            // The new record is in use by this window: the mark names the user and the session.
             rs->Fields("UserID") = Variant(int32_t(Engine()->UserID()));
+            rs->Fields("UserSessionID") = Variant(int32_t(Engine()->SessionID()));
         }
         SavePanelFields(UserControls(), *rs);
         rs->Update();
@@ -401,6 +407,8 @@ bool ucGeneral::SaveData() {
     doc.TransportID = newId;
     doc.Fecha = DTPicker1->dateTime();
     doc.Descripcion = txtDescripcion->text();
+    // A line this window loaded that another session has deleted is not stored again.
+    const StoredRowsMustExist rowsMustExist;
     if (!doc.Save()) {
         // The document is as it was before this save (its own box told why).
         doc.TransportID = idBefore;

@@ -90,13 +90,7 @@ void ucGeneral::readGoodsRow(int row, QVector<Variant>& cells) {
     if (row > goods->Count()) return;
     auto line = goods->Item(row);
     if (!line) return;
-    // Each cell on its own: one that fails stays empty.
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) {
-        try {
-            cells[c - 1] = line->Value(Variant(jgdItems->Column(c).Key));
-        } catch (const std::exception&) {
-        }
-    }
+    corvane::ReadCells(*jgdItems, *line, cells);
 }
 
 void ucGeneral::addGoodsRow(const QVector<Variant>& cells) {
@@ -128,6 +122,8 @@ void ucGeneral::deleteGoodsRow(int row) {
 void ucGeneral::editGoodsLine() {
     auto goods = goodsOf(CartaPorte);
     const int row = jgdItems->Row();
+    // A locked grid shows its lines in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsMercancia> line;
     bool added = false;
     if (row < 0) {

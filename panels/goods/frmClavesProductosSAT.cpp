@@ -198,6 +198,7 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
         if (lv->topLevelItemCount() == 0) add(ReadClaveProdServRows(Data(), {NivelMenosUnoSql(), {}}, true));
         if (lv->topLevelItemCount() > 0) lv->setCurrentItem(lv->topLevelItem(0));
     } catch (const std::exception&) {
+        // On error, go on: the search only lists keys; the list keeps what it found.
     }
 }
 

@@ -70,7 +70,8 @@ public:
     void CantidadChanged();
     // txtPesoEnKg lost the focus.
     void PesoLostFocus();
-    // The unit weight (weight of one unit of the line) kept in the weight box's tag.
+    // The unit weight (weight of one unit of the line) as the weight box's tag shows it:
+    // rounded to six decimals; empty when there is none.
     QString UnitWeight() const;
     void FindProduct();
     void EditProduct();
@@ -151,7 +152,12 @@ private:
     void fillControls();
     // Sets a box's text with its change event running, as the dialog's own writes do.
     void setCantidadText(const QString& text);
-    void setUnitWeight(const QString& text);
+    // The unit weight is kept exact as the weight of a number of units, so that a quantity
+    // typed again gives back the weight it was taken from.
+    void setUnitWeight(double weight, double quantity);
+    void clearUnitWeight();
+    // The weight of that many units; only meaningful while there is a unit weight.
+    double weightOf(double quantity) const;
     // A key field: its code in the tag and a readable text.
     static void setKey(QLineEdit* box, const QString& code, const QString& text);
     static QString keyOf(const QLineEdit* box);
@@ -172,6 +178,9 @@ private:
     QHash<QWidget*, QList<QWidget*>> companions_;  // a field's label and button, shown and hidden with it
     bool loaded_ = false;
     bool loading_ = false;
+    bool hasUnitWeight_ = false;
+    double unitBaseWeight_ = 0;    // the weight of unitBaseQuantity_ units
+    double unitBaseQuantity_ = 1;
 };
 
 }  // namespace transport

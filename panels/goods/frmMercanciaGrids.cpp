@@ -49,12 +49,7 @@ void bind(UnboundGrid* grid, std::function<std::shared_ptr<List>()> list, std::f
         if (!c || row > c->Count()) return;
         auto item = c->Item(row);
         if (!item) return;
-        for (int i = 1; i <= grid->ColumnCount(); ++i) {
-            try {
-                cells[i - 1] = item->Value(Variant(grid->Column(i).Key));
-            } catch (const std::exception&) {
-            }
-        }
+        corvane::ReadCells(*grid, *item, cells);
     };
     grid->UnboundUpdate = [grid, list](int row, const corvane::GridRow& cells) {
         if (grid->ItemCount() <= 0) return;
@@ -120,6 +115,8 @@ void frmMercancia::LoadUbicaciones() {
             const Variant name = Engine()->Dlookup("UbicacionNombre", "cEstrava", "UbicacionID=?", {Variant(u->UbicacionID)});
             jgdCantidadTransportada->AddValueListItem(column, Variant(u->UbicacionID), name.text());
         } catch (const std::exception&) {
+            // On error, go on: this location is only missing from the pick list; the
+            // quantities keep the locations they hold.
         }
     }
     jgdCantidadTransportada->ApplyColumns();

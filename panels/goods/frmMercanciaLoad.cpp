@@ -57,7 +57,25 @@ void frmMercancia::setKey(QLineEdit* box, const QString& code, const QString& te
 QString frmMercancia::keyOf(const QLineEdit* box) { return box->property("Tag").toString(); }
 
 QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }
-void frmMercancia::setUnitWeight(const QString& text) { txtPesoEnKg->setProperty("Tag", text); }
+
+void frmMercancia::setUnitWeight(double weight, double quantity) {
+    hasUnitWeight_ = true;
+    unitBaseWeight_ = weight;
+    unitBaseQuantity_ = quantity == 0 ? 1 : quantity;
+    // Rounded for the eye only: a third of a kilogram shows as 0.333333.
+    txtPesoEnKg->setProperty("Tag", numberText(std::round(weight / unitBaseQuantity_ * 1e6) / 1e6));
+}
+
+void frmMercancia::clearUnitWeight() {
+    hasUnitWeight_ = false;
+    txtPesoEnKg->setProperty("Tag", QString());
+}
+
+double frmMercancia::weightOf(double quantity) const {
+    // The quantity the unit weight was taken at gives back that very weight.
+    if (quantity == unitBaseQuantity_) return unitBaseWeight_;
+    return unitBaseWeight_ * quantity / unitBaseQuantity_;
+}
 
 void frmMercancia::load() {
     Cancelled = true;
@@ -100,9 +118,11 @@ void frmMercancia::load() {
         for (QPushButton* b : {cmdFindProduct, cmdClaveProdServ, cmdClaveUnidad, cmdCveMaterialPeligroso, cmdEmbalaje,
                                cmdFraccionArancelaria, cmdUnidadPesoMerc})
             b->setEnabled(!locked);
+        // The grids are locked with the rest: nothing typed in them could reach the line.
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) {
             g->SetAllowAddNew(!locked);
             g->SetAllowDelete(!locked);
+            g->SetAllowEdit(!locked);
         }
     });
     loading_ = false;
@@ -117,7 +137,8 @@ void frmMercancia::fillControls() {
     setKey(txtClaveUnidad, m.ClaveUnidad, m.ClaveUnidad.isEmpty() ? QString() : claveUnidadText(m.ClaveUnidad));
     txtPesoEnKg->setText(numberText(m.PesoEnKg));
     // The weight of one unit, so that a new quantity scales the weight it was loaded with.
-    setUnitWeight(m.PesoEnKg > 0 && m.Cantidad > 0 ? numberText(m.PesoEnKg / m.Cantidad) : QString());
+    if (m.PesoEnKg > 0 && m.Cantidad > 0) setUnitWeight(m.PesoEnKg, m.Cantidad);
+    else clearUnitWeight();
     txtValorMercancia->setText(numberText(m.ValorMercancia));
     int32_t currency = Engine()->DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(m.Moneda)}).toLong();
     if (currency == 0) currency = 3;
@@ -214,6 +235,12 @@ bool frmMercancia::validNumbers() {
 }
 
 bool frmMercancia::Accept() {
+    // A document that may not be changed keeps its line as it was (the boxes' defaults,
+    // such as "Sí" for an empty hazard mark, are no edit): "&Aceptar" only closes.
+    if (Frm && Frm->DocBloqueado()) {
+        hide();
+        return true;
+    }
     if (!work_) {
         Cancelled = false;
         hide();

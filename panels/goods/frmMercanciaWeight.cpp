@@ -53,8 +53,8 @@ void frmMercancia::CantidadChanged() {
     if (q == 0) q = 1;  // the box keeps its text
     work_->Cantidad = q;
     // Without a unit weight there is nothing to scale: the weight stays as it is.
-    if (UnitWeight().isEmpty()) return;
-    txtPesoEnKg->setText(numberText(q * numberOf(UnitWeight())));
+    if (!hasUnitWeight_) return;
+    txtPesoEnKg->setText(numberText(weightOf(q)));
 }
 
 void frmMercancia::UnidadChosen() {
@@ -74,7 +74,7 @@ void frmMercancia::UnidadChosen() {
                 work_->Cantidad = 1;
             }
         }
-        setUnitWeight(numberText(factor * w));
+        setUnitWeight(factor * w, 1);
         txtPesoEnKg->setText(numberText(factor * work_->Cantidad * w));
     });
 }
@@ -83,7 +83,7 @@ void frmMercancia::PesoLostFocus() {
     if (!work_) return;
     const double weight = numberOf(txtPesoEnKg->text());
     if (weight == 0) {
-        setUnitWeight(QString());
+        clearUnitWeight();
         return;
     }
     if (numberOf(txtCantidad->text()) == 0) {
@@ -92,7 +92,11 @@ void frmMercancia::PesoLostFocus() {
         setCantidadText("1");
         txtPesoEnKg->setText(typed);
     }
-    setUnitWeight(numberText(weight / numberOf(txtCantidad->text())));
+    const double quantity = numberOf(txtCantidad->text());
+    // A weight the dialog itself worked out from the unit weight is no new weight: the
+    // exact unit weight stays (its shown text has lost digits).
+    if (hasUnitWeight_ && txtPesoEnKg->text() == numberText(weightOf(quantity))) return;
+    setUnitWeight(weight, quantity);
 }
 
 // ---------------------------------------------------------------- host products
@@ -132,7 +136,7 @@ void frmMercancia::FindProduct() {
             if (!unidad.isEmpty()) txtClaveUnidad->setText(claveUnidadText(unidad));
             const double weight = number("ProductWeight");
             txtPesoEnKg->setText(numberText(numberOf(txtCantidad->text()) * weight));
-            setUnitWeight(numberText(weight));
+            setUnitWeight(weight, 1);
             txtValorMercancia->setText(numberText(number("PriceList")));
             if (number("CurrencyID") > 0)
                 Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(int32_t(number("CurrencyID"))));

@@ -379,12 +379,7 @@ void frmFiguraTransporte::readPart(int row, corvane::GridRow& cells) {
     if (jgdItems->ItemCount() <= 0 || !partes_ || row > partes_->Count()) return;
     auto p = partes_->Item(row);
     if (!p) return;
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) {
-        try {
-            cells[c - 1] = p->Value(Variant(jgdItems->Column(c).Key));
-        } catch (const std::exception&) {
-        }
-    }
+    corvane::ReadCells(*jgdItems, *p, cells);
 }
 
 void frmFiguraTransporte::addPart(const corvane::GridRow& cells) {

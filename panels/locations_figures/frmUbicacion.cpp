@@ -32,6 +32,7 @@ frmUbicacion* g_current = nullptr;
 
 constexpr long kTitleColor = 15849921;
 constexpr long kTitleTextColor = 0x793F0F;
+constexpr int32_t kMexico = 412;  // engRefCountry
 
 int32_t number(const Variant& v) {
     const Variant n = Engine()->getValue(v);
@@ -178,15 +179,15 @@ void frmUbicacion::buildControls() {
     txtNumEstacion->setReadOnly(true);
     place(txtNumEstacion, 2100, 2670, 2220, 315);
     cmdNumEstacion = button(this, "cmdNumEstacion", "Abrir", ":/ribbon/Open.png", 4335, 2670);
-    lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4860, 2670, 1500);
+    lblTipoEstacion = label(this, "lblTipoEstacion", QString::fromUtf8("Tipo estación"), 4800, 2670, 1700);
     cboTipoEstacion = new QComboBox(this);
     cboTipoEstacion->setObjectName("cboTipoEstacion");
-    place(cboTipoEstacion, 6420, 2670, 3045, 315);
+    place(cboTipoEstacion, 6540, 2670, 2925, 315);
     lblNombreEstacion = label(this, "lblNombreEstacion", QString::fromUtf8("Nombre estación"), 120, 3030, 1500);
     txtNombreEstacion = new QLineEdit(this);
     txtNombreEstacion->setObjectName("txtNombreEstacion");
     place(txtNombreEstacion, 2100, 3030, 2565, 315);
-    lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4860, 3030, 1500);
+    lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4800, 3030, 1700);
     cboNavegacionTrafico = new QComboBox(this);
     cboNavegacionTrafico->setObjectName("cboNavegacionTrafico");
     cboNavegacionTrafico->setEditable(true);
@@ -194,7 +195,7 @@ void frmUbicacion::buildControls() {
     cboNavegacionTrafico->setToolTip(QString::fromUtf8(
         "Requerido unicamente para transporte marítimo para registrar el tipo de puerto de origen o destino en el cual "
         "se documentan los bienes y/o mercancías que se trasladan vía marítima."));
-    place(cboNavegacionTrafico, 6420, 3030, 3045, 315);
+    place(cboNavegacionTrafico, 6540, 3030, 2925, 315);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblTipoEstacion,
                                                       cboTipoEstacion, lblNombreEstacion, txtNombreEstacion,
                                                       lblNavegacionTrafico, cboNavegacionTrafico})
@@ -328,11 +329,13 @@ void frmUbicacion::LoadUbicaciones(int32_t UbicacionID) {
 }
 
 void frmUbicacion::LoadBusinessEntities(int32_t BusinessEntityID) {
-    // Each step on its own: a failed query leaves the list empty, nothing more.
+    // Each step on its own: a failed query leaves the list empty and is said, since a location
+    // saved from that list would lose its entity.
     auto step = [](auto&& fn) {
         try {
             fn();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            corvane::ReportError("LoadBusinessEntities", e);
         }
     };
     corvane::DataLayer* dl = nullptr;
@@ -424,17 +427,14 @@ void frmUbicacion::SetDomicilioBusinessEntity() {
     Domicilio->SetCountryName();
 }
 
-QString frmUbicacion::GetCountryName() {
-    return Data().Dlookup("CountryName", "engRefCountry", "CountryID=?", {Variant(Domicilio->CountryID())}).text();
-}
-
 void frmUbicacion::ShowHideEstacionControls() {
     const int32_t way = SelectedId(cboTipoTransporte);
     const bool station = way > 1;
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumEstacion, txtNumEstacion, cmdNumEstacion, lblNombreEstacion,
                                                       txtNombreEstacion})
         w->setVisible(station);
-    const bool type = station && GetCountryName() == QLatin1String("MEXICO");
+    // Mexico by its identifier: the host names it "México", and a name may be spelt any way.
+    const bool type = station && Domicilio->CountryID() == kMexico;
     lblTipoEstacion->setVisible(type);
     cboTipoEstacion->setVisible(type);
     lblNavegacionTrafico->setVisible(way == 2);

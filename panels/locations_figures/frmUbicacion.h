@@ -96,7 +96,6 @@ private:
     void ShowTransportIcons();
     void SetDomicilioBusinessEntity();
     void ShowHideEstacionControls();
-    QString GetCountryName();
     QString StationDescription(const QString& code);
     // Handlers.
     void TipoUbicacionChanged();

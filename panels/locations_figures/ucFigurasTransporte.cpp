@@ -38,6 +38,7 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
+        // On error, go on: the steps only lay the panel out; a control that fails keeps its size.
     }
 }
 
@@ -208,8 +209,7 @@ void ucFigurasTransporte::readRow(int row, corvane::GridRow& cells) {
     if (jgdItems->ItemCount() <= 0 || !figuras_ || row > figuras_->Count()) return;
     auto f = figuras_->Item(row);
     if (!f) return;
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
-        step([&] { cells[c - 1] = f->Value(Variant(jgdItems->Column(c).Key)); });
+    corvane::ReadCells(*jgdItems, *f, cells);
 }
 
 void ucFigurasTransporte::addRow(const corvane::GridRow& cells) {
@@ -247,7 +247,8 @@ void ucFigurasTransporte::EditFigura() {
     if (!figuras_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    if (row >= 1) jgdItems->Update();
+    // A locked grid shows its figures in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsFiguraTransporte> f;
     bool added = false;
     if (row < 0) {

@@ -42,6 +42,9 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
+        // On error, go on: the steps lay the panel out, or read the new line's date, which
+        // the grid's date editor can only leave empty (the location then takes the current
+        // date and time, as a new one does).
     }
 }
 
@@ -226,8 +229,7 @@ void ucUbicaciones::readRow(int row, corvane::GridRow& cells) {
     if (jgdItems->ItemCount() < 1 || !ubicaciones_ || row > ubicaciones_->Count()) return;
     auto u = ubicaciones_->Item(row);
     if (!u) return;
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
-        step([&] { cells[c - 1] = u->Value(Variant(jgdItems->Column(c).Key)); });
+    corvane::ReadCells(*jgdItems, *u, cells);
 }
 
 void ucUbicaciones::addRow(const corvane::GridRow& cells) {
@@ -308,13 +310,15 @@ void ucUbicaciones::EditUbicacion() {
     if (!ubicaciones_) ThrowObjectNotSet();
     clsCartaPorte& doc = *general()->CartaPorte;
     const int row = jgdItems->Row();
-    // An edit in progress on a stored row reaches the location before the dialog shows it.
-    if (row >= 1) jgdItems->Update();
+    // A locked grid shows its locations in the dialog and adds none through it.
+    if (row < 0 && !jgdItems->AllowAddNew()) return;
     std::shared_ptr<clsUbicacion> u;
     bool added = false;
     if (row < 0) {
         u = ubicaciones_->Add("IDNew");
         added = true;
+        // Like one typed in the new-record line, it starts now rather than on the zero date.
+        u->FechaHoraSalidaLlegada = QDateTime::currentDateTime();
     } else if (number(jgdItems->Value("ID")) == 0) {
         // The new-record line, typed but not yet added.
         u = ubicaciones_->Add("IDNew");

@@ -17,18 +17,14 @@ void FillValueList(corvane::UnboundGrid* grid, const QString& key, const QString
 // The code (Custom1) of the list entry with that ItemData; empty when there is none.
 QString CodeOfItem(const QString& group, const corvane::Variant& itemData);
 
-// Row r's cells; a cell that fails to read stays empty.
+// Row r's cells; a cell that fails to read stays empty, and the grid then keeps an edit of
+// the row from being written back.
 template <class C>
 void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow& cells) {
     if (grid.ItemCount() <= 0 || items.Count() < row) return;
     auto item = items.Item(row);
     if (!item) return;
-    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i) {
-        try {
-            cells[i - 1] = item->Value(corvane::Variant(grid.Column(i).Key));
-        } catch (const std::exception&) {
-        }
-    }
+    corvane::ReadCells(grid, *item, cells);
 }
 
 template <class C>

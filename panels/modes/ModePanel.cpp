@@ -101,14 +101,17 @@ bool ModePanel::SaveData() {
     try {
         for (corvane::UnboundGrid* g : grids()) g->Refresh();
     } catch (const std::exception&) {
+        // On error, go on: a grid that fails reports its own failures under its name.
     }
     try {
         RefreshData();
     } catch (const std::exception&) {
+        // On error, go on: RefreshData shows its own box.
     }
     try {
         takeSnapshot();
     } catch (const std::exception&) {
+        // On error, go on: the snapshot stays as it was, so the panel still counts as changed.
     }
     return true;
 }
@@ -214,6 +217,7 @@ QLineEdit* ModePanel::addKey(const QString& name, int left, int top, int width, 
                              const QString& buttonName, int buttonLeft) {
     QLineEdit* e = addText(name, left, top, width, tip, mandatory);
     e->setReadOnly(true);
+    e->setProperty(corvane::kKeyBoxProperty, true);
     keys_ << e;
     addButton(buttonName, buttonLeft, top, "Abrir");
     return e;
@@ -278,6 +282,7 @@ void ModePanel::layoutPanel() {
         try {
             t->resize(Px(w + 100), t->height());
         } catch (const std::exception&) {
+            // On error, go on: this title strip keeps its width.
         }
     }
     update();

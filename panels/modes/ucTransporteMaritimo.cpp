@@ -381,6 +381,7 @@ void ucTransporteMaritimo::layoutPanel() {
         jgdItems->setGeometry(jgdItems->x(), jgdItems->y(), std::max(Px(1000), Px(Twips(width()) - left - 120)),
                               std::max(Px(600), Px(Twips(height()) - top - 150)));
     } catch (const std::exception&) {
+        // On error, go on: the grid keeps its size.
     }
 }
 

@@ -387,3 +387,130 @@ TEST_F(ExtraFields, EnteringAndLeavingInputsShowsNumbersForEditingAndThroughThei
     focus(input("Zona"), QEvent::FocusOut);
     EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), 1);
 }
+
+// Field names: any name without "]" has a column of its own and is stored; a name that
+// could not be stored (the key column, a bracket) gets no input and a message.
+TEST_F(ExtraFields, AnyNameWithoutABracketIsStoredAndTheKeyColumnIsNoField) {
+    struct Case {
+        QString name;
+        bool columnExists;
+        QString refused;  // part of the message; empty: the field is stored
+    };
+    const Case cases[] = {
+        {"Año", false, ""},
+        {"Año", true, ""},
+        {"Peso (kg) Núm.", false, ""},
+        {"IDExtra", false, "columna clave"},
+        {"idextra", false, "columna clave"},
+        {"Nota]", false, "']'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + (c.columnExists ? " (columna existente)" : ""));
+        dl().Execute("DELETE FROM engModuleExtraField");
+        dl().Execute("DROP TABLE IF EXISTS docTransportExt");
+        dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT" +
+                     (c.columnExists ? ", [" + c.name + "] TEXT" : QString()) + ")");
+        dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa) VALUES (5, 'viejo'), (6, 'otro')");
+        define({.name = "Placa"});
+        define({.name = c.name});
+        corvane::Boxes::Reset();
+        open(5);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+            ASSERT_NE(input(c.name), nullptr);
+            transport::extrafields::SetText(input(c.name), "2023");
+        } else {
+            EXPECT_EQ(input(c.name), nullptr);
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(c.refused)) << corvane::Boxes::Last().text.toStdString();
+        }
+        const qsizetype boxes = corvane::Boxes::Shown().size();
+        transport::extrafields::SetText(input("Placa"), "B-12");
+        EXPECT_TRUE(panel->SaveData());
+        EXPECT_EQ(corvane::Boxes::Shown().size(), boxes);
+        EXPECT_EQ(stored("Placa", 5), Variant("B-12"));
+        EXPECT_EQ(stored("Placa", 6), Variant("otro"));  // no record's values moved to another
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 2);
+        if (c.refused.isEmpty()) EXPECT_EQ(stored(c.name, 5), Variant("2023"));
+    }
+}
+
+// A value that has no column to go to fails the save, and nothing of the row is written
+// (the save's own check, behind the build's refusal of such fields).
+TEST_F(ExtraFields, AValueWithoutItsColumnFailsTheSave) {
+    define({.name = "Placa"});
+    define({.name = "Año"});
+    dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT)");
+    open(5);
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    transport::extrafields::SetText(input("Año"), "2023");
+    // An input whose field can have no column.
+    input("Año")->setProperty("Tag", "Año]");
+    corvane::Boxes::Reset();
+    EXPECT_FALSE(panel->SaveData());
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().text, "No existe el campo 'Año]' en la tabla 'docTransportExt'. No se guardó el registro.");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 0);
+    EXPECT_TRUE(panel->DataHasChanged());
+}
+
+// A new record's default is written once: a default the user cleared does not come back.
+TEST_F(ExtraFields, ADefaultTheUserClearedStaysCleared) {
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    define({.name = "Placa", .defaultValue = "AAA"});
+    define({.name = "Entrega", .kind = 3, .defaultValue = "HOY"});
+    define({.name = "Ruta", .kind = 2, .defaultValue = "Norte", .keyList = "Rutas"});
+    define({.name = "Notas", .defaultValue = "sin notas"});
+    open(0);
+    auto picker = [&] { return qobject_cast<QDateTimeEdit*>(input("Entrega")); };
+    struct Case {
+        QString field;
+        std::function<void()> clear;
+        std::function<bool()> empty;
+    };
+    const Case cases[] = {
+        {"Placa", [&] { transport::extrafields::SetText(input("Placa"), ""); }, [&] { return text("Placa").isEmpty(); }},
+        {"Entrega", [&] { transport::extrafields::SetDate(picker(), std::nullopt); },
+         [&] { return !transport::extrafields::DateOf(picker()); }},
+        {"Ruta", [&] { combo("Ruta")->setEditText(""); }, [&] { return text("Ruta").isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        ASSERT_FALSE(c.empty());  // the default was applied
+        c.clear();
+        panel->Repaint();
+        panel->Repaint();
+        EXPECT_TRUE(c.empty());
+    }
+    EXPECT_EQ(text("Notas"), "sin notas");  // a default nobody cleared stays
+    window->ID = 12;  // the general panel's save gave the document its ID
+    ASSERT_TRUE(panel->SaveData());
+    EXPECT_TRUE(stored("Placa", 12).isNull());
+    EXPECT_TRUE(stored("Entrega", 12).isNull());
+    EXPECT_EQ(stored("Notas", 12), Variant("sin notas"));
+}
+
+// A list query runs only when it reads: one that would write is refused with a message,
+// at the build and when a choice fills a dependent list.
+TEST_F(ExtraFields, AListQueryThatWritesIsRefusedUnrun) {
+    dl().Execute("INSERT INTO docTransport (TransportID, TransportDescription) VALUES (7, 'x')");
+    dl().Execute("INSERT INTO docTransportMercancia (TransportID, Descripcion) VALUES (7, 'Cajas'), (7, 'Tubos')");
+    define({.name = "Borrar", .kind = 2, .sql = "DELETE FROM docTransportMercancia"});
+    define({.name = "Zona", .kind = 2, .simpleList = "N=Norte;S=Sur"});
+    define({.name = "Tambien", .kind = 2, .sql = "UPDATE docTransportMercancia SET Descripcion=[Zona]"});
+    define({.name = "Lee", .kind = 2, .sql = "SELECT TransportMercanciaID, Descripcion FROM docTransportMercancia"});
+    open(7);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "Error");
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("La lista del campo 'Borrar' no se llenó. La consulta no es "
+                                                       "sólo de lectura y no se ejecutó"))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(combo("Borrar")->count(), 0);
+    EXPECT_EQ(combo("Lee")->count(), 2);  // a query that reads fills its list
+    choose("Zona", "Sur");
+    EXPECT_EQ(corvane::Boxes::Last().title, "Error en aplicar una consulta");
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains("'Tambien'"));
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia WHERE Descripcion IN ('Cajas', 'Tubos')")
+                  .toLong(),
+              2);
+}

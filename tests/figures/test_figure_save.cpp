@@ -61,6 +61,16 @@ TEST_F(FigureSave, HostLinksByCase) {
              EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=? AND DeletedOn is not Null", {a}), Variant("Borrada"));
              EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=? AND BusinessEntityID=2", {a}), Variant("Otro"));
          }},
+        {"linked entity whose address name was never read (an import bound it): the host keeps its name",
+         [&](clsFiguraTransporte& f) {
+             f.BusinessEntityID = 1;
+             f.AddressDetailID = hostAddress("Reforma", Variant(412), 1, 0, "Matriz");
+         },
+         {},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_EQ(col("orgAddress", "AddressName", "AddressDetailID=?", {Variant(f.AddressDetailID)}),
+                       Variant("Matriz"));
+         }},
         {"linked contact without an address: one is inserted for it",
          [&](clsFiguraTransporte& f) {
              f.TipoFiguraID = 1;

@@ -173,15 +173,30 @@ TEST_F(Modes, TrailersAreStoredInTheSlotOfTheirKey) {
     EXPECT_TRUE(Scalar("SELECT Remolque1SubTipoRem FROM docTransportAutotransporte ORDER BY TransportID LIMIT 1").isNull());
     EXPECT_EQ(Scalar("SELECT Remolque2VehicleID FROM docTransportAutotransporte ORDER BY TransportID LIMIT 1"), Variant(int32_t(0)));
 
-    // A trailer without subtype is stored but not read back.
-    int32_t t = NewTransport();
-    clsAutotransporte road;
-    road.Remolques()->Add("ID1")->Placa = "SOLO-PLACA";
-    ASSERT_TRUE(road.Save(t));
-    EXPECT_EQ(Scalar("SELECT Remolque1Placa FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(), "SOLO-PLACA");
+    // A slot reads back as a trailer when it names a sub-type or a vehicle; a slot with a
+    // plate alone holds none.
+    struct Slot { const char* what; QString subTipo; int32_t vehicle; QString placa; QStringList reloaded; };
+    const Slot trailerSlots[] = {
+        {"sub-type, no vehicle", "CTR004", 0, "P1", {"ID1:CTR004:P1:0"}},
+        {"vehicle, no sub-type", "", 2, "P2", {"ID1::P2:2"}},
+        {"plate alone", "", 0, "SOLO-PLACA", {}},
+    };
+    for (const Slot& c : trailerSlots) {
+        SCOPED_TRACE(c.what);
+        int32_t t = NewTransport();
+        clsAutotransporte road;
+        auto r = road.Remolques()->Add("ID1");
+        r->SubTipoRem = c.subTipo;
+        r->VehicleID = c.vehicle;
+        r->Placa = c.placa;
+        ASSERT_TRUE(road.Save(t));
+        EXPECT_EQ(Scalar("SELECT Remolque1Placa FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(),
+                  c.placa);
+        clsAutotransporte loaded;
+        loaded.LoadRow(t);
+        EXPECT_EQ(trailerKeys(loaded), c.reloaded);
+    }
     clsAutotransporte loaded;
-    loaded.LoadRow(t);
-    EXPECT_EQ(loaded.Remolques()->Count(), 0);
     loaded.Remolques()->Add("ID1");
     EXPECT_THROW(loaded.Remolques()->Add("ID1"), RuntimeError);  // a slot holds one trailer
 }

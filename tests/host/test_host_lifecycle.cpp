@@ -9,7 +9,9 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
@@ -223,4 +225,55 @@ TEST(PluginState, TwoModulesLoadedAtOnceKeepTheirOwnState) {
     EXPECT_EQ(t.catalogo.Nombre, "Autotransporte federal");
     transportMain->SetCorvaneLib(nullptr);
     estravaMain->SetCorvaneLib(nullptr);
+}
+
+namespace {
+const char* kFirstStartFile = "CORVANE_FIRST_START_DB";
+const char* kFirstStartGo = "CORVANE_FIRST_START_GO";
+}  // namespace
+
+// Several hosts started at once on one new database file: each brings the file up to date
+// or finds another did, and none fails because another made a table first.
+TEST(HostFirstStart, ProcessesOpeningOneNewFileAtOnceAllSucceed) {
+    if (!qEnvironmentVariableIsEmpty(kFirstStartFile)) GTEST_SKIP() << "a child of this test";
+    test::EnsureApplication();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nueva.sqlite"), go = dir.filePath("ya");
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < 4; ++i) {
+            auto child = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kFirstStartFile, path);
+            env.insert(kFirstStartGo, go);
+            child->setProcessEnvironment(env);
+            child->setProcessChannelMode(QProcess::MergedChannels);
+            child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HostFirstStart.AChildOpensTheFile"});
+            ASSERT_TRUE(child->waitForStarted());
+            children.push_back(std::move(child));
+        }
+        QThread::msleep(700);  // every child at the start line
+        QFile(go).open(QIODevice::WriteOnly);
+        for (auto& child : children) {
+            ASSERT_TRUE(child->waitForFinished(120000));
+            const QString out = QString::fromUtf8(child->readAll());
+            EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+            EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        }
+        // Every schema file applied once.
+        DataLayer dl(path);
+        EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engSchemaVersion").toLong(), HostDatabase::SchemaFiles().size());
+        EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(DISTINCT Version) FROM engSchemaVersion").toLong(),
+                  HostDatabase::SchemaFiles().size());
+    }
+}
+
+TEST(HostFirstStart, AChildOpensTheFile) {
+    const QString path = qEnvironmentVariable(kFirstStartFile);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ProcessesOpeningOneNewFileAtOnceAllSucceed";
+    const QString go = qEnvironmentVariable(kFirstStartGo);
+    while (!QFile::exists(go)) QThread::usleep(200);
+    HostEngine engine(path);
+    EXPECT_GT(engine.SessionID(), 0);
 }

@@ -14,6 +14,7 @@
 #include "BoxService.h"
 #include "ExcelImport.h"
 #include "ExcelTemplate.h"
+#include "ExcelValues.h"
 #include "ExcelWorkbook.h"
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
@@ -22,6 +23,17 @@
 namespace exceltest {
 
 using namespace transport;
+
+// Runs the xlsx_writer tool with its input; the file it wrote.
+inline QString RunWriter(const QStringList& args, const QString& input, const QString& path) {
+    QProcess p;
+    p.start(CORVANE_XLSX_WRITER, args);
+    p.write(input.toUtf8());
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return path;
+}
 
 // One workbook file, written by the xlsx_writer tool when saved; cells are 1-based.
 class Xlsx {
@@ -44,15 +56,7 @@ public:
     void Raw(const QString& lines) { cells_ += lines; }
     // Two runs of rich text, read as one.
     void Rich(int r, int c, const char* a, const char* b) { add(r, c, "r", a, b); }
-    QString Save() {
-        QProcess p;
-        p.start(CORVANE_XLSX_WRITER, {path_});
-        p.write(cells_.toUtf8());
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return path_;
-    }
+    QString Save() { return RunWriter({path_}, cells_, path_); }
 
 private:
     void add(int r, int c, const char* kind, const QString& v, const QString& extra = QString()) {
@@ -60,6 +64,22 @@ private:
     }
     QString path_;
     QString cells_;
+};
+
+// A workbook package written part by part (xlsx_writer --package), for files no
+// spreadsheet program would write; parts are added in order.
+class Package {
+public:
+    explicit Package(const QString& path) : path_(path) {}
+    void Begin(const QString& part) { spec_ += "part\t" + part + "\n"; }
+    void Text(const QString& text) { spec_ += text + "\n"; }
+    // `text` repeated `count` times, compressed as it is written (never held whole).
+    void Repeat(qint64 count, const QString& text) { spec_ += QString("repeat\t%1\t%2\n").arg(count).arg(text); }
+    QString Save() { return RunWriter({"--package", path_}, spec_, path_); }
+
+private:
+    QString path_;
+    QString spec_;
 };
 
 // A workbook in the import template: the header columns as "Section|Group|Field" (column
@@ -101,10 +121,12 @@ protected:
     }
     ~ExcelTest() override { transport::SetEngine(nullptr); }
     QString file(const QString& name) const { return dir.filePath(name); }
-    // The reading step on a workbook in the template.
-    std::shared_ptr<clsCartaPortes> read(const QStringList& header, const QList<Row>& rows) {
+    // The reading step on a workbook in the template; the waybills not imported, with
+    // their reasons, into `fallidos`.
+    std::shared_ptr<clsCartaPortes> read(const QStringList& header, const QList<Row>& rows,
+                                         QMap<QString, QString>* fallidos = nullptr) {
         auto book = excel::OpenWorkbook(WriteTemplate(file("t.xlsx"), header, rows));
-        return excel::LeerCartaPortes(*book);
+        return excel::LeerCartaPortes(*book, fallidos);
     }
     std::shared_ptr<clsCartaPorte> readOne(const QStringList& header, const Row& row) {
         auto docs = read(header, {row});

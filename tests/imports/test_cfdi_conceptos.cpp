@@ -114,7 +114,10 @@ TEST_F(CfdiConceptos, FilesThatGiveNoConcepts) {
     clsCartaPorte doc;
     EXPECT_FALSE(ImportarConceptos(doc, processed("no-existe.xml")));
     EXPECT_EQ(Boxes::Last().title, "Error");
-    EXPECT_EQ(Boxes::Last().text, "No se pudo cargar el archivo XML '" + processed("no-existe.xml") + "'");
+    // The box's own words first, then why, in Spanish.
+    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo cargar el archivo XML '" + processed("no-existe.xml") +
+                                              "'\n\nNo se pudo leer el archivo 'no-existe.xml'."))
+        << Boxes::Last().text.toStdString();
 
     writeFile("sin.xml", QByteArray(R"(<cfdi:Comprobante xmlns:cfdi="x" Version="3.3"/>)"));
     EXPECT_FALSE(ImportarConceptos(doc, processed("sin.xml")));

@@ -248,15 +248,20 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
 }
 
 TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
-    struct Case { const char* what; QString mercancia; QString ubicacion; };
+    struct Case { const char* what; QString mercancia; QString ubicacion; QString message; };
     const QString okUbicacion = R"(FechaHoraSalidaLlegada="2022-03-01T08:30:00")";
     const Case cases[] = {
-        {"empty quantity", R"(Cantidad="")", okUbicacion},
-        {"quantity with a decimal comma", R"(Cantidad="2,5")", okUbicacion},
-        {"weight that is text", R"(PesoEnKg="mucho")", okUbicacion},
-        {"empty date", R"(Cantidad="1")", R"(FechaHoraSalidaLlegada="")"},
-        {"date in another form", R"(Cantidad="1")", R"(FechaHoraSalidaLlegada="ayer")"},
-        {"distance that is text", R"(Cantidad="1")", okUbicacion + R"( DistanciaRecorrida="lejos")"},
+        {"empty quantity", R"(Cantidad="")", okUbicacion, "El atributo 'Cantidad' no contiene un número válido: ''"},
+        {"quantity with a decimal comma", R"(Cantidad="2,5")", okUbicacion,
+         "El atributo 'Cantidad' no contiene un número válido: '2,5'"},
+        {"weight that is text", R"(PesoEnKg="mucho")", okUbicacion,
+         "El atributo 'PesoEnKg' no contiene un número válido: 'mucho'"},
+        {"empty date", R"(Cantidad="1")", R"(FechaHoraSalidaLlegada="")",
+         "El atributo 'FechaHoraSalidaLlegada' no contiene una fecha válida: ''"},
+        {"date in another form", R"(Cantidad="1")", R"(FechaHoraSalidaLlegada="ayer")",
+         "El atributo 'FechaHoraSalidaLlegada' no contiene una fecha válida: 'ayer'"},
+        {"distance that is text", R"(Cantidad="1")", okUbicacion + R"( DistanciaRecorrida="lejos")",
+         "El atributo 'DistanciaRecorrida' no contiene un número válido: 'lejos'"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -264,7 +269,12 @@ TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
         c.ubicaciones = "<cartaporte20:Ubicaciones><cartaporte20:Ubicacion " + k.ubicacion +
                         "/></cartaporte20:Ubicaciones>";
         c.mercancias = "<cartaporte20:Mercancias><cartaporte20:Mercancia " + k.mercancia + "/></cartaporte20:Mercancias>";
-        EXPECT_THROW(read(c.text()), corvane::RuntimeError);
+        try {
+            read(c.text());
+            ADD_FAILURE() << "read";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Description(), k.message);
+        }
     }
     struct Whole { const char* attribute; const char* text; bool fails; int expected; };
     const Whole wholes[] = {

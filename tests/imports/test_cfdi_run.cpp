@@ -108,7 +108,7 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
         {"no file name", document(), "", "No se encuentra el archivo XML"},
         {"a name that leaves the folder", document(), "../otra/fuera.xml", "No se encuentra el archivo XML"},
         {"a waybill exists", stored, "ya.xml", "Transporte ya creado (ID57)"},
-        {"a file that cannot be read", document(), "roto.xml", "No se pudo leer el archivo roto.xml: "},
+        {"a file that cannot be read", document(), "roto.xml", "El archivo 'roto.xml' no es un XML válido: "},
         {"no complement", document(), "sin.xml", "XML sin complemento de carta porte"},
     };
     for (const Case& k : cases) {
@@ -125,7 +125,7 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
     // The parser's own words follow the file's name.
     Boxes::Reset();
     run({issued(document(), "roto.xml")});
-    EXPECT_GT(Boxes::Last().text.size(), QString("No se pudo leer el archivo roto.xml: ").size());
+    EXPECT_GT(Boxes::Last().text.size(), QString("El archivo 'roto.xml' no es un XML válido: ").size());
 
     // The deleted waybill does not count as one.
     Boxes::Reset();
@@ -326,7 +326,8 @@ TEST_F(CfdiRun, TheLoaderRefusesADoctypeAndReadsTheDeclaredEncoding) {
 
     const CfdiCorrida result = CrearTransportes({refused, latin1});
     ASSERT_EQ(result.Resultados.size(), 2u);
-    EXPECT_TRUE(result.Resultados[0].Comments.startsWith("No se pudo leer el archivo doctype.xml: "))
+    EXPECT_TRUE(result.Resultados[0].Comments.startsWith(
+        "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE"))
         << result.Resultados[0].Comments.toStdString();
     EXPECT_EQ(result.Resultados[0].TransportID, 0);
     ASSERT_GT(result.Resultados[1].TransportID, 0) << result.Resultados[1].Comments.toStdString();

@@ -146,20 +146,22 @@ TEST_F(ExcelTest, ALocationNeedsItsDate) {
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoTransporteID, 4);  // no mode in the record
 }
 
-TEST_F(ExcelTest, AnUnreadableDateTakesTodayAfterItsMessage) {
-    auto doc = readOne(kUbicaciones, {{"ID", "1"}, {O + "Fecha Salida", "31/02/2024"}, {O + "Nombre Ubicacion", "P"}});
-    ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate::currentDate(), QTime(0, 0)));
-    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
-    EXPECT_EQ(corvane::Boxes::Last().text,
-              "El valor '31/02/2024' no se reconoce como fecha para la ubicación Destina. Se tomará la fecha de hoy en "
-              "su lugar.");
-    EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
-}
-
-TEST_F(ExcelTest, AnHourThatIsNoTimeEndsTheRead) {
-    EXPECT_THROW(readOne(kUbicaciones, {{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "tarde"}}),
-                 corvane::RuntimeError);
+// A date or hour that does not read is no longer taken as today nor ends the read: its
+// waybill is not imported, with the cell named; the others are read.
+TEST_F(ExcelTest, AnUnreadableDateOrHourFailsOnlyItsWaybill) {
+    QMap<QString, QString> fallidos;
+    auto docs = read(kUbicaciones,
+                     {{{"ID", "1"}, {O + "Fecha Salida", "31/02/2024"}, {O + "Nombre Ubicacion", "P"}},
+                      {{"ID", "2"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "tarde"}},
+                      {{"ID", "3"}, {O + "Fecha Salida", "05/03/2024"}, {O + "Hora Salida", "14:35"}}},
+                     &fallidos);
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), 3);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_TRUE(fallidos.value("ID1").endsWith("el texto '31/02/2024' no es una fecha.")) << fallidos.value("ID1").toStdString();
+    EXPECT_TRUE(fallidos.value("ID2").endsWith("el texto 'tarde' no es una hora.")) << fallidos.value("ID2").toStdString();
+    EXPECT_FALSE(fallidos.contains("ID3"));
+    EXPECT_EQ(docs->Item("ID3")->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 5), QTime(14, 35)));
 }
 
 TEST_F(ExcelTest, AddressCodesMustBeCodes) {
@@ -271,9 +273,10 @@ TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
     EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(2)->Pedimento, "E");
 }
 
-TEST_F(ExcelTest, ANumberFieldWithTextEndsTheRead) {
-    EXPECT_THROW(readOne(kMercancias, {{"ID", "1"}, {M + "Cantidad", "1"}, {M + "PesoEnKg", "diez"}}),
-                 corvane::RuntimeError);
+TEST_F(ExcelTest, ANumberFieldWithTextFailsItsWaybill) {
+    QMap<QString, QString> fallidos;
+    ASSERT_TRUE(read(kMercancias, {{{"ID", "1"}, {M + "Cantidad", "1"}, {M + "PesoEnKg", "diez"}}}, &fallidos));
+    EXPECT_TRUE(fallidos.value("ID1").endsWith("el texto 'diez' no es un número.")) << fallidos.value("ID1").toStdString();
 }
 
 // --- Road transport and trailers

@@ -74,7 +74,47 @@ TEST_F(RunTest, AnIdThatComesBackEndsTheRunInItsBox) {
     choose(workbook({Waybill("7", "a"), Waybill("8", "b"), Waybill("7", "c")}));
     ImportarExcel(nullptr, 0);
     EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("Hoja 'Plantilla', fila 6: ")) << corvane::Boxes::Last().text.toStdString();
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
+}
+
+// A waybill with a cell that does not read is listed as not imported, with the cell
+// named; it is neither bound to the master data nor generated, and the others are.
+TEST_F(RunTest, AWaybillWithAnUnreadableCellIsListedAndNeverGenerated) {
+    Row bad = Waybill("8", "Segundo");
+    bad["Ubicaciones|Ubicacion Origen|Hora Salida"] = "8:3O";
+    choose(workbook({Waybill("7", "Primero"), bad, Waybill("9", "Tercero")}));
+    ImportarExcel(nullptr, 0);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const QString reason = "Hoja 'Plantilla', fila 5, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen): el "
+                           "texto '8:3O' no es una hora.";
+    EXPECT_EQ(rowTexts(s->List(), 2).value(1), "No importado");
+    EXPECT_EQ(rowTexts(s->List(), 4), QStringList({"Primero", reason, "Tercero"}));
+    EXPECT_EQ(s->List()->topLevelItem(1)->icon(0).cacheKey(), s->Image(3).cacheKey());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM cEstrava WHERE UbicacionNombre='Planta 8'").toLong(), 0);
+    // Its errors are the reason.
+    s->List()->setCurrentItem(s->List()->topLevelItem(1));
+    s->cmdMostrarErrores->click();
+    EXPECT_EQ(corvane::Boxes::Last().text, reason + "\n\nEsta carta porte no se generará ni se timbrará.");
+    s->cmdGenerarDocumentos->click();
+    EXPECT_EQ(count("docTransport"), 2);
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("2 documentos creados")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains("Documento ID8: " + reason));
+}
+
+TEST_F(RunTest, ModeOneShowsWhyTheFirstWaybillWasNotImported) {
+    Row bad = Waybill("7", "Primero");
+    bad["Mercancias|Mercancia|PesoEnKg"] = "12,5";
+    choose(workbook({bad}));
+    auto* w = window();
+    const auto before = w->ucGeneral->CartaPorte;
+    ImportarExcel(w, 1);
+    EXPECT_EQ(w->ucGeneral->CartaPorte, before);
+    EXPECT_EQ(titles(), QStringList({"Validación"}));
+    EXPECT_TRUE(corvane::Boxes::Last().text.endsWith("el texto '12,5' no es un número.")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(count("cEstrava"), 0);
 }
 
 TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {

@@ -9,8 +9,18 @@
 //   f  formula, cached number    g  formula, cached text   b  0 or 1
 //   r  first run, second run (rich text)
 // Everything goes to the first sheet; a second, empty sheet follows it.
+//
+//   xlsx_writer --package OUT.xlsx < parts
+//
+// Writes the zip package part by part, as given, for workbooks no spreadsheet program
+// would write (other prefixes, a DOCTYPE, a part that inflates a thousandfold). Lines:
+//   part<TAB>NAME                 starts the part NAME
+//   repeat<TAB>COUNT<TAB>TEXT     adds TEXT COUNT times, compressed as it goes
+//   anything else                 adds the line and a line break
 #include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -29,11 +39,149 @@ std::vector<std::string> split(const std::string& line) {
     return parts;
 }
 
+// A zip package of deflated parts, written to a file.
+class Package {
+public:
+    explicit Package(const char* path) : out_(std::fopen(path, "wb")) {}
+    ~Package() {
+        if (out_) std::fclose(out_);
+    }
+    bool ok() const { return out_ != nullptr; }
+
+    void begin(const std::string& name) {
+        finish();
+        name_ = name;
+        open_ = true;
+        crc_ = crc32(0, nullptr, 0);
+        size_ = 0;
+        data_.clear();
+        z_ = {};
+        deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    }
+    void add(const std::string& text) { deflateSome(text, Z_NO_FLUSH); }
+    void finish() {
+        if (!open_) return;
+        deflateSome(std::string(), Z_FINISH);
+        deflateEnd(&z_);
+        const uint32_t offset = uint32_t(std::ftell(out_));
+        header(0x04034b50, false);
+        std::fwrite(name_.data(), 1, name_.size(), out_);
+        std::fwrite(data_.data(), 1, data_.size(), out_);
+        entries_.push_back({name_, crc_, uint32_t(data_.size()), size_, offset});
+        open_ = false;
+    }
+    bool close() {
+        finish();
+        const uint32_t start = uint32_t(std::ftell(out_));
+        for (const Entry& e : entries_) {
+            current_ = e;
+            header(0x02014b50, true);
+            std::fwrite(e.name.data(), 1, e.name.size(), out_);
+        }
+        const uint32_t size = uint32_t(std::ftell(out_)) - start;
+        put32(0x06054b50);
+        put16(0);
+        put16(0);
+        put16(uint16_t(entries_.size()));
+        put16(uint16_t(entries_.size()));
+        put32(size);
+        put32(start);
+        put16(0);
+        return std::fflush(out_) == 0;
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        uint32_t crc, compressed, size, offset;
+    };
+    void deflateSome(const std::string& text, int flush) {
+        crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+        size_ += uint32_t(text.size());
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        z_.avail_in = uInt(text.size());
+        unsigned char buf[65536];
+        do {
+            z_.next_out = buf;
+            z_.avail_out = sizeof buf;
+            deflate(&z_, flush);
+            data_.insert(data_.end(), buf, buf + (sizeof buf - z_.avail_out));
+        } while (z_.avail_out == 0);
+    }
+    void put16(uint16_t v) {
+        const unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, out_);
+    }
+    void put32(uint32_t v) {
+        put16(uint16_t(v));
+        put16(uint16_t(v >> 16));
+    }
+    // The local header of the part being finished, or a central-directory entry.
+    void header(uint32_t signature, bool central) {
+        const Entry e = central ? current_ : Entry{name_, crc_, uint32_t(data_.size()), size_, 0};
+        put32(signature);
+        if (central) put16(20);
+        put16(20);
+        put16(0);
+        put16(8);
+        put32(0);
+        put32(e.crc);
+        put32(e.compressed);
+        put32(e.size);
+        put16(uint16_t(e.name.size()));
+        put16(0);
+        if (!central) return;
+        put16(0);
+        put16(0);
+        put16(0);
+        put32(0);
+        put32(e.offset);
+    }
+
+    std::FILE* out_;
+    std::string name_;
+    bool open_ = false;
+    z_stream z_{};
+    uint32_t crc_ = 0, size_ = 0;
+    std::vector<unsigned char> data_;
+    std::vector<Entry> entries_;
+    Entry current_{};
+};
+
+int writePackage(const char* path) {
+    Package zip(path);
+    if (!zip.ok()) return 1;
+    bool inPart = false;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::vector<std::string> p = split(line);
+        if (p.size() == 2 && p[0] == "part") {
+            zip.begin(p[1]);
+            inPart = true;
+        } else if (p.size() == 3 && p[0] == "repeat" && inPart) {
+            const long count = std::atol(p[1].c_str());
+            std::string block;
+            for (long i = 0; i < count; ++i) {
+                block += p[2];
+                if (block.size() >= (1u << 20)) {
+                    zip.add(block);
+                    block.clear();
+                }
+            }
+            zip.add(block);
+        } else if (inPart) {
+            zip.add(line + "\n");
+        }
+    }
+    return zip.close() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--package") return writePackage(argv[2]);
     if (argc != 2) {
-        std::cerr << "usage: xlsx_writer OUT.xlsx < cells\n";
+        std::cerr << "usage: xlsx_writer OUT.xlsx < cells\n       xlsx_writer --package OUT.xlsx < parts\n";
         return 2;
     }
     lxw_workbook* book = workbook_new(argv[1]);

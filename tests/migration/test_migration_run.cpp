@@ -1,7 +1,11 @@
 // The migration run over a small host: two invoices with consignment-note lines and one
 // deleted document, each becoming a stored road waybill; reruns, failures of one
 // document, and host rows with Nulls where values belong.
+#include <QProgressDialog>
+#include <QPushButton>
+
 #include "MigrationFixture.h"
+#include "RunProgress.h"
 
 namespace migration_test {
 namespace {
@@ -212,10 +216,111 @@ TEST_F(MigrationRunTest, ARunAfterAPartialOneSkipsTheMigratedDocuments) {
     run();
     exec("UPDATE engAddendaDefinicion SET DeletedOn=Null, DeletedBy=Null");
     const auto before = counts();
+    corvane::Boxes::Reset();
     const auto again = run();
-    EXPECT_EQ(again.Skipped(), (QList<int32_t>{inv1, inv2, gone}));
+    EXPECT_EQ(again.MigratedBefore(), (QList<int32_t>{inv1, inv2, gone}));
+    EXPECT_TRUE(again.Skipped().isEmpty());
     EXPECT_TRUE(again.Migrated().isEmpty());
     EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(modelActive());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+// Consignment-note lines deleted before the run keep who deleted them and when.
+TEST_F(MigrationRunTest, LinesDeletedBeforeKeepTheirDeletion) {
+    const int32_t before = line(inv1, prod, 4, true);
+    exec("UPDATE docDocumentItem SET DeletedOn='2021-01-01 09:00:00', DeletedBy=3 WHERE DocumentItemID=?",
+         {Variant(before)});
+    run();
+    EXPECT_EQ(lineDeletedBy(before).toLong(), 3);
+    EXPECT_EQ(scalar("SELECT DeletedOn FROM docDocumentItem WHERE DocumentItemID=?", {Variant(before)}).text(),
+              "2021-01-01 09:00:00");
+    EXPECT_EQ(lineDeletedBy(lineA).toLong(), -1);
+}
+
+// A document that already has a waybill the migration did not make is not migrated, is
+// named in the run's closing box, and keeps the model active until that waybill is gone.
+TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
+    exec("INSERT INTO docTransport (DocumentID, TransportDescription) VALUES (?, 'a mano')", {Variant(inv2)});
+    const int32_t byHand = lastId();
+    // A deleted one of the deleted document does not block it and keeps its own deletion.
+    exec("INSERT INTO docTransport (DocumentID, TransportDescription, DeletedOn, DeletedBy) VALUES (?, 'borrado', "
+         "'2021-06-06 06:06:06', 9)",
+         {Variant(gone)});
+    const int32_t deletedByHand = lastId();
+
+    const auto first = run();
+    EXPECT_EQ(first.Migrated(), (QList<int32_t>{inv1, gone}));
+    EXPECT_EQ(first.Skipped(), QList<int32_t>{inv2});
+    EXPECT_TRUE(modelActive());
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(corvane::Boxes::Last().title, "MigracionDatosCCPv2");
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("El documento " + QString::number(inv2) +
+                                                       " ya tiene el transporte " + QString::number(byHand)))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(inv2)}), 1);
+    EXPECT_TRUE(lineDeletedBy(lineE).isNull());  // the invoice keeps its lines
+    EXPECT_EQ(scalar("SELECT DeletedOn || ' ' || DeletedBy FROM docTransport WHERE TransportID=?",
+                     {Variant(deletedByHand)})
+                  .text(),
+              "2021-06-06 06:06:06 9");
+
+    corvane::Boxes::Reset();
+    const auto second = run();
+    EXPECT_EQ(second.MigratedBefore(), (QList<int32_t>{inv1, gone}));
+    EXPECT_EQ(second.Skipped(), QList<int32_t>{inv2});
+    EXPECT_TRUE(modelActive());
+    EXPECT_EQ(corvane::Boxes::Shown().size(), 1);
+
+    // Once the user has deleted the waybill made by hand, the document migrates.
+    exec("UPDATE docTransport SET DeletedOn='2023-01-01 00:00:00', DeletedBy=4 WHERE TransportID=?", {Variant(byHand)});
+    corvane::Boxes::Reset();
+    const auto third = run();
+    EXPECT_EQ(third.Migrated(), QList<int32_t>{inv2});
+    EXPECT_FALSE(modelActive());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_EQ(lineDeletedBy(lineE).toLong(), -1);
+}
+
+// A trailer whose vehicle stores no sub-type reads back with the migrated waybill.
+TEST_F(MigrationRunTest, ATrailerWithoutSubTypeReadsBack) {
+    exec("DELETE FROM orgAddendaValor WHERE ID=? AND AddendaDefinicionItemID IN (SELECT AddendaDefinicionItemID FROM "
+         "engAddendaDefinicionItem WHERE Referencia='SubTipoRem')",
+         {Variant(trailer)});
+    run();
+    transport::clsCartaPorte doc;
+    doc.Load(transportOf(inv1));
+    ASSERT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+    const auto trailers = doc.Mercancias()->Autotransporte()->Remolques();
+    ASSERT_EQ(trailers->Count(), 1);
+    EXPECT_EQ(trailers->Item(1)->VehicleID, trailer);
+    EXPECT_EQ(trailers->Item(1)->Placa, "TR1");
+    EXPECT_TRUE(trailers->Item(1)->SubTipoRem.isEmpty());
+}
+
+// Cancel stops the run after the document in hand: what migrated stays, the model stays
+// active, and the next run takes up the rest.
+TEST_F(MigrationRunTest, CancelStopsAfterTheDocumentInHandAndTheNextRunGoesOn) {
+    corvane::test::EnsureApplication();
+    QStringList labels;
+    RunProgress::OnStep() = [&labels](RunProgress& p) {
+        ASSERT_TRUE(p.Dialog());
+        labels << p.Dialog()->labelText();
+        if (labels.size() == 2) p.Dialog()->findChild<QPushButton*>()->click();
+    };
+    const auto r = run();
+    RunProgress::OnStep() = nullptr;
+    EXPECT_EQ(labels, QStringList({QString("Documento 1 de 3: documento %1").arg(inv1),
+                                   QString("Documento 2 de 3: documento %1").arg(inv2)}));
+    EXPECT_TRUE(r.Cancelled());
+    EXPECT_EQ(r.Migrated(), QList<int32_t>{inv1});
+    EXPECT_TRUE(modelActive());
+    EXPECT_EQ(count("docTransport"), 1);
+    ASSERT_EQ(boxTitles(), QStringList({migration::kTitle}));
+    EXPECT_EQ(corvane::Boxes::Last().text, "Se canceló la migración después de 1 de 3 documentos. Los transportes ya "
+                                           "migrados se conservan; los demás se migrarán en la siguiente migración.");
+    const auto again = run();
+    EXPECT_EQ(again.Migrated(), (QList<int32_t>{inv2, gone}));
     EXPECT_FALSE(modelActive());
 }
 

@@ -37,6 +37,36 @@ TEST(Boxes, GuardedReportsTheFailureUnderItsTitle) {
     EXPECT_EQ(Boxes::Last().style, vb::Information);
 }
 
+// Inside a write transaction a message waits for the transaction's end before it is put
+// on screen; a box whose answer is needed there is a fault of its caller, kept for the tests.
+TEST(Boxes, NoBoxWaitsOnScreenWhileAWriteTransactionIsOpen) {
+    test::TestDatabase db;
+    QList<QPair<QString, int>> onScreen;  // text, write transactions open then
+    Boxes::SetInteractive(true);
+    Boxes::SetPresenter([&](const ShownBox& b) {
+        onScreen << qMakePair(b.text, DataLayer::OpenWriteTransactions());
+        return int(vb::OK);
+    });
+    db.dl().BeginTrans();
+    EXPECT_EQ(Boxes::MsgBox("Falló la mercancía", vb::Information, "Mercancia.Save"), vb::OK);
+    EXPECT_TRUE(onScreen.isEmpty());
+    db.dl().RollbackTrans();
+    EXPECT_EQ(Boxes::MsgBox("Siguiente", vb::Information, "Transporte"), vb::OK);  // what waited comes first
+    Boxes::SetInteractive(false);
+    Boxes::SetPresenter(nullptr);
+    EXPECT_EQ(onScreen, (QList<QPair<QString, int>>{{"Falló la mercancía", 0}, {"Siguiente", 0}}));
+    EXPECT_TRUE(Boxes::Shown()[0].duringWrite);
+    EXPECT_FALSE(Boxes::Shown()[1].duringWrite);
+    EXPECT_TRUE(Boxes::TakeWriteTransactionFaults().isEmpty());
+
+    db.dl().BeginTrans();
+    Boxes::MsgBox("¿Seguir?", vb::YesNo | vb::Question, "Transporte");
+    db.dl().RollbackTrans();
+    const QList<ShownBox> faults = Boxes::TakeWriteTransactionFaults();
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_EQ(faults[0].text, "¿Seguir?");
+}
+
 namespace {
 struct Probe : Object {
     int n = 41;

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "DataLayer.h"
@@ -277,4 +278,70 @@ TEST_F(DataLayerTest, StatementsRunAgainWithNewValuesAndKeysComeBackWithoutAQuer
     dl().ExecuteScalar("SELECT Name FROM tItem");
     dl().ExecuteNonQuery("DROP TABLE tItem");
     EXPECT_FALSE(dl().TableExists("tItem"));
+}
+
+// A statement that waited in vain for another process that is writing says so in Spanish,
+// and the connection stays usable; whatever it was, nothing of it was written.
+TEST(DataLayerBusy, AStatementThatWaitedInVainSaysSoInSpanish) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ocupada.sqlite");
+    DataLayer mine(path), other(path);
+    mine.ExecuteNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    mine.ExecuteNonQuery("PRAGMA busy_timeout = 100");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a transaction", [&] { mine.BeginTrans(); }},
+        {"a write on its own", [&] { mine.ExecuteNonQuery("INSERT INTO t (v) VALUES ('x')"); }},
+    };
+    other.BeginTrans();
+    other.ExecuteNonQuery("INSERT INTO t (v) VALUES ('del otro')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no failure";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.Number(), kDatabaseErrorNumber);
+            EXPECT_EQ(e.Description(), kBusyMessage);
+        }
+        EXPECT_EQ(mine.TransactionDepth(), 0);
+        EXPECT_EQ(DataLayer::OpenWriteTransactions(), 1);  // the other's only
+    }
+    other.CommitTrans();
+    EXPECT_EQ(DataLayer::OpenWriteTransactions(), 0);
+    mine.BeginTrans();
+    mine.ExecuteNonQuery("INSERT INTO t (v) VALUES ('mío')");
+    mine.CommitTrans();
+    EXPECT_EQ(mine.ExecuteScalar("SELECT group_concat(v, ',') FROM t").text(), "del otro,mío");
+}
+
+// Only a statement that reads runs as a read: one that writes is refused before it runs.
+TEST_F(DataLayerTest, AReadRunsOnlyAStatementThatReads) {
+    dl().ExecuteNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    dl().ExecuteNonQuery("INSERT INTO t (v) VALUES ('a'), ('b')");
+    struct Case {
+        const char* sql;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"SELECT v FROM t WHERE id>?", true},
+        {"WITH x AS (SELECT v FROM t) SELECT v FROM x WHERE ?=0", true},
+        {"DELETE FROM t WHERE id>?", false},
+        {"UPDATE t SET v='z' WHERE id>?", false},
+        {"INSERT INTO t (v) SELECT v FROM t WHERE id>?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.runs) {
+            RecordsetPtr rs = dl().ReadRecordset(c.sql, {Variant(int32_t(0))});
+            EXPECT_FALSE(rs->Eof());
+            dl().Dispose(rs);
+        } else {
+            EXPECT_THROW(dl().ReadRecordset(c.sql, {Variant(int32_t(0))}), RuntimeError);
+        }
+        EXPECT_EQ(dl().ExecuteScalar("SELECT group_concat(v, ',') FROM t").text(), "a,b");
+    }
 }

@@ -218,6 +218,60 @@ TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
     }
 }
 
+// What the user typed reaches the owner before the owner acts on it: a double-click on
+// an edited row, a save or change check of the window around the grid (CommitGridEdits),
+// and nothing of it while the grid is locked.
+TEST_F(Grid, TypedValuesReachTheOwnerBeforeItActsAndALockedGridTakesNone) {
+    QWidget window;
+    UnboundGrid* other = new UnboundGrid(&window);
+    other->AddColumn({"ID", "ID", false, 100, GridEdit::None});
+    other->AddColumn({"Pedimento", "Pedimento", true, 200, GridEdit::Text});
+    QStringList added;
+    other->UnboundAddNew = [&](const GridRow& cells) { added << cells[1].text(); };
+    grid.setParent(&window);
+    const std::vector<Step> steps = {
+        {"a double-click on an edited item row commits the row first", [](Grid& g) {
+             g.grid.EditCell(2, "Nombre", Variant("B2"));
+             g.grid.DoubleClick(2);
+         }, "1:A:1:Uno 2:B2:2:Dos | ", {"Update:2", "DblClick:2"}},
+        {"a double-click on the new-record line leaves what is typed there readable", [](Grid& g) {
+             g.grid.EditCell(0, "Nombre", Variant("C"));
+             g.grid.DoubleClick(0);
+             EXPECT_EQ(g.grid.Value("Nombre").text(), "C");
+         }, "1:A:1:Uno 2:B2:2:Dos | ", {"DblClick:0"}},
+        {"the window's commit adds the typed line of every grid in it", [&](Grid& g) {
+             other->EditCell(0, "Pedimento", Variant("21 47 3807 8003832"));
+             CommitGridEdits(&window);
+             EXPECT_EQ(added, QStringList({"21 47 3807 8003832"}));
+             EXPECT_EQ(other->CellText(0, 2), "");
+             EXPECT_EQ(g.grid.CellText(3, g.grid.ColumnIndex("TipoID")), "");  // no type chosen shows no "0"
+         }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {"Add"}},
+        {"a grid that may not be edited takes no typed cell", [](Grid& g) {
+             g.grid.SetAllowEdit(false);
+             g.grid.EditCell(1, "Nombre", Variant("X"));
+             g.grid.Update();
+             QAbstractItemModel* m = g.grid.View()->model();
+             EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+             EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);  // adding is its own permission
+         }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {}},
+        {"an edit typed before the lock is dropped with it", [](Grid& g) {
+             g.grid.SetAllowEdit(true);
+             g.grid.EditCell(1, "Nombre", Variant("Y"));
+             g.grid.SetAllowEdit(false);
+             g.grid.Update();
+             EXPECT_EQ(g.grid.CellText(1, 2), "A");
+             g.grid.SetAllowEdit(true);
+         }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(*this);
+        EXPECT_EQ(state(), s.state);
+        EXPECT_EQ(take(), s.events);
+    }
+    grid.setParent(nullptr);
+}
+
 TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
     QTableView* v = grid.View();
     EXPECT_TRUE(v->isColumnHidden(0));
@@ -269,6 +323,12 @@ TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {
     grid.Refresh();
     EXPECT_EQ(grid.CellText(1, 2), "A");
     EXPECT_EQ(grid.CellText(2, 2), "");
+    // An edit of that row is not written back over what could not be read.
+    grid.EditCell(2, "Nombre", Variant("C"));
+    grid.Update();
+    EXPECT_EQ(items[1].name, "B");
+    EXPECT_EQ(Boxes::Last().title, "jgdItems");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("La fila 2 no se pudo leer completa")) << Boxes::Last().text.toStdString();
     failRead = 0;
 
     // An add that fails is reported under the grid's name; nothing is counted.

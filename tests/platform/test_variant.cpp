@@ -139,6 +139,15 @@ TEST(Format, MasksInUse) {
         {Variant(0.0005), "0.000", "0.001"},
         {Variant(1234.5), "0.000000", "1234.500000"},
         {Variant(-0.0001), "0.00", "0.00"},       // no negative zero
+        {Variant(1.005), "0.00", "1.01"},         // 1.00499999... in binary
+        {Variant(9.995), "0.00", "10.00"},        // the carry reaches the whole part
+        // Whole numbers up to 15 digits and the decimals the SAT's patterns allow, exact.
+        {Variant(1234567890123.0), "0", "1234567890123"},
+        {Variant(999999999999999.0), "0", "999999999999999"},
+        {Variant(99999999999.999), "0.000", "99999999999.999"},
+        {Variant(1234567.123456), "0.000000", "1234567.123456"},
+        {Variant(0.000001), "0.000000", "0.000001"},
+        {Variant(-123456789012.25), "0.00", "-123456789012.25"},
         {Variant("12.5"), "0.00", "12.50"},       // numeric text formats as a number
         {Variant("ABC"), "0.00", "ABC"},          // other text passes through
         {Variant::Null(), "0.00", ""},

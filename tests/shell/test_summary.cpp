@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -23,6 +24,13 @@ public:
     void ClearForNew() override {}
     QString AppTitle() const override { return "Transport"; }
     QString QuerySummary() const override { return "vwQELDocTransportList"; }
+    // A description box bound to the record's column.
+    QLineEdit* description() {
+        auto* txt = new QLineEdit(summary);
+        txt->setObjectName("txtDescripcion");
+        txt->setProperty("DataField", "TransportDescription");
+        return txt;
+    }
     transport::ucSummary* summary;
 };
 
@@ -65,9 +73,7 @@ TEST_F(Summary, AStoredDocumentShowsItsIdentifierAndACopyShowsNone) {
 TEST_F(Summary, SavingAChangedCopyAddsARowAndTakesItsKey) {
     const int32_t id = addTransport("Original");
     SummaryWindow w;
-    auto* txt = new QLineEdit(w.summary);
-    txt->setObjectName("txtDescripcion");
-    txt->setProperty("DataField", "TransportDescription");
+    QLineEdit* txt = w.description();
     w.ID = id;
     w.summary->LoadData();
     EXPECT_EQ(txt->text(), "");  // the list row has no such column
@@ -86,4 +92,38 @@ TEST_F(Summary, SavingAChangedCopyAddsARowAndTakesItsKey) {
     EXPECT_EQ(dl().Dlookup("TransportDescription", "docTransport", "TransportID=?", {Variant(w.ID)}).text(), "Copia");
     EXPECT_EQ(transport::MustRefreshListFlag(), 1);
     EXPECT_FALSE(w.summary->DataHasChanged());
+}
+
+// A row the summary cannot write is reported and fails the save (the host then undoes it
+// whole); the panel still counts its values as unsaved.
+TEST_F(Summary, AWriteThatFailsIsReportedAndFailsTheSave) {
+    const int32_t id = addTransport("Original");
+    dl().ExecuteNonQuery("CREATE TRIGGER lleno BEFORE UPDATE ON docTransport BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    SummaryWindow w;
+    QLineEdit* txt = w.description();
+    w.ID = id;
+    w.summary->LoadData();
+    txt->setText("Cambio");
+    corvane::Boxes::Reset();
+    EXPECT_FALSE(w.summary->SaveData());
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "SaveData");
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains("disco lleno"));
+    EXPECT_TRUE(w.summary->DataHasChanged());
+    EXPECT_EQ(dl().Dlookup("TransportDescription", "docTransport", "TransportID=?", {Variant(id)}).text(), "Original");
+    EXPECT_EQ(dl().OutstandingRecordsets(), 0);
+}
+
+// A list whose query fails is said, and the other lists are still filled.
+TEST_F(Summary, AListThatCannotBeFilledIsReported) {
+    SummaryWindow w;
+    auto* bad = new QComboBox(w.summary);
+    bad->setProperty("Tag", "SELECT id, nombre FROM noExiste");
+    auto* good = new QComboBox(w.summary);
+    good->setProperty("Tag", "SELECT 1, 'Uno'");
+    w.summary->FillTaggedCombos({bad, good});
+    EXPECT_EQ(bad->count(), 0);
+    EXPECT_EQ(good->count(), 1);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().title, "LoadData");
 }

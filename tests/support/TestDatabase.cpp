@@ -1,10 +1,36 @@
 #include "TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 
 #include "ObjectRegistry.h"
 
 namespace corvane::test {
+
+namespace {
+
+// A box that needs an answer, asked while a write transaction was open, fails the test
+// that asked it: a person reading it would keep every other process off the database.
+class WriteTransactionBoxes : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (const ShownBox& b : Boxes::TakeWriteTransactionFaults())
+            ADD_FAILURE() << "A box that needs an answer was asked inside a write transaction: "
+                          << b.title.toStdString() << " | " << b.text.toStdString();
+    }
+};
+
+// Before the result printer in the list, so the printer (called in reverse order at a
+// test's end) sees these failures.
+const bool listening = [] {
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new WriteTransactionBoxes);
+    if (printer) listeners.Append(printer);
+    return true;
+}();
+
+}  // namespace
 
 TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
     path_ = dir_.filePath("test.sqlite");

@@ -334,7 +334,8 @@ TEST(XmlHelpers, AddErrorAppendsNumberedEntries) {
 
 TEST(XmlHelpers, NumbersThroughMasksAsFormatGivesThem) {
     const double values[] = {0,      5,     12.5,  -2,      2.675, 0.0005, -0.0004, 1234567.891, 0.1 + 0.2,
-                             1e-7,   99.995, 3.5,  1500.75, -12.345, 7e14,  1e20,   0.000001,  123456789012.5};
+                             1e-7,   99.995, 3.5,  1500.75, -12.345, 7e14,  1e20,   0.000001,  123456789012.5,
+                             1234567890123.0, 99999999999.999};
     const char* masks[] = {"0", "00", "000000", "0.00", "0.000", "0.000000"};
     for (double v : values)
         for (const char* mask : masks) {

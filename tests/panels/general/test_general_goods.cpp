@@ -140,6 +140,24 @@ TEST_F(Goods, TheDialogWithoutARowAddsALineOnlyOnOk) {
     EXPECT_EQ(goods->Item(1)->Descripcion, "Cemento");
 }
 
+// A quantity typed into a stored line and left in its row (Enter): the dialog opened on
+// that row shows it, and the line keeps it whatever the dialog's answer.
+TEST_F(Goods, TheDialogOnARowShowsWhatWasTypedInIt) {
+    ucGeneral* g = openStored();
+    auto goods = g->CartaPorte->Mercancias();
+    for (bool ok : {false, true}) {
+        const QString typed = ok ? "9" : "7";
+        g->jgdItems->EditCell(2, "Cantidad", Variant(typed));
+        QString seen;
+        answerDialog([&](transport::frmMercancia* d) { seen = d->txtCantidad->text(); }, ok);
+        g->jgdItems->DoubleClick(2);
+        EXPECT_EQ(seen, typed) << ok;
+        EXPECT_EQ(goods->Item(2)->Cantidad, typed.toDouble()) << ok;
+        EXPECT_EQ(g->jgdItems->CellText(2, g->jgdItems->ColumnIndex("Cantidad")), typed) << ok;
+    }
+    EXPECT_EQ(goods->Count(), 2);
+}
+
 TEST_F(Goods, TheCountFollowsAnEditThatBreaksARuleAndOneThatMendsIt) {
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;
@@ -164,4 +182,41 @@ TEST_F(Goods, TheCountFollowsAnEditThatBreaksARuleAndOneThatMendsIt) {
     EXPECT_EQ(w->NumErrores, mended);
     EXPECT_FALSE(has());
     EXPECT_EQ(g->jgdItems->CellText(1, col), "XBX");
+}
+
+// A waybill that may not be changed (here suppressed): its goods grid takes no typed value,
+// a row still opens its dialog (locked), and a double-click without a row adds no line.
+TEST_F(Goods, ALockedWaybillsGoodsOpenLockedAndTakeNothing) {
+    openStored();
+    const int32_t id = window->ID;
+    delete window;
+    sql("UPDATE docTransport SET DeletedOn='2024-02-02 10:00:00' WHERE TransportID=?", {Variant(id)});
+    window = open(id);
+    ucGeneral* g = window->ucGeneral;
+    ASSERT_TRUE(window->DocBloqueado());
+    auto goods = g->CartaPorte->Mercancias();
+    EXPECT_TRUE(g->jgdItems->isEnabled());  // its rows can still be read and opened
+    g->jgdItems->EditCell(1, "Cantidad", Variant("9"));
+    g->jgdItems->EditCell(0, "Descripcion", Variant("Sacos"));
+    g->jgdItems->SetRow(2);
+    EXPECT_EQ(lines(*goods), QString("%1:ID%1:1:Cajas %2:ID%2:1:Tarimas").arg(goods->Item(1)->ID).arg(goods->Item(2)->ID));
+
+    bool locked = false;
+    answerDialog([&](transport::frmMercancia* d) {
+        locked = d->txtCantidad->isReadOnly() && !d->jgdGuias->AllowEdit();
+    }, true);
+    g->jgdItems->DoubleClick(1);
+    EXPECT_TRUE(locked);
+
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* d = transport::frmMercancia::Current()) {
+            opened = true;
+            d->cmdCancel->click();
+        }
+    });
+    g->jgdItems->DoubleClick(-1);
+    flush();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(goods->Count(), 2);
 }

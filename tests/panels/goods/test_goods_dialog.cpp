@@ -478,6 +478,75 @@ TEST_F(GoodsDialog, KeyButtonsTakeThePickedKeyAndALockedDocumentDisablesThem) {
     EXPECT_FALSE(d->jgdGuias->AllowAddNew());
 }
 
+// A document the user may not edit: no grid of the dialog takes an edit, a new row or a
+// removal, and OK leaves the line as it was.
+TEST_F(GoodsDialog, ALockedDocumentsGridsTakeNothingAndOkLeavesTheirLists) {
+    window.AllowEdit = false;
+    Modes intl;
+    intl.intl = true;  // the customs documents' tab shows
+    const struct {
+        const char* what;
+        std::function<void(corvane::UnboundGrid*)> act;
+    } actions[] = {
+        {"a typed cell", [](corvane::UnboundGrid* g) { g->EditCell(1, g->Column(2).Key, Variant("9")); }},
+        {"a typed new row", [](corvane::UnboundGrid* g) { g->EditCell(0, g->Column(2).Key, Variant("8")); }},
+        {"a removed row",
+         [](corvane::UnboundGrid* g) {
+             g->SetRow(1);
+             g->DeleteSelected();
+         }},
+    };
+    for (const auto& a : actions) {
+        for (const char* name : {"jgdCantidadTransportada", "jgdGuias", "jgdPedimentos"}) {
+            SCOPED_TRACE(std::string(a.what) + " in " + name);
+            auto line = storedLine();
+            line->MaterialPeligroso.clear();  // the dialog shows "Sí" for it
+            const QString before = dump(*line);
+            frmMercancia* d = open(line, intl);
+            auto* g = d->findChild<corvane::UnboundGrid*>(name);
+            ASSERT_TRUE(g);
+            EXPECT_FALSE(g->AllowEdit());
+            a.act(g);
+            d->cmdOK->click();
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_EQ(dump(*line), before);
+            delete d;
+        }
+    }
+}
+
+// The unit weight is kept exact: a quantity typed again, directly or after others, gives
+// back the weight the line was loaded with; the tag shows the unit weight rounded.
+TEST_F(GoodsDialog, AQuantityTypedAgainGivesBackItsWeight) {
+    const struct {
+        double quantity, weight;
+        QStringList typed;  // the quantity box's texts, in turn; the last is the line's quantity again
+        QString unitWeight;
+    } cases[] = {
+        {3, 100, {"3"}, "33.333333"},
+        {3, 100, {"", "3"}, "33.333333"},
+        {3, 100, {"7", "1", "3"}, "33.333333"},
+        {7, 10, {"70", "7"}, "1.428571"},
+        {0.3, 0.1, {"0.9", "0.3"}, "0.333333"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.join(",").toStdString());
+        auto line = storedLine();
+        line->Cantidad = c.quantity;
+        line->PesoEnKg = c.weight;
+        frmMercancia* d = open(line);
+        EXPECT_EQ(d->UnitWeight(), c.unitWeight);
+        for (const QString& t : c.typed) d->txtCantidad->setText(t);
+        leaveWeight(d);  // passing through the weight box keeps the exact unit weight
+        d->txtCantidad->setText("x");
+        d->txtCantidad->setText(c.typed.last());
+        ASSERT_TRUE(d->Accept());
+        EXPECT_EQ(line->PesoEnKg, c.weight) << QString::number(line->PesoEnKg, 'g', 17).toStdString();
+        EXPECT_EQ(line->Cantidad, c.quantity);
+        delete d;
+    }
+}
+
 TEST_F(GoodsDialog, AKeyTypedByHandIsTakenAndStillThereWhenTheLineIsReopened) {
     auto line = storedLine();
     frmMercancia* d = open(line);

@@ -182,6 +182,16 @@ protected:
         return open(id);
     }
 
+    // The window's change check, as closing runs it (answered Cancel): true when it asked
+    // whether to save.
+    bool asksToSave(transport::frmMain* w) {
+        corvane::Boxes::Reset();
+        corvane::Boxes::ScriptAnswer(corvane::vb::Cancel);
+        const bool asked = engine.exitform(w) == 0;
+        EXPECT_EQ(asked, !corvane::Boxes::Shown().isEmpty());
+        return asked;
+    }
+
     // Acts on the dialog once it shows, then presses OK or Cancel.
     template <class D>
     static void whenShown(std::function<void(D*)> act, bool ok) {

@@ -76,15 +76,15 @@ TEST_F(Figures, GridEditsReachTheFiguresAndDeletingAsksNothing) {
 TEST_F(Figures, ANameChangedOnlyInTheGridCountsAsAChange) {
     storedOwner();
     ucFigurasTransporte* p = panel();
-    ASSERT_FALSE(p->DataHasChanged());
+    ASSERT_FALSE(asksToSave(window));
+    // Typed and left in the row, as Enter leaves it: the window's check sees it.
     p->jgdItems->EditCell(1, "NombreFigura", Variant("Otro nombre"));
-    p->jgdItems->Update();
-    EXPECT_TRUE(p->DataHasChanged());
-    p->SaveData();
-    EXPECT_FALSE(p->DataHasChanged());
+    EXPECT_TRUE(asksToSave(window));
+    ASSERT_TRUE(engine.Save(window));
+    EXPECT_FALSE(asksToSave(window));
     // A licence or a part changed in the dialog counts too.
     figures()->Item(1)->NumLicencia = "ABC123456";
-    EXPECT_TRUE(p->DataHasChanged());
+    EXPECT_TRUE(asksToSave(window));
 }
 
 TEST_F(Figures, CancelLeavesTheFigureItsPartsAndAddressAsTheyWere) {

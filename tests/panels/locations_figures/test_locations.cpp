@@ -1,4 +1,6 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <QDateEdit>
+
 #include "EditorsFixture.h"
 
 using namespace editorstest;
@@ -143,11 +145,12 @@ TEST_F(Locations, EveryFieldTheUserCanChangeCountsAsAChange) {
     };
     for (const auto& c : cases) {
         ucUbicaciones* p = panel();
-        ASSERT_FALSE(p->DataHasChanged()) << c.what;
+        ASSERT_FALSE(asksToSave(window)) << c.what;
+        // A grid cell is left typed in its row, as Enter leaves it: the window's check sees it.
         c.change(*locations()->Item(1), p->jgdItems);
-        EXPECT_TRUE(p->DataHasChanged()) << c.what;
-        p->SaveData();
-        EXPECT_FALSE(p->DataHasChanged()) << c.what;
+        EXPECT_TRUE(asksToSave(window)) << c.what;
+        ASSERT_TRUE(engine.Save(window)) << c.what;
+        EXPECT_FALSE(asksToSave(window)) << c.what;
     }
 }
 
@@ -175,8 +178,10 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
         QStringList listed, ways;
         bool roadIcon = false, railIcon = false;
         int roadLeft = 0, railLeft = 0;
+        QDate shownDate;
         whenShown<frmUbicacion>(
             [&](frmUbicacion* d) {
+                shownDate = d->dtpFechaSalidaLlegada->date();
                 for (int i = 0; i < d->cboUbicacion->count(); ++i) listed << d->cboUbicacion->itemText(i);
                 for (int i = 0; i < d->cboTipoTransporte->count(); ++i) ways << d->cboTipoTransporte->itemText(i);
                 roadIcon = d->imgAutotransporte->isVisibleTo(d);
@@ -188,6 +193,7 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
         p->EditUbicacion();
         EXPECT_EQ(listed, c.locations);
         EXPECT_EQ(ways, c.ways);
+        EXPECT_EQ(shownDate, QDate::currentDate());  // a new location starts today
         EXPECT_EQ(roadIcon, c.road);
         EXPECT_EQ(railIcon, c.rail);
         if (c.road && c.rail) EXPECT_LT(roadLeft, railLeft);
@@ -279,4 +285,41 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     EXPECT_EQ(u->NombreRemitenteDestinatario, "Transportes del Norte");
     EXPECT_EQ(u->RFCRemitenteDestinatario, "TNO010101AB1");
     EXPECT_EQ(u->ResidenciaFiscal, "MEX");
+}
+
+// The station type shows for a station of a Mexican sender or recipient: Mexico is told
+// by its country identifier (412), whatever the host calls it ("México").
+TEST_F(Locations, TheStationTypeShowsForAMexicanPartyAtAStation) {
+    const struct {
+        int32_t entity, way;
+        bool station, type;
+    } cases[] = {
+        {10, 2, true, true}, {10, 4, true, true}, {10, 1, false, false}, {11, 2, true, false}, {11, 3, true, false},
+    };
+    ASSERT_EQ(dl().Dlookup("CountryName", "engRefCountry", "CountryID=412").text(), QString::fromUtf8("México"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1/%2").arg(c.entity).arg(c.way).toStdString());
+        window = open();
+        auto doc = window->ucGeneral->CartaPorte;
+        doc->Autotransporte = doc->TransporteMaritimo = doc->TransporteAereo = doc->TransporteFerroviario = true;
+        auto u = locations()->Add("IDNew");
+        u->UbicacionID = 2;
+        u->BusinessEntityID = c.entity;
+        u->TipoTransporteID = c.way;
+        u->TipoEstacion = "01";
+        ucUbicaciones* p = panel();
+        p->jgdItems->SetRow(1);
+        bool station = false, type = false;
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                station = d->txtNumEstacion->isVisibleTo(d);
+                type = d->cboTipoEstacion->isVisibleTo(d) && d->lblTipoEstacion->isVisibleTo(d);
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_EQ(station, c.station);
+        EXPECT_EQ(type, c.type);
+        delete window;
+    }
+    window = nullptr;
 }

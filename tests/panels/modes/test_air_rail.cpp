@@ -214,7 +214,7 @@ TEST_F(ModesTest, TheContainersDialogOfABlockedDocumentIsLocked) {
     bool locked = false;
     f->ShowContenedores = [&](frmContenedoresFerroviario& d) {
         d.show();
-        locked = !d.jgdItems->isEnabled();
+        locked = !d.jgdItems->AllowEdit() && !d.jgdItems->AllowAddNew() && !d.jgdItems->AllowDelete();
         d.hide();
     };
     f->jgdCarros->SetRow(2);

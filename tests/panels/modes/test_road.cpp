@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "Dispatcher.h"
 #include "ModesFixture.h"
 #include "PanelHelpers.h"
 
@@ -56,6 +57,36 @@ TEST_F(ModesTest, TrailerSlotsFollowTheirSubTypeCode) {
                   .text(),
               "CTR002|CTR021|3");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+// "Guardar y nuevo" after a waybill with a code in every key box: no panel of the new
+// waybill keeps a code behind a box it emptied, and the new waybill has no trailer.
+TEST_F(ModesTest, SaveAndNewLeavesNoCodeBehindAnEmptiedKeyBox) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    const QList<transport::Panel*> panels = {w->ucGeneral, road(w), sea(w), air(w), rail(w)};
+    transport::ExecuteCommand(w, "SaveAndNew");
+    ASSERT_EQ(w->ID, 0);
+    for (transport::Panel* p : panels) {
+        for (QLineEdit* box : p->findChildren<QLineEdit*>()) {
+            const QVariant tag = box->property("Tag");
+            if (!tag.isValid()) continue;  // a box without a code of its own
+            const QString code = tag.toString();
+            EXPECT_TRUE(code.isEmpty() || code == "0" || !box->text().isEmpty())
+                << p->objectName().toStdString() << "." << box->objectName().toStdString() << " keeps " << code.toStdString();
+        }
+    }
+    // The new waybill's truck, whose configuration takes a trailer: the choice writes the panel back.
+    choose(road(w)->cboVehicle, 1);
+    EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular, "T3S2");
+    EXPECT_EQ(trailers(goods(w)), QStringList());
+    ASSERT_TRUE(engine.Save(w));
+    ASSERT_NE(w->ID, id);
+    const Variant newId(w->ID);
+    EXPECT_TRUE(scalar("SELECT Remolque1SubTipoRem FROM docTransportAutotransporte WHERE TransportID=?", {newId}).isNull());
+    const QString xml = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {newId}).text();
+    EXPECT_TRUE(xml.contains("ConfigVehicular=\"T3S2\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("SubTipoRem")) << xml.toStdString();
 }
 
 TEST_F(ModesTest, AStoredTrailerWhoseSubTypeHasNoListRowIsKeptByTheWriteBack) {

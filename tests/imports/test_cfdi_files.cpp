@@ -1,0 +1,166 @@
+// What the folder run tells about each file and how it stores it: the complement's
+// version, the reason a file does not parse (in Spanish, with where), one transaction
+// per file with no box shown inside one, and the progress with its Cancel.
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "CfdiFixture.h"
+#include "Imports.h"
+#include "RunProgress.h"
+
+using namespace transport;
+using cfditest::Cfdi;
+using corvane::Boxes;
+
+namespace {
+
+class CfdiFiles : public cfditest::CfdiTest {
+protected:
+    void TearDown() override {
+        RunProgress::OnStep() = nullptr;
+        Boxes::SetObserver(nullptr);
+        CfdiTest::TearDown();
+    }
+    // Rows written by another connection to the database file, as another process sees them.
+    int committedTransports() {
+        int n = -1;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "otro");
+            other.setDatabaseName(dir.filePath("cfdi.sqlite"));
+            if (other.open()) {
+                QSqlQuery q("SELECT COUNT(*) FROM docTransport", other);
+                if (q.next()) n = q.value(0).toInt();
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("otro");
+        return n;
+    }
+};
+
+TEST_F(CfdiFiles, OnlyACartaPorte20ComplementIsImportedAndTheVersionFoundIsNamed) {
+    const QString ns20 = "xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\"";
+    struct Case {
+        const char* name;
+        QString version;  // the root's Version attribute, as written
+        QString prefix, ns;
+        QString reason;
+    } cases[] = {
+        {"3.0 inside the 2.0 namespace", "Version=\"3.0\"", "cartaporte20", "http://www.sat.gob.mx/CartaPorte20",
+         "El complemento Carta Porte del XML es de la versión 3.0; solo se importa la versión 2.0"},
+        {"no version", "", "cartaporte20", "http://www.sat.gob.mx/CartaPorte20",
+         "El complemento Carta Porte del XML no indica su versión; solo se importa la versión 2.0"},
+        {"the 3.0 namespace", "Version=\"3.0\"", "cartaporte30", "http://www.sat.gob.mx/CartaPorte30",
+         "El complemento Carta Porte del XML es de la versión 3.0 (espacio de nombres "
+         "http://www.sat.gob.mx/CartaPorte30); solo se importa la versión 2.0"},
+        {"the 1.0 namespace", "Version=\"1.0\"", "cartaporte", "http://www.sat.gob.mx/CartaPorte",
+         "El complemento Carta Porte del XML es de la versión 1.0 (espacio de nombres http://www.sat.gob.mx/CartaPorte); "
+         "solo se importa la versión 2.0"},
+        {"the 2.0 prefix bound to 3.1", "Version=\"2.0\"", "cartaporte20", "http://www.sat.gob.mx/CartaPorte31",
+         "El complemento Carta Porte del XML es de la versión 2.0 (espacio de nombres "
+         "http://www.sat.gob.mx/CartaPorte31); solo se importa la versión 2.0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Boxes::Reset();
+        Cfdi c;
+        c.root = k.version + " TranspInternac=\"No\"";
+        QString text = c.text();
+        text.replace(ns20, QString("xmlns:%1=\"%2\"").arg(k.prefix, k.ns)).replace("cartaporte20:", k.prefix + ":");
+        const QString name = QString("v%1.xml").arg(&k - cases);
+        writeFile(name, text.toUtf8());
+        run({issued(document(), name)});
+        EXPECT_EQ(boxes(), QStringList({"Generar transporte: " + k.reason}));
+        EXPECT_EQ(count("docTransport"), 0);
+        EXPECT_EQ(count("orgBusinessEntity", "OfficialName=?", {corvane::Variant("Origen del Bajío SA")}), 0);
+    }
+}
+
+TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhereThenTheParsersDetail) {
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString sentence;  // the Spanish sentence, up to the parser's detail
+        QString detail;
+    } cases[] = {
+        {"vacio.xml", "", "El archivo 'vacio.xml' no es un XML válido: el archivo está vacío (línea 1, columna 1).",
+         "Document is empty"},
+        {"comillas.xml", "<cfdi:Comprobante xmlns:cfdi=\"x\"\n Version=3.3/>",
+         "El archivo 'comillas.xml' no es un XML válido: un atributo está mal escrito (falta una comilla o su valor) "
+         "(línea 2, columna 10).",
+         "AttValue: \" or ' expected"},
+        {"cierre.xml", "<a>\n<b></a>",
+         "El archivo 'cierre.xml' no es un XML válido: una etiqueta está mal escrita o no se cierra (línea 2",
+         "Opening and ending tag mismatch"},
+        {"doctype.xml", "<!DOCTYPE x [<!ENTITY e \"x\">]>\n<x/>",
+         "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE, que un CFDI nunca lleva", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        writeFile(k.file, k.bytes);
+        const CfdiCorrida r = CrearTransportes({issued(document(), k.file)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        const QString reason = r.Resultados[0].Comments;
+        EXPECT_TRUE(reason.startsWith(k.sentence)) << reason.toStdString();
+        const qsizetype detail = reason.indexOf("Detalle del lector: ");
+        if (!k.detail.isEmpty()) {
+            ASSERT_GT(detail, k.sentence.size() - 1) << reason.toStdString();  // after the sentence
+            EXPECT_TRUE(reason.mid(detail).contains(k.detail)) << reason.toStdString();
+        }
+    }
+    // Adding goods from a file that does not parse says the same after its own words.
+    engine.chosenFile = processed("comillas.xml");
+    Boxes::Reset();
+    ImportarXML(nullptr);
+    ASSERT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_EQ(Boxes::Last().title, "Error");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo cargar el archivo XML '" + processed("comillas.xml") +
+                                              "'\n\nEl archivo 'comillas.xml' no es un XML válido: un atributo"))
+        << Boxes::Last().text.toStdString();
+    EXPECT_TRUE(Boxes::Last().text.contains("Detalle del lector: AttValue"));
+}
+
+TEST_F(CfdiFiles, EachFileIsCommittedBeforeTheNextOneIsRead) {
+    const QList<int32_t> ids = {issuedFile("A1.xml", Cfdi()), issuedFile("A2.xml", Cfdi()), issuedFile("A3.xml", Cfdi())};
+    QList<int> seen;
+    RunProgress::OnStep() = [&](RunProgress&) { seen << committedTransports(); };
+    RunProgress progress("Generar transporte", 3);
+    EXPECT_EQ(CrearTransportes(ids, &progress).Creados(), 3);
+    EXPECT_EQ(seen, QList<int>({0, 1, 2}));  // another process sees each file's waybill at once
+}
+
+TEST_F(CfdiFiles, NoTransactionIsOpenWhileABoxIsShown) {
+    exec("CREATE TRIGGER refuse_goods BEFORE INSERT ON docTransportMercancia WHEN NEW.Descripcion = 'Rechazada' "
+         "BEGIN SELECT RAISE(ABORT, 'mercancía rechazada'); END");
+    Cfdi saveFails;
+    saveFails.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Rechazada\"");
+    const QList<int32_t> ids = {issuedFile("A1.xml", saveFails), issuedFile("B1.xml", Cfdi())};
+    QStringList shown;
+    Boxes::SetObserver([&](const corvane::ShownBox& b) {
+        shown << b.title + " @" + QString::number(engine.dataLayer()->TransactionDepth());
+    });
+    run(ids);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown.contains("Mercancia.Save @0")) << shown.join(" | ").toStdString();  // the failing save's own box
+    for (const QString& s : shown) EXPECT_TRUE(s.endsWith(" @0")) << s.toStdString();
+    EXPECT_EQ(count("docTransport"), 1);
+}
+
+TEST_F(CfdiFiles, CancelStopsBeforeTheNextFileAndKeepsWhatWasSaved) {
+    const QList<int32_t> ids = {issuedFile("F1.xml", Cfdi()), issuedFile("F2.xml", Cfdi()), issuedFile("F3.xml", Cfdi())};
+    QStringList labels;
+    RunProgress::OnStep() = [&](RunProgress& p) {
+        ASSERT_TRUE(p.Dialog());
+        labels << p.Dialog()->labelText();
+        if (labels.size() == 2) p.Dialog()->findChild<QPushButton*>()->click();
+    };
+    run(ids);
+    EXPECT_EQ(labels, QStringList({"Documento 1 de 3: F1.xml", "Documento 2 de 3: F2.xml"}));
+    EXPECT_EQ(count("docTransport"), 1);
+    EXPECT_EQ(boxes(), QStringList({"Generar transporte: Se canceló la importación después de 1 de 3 archivos; los "
+                                    "transportes creados (1) se conservan y los 2 archivos restantes no se importaron."}));
+}
+
+}  // namespace

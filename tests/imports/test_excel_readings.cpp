@@ -1,0 +1,131 @@
+// Workbook cells read as a spreadsheet user in Mexico writes them, and a cell that does
+// not read failing only its own waybill, named by sheet, row, column and text.
+#include "ExcelFixture.h"
+#include "ExcelMappers.h"
+#include "ExcelValues.h"
+
+namespace exceltest {
+namespace {
+
+const QString O = "Ubicaciones|Ubicacion Origen|", M = "Mercancias|Mercancia|";
+// Columns A to G.
+const QStringList kHeader = {"Documento|General|ID", O + "Fecha Salida", O + "Hora Salida", M + "Cantidad",
+                             M + "PesoEnKg", M + "NumPiezas", M + "Descripcion"};
+
+struct Reading {
+    const char* name;
+    QString field;  // header column the case writes
+    QString text;
+    std::function<QString(clsCartaPorte&)> read;
+    QString expected;  // the reading, or the failure message after "Hoja 'Plantilla', fila N"
+};
+
+QString when(clsCartaPorte& d) { return d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada.toString("yyyy-MM-dd HH:mm"); }
+QString quantity(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->Cantidad, 'g', 15); }
+QString weight(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->PesoEnKg, 'g', 15); }
+QString pieces(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->DetalleMercancia()->NumPiezas); }
+
+TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
+    const std::vector<Reading> cases = {
+        {"one-digit hour", O + "Hora Salida", "8:30", when, "2024-03-05 08:30"},
+        {"one-digit hour with seconds", O + "Hora Salida", "8:30:15", when, "2024-03-05 08:30"},
+        {"hour with PM", O + "Hora Salida", "8:30 PM", when, "2024-03-05 20:30"},
+        {"hour with p. m.", O + "Hora Salida", "8:30 p. m.", when, "2024-03-05 20:30"},
+        {"midnight with a.m.", O + "Hora Salida", "12:15 a.m.", when, "2024-03-05 00:15"},
+        {"two-digit hour", O + "Hora Salida", "08:30", when, "2024-03-05 08:30"},
+        {"short date, two-digit year", O + "Fecha Salida", "05/03/24", when, "2024-03-05 00:00"},
+        {"date with dashes, day first", O + "Fecha Salida", "5-3-2024", when, "2024-03-05 00:00"},
+        {"date with points", O + "Fecha Salida", "05.03.2024", when, "2024-03-05 00:00"},
+        {"date serial", O + "Fecha Salida", "45356", when, "2024-03-05 00:00"},
+        {"year first", O + "Fecha Salida", "2024-03-05", when, "2024-03-05 00:00"},
+        {"thousands separator", M + "Cantidad", "1,234.50", quantity, "1234.5"},
+        {"thousands and millions", M + "PesoEnKg", "12,345,678.125", weight, "12345678.125"},
+        {"plain decimal", M + "PesoEnKg", "0.5", weight, "0.5"},
+        {"whole number", M + "NumPiezas", "1,200", pieces, "1200"},
+        {"hour that is no hour", O + "Hora Salida", "8:3x", when,
+         ", columna C 'Hora Salida' (Ubicaciones / Ubicacion Origen): el texto '8:3x' no es una hora."},
+        {"hour past the day", O + "Hora Salida", "25:10", when, ", columna C 'Hora Salida' "
+                                                                "(Ubicaciones / Ubicacion Origen): el texto '25:10' no es una hora."},
+        {"date that does not exist", O + "Fecha Salida", "31/02/2024", when,
+         ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '31/02/2024' no es una fecha."},
+        {"month first", O + "Fecha Salida", "03/25/2024", when,
+         ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '03/25/2024' no es una fecha."},
+        {"decimal comma", M + "Cantidad", "1,23", quantity,
+         ", columna D 'Cantidad' (Mercancias / Mercancia): el texto '1,23' no es un número."},
+        {"word for a weight", M + "PesoEnKg", "mucho", weight,
+         ", columna E 'PesoEnKg' (Mercancias / Mercancia): el texto 'mucho' no es un número."},
+        {"pieces out of range", M + "NumPiezas", "99999999999", pieces,
+         ", columna F 'NumPiezas' (Mercancias / Mercancia): el texto '99999999999' no cabe en un número entero."},
+    };
+    QList<Row> rows;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Row r{{"ID", QString::number(i + 1)}, {O + "Fecha Salida", "05/03/2024"}, {M + "Cantidad", "1"},
+              {M + "Descripcion", "Cajas"}};
+        r.insert(cases[i].field, cases[i].text);
+        rows << r;
+    }
+    QMap<QString, QString> fallidos;
+    auto docs = read(kHeader, rows, &fallidos);
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), int(cases.size()));  // a failing waybill does not stop the others
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Reading& c = cases[i];
+        SCOPED_TRACE(c.name);
+        auto doc = docs->Item(int(i) + 1);
+        const QString key = doc->Key;
+        if (c.expected.startsWith(", columna")) {
+            EXPECT_EQ(fallidos.value(key), QString("Hoja 'Plantilla', fila %1").arg(i + 4) + c.expected);
+        } else {
+            EXPECT_FALSE(fallidos.contains(key)) << fallidos.value(key).toStdString();
+            EXPECT_EQ(c.read(*doc), c.expected);
+        }
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // the reasons go to the list, not to boxes
+}
+
+TEST(ExcelValues, TextsThatAreRefusedRatherThanGuessed) {
+    double d = 0;
+    for (const char* t : {"1,23", "1,2345", ",123", "1.234,50", "12 345", "$100", ""})
+        EXPECT_FALSE(excel::ReadNumberText(t, &d)) << t;
+    QDateTime when;
+    for (const char* t : {"05/03-2024", "5/3", "0", "31/04/2024", "2024/13/01", "mañana", "05/03/2024 8:3x"})
+        EXPECT_FALSE(excel::ReadDateText(t, &when)) << t;
+    EXPECT_TRUE(excel::ReadDateText("05/03/1999 16:45", &when));
+    EXPECT_EQ(when, QDateTime(QDate(1999, 3, 5), QTime(16, 45)));
+    EXPECT_TRUE(excel::ReadDateText("1/1/30", &when));
+    EXPECT_EQ(when.date(), QDate(1930, 1, 1));
+    QTime time;
+    for (const char* t : {"13:00 PM", "0:30 a.m.", "8:60", "8", "ocho"}) EXPECT_FALSE(excel::ReadTimeText(t, &time)) << t;
+    EXPECT_TRUE(excel::ReadTimeText("0.75", &time));  // a time as the serial fraction of a day
+    EXPECT_EQ(time, QTime(18, 0));
+    EXPECT_TRUE(excel::ReadTimeText("8 PM", &time));
+    EXPECT_EQ(time, QTime(20, 0));
+}
+
+TEST_F(ExcelTest, AFailedWaybillKeepsItsLaterRowsAndTheNextWaybillIsRead) {
+    QMap<QString, QString> fallidos;
+    auto docs = read(kHeader,
+                     {{{"ID", "7"}, {M + "Cantidad", "abc"}, {M + "Descripcion", "A"}},
+                      {{"ID", "7"}, {M + "Cantidad", "2"}, {M + "Descripcion", "B"}},
+                      {{"ID", "8"}, {M + "Cantidad", "3"}, {M + "Descripcion", "C"}}},
+                     &fallidos);
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), 2);
+    EXPECT_EQ(fallidos.keys(), QStringList({"ID7"}));
+    EXPECT_EQ(docs->Item("ID7")->Mercancias()->Count(), 0);  // its second row is not read into it
+    EXPECT_EQ(docs->Item("ID8")->Mercancias()->Item(1)->Cantidad, 3);
+}
+
+TEST_F(ExcelTest, AnIdThatIsNoNumberEndsTheReadNamingItsRow) {
+    try {
+        read(kHeader, {{{"ID", "1"}, {M + "Descripcion", "A"}}, {{"ID", "uno"}, {M + "Descripcion", "B"}}});
+        ADD_FAILURE() << "read";
+    } catch (const corvane::RuntimeError& e) {
+        EXPECT_TRUE(e.Description().startsWith("Hoja 'Plantilla', fila 5, columna A 'ID' (Documento / General): "))
+            << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().contains("'uno'"));
+    }
+}
+
+}  // namespace
+}  // namespace exceltest
