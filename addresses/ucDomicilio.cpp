@@ -9,6 +9,7 @@
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "PanelHelpers.h"
+#include "ReadingOrder.h"
 
 namespace transport {
 
@@ -356,9 +357,12 @@ void ucDomicilio::ShowDomicilio() {
         corvane::DataLayer& dl = context_.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) +
-            " GROUP BY State ORDER BY State");
-        for (; !rs->Eof(); rs->MoveNext()) cboEstado->AddItem(rs->Value("State").text());
+            " GROUP BY State");
+        QStringList states;
+        for (; !rs->Eof(); rs->MoveNext()) states << rs->Value("State").text();
         dl.Dispose(rs);
+        corvane::SortForReader(states);
+        for (const QString& state : states) cboEstado->AddItem(state);
     }
     const int i = cboAddressName->currentIndex();
     const int data = i >= 0 ? cboAddressName->ItemData(i).toInt() : 0;
