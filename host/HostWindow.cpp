@@ -140,6 +140,7 @@ void HostWindow::RefreshList() {
             rs->MoveNext();
             ++row;
         }
+        records_->resizeColumnsToContents();  // a description reads on one line, not wrapped in a narrow column
         engine_.dataLayer()->Dispose(rs);
     });
 }
