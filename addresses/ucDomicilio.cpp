@@ -9,6 +9,7 @@
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "PanelHelpers.h"
+#include "ReadingOrder.h"
 
 namespace transport {
 
@@ -152,7 +153,8 @@ void ucDomicilio::BuildControls() {
     picMunicipio = pic("picMunicipio", TwipsRect(4980, 1860, 315, 255), imgMunicipio);
     picEstado = pic("picEstado", TwipsRect(8760, 1860, 315, 255), imgEstado);
     for (QWidget* w : {picColonia, picLocalidad, picMunicipio}) SetBackColor(w, kWhite);
-    SetBackColor(picEstado, MandatoryColor);
+    // The required boxes show it from the start, as their marks do.
+    for (QWidget* w : std::initializer_list<QWidget*>{txtCodigoPostal, cboEstado, picEstado}) SetBackColor(w, MandatoryColor);
     SetBackColor(txtCountryName, kLightGrey);
 }
 
@@ -356,9 +358,12 @@ void ucDomicilio::ShowDomicilio() {
         corvane::DataLayer& dl = context_.Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) +
-            " GROUP BY State ORDER BY State");
-        for (; !rs->Eof(); rs->MoveNext()) cboEstado->AddItem(rs->Value("State").text());
+            " GROUP BY State");
+        QStringList states;
+        for (; !rs->Eof(); rs->MoveNext()) states << rs->Value("State").text();
         dl.Dispose(rs);
+        corvane::SortForReader(states);
+        for (const QString& state : states) cboEstado->AddItem(state);
     }
     const int i = cboAddressName->currentIndex();
     const int data = i >= 0 ? cboAddressName->ItemData(i).toInt() : 0;

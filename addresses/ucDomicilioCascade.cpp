@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include "ReadingOrder.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -62,15 +63,16 @@ void ucDomicilio::WriteName(clsDomicilio& a, QString clsDomicilio::*field, const
 void ucDomicilio::Fill(EditorCombo* combo, const QString& column, const QString& filter, const Params& params,
                        const QString& keepText) {
     corvane::DataLayer& dl = context_.Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter +
-                                                   " GROUP BY " + column + " ORDER BY " + column,
-                                               true, params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString value = rs->Value(column).text();  // a Null adds an empty entry
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        "SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter + " GROUP BY " + column, true, params);
+    QStringList values;
+    for (; !rs->Eof(); rs->MoveNext()) values << rs->Value(column).text();  // a Null adds an empty entry
+    dl.Dispose(rs);
+    corvane::SortForReader(values);
+    for (const QString& value : values) {
         combo->AddItem(value);
         if (!keepText.isEmpty() && value == keepText) combo->SetText(value);
     }
-    dl.Dispose(rs);
 }
 
 void ucDomicilio::SingleEntryPick(EditorCombo* combo) {

@@ -1,10 +1,13 @@
 #include "CfdiStamping.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "BoxService.h"
 #include "CfdiComprobante.h"
@@ -12,7 +15,7 @@
 #include "CorvaneLib.h"
 #include "IssuedCfdi.h"
 #include "ObjectRegistry.h"
-#include "StampedFileViewer.h"
+#include "TextFileViewer.h"
 
 namespace corvane {
 
@@ -59,6 +62,15 @@ QString listed(const QStringList& items) {
     return items.mid(0, items.size() - 1).join(", ") + " y " + items.last();
 }
 
+// The folder of the stamped files in the system's file manager or, when there is none,
+// in the program's own file chooser, whose chosen file is shown.
+void openStampedFolder(const QString& folder) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, "CFDI emitidos - " + QDir::toNativeSeparators(folder),
+                                                        folder, "CFDI (*.xml)");
+    if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "CFDI timbrado", openStampedFolder);
+}
+
 void tellStamped(const QStringList& written) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
     if (written.size() == 1) {
@@ -95,8 +107,8 @@ QString CfdiStamping::OutputFile(int32_t documentId) {
 
 std::function<void(const QString&, bool)>& CfdiStamping::Presenter() {
     static std::function<void(const QString&, bool)> presenter = [](const QString& path, bool folder) {
-        if (folder) OpenStampedFolder(path);
-        else ShowStampedFile(path);
+        if (folder) openStampedFolder(path);
+        else ShowTextFile(path, nullptr, "CFDI timbrado", openStampedFolder);
     };
     return presenter;
 }

@@ -43,6 +43,10 @@ void HostEngine::SetModulePermissions(QWidget* window) {
 
 void HostEngine::LoadRibbon(CommandBars* bars, int moduleId, QVariantList& systemControls,
                             QVariantList& quickAccessControls, QVariantList& tabs, QVariantList& controls) {
+    // A module's window may open before the host ever loaded the module (the location
+    // catalogue, opened from a waybill's location dialog): its set-up rows, which hold
+    // its ribbon, go in first.
+    if (!modules_.contains(moduleId)) LoadModule(moduleId);
     BuildRibbon(*dl_, bars, ProductID(), moduleId, systemControls, quickAccessControls, tabs, controls);
 }
 

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BoxService.h"
 #include "CorvaneLib.h"
+#include "ReadingOrder.h"
 #include "SatCatalogs.h"
 #include "SatPatterns.h"
 
@@ -42,6 +44,16 @@ const QList<Place>& places(const char* file, const char* codeColumn) {
         cache.insert(file, list);
     }
     return cache[file];
+}
+
+// An empty entry, then the places of one state (or country), in reading order.
+void fillList(QComboBox* combo, const QList<Place>& all, const QString& of) {
+    QList<Place> listed;
+    for (const Place& p : all)
+        if (p.estado == of) listed << p;
+    std::stable_sort(listed.begin(), listed.end(), [](const Place& a, const Place& b) { return ReadsBefore(a.name, b.name); });
+    combo->addItem(QString(), QString());
+    for (const Place& p : listed) combo->addItem(p.name, p.code);
 }
 
 Variant textOrNull(const QString& s) {
@@ -130,9 +142,7 @@ QWidget* frmContacto::buildAddress() {
     add(3, 2, "Municipio", cboMunicipio);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    cboEstado->addItem(QString(), QString());
-    for (const Place& p : places("c_Estado.csv", "estado"))
-        if (p.estado == QLatin1String("MEX")) cboEstado->addItem(p.name, p.code);
+    fillList(cboEstado, places("c_Estado.csv", "estado"), "MEX");
     connect(cboEstado, &QComboBox::currentIndexChanged, this, [this] { fillMunicipios(); });
     fillMunicipios();
     return box;
@@ -141,9 +151,8 @@ QWidget* frmContacto::buildAddress() {
 void frmContacto::fillMunicipios() {
     const QString estado = cboEstado->currentData().toString();
     cboMunicipio->clear();
-    cboMunicipio->addItem(QString(), QString());
-    for (const Place& p : places("c_Municipio.csv", "municipio"))
-        if (!estado.isEmpty() && p.estado == estado) cboMunicipio->addItem(p.name, p.code);
+    if (estado.isEmpty()) cboMunicipio->addItem(QString(), QString());
+    else fillList(cboMunicipio, places("c_Municipio.csv", "municipio"), estado);
 }
 
 void frmContacto::load() {

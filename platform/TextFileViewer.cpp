@@ -11,14 +11,54 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace corvane {
 
-QWidget* ShowTextFile(const QString& path, QWidget* over) {
+namespace {
+
+// XML one element per line, indented, its prefixes as written; the text as it is when it
+// is no XML.
+QString readable(const QByteArray& bytes) {
+    QString out;
+    QXmlStreamReader reader(bytes);
+    // Declarations are plain attributes then, written back as they came.
+    reader.setNamespaceProcessing(false);
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    bool element = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartDocument:
+                // A declaration only where the file has one.
+                if (!reader.documentVersion().isEmpty()) writer.writeStartDocument(reader.documentVersion().toString());
+                break;
+            case QXmlStreamReader::StartElement:
+                element = true;
+                writer.writeStartElement(reader.qualifiedName().toString());
+                for (const QXmlStreamAttribute& a : reader.attributes())
+                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+                break;
+            case QXmlStreamReader::EndElement: writer.writeEndElement(); break;
+            case QXmlStreamReader::Characters:
+                if (!reader.isWhitespace()) writer.writeCharacters(reader.text().toString());
+                break;
+            default: break;
+        }
+    }
+    return reader.hasError() || !element ? QString::fromUtf8(bytes) : out.trimmed();
+}
+
+}  // namespace
+
+QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
+                      const std::function<void(const QString& folder)>& openFolder) {
     auto* window = new QWidget(over ? over->window() : QApplication::activeWindow(), Qt::Window);
     window->setObjectName("frmVisorArchivo");
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QString::fromUtf8("Vista previa - ") + QFileInfo(path).fileName());
+    window->setWindowTitle(title + " - " + QFileInfo(path).fileName());
     auto* layout = new QVBoxLayout(window);
     auto* where = new QLabel(QString::fromUtf8("Archivo: ") + QDir::toNativeSeparators(path), window);
     where->setObjectName("lblArchivo");
@@ -31,12 +71,19 @@ QWidget* ShowTextFile(const QString& path, QWidget* over) {
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        text->setPlainText(QString::fromUtf8(file.readAll()));
+        text->setPlainText(readable(file.readAll()));
     else
         text->setPlainText(QString::fromUtf8("No se pudo leer el archivo: ") + file.errorString());
     layout->addWidget(text, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();
+    if (openFolder) {
+        auto* folder = new QPushButton("&Abrir carpeta", window);
+        folder->setObjectName("cmdCarpeta");
+        const QString dir = QFileInfo(path).absolutePath();
+        QObject::connect(folder, &QPushButton::clicked, window, [openFolder, dir] { openFolder(dir); });
+        row->addWidget(folder);
+    }
     auto* close = new QPushButton("&Cerrar", window);
     close->setObjectName("cmdCerrar");
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);

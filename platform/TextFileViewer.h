@@ -1,7 +1,9 @@
 #pragma once
-// A window of the program that shows a text file (the XML preview, a stamped CFDI)
-// when the system has no program of its own to open it.
+// The program's one window for reading a text file it wrote (the XML preview, a stamped
+// CFDI), used where the system has no program of its own to open it and to show a
+// stamped CFDI.
 #include <QString>
+#include <functional>
 
 #include "platform_export.h"
 
@@ -10,7 +12,12 @@ class QWidget;
 namespace corvane {
 
 // Shows the file read-only in a window of its own (deleted when closed), over the given
-// window; returns the viewer. A file that cannot be read is said so in the window.
-PLATFORM_EXPORT QWidget* ShowTextFile(const QString& path, QWidget* over = nullptr);
+// window, and returns the window. XML is shown one element per line, its prefixes as
+// written; other text as it is; a file that cannot be read is said so in the window.
+// `title` comes before the file's name in the window's title; with `openFolder`, an
+// "Abrir carpeta" button hands it the file's folder.
+PLATFORM_EXPORT QWidget* ShowTextFile(const QString& path, QWidget* over = nullptr,
+                                      const QString& title = QString::fromUtf8("Vista previa"),
+                                      const std::function<void(const QString& folder)>& openFolder = {});
 
 }  // namespace corvane

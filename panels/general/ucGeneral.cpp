@@ -657,7 +657,11 @@ int32_t ucGeneral::RefreshNumErrores() {
     if (!CartaPorte) return 0;
     CartaPorte->GetXML(true);
     const int32_t count = CartaPorte->Errores()->Count();
-    if (Frm) Frm->NumErrores = count;
+    if (Frm) {
+        Frm->NumErrores = count;
+        // The ribbon shows the new count at once, not at the window's next activation.
+        Frm->RefreshRibbon();
+    }
     if (frmErrores::IsLoaded()) frmErrores::Instance()->ReloadList();
     return Frm ? Frm->NumErrores : count;
 }

@@ -230,6 +230,7 @@ void frmMercancia::build() {
     // Events.
     connect(txtBienesTransp, &QLineEdit::textChanged, this, [this] { ShowHideControls(); });
     connect(txtBienesTransp, &QLineEdit::editingFinished, this, [this] { TakeTypedClaveProdServ(false); });
+    connect(txtClaveUnidad, &QLineEdit::editingFinished, this, [this] { TakeTypedClaveUnidad(false); });
     connect(cboMaterialPeligroso, &QComboBox::currentIndexChanged, this, [this] { ShowHideMaterialPeligroso(); });
     connect(SSTab, &QTabWidget::tabBarClicked, this, [this](int tab) {
         if (tab == TabMaterialPeligroso) ShowHideMaterialPeligroso();

@@ -9,6 +9,7 @@
 // weight and the host's unit conversion, and fills the line from a host product.
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 #include "clsMercancia.h"
@@ -84,6 +85,9 @@ public:
     // holds): one the browser offers is taken, with its text; an emptied field holds no
     // key. Any other text is refused, with a message when `tell`; false then.
     bool TakeTypedClaveProdServ(bool tell);
+    // A unit key typed by hand, taken or refused in the same way: any key of the SAT's
+    // unit catalogue, in whatever letter case it was typed.
+    bool TakeTypedClaveUnidad(bool tell);
     // "&Aceptar": checks, copies the controls into the working copy and the working copy
     // into the line, and hides the dialog; false (dialog open) when a check failed.
     bool Accept();
@@ -157,6 +161,13 @@ private:
     // A key field: its code in the tag and a readable text.
     static void setKey(QLineEdit* box, const QString& code, const QString& text);
     static QString keyOf(const QLineEdit* box);
+    // What both typed keys go through: `offered` names the catalogue's key for a typed
+    // text (empty: none), `shown` the box's text for a key, `refusal` the message (with
+    // %1 for the typed text).
+    bool takeTypedKey(QLineEdit* box, bool tell, const std::function<QString(const QString&)>& offered,
+                      const std::function<QString(const QString&)>& shown, const QString& refusal);
+    // "key - name" of a unit key.
+    QString claveUnidadText(const QString& clave);
     // Checks of "&Aceptar": false, with the box and the focus on the field, at the first
     // number that is not one and when no currency is chosen.
     bool validNumbers();

@@ -134,10 +134,7 @@ void frmMercancia::fillControls() {
     txtProductKey->setText(m.ProductKey);
     txtDescripcion->setText(m.Descripcion);
     setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : ClaveProdServText(Data(), m.BienesTransp));
-    setKey(txtClaveUnidad, m.ClaveUnidad,
-           m.ClaveUnidad.isEmpty() ? QString()
-                                   : m.ClaveUnidad + " - " +
-                                         lookupText("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(m.ClaveUnidad)}));
+    setKey(txtClaveUnidad, m.ClaveUnidad, m.ClaveUnidad.isEmpty() ? QString() : claveUnidadText(m.ClaveUnidad));
     txtPesoEnKg->setText(numberText(m.PesoEnKg));
     // The weight of one unit, so that a new quantity scales the weight it was loaded with.
     if (m.PesoEnKg > 0 && m.Cantidad > 0) setUnitWeight(m.PesoEnKg, m.Cantidad);
@@ -249,7 +246,7 @@ bool frmMercancia::Accept() {
         hide();
         return true;
     }
-    if (!validNumbers() || !TakeTypedClaveProdServ(true)) return false;
+    if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
         const auto number = [](const QLineEdit* box) {
@@ -278,8 +275,11 @@ bool frmMercancia::Accept() {
         m.DimensionAnchura = number(txtAnchura);
         m.DimensionAltura = number(txtAltura);
         m.DimensionLongitud = number(txtLongitud);
-        m.Dimensiones = numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
-                        numberText(m.DimensionAnchura) + m.DimensionUnidad;
+        // Measures not given are no measures of zero: the complement then has no Dimensiones.
+        const bool measured = m.DimensionLongitud > 0 && m.DimensionAltura > 0 && m.DimensionAnchura > 0;
+        m.Dimensiones = measured ? numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
+                                       numberText(m.DimensionAnchura) + m.DimensionUnidad
+                                 : QString();
         clsDetalleMercancia& d = m.Detalle();
         d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
         d.PesoBruto = number(txtPesoBruto);

@@ -133,9 +133,7 @@ void frmMercancia::FindProduct() {
             }
             const QString unidad = text("ClaveUnidad");
             txtClaveUnidad->setProperty("Tag", unidad);
-            if (!unidad.isEmpty())
-                txtClaveUnidad->setText(unidad + " - " +
-                                        Engine()->Dlookup("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(unidad)}).text());
+            if (!unidad.isEmpty()) txtClaveUnidad->setText(claveUnidadText(unidad));
             const double weight = number("ProductWeight");
             txtPesoEnKg->setText(numberText(numberOf(txtCantidad->text()) * weight));
             setUnitWeight(weight, 1);
@@ -183,28 +181,50 @@ void frmMercancia::ChooseClaveProdServ() {
     ShowHideControls();
 }
 
-bool frmMercancia::TakeTypedClaveProdServ(bool tell) {
-    const QString text = txtBienesTransp->text().trimmed();
+bool frmMercancia::takeTypedKey(QLineEdit* box, bool tell, const std::function<QString(const QString&)>& offered,
+                                const std::function<QString(const QString&)>& shown, const QString& refusal) {
+    const QString text = box->text().trimmed();
     const QString typed = text.section('-', 0, 0).trimmed();
-    if (typed == keyOf(txtBienesTransp)) return true;
+    if (typed == keyOf(box)) return true;
     if (text.isEmpty()) {
-        txtBienesTransp->setProperty("Tag", QString());
+        box->setProperty("Tag", QString());
         return true;
     }
-    const QString clave = OfferedClaveProdServ(Data(), typed);
+    const QString clave = offered(typed);
     if (clave.isEmpty()) {
         if (tell) {
-            corvane::Boxes::MsgBox(QString::fromUtf8("La clave «%1» no es una clave de producto o servicio del SAT que "
-                                                     "pueda usarse en la Carta Porte. Escriba una clave de 8 dígitos del "
-                                                     "catálogo o búsquela con el botón junto al campo.")
-                                       .arg(typed),
-                                   corvane::vb::Information, QString::fromUtf8("Validación"));
-            txtBienesTransp->setFocus();
+            corvane::Boxes::MsgBox(refusal.arg(typed), corvane::vb::Information, QString::fromUtf8("Validación"));
+            box->setFocus();
         }
         return false;
     }
-    setKey(txtBienesTransp, clave, ClaveProdServText(Data(), clave));
+    setKey(box, clave, shown(clave));
     return true;
+}
+
+bool frmMercancia::TakeTypedClaveProdServ(bool tell) {
+    return takeTypedKey(
+        txtBienesTransp, tell, [this](const QString& typed) { return OfferedClaveProdServ(Data(), typed); },
+        [this](const QString& clave) { return ClaveProdServText(Data(), clave); },
+        QString::fromUtf8("La clave «%1» no es una clave de producto o servicio del SAT que pueda usarse en la Carta "
+                          "Porte. Escriba una clave de 8 dígitos del catálogo o búsquela con el botón junto al campo."));
+}
+
+bool frmMercancia::TakeTypedClaveUnidad(bool tell) {
+    return takeTypedKey(
+        txtClaveUnidad, tell,
+        [](const QString& typed) {
+            return Engine()
+                ->Dlookup("Clave", "engRefClaveUnidad", "UPPER(Clave)=? AND DeletedOn is Null", {Variant(typed.toUpper())})
+                .text();
+        },
+        [this](const QString& clave) { return claveUnidadText(clave); },
+        QString::fromUtf8("La clave «%1» no es una clave de unidad del SAT. Escriba una clave del catálogo (por ejemplo "
+                          "H87 para piezas o KGM para kilogramos) o búsquela con el botón junto al campo."));
+}
+
+QString frmMercancia::claveUnidadText(const QString& clave) {
+    return clave + " - " + Engine()->Dlookup("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(clave)}).text();
 }
 
 void frmMercancia::ChooseClaveUnidad() {

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -222,9 +223,24 @@ QLineEdit* ModePanel::addKey(const QString& name, int left, int top, int width, 
     return e;
 }
 
+namespace {
+
+// A combo that can bring its list up to date just before the list opens.
+class OpeningCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> Opening;
+    void showPopup() override {
+        if (Opening) Opening();
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
 QComboBox* ModePanel::addCombo(const QString& name, int left, int top, int width, const QString& tip, bool editable,
                                bool mandatory) {
-    auto* c = new QComboBox(this);
+    auto* c = new OpeningCombo(this);
     c->setObjectName(name);
     c->setProperty("DataField", name.mid(3));
     c->setToolTip(tip);
@@ -360,6 +376,16 @@ void ModePanel::openVehicle(QComboBox* combo, int16_t way, int16_t subWay) {
     }
     const QSignalBlocker quiet(combo);
     FillcboVehicle(combo, way, subWay, id);
+}
+
+void ModePanel::refillOnOpen(QComboBox* combo, int16_t way, int16_t subWay) {
+    auto* opening = dynamic_cast<OpeningCombo*>(combo);
+    if (!opening) return;
+    opening->Opening = [combo, way, subWay] {
+        const int32_t id = combo->currentIndex() >= 0 ? itemData(combo) : 0;
+        const QSignalBlocker quiet(combo);
+        FillcboVehicle(combo, way, subWay, id);
+    };
 }
 
 void ModePanel::searchBusinessEntity(QComboBox* combo) {

@@ -118,6 +118,10 @@ protected:
     // above 0 lists the live entities plus the found one and selects it, below 0
     // empties typed text that selects nothing.
     void searchBusinessEntity(QComboBox* combo);
+    // Lists the way's vehicles again each time the combo's list opens, the chosen one kept
+    // and nothing written back: a vehicle made meanwhile in the host's vehicle window is
+    // offered without reopening the waybill.
+    void refillOnOpen(QComboBox* combo, int16_t way, int16_t subWay);
     // Selects the entry with that item data, without raising the combo's reaction.
     static void selectItemData(QComboBox* combo, const corvane::Variant& value);
 

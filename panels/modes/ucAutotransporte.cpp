@@ -42,6 +42,7 @@ ucAutotransporte::ucAutotransporte(QWidget* parent) : ModePanel("ucAutotransport
 
     addLabel(QString::fromUtf8("Vehículo"), 150, 480);
     cboVehicle = addCombo("cboVehicle", 1770, 480, 7455, QString());
+    refillOnOpen(cboVehicle, 1, 1);
     cmdOpenVehicle = addButton("cmdOpenVehicle", 9210, 480, "Abrir");
 
     addLabel("Tipo permiso", 150, 840);
@@ -85,6 +86,7 @@ ucAutotransporte::ucAutotransporte(QWidget* parent) : ModePanel("ucAutotransport
         cboRemolque[i] = addCombo("cboRemolque" + n, 1770, top, 7455, QString());
         cboRemolque[i]->setProperty("DataField", "Remolque" + n + "VehicleID");
         cboRemolque[i]->installEventFilter(this);
+        refillOnOpen(cboRemolque[i], 1, 2);
         cmdEditRemolque[i] = addButton("cmdEditRemolque" + n, 9210, top, "Abrir");
         lblTipoRemolque[i] = addLabel("Tipo remolque " + n, 150, top + 360);
         lblTipoRemolque[i]->setObjectName("lblTipoRemolque" + n);

@@ -25,6 +25,7 @@ ucTransporteAereo::ucTransporteAereo(QWidget* parent) : ModePanel("ucTransporteA
 
     addLabel(u("Vehículo"), 150, 480);
     cboVehicle = addCombo("cboVehicle", 2010, 480, 8115, QString());
+    refillOnOpen(cboVehicle, 3, 1);
     cmdOpenVehicle = addButton("cmdOpenVehicle", 10110, 480, "Abrir");
 
     addLabel("Tipo permiso", 150, 840);

@@ -47,6 +47,7 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
 
     addLabel(u("Vehículo"), 150, 840);
     cboVehicle = addCombo("cboVehicle", 2130, 840, 4545, QString());
+    refillOnOpen(cboVehicle, 2, 1);
     cmdOpenVehicle = addButton("cmdOpenVehicle", 6660, 840, "Abrir");
 
     addLabel(u("Nombre embarcación"), 150, 1200, 1900);

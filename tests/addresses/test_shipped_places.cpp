@@ -138,3 +138,16 @@ TEST_F(ShippedPlaces, ATypedStateTakesTheListedOneItNames) {
         }
     }
 }
+
+// The lists read as a Spanish reader looks for a name: an accented first letter files
+// with its letter, not after "Z".
+TEST_F(ShippedPlaces, ThePlacesAreListedInSpanishReadingOrder) {
+    const QStringList states = Entries(uc->cboEstado);
+    EXPECT_EQ(states.mid(5, 5), QStringList({"Chihuahua", QString::fromUtf8("Ciudad de México"), "Coahuila", "Colima",
+                                             "Durango"}));
+    EXPECT_EQ(states.mid(14, 3), QStringList({"Jalisco", QString::fromUtf8("Michoacán"), "Morelos"}));
+    Choose(uc->cboEstado, QString::fromUtf8("Michoacán"));
+    EXPECT_EQ(Entries(uc->cboMunicipio).mid(0, 5),
+              QStringList({"Acuitzio", "Aguililla", QString::fromUtf8("Álvaro Obregón"), "Angamacutiro", "Angangueo"}));
+    EXPECT_NE(Entries(uc->cboMunicipio).last(), QString::fromUtf8("Álvaro Obregón"));
+}

@@ -19,7 +19,7 @@
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "SatPatterns.h"
-#include "StampedFileViewer.h"
+#include "TextFileViewer.h"
 #include "TestDatabase.h"
 #include "frmContacto.h"
 #include "frmDatosEmpresa.h"
@@ -262,12 +262,32 @@ TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) 
     f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
             "Version=\"3.3\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
     f.close();
-    ShowStampedFile(path);
-    QPlainTextEdit* text = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmCfdiTimbrado" && w->isVisible()) text = w->findChild<QPlainTextEdit*>("txtXml");
+    QString folder;
+    QWidget* viewer = ShowTextFile(path, nullptr, "CFDI timbrado", [&](const QString& f) { folder = f; });
+    EXPECT_EQ(viewer->windowTitle(), "CFDI timbrado - CFDI_1.xml");
+    auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
     ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isReadOnly());
+    viewer->findChild<QPushButton*>("cmdCarpeta")->click();
+    EXPECT_EQ(folder, dir.path());
     const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
     EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
+}
+
+// The contact window lists the states and a state's municipalities in reading order, not
+// in the order of their SAT codes.
+TEST_F(CompanyWindows, TheContactsPlacesAreInSpanishReadingOrder) {
+    frmContacto w(db.engine(), 0);
+    QStringList states;
+    for (int i = 0; i < 11; ++i) states << w.cboEstado->itemText(i);
+    EXPECT_EQ(states, QStringList({"", "Aguascalientes", "Baja California", "Baja California Sur", "Campeche", "Chiapas",
+                                   "Chihuahua", QString::fromUtf8("Ciudad de México"), "Coahuila", "Colima", "Durango"}));
+    w.cboEstado->setCurrentIndex(w.cboEstado->findText(QString::fromUtf8("Michoacán")));
+    QStringList municipios;
+    for (int i = 0; i < 5; ++i) municipios << w.cboMunicipio->itemText(i);
+    EXPECT_EQ(municipios, QStringList({"", "Acuitzio", "Aguililla", QString::fromUtf8("Álvaro Obregón"), "Angamacutiro"}));
+    EXPECT_EQ(w.cboMunicipio->currentData().toString(), "");
+    w.cboMunicipio->setCurrentIndex(3);
+    EXPECT_EQ(w.cboMunicipio->currentData().toString(), "003");  // the SAT's code of Álvaro Obregón, Michoacán
 }

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "CommandBars.h"
 #include "HostDatabase.h"
 #include "HostEngine.h"
 #include "HostRecordForm.h"
@@ -170,4 +172,29 @@ TEST(Host, TheVehicleModelYearTakesOnlyAFourDigitYear) {
         EXPECT_EQ(year->text(), kept) << typed;
     }
     delete form;
+}
+
+// The location catalogue opened from a waybill's location dialog, on a database where the
+// host never loaded the catalogue module: its window still has its ribbon, Guardar first.
+TEST(Host, AModuleWindowOpenedBeforeTheHostLoadedTheModuleHasItsRibbon) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    test::TestDatabase db;
+    auto catalogue = ObjectRegistry::CreateAs<ModuleMain>("Estrava.clsMain");
+    ASSERT_TRUE(catalogue);
+    catalogue->ModuleID = 2;
+    catalogue->SetCorvaneLib(&db.engine());
+    catalogue->OpenForm(0, Variant(), false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(db.engine().OpenWindows().size(), 1);
+    QPointer<QWidget> window = db.engine().OpenWindows().first().window;
+    ASSERT_TRUE(window);
+    auto* bars = window->findChild<CommandBars*>();
+    ASSERT_TRUE(bars);
+    QStringList captions;
+    for (const RibbonControl& c : bars->Controls()) captions << c.Caption;
+    EXPECT_TRUE(captions.contains("&Guardar")) << captions.join(", ").toStdString();
+    EXPECT_TRUE(captions.contains("&Guardar && Cerrar")) << captions.join(", ").toStdString();
+    window->close();
+    delete window.data();
 }

@@ -599,3 +599,68 @@ TEST_F(GoodsDialog, ATypedKeyOutsideTheCatalogueIsRefusedWithAMessage) {
         delete d;
     }
 }
+
+TEST_F(GoodsDialog, AUnitKeyTypedByHandIsTakenInAnyLetterCaseOrRefused) {
+    struct Case {
+        const char* typed;
+        const char* shown;   // after leaving the field
+        const char* stored;  // the line's key after Aceptar (the stored line has H87)
+        bool refused;
+    };
+    const Case cases[] = {
+        {"KGM", "KGM - Kilogramo", "KGM", false},
+        {" kgm ", "KGM - Kilogramo", "KGM", false},
+        {"", "", "", false},  // emptied: no key
+        {"XYZ", "XYZ", "H87", true},
+        {"Pieza", "Pieza", "H87", true},  // a name is no key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtClaveUnidad->setText(c.typed);
+        emit d->txtClaveUnidad->editingFinished();  // leaving the field
+        EXPECT_EQ(d->txtClaveUnidad->text(), c.shown);
+        EXPECT_EQ(d->Accept(), !c.refused);
+        EXPECT_EQ(line->ClaveUnidad, c.stored);
+        if (c.refused) {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("La clave «%1» no es una clave de unidad del SAT. Escriba una clave del catálogo "
+                                        "(por ejemplo H87 para piezas o KGM para kilogramos) o búsquela con el botón junto "
+                                        "al campo.")
+                          .arg(QString(c.typed).trimmed()));
+            EXPECT_FALSE(d->isHidden());
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        }
+        delete d;
+    }
+}
+
+// Measures left out are no measures of zero: the line says no dimensions rather than
+// "0/0/0cm".
+TEST_F(GoodsDialog, DimensionsAreWrittenOnlyWhenAllThreeAreGiven) {
+    struct Case {
+        const char *largo, *alto, *ancho;
+        const char* dimensiones;
+    };
+    const Case cases[] = {
+        {"0", "0", "0", ""},
+        {"", "", "", ""},
+        {"30", "20", "0", ""},
+        {"30", "20.5", "10", "30/20.5/10cm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.largo) + "/" + c.alto + "/" + c.ancho);
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtLongitud->setText(c.largo);
+        d->txtAltura->setText(c.alto);
+        d->txtAnchura->setText(c.ancho);
+        ASSERT_TRUE(d->Accept());
+        EXPECT_EQ(line->Dimensiones, c.dimensiones);
+        delete d;
+    }
+}

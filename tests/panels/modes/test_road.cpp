@@ -260,3 +260,52 @@ TEST_F(ModesTest, TheModelYearTakesOnlyAFourDigitYear) {
         EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->AnioModeloVM, c.kept);
     }
 }
+
+// A vehicle made in the host's vehicle window while the waybill is open is offered as
+// soon as the list is opened; what was chosen stays chosen and nothing is written back.
+TEST_F(ModesTest, AVehicleMadeWhileTheWaybillIsOpenIsListedWhenTheListOpens) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    struct Case {
+        const char* combo;
+        std::function<QComboBox*()> get;
+        int way, subWay;
+    };
+    const Case cases[] = {
+        {"road vehicle", [&] { return road(w)->cboVehicle; }, 1, 1},
+        {"trailer 2", [&] { return road(w)->cboRemolque[2]; }, 1, 2},
+        {"vessel", [&] { return static_cast<QComboBox*>(sea(w)->findChild<QComboBox*>("cboVehicle")); }, 2, 1},
+        {"aircraft", [&] { return static_cast<QComboBox*>(air(w)->findChild<QComboBox*>("cboVehicle")); }, 3, 1},
+    };
+    int32_t made = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo);
+        QComboBox* combo = c.get();
+        ASSERT_TRUE(combo);
+        const int chosen = combo->currentData().toInt();
+        const QString before = w->ucGeneral->CartaPorte->GetXML(false);
+        sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID) VALUES (?, ?, ?, ?)",
+            {Variant(++made), Variant(QString("Nuevo %1").arg(made)), Variant(int32_t(c.way)), Variant(int32_t(c.subWay))});
+        EXPECT_EQ(combo->findData(made), -1);
+        combo->showPopup();
+        EXPECT_GE(combo->findData(made), 0);
+        EXPECT_EQ(combo->currentData().toInt(), chosen);
+        combo->hidePopup();
+        EXPECT_EQ(w->ucGeneral->CartaPorte->GetXML(false), before);
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+// Every edit recounts the complement's diagnostics: the ribbon shows the new count at once.
+TEST_F(ModesTest, TheRibbonShowsTheCountAfterAnEdit) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    const int32_t before = w->NumErrores;
+    r->txtPlacaVM->setText("");  // a plate is required
+    ASSERT_EQ(w->NumErrores, before + 1);
+    QStringList counts;
+    for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+        if (c.Caption.endsWith(" Errores")) counts << c.Caption;
+    EXPECT_EQ(counts, QStringList({QString::number(before + 1) + " Errores"}));
+}
