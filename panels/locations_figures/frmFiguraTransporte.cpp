@@ -195,37 +195,14 @@ void frmFiguraTransporte::buildControls() {
 void frmFiguraTransporte::buildGrid() {
     jgdItems = new corvane::UnboundGrid(this);
     jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"ParteTransporte", "ParteTransporte", false, GridEdit::None, 100},
-        {"ParteTransporteID", "Parte Transporte", true, GridEdit::DropDown, 560},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = c.caption;
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        jgdItems->AddColumn(col);
-    }
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"ParteTransporte", "ParteTransporte", false, GridEdit::None, 100},
+                                  {"ParteTransporteID", "Parte Transporte", true, GridEdit::DropDown, 560},
+                              });
     place(jgdItems, 120, 2115, kWidth - 240, 1725);
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readPart(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addPart(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updatePart(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deletePart(row); };
+    parts_.Attach(jgdItems);
+    parts_.Dropped = [this](const QString& key, int32_t id) { dropped_.emplace_back(key, id); };
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { partPicked(column, value); });
 }
@@ -373,34 +350,6 @@ void frmFiguraTransporte::dropParts() {
     for (const auto& p : *partes_)
         if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
     partes_ = std::make_shared<clsPartesTransporte>();
-}
-
-void frmFiguraTransporte::readPart(int row, corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !partes_ || row > partes_->Count()) return;
-    auto p = partes_->Item(row);
-    if (!p) return;
-    corvane::ReadCells(*jgdItems, *p, cells);
-}
-
-void frmFiguraTransporte::addPart(const corvane::GridRow& cells) {
-    if (!partes_) ThrowObjectNotSet();
-    auto p = partes_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void frmFiguraTransporte::updatePart(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !partes_) return;
-    auto p = partes_->Item(row);
-    if (!p) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void frmFiguraTransporte::deletePart(int row) {
-    if (!partes_) ThrowObjectNotSet();
-    auto p = partes_->Item(row);
-    if (!p) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
-    partes_->Remove(row);
 }
 
 void frmFiguraTransporte::partPicked(int column, const Variant& value) {

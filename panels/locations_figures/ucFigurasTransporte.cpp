@@ -100,39 +100,15 @@ ucFigurasTransporte::ucFigurasTransporte(QWidget* parent) : Panel("ucFigurasTran
 
     jgdItems = new corvane::UnboundGrid(this);
     jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
-        {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
-        {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = QString::fromUtf8(c.caption);
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        jgdItems->AddColumn(col);
-    }
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
+                                  {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
+                                  {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
+                              });
     jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
 
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readRow(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addRow(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updateRow(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deleteRow(row); };
+    grid_.Attach(jgdItems);
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { listSelected(column, value); });
     connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
@@ -204,37 +180,6 @@ void ucFigurasTransporte::LoadTipoFiguraes() {
 }
 
 // ---------------------------------------------------------------- grid
-
-void ucFigurasTransporte::readRow(int row, corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !figuras_ || row > figuras_->Count()) return;
-    auto f = figuras_->Item(row);
-    if (!f) return;
-    corvane::ReadCells(*jgdItems, *f, cells);
-}
-
-void ucFigurasTransporte::addRow(const corvane::GridRow& cells) {
-    if (!figuras_) ThrowObjectNotSet();
-    auto f = figuras_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void ucFigurasTransporte::updateRow(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !figuras_) return;
-    auto f = figuras_->Item(row);
-    if (!f) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void ucFigurasTransporte::deleteRow(int row) {
-    if (!figuras_ || !deleted_) ThrowObjectNotSet();
-    auto f = figuras_->Item(row);
-    if (!f) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (f->ID > 0) {
-        auto placeholder = deleted_->Add(f->Key.isEmpty() ? "ID" + QString::number(f->ID) : f->Key);
-        placeholder->ID = f->ID;
-    }
-    figuras_->Remove(row);
-}
 
 void ucFigurasTransporte::listSelected(int column, const Variant& value) {
     if (jgdItems->Column(column).Key != QLatin1String("TipoFiguraID")) return;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Panel.h"
+#include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsFigurasTransporte.h"
 
@@ -43,14 +44,11 @@ protected:
 private:
     ucGeneral* general() const;
     void LoadTipoFiguraes();
-    void readRow(int row, corvane::GridRow& cells);
-    void addRow(const corvane::GridRow& cells);
-    void updateRow(int row, const corvane::GridRow& cells);
-    void deleteRow(int row);
     void listSelected(int column, const corvane::Variant& value);
 
     std::shared_ptr<clsFigurasTransporte> figuras_;
     std::shared_ptr<clsFigurasTransporte> deleted_;
+    KeyedGridBinding<clsFigurasTransporte> grid_{figuras_, &deleted_};
 };
 
 // The figure's RFC, name, foreign tax number and fiscal residence from the host

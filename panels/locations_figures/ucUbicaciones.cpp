@@ -97,45 +97,23 @@ ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent
 
     jgdItems = new corvane::UnboundGrid(this);
     jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"FechaHoraSalidaLlegada", "Fecha/Hora", true, GridEdit::Date, 133},
-        {"TipoUbicacionID", "Tipo Ubicación", true, GridEdit::DropDown, 100},
-        {"TipoUbicacion", "Tipo Ubicacion", false, GridEdit::None, 100},
-        {"UbicacionID", "Ubicación", true, GridEdit::DropDown, 410},
-        {"DistanciaRecorrida", "Distancia Recorrida", true, GridEdit::Text, 113},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = QString::fromUtf8(c.caption);
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        if (col.Edit == GridEdit::Date) col.Format = "dd/mm/yyyy hh:nn";
-        jgdItems->AddColumn(col);
-    }
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"FechaHoraSalidaLlegada", "Fecha/Hora", true, GridEdit::Date, 133},
+                                  {"TipoUbicacionID", "Tipo Ubicación", true, GridEdit::DropDown, 100},
+                                  {"TipoUbicacion", "Tipo Ubicacion", false, GridEdit::None, 100},
+                                  {"UbicacionID", "Ubicación", true, GridEdit::DropDown, 410},
+                                  {"DistanciaRecorrida", "Distancia Recorrida", true, GridEdit::Text, 113},
+                              });
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("0"), "Origen");
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("1"), "Destino");
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
     jgdItems->SetDeleteConfirmation(QString::fromUtf8("¿Está seguro de querer suprimir este registro?"), "Suprimir registro");
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
     jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
 
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readRow(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addRow(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updateRow(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deleteRow(row); };
+    grid_.Attach(jgdItems);
+    grid_.Written = [this](clsUbicacion& u) {
+        if (refreshFlag_) refreshFromCatalogue(u);
+    };
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { listSelected(column, value); });
     connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
@@ -223,40 +201,6 @@ void ucUbicaciones::LoadUbicaciones() {
 }
 
 // ---------------------------------------------------------------- grid
-
-void ucUbicaciones::readRow(int row, corvane::GridRow& cells) {
-    // The read shows the location as it is; it never changes it.
-    if (jgdItems->ItemCount() < 1 || !ubicaciones_ || row > ubicaciones_->Count()) return;
-    auto u = ubicaciones_->Item(row);
-    if (!u) return;
-    corvane::ReadCells(*jgdItems, *u, cells);
-}
-
-void ucUbicaciones::addRow(const corvane::GridRow& cells) {
-    if (!ubicaciones_) ThrowObjectNotSet();
-    auto u = ubicaciones_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) u->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-    if (refreshFlag_) refreshFromCatalogue(*u);
-}
-
-void ucUbicaciones::updateRow(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !ubicaciones_) return;
-    auto u = ubicaciones_->Item(row);
-    if (!u) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) u->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-    if (refreshFlag_) refreshFromCatalogue(*u);
-}
-
-void ucUbicaciones::deleteRow(int row) {
-    if (!ubicaciones_ || !deleted_) ThrowObjectNotSet();
-    auto u = ubicaciones_->Item(row);
-    if (!u) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (u->ID > 0) {
-        auto placeholder = deleted_->Add(u->Key.isEmpty() ? "ID" + QString::number(u->ID) : u->Key);
-        placeholder->ID = u->ID;
-    }
-    ubicaciones_->Remove(row);
-}
 
 void ucUbicaciones::listSelected(int column, const Variant& value) {
     const QString key = jgdItems->Column(column).Key;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Panel.h"
+#include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsUbicacion.h"
 
@@ -44,10 +45,6 @@ protected:
 
 private:
     ucGeneral* general() const;
-    void readRow(int row, corvane::GridRow& cells);
-    void addRow(const corvane::GridRow& cells);
-    void updateRow(int row, const corvane::GridRow& cells);
-    void deleteRow(int row);
     void listSelected(int column, const corvane::Variant& value);
     // Takes a picked catalogue location's data into the location (a user's edit, never
     // a read of the row).
@@ -56,6 +53,7 @@ private:
 
     std::shared_ptr<clsUbicaciones> ubicaciones_;
     std::shared_ptr<clsUbicaciones> deleted_;
+    KeyedGridBinding<clsUbicaciones> grid_{ubicaciones_, &deleted_};
     // Set by a pick in the catalogue column; the add or update that carries the pick
     // into the model takes the catalogue's data and clears it.
     bool refreshFlag_ = false;
