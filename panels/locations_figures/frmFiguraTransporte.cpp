@@ -22,7 +22,6 @@
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
 

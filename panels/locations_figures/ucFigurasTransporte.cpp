@@ -16,15 +16,11 @@
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
 
 namespace {
 
-constexpr long kTitleColor = 15849921;
-constexpr long kDeadColor = 13617917;
-constexpr long kTitleTextColor = 0x793F0F;
 
 int32_t number(const Variant& v) {
     const Variant n = Engine()->getValue(v);
@@ -33,14 +29,6 @@ int32_t number(const Variant& v) {
     return n.toLong();
 }
 
-template <class F>
-void step(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception&) {
-        // On error, go on: the steps only lay the panel out; a control that fails keeps its size.
-    }
-}
 
 }  // namespace
 
@@ -65,62 +53,20 @@ void CompleteFigura(clsFiguraTransporte& f) {
     f.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
 }
 
-ucFigurasTransporte::ucFigurasTransporte(QWidget* parent) : Panel("ucFigurasTransporte", 7, parent) {
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-
-    picTitle0 = new QFrame(this);
-    picTitle0->setObjectName("picTitle0");
-    picTitle0->setAutoFillBackground(true);
-    SetBackColor(picTitle0, kTitleColor);
-    picTitle0->setGeometry(0, 0, Px(12790), Px(375));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(12);
-    titleFont.setBold(true);
-    auto* icon = new QLabel(picTitle0);
-    icon->setObjectName("imgTitle0");
-    icon->setPixmap(QIcon(":/ribbon/FigurasTransporte.png").pixmap(Px(255)));
-    icon->setGeometry(Px(120), Px(60), Px(255), Px(255));
-    auto* caption = new QLabel("Figuras de transporte", picTitle0);
-    caption->setObjectName("lblTitle");
-    caption->setFont(titleFont);
-    caption->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    caption->setGeometry(Px(480), Px(30), Px(6000), Px(330));
-    lblDocStatus = new QLabel("SUPRIMIDO", picTitle0);
-    lblDocStatus->setObjectName("lblDocStatus");
-    lblDocStatus->setFont(titleFont);
-    lblDocStatus->setStyleSheet("color: red;");
-    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblDocStatus->setGeometry(Px(8000), Px(30), Px(4500), Px(330));
-    lblDocStatus->hide();
-
-    jgdItems = new corvane::UnboundGrid(this);
-    jgdItems->setObjectName("jgdItems");
+ucFigurasTransporte::ucFigurasTransporte(QWidget* parent)
+    : GridPanel("ucFigurasTransporte", 7, ":/ribbon/FigurasTransporte.png", "Figuras de transporte", parent) {
     SetUpKeyedGrid(*jgdItems, {
                                   {"ID", "ID", false, GridEdit::None, 100},
                                   {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
                                   {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
                                   {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
                               });
-    jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
-
     grid_.Attach(jgdItems);
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { listSelected(column, value); });
     connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
         corvane::GuardedRun("jgdItems_DblClick", [&] { EditFigura(); });
     });
-    resize(Px(12690), Px(7305));
-}
-
-ucGeneral* ucFigurasTransporte::general() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) ThrowObjectNotSet();
-    return w->ucGeneral;
 }
 
 // ---------------------------------------------------------------- protocol
@@ -133,23 +79,7 @@ void ucFigurasTransporte::LoadData() {
     deleted_ = g->CartaPorte->FigurasTransporteDeleted();
     if ((!Frm->AllowEdit && Frm->ID > 0) || Frm->DocBloqueado()) LockPanelFields(UserControls());
     LoadTipoFiguraes();
-    jgdItems->SetItemCount(figuras_->Count());
-    jgdItems->Refresh();
-    SetBackColor(picTitle0, Frm->DocCancelado || Frm->DocSuprimido ? kDeadColor : kTitleColor);
-    SetDocStatusLabel(lblDocStatus, Frm);
-    takeSnapshot();
-    dataLoaded_ = true;
-}
-
-bool ucFigurasTransporte::SaveData() {
-    jgdItems->Refresh();
-    takeSnapshot();
-    return true;
-}
-
-bool ucFigurasTransporte::ValidData() {
-    jgdItems->Refresh();
-    return true;
+    showLoaded(figuras_->Count());
 }
 
 QString ucFigurasTransporte::cadena() {
@@ -228,16 +158,5 @@ void ucFigurasTransporte::EditFigura() {
     }
 }
 
-void ucFigurasTransporte::resizeEvent(QResizeEvent* e) {
-    Panel::resizeEvent(e);
-    const int w = Twips(width()), h = Twips(height());
-    step([&] {
-        picTitle0->resize(Px(w + 100), picTitle0->height());
-        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
-    });
-    step([&] {
-        jgdItems->resize(std::max(Px(1000), Px(w - 120 - 120)), std::max(Px(600), Px(h - 510 - 150)));
-    });
-}
 
 }  // namespace transport

@@ -7,7 +7,7 @@
 // FigurasTransporteDeleted for the document's save.
 #include <memory>
 
-#include "Panel.h"
+#include "GridPanel.h"
 #include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsFigurasTransporte.h"
@@ -19,14 +19,12 @@ namespace transport {
 
 class ucGeneral;
 
-class ucFigurasTransporte : public Panel {
+class ucFigurasTransporte : public GridPanel {
     Q_OBJECT
 public:
     explicit ucFigurasTransporte(QWidget* parent = nullptr);
 
     void LoadData() override;
-    bool SaveData() override;
-    bool ValidData() override;
     // Every field of every figure (those the dialog edits, its parts and address
     // included), then the bound controls.
     QString cadena() override;
@@ -34,15 +32,7 @@ public:
     // Opens the figure dialog on the grid's current row (the double-click).
     void EditFigura();
 
-    corvane::UnboundGrid* jgdItems = nullptr;
-    QFrame* picTitle0 = nullptr;
-    QLabel* lblDocStatus = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    ucGeneral* general() const;
     void LoadTipoFiguraes();
     void listSelected(int column, const corvane::Variant& value);
 

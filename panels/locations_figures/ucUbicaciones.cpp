@@ -17,15 +17,11 @@
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
 
 namespace {
 
-constexpr long kTitleColor = 15849921;  // &H00F1D9C1
-constexpr long kDeadColor = 13617917;   // &H00CFCAFD
-constexpr long kTitleTextColor = 0x793F0F;
 
 int32_t number(const Variant& v) {
     const Variant n = Engine()->getValue(v);
@@ -42,8 +38,8 @@ void step(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
-        // On error, go on: the steps lay the panel out, or read the new line's date, which
-        // the grid's date editor can only leave empty (the location then takes the current
+        // On error, go on: the step reads the new line's date, which the grid's date
+        // editor can only leave empty (the location then takes the current
         // date and time, as a new one does).
     }
 }
@@ -62,41 +58,8 @@ void CompleteParty(clsUbicacion& u) {
     u.ResidenciaFiscal = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
 }
 
-ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent) {
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-
-    picTitle0 = new QFrame(this);
-    picTitle0->setObjectName("picTitle0");
-    picTitle0->setAutoFillBackground(true);
-    SetBackColor(picTitle0, kTitleColor);
-    picTitle0->setGeometry(0, 0, Px(12790), Px(375));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(12);
-    titleFont.setBold(true);
-    auto* icon = new QLabel(picTitle0);
-    icon->setObjectName("imgTitle0");
-    icon->setPixmap(QIcon(":/ribbon/Zone.png").pixmap(Px(255)));
-    icon->setGeometry(Px(120), Px(60), Px(255), Px(255));
-    auto* caption = new QLabel("Ubicaciones", picTitle0);
-    caption->setObjectName("lblTitle");
-    caption->setFont(titleFont);
-    caption->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    caption->setGeometry(Px(480), Px(30), Px(6000), Px(330));
-    lblDocStatus = new QLabel("SUPRIMIDO", picTitle0);
-    lblDocStatus->setObjectName("lblDocStatus");
-    lblDocStatus->setFont(titleFont);
-    lblDocStatus->setStyleSheet("color: red;");
-    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblDocStatus->setGeometry(Px(8000), Px(30), Px(4500), Px(330));
-    lblDocStatus->hide();
-
-    jgdItems = new corvane::UnboundGrid(this);
-    jgdItems->setObjectName("jgdItems");
+ucUbicaciones::ucUbicaciones(QWidget* parent)
+    : GridPanel("ucUbicaciones", 2, ":/ribbon/Zone.png", "Ubicaciones", parent) {
     SetUpKeyedGrid(*jgdItems, {
                                   {"ID", "ID", false, GridEdit::None, 100},
                                   {"FechaHoraSalidaLlegada", "Fecha/Hora", true, GridEdit::Date, 133},
@@ -108,8 +71,6 @@ ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("0"), "Origen");
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("1"), "Destino");
     jgdItems->SetDeleteConfirmation(QString::fromUtf8("¿Está seguro de querer suprimir este registro?"), "Suprimir registro");
-    jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
-
     grid_.Attach(jgdItems);
     grid_.Written = [this](clsUbicacion& u) {
         if (refreshFlag_) refreshFromCatalogue(u);
@@ -121,13 +82,6 @@ ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent
     });
     connect(jgdItems, &corvane::UnboundGrid::SelectionChange, this, [this] { refreshNumErrores(); });
     connect(jgdItems, &corvane::UnboundGrid::RowColChange, this, [this] { refreshNumErrores(); });
-    resize(Px(12690), Px(7305));
-}
-
-ucGeneral* ucUbicaciones::general() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) ThrowObjectNotSet();
-    return w->ucGeneral;
 }
 
 // ---------------------------------------------------------------- protocol
@@ -141,24 +95,9 @@ void ucUbicaciones::LoadData() {
     refreshFlag_ = false;
     LoadUbicaciones();
     if ((!Frm->AllowEdit && Frm->ID > 0) || Frm->DocBloqueado()) LockPanelFields(UserControls());
-    jgdItems->SetItemCount(ubicaciones_->Count());
-    jgdItems->Refresh();
-    SetBackColor(picTitle0, Frm->DocCancelado || Frm->DocSuprimido ? kDeadColor : kTitleColor);
-    SetDocStatusLabel(lblDocStatus, Frm);
-    takeSnapshot();
-    dataLoaded_ = true;
+    showLoaded(ubicaciones_->Count());
 }
 
-bool ucUbicaciones::SaveData() {
-    jgdItems->Refresh();
-    takeSnapshot();
-    return true;
-}
-
-bool ucUbicaciones::ValidData() {
-    jgdItems->Refresh();
-    return true;
-}
 
 bool ucUbicaciones::DataHasChanged() {
     if (!dataLoaded_) return false;
@@ -303,16 +242,5 @@ void ucUbicaciones::EditUbicacion() {
 
 // ---------------------------------------------------------------- layout
 
-void ucUbicaciones::resizeEvent(QResizeEvent* e) {
-    Panel::resizeEvent(e);
-    const int w = Twips(width()), h = Twips(height());
-    step([&] {
-        picTitle0->resize(Px(w + 100), picTitle0->height());
-        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
-    });
-    step([&] {
-        jgdItems->resize(std::max(Px(1000), Px(w - 120 - 120)), std::max(Px(600), Px(h - 510 - 150)));
-    });
-}
 
 }  // namespace transport

@@ -6,7 +6,7 @@
 // UbicacionesDeleted for the document's save.
 #include <memory>
 
-#include "Panel.h"
+#include "GridPanel.h"
 #include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsUbicacion.h"
@@ -18,14 +18,12 @@ namespace transport {
 
 class ucGeneral;
 
-class ucUbicaciones : public Panel {
+class ucUbicaciones : public GridPanel {
     Q_OBJECT
 public:
     explicit ucUbicaciones(QWidget* parent = nullptr);
 
     void LoadData() override;
-    bool SaveData() override;
-    bool ValidData() override;
     bool DataHasChanged() override;
     // Every field of every location (the dialog's too, its address included), then the
     // bound controls: a change the user can make anywhere in the panel shows.
@@ -36,15 +34,7 @@ public:
     // Opens the location dialog on the grid's current row (the double-click).
     void EditUbicacion();
 
-    corvane::UnboundGrid* jgdItems = nullptr;
-    QFrame* picTitle0 = nullptr;
-    QLabel* lblDocStatus = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    ucGeneral* general() const;
     void listSelected(int column, const corvane::Variant& value);
     // Takes a picked catalogue location's data into the location (a user's edit, never
     // a read of the row).
