@@ -1,5 +1,7 @@
 #include "KeyedGrid.h"
 
+#include "BoxService.h"
+#include "ModuleEngine.h"
 #include "Twips.h"
 
 namespace transport {
@@ -21,6 +23,21 @@ void SetUpKeyedGrid(corvane::UnboundGrid& grid, std::initializer_list<KeyedGridC
     grid.SetColors(0xF5F5F5, 0x793F0F);
     grid.SetRowHeight(17);
     grid.SetHeaderHeight(Px(285));
+}
+
+void FillValueList(corvane::UnboundGrid& grid, const QString& column, const char* procedure, const QString& sql,
+                   const char* valueColumn, const char* textColumn) {
+    grid.ClearValueList(column);
+    corvane::GuardedRun(procedure, [&] {
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+        while (!rs->Eof()) {
+            grid.AddValueListItem(column, rs->Value(valueColumn), rs->Value(textColumn).text());
+            rs->MoveNext();
+        }
+        dl.Dispose(rs);
+    });
+    grid.ApplyColumns();
 }
 
 }  // namespace transport

@@ -24,6 +24,11 @@ struct KeyedGridColumn {
 // and the heights.
 void SetUpKeyedGrid(corvane::UnboundGrid& grid, std::initializer_list<KeyedGridColumn> columns);
 
+// Refills the list of a drop-down column from a query's value and text columns; a failed
+// read shows the procedure's box and keeps what was listed, and the grid takes the list.
+void FillValueList(corvane::UnboundGrid& grid, const QString& column, const char* procedure, const QString& sql,
+                   const char* valueColumn, const char* textColumn);
+
 // Reads and writes a keyed collection through its grid. A row read shows the item as it
 // is; a row added becomes a new item ("IDNew") from the cells after the ID column; an
 // edited row goes back cell by cell; a deleted stored item goes as a placeholder (its key

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "BoxService.h"
+#include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
@@ -19,15 +20,10 @@ namespace transport {
 using corvane::GridEdit;
 using corvane::Variant;
 
+using editor::number;
+
 namespace {
 
-
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
 
 
 }  // namespace
@@ -96,17 +92,8 @@ QString ucFigurasTransporte::cadena() {
 }
 
 void ucFigurasTransporte::LoadTipoFiguraes() {
-    jgdItems->ClearValueList("TipoFiguraID");
-    corvane::GuardedRun("LoadTipoFiguraes", [&] {
-        corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo");
-        while (!rs->Eof()) {
-            jgdItems->AddValueListItem("TipoFiguraID", rs->Value("ID"), rs->Value("Value").text());
-            rs->MoveNext();
-        }
-        dl.Dispose(rs);
-    });
-    jgdItems->ApplyColumns();
+    FillValueList(*jgdItems, "TipoFiguraID", "LoadTipoFiguraes",
+                  "SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo", "ID", "Value");
 }
 
 // ---------------------------------------------------------------- grid

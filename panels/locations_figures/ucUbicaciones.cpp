@@ -6,6 +6,7 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
+#include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
@@ -20,15 +21,10 @@ namespace transport {
 using corvane::GridEdit;
 using corvane::Variant;
 
+using editor::number;
+
 namespace {
 
-
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
 
 // A field of the catalogue row as text; a column the catalogue lacks reads as empty.
 QString field(corvane::Recordset& rs, const QString& name) { return rs.HasField(name) ? rs.Value(name).text() : QString(); }
@@ -126,17 +122,8 @@ void ucUbicaciones::refreshNumErrores() {
 // ---------------------------------------------------------------- catalogue list
 
 void ucUbicaciones::LoadUbicaciones() {
-    jgdItems->ClearValueList("UbicacionID");
-    corvane::GuardedRun("LoadUbicaciones", [&] {
-        corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre");
-        while (!rs->Eof()) {
-            jgdItems->AddValueListItem("UbicacionID", rs->Value("UbicacionID"), rs->Value("UbicacionNombre").text());
-            rs->MoveNext();
-        }
-        dl.Dispose(rs);
-    });
-    jgdItems->ApplyColumns();
+    FillValueList(*jgdItems, "UbicacionID", "LoadUbicaciones",
+                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre", "UbicacionID", "UbicacionNombre");
 }
 
 // ---------------------------------------------------------------- grid
