@@ -107,27 +107,28 @@ public:
             SetValue("CountryID", Variant(int32_t(412)));
         RequiredColumn = "OfficialName";
         RequiredMessage = "Escriba el nombre de la empresa.";
-        // An RFC is optional here (a foreign company may have none), but one that is typed
-        // must have the SAT's shape.
-        Validate = [this] {
-            const QString problem = rfc->text().trimmed().isEmpty() ? QString() : SatPatterns::RfcProblem(rfc->text());
-            if (problem.isEmpty()) return true;
-            Boxes::MsgBox(problem, vb::Exclamation, kTitle);
-            rfc->setFocus();
-            return false;
-        };
-        AfterSave = [this, engine](int32_t saved) {
-            DataLayer& dl = *engine->dataLayer();
-            const QString text = SatPatterns::NormalizeRfc(rfc->text());
-            const Variant number = text.isEmpty() ? Variant::Null() : Variant(text);
-            if (dl.ExecuteNonQuery("UPDATE orgBusinessEntityMainInfo SET OfficialNumber=? WHERE BusinessEntityID=?",
-                                   {number, Variant(saved)}) == 0)
-                dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
-                                   {Variant(saved), number});
-        };
         resize(480, sizeHint().height());
     }
     QLineEdit* rfc = nullptr;
+
+private:
+    // An RFC is optional here (a foreign company may have none), but one that is typed
+    // must have the SAT's shape.
+    bool check() override {
+        const QString problem = rfc->text().trimmed().isEmpty() ? QString() : SatPatterns::RfcProblem(rfc->text());
+        if (problem.isEmpty()) return true;
+        Boxes::MsgBox(problem, vb::Exclamation, kTitle);
+        rfc->setFocus();
+        return false;
+    }
+    void afterSave(int32_t saved) override {
+        const QString text = SatPatterns::NormalizeRfc(rfc->text());
+        const Variant number = text.isEmpty() ? Variant::Null() : Variant(text);
+        if (dl_.ExecuteNonQuery("UPDATE orgBusinessEntityMainInfo SET OfficialNumber=? WHERE BusinessEntityID=?",
+                                {number, Variant(saved)}) == 0)
+            dl_.ExecuteNonQuery("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
+                                {Variant(saved), number});
+    }
 };
 
 }  // namespace
@@ -136,16 +137,7 @@ BusinessEntityModule::BusinessEntityModule()
     : HostSiblingModule("orgBusinessEntity", "BusinessEntityID", "vwBusinessEntityList") {}
 
 void BusinessEntityModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
-    auto* window = new frmEmpresa(engine(), ID);
-    if (Modal) {
-        window->exec();
-        last_ = window->RecordID();
-        mustRefresh_ = 1;
-        delete window;
-    } else {
-        QObject::connect(window, &QDialog::accepted, window, [this] { mustRefresh_ = 1; });
-        present(window, false);
-    }
+    openRecord(new frmEmpresa(engine(), ID), Modal, true);
 }
 
 int32_t BusinessEntityModule::FindBusinessEntity(const QString& text) {
@@ -156,10 +148,6 @@ int32_t BusinessEntityModule::FindBusinessEntity(const QString& text) {
     frmBuscarEmpresa picker(dl, text, frmNucleus);
     if (picker.exec() != QDialog::Accepted) return -1;
     return picker.Chosen();
-}
-
-Variant BusinessEntityModule::Property(const QString& name) const {
-    return name.compare("BusinessEntityID", Qt::CaseInsensitive) == 0 ? Variant(last_) : Variant();
 }
 
 }  // namespace corvane

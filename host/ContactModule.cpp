@@ -85,16 +85,7 @@ ContactModule::ContactModule() : HostSiblingModule("orgContact", "ContactID", "v
 void ContactModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
     auto* window = new frmContacto(*engine(), ID, ID <= 0 ? name_ : QString(), frmNucleus);
     name_.clear();
-    QObject::connect(window, &QDialog::accepted, window, [this, window] {
-        last_ = window->Id();
-        mustRefresh_ = 1;
-    });
-    present(window, Modal);
-}
-
-Variant ContactModule::Property(const QString& name) const {
-    if (name.compare("ContactID", Qt::CaseInsensitive) == 0) return Variant(last_);
-    return Variant();
+    openRecord(window, Modal, false);
 }
 
 void ContactModule::SetProperty(const QString& name, const Variant& value) {
