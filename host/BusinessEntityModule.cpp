@@ -1,15 +1,11 @@
 #include "BusinessEntityModule.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "BoxService.h"
 #include "HostRecordForm.h"
+#include "HostSearchDialog.h"
 #include "ObjectRegistry.h"
 #include "SatPatterns.h"
 
@@ -37,54 +33,6 @@ QList<QStringList> matches(DataLayer& dl, const QString& text) {
     dl.Dispose(rs);
     return out;
 }
-
-// "Buscar empresa": the matches in a list, narrowed as the user types.
-class frmBuscarEmpresa : public QDialog {
-public:
-    frmBuscarEmpresa(DataLayer& dl, const QString& text, QWidget* parent) : QDialog(parent), dl_(dl) {
-        setObjectName("frmBuscarEmpresa");
-        setWindowTitle("Buscar empresa");
-        auto* layout = new QVBoxLayout(this);
-        filter = new QLineEdit(text, this);
-        filter->setObjectName("txtFiltro");
-        filter->setPlaceholderText("Nombre o RFC");
-        layout->addWidget(filter);
-        list = new QTreeWidget(this);
-        list->setObjectName("lvEmpresas");
-        list->setHeaderLabels({"Nombre", "RFC"});
-        list->setRootIsDecorated(false);
-        list->header()->resizeSection(0, 320);
-        layout->addWidget(list);
-        auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton("&Aceptar", QDialogButtonBox::AcceptRole);
-        buttons->addButton("&Cancelar", QDialogButtonBox::RejectRole);
-        layout->addWidget(buttons);
-        resize(520, 380);
-        connect(filter, &QLineEdit::textChanged, this, [this] { fill(); });
-        connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
-        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-            if (list->currentItem()) accept();
-            else Boxes::MsgBox("Seleccione una empresa de la lista.", vb::Information, "Buscar empresa");
-        });
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        fill();
-    }
-    int32_t Chosen() const { return list->currentItem() ? list->currentItem()->data(0, Qt::UserRole).toInt() : -1; }
-
-    QLineEdit* filter = nullptr;
-    QTreeWidget* list = nullptr;
-
-private:
-    void fill() {
-        list->clear();
-        for (const QStringList& m : matches(dl_, filter->text())) {
-            auto* item = new QTreeWidgetItem(list, {m[1], m[2]});
-            item->setData(0, Qt::UserRole, m[0].toInt());
-        }
-        if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
-    }
-    DataLayer& dl_;
-};
 
 // The entity window: its row, and its RFC in the entity's summary row.
 class frmEmpresa : public HostRecordForm {
@@ -142,12 +90,9 @@ void BusinessEntityModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t
 
 int32_t BusinessEntityModule::FindBusinessEntity(const QString& text) {
     DataLayer& dl = *engine()->dataLayer();
-    const QList<QStringList> found = matches(dl, text);
-    if (found.isEmpty()) return 0;
-    if (found.size() == 1) return found.first().first().toInt();
-    frmBuscarEmpresa picker(dl, text, frmNucleus);
-    if (picker.exec() != QDialog::Accepted) return -1;
-    return picker.Chosen();
+    return HostSearchDialog::Find("frmBuscarEmpresa", "Buscar empresa", "lvEmpresas",
+                                  "Seleccione una empresa de la lista.", text,
+                                  [&dl](const QString& t) { return matches(dl, t); }, frmNucleus);
 }
 
 }  // namespace corvane
