@@ -4,10 +4,10 @@
 // host's master data and validated, on a fresh database each time.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
 #include "BoxService.h"
 #include "ExcelImport.h"
 #include "HostEngine.h"
@@ -123,11 +123,6 @@ QString writeWorkbook(const QString& path, int documents, int lines) {
 }
 
 void BM_ImportExcelToStatusList(benchmark::State& state) {
-    static int argc = 1;
-    static char arg0[] = "bench_excel";
-    static char* argv[] = {arg0, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
     const int documents = int(state.range(0)), lines = int(state.range(1));
     QTemporaryDir dir;
     const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, lines);
@@ -161,8 +156,8 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
     state.counters["waybills"] = listed;
     state.counters["rows"] = documents * lines;
 }
-BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunWithApplication(argc, argv, nullptr); }

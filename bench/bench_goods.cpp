@@ -5,10 +5,11 @@
 // filling of the list (the typing delay left out), as the browser runs it.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include "BenchSupport.h"
 
 #include "ClaveProdServSearch.h"
 #include "HostEngine.h"
@@ -83,25 +84,17 @@ struct Catalogue {
     ~Catalogue() { SetEngine(nullptr); }
 };
 
+// Made on first use and closed before the application ends (see main).
+std::unique_ptr<Catalogue> g_catalogue;
 Catalogue& catalogue() {
-    static Catalogue c;
-    return c;
-}
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_goods";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    if (!g_catalogue) g_catalogue = std::make_unique<Catalogue>();
+    return *g_catalogue;
 }
 
 const char* const kSearches[] = {"galvanizado bronce", "tubo", "válvula térmico", "bomba flexible cobre", "LAMINA carton",
                                  "jabon desechable de uso"};
 
 void BM_SearchClaves(benchmark::State& state) {
-    application();
     catalogue();
     frmClavesProductosSAT browser;
     const QString words = QString::fromUtf8(kSearches[state.range(0)]);
@@ -131,3 +124,7 @@ void BM_SearchQueryOnly(benchmark::State& state) {
 BENCHMARK(BM_SearchQueryOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunWithApplication(argc, argv, [] { g_catalogue.reset(); });
+}

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
 #include "HostEngine.h"
 #include "ModuleEngine.h"
 #include "clsCartaPorte.h"
@@ -136,6 +137,6 @@ void BM_LoadWaybill(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveWaybillInsert)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveWaybillUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadWaybill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillInsert)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3))->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveWaybillUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3))->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadWaybill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3))->Complexity(benchmark::oN);

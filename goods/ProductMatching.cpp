@@ -12,10 +12,12 @@ namespace {
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
-int32_t findProduct(const QString& column, const QString& value) {
-    return Engine()
-        ->DlookupValue("ProductID", "orgProduct", "DeletedOn is Null AND " + column + "=?", {Variant(value)})
-        .toLong();
+// The product whose key or name is the value; 0 when none. The criteria are fixed texts:
+// a large document asks for every line.
+int32_t findProduct(const QString& criteria, const QString& value) {
+    static const QString column = QStringLiteral("ProductID");
+    static const QString table = QStringLiteral("orgProduct");
+    return Engine()->DlookupValue(column, table, criteria, {Variant(value)}).toLong();
 }
 
 // Weight of one unit: the whole weight when no quantity is given.
@@ -82,10 +84,12 @@ int32_t insertProduct(const clsMercancia& line) {
 }  // namespace
 
 void MatchProduct(clsMercancia& line) {
+    static const QString byKey = QStringLiteral("DeletedOn is Null AND ProductKey=?");
+    static const QString byName = QStringLiteral("DeletedOn is Null AND ProductName=?");
     if (line.ProductID == 0 && !line.ProductKey.isEmpty()) {
-        line.ProductID = findProduct("ProductKey", line.ProductKey);
+        line.ProductID = findProduct(byKey, line.ProductKey);
         // An empty description names no product: it must not pick one without a name.
-        if (line.ProductID == 0 && !line.Descripcion.isEmpty()) line.ProductID = findProduct("ProductName", line.Descripcion);
+        if (line.ProductID == 0 && !line.Descripcion.isEmpty()) line.ProductID = findProduct(byName, line.Descripcion);
     }
     if (line.ProductID > 0) completeProduct(line);
     else line.ProductID = insertProduct(line);

@@ -4,7 +4,8 @@ namespace transport {
 
 namespace {
 QString derived(const char* prefix, int32_t id, QString& stored) {
-    if (id > 0) stored = prefix + corvane::Format(corvane::Variant(id), "000000");
+    // The identifier in six digits at least, as the mask "000000" writes a positive number.
+    if (id > 0) stored = QLatin1String(prefix) + QString::number(id).rightJustified(6, QLatin1Char('0'));
     return stored;
 }
 }  // namespace
@@ -15,18 +16,21 @@ QString clsCantidadTransporta::IDDestino() const { return derived("DE", DestinoU
 const Fields<clsCantidadTransporta>& clsCantidadTransporta::FieldList() {
     using C = clsCantidadTransporta;
     using corvane::Variant;
-    FieldDef<C> origen{"IDOrigen", FieldKind::Text, [](const C& c) { return Variant(c.IDOrigen()); },
-                       [](C& c, const Variant& v) { c.SetIDOrigen(v.text()); }};
-    FieldDef<C> destino{"IDDestino", FieldKind::Text, [](const C& c) { return Variant(c.IDDestino()); },
-                        [](C& c, const Variant& v) { c.SetIDDestino(v.text()); }};
-    static const Fields<C> f = FieldsOf<C>()
-                                   .Long("ID", &C::ID, NotStored)
-                                   .Dbl("Cantidad", &C::Cantidad)
-                                   .Custom(origen)
-                                   .Custom(destino)
-                                   .Int("CvesTransporte", &C::CvesTransporte)
-                                   .Long("OrigenUbicacionID", &C::OrigenUbicacionID)
-                                   .Long("DestinoUbicacionID", &C::DestinoUbicacionID);
+    // Built once: every load and save of a quantity asks for the list.
+    static const Fields<C> f = [] {
+        FieldDef<C> origen{"IDOrigen", FieldKind::Text, [](const C& c) { return Variant(c.IDOrigen()); },
+                           [](C& c, const Variant& v) { c.SetIDOrigen(v.text()); }};
+        FieldDef<C> destino{"IDDestino", FieldKind::Text, [](const C& c) { return Variant(c.IDDestino()); },
+                            [](C& c, const Variant& v) { c.SetIDDestino(v.text()); }};
+        return Fields<C>(FieldsOf<C>()
+                             .Long("ID", &C::ID, NotStored)
+                             .Dbl("Cantidad", &C::Cantidad)
+                             .Custom(origen)
+                             .Custom(destino)
+                             .Int("CvesTransporte", &C::CvesTransporte)
+                             .Long("OrigenUbicacionID", &C::OrigenUbicacionID)
+                             .Long("DestinoUbicacionID", &C::DestinoUbicacionID));
+    }();
     return f;
 }
 

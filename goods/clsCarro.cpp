@@ -45,16 +45,19 @@ void clsCarro::LoadChildren() {
 
 const Fields<clsCarro>& clsCarro::FieldList() {
     using C = clsCarro;
-    FieldDef<C> toneladas{"ToneladasNetasCarro", FieldKind::Double,
-                          [](const C& c) { return Variant(c.ToneladasNetasCarro()); },
-                          [](C& c, const Variant& v) { c.SetToneladasNetasCarro(v.toDouble()); }};
-    static const Fields<C> f = FieldsOf<C>()
-                                   .Long("ID", &C::ID, NotStored)
-                                   .Text("TipoCarro", &C::TipoCarro)
-                                   .Text("MatriculaCarro", &C::MatriculaCarro)
-                                   .Text("GuiaCarro", &C::GuiaCarro)
-                                   .Custom(toneladas)
-                                   .Long("TipoCarroID", &C::TipoCarroID, NotStored);
+    // Built once: every load and save of a car asks for the list.
+    static const Fields<C> f = [] {
+        FieldDef<C> toneladas{"ToneladasNetasCarro", FieldKind::Double,
+                              [](const C& c) { return Variant(c.ToneladasNetasCarro()); },
+                              [](C& c, const Variant& v) { c.SetToneladasNetasCarro(v.toDouble()); }};
+        return Fields<C>(FieldsOf<C>()
+                             .Long("ID", &C::ID, NotStored)
+                             .Text("TipoCarro", &C::TipoCarro)
+                             .Text("MatriculaCarro", &C::MatriculaCarro)
+                             .Text("GuiaCarro", &C::GuiaCarro)
+                             .Custom(toneladas)
+                             .Long("TipoCarroID", &C::TipoCarroID, NotStored));
+    }();
     return f;
 }
 

@@ -86,10 +86,28 @@ std::vector<std::pair<QString, QString>> clsMercancia::ChildTables() {
 
 void clsMercancia::BeforeSave() { MatchProduct(*this); }
 
-void clsMercancia::LoadChildren() {
-    Pedimentos()->Load(ID);
-    GuiasIdentificacion()->Load(ID);
-    CantidadesTransporta()->Load(ID);
+void clsMercancia::LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines) {
+    // Each list of all the lines in one reading: a waybill of a thousand lines would
+    // otherwise ask three thousand times.
+    std::vector<int32_t> ids;
+    QHash<int32_t, clsMercancia*> byId;
+    ids.reserve(lines.size());
+    for (const auto& line : lines) {
+        ids.push_back(line->ID);
+        byId.insert(line->ID, line.get());
+    }
+    clsPedimentos::LoadUnder(ids, [&](int32_t id) {
+        clsMercancia* line = byId.value(id);
+        return line ? line->Pedimentos().get() : nullptr;
+    });
+    clsGuiasIdentificacion::LoadUnder(ids, [&](int32_t id) {
+        clsMercancia* line = byId.value(id);
+        return line ? line->GuiasIdentificacion().get() : nullptr;
+    });
+    clsCantidadesTransporta::LoadUnder(ids, [&](int32_t id) {
+        clsMercancia* line = byId.value(id);
+        return line ? line->CantidadesTransporta().get() : nullptr;
+    });
 }
 
 bool clsMercancia::SaveChildren() {

@@ -69,7 +69,7 @@ public:
     static const Fields<clsMercancia>& FieldList();
     static std::vector<std::pair<QString, QString>> ChildTables();
     void BeforeSave();    // ties the line to a host product
-    void LoadChildren();
+    static void LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines);  // their lists, together
     bool SaveChildren();
 
     // Copies the value fields (not the identifiers, not the lists) from another line.

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <cmath>
+#include <cstring>
 
 #include "SqlDialect.h"
 
@@ -39,10 +40,28 @@ ColumnKind kindOf(const char* declared) {
     return ColumnKind::Untyped;
 }
 
+bool isAscii(const char* p, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) & 0x80) return false;
+    return true;
+}
+
+// A column's text. Most texts are ASCII, read as they are; any other goes through the
+// store's own conversion, as it always has.
 QString columnText(sqlite3_stmt* st, int c) {
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    if (!utf8) return QString();
+    const int bytes = sqlite3_column_bytes(st, c);
+    if (isAscii(utf8, bytes)) return QString::fromLatin1(utf8, bytes);
     const void* p = sqlite3_column_text16(st, c);
-    const int bytes = sqlite3_column_bytes16(st, c);
-    return p ? QString(reinterpret_cast<const QChar*>(p), bytes / 2) : QString();
+    const int bytes16 = sqlite3_column_bytes16(st, c);
+    return p ? QString(reinterpret_cast<const QChar*>(p), bytes16 / 2) : QString();
 }
 
 // A whole number as the narrowest value that holds it: 32-bit when it fits, else a double.
@@ -239,49 +258,80 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     return p;
 }
 
-RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
-    // Held by its own reference, so the statement stays valid even if the cache drops it.
-    const std::shared_ptr<Prepared> keep = prepared(sqlIn);
-    const Prepared& p = *keep;
-    sqlite3_stmt* st = p.stmt;
-    // Done with the statement whatever happens: no read lock is kept, no text stays bound.
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset() {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reset{st};
-    if (static_cast<int>(params.size()) != p.parameters)
-        fail(QStringLiteral("El número de parámetros no coincide con la instrucción."), p.sql);
-    for (int i = 0; i < p.parameters; ++i) {
-        const Variant& v = params[static_cast<size_t>(i)];
+// One run of a prepared statement: bound on construction, reset and unbound when done,
+// whatever happens, so that no read lock is kept and no text stays bound.
+class DataLayer::Execution {
+public:
+    Execution(DataLayer& dl, const QString& sql, const Params& params) : dl_(dl), keep_(dl.prepared(sql)) {
+        const Prepared& p = *keep_;
+        st_ = p.stmt;
+        if (static_cast<int>(params.size()) != p.parameters)
+            dl_.fail(QStringLiteral("El número de parámetros no coincide con la instrucción."), p.sql);
+        texts_.reserve(params.size());
+        for (int i = 0; i < p.parameters; ++i) bind(i, params[static_cast<size_t>(i)]);
+    }
+    ~Execution() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Execution(const Execution&) = delete;
+    Execution& operator=(const Execution&) = delete;
+
+    const Prepared& prepared() const { return *keep_; }
+    bool isSelect() const { return !keep_->names.isEmpty(); }
+    sqlite3_stmt* statement() const { return st_; }
+    // True on a row, false when done; a failure of the store is its error.
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) dl_.failSqlite(keep_->sql, nullptr, sqlite3_stmt_readonly(st_));
+        return false;
+    }
+
+private:
+    void bind(int i, const Variant& v) {
         int rc = SQLITE_OK;
         switch (v.type()) {
             case VarType::Empty:
-            case VarType::Null: rc = sqlite3_bind_null(st, i + 1); break;
+            case VarType::Null: rc = sqlite3_bind_null(st_, i + 1); break;
             case VarType::Integer:
-            case VarType::Long: rc = sqlite3_bind_int(st, i + 1, v.toLong()); break;
-            case VarType::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
-            case VarType::Boolean: rc = sqlite3_bind_int(st, i + 1, v.toBool() ? -1 : 0); break;  // True is stored as -1
+            case VarType::Long: rc = sqlite3_bind_int(st_, i + 1, v.toLong()); break;
+            case VarType::Double: rc = sqlite3_bind_double(st_, i + 1, v.toDouble()); break;
+            case VarType::Boolean: rc = sqlite3_bind_int(st_, i + 1, v.toBool() ? -1 : 0); break;  // True is stored as -1
             case VarType::Date:
             case VarType::String: {
                 const QString t = v.toString();
-                rc = sqlite3_bind_text16(st, i + 1, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                // The store keeps UTF-8: handed over as such, it need not convert the text.
+                // A text with a broken surrogate pair goes as it always went.
+                if (QStringView(t).isValidUtf16()) {
+                    texts_.push_back(t.toUtf8());
+                    rc = sqlite3_bind_text(st_, i + 1, texts_.back().constData(), static_cast<int>(texts_.back().size()),
+                                           SQLITE_STATIC);
+                } else {
+                    rc = sqlite3_bind_text16(st_, i + 1, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                }
                 break;
             }
             case VarType::Object: throw RuntimeError(RuntimeError::TypeMismatch, "Type mismatch");
         }
-        if (rc != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(db_)), p.sql);
+        if (rc != SQLITE_OK) dl_.fail(QString::fromUtf8(sqlite3_errmsg(dl_.db_)), keep_->sql);
     }
+
+    DataLayer& dl_;
+    // Held by its own reference, so the statement stays valid even if the cache drops it.
+    const std::shared_ptr<Prepared> keep_;
+    sqlite3_stmt* st_ = nullptr;
+    std::vector<QByteArray> texts_;  // bound without a copy: kept until the reset
+};
+
+RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
+    Execution x(*this, sqlIn, params);
+    const Prepared& p = x.prepared();
     auto rs = std::make_shared<Recordset>();
     rs->dl_ = this;
-    const bool isSelect = !p.names.isEmpty();
-    if (!forRecordset || !isSelect) {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            if (isSelect) break;
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) failSqlite(p.sql, nullptr, sqlite3_stmt_readonly(st));
+    if (!forRecordset || !x.isSelect()) {
+        while (x.step())
+            if (x.isSelect()) break;
         rs->names_ << "RowsAffected";
         rs->declTypes_ << "INTEGER";
         rs->rows_.push_back({Variant(static_cast<int32_t>(sqlite3_changes(db_)))});
@@ -290,16 +340,28 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
     rs->names_ = p.names;
     rs->declTypes_ = p.declTypes;
     const int columns = static_cast<int>(p.names.size());
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (x.step()) {
         std::vector<Variant> row;
         row.reserve(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(readColumn(st, c, p.kinds[static_cast<size_t>(c)]));
+        for (int c = 0; c < columns; ++c) row.push_back(readColumn(x.statement(), c, p.kinds[static_cast<size_t>(c)]));
         rs->rows_.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) failSqlite(p.sql, nullptr, sqlite3_stmt_readonly(st));
     rs->assigned_.assign(rs->names_.size(), false);
     return rs;
+}
+
+Variant DataLayer::scalar(const QString& query, const Params& params) {
+    Execution x(*this, query, params);
+    if (!x.isSelect()) {
+        while (x.step()) {
+        }
+        return Variant(static_cast<int32_t>(sqlite3_changes(db_)));
+    }
+    Variant first = Variant::Null();
+    if (x.step()) first = readColumn(x.statement(), 0, x.prepared().kinds.front());
+    while (x.step()) {  // the rest is read as a recordset reads it, failures included
+    }
+    return first;
 }
 
 RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const Params& params) {
@@ -348,23 +410,27 @@ void DataLayer::Dispose(RecordsetPtr& rs) {
 }
 
 Variant DataLayer::Dlookup(const QString& column, const QString& table, const QString& condition, const Params& params) {
-    QString sql = "SELECT " + column + " FROM " + table;
-    if (!condition.trimmed().isEmpty()) sql += " WHERE " + condition;
-    RecordsetPtr rs = run(sql, params, true);
-    if (rs->rows_.empty() || rs->rows_[0].empty()) return Variant::Null();
-    return rs->rows_[0][0];
+    QString sql;
+    sql.reserve(column.size() + table.size() + condition.size() + 20);
+    sql += QLatin1String("SELECT ");
+    sql += column;
+    sql += QLatin1String(" FROM ");
+    sql += table;
+    if (!QStringView(condition).trimmed().isEmpty()) {
+        sql += QLatin1String(" WHERE ");
+        sql += condition;
+    }
+    return scalar(sql, params);
 }
 
 int DataLayer::ExecuteNonQuery(const QString& statement, const Params& params) {
-    RecordsetPtr rs = run(statement, params, false);
-    return rs->rows_.empty() ? 0 : rs->rows_[0][0].toLong();
+    Execution x(*this, statement, params);
+    while (x.step())
+        if (x.isSelect()) break;
+    return static_cast<int>(sqlite3_changes(db_));
 }
 
-Variant DataLayer::ExecuteScalar(const QString& query, const Params& params) {
-    RecordsetPtr rs = run(query, params, true);
-    if (rs->rows_.empty() || rs->rows_[0].empty()) return Variant::Null();
-    return rs->rows_[0][0];
-}
+Variant DataLayer::ExecuteScalar(const QString& query, const Params& params) { return scalar(query, params); }
 
 int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 

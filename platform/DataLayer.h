@@ -89,7 +89,9 @@ public:
 private:
     friend class Recordset;
     struct Prepared;
+    class Execution;
     RecordsetPtr run(const QString& sql, const Params& params, bool forRecordset);
+    Variant scalar(const QString& query, const Params& params);
     std::shared_ptr<Prepared> prepared(const QString& sql);
     void finalizeAll();
     void execRaw(const QString& sql);

@@ -48,7 +48,30 @@ QDateTime SerialToDate(double serial) {
     return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-QString DateToSql(const QDateTime& d) { return d.toString("yyyy-MM-dd HH:mm:ss"); }
+QString DateToSql(const QDateTime& d) {
+    // Written by hand: every date a save binds comes here, and the general formatter costs
+    // more than the statement. Years outside four digits go through it.
+    if (!d.isValid()) return d.toString("yyyy-MM-dd HH:mm:ss");
+    const QDate date = d.date();
+    const QTime time = d.time();
+    if (date.year() < 0 || date.year() > 9999) return d.toString("yyyy-MM-dd HH:mm:ss");
+    char text[20];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, 19);
+}
 
 bool ParseNumber(const QString& s, double* out) {
     const QString t = s.trimmed();

@@ -117,13 +117,24 @@ private:
 // True for the errors of a value that does not convert (type mismatch, overflow).
 bool IsConversionError(const corvane::RuntimeError& e);
 
-// Reads the stored fields of the current row. With unread, a value that does not convert
-// is kept there and the other fields are still read; without it, it is an error.
+// The column of each stored field in a recordset (-1: none), found once for all its rows.
 template <class T>
-void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadColumns* unread = nullptr) {
-    for (const FieldDef<T>& f : fields) {
-        if (!f.stored) continue;
-        const int column = rs.FieldIndex(f.name);
+std::vector<int> FieldColumns(corvane::Recordset& rs, const Fields<T>& fields) {
+    std::vector<int> columns;
+    columns.reserve(fields.size());
+    for (const FieldDef<T>& f : fields) columns.push_back(f.stored ? rs.FieldIndex(f.name) : -1);
+    return columns;
+}
+
+// Reads the stored fields of the current row, at the columns FieldColumns found. With
+// unread, a value that does not convert is kept there and the other fields are still
+// read; without it, it is an error.
+template <class T>
+void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, const std::vector<int>& columns,
+             UnreadColumns* unread = nullptr) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef<T>& f = fields[i];
+        const int column = columns[i];
         if (column < 0) continue;
         const corvane::Variant stored = rs.Fields(column).Value();
         if (!unread) {
@@ -137,6 +148,11 @@ void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadCol
             unread->Keep(f.name, stored, ToColumn(f.kind, f.get(item)), e.Description());
         }
     }
+}
+
+template <class T>
+void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadColumns* unread = nullptr) {
+    ReadRow(item, rs, fields, FieldColumns(rs, fields), unread);
 }
 
 template <class T>

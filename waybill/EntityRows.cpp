@@ -4,6 +4,8 @@
 #include "EntityFields.h"
 
 #include <QHash>
+#include <QStringList>
+#include <memory>
 
 namespace transport {
 
@@ -17,33 +19,44 @@ struct UpsertStatements {
     QString insert;
 };
 
-const UpsertStatements& upsertStatements(const QString& table, const QString& keyColumn, const ColumnValues& all) {
-    static QHash<QString, UpsertStatements> cache;
-    QString signature;
-    signature.reserve(table.size() + keyColumn.size() + static_cast<qsizetype>(all.size()) * 24);
-    signature += table;
-    signature += QLatin1Char('|');
-    signature += keyColumn;
-    for (const auto& entry : all) {
-        signature += QLatin1Char('|');
-        signature += entry.first;
+// Column names compare without regard to case, as the store does; most differ in length.
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const UpsertStatements& upsertStatements(const QString& table, const QString& keyColumn,
+                                         const std::vector<const QString*>& columns) {
+    // By table, then by key column and columns: a table has one or two column lists.
+    struct Shape {
+        QString keyColumn;
+        QStringList columns;
+        UpsertStatements statements;
+    };
+    static QHash<QString, std::vector<std::shared_ptr<Shape>>> cache;
+    std::vector<std::shared_ptr<Shape>>& shapes = cache[table];
+    for (const auto& shape : shapes) {
+        if (shape->keyColumn != keyColumn || shape->columns.size() != qsizetype(columns.size())) continue;
+        bool same = true;
+        for (size_t i = 0; i < columns.size() && same; ++i) same = shape->columns[qsizetype(i)] == *columns[i];
+        if (same) return shape->statements;
     }
-    auto it = cache.constFind(signature);
-    if (it != cache.constEnd()) return *it;
-    QStringList columns, marks, sets;
-    for (const auto& entry : all) {
-        columns << "[" + entry.first + "]";
+    auto shape = std::make_shared<Shape>();
+    shape->keyColumn = keyColumn;
+    QStringList names, marks, sets;
+    for (const QString* c : columns) {
+        shape->columns << *c;
+        names << "[" + *c + "]";
         marks << "?";
-        sets << "[" + entry.first + "]=?";
+        sets << "[" + *c + "]=?";
     }
     const QString where = " WHERE [" + keyColumn + "]=?";
-    UpsertStatements st;
+    UpsertStatements& st = shape->statements;
     st.exists = "SELECT 1 FROM [" + table + "]" + where;
     if (!sets.isEmpty()) st.update = "UPDATE [" + table + "] SET " + sets.join(", ") + where;
-    st.insert = columns.isEmpty() ? "INSERT INTO [" + table + "] DEFAULT VALUES"
-                                  : "INSERT INTO [" + table + "] (" + columns.join(", ") + ") VALUES (" +
-                                        marks.join(", ") + ")";
-    return *cache.insert(signature, st);
+    st.insert = names.isEmpty() ? "INSERT INTO [" + table + "] DEFAULT VALUES"
+                                : "INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    shapes.push_back(std::move(shape));
+    return shapes.back()->statements;
 }
 
 }  // namespace
@@ -51,15 +64,25 @@ const UpsertStatements& upsertStatements(const QString& table, const QString& ke
 int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id, const QString& parentColumn,
                      int32_t parentId, const ColumnValues& values) {
     corvane::DataLayer& dl = Data();
-    ColumnValues all;
-    all.reserve(values.size() + 1);
-    if (!parentColumn.isEmpty()) all.emplace_back(parentColumn, corvane::Variant(parentId));
+    // The parent column first, then the values but another one of it.
+    const corvane::Variant parent(parentId);
+    std::vector<const QString*> columns;
+    std::vector<const corvane::Variant*> given;
+    columns.reserve(values.size() + 1);
+    given.reserve(values.size() + 1);
+    if (!parentColumn.isEmpty()) {
+        columns.push_back(&parentColumn);
+        given.push_back(&parent);
+    }
     for (const auto& v : values)
-        if (v.first.compare(parentColumn, Qt::CaseInsensitive) != 0) all.push_back(v);
-    const UpsertStatements& st = upsertStatements(table, keyColumn, all);
+        if (!sameName(v.first, parentColumn)) {
+            columns.push_back(&v.first);
+            given.push_back(&v.second);
+        }
+    const UpsertStatements& st = upsertStatements(table, keyColumn, columns);
     corvane::Params params;
-    params.reserve(all.size() + 1);
-    for (const auto& entry : all) params.push_back(entry.second.isEmpty() ? corvane::Variant::Null() : entry.second);
+    params.reserve(given.size() + 1);
+    for (const corvane::Variant* v : given) params.push_back(v->isEmpty() ? corvane::Variant::Null() : *v);
     if (id > 0) {
         bool exists;
         if (st.update.isEmpty()) {
@@ -72,8 +95,8 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
         if (exists) return id;
     }
     dl.ExecuteNonQuery(st.insert, params);
-    for (const auto& [column, value] : all)
-        if (column.compare(keyColumn, Qt::CaseInsensitive) == 0) return value.toLong();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (sameName(*columns[i], keyColumn)) return given[i]->toLong();
     return dl.LastInsertID();
 }
 

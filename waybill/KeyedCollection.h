@@ -28,6 +28,28 @@ enum class Numbering {
 // First free n below start, such that "ID" & n is not a key yet.
 int32_t NextTemporaryNumber(const std::function<bool(const QString&)>& hasKey, int32_t start);
 
+// A key as the collection files it: in lower case. Keys are mostly ASCII ("ID123"), lowered
+// here without the general Unicode rules, which give the same for them.
+inline QString FoldedKey(const QString& key) {
+    const QChar* p = key.constData();
+    const qsizetype n = key.size();
+    qsizetype first = 0;
+    for (; first < n; ++first) {
+        const char16_t c = p[first].unicode();
+        if (c >= 0x80) return key.toLower();
+        if (c >= u'A' && c <= u'Z') break;
+    }
+    if (first == n) return key;  // nothing to lower: the same text, not a copy
+    QString out = key;
+    QChar* q = out.data();
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = q[i].unicode();
+        if (c >= 0x80) return key.toLower();
+        if (c >= u'A' && c <= u'Z') q[i] = QChar(c + (u'a' - u'A'));
+    }
+    return out;
+}
+
 template <class T>
 class KeyedCollection : public corvane::Object {
 public:
@@ -40,7 +62,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
 
     // By key (case-insensitive); nothing when absent.
-    Ptr Item(const QString& key) const { return byKey_.value(key.toLower()); }
+    Ptr Item(const QString& key) const { return byKey_.value(FoldedKey(key)); }
     Ptr Item(const char* key) const { return Item(QString::fromUtf8(key)); }
     // By 1-based position; nothing when out of range.
     Ptr Item(int position) const {
@@ -61,7 +83,7 @@ public:
         }
         return nullptr;
     }
-    bool Contains(const QString& key) const { return byKey_.contains(key.toLower()); }
+    bool Contains(const QString& key) const { return byKey_.contains(FoldedKey(key)); }
     // The key at a 1-based position, as stored (lower-case); empty when out of range.
     QString KeyAt(int position) const {
         return position >= 1 && position <= Count() ? items_[position - 1].key : QString();
@@ -72,7 +94,7 @@ public:
         if (position < 1 || position > Count())
             throw corvane::RuntimeError(kErrInvalidArgument, "Invalid procedure call or argument");
         Entry& e = items_[position - 1];
-        const QString k = newKey.toLower();
+        const QString k = FoldedKey(newKey);
         if (k == e.key) return;
         if (byKey_.contains(k))
             throw corvane::RuntimeError(kErrDuplicateKey, "This key is already associated with an element of this collection");
@@ -82,7 +104,7 @@ public:
     }
 
     void Remove(const QString& key) {
-        const QString k = key.toLower();
+        const QString k = FoldedKey(key);
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i].key == k && byKey_.contains(k)) {
                 byKey_.remove(k);
@@ -120,7 +142,7 @@ public:
 protected:
     // Appends item under key (none when empty); a key already present is an error.
     Ptr Append(const QString& key, Ptr item) {
-        const QString k = key.toLower();
+        const QString k = FoldedKey(key);
         if (!k.isEmpty()) {
             if (byKey_.contains(k))
                 throw corvane::RuntimeError(kErrDuplicateKey, "This key is already associated with an element of this collection");
@@ -135,7 +157,10 @@ protected:
     int32_t ResolveKey(QString& key, Numbering numbering) const {
         if (numbering == Numbering::CallerKey || key != QLatin1String("IDNew")) return 0;
         const int32_t start = numbering == Numbering::Rule1 ? -Count() : 0;
-        const int32_t n = NextTemporaryNumber([this](const QString& k) { return Contains(k); }, start);
+        // No keys at all (a list reached by position, as the diagnostics are): the first
+        // candidate is free.
+        const int32_t n = byKey_.isEmpty() ? start - 1
+                                           : NextTemporaryNumber([this](const QString& k) { return Contains(k); }, start);
         key = "ID" + QString::number(n);
         return n;
     }

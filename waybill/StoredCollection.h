@@ -8,6 +8,8 @@
 // and may provide:
 //   void ReadExtra(corvane::Recordset&)  // read further values after its fields (lookups)
 //   void LoadChildren();                 // load its own child lists after its row
+//   static void LoadChildrenOf(std::vector<std::shared_ptr<T>>&)  // or those of all the
+//                                        // items a load read, together (see LoadUnder)
 //   void BeforeSave();                   // work before its row, under the same error box
 //   bool SaveChildren();                 // save them after its row (false: failed)
 //   void WriteExtra(ColumnValues&)       // columns beyond FieldList
@@ -68,6 +70,8 @@ inline QString UnreadMessage(const QStringList& rows) {
 template <class T, Numbering N = Numbering::Rule1>
 class StoredCollection : public EntityCollection<T, N> {
 public:
+    using typename EntityCollection<T, N>::Ptr;
+
     // Adds the rows stored under parentId, in key order, to what the collection holds.
     // A failure shows the collection's box; items read before it stay. An item whose row,
     // lookups or children could not be read is not kept: saving it would write what was
@@ -75,34 +79,49 @@ public:
     // UnreadColumns), the load goes on, and one box at the end says which values.
     bool Load(int32_t& parentId) {
         QStringList unread;
+        std::vector<Ptr> loaded;
         const bool ok = corvane::GuardedRun(T::LoadTitle(), [&] {
             corvane::DataLayer& dl = Data();
-            corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + T::Table() + " WHERE " + T::ParentColumn() +
-                                                           "=? ORDER BY " + T::KeyColumn(),
-                                                       true, {corvane::Variant(parentId)});
-            while (!rs->Eof()) {
-                const int32_t id = Engine()->getValue(rs->Value(T::KeyColumn())).toLong();
-                const QString key = "ID" + QString::number(id);
-                auto item = this->Add(key);
-                try {
-                    item->ID = id;
-                    ReadRow(*item, *rs, T::FieldList(), &item->Unread);
-                    if constexpr (requires(T& t, corvane::Recordset& r) { t.ReadExtra(r); }) item->ReadExtra(*rs);
-                    if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
-                } catch (...) {
-                    this->Remove(key);
-                    throw;
-                }
-                if (!item->Unread.Empty())
-                    unread << QStringLiteral("%1 %2: %3").arg(T::Table(), QString::number(id),
-                                                              item->Unread.Describe().join(QStringLiteral("; ")));
-                rs->MoveNext();
+            static const QString select =
+                "SELECT * FROM " + T::Table() + " WHERE " + T::ParentColumn() + "=? ORDER BY " + T::KeyColumn();
+            corvane::RecordsetPtr rs = dl.GetRecordset(select, true, {corvane::Variant(parentId)});
+            const RowColumns columns(*rs);
+            for (; !rs->Eof(); rs->MoveNext()) loaded.push_back(readItem(*rs, columns, unread));
+            dl.Dispose(rs);
+        });
+        // The children of all the items read, a list at a time (see LoadUnder).
+        if constexpr (requires(std::vector<Ptr>& items) { T::LoadChildrenOf(items); }) T::LoadChildrenOf(loaded);
+        reportUnread(unread);
+        return ok;
+    }
+
+    // Adds to the collections of many parents the rows stored under each, read in one
+    // statement instead of one per parent; in each collection they come in key order, as
+    // Load adds them. collectionOf gives a parent's collection, or nothing to pass its rows.
+    // A failure shows the collection's box once.
+    template <class CollectionOf>
+    static bool LoadUnder(const std::vector<int32_t>& parentIds, CollectionOf collectionOf) {
+        if (parentIds.empty()) return true;
+        QStringList unread;
+        const bool ok = corvane::GuardedRun(T::LoadTitle(), [&] {
+            QString list;
+            list.reserve(qsizetype(parentIds.size()) * 11 + 2);
+            for (int32_t id : parentIds) list += (list.isEmpty() ? QStringLiteral("[") : QStringLiteral(",")) + QString::number(id);
+            list += QLatin1Char(']');
+            corvane::DataLayer& dl = Data();
+            static const QString select = "SELECT * FROM " + T::Table() + " WHERE " + T::ParentColumn() +
+                                          " IN (SELECT value FROM json_each(?)) ORDER BY " + T::ParentColumn() + ", " +
+                                          T::KeyColumn();
+            corvane::RecordsetPtr rs = dl.GetRecordset(select, true, {corvane::Variant(list)});
+            const RowColumns columns(*rs);
+            const int parent = rs->Eof() ? -1 : rs->FieldIndex(T::ParentColumn());
+            for (; !rs->Eof(); rs->MoveNext()) {
+                StoredCollection* target = collectionOf(Engine()->getValue(rs->Fields(parent).Value()).toLong());
+                if (target) target->readItem(*rs, columns, unread);
             }
             dl.Dispose(rs);
         });
-        if (!unread.isEmpty())
-            corvane::ReportError(T::LoadTitle(), corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                                                       UnreadMessage(unread)));
+        reportUnread(unread);
         return ok;
     }
 
@@ -124,6 +143,46 @@ public:
                 for (const auto& [table, parentColumn] : T::ChildTables()) DeleteRow(table, parentColumn, item->ID);
             DeleteRow(T::Table(), T::KeyColumn(), item->ID);
         }
+    }
+
+private:
+    // The columns of a recordset of T's table, found once for all its rows.
+    struct RowColumns {
+        explicit RowColumns(corvane::Recordset& rs) {
+            if (rs.Eof()) return;
+            key = rs.FieldIndex(T::KeyColumn());
+            fields = FieldColumns(rs, T::FieldList());
+        }
+        int key = -1;
+        std::vector<int> fields;
+    };
+
+    // Adds the item of the current row: its key and ID, its fields, its extras and children.
+    Ptr readItem(corvane::Recordset& rs, const RowColumns& columns, QStringList& unread) {
+        // A missing key column is the recordset's error, as reading it by name gives.
+        const int32_t id =
+            Engine()->getValue(columns.key >= 0 ? rs.Fields(columns.key).Value() : rs.Value(T::KeyColumn())).toLong();
+        const QString key = "ID" + QString::number(id);
+        auto item = this->Add(key);
+        try {
+            item->ID = id;
+            ReadRow(*item, rs, T::FieldList(), columns.fields, &item->Unread);
+            if constexpr (requires(T& t, corvane::Recordset& r) { t.ReadExtra(r); }) item->ReadExtra(rs);
+            if constexpr (requires(T& t) { t.LoadChildren(); }) item->LoadChildren();
+        } catch (...) {
+            this->Remove(key);
+            throw;
+        }
+        if (!item->Unread.Empty())
+            unread << QStringLiteral("%1 %2: %3").arg(T::Table(), QString::number(id),
+                                                      item->Unread.Describe().join(QStringLiteral("; ")));
+        return item;
+    }
+
+    static void reportUnread(const QStringList& unread) {
+        if (!unread.isEmpty())
+            corvane::ReportError(T::LoadTitle(), corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                                                       UnreadMessage(unread)));
     }
 };
 

@@ -45,6 +45,39 @@ void appendEscaped(QString& out, const QString& v) {
     out.append(run, end - run);
 }
 
+// Appends v in UTF-8; false when v holds a character XML does not allow (a control
+// character other than tab and line ends, a lone surrogate, U+FFFE, U+FFFF).
+bool AppendXmlUtf8(std::string& out, QStringView v) {
+    const size_t start = out.size();
+    out.resize(start + size_t(v.size()) * 3);
+    char* p = out.data() + start;
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = v[i].unicode();
+        if (c < 0x80) {
+            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= n || !v[i + 1].isLowSurrogate()) return false;
+            const char32_t u = QChar::surrogateToUcs4(c, v[++i].unicode());
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            if (c >= 0xFFFE) return false;
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(size_t(p - out.data()));
+    return true;
+}
+
 QString invalidPatternMessage(const QString& pattern) {
     return QStringLiteral("Captura inválida. Se espera el patrón: '") + pattern + QLatin1Char('\'');
 }
@@ -119,16 +152,28 @@ ComplementWriter::ComplementWriter(clsCartaPorte& doc) : Doc(doc) {
     // Roughly what a goods line with its lists takes, so that large waybills grow the
     // buffer only a few times.
     out_.reserve(4096 + 1200 * doc.Mercancias()->Count());
+    values_.reserve(2048 + 600 * size_t(doc.Mercancias()->Count()));
 }
+
+ComplementWriter::~ComplementWriter() = default;
 
 void ComplementWriter::Start(QLatin1StringView element) {
     out_ += QLatin1Char('<');
     out_ += element;
+    element_ = element;
+    firstAttribute_ = attributes_.size();
 }
 
-void ComplementWriter::EndStart() { out_ += QLatin1Char('>'); }
+void ComplementWriter::EndStart() {
+    out_ += QLatin1Char('>');
+    record(element_, true);
+}
 
-void ComplementWriter::EndEmpty() { out_ += QLatin1String("/>"); }
+void ComplementWriter::EndEmpty() {
+    out_ += QLatin1String("/>");
+    record(element_, true);
+    record(element_, false);
+}
 
 void ComplementWriter::Open(QLatin1StringView element) {
     Start(element);
@@ -139,6 +184,7 @@ void ComplementWriter::Close(QLatin1StringView element) {
     out_ += QLatin1String("</");
     out_ += element;
     out_ += QLatin1Char('>');
+    record(element, false);
 }
 
 void ComplementWriter::attrStart(QLatin1StringView name) {
@@ -147,29 +193,84 @@ void ComplementWriter::attrStart(QLatin1StringView name) {
     out_ += QLatin1String("=\"");
 }
 
-void ComplementWriter::Attr(QLatin1StringView name, const QString& value) {
-    if (value.isEmpty()) return;
+void ComplementWriter::attribute(QLatin1StringView name, const QString& text) {
     attrStart(name);
-    appendEscaped(out_, value);
+    appendEscaped(out_, text);
     out_ += QLatin1Char('"');
+    forSchema(name, text);
+}
+
+void ComplementWriter::Attr(QLatin1StringView name, const QString& value) {
+    if (!value.isEmpty()) attribute(name, value);
+}
+
+void ComplementWriter::AttrMasked(QLatin1StringView name, const QString& value, const QString& mask) {
+    if (!value.isEmpty()) attribute(name, corvane::Format(Variant(value), mask));
 }
 
 void ComplementWriter::Num(QLatin1StringView name, double value, const char* mask) {
     attrStart(name);
+    const qsizetype at = out_.size();
     AppendNumber(out_, value, mask);
+    forSchema(name, QStringView(out_).mid(at));
     out_ += QLatin1Char('"');
 }
 
 void ComplementWriter::Int(QLatin1StringView name, int32_t value) {
     attrStart(name);
+    const qsizetype at = out_.size();
     out_ += QString::number(value);
+    forSchema(name, QStringView(out_).mid(at));
     out_ += QLatin1Char('"');
 }
 
 void ComplementWriter::Date(QLatin1StringView name, const QDateTime& value) {
     attrStart(name);
+    const qsizetype at = out_.size();
     out_ += corvane::Format(Variant(value), kDateMask);
+    forSchema(name, QStringView(out_).mid(at));
     out_ += QLatin1Char('"');
+}
+
+// ---- The schema's check, fed with the elements as they were written
+
+void ComplementWriter::forSchema(QLatin1StringView name, QStringView value) {
+    if (!recording_) return;
+    const size_t offset = values_.size();
+    // A value a parser would refuse makes the text one to parse: the check then reports
+    // what the parser says.
+    if (!AppendXmlUtf8(values_, value)) {
+        recording_ = false;
+        return;
+    }
+    attributes_.push_back({name, offset, values_.size() - offset});
+}
+
+void ComplementWriter::record(QLatin1StringView element, bool start) {
+    if (recording_) elements_.push_back({element, start ? firstAttribute_ : 0, start ? attributes_.size() : 0, start});
+}
+
+SchemaCheckResult ComplementWriter::SchemaCheck() {
+    // The elements go to the check together, after the text: the writer's code and the
+    // validator's each run their whole stretch at a time, which keeps the processor's
+    // caches on one of them.
+    if (recording_ && !elements_.empty()) {
+        const std::unique_ptr<SatSchema::Session> schema = SatSchema::Instance().Begin(SchemaNamer(Doc));
+        std::vector<SchemaAttribute> list;
+        for (const RecordedElement& e : elements_) {
+            if (!e.start) {
+                schema->End(e.name);
+                continue;
+            }
+            list.clear();
+            for (size_t i = e.first; i < e.last; ++i)
+                list.push_back({attributes_[i].name, values_.data() + attributes_[i].offset, qsizetype(attributes_[i].size)});
+            schema->Start(e.name, list.data(), int(list.size()));
+        }
+        SchemaCheckResult result = schema->Finish();
+        if (schema->Sound()) return result;
+    }
+    return SatSchema::Instance().Check(out_.toUtf8(), SchemaNamer(Doc));
 }
 
 void ComplementWriter::Rule(const char* descripcion, const QString& seccion, const QString& atributo,
@@ -189,24 +290,12 @@ void ComplementWriter::Pattern(const QString& value, const char* pattern, const 
 
 namespace {
 
-// Whether value (not empty) has between min and max characters, none of them a bar: a
-// whole match of "[^|]{min,max}". Characters are code points, as the regular expression
-// counts them; a text with a broken surrogate pair answers nothing (-1).
-int lengthWithoutBars(const QString& value, int min, int max) {
-    int count = 0;
-    const int n = int(value.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = value.at(i);
-        if (c == u'|') return 0;
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= n || !value.at(i + 1).isLowSurrogate()) return -1;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return -1;
-        }
-        ++count;
-    }
-    return count >= min && count <= max ? 1 : 0;
+// Whether a text holds a surrogate without its pair: the regular expression then decides.
+bool brokenSurrogate(const QString& value) {
+    SimplePattern::Utf16 chars(value);
+    for (char32_t c = chars(); c != SimplePattern::kEnd; c = chars())
+        if (c == SimplePattern::kInvalid) return true;
+    return false;
 }
 
 }  // namespace
@@ -215,27 +304,26 @@ bool ComplementWriter::Matches(const QString& value, const char* pattern) {
     if (value.isEmpty()) return true;  // an empty value passes every pattern
     auto it = patterns_.find(pattern);
     if (it == patterns_.end()) {
-        static const QRegularExpression lengthRange(QStringLiteral("^\\[\\^\\|\\]\\{(\\d+),(\\d+)\\}$"));
         CompiledPattern compiled;
-        const QString text = QString::fromUtf8(pattern);
-        const QRegularExpressionMatch range = lengthRange.match(text);
-        if (range.hasMatch()) {
-            compiled.min = range.captured(1).toInt();
-            compiled.max = range.captured(2).toInt();
-        }
-        compiled.re = QRegularExpression(QRegularExpression::anchoredPattern(text));
-        compiled.re.optimize();
+        compiled.simple = SimplePattern::Parse(QString::fromUtf8(pattern));
         it = patterns_.insert(pattern, compiled);
     }
-    if (it->min >= 0) {
-        const int fast = lengthWithoutBars(value, it->min, it->max);
-        if (fast >= 0) return fast == 1;
+    if (it->simple) {
+        SimplePattern::Utf16 chars(value);
+        const bool match = it->simple->Matches(chars);
+        if (match || !brokenSurrogate(value)) return match;
+    }
+    // The regular expression, compiled when a value first needs it.
+    if (!it->compiled) {
+        it->re = QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+        it->re.optimize();
+        it->compiled = true;
     }
     if (!it->re.isValid()) return ValidPattern(value, QString::fromUtf8(pattern));  // reports the pattern's fault
     auto known = it->answers.constFind(value);
     if (known != it->answers.constEnd()) return *known;
     const bool match = it->re.match(value).hasMatch();
-    constexpr qsizetype kMaxAnswers = 512;  // customs numbers are all different: keep the memo small
+    constexpr qsizetype kMaxAnswers = 512;  // identifiers repeat, customs numbers do not: keep the memo small
     if (it->answers.size() < kMaxAnswers) it->answers.insert(value, match);
     return match;
 }
@@ -250,8 +338,25 @@ namespace {
 // The catalogue key of a goods line's product key, read as the line reads it: a text that
 // is no whole number within the catalogue's range has none.
 bool catalogueKey(const clsMercancia& line, int32_t* key) {
+    // The usual key, up to nine digits, reads as it is (the general reading below gives the same).
+    const QString& text = line.BienesTransp;
+    if (!text.isEmpty() && text.size() <= 9) {
+        int32_t k = 0;
+        bool digits = true;
+        for (QChar c : text) {
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            k = k * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            *key = k;
+            return true;
+        }
+    }
     double k = 0;
-    if (!corvane::ParseNumber(Engine()->getValue(Variant(line.BienesTransp)).text(), &k) || k != std::trunc(k) ||
+    if (!corvane::ParseNumber(Engine()->getValue(Variant(text)).text(), &k) || k != std::trunc(k) ||
         std::fabs(k) > 2147483647.0)
         return false;
     *key = static_cast<int32_t>(k);
@@ -271,24 +376,27 @@ void ComplementWriter::loadHazardous() {
         if (inRange) keys.insert(k);
     }
     if (keys.isEmpty()) return;
-    // The keys that may be hazardous among all the lines' keys, in one statement. The keys
-    // are whole numbers this pass made and are written as numbers: no text from outside
-    // reaches the statement (and a list of bound values costs more than the lookup).
-    QString sql = QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ WHERE Clave IN (");
-    sql.reserve(sql.size() + keys.size() * 11 + 1);
-    bool first = true;
+    // The keys that may be hazardous among all the lines' keys, in one statement whose text
+    // never changes (so it is prepared once): the keys go bound, as one JSON list.
+    QString list;
+    list.reserve(keys.size() * 11 + 2);
+    list += QLatin1Char('[');
     for (int32_t k : keys) {
-        if (!first) sql += QLatin1Char(',');
-        sql += QString::number(k);
-        first = false;
+        if (list.size() > 1) list += QLatin1Char(',');
+        list += QString::number(k);
     }
-    sql += QLatin1Char(')');
+    list += QLatin1Char(']');
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ "
+                       "WHERE Clave IN (SELECT value FROM json_each(?))"),
+        true, {Variant(list)});
+    const int clave = rs->FieldIndex(QStringLiteral("Clave"));
+    const int flag = rs->FieldIndex(QStringLiteral("MaterialPeligroso"));
     for (; !rs->Eof(); rs->MoveNext()) {
-        const int32_t k = static_cast<int32_t>(rs->Value(QStringLiteral("Clave")).toDouble());
+        const int32_t k = static_cast<int32_t>(rs->Fields(clave).Value().toDouble());
         if (!hazardous_.contains(k))  // the first row of a key, as a single lookup reads it
-            hazardous_.insert(k, rs->Value(QStringLiteral("MaterialPeligroso")).text().contains(QLatin1Char('1')));
+            hazardous_.insert(k, rs->Fields(flag).Value().text().contains(QLatin1Char('1')));
     }
     dl.Dispose(rs);
 }

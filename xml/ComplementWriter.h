@@ -2,13 +2,20 @@
 // What every section of the Carta Porte 2.0 complement is written with: the text
 // being built, its attributes (each value escaped exactly once), the rule and pattern
 // checks that fill the waybill's diagnostics, and the host answers a pass looks up once.
+// Each element goes to the SAT schema's check as it is written, so that the text need
+// not be parsed again to be checked.
 #include <QHash>
 #include <QLatin1StringView>
 #include <QRegularExpression>
 #include <QString>
+#include <exception>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <optional>
 
+#include "SatSchema.h"
+#include "SimplePattern.h"
 #include "clsCartaPorte.h"
 
 namespace transport {
@@ -46,6 +53,7 @@ struct PatternRow {
 class ComplementWriter {
 public:
     explicit ComplementWriter(clsCartaPorte& doc);
+    ~ComplementWriter();
 
     clsCartaPorte& Doc;
     QString Anexo20;  // host default "CFDIAnexo20", read once per pass
@@ -59,6 +67,9 @@ public:
 
     // A text attribute: left out when empty.
     void Attr(QLatin1StringView name, const QString& value);
+    // A text read as a number or date-time through a mask, as XMLAttribute writes it:
+    // left out when the text is empty.
+    void AttrMasked(QLatin1StringView name, const QString& value, const QString& mask);
     // A number through a mask ("0", "00", "0.00", "0.000", "0.000000"): always written.
     void Num(QLatin1StringView name, double value, const char* mask);
     // A whole number as its plain decimal text: always written.
@@ -109,8 +120,17 @@ public:
 
     QString& Text() { return out_; }
 
+    // What the SAT schema finds in what was written: from the elements as they were
+    // written, or, when the text holds what those cannot stand for (a character XML does
+    // not allow), from parsing the text. Call once, after the root's end.
+    SchemaCheckResult SchemaCheck();
+
 private:
     void attrStart(QLatin1StringView name);
+    void attribute(QLatin1StringView name, const QString& text);  // written even when empty
+    // The value of the attribute just written, as the schema's check is to see it.
+    void forSchema(QLatin1StringView name, QStringView value);
+    void record(QLatin1StringView element, bool start);
     void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
                     const QString& elemento);
     QString out_;
@@ -119,25 +139,46 @@ private:
     QHash<int32_t, bool> hazardous_;                    // by catalogue key
     QHash<QString, std::optional<int32_t>> keyOf_;     // a product key's catalogue key, if any
     QHash<int32_t, QString> origenes_, destinos_;
-    // A pattern compiled for the pass. Most SAT patterns are "[^|]{m,n}", a length range
-    // without bars, which is checked directly.
+    // A pattern compiled for the pass. Most SAT patterns are simple ("[^|]{m,n}", "OR[0-9]{6}"),
+    // checked without the regular expression.
     struct CompiledPattern {
         QRegularExpression re;
-        int min = -1;  // -1: use re
-        int max = -1;
+        bool compiled = false;  // re, once a value needed it
+        std::optional<SimplePattern> simple;
         QHash<QString, bool> answers;  // values already tested (identifiers repeat a lot)
     };
     QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
+
+    // The elements as written, for the schema's check: starts with their attributes
+    // (names, and values in UTF-8 at offsets into values_) and ends.
+    struct RecordedAttribute {
+        QLatin1StringView name;
+        size_t offset, size;
+    };
+    struct RecordedElement {
+        QLatin1StringView name;
+        size_t first, last;  // its attributes, a start's
+        bool start;
+    };
+    QLatin1StringView element_;
+    size_t firstAttribute_ = 0;
+    std::vector<RecordedAttribute> attributes_;
+    std::vector<RecordedElement> elements_;
+    std::string values_;
+    bool recording_ = true;  // false once a value XML does not allow was written
 };
 
 // Diagnostics entries of the SAT schema check (after 1, a broken rule, and 2, a pattern).
 constexpr int16_t kTipoEsquema = 3;
 
-// Checks the written complement (with its declarations) against the SAT schema and adds
-// one entry (kTipoEsquema) per violation that no rule or pattern check of the pass has
-// reported for the same attribute. False, with the parser's message, when the text is
-// not well-formed; nothing is added then.
-bool CheckAgainstSchema(clsCartaPorte& doc, const QString& text, QString* parseError);
+// Adds to the waybill's diagnostics one entry (kTipoEsquema) per violation of the SAT
+// schema that no rule or pattern check of the pass has reported for the same attribute.
+// False, with the parser's message, when the text was not well-formed; nothing is added then.
+bool CheckAgainstSchema(clsCartaPorte& doc, const SchemaCheckResult& result, QString* parseError);
+
+// How the schema's check names the items of a waybill (a location by its catalogue name,
+// a goods line by its description, ...).
+SchemaItemNamer SchemaNamer(clsCartaPorte& doc);
 
 // The sections, in the order the complement holds them.
 void WriteUbicaciones(ComplementWriter& w);

@@ -1,15 +1,19 @@
 #pragma once
 // The SAT schema of the Carta Porte 2.0 complement (CartaPorte20.xsd with its imported
 // catalogues and data types, embedded as resources), compiled once per process, and the
-// streaming check of a complement text against it.
+// check of a complement against it: fed by the writer as it writes each element, or by
+// parsing a text.
 //
 // libxml2 checks an enumeration value by value, which makes the catalogues of tens of
 // thousands of codes (product keys, tariff items, stations, ...) cost milliseconds per
 // goods line. Those enumerations are read from the schema text into hash sets at
 // start-up, and the schema is compiled from a copy in which their types are their base
-// type; the attributes of those types are checked against the sets while the text
-// streams through the validator. The sets are exactly the SAT's codes.
+// type; the attributes of those types are checked against the sets as the elements come.
+// The sets are exactly the SAT's codes. The simple patterns ("[^|]{1,1000}", "OR[0-9]{6}",
+// see SimplePattern.h) go the same way: libxml2 runs every value through a regular-
+// expression automaton, a character at a time; counting and comparing is what they ask.
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -44,26 +48,72 @@ struct SchemaCheckResult {
     std::vector<SchemaViolation> violations;  // in document order; empty when not well-formed
 };
 
+// One attribute as the complement's writer hands it over: its name as written
+// ("Descripcion", "xmlns:cfdi", "xsi:schemaLocation") and its value in UTF-8, unescaped.
+struct SchemaAttribute {
+    QLatin1StringView name;
+    const char* value;
+    qsizetype size;
+};
+
 class SatSchema {
 public:
+    // Where the simple patterns are checked: as the elements come (the schema of the
+    // process), or by libxml2 as the SAT publishes them (the reference the tests hold the
+    // streamed checks against).
+    enum class Patterns { Streamed, InSchema };
+
     // The schema of the process, compiled on first use. A schema that cannot be read or
     // compiled is a run-time error (std::runtime_error), never a silent pass.
     static const SatSchema& Instance();
+    static std::unique_ptr<SatSchema> Compile(Patterns where);
 
     // Checks a complement (UTF-8, with its namespace declarations) in one streaming parse:
-    // well-formedness, the compiled schema, and the catalogue sets. One violation per
-    // attribute of an element, however many facets it breaks.
+    // well-formedness, the compiled schema, and the checks taken out of it. One violation
+    // per attribute of an element, however many facets it breaks.
     SchemaCheckResult Check(const QByteArray& utf8, const SchemaItemNamer& namer) const;
+
+    // The same check fed by the writer element by element, without a text to parse.
+    class Session;
+    std::unique_ptr<Session> Begin(const SchemaItemNamer& namer) const;
 
     // The catalogue types taken out of the compiled schema, with their number of codes.
     QList<QPair<QString, int>> CatalogueSets() const;
+    // The simple patterns taken out of it: the type or attribute ("Mercancia@Descripcion")
+    // and its pattern, sorted.
+    QList<QPair<QString, QString>> StreamedPatterns() const;
 
     struct Impl;
     ~SatSchema();
 
 private:
-    SatSchema();
+    explicit SatSchema(Patterns where);
     std::unique_ptr<Impl> d_;
+};
+
+class SatSchema::Session {
+public:
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // An element as the text would hold it: its name as written ("cartaporte20:Mercancia")
+    // and its attributes in order, namespace declarations included.
+    void Start(QLatin1StringView name, const SchemaAttribute* attributes, int count);
+    void End(QLatin1StringView name);
+    // False when the events could not stand for a text a parser reads the same way (an
+    // undeclared prefix, an attribute twice, an end that closes another element): that
+    // text is to be checked with Check.
+    bool Sound() const;
+    // The violations, in document order.
+    SchemaCheckResult Finish();
+
+    struct State;
+
+private:
+    friend class SatSchema;
+    explicit Session(std::unique_ptr<State> state);
+    std::unique_ptr<State> d_;
 };
 
 }  // namespace transport

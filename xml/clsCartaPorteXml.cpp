@@ -1,7 +1,7 @@
-// The waybill's Carta Porte 2.0 complement: one pass writes the text and checks it
-// against the SAT rules and field patterns, filling Errores, then streams the text once
-// through the SAT schema, so that only well-formed XML leaves the pass and whatever the
-// schema rejects is listed too. It is stored without the namespace declarations.
+// The waybill's Carta Porte 2.0 complement: one pass writes the text, checks it against
+// the SAT rules and field patterns, filling Errores, and hands each element to the SAT
+// schema's check as it goes, so that only well-formed XML leaves the pass and whatever
+// the schema rejects is listed too. It is stored without the namespace declarations.
 #include "BoxService.h"
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
@@ -40,7 +40,7 @@ void writeRoot(ComplementWriter& w) {
     w.Attr(QLatin1StringView("TranspInternac"), doc.TranspInternac);
     if (doc.Autotransporte || doc.TransporteFerroviario) {
         // The document's total is text already formatted; a text that is no number stays.
-        w.Text() += XMLAttribute(QStringLiteral("TotalDistRec"), doc.TotalDistRec(), QStringLiteral("0.00"), 0);
+        w.AttrMasked(QLatin1StringView("TotalDistRec"), doc.TotalDistRec(), QStringLiteral("0.00"));
     }
     if (doc.TranspInternac == QStringLiteral("Sí")) {
         w.Attr(QLatin1StringView("PaisOrigenDestino"), doc.PaisOrigenDestino);
@@ -104,10 +104,10 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
 
         // Every value is escaped as it is written, so the text reads back with the model's
         // values and is returned as written (compact, as the serialiser would give it).
-        // One streaming parse checks it against the SAT schema; what the parser refuses
-        // (characters XML does not allow) ends the pass.
+        // The SAT schema has checked each element as it was written; what a parser would
+        // refuse (characters XML does not allow) ends the pass.
         QString parseError;
-        if (!CheckAgainstSchema(*this, w.Text(), &parseError)) {
+        if (!CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
             reportFailure(parseError);
             return QString();

@@ -230,6 +230,33 @@ TEST_F(GoodsStorage, HazardousMaterialFromTheCatalogue) {
     }
 }
 
+// The lists of all the lines are read together: each line gets its own, in key order,
+// however the rows of different lines and documents lie in the tables.
+TEST_F(GoodsStorage, EachLineLoadsItsOwnLists) {
+    int32_t t = NewTransport();
+    int32_t other = NewTransport();
+    clsMercancias goods, elsewhere;
+    auto a = fullLine(goods, "A");
+    auto b = goods.Add(QStringLiteral("IDNew"));  // no lists at all
+    auto c = fullLine(goods, "C");
+    fullLine(elsewhere, "X");
+    ASSERT_TRUE(goods.Save(t));
+    ASSERT_TRUE(elsewhere.Save(other));
+    // A customs document of the first line stored after all the others.
+    auto late = a->Pedimentos()->Add(QStringLiteral("IDNew"));
+    late->Pedimento = "21  47  3807  8001239";
+    ASSERT_TRUE(a->Pedimentos()->Save(a->ID));
+
+    clsMercancias loaded;
+    ASSERT_TRUE(loaded.Load(t));
+    ASSERT_EQ(loaded.Count(), 3);
+    EXPECT_EQ(describe(*loaded.Item(1)), describe(*a));
+    EXPECT_EQ(describe(*loaded.Item(2)), describe(*b));
+    EXPECT_EQ(describe(*loaded.Item(3)), describe(*c));
+    EXPECT_EQ(loaded.Item(1)->Pedimentos()->Item(3)->Key, "ID" + QString::number(late->ID));
+    EXPECT_EQ(loaded.Item(2)->Pedimentos()->Count(), 0);
+}
+
 TEST_F(GoodsStorage, SaveLoadRoundTripThenUpdate) {
     int32_t t = NewTransport();
     clsMercancias goods;

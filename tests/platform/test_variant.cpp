@@ -113,6 +113,20 @@ TEST(Variant, DatesUseTheZeroDateAndSqlText) {
     EXPECT_DOUBLE_EQ(Variant(QDateTime(QDate(1900, 1, 1), QTime(6, 0))).toDouble(), 2.25);
 }
 
+// The SQL text of a date, written by hand, is what the general formatter writes.
+TEST(Variant, SqlTextOfDatesAsTheFormatterWritesIt) {
+    const QDateTime cases[] = {
+        Variant::zeroDate(),
+        QDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(5, 1, 2), QTime(3, 4, 5)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),
+        QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC),
+        QDateTime(),
+    };
+    for (const QDateTime& d : cases) EXPECT_EQ(corvane::DateToSql(d), d.toString("yyyy-MM-dd HH:mm:ss")) << d.toString().toStdString();
+}
+
 TEST(Variant, QVariantBridgeStoresTrueAsMinusOne) {
     EXPECT_EQ(Variant(true).toQVariant().toInt(), -1);
     EXPECT_TRUE(Variant::Null().toQVariant().isNull());

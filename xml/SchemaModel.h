@@ -1,0 +1,164 @@
+#pragma once
+// What the compiled SAT schema knows beyond libxml2's own schema: the element tree of the
+// complement with the sections the diagnostics name, and the checks taken out of libxml2
+// (the long catalogues and the simple length patterns), which run while the text streams.
+#include <libxml/xmlschemas.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QSet>
+#include <QString>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "SatSchema.h"
+#include "SimplePattern.h"
+
+namespace transport::schema {
+
+using CodeSet = QSet<QByteArray>;
+
+// How a type normalises white space before its facets look at a value.
+enum class Whitespace { Preserve, Replace, Collapse };
+
+// A type's only pattern, when it needs no regular-expression engine: checked while the
+// elements stream instead of by libxml2.
+struct PatternCheck {
+    SimplePattern pattern;
+    Whitespace whitespace = Whitespace::Preserve;
+    QString text;   // as the schema writes it
+    QString owner;  // the type or attribute that declares it
+};
+
+struct AttributeInfo {
+    QByteArray name;
+    QString type;                           // the SAT type's name ("c_Pais"), empty for a type of its own
+    const CodeSet* codes = nullptr;         // the catalogue checked outside the schema, if any
+    const PatternCheck* pattern = nullptr;  // the pattern checked outside the schema, if any
+};
+
+struct ElementInfo {
+    QByteArray name;
+    QString seccion;
+    SchemaItem item = SchemaItem::None;
+    int maxOccurs = 1;  // -1: unbounded
+    std::vector<AttributeInfo> attributes;
+    std::vector<const AttributeInfo*> checked;  // those with a catalogue set
+    std::vector<const AttributeInfo*> patterns;  // those with a pattern checked outside it
+    std::vector<std::unique_ptr<ElementInfo>> children;
+
+    const ElementInfo* child(const xmlChar* local) const {
+        for (const auto& c : children)
+            if (std::strcmp(c->name.constData(), reinterpret_cast<const char*>(local)) == 0) return c.get();
+        return nullptr;
+    }
+    const AttributeInfo* attribute(const QByteArray& attr) const {
+        for (const AttributeInfo& a : attributes)
+            if (a.name == attr) return &a;
+        return nullptr;
+    }
+};
+
+// A small map keyed by a pair of pointers (open addressing): the lookups by name that every
+// element of a check makes, where the names are a parser's or the writer's stable strings.
+template <class V>
+class PointerMap {
+public:
+    const V* find(const void* a, const void* b) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = hash(a, b) & mask();; i = (i + 1) & mask()) {
+            const Slot& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.a == a && s.b == b) return &s.value;
+        }
+    }
+    void insert(const void* a, const void* b, V value) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        for (size_t i = hash(a, b) & mask();; i = (i + 1) & mask()) {
+            Slot& s = slots_[i];
+            if (!s.used || (s.a == a && s.b == b)) {
+                if (!s.used) ++count_;
+                s = {a, b, std::move(value), true};
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const void* a = nullptr;
+        const void* b = nullptr;
+        V value{};
+        bool used = false;
+    };
+    static size_t hash(const void* a, const void* b) {
+        const size_t h = (reinterpret_cast<size_t>(a) >> 3) * 0x9E3779B97F4A7C15ull ^ (reinterpret_cast<size_t>(b) >> 3);
+        return h ^ (h >> 29);
+    }
+    size_t mask() const { return slots_.size() - 1; }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        count_ = 0;
+        for (Slot& s : old)
+            if (s.used) insert(s.a, s.b, std::move(s.value));
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+// Follows the restrictions of one schema file as a QXmlStreamReader walks it, numbering
+// its pattern elements in document order.
+class RestrictionScanner {
+public:
+    // Takes the reader's current token; true when it closes a restriction of xs:string
+    // whose only pattern is a simple one, which found() and foundNumber() then give.
+    bool follow(const QXmlStreamReader& r);
+    const PatternCheck& found() const { return *found_; }
+    int foundNumber() const { return foundNumber_; }
+    int patterns() const { return patterns_; }
+    // The types restricted anywhere in the file (their local names).
+    const QSet<QString>& bases() const { return bases_; }
+
+private:
+    struct Open {
+        QString base;
+        Whitespace whitespace = Whitespace::Preserve;
+        std::vector<std::pair<int, QString>> patterns;  // number, value
+    };
+    std::vector<Open> open_;
+    QSet<QString> bases_;
+    int patterns_ = 0;
+    std::optional<PatternCheck> found_;
+    int foundNumber_ = -1;
+};
+
+// The schema text without the pattern elements whose numbers are given.
+QByteArray RemovePatterns(const QByteArray& text, const QSet<int>& numbers, int expected);
+
+// Whether a value passes a pattern as libxml2 checks it: the value as a parser hands it
+// over (UTF-8), "&#38;" read as "&" as the validator does, then its type's white space rule.
+// normal: true when the value certainly is as its white space rule leaves it.
+bool PassesPattern(const PatternCheck& p, const char* begin, const char* end, bool* normal);
+// The value as a type's white space rule leaves it, into out; false (out untouched) when
+// the rule leaves it as it is. libxml2 normalises a value before its facets only for a
+// type with a pattern: a value whose pattern was taken out is handed over normalised, so
+// that the facets still quote the same text.
+bool Normalise(Whitespace ws, const char* begin, const char* end, QByteArray* out);
+
+}  // namespace transport::schema
+
+namespace transport {
+
+struct SatSchema::Impl {
+    QHash<QString, schema::CodeSet> sets;
+    std::deque<schema::PatternCheck> patterns;
+    std::unique_ptr<schema::ElementInfo> root;
+    xmlSchemaPtr schema = nullptr;
+};
+
+}  // namespace transport
