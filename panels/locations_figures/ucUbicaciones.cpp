@@ -25,20 +25,8 @@ using editor::number;
 
 namespace {
 
-
 // A field of the catalogue row as text; a column the catalogue lacks reads as empty.
 QString field(corvane::Recordset& rs, const QString& name) { return rs.HasField(name) ? rs.Value(name).text() : QString(); }
-
-template <class F>
-void step(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception&) {
-        // On error, go on: the step reads the new line's date, which the grid's date
-        // editor can only leave empty (the location then takes the current
-        // date and time, as a new one does).
-    }
-}
 
 }  // namespace
 
@@ -194,7 +182,12 @@ void ucUbicaciones::EditUbicacion() {
         u = ubicaciones_->Add("IDNew");
         added = true;
         QDateTime when = Variant::zeroDate();
-        step([&] { when = jgdItems->Value("FechaHoraSalidaLlegada").toDate(); });
+        try {
+            when = jgdItems->Value("FechaHoraSalidaLlegada").toDate();
+        } catch (const std::exception&) {
+            // The grid's date editor can only leave the date empty: the location then takes
+            // the current date and time, as a new one does.
+        }
         if (!when.isValid() || when == Variant::zeroDate()) when = QDateTime::currentDateTime();
         u->FechaHoraSalidaLlegada = when;
         u->SetValue(Variant("TipoUbicacionID"), jgdItems->Value("TipoUbicacionID"));
