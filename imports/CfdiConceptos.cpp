@@ -7,8 +7,8 @@
 #include "CfdiReaders.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "TransportWindow.h"
 #include "clsCartaPorte.h"
-#include "frmMain.h"
 #include "ucGeneral.h"
 
 namespace transport {
@@ -113,13 +113,13 @@ bool ImportarConceptos(clsCartaPorte& doc, const QString& path) {
     return cargar(*xml, path) && importar(*xml, doc);
 }
 
-void ImportarXML(frmMain* window) {
+void ImportarXML(TransportWindow* window) {
     corvane::GuardedRun("ImportarXML", [&] {
         const QString path = Engine()->CmdlgShowOpen("Importar archivo XML", QString(), "Archivo XML (*.xml)|*.xml");
         if (path.isEmpty()) return;
         auto xml = corvane::XmlDocument::create();
         if (!cargar(*xml, path)) return;
-        ucGeneral* general = window ? window->ucGeneral : nullptr;
+        ucGeneral* general = window ? window->GeneralPanel() : nullptr;
         const auto doc = general ? general->CartaPorte : nullptr;
         if (!doc) throw corvane::RuntimeError(kObjectNotSet, "Object variable or With block variable not set");
         if (!importar(*xml, *doc)) return;

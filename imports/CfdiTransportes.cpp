@@ -16,7 +16,6 @@
 #include "RunProgress.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
-#include "clsMain.h"
 
 namespace transport {
 
@@ -242,7 +241,7 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
 
 }  // namespace
 
-void CrearTransporteDesdeXML(frmMain*) {
+void CrearTransporteDesdeXML(TransportWindow*) {
     const QString allIDs = Module().allIDs;
     if (allIDs.isEmpty()) {
         Boxes::MsgBox("Tiene que seleccionar un documento", corvane::vb::Information, kTitle);

@@ -12,8 +12,8 @@
 namespace transport {
 
 class clsCartaPortes;
-class frmMain;
 class RunProgress;
+class TransportWindow;
 
 // What became of one selected row.
 struct CfdiResultado {
@@ -48,6 +48,6 @@ CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progr
 
 // The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
 // titled "Generar transporte" (the only waybill is opened first).
-void CrearTransporteDesdeXML(frmMain* window);
+void CrearTransporteDesdeXML(TransportWindow* window);
 
 }  // namespace transport

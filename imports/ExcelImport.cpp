@@ -10,9 +10,9 @@
 #include "Imports.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
+#include "TransportWindow.h"
 #include "clsCartaPorte.h"
 #include "frmImportExcelStatus.h"
-#include "frmMain.h"
 #include "ucGeneral.h"
 
 namespace transport {
@@ -122,11 +122,11 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
 
 }  // namespace excel
 
-void ImportarExcel(frmMain* window, int16_t mode) {
+void ImportarExcel(TransportWindow* window, int16_t mode) {
     using namespace excel;
     if (mode != 1) mode = 0;
-    QPointer<frmMain> target(window);
-    auto windowOpen = [&target] { return target && target->ucGeneral; };
+    QPointer<TransportWindow> target(window);
+    auto windowOpen = [&target] { return target && target->GeneralPanel(); };
     // Mode 1 fills the open waybill: without one, nothing is read or written.
     auto refuse = [] {
         corvane::Boxes::MsgBox(QStringLiteral("Abra una carta porte para importar en ella el archivo de Excel."),
@@ -185,8 +185,9 @@ void ImportarExcel(frmMain* window, int16_t mode) {
                 refuse();
                 return;
             }
-            target->ucGeneral->CartaPorte = doc;
-            target->ucGeneral->LoadControlWithData();
+            ucGeneral* general = target->GeneralPanel();
+            general->CartaPorte = doc;
+            general->LoadControlWithData();
             return;
         }
         // A waybill whose cells did not read is listed as not imported, never bound; one

@@ -4,13 +4,13 @@
 
 namespace transport {
 
-class frmMain;
+class TransportWindow;
 
 // Goods of the window's open document from a chosen CFDI's concepts.
-void ImportarXML(frmMain* window);
+void ImportarXML(TransportWindow* window);
 // Mode 1: one waybill of a workbook into the window; mode 0: every waybill, listed.
-void ImportarExcel(frmMain* window, int16_t mode);
+void ImportarExcel(TransportWindow* window, int16_t mode);
 // One waybill per selected issued CFDI (the library-wide selection).
-void CrearTransporteDesdeXML(frmMain* window);
+void CrearTransporteDesdeXML(TransportWindow* window);
 
 }  // namespace transport

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "ModuleEngine.h"
+#include "ModuleContext.h"
 
 class QFrame;
 class QPushButton;
@@ -32,7 +32,10 @@ class frmErrores : public QDialog {
 public:
     // The module's window, created (not yet filled) on first use; it counts among the
     // loaded windows of the plug-in that first asks for it.
-    static frmErrores* Instance(ModuleContext& context = TransportContext());
+    static frmErrores* Instance(ModuleContext& context);
+    // The same on Transport's own context, for the code of the Transport library
+    // (defined there).
+    static frmErrores* Instance();
     static bool IsLoaded();
     static void Unload();
 

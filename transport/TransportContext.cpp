@@ -10,6 +10,7 @@
 #include "PanelHelpers.h"
 #include "clsDomicilios.h"
 #include "frmCatalogo.h"
+#include "frmErrores.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -44,6 +45,8 @@ void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs) 
 }
 void LockPanelFields(const corvane::Controls& controls) { LockPanelFields(TransportContext(), controls); }
 void UnlockPanelFields(const corvane::Controls& controls) { UnlockPanelFields(TransportContext(), controls); }
+
+frmErrores* frmErrores::Instance() { return Instance(TransportContext()); }
 
 // ---------------------------------------------------------------- combos and picker
 

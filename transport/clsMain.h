@@ -31,12 +31,8 @@ protected:
     void RunCommand(ModuleWindow* window, const QString& name) override;
 };
 
-// Transport's library-wide state (AllIDs, the constants, the closed flag, ...).
-inline ModuleContext& Module() { return TransportContext(); }
 // Sets the module constants and puts the list-refresh signal back to 0.
 void InitModuleConstants();
-// The module's title, which keys its translations and saved ribbon layout.
-inline QString AppTitle() { return "Transport"; }
 // Major, minor and revision joined by ".".
 inline QString VersionText() { return "1.1.2"; }
 

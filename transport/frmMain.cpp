@@ -20,7 +20,7 @@
 
 namespace transport {
 
-frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : ModuleWindow(TransportContext(), parent) {
+frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : TransportWindow(TransportContext(), parent) {
     setWindowTitle("Carta Porte");
     QWidget* client = Client();
     auto make = [&](const QString& name, int tag, auto builtIn) -> Panel* {

@@ -4,14 +4,14 @@
 // document's commands, and the diagnostics list that goes with the window.
 #include <functional>
 
-#include "ModuleWindow.h"
+#include "TransportWindow.h"
 
 namespace transport {
 
 class Panel;
 class ucGeneral;
 
-class frmMain : public ModuleWindow {
+class frmMain : public TransportWindow {
     Q_OBJECT
 public:
     // Makes a panel by name and Tag; nothing means the module's own panel.
@@ -32,6 +32,8 @@ public:
     corvane::Variant ClearData() override;
     QList<corvane::HostedPanel*> Panels() override;
     QString AppTitle() const override;
+    transport::ucGeneral* GeneralPanel() const override { return ucGeneral; }
+    Panel* ExtraFieldsPanel() const override { return ucExtraFields; }
 
 protected:
     void RunCommand(const QString& name) override;

@@ -16,13 +16,12 @@
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "TransportWindow.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
 #include "XmlDom.h"
-#include "clsMain.h"
 #include "frmCatalogo.h"
 #include "frmErrores.h"
-#include "frmMain.h"
 
 namespace transport {
 
@@ -70,7 +69,7 @@ int32_t number(const Variant& v) {
     return n.toLong();
 }
 
-frmMain* mainWindow(DocumentWindow* w) { return dynamic_cast<frmMain*>(w); }
+TransportWindow* mainWindow(DocumentWindow* w) { return dynamic_cast<TransportWindow*>(w); }
 
 // The related document's rows live in the host's document tables and views; a host
 // that has none of them has no such document, which reads as no row.
@@ -471,8 +470,8 @@ bool ucGeneral::ValidData() {
     });
     if (refused) return false;
     step([&] {
-        frmMain* w = mainWindow(Frm);
-        Panel* extra = w ? w->ucExtraFields : nullptr;
+        TransportWindow* w = mainWindow(Frm);
+        Panel* extra = w ? w->ExtraFieldsPanel() : nullptr;
         if (extra && extra->DataLoaded()) {
             refused = !extra->ValidData();
         } else if (Frm && Frm->ID == 0) {

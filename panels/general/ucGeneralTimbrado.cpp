@@ -9,7 +9,6 @@
 #include "DocumentLinks.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
-#include "frmMain.h"
 #include "frmTimbradoSinDocAsociado.h"
 #include "ucGeneral.h"
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 
 #include "PanelHelpers.h"
+#include "TransportWindow.h"
 #include "Twips.h"
-#include "frmMain.h"
 
 namespace transport {
 
@@ -68,9 +68,9 @@ GridPanel::GridPanel(const char* name, int tag, const QString& icon, const QStri
 }
 
 ucGeneral* GridPanel::general() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) ThrowObjectNotSet();
-    return w->ucGeneral;
+    auto* w = dynamic_cast<TransportWindow*>(Frm);
+    if (!w || !w->GeneralPanel()) ThrowObjectNotSet();
+    return w->GeneralPanel();
 }
 
 void GridPanel::showLoaded(int count) {

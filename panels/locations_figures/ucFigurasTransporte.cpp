@@ -12,7 +12,6 @@
 #include "Twips.h"
 #include "clsCartaPorte.h"
 #include "frmFiguraTransporte.h"
-#include "frmMain.h"
 #include "ucGeneral.h"
 
 namespace transport {

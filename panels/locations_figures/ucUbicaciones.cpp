@@ -12,7 +12,6 @@
 #include "Siblings.h"
 #include "Twips.h"
 #include "clsCartaPorte.h"
-#include "frmMain.h"
 #include "frmUbicacion.h"
 #include "ucGeneral.h"
 

@@ -15,11 +15,11 @@
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
+#include "TransportWindow.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
 #include "clsMercancias.h"
 #include "frmCatalogo.h"
-#include "frmMain.h"
 #include "ucGeneral.h"
 
 namespace transport {
@@ -70,10 +70,11 @@ ModePanel::ModePanel(const QString& name, int tag, QWidget* parent) : Panel(name
 }
 
 std::shared_ptr<clsMercancias> ModePanel::goods() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    if (!w->ucGeneral->CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return w->ucGeneral->CartaPorte->Mercancias();
+    auto* w = dynamic_cast<TransportWindow*>(Frm);
+    ucGeneral* general = w ? w->GeneralPanel() : nullptr;
+    if (!general) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    if (!general->CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    return general->CartaPorte->Mercancias();
 }
 
 bool ModePanel::blocked() const { return Frm && Frm->DocBloqueado(); }
@@ -147,9 +148,9 @@ void ModePanel::RefreshData() {
     if (!dataLoaded_) return;
     corvane::GuardedRun("RefreshData", [&] {
         writeBack();
-        auto* w = dynamic_cast<frmMain*>(Frm);
-        if (!w || !w->ucGeneral) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        w->ucGeneral->RefreshNumErrores();
+        auto* w = dynamic_cast<TransportWindow*>(Frm);
+        if (!w || !w->GeneralPanel()) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        w->GeneralPanel()->RefreshNumErrores();
     });
 }
 
