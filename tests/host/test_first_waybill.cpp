@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDateTimeEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -158,7 +159,7 @@ void FirstWaybill::goodsLine(QWidget* w) {
 void FirstWaybill::truck() {
     module("Vehículos");
     hostButton("Nuevo");
-    QWidget* v = nullptr;
+    QPointer<QWidget> v;  // the window deletes itself once closed
     for (QWidget* t : QApplication::topLevelWidgets())
         if (t->objectName() == "frmVehiculo" && t->isVisible()) v = t;
     ASSERT_TRUE(v) << "the vehicle window did not open";
@@ -172,7 +173,7 @@ void FirstWaybill::truck() {
     Type(Child(v, "AutotransportePolizaRespCivil"), "POL-001");
     Press(v, "cmdGuardar");
     Flush();
-    EXPECT_FALSE(v->isVisible());
+    EXPECT_TRUE(!v || !v->isVisible());
     EXPECT_EQ(BoxesShown(), QStringList());
 }
 

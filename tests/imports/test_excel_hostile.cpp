@@ -169,7 +169,9 @@ TEST_F(ExcelTest, AZipBombIsRefusedWithoutTakingTheMachine) {
     const QRegularExpression peak("peak_kb=(\\d+)");
     const auto m = peak.match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak
     EXPECT_LT(m.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+#endif
     EXPECT_TRUE(out.contains("error=" + kRefused + "la parte 'xl/worksheets/sheet1.xml' crece")) << out.toStdString();
 }
 
