@@ -8,11 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTreeWidget>
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
+#include "FirstShow.h"
 #include "Twips.h"
 
 namespace transport {
@@ -104,11 +104,7 @@ frmCatalogo::frmCatalogo(ModuleContext& context, QWidget* parent) : QDialog(pare
 frmCatalogo::~frmCatalogo() { context_.forms.Remove(this); }
 
 void frmCatalogo::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 

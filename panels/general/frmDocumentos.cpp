@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTreeWidget>
 #include <functional>
 
 #include "BoxService.h"
+#include "FirstShow.h"
 #include "ModuleEngine.h"
 #include "TransportDocumentsView.h"
 #include "Twips.h"
@@ -111,11 +111,7 @@ frmDocumentos::frmDocumentos(QWidget* parent) : QDialog(parent) {
 }
 
 void frmDocumentos::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 

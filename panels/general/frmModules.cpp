@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "BoxService.h"
+#include "FirstShow.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
 
@@ -49,11 +49,7 @@ frmModules::frmModules(QWidget* parent) : QDialog(parent) {
 }
 
 void frmModules::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "BoxService.h"
+#include "FirstShow.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
 
@@ -87,11 +87,7 @@ frmTimbradoSinDocAsociado::frmTimbradoSinDocAsociado(QWidget* parent) : QDialog(
 }
 
 void frmTimbradoSinDocAsociado::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 

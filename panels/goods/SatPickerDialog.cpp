@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
+#include "FirstShow.h"
 #include "Twips.h"
 
 namespace transport {
@@ -47,11 +47,7 @@ SatPickerDialog::SatPickerDialog(const char* name, const QString& title, const S
 }
 
 void SatPickerDialog::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 

@@ -11,12 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "FirstShow.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
@@ -389,11 +389,7 @@ QWidget* frmMercancia::buildTabs() {
 bool frmMercancia::TabVisible(int tab) const { return SSTab->isTabVisible(tab); }
 
 void frmMercancia::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
+    if (corvane::CentreOnFirstShow(this, loaded_)) load();
     QDialog::showEvent(e);
 }
 
