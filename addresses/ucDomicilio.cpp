@@ -153,7 +153,8 @@ void ucDomicilio::BuildControls() {
     picMunicipio = pic("picMunicipio", TwipsRect(4980, 1860, 315, 255), imgMunicipio);
     picEstado = pic("picEstado", TwipsRect(8760, 1860, 315, 255), imgEstado);
     for (QWidget* w : {picColonia, picLocalidad, picMunicipio}) SetBackColor(w, kWhite);
-    SetBackColor(picEstado, MandatoryColor);
+    // The required boxes show it from the start, as their marks do.
+    for (QWidget* w : std::initializer_list<QWidget*>{txtCodigoPostal, cboEstado, picEstado}) SetBackColor(w, MandatoryColor);
     SetBackColor(txtCountryName, kLightGrey);
 }
 

@@ -16,10 +16,7 @@ public:
     // entity when only one does, otherwise the one the user picks in a list (below 0
     // when the user picks none).
     int32_t FindBusinessEntity(const QString& text) override;
-    Variant Property(const QString& name) const override;
 
-private:
-    int32_t last_ = 0;
 };
 
 }  // namespace corvane

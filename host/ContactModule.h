@@ -15,7 +15,6 @@ public:
     // set), modally when asked; the contact saved there is read back as the property
     // "ContactID".
     void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) override;
-    Variant Property(const QString& name) const override;
     void SetProperty(const QString& name, const Variant& value) override;
 
     // The live contacts whose name or RFC contains the text: 0 when none does, the one
@@ -24,7 +23,6 @@ public:
     int32_t FindContact(const QString& text) override;
 
 private:
-    int32_t last_ = 0;
     QString name_;
 };
 

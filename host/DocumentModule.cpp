@@ -1,6 +1,5 @@
 #include "DocumentModule.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,27 +23,42 @@ Registrar registrar("Document.clsMain", [] { return std::make_shared<DocumentMai
 
 }  // namespace
 
-DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* parent) : QDialog(parent) {
-    DataLayer& dl = *engine.dataLayer();
+DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* parent)
+    : HostRecordWindow(engine, documentId, "Documentos", parent) {
     setObjectName("frmDocument");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    RecordsetPtr rs = dl.GetRecordset(
+    auto* layout = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    layout->addLayout(form_);
+    lines_ = new QTableWidget(this);
+    lines_->setObjectName("lvItems");
+    lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QStringList headers{"Código", "Descripción", "Unidad", "Cantidad", "Precio", "Importe"};
+    lines_->setColumnCount(headers.size());
+    lines_->setHorizontalHeaderLabels(headers);
+    lines_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(lines_);
+    addButtons(layout, QString(), "&Cerrar");
+    read();
+    resize(640, 420);
+}
+
+void DocumentWindow::read() {
+    RecordsetPtr rs = dl_.GetRecordset(
         "SELECT d.*, b.OfficialName, t.Value AS TipoDocumento FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
         "b.BusinessEntityID=d.BusinessEntityID LEFT JOIN engRefDocumentType t ON t.ID=d.DocumentTypeID "
         "WHERE d.DocumentID=?",
-        true, {Variant(documentId)});
+        true, {Variant(id_)});
     if (rs->Eof()) {
-        dl.Dispose(rs);
-        throw RuntimeError(3021, "No existe el documento " + QString::number(documentId));
+        dl_.Dispose(rs);
+        throw RuntimeError(3021, "No existe el documento " + QString::number(id_));
     }
     const QString folio = rs->Value("FolioPrefix").text() + rs->Value("Folio").text();
-    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(documentId) : folio));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(id_) : folio));
     auto add = [&](const QString& caption, const QString& value) {
         auto* l = new QLabel(value, this);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(caption, l);
+        form_->addRow(caption, l);
     };
     const QString tipo = rs->Value("TipoDocumento").text();
     add("Tipo de documento", tipo.isEmpty() ? rs->Value("DocumentTypeID").text() : tipo);
@@ -53,61 +67,44 @@ DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* 
     add("Razón social", rs->Value("OfficialName").text());
     add("Documento origen", rs->Value("SourceDocumentID").text());
     add("Total", Format(rs->Value("Total"), "0.00"));
-    dl.Dispose(rs);
-    layout->addLayout(form);
+    dl_.Dispose(rs);
 
-    lines_ = new QTableWidget(this);
-    lines_->setObjectName("lvItems");
-    lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QStringList headers{"Código", "Descripción", "Unidad", "Cantidad", "Precio", "Importe"};
-    lines_->setColumnCount(headers.size());
-    lines_->setHorizontalHeaderLabels(headers);
-    lines_->horizontalHeader()->setStretchLastSection(true);
-    RecordsetPtr items = dl.GetRecordset(
+    RecordsetPtr items = dl_.GetRecordset(
         "SELECT ProductKey, Description, Unit, Quantity, UnitPrice, Total FROM docDocumentItem WHERE DocumentID=? "
         "ORDER BY LineNumber",
-        true, {Variant(documentId)});
+        true, {Variant(id_)});
     for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
         lines_->insertRow(row);
         const QString cells[] = {items->Value("ProductKey").text(), items->Value("Description").text(),
                                  items->Value("Unit").text(),       Format(items->Value("Quantity"), "0.00"),
                                  Format(items->Value("UnitPrice"), "0.00"), Format(items->Value("Total"), "0.00")};
-        for (int c = 0; c < headers.size(); ++c) lines_->setItem(row, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < lines_->columnCount(); ++c) lines_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
-    dl.Dispose(items);
-    layout->addWidget(lines_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("&Cerrar", QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    resize(640, 420);
+    dl_.Dispose(items);
 }
 
 void DocumentMain::SetModalRunner(std::function<void(DocumentWindow&)> runner) {
     Runner() = runner ? std::move(runner) : [](DocumentWindow& w) { w.exec(); };
 }
 
+DocumentMain::DocumentMain() : HostSiblingModule("docDocument", "DocumentID", "vwQELDocumentList") {}
+
 void DocumentMain::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
-    if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
+    CorvaneLib& engine = *this->engine();
     if (ID <= 0) {
         Boxes::MsgBox("Los documentos se crean desde el módulo que los genera; aquí sólo se consultan.",
                       vb::Information, "Documentos");
         return;
     }
-    documentId_ = ID;
+    last_ = ID;
     if (Modal) {
-        DocumentWindow w(*engine_, ID, frmNucleus);
+        DocumentWindow w(engine, ID, frmNucleus);
         Runner()(w);
         return;
     }
-    auto* w = new DocumentWindow(*engine_, ID, frmNucleus);
+    auto* w = new DocumentWindow(engine, ID, frmNucleus);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
-}
-
-Variant DocumentMain::Property(const QString& name) const {
-    if (name.compare("DocumentID", Qt::CaseInsensitive) == 0) return Variant(documentId_);
-    return Variant();
 }
 
 }  // namespace corvane

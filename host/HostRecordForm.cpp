@@ -1,11 +1,9 @@
 #include "HostRecordForm.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
@@ -41,19 +39,18 @@ bool isChoice(FormField::Kind k) { return k == FormField::Code || k == FormField
 
 HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const QString& table, const QString& key,
                                int32_t id, const QList<FormField>& fields, QWidget* parent)
-    : QDialog(parent), engine_(engine), table_(table), key_(key), id_(id), fields_(fields) {
+    : HostRecordWindow(*engine, id, title, parent), table_(table), key_(key), fields_(fields) {
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     form_ = new QFormLayout;
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     outer->addLayout(form_);
-    DataLayer& dl = *engine_->dataLayer();
     for (const FormField& f : fields_) {
         QWidget* editor = nullptr;
         if (isChoice(f.kind)) {
             auto* c = new QComboBox(this);
             c->addItem(QString(), QVariant());
-            for (const auto& [value, text] : choices(dl, f)) c->addItem(text, value.toQVariant());
+            for (const auto& [value, text] : choices(dl_, f)) c->addItem(text, value.toQVariant());
             c->setMaxVisibleItems(20);
             c->setMinimumContentsLength(30);
             c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -65,15 +62,9 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
         form_->addRow(f.caption, editor);
         editors_.insert(f.column.toLower(), editor);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("&Guardar", QDialogButtonBox::AcceptRole)->setObjectName("cmdGuardar");
-    buttons->addButton("&Cancelar", QDialogButtonBox::RejectRole)->setObjectName("cmdCancelar");
-    outer->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Save()) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    load();
+    addButtons(outer);
+    // A row that cannot be read fails the opening: an empty window must not write over it.
+    read();
 }
 
 Variant HostRecordForm::Value(const QString& column) const {
@@ -105,14 +96,13 @@ void HostRecordForm::SetValue(const QString& column, const Variant& value) {
     }
 }
 
-void HostRecordForm::load() {
+void HostRecordForm::read() {
     if (id_ <= 0) return;
-    DataLayer& dl = *engine_->dataLayer();
-    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", true, {Variant(id_)});
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", true, {Variant(id_)});
     if (!rs->Eof())
         for (const FormField& f : fields_)
             if (rs->HasField(f.column)) SetValue(f.column, rs->Value(f.column));
-    dl.Dispose(rs);
+    dl_.Dispose(rs);
 }
 
 void HostRecordForm::ShowKind(int kind) {
@@ -126,30 +116,29 @@ void HostRecordForm::ShowKind(int kind) {
     adjustSize();
 }
 
-bool HostRecordForm::Save() {
+bool HostRecordForm::validate() {
     if (!RequiredColumn.isEmpty() && Value(RequiredColumn).isNull()) {
         Boxes::MsgBox(RequiredMessage, vb::Information, windowTitle());
         return false;
     }
-    if (Validate && !Validate()) return false;
-    return GuardedRun(windowTitle(), [&] {
-        DataLayer& dl = *engine_->dataLayer();
-        TransactionScope scope(dl);
-        RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", false, {Variant(id_)});
-        if (rs->Eof()) {
-            rs->AddNew();
-            rs->Fields("CreatedOn") = Variant(DateToSql(QDateTime::currentDateTime()));
-            rs->Fields("CreatedBy") = Variant(int32_t(engine_->UserID()));
-        }
-        for (const FormField& f : fields_)
-            if (f.kinds & kind_) rs->Fields(f.column) = Value(f.column);
-        if (BeforeUpdate) BeforeUpdate(*rs);
-        rs->Update();
-        id_ = rs->Value(key_).toLong();
-        dl.Dispose(rs);
-        if (AfterSave) AfterSave(id_);
-        scope.Commit();
-    });
+    return check();
+}
+
+int32_t HostRecordForm::write(DataLayer& dl) {
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", false, {Variant(id_)});
+    if (rs->Eof()) {
+        rs->AddNew();
+        rs->Fields("CreatedOn") = Variant(DateToSql(QDateTime::currentDateTime()));
+        rs->Fields("CreatedBy") = Variant(int32_t(engine_.UserID()));
+    }
+    for (const FormField& f : fields_)
+        if (f.kinds & kind_) rs->Fields(f.column) = Value(f.column);
+    beforeUpdate(*rs);
+    rs->Update();
+    const int32_t saved = rs->Value(key_).toLong();
+    dl.Dispose(rs);
+    afterSave(saved);
+    return saved;
 }
 
 }  // namespace corvane

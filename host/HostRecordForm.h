@@ -3,12 +3,10 @@
 // caption and one input per column, the row read on opening and written (added when
 // new) by "Guardar". Column names come from the module's own field list; every value
 // is bound.
-#include <QDialog>
 #include <QList>
 #include <QMap>
-#include <functional>
 
-#include "CorvaneLib.h"
+#include "HostRecordWindow.h"
 
 class QFormLayout;
 class QLabel;
@@ -31,42 +29,40 @@ struct FormField {
     int kinds = ~0;  // the record kinds that show the field (see HostRecordForm::ShowKind)
 };
 
-class HostRecordForm : public QDialog {
+class HostRecordForm : public HostRecordWindow {
     Q_OBJECT
 public:
     HostRecordForm(CorvaneLib* engine, const QString& title, const QString& table, const QString& key, int32_t id,
                    const QList<FormField>& fields, QWidget* parent = nullptr);
 
-    int32_t RecordID() const { return id_; }
     QWidget* Editor(const QString& column) const { return editors_.value(column.toLower()); }
     // The input's value as the column takes it (empty text and no choice as Null).
     Variant Value(const QString& column) const;
     void SetValue(const QString& column, const Variant& value);
     // Shows (and writes) the fields of one kind of record only.
     void ShowKind(int kind);
-    // Writes the row; false (after a box titled with the window's title) when it failed
-    // or the name column is empty.
-    bool Save();
 
-    // The column that must not be empty, and the message when it is.
+    // The column that must not be empty, and the message when it is; Save then writes
+    // nothing and says so in a box titled with the window's title.
     QString RequiredColumn;
     QString RequiredMessage;
-    // Further checks before writing; false (after telling the user) keeps the row unwritten.
-    std::function<bool()> Validate;
-    // Values written beside the fields (the kind's columns, for instance).
-    std::function<void(Recordset&)> BeforeUpdate;
-    // After the row was written (its ID known), inside the same transaction.
-    std::function<void(int32_t id)> AfterSave;
 
 protected:
+    // Further checks before writing; false (after telling the user) keeps the row unwritten.
+    virtual bool check() { return true; }
+    // Values written beside the fields (the kind's columns, for instance).
+    virtual void beforeUpdate(Recordset&) {}
+    // After the row was written (its ID known), inside the same transaction.
+    virtual void afterSave(int32_t) {}
+
     QFormLayout* form_ = nullptr;
 
 private:
-    void load();
+    void read() override;
+    bool validate() override;
+    int32_t write(DataLayer& dl) override;
 
-    CorvaneLib* engine_;
     QString table_, key_;
-    int32_t id_;
     QList<FormField> fields_;
     QMap<QString, QWidget*> editors_;
     int kind_ = ~0;

@@ -1,11 +1,13 @@
 #pragma once
 // The host contract as a small sibling module of the stand-in host answers it: a list
 // view, one table with its key, records opened in a window of the module's own, and
-// nothing else (no ribbon rows, panes or functions).
+// nothing else (no ribbon rows, panes or functions). The record a window ended on is the
+// property named after the key.
 #include <QDialog>
 #include <QWidget>
 
 #include "CorvaneLib.h"
+#include "HostRecordWindow.h"
 #include "ModuleMain.h"
 
 namespace corvane {
@@ -21,6 +23,7 @@ public:
     QString TableName() const override { return table_; }
     QString QuerySummary() const override { return view_; }
     void SetAllIDs(const QString& ids) override { allIds_ = ids; }
+    QString AllIDs() const { return allIds_; }
     void SetConnectionStr(const QString&) override {}
     int MustRefreshList() const override { return mustRefresh_; }
     void SetMustRefreshList(int value) override { mustRefresh_ = value; }
@@ -35,6 +38,9 @@ public:
     void LoadPaneData(int, const QString&) override {}
     int GetPanelHeight() override { return 0; }
     QString AffectDB(int16_t) override { return QString(); }
+    Variant Property(const QString& name) const override {
+        return name.compare(key_, Qt::CaseInsensitive) == 0 ? Variant(last_) : Variant();
+    }
 
 protected:
     CorvaneLib* engine() const {
@@ -52,9 +58,28 @@ protected:
         }
     }
 
+    // Shows a record's window; a saved record becomes the property and makes the host's
+    // list stale. With learnOnClose a caller that waits (modal) takes the record the window
+    // shows even when the user closed it without saving.
+    void openRecord(HostRecordWindow* window, bool modal, bool learnOnClose) {
+        QObject::connect(window, &QDialog::accepted, window, [this, window] {
+            last_ = window->RecordID();
+            mustRefresh_ = 1;
+        });
+        if (!modal || !learnOnClose) {
+            present(window, modal);
+            return;
+        }
+        window->exec();
+        last_ = window->RecordID();
+        mustRefresh_ = 1;
+        delete window;
+    }
+
     QString table_, key_, view_, allIds_;
     CorvaneLib* engine_ = nullptr;
     int mustRefresh_ = 0;
+    int32_t last_ = 0;
 };
 
 }  // namespace corvane

@@ -1,10 +1,12 @@
 #include "HostWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -47,7 +49,11 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     records_->horizontalHeader()->setStretchLastSection(true);
     split->setStretchFactor(1, 3);
     setCentralWidget(split);
-    resize(900, 600);
+    // On a small screen the window fits with its title bar (about 40 px) instead of running off the bottom.
+    QSize size(900, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+    resize(size);
 
     connect(modules_, &QListWidget::currentRowChanged, this, [this] {
         RefreshList();
@@ -140,6 +146,7 @@ void HostWindow::RefreshList() {
             rs->MoveNext();
             ++row;
         }
+        records_->resizeColumnsToContents();  // a description reads on one line, not wrapped in a narrow column
         engine_.dataLayer()->Dispose(rs);
     });
 }

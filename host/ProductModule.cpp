@@ -64,21 +64,13 @@ QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
 
 // ---------------------------------------------------------------- the module
 
-CorvaneLib* ProductModule::engine() const {
-    if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
-    return engine_;
-}
+ProductModule::ProductModule() : HostSiblingModule("orgProduct", "ProductID", QString()) {}
 
 void ProductModule::OpenForm(int ID, const Variant&, bool, intptr_t) {
     // The callers wait for the product: the window is always modal here.
     frmProducto window(*engine(), ID);
     window.exec();
     last_ = window.ProductID;
-}
-
-Variant ProductModule::Property(const QString& name) const {
-    if (name.compare("ProductID", Qt::CaseInsensitive) == 0) return Variant(last_);
-    return Variant();
 }
 
 QString ProductModule::FindProducts() {
@@ -154,7 +146,7 @@ void frmBuscarProducto::Confirm() {
 // ---------------------------------------------------------------- one product
 
 frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
-    : QDialog(parent), ProductID(id), engine_(engine) {
+    : HostRecordWindow(engine, id, "Producto", parent), ProductID(id) {
     g_product = this;
     setObjectName("frmProducto");
     setWindowTitle(id > 0 ? "Producto" : "Producto nuevo");
@@ -165,29 +157,23 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
         form->addRow(QString::fromUtf8(c.caption), edit);
         fields_.append({c.name, edit});
     }
-    cmdOK = new QPushButton("&Aceptar", this);
-    cmdCancel = new QPushButton("&Cancelar", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        bool stored = false;
-        GuardedRun("Producto", [&] { stored = Store(); });
-        if (stored) accept();
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    if (id > 0) {
-        GuardedRun("Producto", [&] {
-            DataLayer& dl = *engine_.dataLayer();
-            RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
-            if (!rs->Eof())
-                for (const auto& [column, edit] : fields_) {
-                    const Variant v = rs->Value(column);
-                    edit->setText(v.isNull() || v.isEmpty() ? QString() : v.text());
-                }
-            dl.Dispose(rs);
-        });
-    }
+    const Buttons buttons = addButtons(layout, "&Aceptar");
+    cmdOK = buttons.accept;
+    cmdCancel = buttons.reject;
+    loadGuarded();
+}
+
+void frmProducto::read() {
+    if (id_ <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id_)});
+    if (!rs->Eof())
+        for (const auto& [column, edit] : fields_) {
+            const Variant v = rs->Value(column);
+            edit->setText(v.isNull() || v.isEmpty() ? QString() : v.text());
+        }
+    dl_.Dispose(rs);
 }
 
 frmProducto::~frmProducto() {
@@ -202,27 +188,30 @@ QLineEdit* frmProducto::Field(const QString& column) const {
     return nullptr;
 }
 
-bool frmProducto::Store() {
+bool frmProducto::validate() {
+    for (const Column& c : kColumns) {
+        QLineEdit* edit = Field(c.name);
+        double d = 0;
+        if (c.number && !edit->text().trimmed().isEmpty() && !ParseNumber(edit->text().trimmed(), &d)) {
+            Boxes::MsgBox(QString::fromUtf8("El campo «%1» debe ser un número.").arg(QString::fromUtf8(c.caption)),
+                          vb::Information, "Validación");
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t frmProducto::write(DataLayer& dl) {
     QStringList columns;
     Params values;
     for (const Column& c : kColumns) {
-        QLineEdit* edit = Field(c.name);
-        const QString text = edit->text().trimmed();
-        if (c.number && !text.isEmpty()) {
-            double d = 0;
-            if (!ParseNumber(text, &d)) {
-                Boxes::MsgBox(QString::fromUtf8("El campo «%1» debe ser un número.").arg(QString::fromUtf8(c.caption)),
-                              vb::Information, "Validación");
-                edit->setFocus();
-                return false;
-            }
-            values.push_back(Variant(d));
-        } else {
-            values.push_back(text.isEmpty() ? Variant::Null() : Variant(edit->text()));
-        }
+        const QString text = Field(c.name)->text().trimmed();
+        double d = 0;
+        if (c.number && !text.isEmpty() && ParseNumber(text, &d)) values.push_back(Variant(d));
+        else values.push_back(text.isEmpty() ? Variant::Null() : Variant(Field(c.name)->text()));
         columns << c.name;
     }
-    DataLayer& dl = *engine_.dataLayer();
     if (ProductID > 0) {
         QStringList sets;
         for (const QString& c : columns) sets << c + "=?";
@@ -237,7 +226,7 @@ bool frmProducto::Store() {
                            values);
         ProductID = dl.LastInsertID();
     }
-    return true;
+    return ProductID;
 }
 
 }  // namespace corvane

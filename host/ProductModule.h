@@ -7,6 +7,8 @@
 
 #include "CorvaneLib.h"
 #include "DataLayer.h"
+#include "HostRecordWindow.h"
+#include "HostSiblingModule.h"
 #include "ProductMain.h"
 
 class QLineEdit;
@@ -15,38 +17,13 @@ class QTreeWidget;
 
 namespace corvane {
 
-class ProductModule : public ProductMain {
+class ProductModule : public HostSiblingModule<ProductMain> {
 public:
-    void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
-    QString PrimaryKey() const override { return "ProductID"; }
-    QString TableName() const override { return "orgProduct"; }
-    QString QuerySummary() const override { return QString(); }
-    void SetAllIDs(const QString&) override {}
-    void SetConnectionStr(const QString&) override {}
+    ProductModule();
     // Shows the product's window (a new product when ID is 0); the product it ended on
     // is then the property "ProductID".
     void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) override;
-    int MustRefreshList() const override { return 0; }
-    void SetMustRefreshList(int) override {}
-    int16_t NbrFormsOpened() const override { return 0; }
-    void ExecuteFunction(const QString&) override {}
-    void OpenNewFormBasedOn(int) override {}
-    QString DLLVersion() const override { return "1.0.0"; }
-    bool BCLClosed() override { return true; }
-    void SetOpenFromExternalModule(bool) override {}
-    Variant AllowDeleteRecords() override { return Variant(true); }
-    intptr_t GetPanelPane() override { return 0; }
-    void LoadPaneData(int, const QString&) override {}
-    int GetPanelHeight() override { return 0; }
-    QString AffectDB(int16_t) override { return QString(); }
-    Variant Property(const QString& name) const override;
-
     QString FindProducts() override;
-
-private:
-    CorvaneLib* engine() const;
-    CorvaneLib* engine_ = nullptr;
-    int32_t last_ = 0;
 };
 
 // The list of the search: the products that match, the user picks one.
@@ -74,7 +51,7 @@ private:
 };
 
 // The window on one product; Aceptar stores it (a new row for ID 0).
-class frmProducto : public QDialog {
+class frmProducto : public HostRecordWindow {
     Q_OBJECT
 public:
     frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent = nullptr);
@@ -83,13 +60,16 @@ public:
 
     int32_t ProductID = 0;
     // Checks the numbers and writes the row; false (with a box) when a number is not one.
-    bool Store();
+    bool Store() { return Save(); }
     QLineEdit* Field(const QString& column) const;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
 private:
-    CorvaneLib& engine_;
+    void read() override;
+    bool validate() override;
+    int32_t write(DataLayer& dl) override;
+
     QList<QPair<QString, QLineEdit*>> fields_;
 };
 

@@ -89,14 +89,16 @@ public:
         SetYearInput(qobject_cast<QLineEdit*>(Editor("AutotransporteAnioModeloVM")));
         RequiredColumn = "VehicleName";
         RequiredMessage = QString::fromUtf8("Escriba el nombre del vehículo.");
-        BeforeUpdate = [this](Recordset& rs) {
-            const VehicleModule::Kind& k = VehicleModule::Kinds()[kind->currentIndex()];
-            rs.Fields("ViaTransporteID") = Variant(int32_t(k.way));
-            rs.Fields("SubViaTransporteID") = Variant(int32_t(k.subWay));
-        };
         setMinimumWidth(520);
     }
     QComboBox* kind = nullptr;
+
+private:
+    void beforeUpdate(Recordset& rs) override {
+        const VehicleModule::Kind& k = VehicleModule::Kinds()[kind->currentIndex()];
+        rs.Fields("ViaTransporteID") = Variant(int32_t(k.way));
+        rs.Fields("SubViaTransporteID") = Variant(int32_t(k.subWay));
+    }
 };
 
 }  // namespace
@@ -113,20 +115,7 @@ const QList<VehicleModule::Kind>& VehicleModule::Kinds() {
 VehicleModule::VehicleModule() : HostSiblingModule("orgVehicle", "VehicleID", "vwVehicleList") {}
 
 void VehicleModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
-    auto* window = new frmVehiculo(engine(), ID, 0);
-    if (Modal) {
-        window->exec();
-        last_ = window->RecordID();
-        mustRefresh_ = 1;
-        delete window;
-    } else {
-        QObject::connect(window, &QDialog::accepted, window, [this] { mustRefresh_ = 1; });
-        present(window, false);
-    }
-}
-
-Variant VehicleModule::Property(const QString& name) const {
-    return name.compare("VehicleID", Qt::CaseInsensitive) == 0 ? Variant(last_) : Variant();
+    openRecord(new frmVehiculo(engine(), ID, 0), Modal, true);
 }
 
 }  // namespace corvane

@@ -10,7 +10,6 @@ class VehicleModule : public HostSiblingModule<ModuleMain> {
 public:
     VehicleModule();
     void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) override;
-    Variant Property(const QString& name) const override;
 
     // The kinds of vehicle, by way and sub-way of transport.
     struct Kind {
@@ -20,8 +19,6 @@ public:
     };
     static const QList<Kind>& Kinds();
 
-private:
-    int32_t last_ = 0;
 };
 
 }  // namespace corvane

@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMap>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -70,7 +68,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name) {
 }  // namespace
 
 frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QWidget* parent)
-    : QDialog(parent), engine_(engine), dl_(*engine.dataLayer()), id_(id) {
+    : HostRecordWindow(engine, id, kTitle, parent) {
     setObjectName("frmContacto");
     setWindowTitle(kTitle);
     auto* form = new QFormLayout;
@@ -92,18 +90,11 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
     form->addRow(QString::fromUtf8("País"), cboCountry);
     form->addRow("Licencia de manejo", txtLicencia);
     form->addRow(QString(), chkChofer);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("&Guardar", QDialogButtonBox::AcceptRole)->setObjectName("cmdGuardar");
-    buttons->addButton("&Cancelar", QDialogButtonBox::RejectRole)->setObjectName("cmdCancelar");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buildAddress());
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Save()) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    GuardedRun(kTitle, [&] { load(); });
+    addButtons(layout);
+    loadGuarded();
     if (id_ <= 0 && !name.trimmed().isEmpty()) {
         txtFirstName->setText(engine_.GetContactPartName("FirstName", name));
         txtLastNameFather->setText(engine_.GetContactPartName("LastNameFather", name));
@@ -155,7 +146,7 @@ void frmContacto::fillMunicipios() {
     else fillList(cboMunicipio, places("c_Municipio.csv", "municipio"), estado);
 }
 
-void frmContacto::load() {
+void frmContacto::read() {
     RecordsetPtr rs = dl_.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry WHERE DeletedOn is Null "
                                        "ORDER BY CountryName");
     for (; !rs->Eof(); rs->MoveNext()) cboCountry->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
@@ -201,7 +192,7 @@ void frmContacto::load() {
     dl_.Dispose(rs);
 }
 
-bool frmContacto::Save() {
+bool frmContacto::validate() {
     auto refuse = [this](const QString& message, QWidget* field) {
         Boxes::MsgBox(message, vb::Exclamation, kTitle);
         field->setFocus();
@@ -215,15 +206,14 @@ bool frmContacto::Save() {
         if (const QString p = SatPatterns::CodigoPostalProblem(txtCodigoPostal->text()); !p.isEmpty())
             return refuse(p, txtCodigoPostal);
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));
-    return GuardedRun(kTitle, [&] { save(); });
+    return true;
 }
 
-void frmContacto::save() {
-    TransactionScope tx(dl_);
+int32_t frmContacto::write(DataLayer& dl) {
     const Variant now(DateToSql(QDateTime::currentDateTime()));
     const Variant user(int32_t(engine_.UserID()));
     const Variant country(int32_t(cboCountry->currentData().toInt()));
-    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(id_)});
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(id_)});
     if (rs->Eof()) {
         rs->AddNew();
         rs->Fields("CreatedOn") = now;
@@ -235,10 +225,10 @@ void frmContacto::save() {
     rs->Fields("CountryCityzenshipID") = country;
     rs->Update();
     const int32_t saved = rs->Value("ContactID").toLong();
-    dl_.Dispose(rs);
+    dl.Dispose(rs);
     const Variant id(saved);
 
-    rs = dl_.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=?", false, {id});
+    rs = dl.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=?", false, {id});
     if (rs->Eof()) rs->AddNew();
     rs->Fields("ContactID") = id;
     rs->Fields("OfficialNumber") = textOrNull(txtRFC->text());
@@ -251,9 +241,9 @@ void frmContacto::save() {
     rs->Fields("ExtNumber") = textOrNull(txtNumExt->text());
     rs->Fields("IntNumber") = textOrNull(txtNumInt->text());
     rs->Update();
-    dl_.Dispose(rs);
+    dl.Dispose(rs);
 
-    rs = dl_.GetRecordset("SELECT * FROM orgIdentificationKey WHERE DeletedOn is Null AND IdentificationName=? "
+    rs = dl.GetRecordset("SELECT * FROM orgIdentificationKey WHERE DeletedOn is Null AND IdentificationName=? "
                           "AND ContactID=?",
                           false, {Variant(kLicence), id});
     if (!rs->Eof() || !txtLicencia->text().trimmed().isEmpty()) {
@@ -268,7 +258,7 @@ void frmContacto::save() {
         rs->Fields("IdentificationValue") = textOrNull(txtLicencia->text());
         rs->Update();
     }
-    dl_.Dispose(rs);
+    dl.Dispose(rs);
 
     // Only the company's employees are offered as drivers.
     const Variant owner(int32_t(engine_.OwnedBusinessEntityID()));
@@ -276,17 +266,15 @@ void frmContacto::save() {
                                                "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?", {owner, id})
                               .toLong() > 0;
     if (chkChofer->isChecked() && !employee)
-        dl_.ExecuteNonQuery("INSERT INTO orgEmployee (BusinessEntityID, ContactID, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?)",
+        dl.ExecuteNonQuery("INSERT INTO orgEmployee (BusinessEntityID, ContactID, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?)",
                             {owner, id, now, user});
     else if (!chkChofer->isChecked() && employee)
-        dl_.ExecuteNonQuery("UPDATE orgEmployee SET DeletedOn=?, DeletedBy=? WHERE DeletedOn is Null AND BusinessEntityID=? "
+        dl.ExecuteNonQuery("UPDATE orgEmployee SET DeletedOn=?, DeletedBy=? WHERE DeletedOn is Null AND BusinessEntityID=? "
                             "AND ContactID=?",
                             {now, user, owner, id});
 
-    const int32_t detail = saveAddress(dl_, saved);
-    tx.Commit();
-    id_ = saved;
-    addressDetailId_ = detail;
+    addressDetailId_ = saveAddress(dl, saved);
+    return saved;
 }
 
 int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {

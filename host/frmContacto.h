@@ -4,7 +4,7 @@
 // are offered as drivers in the waybills) and the contact's main address with the SAT's
 // state and municipality codes. "Guardar" checks the RFC and the postal code against the
 // SAT's shapes and writes everything in one transaction.
-#include <QDialog>
+#include "HostRecordWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,18 +12,13 @@ class QLineEdit;
 
 namespace corvane {
 
-class CorvaneLib;
-class DataLayer;
-
-class frmContacto : public QDialog {
+class frmContacto : public HostRecordWindow {
     Q_OBJECT
 public:
     // id 0: a new contact, named by `name` (one text, split into its parts) when given.
     frmContacto(CorvaneLib& engine, int32_t id, const QString& name = QString(), QWidget* parent = nullptr);
 
-    int32_t Id() const { return id_; }
-    // Checks and writes the contact; false (after saying why) when it is not written.
-    bool Save();
+    int32_t Id() const { return RecordID(); }
 
     QLineEdit *txtFirstName, *txtLastNameFather, *txtLastNameMother, *txtRFC, *txtLicencia;
     QComboBox* cboCountry;
@@ -34,14 +29,13 @@ public:
 private:
     QWidget* buildAddress();
     void fillMunicipios();
-    void load();
-    void save();
+    void read() override;
+    // The names, the RFC and the postal code; the RFC is then written as the SAT writes it.
+    bool validate() override;
+    int32_t write(DataLayer& dl) override;
     // The contact's main address, written when it holds anything; its AddressDetailID.
     int32_t saveAddress(DataLayer& dl, int32_t contactId);
 
-    CorvaneLib& engine_;
-    DataLayer& dl_;
-    int32_t id_;
     int32_t addressDetailId_ = 0;
 };
 

@@ -11,9 +11,8 @@
 
 #include "BoxService.h"
 #include "CfdiReaders.h"
+#include "DocumentLinks.h"
 #include "ModuleEngine.h"
-#include "ModuleMain.h"
-#include "ObjectRegistry.h"
 #include "RunProgress.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
@@ -110,18 +109,6 @@ QString conciliarYGuardar(clsCartaPorte& doc) {
                           held.Held().size() > before ? lastHeld(held) : QString());
     tx.Commit();
     return QString();
-}
-
-// Opens the saved waybill in its own window of this module.
-int32_t OpenTransport(int32_t TransportID) {
-    return corvane::Guarded<int32_t>("OpenTransport", 0, [&] {
-        auto main = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>(QStringLiteral("Transport.clsmain"));
-        if (!main) throw RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
-        main->SetCorvaneLib(Engine());
-        main->ModuleID = Engine()->DlookupValue("ModuleID", "engModule", "DeletedOn is Null and DLL='Transport'").toLong();
-        main->OpenForm(TransportID, Variant(int32_t(1)), false);
-        return TransportID;
-    });
 }
 
 void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,

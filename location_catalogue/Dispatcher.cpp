@@ -1,8 +1,7 @@
 #include "Dispatcher.h"
 
-#include <functional>
-
 #include "BoxService.h"
+#include "CommandTable.h"
 #include "EstravaModule.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
@@ -15,36 +14,23 @@ namespace estrava {
 
 namespace {
 
-frmMain* need(frmMain* window) {
-    if (!window) transport::ThrowObjectNotSet();
-    return window;
-}
+using transport::LoadedPanels;
+using transport::NeedWindow;
 
 corvane::CorvaneLib* engine() { return EstravaContext().Engine(); }
 
-QList<transport::Panel*> loadedPanels(frmMain* window) {
-    QList<transport::Panel*> out;
-    for (corvane::HostedPanel* p : need(window)->Panels())
-        if (auto* panel = dynamic_cast<transport::Panel*>(p); panel && panel->DataLoaded()) out << panel;
-    return out;
-}
-
-void saveCommand(frmMain* window, bool (corvane::CorvaneLib::*command)(QWidget*)) {
-    if (transport::ValidChangedPanels(need(window))) (engine()->*command)(window);
-}
-
 void saveAndNew(frmMain* window) {
-    if (!transport::ValidChangedPanels(need(window))) return;
+    if (!transport::ValidChangedPanels(NeedWindow(window))) return;
     // The engine clears the window for the next location only after a save that went
     // through; a failed save leaves the location on screen.
     if (!engine()->SaveAndNew(window)) return;
     window->ucGeneral->ClearData();
-    for (transport::Panel* p : loadedPanels(window))
+    for (transport::Panel* p : LoadedPanels(window))
         if (p->objectName() != "ucDomicilio") p->UnlockFields();
 }
 
 void deleteCommand(frmMain* window) {
-    if (need(window)->DocSuprimido) {
+    if (NeedWindow(window)->DocSuprimido) {
         corvane::Boxes::MsgBox("Este documento ya está suprimido", corvane::vb::Information, "Suprimir");
         return;
     }
@@ -67,85 +53,44 @@ void copyToNewItem(frmMain* window) {
 }
 
 void print(frmMain* window, int mode, bool closeOnEmpty) {
-    const QString answer = engine()->PrintDoc(need(window), mode);
+    const QString answer = engine()->PrintDoc(NeedWindow(window), mode);
     if (closeOnEmpty && answer.isEmpty()) window->CloseWindow();
 }
 
-void showLabels(frmMain* window) {
-    transport::ModuleContext& m = EstravaContext();
-    for (transport::Panel* p : loadedPanels(window)) {
-        try {
-            if (m.labelsShown) engine()->MultilingualHideLabelControls(p);
-            else engine()->MultilingualLoadLabelControls(AppTitle(), p);
-        } catch (const std::exception&) {
-            // On error, go on: this panel's captions stay as they are; the others still switch.
-        }
-    }
-    m.labelsShown = !m.labelsShown;
-}
-
-void saveLabels(frmMain* window) {
-    transport::ModuleContext& m = EstravaContext();
-    if (!m.labelsShown) return;
-    for (transport::Panel* p : loadedPanels(window)) {
-        try {
-            engine()->MultilingualSaveLabelControls(AppTitle(), p);
-        } catch (const std::exception& e) {
-            // The translations of this panel were not stored: say so, and go on with the others.
-            corvane::ReportError("MultilingualSaveLabels", e);
-        }
-    }
-    m.labelsShown = false;
-}
-
-struct Command {
-    const char* name;
-    std::function<void(frmMain*)> run;
-};
-
-const std::vector<Command>& commands() {
-    static const std::vector<Command> table = {
-        {"OpenSummary", [](frmMain* w) { engine()->ShowPanel(need(w), "ucSummary"); }},
-        {"OpenGeneral", [](frmMain* w) { engine()->ShowPanel(need(w), "ucGeneral"); }},
+const transport::CommandTable<frmMain>& commands() {
+    static const transport::CommandTable<frmMain> table = {
+        {"OpenSummary", [](frmMain* w) { engine()->ShowPanel(NeedWindow(w), "ucSummary"); }},
+        {"OpenGeneral", [](frmMain* w) { engine()->ShowPanel(NeedWindow(w), "ucGeneral"); }},
         {"NewItem", [](frmMain* w) { engine()->NewInstanceOfThisModule(w); }},
         {"CopyToNewItem", copyToNewItem},
-        {"SaveAndClose", [](frmMain* w) { saveCommand(w, &corvane::CorvaneLib::SaveAndClose); }},
+        {"SaveAndClose", [](frmMain* w) { transport::SaveThroughEngine(w, &corvane::CorvaneLib::SaveAndClose); }},
         {"SaveAndNew", saveAndNew},
-        {"Save", [](frmMain* w) { saveCommand(w, &corvane::CorvaneLib::Save); }},
+        {"Save", [](frmMain* w) { transport::SaveThroughEngine(w, &corvane::CorvaneLib::Save); }},
         {"Delete", deleteCommand},
         {"PrintDoc", [](frmMain* w) { print(w, 1, true); }},
         {"PrintPreview", [](frmMain* w) { print(w, 2, false); }},
         {"PrintDocPopup", [](frmMain* w) { print(w, 3, true); }},
         {"About", [](frmMain*) { corvane::Boxes::MsgBox("Version " + VersionText(), corvane::vb::OKOnly, AppTitle()); }},
-        {"Exit", [](frmMain* w) { need(w)->CloseWindow(); }},
-        {"MultilingualShowLabels", showLabels},
-        {"MultilingualSaveLabels", saveLabels},
+        {"Exit", [](frmMain* w) { NeedWindow(w)->CloseWindow(); }},
+        {"MultilingualShowLabels", [](frmMain* w) { transport::ToggleLabels(EstravaContext(), w, AppTitle()); }},
+        {"MultilingualSaveLabels", [](frmMain* w) { transport::SaveLabels(EstravaContext(), w, AppTitle()); }},
         {"MultilingualShowTranslationList",
-         [](frmMain* w) { engine()->ShowMultilingualForm(need(w), AppTitle(), QString()); }},
+         [](frmMain* w) { engine()->ShowMultilingualForm(NeedWindow(w), AppTitle(), QString()); }},
     };
     return table;
 }
 
 }  // namespace
 
-QStringList CommandNames() {
-    QStringList names;
-    for (const Command& c : commands()) names << c.name;
-    return names;
-}
+QStringList CommandNames() { return transport::NamesOf(commands()); }
 
 void ExecuteCommand(frmMain* window, const QString& commandName) {
-    const QString wanted = commandName.toLower();
-    for (const Command& c : commands())
-        if (QString::fromLatin1(c.name).toLower() == wanted) return c.run(window);
-    corvane::Boxes::MsgBox("EXECUTE " + commandName, corvane::vb::OKOnly, AppTitle());
+    transport::RunCommand(commands(), window, commandName, AppTitle());
 }
 
 void ClearForm(frmMain* window) {
     InitModuleConstants();
-    need(window)->ID = 0;
-    for (transport::Panel* p : loadedPanels(window)) p->ClearData();
-    engine()->ShowPanel(window, "ucGeneral");
+    transport::ClearPanels(window);
 }
 
 bool DeleteAllowed() { return true; }

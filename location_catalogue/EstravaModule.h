@@ -16,7 +16,5 @@ inline QString AppTitle() { return "Estrava"; }
 inline QString VersionText() { return "1.0.3"; }
 // The library's file name without extension, as the engine records versions.
 inline QString LibraryName() { return "Estrava"; }
-// A window's handle as the host passes it back (frmhWnd, the side pane).
-inline intptr_t WindowHandle(const QWidget* w) { return reinterpret_cast<intptr_t>(w); }
 
 }  // namespace estrava

@@ -1,15 +1,12 @@
 #include "clsMain.h"
 
 #include <QEventLoop>
-#include <cmath>
 
 #include "CorvaneLib.h"
 #include "Dispatcher.h"
 #include "ObjectRegistry.h"
 #include "SetupRows.h"
-#include "Twips.h"
 #include "frmMain.h"
-#include "frmPanel.h"
 #include "ucGeneral.h"
 
 namespace estrava {
@@ -20,22 +17,8 @@ namespace {
 corvane::Registrar registrar("Estrava.clsMain", [] { return std::make_shared<clsMain>(); });
 }  // namespace
 
-clsMain::clsMain() : context_(EstravaContext()) { InitModuleConstants(); }
+clsMain::clsMain() : ModuleEntry(EstravaContext()) { InitModuleConstants(); }
 
-void clsMain::SetCorvaneLib(corvane::CorvaneLib* engine) {
-    context_.SetEngine(engine);
-    if (context_.connectionStr.isEmpty() && engine)
-        context_.connectionStr = engine->GetModuleConnectionString(ModuleID);
-}
-
-QString clsMain::PrimaryKey() const { return context_.constants.primaryKey; }
-QString clsMain::TableName() const { return context_.constants.tableName; }
-QString clsMain::QuerySummary() const { return context_.constants.querySummary; }
-void clsMain::SetAllIDs(const QString& ids) { context_.allIDs = ids; }
-void clsMain::SetConnectionStr(const QString& text) { context_.connectionStr = text; }
-int clsMain::MustRefreshList() const { return context_.mustRefreshList; }
-void clsMain::SetMustRefreshList(int value) { context_.mustRefreshList = value; }
-int16_t clsMain::NbrFormsOpened() const { return static_cast<int16_t>(context_.forms.Count()); }
 Variant clsMain::AllowDeleteRecords() { return Variant(DeleteAllowed()); }
 QString clsMain::AffectDB(int16_t i) { return estrava::AffectDB(i); }
 
@@ -49,26 +32,13 @@ void clsMain::SetProperty(const QString& name, const Variant& value) {
     if (name.compare("UbicacionNombre", Qt::CaseInsensitive) == 0) UbicacionNombre = value.text();
 }
 
-void clsMain::prepare(frmMain* w, int ID) const {
-    w->frmNucleus = frmNucleus;
-    w->OpenFromExternalModule = openFromExternal_;
-    w->ID = ID;
-    w->ModuleID = ModuleID;
-    w->Bookmark = Bookmark;
-}
-
 void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t frmhWnd) {
-    corvane::CorvaneLib* engine = context_.Engine();
+    corvane::CorvaneLib* engine = Context().Engine();
     engine->ArrangeDBNewDLLVersion(engine->ProductID(), LibraryName(), DLLVersion());
     // With no window of the module loaded, no mark of this session can be in use.
-    if (NbrFormsOpened() == 0) context_.ReleaseSessionMarks();
+    if (NbrFormsOpened() == 0) Context().ReleaseSessionMarks();
 
-    for (QWidget* form : context_.forms.All()) {
-        auto* w = qobject_cast<frmMain*>(form);
-        if (!w) continue;
-        const bool sameWindow = frmhWnd != 0 && WindowHandle(w) == frmhWnd;
-        const bool sameRecord = ID > 0 && w->ID == ID && w->ModuleID == ModuleID;
-        if (!sameWindow && !sameRecord) continue;
+    if (transport::ModuleWindow* w = FindOpen(ID, frmhWnd)) {
         current_ = w;
         if (w->isMinimized()) {
             w->showNormal();
@@ -81,7 +51,7 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
 
     auto* w = new frmMain;
     current_ = w;
-    prepare(w, ID);
+    Prepare(w, ID);
     if (!DefaultTab.isEmpty() && !DefaultTab.isNull() && DefaultTab.toLong() > 0)
         w->DefaultTab = static_cast<int16_t>(DefaultTab.toLong());
     engine->SetSkinFramework(w);
@@ -108,42 +78,13 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
 
 void clsMain::OpenNewFormBasedOn(int ID) {
     auto* w = new frmMain;
-    current_ = w;
-    w->CopyOfID = ID;
-    prepare(w, ID);
-    w->show();
-    w->SetCaption();
-    context_.Engine()->ShowPanel(w, "ucGeneral");
+    ShowCopy(w, ID);
 }
 
-void clsMain::ExecuteFunction(const QString& FunctionName) { ExecuteCommand(nullptr, FunctionName); }
+frmMain* clsMain::CurrentWindow() const { return static_cast<frmMain*>(current_.data()); }
 
-bool clsMain::BCLClosed() {
-    if (!current_) transport::ThrowObjectNotSet();
-    context_.closed = false;
-    ExecuteCommand(current_, "Exit");
-    return context_.closed;
-}
-
-intptr_t clsMain::GetPanelPane() {
-    corvane::CorvaneLib* engine = context_.Engine();
-    const Variant v = engine->getValue(engine->getModuleParameter(ModuleID, "ShowPanel"));
-    if (v.isNumeric() ? v.toDouble() == 1 : v.text() == "1") return WindowHandle(transport::frmPanel::Instance(context_));
-    return 0;
-}
-
-void clsMain::LoadPaneData(int ID, const QString& sID) {
-    transport::frmPanel* pane = transport::frmPanel::Instance(context_);
-    pane->frmNucleus = frmNucleus;
-    pane->ModuleID = ModuleID;
-    pane->ID = ID;
-    pane->sID = sID;
-    pane->Param = Variant();
-    pane->LoadData();
-}
-
-int clsMain::GetPanelHeight() {
-    return static_cast<int>(std::lround(transport::Twips(transport::frmPanel::Instance(context_)->height())));
+void clsMain::RunCommand(transport::ModuleWindow* window, const QString& name) {
+    ExecuteCommand(static_cast<frmMain*>(window), name);
 }
 
 }  // namespace estrava

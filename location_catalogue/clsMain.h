@@ -2,16 +2,14 @@
 // Entry object of the location catalogue module: the host creates it as
 // "Estrava.clsMain", and the waybill's location editor creates it to add or edit one
 // catalogue location in a modal window and read the saved location's UbicacionID back.
-#include <QPointer>
-
 #include "EstravaModule.h"
-#include "ModuleMain.h"
+#include "ModuleEntry.h"
 
 namespace estrava {
 
 class frmMain;
 
-class clsMain : public corvane::ModuleMain {
+class clsMain : public transport::ModuleEntry {
 public:
     clsMain();
 
@@ -21,28 +19,12 @@ public:
     // The proposed name of a new location, put into a new window's name box.
     QString UbicacionNombre;
 
-    void SetCorvaneLib(corvane::CorvaneLib* engine) override;
-    QString PrimaryKey() const override;
-    QString TableName() const override;
-    QString QuerySummary() const override;
-    void SetAllIDs(const QString& ids) override;
-    void SetConnectionStr(const QString& text) override;
     // No error trap: a failure on the way goes back to the caller.
     void OpenForm(int ID, const corvane::Variant& DefaultTab = corvane::Variant(), bool Modal = false,
                   intptr_t frmhWnd = 0) override;
-    int MustRefreshList() const override;
-    void SetMustRefreshList(int value) override;
-    int16_t NbrFormsOpened() const override;
-    void ExecuteFunction(const QString& FunctionName) override;
     void OpenNewFormBasedOn(int ID) override;
     QString DLLVersion() const override { return VersionText(); }
-    // Closes the window last opened or found; true only when this close went through.
-    bool BCLClosed() override;
-    void SetOpenFromExternalModule(bool value) override { openFromExternal_ = value; }
     corvane::Variant AllowDeleteRecords() override;
-    intptr_t GetPanelPane() override;
-    void LoadPaneData(int ID, const QString& sID) override;
-    int GetPanelHeight() override;
     QString AffectDB(int16_t i) override;
 
     // "UbicacionID" and "UbicacionNombre", read by name after a modal OpenForm.
@@ -51,15 +33,10 @@ public:
     void SetProperty(const QString& name, const corvane::Variant& value) override;
 
     // The window this instance last created or found.
-    frmMain* CurrentWindow() const { return current_; }
-    transport::ModuleContext& Context() const { return context_; }
+    frmMain* CurrentWindow() const;
 
-private:
-    void prepare(frmMain* w, int ID) const;
-
-    transport::ModuleContext& context_;
-    bool openFromExternal_ = false;
-    QPointer<frmMain> current_;
+protected:
+    void RunCommand(transport::ModuleWindow* window, const QString& name) override;
 };
 
 }  // namespace estrava

@@ -213,9 +213,14 @@ QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const 
     if (!s.inputs.isEmpty()) {
         answer = s.inputs.takeFirst();
     } else if (onScreen() && !state().presenter) {
-        bool ok = false;
-        answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
-        if (!ok) answer.clear();  // Cancel gives empty text
+        QInputDialog dialog;
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        // Wide enough for its title: the window manager cuts a short title bar's text.
+        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 160);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        answer = ok ? dialog.textValue() : QString();  // Cancel gives empty text
     }
     shown.answer = answer;
     s.shown.append(shown);

@@ -1,8 +1,9 @@
 #pragma once
 // The Transport plug-in's own context, for the code that lives only in the Transport
-// library (document, goods, figures, XML, panels, the window and dispatcher). Shared
-// code (the shell's helpers and panels, the address editor) never reaches it this
-// way: it is handed the context of the plug-in that uses it.
+// library (document, goods, figures, XML, panels, the window and dispatcher). Declared
+// here, below every folder that calls it, and made in transport/. Shared code (the
+// shell's helpers and panels, the address editor) never reaches it this way: it is
+// handed the context of the plug-in that uses it.
 #include "ModuleContext.h"
 
 namespace transport {

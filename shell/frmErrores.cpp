@@ -9,8 +9,6 @@
 #include <QTreeWidget>
 
 #include "BoxService.h"
-#include "DocumentWindow.h"
-#include "ModuleEngine.h"
 #include "Twips.h"
 
 namespace transport {
@@ -20,8 +18,8 @@ QPointer<frmErrores> g_instance;
 const int kListLeft = Px(90), kListTop = Px(150), kBandHeight = Px(690);
 }  // namespace
 
-frmErrores* frmErrores::Instance() {
-    if (!g_instance) g_instance = new frmErrores;
+frmErrores* frmErrores::Instance(ModuleContext& context) {
+    if (!g_instance) g_instance = new frmErrores(context);
     return g_instance;
 }
 
@@ -29,12 +27,12 @@ bool frmErrores::IsLoaded() { return !g_instance.isNull(); }
 
 void frmErrores::Unload() {
     if (g_instance) {
-        TransportForms().Remove(g_instance);
+        g_instance->context_.forms.Remove(g_instance);
         delete g_instance.data();
     }
 }
 
-frmErrores::frmErrores(QWidget* parent) : QDialog(parent) {
+frmErrores::frmErrores(ModuleContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("frmErrores");
     setWindowTitle("Errores de generación de Carta porte");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +53,7 @@ frmErrores::frmErrores(QWidget* parent) : QDialog(parent) {
     cmdClose_->resize(Px(1110), Px(360));
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::close);
     resize(Px(13425), Px(6675));
-    TransportForms().Add(this);
+    context_.forms.Add(this);
 }
 
 // 1 a broken rule, 2 a value off its pattern, 3 a check against the SAT's schema (an
@@ -96,12 +94,12 @@ void frmErrores::fillLv() {
     QApplication::processEvents();
     try {
         lv_->clear();
-        std::shared_ptr<clsErrores> errores = errores_ ? errores_() : nullptr;
-        if (!errores) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        for (const auto& e : *errores) {
-            auto* row = new QTreeWidgetItem(lv_, {e->Seccion, e->Elemento, e->Atributo, e->Valor, e->Descripcion});
-            row->setData(0, Qt::UserRole, int(e->TipoID));
-            row->setIcon(0, Image(e->TipoID));
+        const std::optional<QList<DiagnosticRow>> rows = rows_ ? rows_() : std::nullopt;
+        if (!rows) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        for (const DiagnosticRow& e : *rows) {
+            auto* row = new QTreeWidgetItem(lv_, {e.Seccion, e.Elemento, e.Atributo, e.Valor, e.Descripcion});
+            row->setData(0, Qt::UserRole, e.TipoID);
+            row->setIcon(0, Image(e.TipoID));
         }
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& ex) {

@@ -3,10 +3,12 @@
 // diagnostics. The module keeps one window; callers set CartaPorte and show it.
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "clsErrores.h"
+#include "ModuleEngine.h"
 
 class QFrame;
 class QPushButton;
@@ -14,11 +16,23 @@ class QTreeWidget;
 
 namespace transport {
 
+// One diagnostic as the list shows it. TipoID: 1 a broken rule, 2 a value off its
+// pattern, 3 a check against the SAT's schema.
+struct DiagnosticRow {
+    QString Seccion;
+    QString Elemento;
+    QString Atributo;
+    QString Valor;
+    QString Descripcion;
+    int TipoID = 0;
+};
+
 class frmErrores : public QDialog {
     Q_OBJECT
 public:
-    // The module's window, created (not yet filled) on first use.
-    static frmErrores* Instance();
+    // The module's window, created (not yet filled) on first use; it counts among the
+    // loaded windows of the plug-in that first asks for it.
+    static frmErrores* Instance(ModuleContext& context = TransportContext());
     static bool IsLoaded();
     static void Unload();
 
@@ -26,10 +40,17 @@ public:
     template <class Doc>
     void SetCartaPorte(const std::shared_ptr<Doc>& doc) {
         cartaPorte_ = doc;
-        errores_ = [doc]() -> std::shared_ptr<clsErrores> {
-            if (!doc) return nullptr;
-            if constexpr (requires { doc->Errores(); }) return doc->Errores();
-            else return doc->Errores;
+        rows_ = [doc]() -> std::optional<QList<DiagnosticRow>> {
+            if (!doc) return std::nullopt;
+            const auto errores = [&] {
+                if constexpr (requires { doc->Errores(); }) return doc->Errores();
+                else return doc->Errores;
+            }();
+            if (!errores) return std::nullopt;
+            QList<DiagnosticRow> rows;
+            for (const auto& e : *errores)
+                rows.append({e->Seccion, e->Elemento, e->Atributo, e->Valor, e->Descripcion, int(e->TipoID)});
+            return rows;
         };
     }
     std::shared_ptr<void> CartaPorte() const { return cartaPorte_; }
@@ -46,12 +67,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    explicit frmErrores(QWidget* parent = nullptr);
+    explicit frmErrores(ModuleContext& context, QWidget* parent = nullptr);
     void load();
     void fillLv();
 
     std::shared_ptr<void> cartaPorte_;
-    std::function<std::shared_ptr<clsErrores>()> errores_;
+    // The document's diagnostics; none when there is no document or no list.
+    std::function<std::optional<QList<DiagnosticRow>>()> rows_;
+    ModuleContext& context_;
     bool filled_ = false;
     QTreeWidget* lv_ = nullptr;
     QFrame* band_ = nullptr;

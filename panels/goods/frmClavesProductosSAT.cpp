@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -57,50 +53,26 @@ QIcon image(const QStyle* style, int n) {
 
 }  // namespace
 
-frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent) : QDialog(parent) {
+frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent)
+    : SatPickerDialog("frmClavesProductosSAT", "Claves de Productos del SAT",
+                      {QSize(8970, 7995), 6765, QRect(120, 510, 8715, 3585), 7440, 825, 6480, 7560}, parent) {
     g_current = this;
-    setObjectName("frmClavesProductosSAT");
-    setWindowTitle("Claves de Productos del SAT");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setFont(QFont("Segoe UI", 8));
-    setFixedSize(Px(8970), Px(7995));
-
-    auto* lbl = new QLabel("Buscar", this);
-    lbl->move(Px(150), Px(210));
-    txtFind = new QLineEdit(this);
-    txtFind->setObjectName("txtFind");
-    txtFind->setGeometry(Px(900), Px(150), Px(6765), Px(315));
     txtFind->installEventFilter(this);
     chkFilterFavorites = new QCheckBox("Favoritos", this);
     chkFilterFavorites->setObjectName("chkFilterFavorites");
     chkFilterFavorites->setGeometry(Px(7740), Px(180), Px(1095), Px(255));
-    lv = new QTreeWidget(this);
-    lv->setObjectName("lv");
-    lv->setRootIsDecorated(false);
-    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv->setUniformRowHeights(true);
-    lv->setGeometry(Px(120), Px(510), Px(8715), Px(3585));
     tv = new QTreeWidget(this);
     tv->setObjectName("tv");
     tv->setHeaderHidden(true);
     tv->setGeometry(Px(120), Px(4140), Px(8715), Px(3225));
     Timer = new QTimer(this);
     Timer->setInterval(100);
-    auto* band = new QFrame(this);
-    band->setObjectName("Shape1");
-    band->setStyleSheet("background-color: rgb(193, 217, 241); border: 1px solid rgb(153, 153, 153);");
-    band->setGeometry(Px(-90), Px(7440), Px(12495), Px(825));
-    band->lower();
-    cmdOK = new QPushButton("&Aceptar", this);
-    cmdOK->setObjectName("cmdOK");
-    cmdOK->setGeometry(Px(6480), Px(7560), Px(1155), Px(345));
-    cmdCancel = new QPushButton("&Cancelar", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setGeometry(Px(7680), Px(7560), Px(1155), Px(345));
+    // The keyboard goes down the window as the user reads it.
+    setTabOrder(txtFind, chkFilterFavorites);
+    setTabOrder(chkFilterFavorites, lv);
+    setTabOrder(lv, tv);
+    setTabOrder(tv, cmdOK);
 
     connect(Timer, &QTimer::timeout, this, [this] { Tick(); });
     connect(chkFilterFavorites, &QCheckBox::clicked, this, [this] { SearchClaves(txtFind->text()); });
@@ -108,7 +80,6 @@ frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent) : QDialog(parent) 
     connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { Confirm(); });
     connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseTreeNode(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
 }
 
 frmClavesProductosSAT::~frmClavesProductosSAT() {
@@ -116,15 +87,6 @@ frmClavesProductosSAT::~frmClavesProductosSAT() {
 }
 
 frmClavesProductosSAT* frmClavesProductosSAT::Current() { return g_current; }
-
-void frmClavesProductosSAT::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        load();
-    }
-    QDialog::showEvent(e);
-}
 
 void frmClavesProductosSAT::load() {
     Cancelled = true;
@@ -166,9 +128,7 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
     lv->viewport()->repaint();
     tv->viewport()->repaint();
     const auto add = [this](const QList<ClaveProdServRow>& rows) {
-        QList<QTreeWidgetItem*> items;
-        items.reserve(rows.size());
-        for (const ClaveProdServRow& r : rows) {
+        addRows(rows, [this](const ClaveProdServRow& r) {
             auto* item = new QTreeWidgetItem({r.Clave, DescripcionOrClave(r.Descripcion, r.Clave), r.Estimulo});
             item->setData(0, kId, r.ID);
             if (r.Nivel == 4 || r.Nivel == 5) item->setIcon(0, image(style(), r.Nivel + 1));
@@ -177,9 +137,8 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
                 item->setForeground(0, kRed);
                 item->setForeground(1, kRed);
             }
-            items.append(item);
-        }
-        lv->addTopLevelItems(items);
+            return item;
+        });
     };
     // A failed search ends quietly with what it listed.
     try {

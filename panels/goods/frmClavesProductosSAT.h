@@ -4,18 +4,14 @@
 // company's favourites, sees where a listed key sits in the catalogue as a tree, and
 // chooses one. The caller sets Clave (the start text), shows it modally, then reads
 // Cancelled and Clave ("01010101 - Descripción").
-#include <QDialog>
+#include "SatPickerDialog.h"
 
 class QCheckBox;
-class QLineEdit;
-class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace transport {
 
-class frmClavesProductosSAT : public QDialog {
+class frmClavesProductosSAT : public SatPickerDialog {
     Q_OBJECT
 public:
     explicit frmClavesProductosSAT(QWidget* parent = nullptr);
@@ -23,8 +19,6 @@ public:
     // The browser while it exists (one at a time).
     static frmClavesProductosSAT* Current();
 
-    QString Clave;
-    bool Cancelled = true;
     int16_t TimerTicks = 0;
 
     // Fills the list from a search text; fewer than two characters, or no match, lists
@@ -39,22 +33,16 @@ public:
     // A double click on the tree: the selected node's key, when it is a key or a class.
     void ChooseTreeNode();
 
-    QLineEdit* txtFind = nullptr;
     QCheckBox* chkFilterFavorites = nullptr;
-    QTreeWidget* lv = nullptr;
     QTreeWidget* tv = nullptr;
     QTimer* Timer = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void load() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void load();
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, int32_t id, const QString& text, int image, bool refused);
-    bool loaded_ = false;
 };
 
 }  // namespace transport

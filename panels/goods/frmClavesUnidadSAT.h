@@ -3,18 +3,14 @@
 // host once for as long as the module is loaded and filtered in memory as the user
 // types. The caller shows it modally, then reads Cancelled and, when that is false,
 // Clave ("KGM - Kilogramo").
-#include <QDialog>
 #include <memory>
 
+#include "SatPickerDialog.h"
 #include "clsClaveUnidad.h"
-
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
 
 namespace transport {
 
-class frmClavesUnidadSAT : public QDialog {
+class frmClavesUnidadSAT : public SatPickerDialog {
     Q_OBJECT
 public:
     explicit frmClavesUnidadSAT(QWidget* parent = nullptr);
@@ -24,26 +20,14 @@ public:
     // The units of the module: empty until the first showing reads them.
     static clsClaveUnidades& Catalogue();
 
-    QString Clave;
-    bool Cancelled = true;
-
     // Lists the units whose key followed by their name contains the filter text (as
     // typed, letter case ignored).
     void FillUnidades();
     // "&Aceptar": the selected unit, or the box when it is not in the catalogue.
     void Confirm();
 
-    QLineEdit* txtFind = nullptr;
-    QTreeWidget* lv = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void load();
-    bool loaded_ = false;
+    void load() override;
 };
 
 }  // namespace transport

@@ -16,68 +16,27 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
+#include "EditorParts.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
 #include "ucDomicilio.h"
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
+
+using editor::band;
+using editor::button;
+using editor::label;
+using editor::number;
+using editor::place;
 
 namespace {
 
 frmFiguraTransporte* g_current = nullptr;
 
-constexpr long kTitleColor = 15849921;
-constexpr long kTitleTextColor = 0x793F0F;
 constexpr int kWidth = 9585, kHeight = 7230;
-
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
-
-void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int width) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    place(l, x, y + 30, width, 255);
-    return l;
-}
-
-QToolButton* button(QWidget* parent, const char* name, const QString& tip, const QString& icon, int x, int y) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setIcon(QIcon(icon));
-    if (b->icon().isNull()) b->setText("...");
-    place(b, x, y, 345, 315);
-    return b;
-}
-
-QFrame* band(QWidget* parent, const char* name, const QString& caption, const QString& icon, int y) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setAutoFillBackground(true);
-    SetBackColor(f, kTitleColor);
-    place(f, 0, y, kWidth, 375);
-    auto* img = new QLabel(f);
-    img->setPixmap(QIcon(icon).pixmap(Px(255)));
-    place(img, 120, 60, 255, 255);
-    auto* text = new QLabel(caption, f);
-    QFont bold = text->font();
-    bold.setBold(true);
-    bold.setPointSizeF(10);
-    text->setFont(bold);
-    text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    place(text, 480, 45, 4000, 285);
-    return f;
-}
 
 }  // namespace
 
@@ -97,14 +56,9 @@ frmFiguraTransporte::~frmFiguraTransporte() {
 frmFiguraTransporte* frmFiguraTransporte::Current() { return g_current; }
 
 void frmFiguraTransporte::buildControls() {
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
+    editor::style(this);
 
-    QFrame* general = band(this, "picTitle1", "General", ":/ribbon/FigurasTransporte.png", 0);
+    QFrame* general = band(this, "picTitle1", "General", ":/ribbon/FigurasTransporte.png", 0, kWidth);
     const char* icons[] = {":/ribbon/Autotransporte.png", ":/ribbon/TransporteMaritimo.png", ":/ribbon/TransporteAereo.png",
                            ":/ribbon/TransporteFerroviario.png"};
     const char* names[] = {"imgAutotransporte", "imgMaritimo", "imgAereo", "imgFerroviario"};
@@ -151,25 +105,17 @@ void frmFiguraTransporte::buildControls() {
     cmdFindBusinessEntity = button(picEmpresa, "cmdFindBusinessEntity", QString(), ":/ribbon/Find.png", 9045, 0);
     picEmpresa->hide();
 
-    QFrame* parts = band(this, "picTitle0", "Partes transporte", ":/ribbon/Autotransporte.png", 1680);
+    QFrame* parts = band(this, "picTitle0", "Partes transporte", ":/ribbon/Autotransporte.png", 1680, kWidth);
     parts->setToolTip("Solo debe de existir cuando el tipo figura sea \"02 - Propietario\" o \"03 - Arrendador\".");
 
-    QFrame* address = band(this, "picTitle2", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3960);
+    QFrame* address = band(this, "picTitle2", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3960, kWidth);
     address->setToolTip(QString::fromUtf8("Información opcional"));
     Domicilio = new ucDomicilio(AddressBuild::Transport, this);
     Domicilio->move(Px(90), Px(4395));
 
-    auto* footer = new QFrame(this);
-    footer->setObjectName("picFooter");
-    footer->setAutoFillBackground(true);
-    SetBackColor(footer, kTitleColor);
-    place(footer, 0, 6690, kWidth, 540);
-    cmdOK = new QPushButton("&Aceptar", footer);
-    cmdOK->setObjectName("cmdOK");
-    place(cmdOK, kWidth - 2 * 1215 - 180, 90, 1215, 375);
-    cmdCancel = new QPushButton("&Cancelar", footer);
-    cmdCancel->setObjectName("cmdCancel");
-    place(cmdCancel, kWidth - 1215 - 120, 90, 1215, 375);
+    const editor::Footer foot = editor::footer(this, 6690, kWidth, 540, 90);
+    cmdOK = foot.ok;
+    cmdCancel = foot.cancel;
     setFixedSize(Px(kWidth), Px(kHeight));
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { corvane::GuardedRun("cmdOK_Click", [&] { OK(); }); });
@@ -195,37 +141,14 @@ void frmFiguraTransporte::buildControls() {
 void frmFiguraTransporte::buildGrid() {
     jgdItems = new corvane::UnboundGrid(this);
     jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"ParteTransporte", "ParteTransporte", false, GridEdit::None, 100},
-        {"ParteTransporteID", "Parte Transporte", true, GridEdit::DropDown, 560},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = c.caption;
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        jgdItems->AddColumn(col);
-    }
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"ParteTransporte", "ParteTransporte", false, GridEdit::None, 100},
+                                  {"ParteTransporteID", "Parte Transporte", true, GridEdit::DropDown, 560},
+                              });
     place(jgdItems, 120, 2115, kWidth - 240, 1725);
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readPart(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addPart(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updatePart(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deletePart(row); };
+    parts_.Attach(jgdItems);
+    parts_.Dropped = [this](const QString& key, int32_t id) { dropped_.emplace_back(key, id); };
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { partPicked(column, value); });
 }
@@ -373,34 +296,6 @@ void frmFiguraTransporte::dropParts() {
     for (const auto& p : *partes_)
         if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
     partes_ = std::make_shared<clsPartesTransporte>();
-}
-
-void frmFiguraTransporte::readPart(int row, corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !partes_ || row > partes_->Count()) return;
-    auto p = partes_->Item(row);
-    if (!p) return;
-    corvane::ReadCells(*jgdItems, *p, cells);
-}
-
-void frmFiguraTransporte::addPart(const corvane::GridRow& cells) {
-    if (!partes_) ThrowObjectNotSet();
-    auto p = partes_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void frmFiguraTransporte::updatePart(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !partes_) return;
-    auto p = partes_->Item(row);
-    if (!p) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) p->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void frmFiguraTransporte::deletePart(int row) {
-    if (!partes_) ThrowObjectNotSet();
-    auto p = partes_->Item(row);
-    if (!p) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (p->ID > 0) dropped_.emplace_back(p->Key.isEmpty() ? "ID" + QString::number(p->ID) : p->Key, p->ID);
-    partes_->Remove(row);
 }
 
 void frmFiguraTransporte::partPicked(int column, const Variant& value) {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "KeyedGrid.h"
 #include "clsFiguraTransporte.h"
 
 class QComboBox;
@@ -103,11 +104,7 @@ private:
     void NewContact(const QString& name);
     // Drops the parts held here; the stored ones are remembered for OK.
     void dropParts();
-    // Grid of parts.
-    void readPart(int row, QVector<corvane::Variant>& cells);
-    void addPart(const QVector<corvane::Variant>& cells);
-    void updatePart(int row, const QVector<corvane::Variant>& cells);
-    void deletePart(int row);
+    // The grid of parts: the transport part a row picked.
     void partPicked(int column, const corvane::Variant& value);
 
     bool loaded_ = false;
@@ -122,6 +119,7 @@ private:
     std::shared_ptr<clsPartesTransporte> partes_;
     // Stored parts dropped here, as (key, ID).
     std::vector<std::pair<QString, int32_t>> dropped_;
+    KeyedGridBinding<clsPartesTransporte> parts_{partes_};
 };
 
 }  // namespace transport

@@ -18,6 +18,7 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
+#include "EditorParts.h"
 #include "Twips.h"
 #include "frmCatalogo.h"
 #include "ucDomicilio.h"
@@ -26,58 +27,17 @@ namespace transport {
 
 using corvane::Variant;
 
+using editor::band;
+using editor::button;
+using editor::label;
+using editor::number;
+using editor::place;
+
 namespace {
 
 frmUbicacion* g_current = nullptr;
 
-constexpr long kTitleColor = 15849921;
-constexpr long kTitleTextColor = 0x793F0F;
 constexpr int32_t kMexico = 412;  // engRefCountry
-
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
-
-void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int width) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    place(l, x, y + 30, width, 255);
-    return l;
-}
-
-QToolButton* button(QWidget* parent, const char* name, const QString& tip, const QString& icon, int x, int y) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setIcon(QIcon(icon));
-    if (b->icon().isNull()) b->setText("...");
-    place(b, x, y, 345, 315);
-    return b;
-}
-
-QFrame* band(QWidget* parent, const char* name, const QString& caption, const QString& icon, int y, int width) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setAutoFillBackground(true);
-    SetBackColor(f, kTitleColor);
-    place(f, 0, y, width, 375);
-    auto* img = new QLabel(f);
-    img->setPixmap(QIcon(icon).pixmap(Px(255)));
-    place(img, 120, 60, 255, 255);
-    auto* text = new QLabel(caption, f);
-    QFont bold = text->font();
-    bold.setBold(true);
-    bold.setPointSizeF(10);
-    text->setFont(bold);
-    text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    place(text, 480, 45, 4000, 285);
-    return f;
-}
 
 }  // namespace
 
@@ -96,12 +56,7 @@ frmUbicacion::~frmUbicacion() {
 frmUbicacion* frmUbicacion::Current() { return g_current; }
 
 void frmUbicacion::buildControls() {
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
+    editor::style(this);
     const int W = 9660;
 
     QFrame* general = band(this, "picTitle0", "General", ":/ribbon/Zone.png", 0, W);
@@ -205,17 +160,9 @@ void frmUbicacion::buildControls() {
     Domicilio = new ucDomicilio(AddressBuild::Transport, this);
     Domicilio->move(Px(120), Px(3960));
 
-    auto* footer = new QFrame(this);
-    footer->setObjectName("picFooter");
-    footer->setAutoFillBackground(true);
-    SetBackColor(footer, kTitleColor);
-    place(footer, 0, 6330, W, 600);
-    cmdOK = new QPushButton("&Aceptar", footer);
-    cmdOK->setObjectName("cmdOK");
-    place(cmdOK, W - 2 * 1215 - 180, 120, 1215, 375);
-    cmdCancel = new QPushButton("&Cancelar", footer);
-    cmdCancel->setObjectName("cmdCancel");
-    place(cmdCancel, W - 1215 - 120, 120, 1215, 375);
+    const editor::Footer foot = editor::footer(this, 6330, W, 600, 120);
+    cmdOK = foot.ok;
+    cmdCancel = foot.cancel;
     setFixedSize(Px(W), Px(6930));
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { corvane::GuardedRun("cmdOK_Click", [&] { OK(); }); });

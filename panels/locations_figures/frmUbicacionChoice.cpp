@@ -8,6 +8,7 @@
 #include "BusinessEntityMain.h"
 #include "DocumentWindow.h"
 #include "EditorCombo.h"
+#include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "Siblings.h"
 #include "frmUbicacion.h"
@@ -17,14 +18,9 @@ namespace transport {
 
 using corvane::Variant;
 
-namespace {
+using editor::number;
 
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
+namespace {
 
 // A column the catalogue row lacks reads as Null.
 Variant field(corvane::Recordset& rs, const QString& name) { return rs.HasField(name) ? rs.Value(name) : Variant::Null(); }

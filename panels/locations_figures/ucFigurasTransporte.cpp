@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "BoxService.h"
+#include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
@@ -16,31 +17,14 @@
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
 
+using editor::number;
+
 namespace {
 
-constexpr long kTitleColor = 15849921;
-constexpr long kDeadColor = 13617917;
-constexpr long kTitleTextColor = 0x793F0F;
 
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
-
-template <class F>
-void step(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception&) {
-        // On error, go on: the steps only lay the panel out; a control that fails keeps its size.
-    }
-}
 
 }  // namespace
 
@@ -65,86 +49,20 @@ void CompleteFigura(clsFiguraTransporte& f) {
     f.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
 }
 
-ucFigurasTransporte::ucFigurasTransporte(QWidget* parent) : Panel("ucFigurasTransporte", 7, parent) {
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-
-    picTitle0 = new QFrame(this);
-    picTitle0->setObjectName("picTitle0");
-    picTitle0->setAutoFillBackground(true);
-    SetBackColor(picTitle0, kTitleColor);
-    picTitle0->setGeometry(0, 0, Px(12790), Px(375));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(12);
-    titleFont.setBold(true);
-    auto* icon = new QLabel(picTitle0);
-    icon->setObjectName("imgTitle0");
-    icon->setPixmap(QIcon(":/ribbon/FigurasTransporte.png").pixmap(Px(255)));
-    icon->setGeometry(Px(120), Px(60), Px(255), Px(255));
-    auto* caption = new QLabel("Figuras de transporte", picTitle0);
-    caption->setObjectName("lblTitle");
-    caption->setFont(titleFont);
-    caption->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    caption->setGeometry(Px(480), Px(30), Px(6000), Px(330));
-    lblDocStatus = new QLabel("SUPRIMIDO", picTitle0);
-    lblDocStatus->setObjectName("lblDocStatus");
-    lblDocStatus->setFont(titleFont);
-    lblDocStatus->setStyleSheet("color: red;");
-    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblDocStatus->setGeometry(Px(8000), Px(30), Px(4500), Px(330));
-    lblDocStatus->hide();
-
-    jgdItems = new corvane::UnboundGrid(this);
-    jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
-        {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
-        {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = QString::fromUtf8(c.caption);
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        jgdItems->AddColumn(col);
-    }
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
-    jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
-
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readRow(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addRow(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updateRow(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deleteRow(row); };
+ucFigurasTransporte::ucFigurasTransporte(QWidget* parent)
+    : GridPanel("ucFigurasTransporte", 7, ":/ribbon/FigurasTransporte.png", "Figuras de transporte", parent) {
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"TipoFigura", "Tipo Figura", false, GridEdit::None, 133},
+                                  {"TipoFiguraID", "Tipo Figura", true, GridEdit::DropDown, 133},
+                                  {"NombreFigura", "Figura de transporte", true, GridEdit::Text, 657},
+                              });
+    grid_.Attach(jgdItems);
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { listSelected(column, value); });
     connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
         corvane::GuardedRun("jgdItems_DblClick", [&] { EditFigura(); });
     });
-    resize(Px(12690), Px(7305));
-}
-
-ucGeneral* ucFigurasTransporte::general() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) ThrowObjectNotSet();
-    return w->ucGeneral;
 }
 
 // ---------------------------------------------------------------- protocol
@@ -157,23 +75,7 @@ void ucFigurasTransporte::LoadData() {
     deleted_ = g->CartaPorte->FigurasTransporteDeleted();
     if ((!Frm->AllowEdit && Frm->ID > 0) || Frm->DocBloqueado()) LockPanelFields(UserControls());
     LoadTipoFiguraes();
-    jgdItems->SetItemCount(figuras_->Count());
-    jgdItems->Refresh();
-    SetBackColor(picTitle0, Frm->DocCancelado || Frm->DocSuprimido ? kDeadColor : kTitleColor);
-    SetDocStatusLabel(lblDocStatus, Frm);
-    takeSnapshot();
-    dataLoaded_ = true;
-}
-
-bool ucFigurasTransporte::SaveData() {
-    jgdItems->Refresh();
-    takeSnapshot();
-    return true;
-}
-
-bool ucFigurasTransporte::ValidData() {
-    jgdItems->Refresh();
-    return true;
+    showLoaded(figuras_->Count());
 }
 
 QString ucFigurasTransporte::cadena() {
@@ -190,51 +92,11 @@ QString ucFigurasTransporte::cadena() {
 }
 
 void ucFigurasTransporte::LoadTipoFiguraes() {
-    jgdItems->ClearValueList("TipoFiguraID");
-    corvane::GuardedRun("LoadTipoFiguraes", [&] {
-        corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo");
-        while (!rs->Eof()) {
-            jgdItems->AddValueListItem("TipoFiguraID", rs->Value("ID"), rs->Value("Value").text());
-            rs->MoveNext();
-        }
-        dl.Dispose(rs);
-    });
-    jgdItems->ApplyColumns();
+    FillValueList(*jgdItems, "TipoFiguraID", "LoadTipoFiguraes",
+                  "SELECT ID, Value, Codigo FROM vwcboCCP_FiguraTransporte ORDER BY Codigo", "ID", "Value");
 }
 
 // ---------------------------------------------------------------- grid
-
-void ucFigurasTransporte::readRow(int row, corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !figuras_ || row > figuras_->Count()) return;
-    auto f = figuras_->Item(row);
-    if (!f) return;
-    corvane::ReadCells(*jgdItems, *f, cells);
-}
-
-void ucFigurasTransporte::addRow(const corvane::GridRow& cells) {
-    if (!figuras_) ThrowObjectNotSet();
-    auto f = figuras_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void ucFigurasTransporte::updateRow(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !figuras_) return;
-    auto f = figuras_->Item(row);
-    if (!f) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) f->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-}
-
-void ucFigurasTransporte::deleteRow(int row) {
-    if (!figuras_ || !deleted_) ThrowObjectNotSet();
-    auto f = figuras_->Item(row);
-    if (!f) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (f->ID > 0) {
-        auto placeholder = deleted_->Add(f->Key.isEmpty() ? "ID" + QString::number(f->ID) : f->Key);
-        placeholder->ID = f->ID;
-    }
-    figuras_->Remove(row);
-}
 
 void ucFigurasTransporte::listSelected(int column, const Variant& value) {
     if (jgdItems->Column(column).Key != QLatin1String("TipoFiguraID")) return;
@@ -283,16 +145,5 @@ void ucFigurasTransporte::EditFigura() {
     }
 }
 
-void ucFigurasTransporte::resizeEvent(QResizeEvent* e) {
-    Panel::resizeEvent(e);
-    const int w = Twips(width()), h = Twips(height());
-    step([&] {
-        picTitle0->resize(Px(w + 100), picTitle0->height());
-        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
-    });
-    step([&] {
-        jgdItems->resize(std::max(Px(1000), Px(w - 120 - 120)), std::max(Px(600), Px(h - 510 - 150)));
-    });
-}
 
 }  // namespace transport

@@ -7,7 +7,8 @@
 // FigurasTransporteDeleted for the document's save.
 #include <memory>
 
-#include "Panel.h"
+#include "GridPanel.h"
+#include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsFigurasTransporte.h"
 
@@ -18,14 +19,12 @@ namespace transport {
 
 class ucGeneral;
 
-class ucFigurasTransporte : public Panel {
+class ucFigurasTransporte : public GridPanel {
     Q_OBJECT
 public:
     explicit ucFigurasTransporte(QWidget* parent = nullptr);
 
     void LoadData() override;
-    bool SaveData() override;
-    bool ValidData() override;
     // Every field of every figure (those the dialog edits, its parts and address
     // included), then the bound controls.
     QString cadena() override;
@@ -33,24 +32,13 @@ public:
     // Opens the figure dialog on the grid's current row (the double-click).
     void EditFigura();
 
-    corvane::UnboundGrid* jgdItems = nullptr;
-    QFrame* picTitle0 = nullptr;
-    QLabel* lblDocStatus = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    ucGeneral* general() const;
     void LoadTipoFiguraes();
-    void readRow(int row, corvane::GridRow& cells);
-    void addRow(const corvane::GridRow& cells);
-    void updateRow(int row, const corvane::GridRow& cells);
-    void deleteRow(int row);
     void listSelected(int column, const corvane::Variant& value);
 
     std::shared_ptr<clsFigurasTransporte> figuras_;
     std::shared_ptr<clsFigurasTransporte> deleted_;
+    KeyedGridBinding<clsFigurasTransporte> grid_{figuras_, &deleted_};
 };
 
 // The figure's RFC, name, foreign tax number and fiscal residence from the host

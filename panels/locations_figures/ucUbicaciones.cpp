@@ -6,6 +6,7 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
+#include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Siblings.h"
@@ -17,36 +18,15 @@
 
 namespace transport {
 
-using corvane::GridColumn;
 using corvane::GridEdit;
 using corvane::Variant;
 
+using editor::number;
+
 namespace {
-
-constexpr long kTitleColor = 15849921;  // &H00F1D9C1
-constexpr long kDeadColor = 13617917;   // &H00CFCAFD
-constexpr long kTitleTextColor = 0x793F0F;
-
-int32_t number(const Variant& v) {
-    const Variant n = Engine()->getValue(v);
-    double d = 0;
-    if (n.type() == corvane::VarType::String) return corvane::ParseNumber(n.toString(), &d) ? int32_t(d) : 0;
-    return n.toLong();
-}
 
 // A field of the catalogue row as text; a column the catalogue lacks reads as empty.
 QString field(corvane::Recordset& rs, const QString& name) { return rs.HasField(name) ? rs.Value(name).text() : QString(); }
-
-template <class F>
-void step(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception&) {
-        // On error, go on: the steps lay the panel out, or read the new line's date, which
-        // the grid's date editor can only leave empty (the location then takes the current
-        // date and time, as a new one does).
-    }
-}
 
 }  // namespace
 
@@ -62,80 +42,23 @@ void CompleteParty(clsUbicacion& u) {
     u.ResidenciaFiscal = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
 }
 
-ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent) {
-    setAutoFillBackground(true);
-    SetBackColor(this, 0xFFFFFF);
-    QFont f = font();
-    f.setFamilies({"Segoe UI", "DejaVu Sans"});
-    f.setPointSizeF(8.25);
-    setFont(f);
-
-    picTitle0 = new QFrame(this);
-    picTitle0->setObjectName("picTitle0");
-    picTitle0->setAutoFillBackground(true);
-    SetBackColor(picTitle0, kTitleColor);
-    picTitle0->setGeometry(0, 0, Px(12790), Px(375));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(12);
-    titleFont.setBold(true);
-    auto* icon = new QLabel(picTitle0);
-    icon->setObjectName("imgTitle0");
-    icon->setPixmap(QIcon(":/ribbon/Zone.png").pixmap(Px(255)));
-    icon->setGeometry(Px(120), Px(60), Px(255), Px(255));
-    auto* caption = new QLabel("Ubicaciones", picTitle0);
-    caption->setObjectName("lblTitle");
-    caption->setFont(titleFont);
-    caption->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));
-    caption->setGeometry(Px(480), Px(30), Px(6000), Px(330));
-    lblDocStatus = new QLabel("SUPRIMIDO", picTitle0);
-    lblDocStatus->setObjectName("lblDocStatus");
-    lblDocStatus->setFont(titleFont);
-    lblDocStatus->setStyleSheet("color: red;");
-    lblDocStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblDocStatus->setGeometry(Px(8000), Px(30), Px(4500), Px(330));
-    lblDocStatus->hide();
-
-    jgdItems = new corvane::UnboundGrid(this);
-    jgdItems->setObjectName("jgdItems");
-    const struct {
-        const char* key;
-        const char* caption;
-        bool shown;
-        GridEdit edit;
-        int width;
-    } columns[] = {
-        {"ID", "ID", false, GridEdit::None, 100},
-        {"FechaHoraSalidaLlegada", "Fecha/Hora", true, GridEdit::Date, 133},
-        {"TipoUbicacionID", "Tipo Ubicación", true, GridEdit::DropDown, 100},
-        {"TipoUbicacion", "Tipo Ubicacion", false, GridEdit::None, 100},
-        {"UbicacionID", "Ubicación", true, GridEdit::DropDown, 410},
-        {"DistanciaRecorrida", "Distancia Recorrida", true, GridEdit::Text, 113},
-    };
-    for (const auto& c : columns) {
-        GridColumn col;
-        col.Key = c.key;
-        col.Caption = QString::fromUtf8(c.caption);
-        col.Visible = c.shown;
-        col.Edit = c.edit;
-        col.Width = c.width;
-        if (col.Edit == GridEdit::Date) col.Format = "dd/mm/yyyy hh:nn";
-        jgdItems->AddColumn(col);
-    }
+ucUbicaciones::ucUbicaciones(QWidget* parent)
+    : GridPanel("ucUbicaciones", 2, ":/ribbon/Zone.png", "Ubicaciones", parent) {
+    SetUpKeyedGrid(*jgdItems, {
+                                  {"ID", "ID", false, GridEdit::None, 100},
+                                  {"FechaHoraSalidaLlegada", "Fecha/Hora", true, GridEdit::Date, 133},
+                                  {"TipoUbicacionID", "Tipo Ubicación", true, GridEdit::DropDown, 100},
+                                  {"TipoUbicacion", "Tipo Ubicacion", false, GridEdit::None, 100},
+                                  {"UbicacionID", "Ubicación", true, GridEdit::DropDown, 410},
+                                  {"DistanciaRecorrida", "Distancia Recorrida", true, GridEdit::Text, 113},
+                              });
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("0"), "Origen");
     jgdItems->AddValueListItem("TipoUbicacionID", Variant("1"), "Destino");
-    jgdItems->SetAllowAddNew(true);
-    jgdItems->SetAllowDelete(true);
-    jgdItems->SetMultiSelect(true);
     jgdItems->SetDeleteConfirmation(QString::fromUtf8("¿Está seguro de querer suprimir este registro?"), "Suprimir registro");
-    jgdItems->SetColors(0xF5F5F5, 0x793F0F);
-    jgdItems->SetRowHeight(17);
-    jgdItems->SetHeaderHeight(Px(285));
-    jgdItems->setGeometry(Px(120), Px(510), Px(12450), Px(6600));
-
-    jgdItems->UnboundReadData = [this](int row, corvane::GridRow& cells) { readRow(row, cells); };
-    jgdItems->UnboundAddNew = [this](const corvane::GridRow& cells) { addRow(cells); };
-    jgdItems->UnboundUpdate = [this](int row, const corvane::GridRow& cells) { updateRow(row, cells); };
-    jgdItems->UnboundDelete = [this](int row) { deleteRow(row); };
+    grid_.Attach(jgdItems);
+    grid_.Written = [this](clsUbicacion& u) {
+        if (refreshFlag_) refreshFromCatalogue(u);
+    };
     connect(jgdItems, &corvane::UnboundGrid::ListSelected, this,
             [this](int column, const Variant& value) { listSelected(column, value); });
     connect(jgdItems, &corvane::UnboundGrid::DblClick, this, [this] {
@@ -143,13 +66,6 @@ ucUbicaciones::ucUbicaciones(QWidget* parent) : Panel("ucUbicaciones", 2, parent
     });
     connect(jgdItems, &corvane::UnboundGrid::SelectionChange, this, [this] { refreshNumErrores(); });
     connect(jgdItems, &corvane::UnboundGrid::RowColChange, this, [this] { refreshNumErrores(); });
-    resize(Px(12690), Px(7305));
-}
-
-ucGeneral* ucUbicaciones::general() const {
-    auto* w = dynamic_cast<frmMain*>(Frm);
-    if (!w || !w->ucGeneral) ThrowObjectNotSet();
-    return w->ucGeneral;
 }
 
 // ---------------------------------------------------------------- protocol
@@ -163,24 +79,9 @@ void ucUbicaciones::LoadData() {
     refreshFlag_ = false;
     LoadUbicaciones();
     if ((!Frm->AllowEdit && Frm->ID > 0) || Frm->DocBloqueado()) LockPanelFields(UserControls());
-    jgdItems->SetItemCount(ubicaciones_->Count());
-    jgdItems->Refresh();
-    SetBackColor(picTitle0, Frm->DocCancelado || Frm->DocSuprimido ? kDeadColor : kTitleColor);
-    SetDocStatusLabel(lblDocStatus, Frm);
-    takeSnapshot();
-    dataLoaded_ = true;
+    showLoaded(ubicaciones_->Count());
 }
 
-bool ucUbicaciones::SaveData() {
-    jgdItems->Refresh();
-    takeSnapshot();
-    return true;
-}
-
-bool ucUbicaciones::ValidData() {
-    jgdItems->Refresh();
-    return true;
-}
 
 bool ucUbicaciones::DataHasChanged() {
     if (!dataLoaded_) return false;
@@ -209,54 +110,11 @@ void ucUbicaciones::refreshNumErrores() {
 // ---------------------------------------------------------------- catalogue list
 
 void ucUbicaciones::LoadUbicaciones() {
-    jgdItems->ClearValueList("UbicacionID");
-    corvane::GuardedRun("LoadUbicaciones", [&] {
-        corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre");
-        while (!rs->Eof()) {
-            jgdItems->AddValueListItem("UbicacionID", rs->Value("UbicacionID"), rs->Value("UbicacionNombre").text());
-            rs->MoveNext();
-        }
-        dl.Dispose(rs);
-    });
-    jgdItems->ApplyColumns();
+    FillValueList(*jgdItems, "UbicacionID", "LoadUbicaciones",
+                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre", "UbicacionID", "UbicacionNombre");
 }
 
 // ---------------------------------------------------------------- grid
-
-void ucUbicaciones::readRow(int row, corvane::GridRow& cells) {
-    // The read shows the location as it is; it never changes it.
-    if (jgdItems->ItemCount() < 1 || !ubicaciones_ || row > ubicaciones_->Count()) return;
-    auto u = ubicaciones_->Item(row);
-    if (!u) return;
-    corvane::ReadCells(*jgdItems, *u, cells);
-}
-
-void ucUbicaciones::addRow(const corvane::GridRow& cells) {
-    if (!ubicaciones_) ThrowObjectNotSet();
-    auto u = ubicaciones_->Add("IDNew");
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) u->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-    if (refreshFlag_) refreshFromCatalogue(*u);
-}
-
-void ucUbicaciones::updateRow(int row, const corvane::GridRow& cells) {
-    if (jgdItems->ItemCount() <= 0 || !ubicaciones_) return;
-    auto u = ubicaciones_->Item(row);
-    if (!u) ThrowObjectNotSet();
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) u->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
-    if (refreshFlag_) refreshFromCatalogue(*u);
-}
-
-void ucUbicaciones::deleteRow(int row) {
-    if (!ubicaciones_ || !deleted_) ThrowObjectNotSet();
-    auto u = ubicaciones_->Item(row);
-    if (!u) throw corvane::RuntimeError(5, "Invalid procedure call or argument");
-    if (u->ID > 0) {
-        auto placeholder = deleted_->Add(u->Key.isEmpty() ? "ID" + QString::number(u->ID) : u->Key);
-        placeholder->ID = u->ID;
-    }
-    ubicaciones_->Remove(row);
-}
 
 void ucUbicaciones::listSelected(int column, const Variant& value) {
     const QString key = jgdItems->Column(column).Key;
@@ -324,7 +182,12 @@ void ucUbicaciones::EditUbicacion() {
         u = ubicaciones_->Add("IDNew");
         added = true;
         QDateTime when = Variant::zeroDate();
-        step([&] { when = jgdItems->Value("FechaHoraSalidaLlegada").toDate(); });
+        try {
+            when = jgdItems->Value("FechaHoraSalidaLlegada").toDate();
+        } catch (const std::exception&) {
+            // The grid's date editor can only leave the date empty: the location then takes
+            // the current date and time, as a new one does.
+        }
         if (!when.isValid() || when == Variant::zeroDate()) when = QDateTime::currentDateTime();
         u->FechaHoraSalidaLlegada = when;
         u->SetValue(Variant("TipoUbicacionID"), jgdItems->Value("TipoUbicacionID"));
@@ -359,16 +222,5 @@ void ucUbicaciones::EditUbicacion() {
 
 // ---------------------------------------------------------------- layout
 
-void ucUbicaciones::resizeEvent(QResizeEvent* e) {
-    Panel::resizeEvent(e);
-    const int w = Twips(width()), h = Twips(height());
-    step([&] {
-        picTitle0->resize(Px(w + 100), picTitle0->height());
-        lblDocStatus->move(Px(w - 4500 - 240), lblDocStatus->y());
-    });
-    step([&] {
-        jgdItems->resize(std::max(Px(1000), Px(w - 120 - 120)), std::max(Px(600), Px(h - 510 - 150)));
-    });
-}
 
 }  // namespace transport

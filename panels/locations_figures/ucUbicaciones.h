@@ -6,7 +6,8 @@
 // UbicacionesDeleted for the document's save.
 #include <memory>
 
-#include "Panel.h"
+#include "GridPanel.h"
+#include "KeyedGrid.h"
 #include "UnboundGrid.h"
 #include "clsUbicacion.h"
 
@@ -17,14 +18,12 @@ namespace transport {
 
 class ucGeneral;
 
-class ucUbicaciones : public Panel {
+class ucUbicaciones : public GridPanel {
     Q_OBJECT
 public:
     explicit ucUbicaciones(QWidget* parent = nullptr);
 
     void LoadData() override;
-    bool SaveData() override;
-    bool ValidData() override;
     bool DataHasChanged() override;
     // Every field of every location (the dialog's too, its address included), then the
     // bound controls: a change the user can make anywhere in the panel shows.
@@ -35,19 +34,7 @@ public:
     // Opens the location dialog on the grid's current row (the double-click).
     void EditUbicacion();
 
-    corvane::UnboundGrid* jgdItems = nullptr;
-    QFrame* picTitle0 = nullptr;
-    QLabel* lblDocStatus = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    ucGeneral* general() const;
-    void readRow(int row, corvane::GridRow& cells);
-    void addRow(const corvane::GridRow& cells);
-    void updateRow(int row, const corvane::GridRow& cells);
-    void deleteRow(int row);
     void listSelected(int column, const corvane::Variant& value);
     // Takes a picked catalogue location's data into the location (a user's edit, never
     // a read of the row).
@@ -56,6 +43,7 @@ private:
 
     std::shared_ptr<clsUbicaciones> ubicaciones_;
     std::shared_ptr<clsUbicaciones> deleted_;
+    KeyedGridBinding<clsUbicaciones> grid_{ubicaciones_, &deleted_};
     // Set by a pick in the catalogue column; the add or update that carries the pick
     // into the model takes the catalogue's data and clears it.
     bool refreshFlag_ = false;

@@ -297,21 +297,15 @@ TEST_F(FirstWaybill, FromAFreshDatabaseToAStampedCfdiThroughTheWindows) {
     const QString file = stamp(w);
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "no stamped file at «" << file.toStdString() << "»";
-    const QByteArray cfdi = written.readAll();
-    if (xmltest::CfdiSchemaSetPresent()) EXPECT_EQ(xmltest::CfdiSchemaErrors(cfdi), QStringList());
-    auto dom = corvane::XmlDocument::create();
-    ASSERT_TRUE(dom->loadXML(QString::fromUtf8(cfdi)));
-    auto at = [&](const QString& path) {
-        auto n = dom->selectSingleNode(path);
-        return n ? n->text() : QString("(falta)");
-    };
+    const xmltest::StampedCfdi stamped(written.readAll());
+    EXPECT_EQ(stamped.SchemaErrors(), QStringList());
+    ASSERT_TRUE(stamped.Loaded());
+    auto at = [&](const QString& path) { return stamped.At(path); };
     const QString cp = "cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte/";
     EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@RegimenFiscal"), "601");
     EXPECT_EQ(at("cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/@ClaveUnidad"), "H87");
-    QStringList states;
-    for (const auto& n : dom->selectNodes(cp + "cartaporte20:Ubicaciones/cartaporte20:Ubicacion/cartaporte20:Domicilio/@Estado"))
-        states << n->text();
-    EXPECT_EQ(states, QStringList({"NLE", "JAL"}));
+    EXPECT_EQ(stamped.All(cp + "cartaporte20:Ubicaciones/cartaporte20:Ubicacion/cartaporte20:Domicilio/@Estado"),
+              QStringList({"NLE", "JAL"}));
     EXPECT_EQ(at(cp + "cartaporte20:Mercancias/cartaporte20:Mercancia/@BienesTransp"), "31161500");
     EXPECT_EQ(at(cp + "cartaporte20:Mercancias/cartaporte20:Mercancia/@Dimensiones"), "(falta)");  // none were given
     EXPECT_EQ(at(cp + "cartaporte20:FiguraTransporte/cartaporte20:TiposFigura/@NumLicencia"),

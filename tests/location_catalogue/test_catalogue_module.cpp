@@ -297,3 +297,23 @@ TEST_F(EstravaTest, TheSummaryShowsTheLocationsIdentifierAndName) {
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), "Bodega Norte");
 }
+
+// Coming back to the window (from a dialog or another window) asks the ribbon for its
+// states again, as the waybill window does: a panel switched meanwhile shows pressed.
+TEST_F(EstravaTest, ActivatingTheWindowRefreshesTheRibbonsStates) {
+    estrava::frmMain* w = open();
+    auto checked = [w](const QString& caption) {
+        for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+            if (c.Place == corvane::RibbonPlace::Ribbon && c.Caption == caption) return c.Checked;
+        ADD_FAILURE() << "no control " << caption.toStdString();
+        return false;
+    };
+    ASSERT_TRUE(checked("&General"));
+    w->ucGeneral->hide();
+    w->ucSummary->show();
+    ASSERT_FALSE(checked("Resumen"));  // nothing has asked the ribbon yet
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &activate);
+    EXPECT_TRUE(checked("Resumen"));
+    EXPECT_FALSE(checked("&General"));
+}

@@ -48,4 +48,20 @@ QStringList CfdiSchemaErrors(const QByteArray& cfdi) {
     return errors;
 }
 
+StampedCfdi::StampedCfdi(const QByteArray& cfdi) : dom_(corvane::XmlDocument::create()) {
+    if (CfdiSchemaSetPresent()) schemaErrors_ = CfdiSchemaErrors(cfdi);
+    loaded_ = dom_->loadXML(QString::fromUtf8(cfdi));
+}
+
+QString StampedCfdi::At(const QString& path) const {
+    auto n = dom_->selectSingleNode(path);
+    return n ? n->text() : QStringLiteral("(falta)");
+}
+
+QStringList StampedCfdi::All(const QString& path) const {
+    QStringList values;
+    for (const auto& n : dom_->selectNodes(path)) values << n->text();
+    return values;
+}
+
 }  // namespace xmltest

@@ -4,6 +4,8 @@
 // project's shared folder (SAT_SCHEMA_SET).
 #include <QStringList>
 
+#include "XmlDom.h"
+
 namespace xmltest {
 
 // False when the build found no schema set beside the checkout.
@@ -11,5 +13,21 @@ bool CfdiSchemaSetPresent();
 
 // The schema's complaints about the CFDI; empty when it is valid.
 QStringList CfdiSchemaErrors(const QByteArray& cfdi);
+
+// A stamped CFDI as a test reads it: checked against the schema set when the set is
+// present, then read value by value; a missing value reads "(falta)".
+class StampedCfdi {
+public:
+    explicit StampedCfdi(const QByteArray& cfdi);
+    bool Loaded() const { return loaded_; }
+    QStringList SchemaErrors() const { return schemaErrors_; }
+    QString At(const QString& path) const;
+    QStringList All(const QString& path) const;  // every value at the path, in document order
+
+private:
+    corvane::XmlDocumentPtr dom_;
+    bool loaded_ = false;
+    QStringList schemaErrors_;
+};
 
 }  // namespace xmltest

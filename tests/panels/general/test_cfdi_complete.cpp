@@ -92,13 +92,10 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
         ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
         const QByteArray cfdi = read(fileOf(doc));
         ASSERT_FALSE(cfdi.isEmpty());
-        if (xmltest::CfdiSchemaSetPresent()) EXPECT_EQ(xmltest::CfdiSchemaErrors(cfdi), QStringList());
-        auto dom = corvane::XmlDocument::create();
-        ASSERT_TRUE(dom->loadXML(QString::fromUtf8(cfdi)));
-        auto at = [&](const QString& path) {
-            auto n = dom->selectSingleNode(path);
-            return n ? n->text() : QString("(falta)");
-        };
+        const xmltest::StampedCfdi stamped(cfdi);
+        EXPECT_EQ(stamped.SchemaErrors(), QStringList());
+        ASSERT_TRUE(stamped.Loaded());
+        auto at = [&](const QString& path) { return stamped.At(path); };
         EXPECT_EQ(at("cfdi:Comprobante/@TipoDeComprobante"), c.tipo);
         EXPECT_EQ(at("cfdi:Comprobante/@LugarExpedicion"), "64000");
         EXPECT_EQ(at("cfdi:Comprobante/@Total"), c.total);
@@ -106,10 +103,7 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
         EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@Nombre"), "Transportes Corvane");
         EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@RegimenFiscal"), "601");
         EXPECT_EQ(at("cfdi:Comprobante/cfdi:Receptor/@Rfc"), c.receptor);
-        QStringList claves;
-        for (const auto& n : dom->selectNodes("cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/@ClaveProdServ"))
-            claves << n->text();
-        EXPECT_EQ(claves, c.claves);
+        EXPECT_EQ(stamped.All("cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/@ClaveProdServ"), c.claves);
     }
     if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
 }

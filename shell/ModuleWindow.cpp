@@ -1,29 +1,13 @@
-#include "frmMain.h"
+#include "ModuleWindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QScreen>
+#include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
-#include "Dispatcher.h"
-#include "ModuleEngine.h"
 #include "PanelHelpers.h"
-#include "Twips.h"
-#include "clsMain.h"
-#include "frmErrores.h"
-#include "ucExtraFields.h"
-#include "ucFigurasTransporte.h"
-#include "ucGeneral.h"
-#include "ucAutotransporte.h"
-#include "ucTransporteAereo.h"
-#include "ucTransporteFerroviario.h"
-#include "ucTransporteMaritimo.h"
 #include "ucSummary.h"
-#include "ucUbicaciones.h"
 
 namespace transport {
 
@@ -34,11 +18,10 @@ constexpr int kFrameworkControl = 9607, kEditGroup = 60000, kMinimize = 60050, k
 constexpr int kParameterPrefix = 20;
 }  // namespace
 
-frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(TransportContext(), parent) {
+ModuleWindow::ModuleWindow(ModuleContext& context, QWidget* parent) : DocumentWindow(context, parent) {
     setObjectName("frmMain");
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Carta Porte");
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -54,34 +37,6 @@ frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(
     client_->installEventFilter(this);
     layout->addWidget(client_, 1);
 
-    auto make = [&](const QString& name, int tag, auto builtIn) -> Panel* {
-        Panel* p = factory ? factory(name, tag, client_) : nullptr;
-        if (!p) p = builtIn();
-        p->setParent(client_);
-        p->Frm = this;
-        p->Section = name;
-        p->hide();
-        return p;
-    };
-    // Created in the window's control order, which the save validation walks.
-    ucExtraFields = make("ucExtraFields", 8, [&] { return new transport::ucExtraFields(client_); });
-    ucGeneral = new transport::ucGeneral(client_);
-    ucGeneral->Frm = this;
-    ucGeneral->Section = "ucGeneral";
-    ucGeneral->hide();
-    ucUbicaciones = make("ucUbicaciones", 2, [&] { return new transport::ucUbicaciones(client_); });
-    ucFigurasTransporte = make("ucFigurasTransporte", 7, [&] { return new transport::ucFigurasTransporte(client_); });
-    ucTransporteFerroviario =
-        make("ucTransporteFerroviario", 6, [&] { return new transport::ucTransporteFerroviario(client_); });
-    ucTransporteAereo = make("ucTransporteAereo", 5, [&] { return new transport::ucTransporteAereo(client_); });
-    ucTransporteMaritimo =
-        make("ucTransporteMaritimo", 4, [&] { return new transport::ucTransporteMaritimo(client_); });
-    ucAutotransporte = make("ucAutotransporte", 3, [&] { return new transport::ucAutotransporte(client_); });
-    ucSummary = new transport::ucSummary(client_);
-    ucSummary->Frm = this;
-    ucSummary->Section = "ucSummary";
-    ucSummary->hide();
-
     connect(CommandBars, &corvane::CommandBars::ControlExecute, this,
             [this](const corvane::RibbonControl& c) { onControlExecute(c); });
     connect(CommandBars, &corvane::CommandBars::ControlUpdate, this,
@@ -95,26 +50,18 @@ frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : DocumentWindow(
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { saveAndCloseKey(); });
     }
-    setMinimumSize(Px(12810), Px(7000));
-    resize(Px(12690), Px(9120));
 }
 
-frmMain::~frmMain() { Context().forms.Remove(this); }
+ModuleWindow::~ModuleWindow() { Context().forms.Remove(this); }
 
-QList<corvane::HostedPanel*> frmMain::Panels() {
-    return {ucExtraFields,     ucGeneral,           ucUbicaciones,    ucFigurasTransporte, ucTransporteFerroviario,
-            ucTransporteAereo, ucTransporteMaritimo, ucAutotransporte, ucSummary};
-}
+QString ModuleWindow::QuerySummary() const { return Context().constants.querySummary; }
 
-QString frmMain::AppTitle() const { return transport::AppTitle(); }
-QString frmMain::QuerySummary() const { return Context().constants.querySummary; }
-
-void frmMain::SetCaption() {
+void ModuleWindow::SetCaption() {
     const ModuleConstants& k = Context().constants;
     if (ID != 0 && CopyOfID <= 0) {
-        const corvane::Variant d = Context().Data().Dlookup("TransportDescription", "docTransport", "TransportID = ?",
-                                                            {corvane::Variant(ID)});
-        setWindowTitle(k.captionPrefix + d.text());
+        const corvane::Variant name =
+            Context().Data().Dlookup(CaptionField(), k.tableName, k.primaryKey + " = ?", {corvane::Variant(ID)});
+        setWindowTitle(k.captionPrefix + name.text());  // Null reads as empty text
     } else {
         setWindowTitle(k.newCaption);
     }
@@ -123,16 +70,11 @@ void frmMain::SetCaption() {
     RefreshRibbon();
 }
 
-void frmMain::RefreshRibbon() {
+void ModuleWindow::RefreshRibbon() {
     if (loaded_) CommandBars->RequestUpdate();
 }
 
-corvane::Variant frmMain::ClearData() {
-    ClearForm(this);
-    return corvane::Variant();
-}
-
-void frmMain::showEvent(QShowEvent* e) {
+void ModuleWindow::showEvent(QShowEvent* e) {
     DocumentWindow::showEvent(e);
     if (loaded_) return;
     loaded_ = true;
@@ -142,12 +84,10 @@ void frmMain::showEvent(QShowEvent* e) {
         // The load ends at the failing step; the opener passes over it.
         qWarning("frmMain load: %s", ex.what());
     }
-    // Once the ribbon is laid out its real width is known. Only here: later the window
-    // keeps whatever size and place the user gives it.
-    QTimer::singleShot(0, this, [this] { fitRibbon(); });
+    FirstShown();
 }
 
-void frmMain::load() {
+void ModuleWindow::load() {
     Context().forms.Add(this);
     corvane::CorvaneLib* engine = Context().Engine();
     const ModuleConstants& k = Context().constants;
@@ -168,35 +108,15 @@ void frmMain::load() {
     engine->RefreshRibbon(RibbonBar(), QString(), ModuleID, QString(), engRibbonTabs);
     engine->LoadLayoutCommandBars(CommandBars, AppTitle());
     SetCaption();
-    // The general panel owns the document every other panel, dialog and command works
-    // on: it reads it before the first panel shows, whichever that is.
-    if (!ucGeneral->DataLoaded()) ucGeneral->LoadData();
+    BeforeFirstPanel();
     if (ID == 0) engine->ShowPanel(this, "ucGeneral");
     else engine->ShowPanelTab(this, DefaultTab);
     engine->AddBCLToCollection(ModuleID, ID, engine->GetModuleDLLName(ModuleID), this);
-    NumErrores = ucGeneral->RefreshNumErrores();
+    AfterLoad();
     RefreshRibbon();
 }
 
-void frmMain::fitRibbon() {
-    // The first size: wide enough for the whole ribbon and within the screen, centred.
-    // On a small screen the ribbon packs its groups tighter to fit the window.
-    if (fitted_) return;
-    fitted_ = true;
-    QSize wanted(std::max(width(), CommandBars->FullWidth()), height());
-    if (QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        // The window frame is drawn outside the widget.
-        const QSize frame = frameGeometry().size() - size();
-        wanted = wanted.boundedTo(area.size() - frame);
-        resize(wanted);
-        move(area.center() - QRect(QPoint(), wanted + frame).center());
-    } else if (wanted != size()) {
-        resize(wanted);
-    }
-}
-
-void frmMain::PanelShown(corvane::HostedPanel* panel) {
+void ModuleWindow::PanelShown(corvane::HostedPanel* panel) {
     // Every switch records the panel shown, so that the summary, which refreshes its
     // identifier when it finds another panel recorded, does so each time the user
     // comes back to it. The summary records itself when it repaints.
@@ -207,7 +127,7 @@ void frmMain::PanelShown(corvane::HostedPanel* panel) {
 
 // ---------------------------------------------------------------- closing
 
-bool frmMain::CloseWindow() {
+bool ModuleWindow::CloseWindow() {
     closeRunning_ = true;
     closeError_ = nullptr;
     const bool closed = close();
@@ -220,9 +140,9 @@ bool frmMain::CloseWindow() {
     return closed;
 }
 
-void frmMain::closeEvent(QCloseEvent* e) {
+void ModuleWindow::closeEvent(QCloseEvent* e) {
     if (!loaded_) {
-        // A window object that was never shown (the print commands') just goes.
+        // A window object that was never shown (a print command's) just goes.
         e->accept();
         return;
     }
@@ -242,7 +162,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
     unload();
 }
 
-bool frmMain::closeRequest() {
+bool ModuleWindow::closeRequest() {
     corvane::CorvaneLib* engine = Context().Engine();
     const int16_t answer = static_cast<int16_t>(engine->exitform(this));
     if (answer == 0) return false;
@@ -254,12 +174,12 @@ bool frmMain::closeRequest() {
     }
     if (ID > 0) Context().ReleaseRecordMark(ID);
     Context().closed = true;
-    frmErrores::Unload();
+    CloseAccepted();
     engine->RemoveBCLFromCollection(this);
     return true;
 }
 
-void frmMain::unload() {
+void ModuleWindow::unload() {
     Context().forms.Remove(this);
     try {
         Context().Engine()->SaveLayoutCommandBars(CommandBars, AppTitle());
@@ -267,22 +187,23 @@ void frmMain::unload() {
     } catch (const std::exception& ex) {
         qWarning("frmMain unload: %s", ex.what());
     }
+    emit Closing();
 }
 
 // ---------------------------------------------------------------- layout and keys
 
-bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+bool ModuleWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == client_ && e->type() == QEvent::Resize) layoutPanels();
     return DocumentWindow::eventFilter(watched, e);
 }
 
-bool frmMain::event(QEvent* e) {
+bool ModuleWindow::event(QEvent* e) {
     // Coming back from a dialog or another window may have changed what the ribbon shows.
     if (e->type() == QEvent::WindowActivate) RefreshRibbon();
     return DocumentWindow::event(e);
 }
 
-void frmMain::saveAndCloseKey() {
+void ModuleWindow::saveAndCloseKey() {
     try {
         if (ValidChangedPanels(this)) Context().Engine()->SaveAndClose(this);
     } catch (const std::exception& ex) {
@@ -290,7 +211,7 @@ void frmMain::saveAndCloseKey() {
     }
 }
 
-void frmMain::layoutPanels() {
+void ModuleWindow::layoutPanels() {
     const QRect r = client_->rect();
     for (corvane::HostedPanel* p : Panels())
         if (p && p->widget()) p->widget()->setGeometry(r);
@@ -298,7 +219,7 @@ void frmMain::layoutPanels() {
 
 // ---------------------------------------------------------------- ribbon
 
-QString frmMain::CommandOf(const QString& parameter) const {
+QString ModuleWindow::CommandOf(const QString& parameter) const {
     const QString key = "ID" + parameter.mid(kParameterPrefix);
     for (const QVariant& v : engRibbonControls) {
         const QVariantMap m = v.toMap();
@@ -307,8 +228,8 @@ QString frmMain::CommandOf(const QString& parameter) const {
     return QString();
 }
 
-void frmMain::onControlExecute(const corvane::RibbonControl& control) {
-    QPointer<frmMain> self(this);
+void ModuleWindow::onControlExecute(const corvane::RibbonControl& control) {
+    QPointer<ModuleWindow> self(this);
     try {
         switch (control.Id) {
         case kFrameworkControl:
@@ -326,7 +247,7 @@ void frmMain::onControlExecute(const corvane::RibbonControl& control) {
         default: {
             if (control.Parameter.isEmpty()) break;
             const QString name = CommandOf(control.Parameter);
-            if (!name.isEmpty()) ExecuteCommand(this, name);
+            if (!name.isEmpty()) RunCommand(name);
         }
         }
     } catch (const std::exception&) {
@@ -335,49 +256,22 @@ void frmMain::onControlExecute(const corvane::RibbonControl& control) {
     if (self && isVisible()) RefreshRibbon();
 }
 
-void frmMain::onControlUpdate(corvane::RibbonControl& c) {
-    auto step = [](auto&& fn) {
-        try {
-            fn();
-        } catch (const std::exception&) {
-            // On error, go on: the control keeps the state it showed; nothing is stored here.
-        }
-    };
-    if (c.Id > 0 && !c.Parameter.isEmpty()) {
-        const QString name = CommandOf(c.Parameter).toUpper();
-        auto pressedByTag = [&](int tag) {
-            step([&] {
-                QWidget* p = Context().Engine()->GetPanel(this, tag);
-                c.Checked = p && p->isVisibleTo(this);
-            });
-        };
-        auto enabledBy = [&](bool ucGeneralFlag) { c.Enabled = ucGeneralFlag; };
-        auto doc = [&] {
-            if (!ucGeneral || !ucGeneral->CartaPorte)
-                throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-            return ucGeneral->CartaPorte;
-        };
-        if (name == "OPENSUMMARY") pressedByTag(0);
-        else if (name == "OPENGENERAL") pressedByTag(1);
-        else if (name == "OPENUBICACIONES") pressedByTag(2);
-        else if (name == "OPENAUTOTRANSPORTE") {
-            pressedByTag(3);
-            step([&] { enabledBy(doc()->Autotransporte); });
-        } else if (name == "OPENTRANSPORTEMARITIMO") {
-            pressedByTag(4);
-            step([&] { enabledBy(doc()->TransporteMaritimo); });
-        } else if (name == "OPENTRANSPORTEAEREO") {
-            pressedByTag(5);
-            step([&] { enabledBy(doc()->TransporteAereo); });
-        } else if (name == "OPENTRANSPORTEFERROVIARIO") {
-            pressedByTag(6);
-            step([&] { enabledBy(doc()->TransporteFerroviario); });
-        } else if (name == "OPENFIGURASTRANSPORTE") pressedByTag(7);
-        else if (name == "IMPORTAREDICP" || name == "EXPORTAREDICP" || name == "SENDMODULEBYMAIL") c.Visible = false;
-        else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
-        else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
-    }
-    step([&] {
+void ModuleWindow::PressedByTag(corvane::RibbonControl& c, int tag) {
+    UpdateStep([&] {
+        QWidget* p = Context().Engine()->GetPanel(this, tag);
+        c.Checked = p && p->isVisibleTo(this);
+    });
+}
+
+void ModuleWindow::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
+    if (name == "OPENSUMMARY") PressedByTag(c, 0);
+    else if (name == "OPENGENERAL") PressedByTag(c, 1);
+    else if (name == "SENDMODULEBYMAIL") c.Visible = false;
+}
+
+void ModuleWindow::onControlUpdate(corvane::RibbonControl& c) {
+    if (c.Id > 0 && !c.Parameter.isEmpty()) UpdateCommand(CommandOf(c.Parameter).toUpper(), c);
+    UpdateStep([&] {
         if (c.Id == kEditGroup) c.Checked = Context().Engine()->RibbonMenusEditGroup().toBool();
         if (c.Id == kMinimize) c.Visible = !RibbonBar()->Minimized();
         if (c.Id == kExpand) c.Visible = RibbonBar()->Minimized();

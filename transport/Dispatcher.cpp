@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <functional>
 
 #include "BoxService.h"
+#include "CommandTable.h"
 #include "CrearFactura.h"
 #include "CrearTraslado.h"
 #include "Imports.h"
@@ -21,10 +21,7 @@ namespace {
 
 using corvane::Variant;
 
-frmMain* need(frmMain* window) {
-    if (!window) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return window;
-}
+frmMain* need(frmMain* window) { return NeedWindow(window); }
 
 transport::ucGeneral* general(frmMain* window) {
     frmMain* w = need(window);
@@ -32,18 +29,7 @@ transport::ucGeneral* general(frmMain* window) {
     return w->ucGeneral;
 }
 
-QList<Panel*> loadedPanels(frmMain* window) {
-    QList<Panel*> out;
-    for (corvane::HostedPanel* p : need(window)->Panels())
-        if (auto* panel = dynamic_cast<Panel*>(p); panel && panel->DataLoaded()) out << panel;
-    return out;
-}
-
 void showPanel(frmMain* window, const char* name) { Engine()->ShowPanel(need(window), name); }
-
-void saveCommand(frmMain* window, bool (corvane::CorvaneLib::*command)(QWidget*)) {
-    if (ValidChangedPanels(need(window))) (Engine()->*command)(window);
-}
 
 void copyToNewItem(frmMain* window) {
     need(window);
@@ -66,7 +52,7 @@ void copyToNewItem(frmMain* window) {
     window->DocTimbrado = false;
     window->DocSuprimido = false;
     window->DocCancelado = false;
-    for (Panel* p : loadedPanels(window)) p->UnlockFields();
+    for (Panel* p : LoadedPanels(window)) p->UnlockFields();
     window->SetCaption();
     general(window)->ClearDataForDocumentCopy();
     window->show();
@@ -90,32 +76,6 @@ void print(frmMain* window, int mode) {
     else printWindow->setParent(window, Qt::Window);  // goes with the window
 }
 
-void showLabels(frmMain* window) {
-    const QList<Panel*> panels = loadedPanels(window);
-    for (Panel* p : panels) {
-        try {
-            if (Module().labelsShown) Engine()->MultilingualHideLabelControls(p);
-            else Engine()->MultilingualLoadLabelControls(AppTitle(), p);
-        } catch (const std::exception&) {
-            // On error, go on: this panel's captions stay as they are; the others still switch.
-        }
-    }
-    Module().labelsShown = !Module().labelsShown;
-}
-
-void saveLabels(frmMain* window) {
-    if (!Module().labelsShown) return;
-    for (Panel* p : loadedPanels(window)) {
-        try {
-            Engine()->MultilingualSaveLabelControls(AppTitle(), p);
-        } catch (const std::exception& e) {
-            // The translations of this panel were not stored: say so, and go on with the others.
-            corvane::ReportError("MultilingualSaveLabels", e);
-        }
-    }
-    Module().labelsShown = false;
-}
-
 void timbrar(frmMain* window) {
     QPointer<frmMain> w(need(window));
     general(window)->TimbrarCFDI();
@@ -134,13 +94,8 @@ void crearFactura(frmMain* window) {
     window->activateWindow();
 }
 
-struct Command {
-    const char* name;
-    std::function<void(frmMain*)> run;
-};
-
-const std::vector<Command>& commands() {
-    static const std::vector<Command> table = {
+const CommandTable<frmMain>& commands() {
+    static const CommandTable<frmMain> table = {
         {"OpenSummary", [](frmMain* w) { showPanel(w, "ucSummary"); }},
         {"OpenGeneral", [](frmMain* w) { showPanel(w, "ucGeneral"); }},
         {"OpenUbicaciones", [](frmMain* w) { showPanel(w, "ucUbicaciones"); }},
@@ -152,9 +107,9 @@ const std::vector<Command>& commands() {
         {"OpenExtraFields", [](frmMain* w) { showPanel(w, "ucExtraFields"); }},
         {"NewItem", [](frmMain* w) { Engine()->NewInstanceOfThisModule(w); }},
         {"CopyToNewItem", copyToNewItem},
-        {"SaveAndClose", [](frmMain* w) { saveCommand(w, &corvane::CorvaneLib::SaveAndClose); }},
-        {"SaveAndNew", [](frmMain* w) { saveCommand(w, &corvane::CorvaneLib::SaveAndNew); }},
-        {"Save", [](frmMain* w) { saveCommand(w, &corvane::CorvaneLib::Save); }},
+        {"SaveAndClose", [](frmMain* w) { SaveThroughEngine(w, &corvane::CorvaneLib::SaveAndClose); }},
+        {"SaveAndNew", [](frmMain* w) { SaveThroughEngine(w, &corvane::CorvaneLib::SaveAndNew); }},
+        {"Save", [](frmMain* w) { SaveThroughEngine(w, &corvane::CorvaneLib::Save); }},
         {"Delete",
          [](frmMain* w) {
              Module().allIDs = QString::number(need(w)->ID);
@@ -166,8 +121,8 @@ const std::vector<Command>& commands() {
         {"About",
          [](frmMain*) { corvane::Boxes::MsgBox("Version " + VersionText(), corvane::vb::OKOnly, AppTitle()); }},
         {"Exit", [](frmMain* w) { need(w)->CloseWindow(); }},
-        {"MultilingualShowLabels", showLabels},
-        {"MultilingualSaveLabels", saveLabels},
+        {"MultilingualShowLabels", [](frmMain* w) { ToggleLabels(Module(), w, AppTitle()); }},
+        {"MultilingualSaveLabels", [](frmMain* w) { SaveLabels(Module(), w, AppTitle()); }},
         {"MultilingualShowTranslationList",
          [](frmMain* w) { Engine()->ShowMultilingualForm(need(w), AppTitle(), QString()); }},
         {"VisualizarXML", [](frmMain* w) { general(w)->VisualizarXML(); }},
@@ -185,24 +140,15 @@ const std::vector<Command>& commands() {
 
 }  // namespace
 
-QStringList CommandNames() {
-    QStringList names;
-    for (const Command& c : commands()) names << c.name;
-    return names;
-}
+QStringList CommandNames() { return NamesOf(commands()); }
 
 void ExecuteCommand(frmMain* window, const QString& commandName) {
-    const QString wanted = commandName.toLower();
-    for (const Command& c : commands())
-        if (QString::fromLatin1(c.name).toLower() == wanted) return c.run(window);
-    corvane::Boxes::MsgBox("EXECUTE " + commandName, corvane::vb::OKOnly, AppTitle());
+    RunCommand(commands(), window, commandName, AppTitle());
 }
 
 void ClearForm(frmMain* window) {
     InitModuleConstants();
-    need(window)->ID = 0;
-    for (Panel* p : loadedPanels(window)) p->ClearData();
-    Engine()->ShowPanel(window, "ucGeneral");
+    ClearPanels(window);
 }
 
 bool DeleteAllowed() { return true; }

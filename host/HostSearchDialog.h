@@ -1,0 +1,38 @@
+#pragma once
+// "Buscar empresa", "Buscar contacto": the records whose name or RFC holds a text, in a
+// list narrowed as the user types, the first one selected.
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QLineEdit;
+class QTreeWidget;
+
+namespace corvane {
+
+class HostSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The records that match a text, each as (id, name, RFC).
+    using Matches = std::function<QList<QStringList>(const QString& text)>;
+
+    HostSearchDialog(const char* name, const QString& title, const char* listName, const QString& pickMessage,
+                     const QString& text, Matches matches, QWidget* parent = nullptr);
+    // The selected record; -1 for none.
+    int32_t Chosen() const;
+
+    // 0 when no record matches the text, the one record when only one does, otherwise the
+    // one the user picks in the list (-1 when the user picks none).
+    static int32_t Find(const char* name, const QString& title, const char* listName, const QString& pickMessage,
+                        const QString& text, const Matches& matches, QWidget* parent = nullptr);
+
+    QLineEdit* filter = nullptr;
+    QTreeWidget* list = nullptr;
+
+private:
+    void fill();
+    Matches matches_;
+};
+
+}  // namespace corvane

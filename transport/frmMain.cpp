@@ -1,0 +1,132 @@
+#include "frmMain.h"
+
+#include <QScreen>
+#include <QTimer>
+
+#include "Dispatcher.h"
+#include "PanelHelpers.h"
+#include "Twips.h"
+#include "clsMain.h"
+#include "frmErrores.h"
+#include "ucExtraFields.h"
+#include "ucFigurasTransporte.h"
+#include "ucGeneral.h"
+#include "ucAutotransporte.h"
+#include "ucTransporteAereo.h"
+#include "ucTransporteFerroviario.h"
+#include "ucTransporteMaritimo.h"
+#include "ucSummary.h"
+#include "ucUbicaciones.h"
+
+namespace transport {
+
+frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : ModuleWindow(TransportContext(), parent) {
+    setWindowTitle("Carta Porte");
+    QWidget* client = Client();
+    auto make = [&](const QString& name, int tag, auto builtIn) -> Panel* {
+        Panel* p = factory ? factory(name, tag, client) : nullptr;
+        if (!p) p = builtIn();
+        p->setParent(client);
+        p->Frm = this;
+        p->Section = name;
+        p->hide();
+        return p;
+    };
+    // Created in the window's control order, which the save validation walks.
+    ucExtraFields = make("ucExtraFields", 8, [&] { return new transport::ucExtraFields(client); });
+    ucGeneral = new transport::ucGeneral(client);
+    ucGeneral->Frm = this;
+    ucGeneral->Section = "ucGeneral";
+    ucGeneral->hide();
+    ucUbicaciones = make("ucUbicaciones", 2, [&] { return new transport::ucUbicaciones(client); });
+    ucFigurasTransporte = make("ucFigurasTransporte", 7, [&] { return new transport::ucFigurasTransporte(client); });
+    ucTransporteFerroviario =
+        make("ucTransporteFerroviario", 6, [&] { return new transport::ucTransporteFerroviario(client); });
+    ucTransporteAereo = make("ucTransporteAereo", 5, [&] { return new transport::ucTransporteAereo(client); });
+    ucTransporteMaritimo =
+        make("ucTransporteMaritimo", 4, [&] { return new transport::ucTransporteMaritimo(client); });
+    ucAutotransporte = make("ucAutotransporte", 3, [&] { return new transport::ucAutotransporte(client); });
+    ucSummary = new transport::ucSummary(client);
+    ucSummary->Frm = this;
+    ucSummary->Section = "ucSummary";
+    ucSummary->hide();
+
+    setMinimumSize(Px(12810), Px(7000));
+    resize(Px(12690), Px(9120));
+}
+
+QList<corvane::HostedPanel*> frmMain::Panels() {
+    return {ucExtraFields,     ucGeneral,           ucUbicaciones,    ucFigurasTransporte, ucTransporteFerroviario,
+            ucTransporteAereo, ucTransporteMaritimo, ucAutotransporte, ucSummary};
+}
+
+QString frmMain::AppTitle() const { return transport::AppTitle(); }
+
+corvane::Variant frmMain::ClearData() {
+    ClearForm(this);
+    return corvane::Variant();
+}
+
+void frmMain::RunCommand(const QString& name) { ExecuteCommand(this, name); }
+
+void frmMain::BeforeFirstPanel() {
+    if (!ucGeneral->DataLoaded()) ucGeneral->LoadData();
+}
+
+void frmMain::AfterLoad() { NumErrores = ucGeneral->RefreshNumErrores(); }
+
+void frmMain::FirstShown() {
+    // Once the ribbon is laid out its real width is known. Only here: later the window
+    // keeps whatever size and place the user gives it.
+    QTimer::singleShot(0, this, [this] { fitRibbon(); });
+}
+
+void frmMain::fitRibbon() {
+    // The first size: wide enough for the whole ribbon and within the screen, centred.
+    // On a small screen the ribbon packs its groups tighter to fit the window.
+    if (fitted_) return;
+    fitted_ = true;
+    QSize wanted(std::max(width(), CommandBars->FullWidth()), height());
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        // The window frame is drawn outside the widget.
+        const QSize frame = frameGeometry().size() - size();
+        wanted = wanted.boundedTo(area.size() - frame);
+        resize(wanted);
+        move(area.center() - QRect(QPoint(), wanted + frame).center());
+    } else if (wanted != size()) {
+        resize(wanted);
+    }
+}
+
+// The diagnostics list shows this window's document: it goes with the window.
+void frmMain::CloseAccepted() { frmErrores::Unload(); }
+
+void frmMain::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
+    ModuleWindow::UpdateCommand(name, c);
+    auto enabledBy = [&](bool ucGeneralFlag) { c.Enabled = ucGeneralFlag; };
+    auto doc = [&] {
+        if (!ucGeneral || !ucGeneral->CartaPorte)
+            throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        return ucGeneral->CartaPorte;
+    };
+    if (name == "OPENUBICACIONES") PressedByTag(c, 2);
+    else if (name == "OPENAUTOTRANSPORTE") {
+        PressedByTag(c, 3);
+        UpdateStep([&] { enabledBy(doc()->Autotransporte); });
+    } else if (name == "OPENTRANSPORTEMARITIMO") {
+        PressedByTag(c, 4);
+        UpdateStep([&] { enabledBy(doc()->TransporteMaritimo); });
+    } else if (name == "OPENTRANSPORTEAEREO") {
+        PressedByTag(c, 5);
+        UpdateStep([&] { enabledBy(doc()->TransporteAereo); });
+    } else if (name == "OPENTRANSPORTEFERROVIARIO") {
+        PressedByTag(c, 6);
+        UpdateStep([&] { enabledBy(doc()->TransporteFerroviario); });
+    } else if (name == "OPENFIGURASTRANSPORTE") PressedByTag(c, 7);
+    else if (name == "IMPORTAREDICP" || name == "EXPORTAREDICP") c.Visible = false;
+    else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
+    else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
+}
+
+}  // namespace transport
