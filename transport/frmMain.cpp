@@ -90,7 +90,9 @@ void frmMain::fitRibbon() {
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         // The window frame is drawn outside the widget.
-        const QSize frame = frameGeometry().size() - size();
+        QSize frame = frameGeometry().size() - size();
+        // Not framed yet by the window manager: leave room for a title bar anyway.
+        if (frame.height() <= 0) frame = QSize(0, 40);
         wanted = wanted.boundedTo(area.size() - frame);
         resize(wanted);
         move(area.center() - QRect(QPoint(), wanted + frame).center());
