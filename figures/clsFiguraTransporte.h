@@ -41,11 +41,11 @@ public:
     // and links as they were before the call, and returns false.
     bool Save(int32_t& TransportID);
 
-    static QString Table() { return "docTransportFigura"; }
-    static QString KeyColumn() { return "TransportFiguraID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "FigurasTransporte.Load"; }
-    static QString SaveTitle() { return "Figura.Save"; }
+    static QString Table() { return QStringLiteral("docTransportFigura"); }
+    static QString KeyColumn() { return QStringLiteral("TransportFiguraID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("FigurasTransporte.Load"); }
+    static QString SaveTitle() { return QStringLiteral("Figura.Save"); }
     static const Fields<clsFiguraTransporte>& FieldList();
     // A removed figure takes its parts with it.
     static std::vector<std::pair<QString, QString>> ChildTables() {

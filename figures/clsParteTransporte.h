@@ -15,11 +15,11 @@ public:
     using StoredEntity::Value;
     void SetValue(const corvane::Variant& colIndex, const corvane::Variant& value);
 
-    static QString Table() { return "docTransportFiguraParte"; }
-    static QString KeyColumn() { return "TransportFiguraParteID"; }
-    static QString ParentColumn() { return "TransportFiguraID"; }
-    static QString LoadTitle() { return "ParteTransportes.Load"; }
-    static QString SaveTitle() { return "ParteTransporte.Save"; }
+    static QString Table() { return QStringLiteral("docTransportFiguraParte"); }
+    static QString KeyColumn() { return QStringLiteral("TransportFiguraParteID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportFiguraID"); }
+    static QString LoadTitle() { return QStringLiteral("ParteTransportes.Load"); }
+    static QString SaveTitle() { return QStringLiteral("ParteTransporte.Save"); }
     static const Fields<clsParteTransporte>& FieldList();
 
     // Load: the code's identifier in the list.

@@ -20,16 +20,30 @@ int32_t findProduct(const QString& criteria, const QString& value) {
     return Engine()->DlookupValue(column, table, criteria, {Variant(value)}).toLong();
 }
 
+// The creation time of a new product. Converting the clock to local time reads the zone
+// each time; a document of thousands of new products takes the text anew once a second.
+QString nowText() {
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 s = QDateTime::currentSecsSinceEpoch();
+    if (s != second) {
+        text = corvane::DateToSql(QDateTime::fromSecsSinceEpoch(s));
+        second = s;
+    }
+    return text;
+}
+
 // Weight of one unit: the whole weight when no quantity is given.
 double unitWeight(const clsMercancia& line) { return line.PesoEnKg / (line.Cantidad == 0 ? 1 : line.Cantidad); }
 
 // What the product takes from the line on every save.
 void everySave(ColumnValues& v, const clsMercancia& line) {
-    v.emplace_back("ProductWeight", Variant(unitWeight(line)));
-    v.emplace_back("MaterialPeligroso", Variant(line.MaterialPeligroso.isEmpty() ? QString("No") : line.MaterialPeligroso));
-    v.emplace_back("Embalaje", textOrNull(line.Embalaje));
-    v.emplace_back("CveMaterialPeligroso", textOrNull(line.CveMaterialPeligroso));
-    v.emplace_back("DescripEmbalaje", textOrNull(line.DescripEmbalaje));
+    v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
+    v.emplace_back(QStringLiteral("MaterialPeligroso"),
+                   Variant(line.MaterialPeligroso.isEmpty() ? QStringLiteral("No") : line.MaterialPeligroso));
+    v.emplace_back(QStringLiteral("Embalaje"), textOrNull(line.Embalaje));
+    v.emplace_back(QStringLiteral("CveMaterialPeligroso"), textOrNull(line.CveMaterialPeligroso));
+    v.emplace_back(QStringLiteral("DescripEmbalaje"), textOrNull(line.DescripEmbalaje));
 }
 
 // A found product: empty keys and dimensions completed from the line.
@@ -58,27 +72,27 @@ void completeProduct(const clsMercancia& line) {
     fillNumber("ProductLength", line.DimensionLongitud);
     dl.Dispose(rs);
     everySave(v, line);
-    UpsertValues("orgProduct", "ProductID", line.ProductID, QString(), 0, v);
+    UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), line.ProductID, QString(), 0, v);
 }
 
 int32_t insertProduct(const clsMercancia& line) {
     ColumnValues v{
-        {"ProductTypeID", Variant(int32_t(10))},
-        {"ProductKey", textOrNull(line.ProductKey)},
-        {"ProductName", Variant(line.Descripcion.isNull() ? QString("") : line.Descripcion)},
-        {"ApplyGlobalDiscount", Variant(true)},
-        {"ClaveProdServ", textOrNull(line.BienesTransp)},
-        {"ClaveUnidad", textOrNull(line.ClaveUnidad)},
-        {"TaxTypeID", Variant(int32_t(5))},
-        {"TaxPerc", Variant(0.16)},
-        {"ProductWidth", Variant(line.DimensionAnchura)},
-        {"ProductHeight", Variant(line.DimensionAltura)},
-        {"ProductLength", Variant(line.DimensionLongitud)},
+        {QStringLiteral("ProductTypeID"), Variant(int32_t(10))},
+        {QStringLiteral("ProductKey"), textOrNull(line.ProductKey)},
+        {QStringLiteral("ProductName"), Variant(line.Descripcion.isNull() ? QString("") : line.Descripcion)},
+        {QStringLiteral("ApplyGlobalDiscount"), Variant(true)},
+        {QStringLiteral("ClaveProdServ"), textOrNull(line.BienesTransp)},
+        {QStringLiteral("ClaveUnidad"), textOrNull(line.ClaveUnidad)},
+        {QStringLiteral("TaxTypeID"), Variant(int32_t(5))},
+        {QStringLiteral("TaxPerc"), Variant(0.16)},
+        {QStringLiteral("ProductWidth"), Variant(line.DimensionAnchura)},
+        {QStringLiteral("ProductHeight"), Variant(line.DimensionAltura)},
+        {QStringLiteral("ProductLength"), Variant(line.DimensionLongitud)},
     };
     everySave(v, line);
-    v.emplace_back("CreatedOn", Variant(corvane::DateToSql(QDateTime::currentDateTime())));
-    v.emplace_back("CreatedBy", Variant(int32_t(Engine()->UserID())));
-    return UpsertValues("orgProduct", "ProductID", 0, QString(), 0, v);
+    v.emplace_back(QStringLiteral("CreatedOn"), Variant(nowText()));
+    v.emplace_back(QStringLiteral("CreatedBy"), Variant(int32_t(Engine()->UserID())));
+    return UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), 0, QString(), 0, v);
 }
 
 }  // namespace

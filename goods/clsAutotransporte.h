@@ -64,7 +64,7 @@ public:
     bool RemolqueOpcional() const;
 
     // Storage: the row of the document, read by the document's load when it uses road.
-    static QString Table() { return "docTransportAutotransporte"; }
+    static QString Table() { return QStringLiteral("docTransportAutotransporte"); }
     static const Fields<clsAutotransporte>& FieldList();
     UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }

@@ -19,11 +19,11 @@ public:
     QString IDDestino() const;
     void SetIDDestino(const QString& value) { destino_ = value; }
 
-    static QString Table() { return "docTransportMercanciaCantidadTransporta"; }
-    static QString KeyColumn() { return "TransportMercanciaCantidadTransportaID"; }
-    static QString ParentColumn() { return "TransportMercanciaID"; }
-    static QString LoadTitle() { return "CantidadesTransporta.Load"; }
-    static QString SaveTitle() { return "CantidadTransporta.Save"; }
+    static QString Table() { return QStringLiteral("docTransportMercanciaCantidadTransporta"); }
+    static QString KeyColumn() { return QStringLiteral("TransportMercanciaCantidadTransportaID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportMercanciaID"); }
+    static QString LoadTitle() { return QStringLiteral("CantidadesTransporta.Load"); }
+    static QString SaveTitle() { return QStringLiteral("CantidadTransporta.Save"); }
     static const Fields<clsCantidadTransporta>& FieldList();
 
 private:

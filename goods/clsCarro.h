@@ -14,11 +14,11 @@ public:
     double PesoContenedorVacio = 0;  // kilograms
     double PesoNetoMercancia = 0;    // kilograms
 
-    static QString Table() { return "docTransportTransporteFerroviarioCarroContenedor"; }
-    static QString KeyColumn() { return "TransportTransporteFerroviarioCarroContenedorID"; }
-    static QString ParentColumn() { return "TransportTransporteFerroviarioCarroID"; }
-    static QString LoadTitle() { return "CarroContenedores.Load"; }
-    static QString SaveTitle() { return "CarroContenedor.Save"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteFerroviarioCarroContenedor"); }
+    static QString KeyColumn() { return QStringLiteral("TransportTransporteFerroviarioCarroContenedorID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportTransporteFerroviarioCarroID"); }
+    static QString LoadTitle() { return QStringLiteral("CarroContenedores.Load"); }
+    static QString SaveTitle() { return QStringLiteral("CarroContenedor.Save"); }
     static const Fields<clsCarroContenedor>& FieldList();
     void ReadExtra(corvane::Recordset& rs);
 };
@@ -55,11 +55,11 @@ public:
     void SetCarroContenedores(std::shared_ptr<clsCarroContenedores> c) { contenedores_ = std::move(c); }
     void SetCarroContenedoresDeleted(std::shared_ptr<clsCarroContenedores> c) { contenedoresDeleted_ = std::move(c); }
 
-    static QString Table() { return "docTransportTransporteFerroviarioCarro"; }
-    static QString KeyColumn() { return "TransportTransporteFerroviarioCarroID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "Carros.Load"; }
-    static QString SaveTitle() { return "Carro.Save"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteFerroviarioCarro"); }
+    static QString KeyColumn() { return QStringLiteral("TransportTransporteFerroviarioCarroID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("Carros.Load"); }
+    static QString SaveTitle() { return QStringLiteral("Carro.Save"); }
     static const Fields<clsCarro>& FieldList();
     static std::vector<std::pair<QString, QString>> ChildTables() {
         return {{clsCarroContenedor::Table(), clsCarroContenedor::ParentColumn()}};

@@ -19,7 +19,7 @@ public:
     QString ClaveCompleta;  // group code and the first (Nivel - 1) * 2 digits of Clave
     bool Marked = false;    // the browser's search mark
 
-    static QString Table() { return "engRefClaveProdServ"; }
+    static QString Table() { return QStringLiteral("engRefClaveProdServ"); }
     static const Fields<clsClaveProdServ>& FieldList();
     // As the base, but "ClaveCompleta" takes getValue's text, so Null gives "0".
     void SetValue(const corvane::Variant& colIndex, const corvane::Variant& value);

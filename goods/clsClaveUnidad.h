@@ -12,7 +12,7 @@ public:
     QString Descripcion;
     QString Simbolo;
 
-    static QString Table() { return "engRefClaveUnidad"; }
+    static QString Table() { return QStringLiteral("engRefClaveUnidad"); }
     static const Fields<clsClaveUnidad>& FieldList();
 };
 

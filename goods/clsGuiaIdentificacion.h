@@ -10,11 +10,11 @@ public:
     QString DescripGuiaIdentificacion;
     double PesoGuiaIdentificacion = 0;  // kilograms
 
-    static QString Table() { return "docTransportMercanciaGuia"; }
-    static QString KeyColumn() { return "TransportMercanciaGuiaID"; }
-    static QString ParentColumn() { return "TransportMercanciaID"; }
-    static QString LoadTitle() { return "GuiasIdentificacion.Load"; }
-    static QString SaveTitle() { return "GuiaIdentificacion.Save"; }
+    static QString Table() { return QStringLiteral("docTransportMercanciaGuia"); }
+    static QString KeyColumn() { return QStringLiteral("TransportMercanciaGuiaID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportMercanciaID"); }
+    static QString LoadTitle() { return QStringLiteral("GuiasIdentificacion.Load"); }
+    static QString SaveTitle() { return QStringLiteral("GuiaIdentificacion.Save"); }
     static const Fields<clsGuiaIdentificacion>& FieldList() {
         using G = clsGuiaIdentificacion;
         // A Null weight reads as 0 (through getValue) instead of stopping the load.

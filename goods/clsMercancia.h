@@ -61,11 +61,11 @@ public:
     clsDetalleMercancia& Detalle() const;
 
     // Stored-entity description (table, columns, titles) and its hooks.
-    static QString Table() { return "docTransportMercancia"; }
-    static QString KeyColumn() { return "TransportMercanciaID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "Mercancias.Load"; }
-    static QString SaveTitle() { return "Mercancia.Save"; }
+    static QString Table() { return QStringLiteral("docTransportMercancia"); }
+    static QString KeyColumn() { return QStringLiteral("TransportMercanciaID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("Mercancias.Load"); }
+    static QString SaveTitle() { return QStringLiteral("Mercancia.Save"); }
     static const Fields<clsMercancia>& FieldList();
     static std::vector<std::pair<QString, QString>> ChildTables();
     void BeforeSave();    // ties the line to a host product

@@ -24,7 +24,7 @@ public:
     // Adds or updates the document's row; false after its box.
     bool Save(int32_t& TransportID) const;
 
-    static QString Table() { return "docTransportTransporteAereo"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteAereo"); }
     static const Fields<clsTransporteAereo>& FieldList();
     UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }

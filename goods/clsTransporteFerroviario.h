@@ -15,11 +15,11 @@ public:
     double KilometrajePagado = 0;
     int32_t TipoDerechoDePasoID = 0;  // the list entry's ItemData; found again on load
 
-    static QString Table() { return "docTransportTransporteFerroviarioDerechoDePaso"; }
-    static QString KeyColumn() { return "TransportTransporteFerroviarioDerechoDePasoID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "DerechoDePasos.Load"; }
-    static QString SaveTitle() { return "DerechoDePaso.Save"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteFerroviarioDerechoDePaso"); }
+    static QString KeyColumn() { return QStringLiteral("TransportTransporteFerroviarioDerechoDePasoID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("DerechoDePasos.Load"); }
+    static QString SaveTitle() { return QStringLiteral("DerechoDePaso.Save"); }
     static const Fields<clsDerechoDePaso>& FieldList();
     void ReadExtra(corvane::Recordset& rs);
 };
@@ -49,7 +49,7 @@ public:
     // (after its box) and returns false.
     bool Save(int32_t& TransportID) const;
 
-    static QString Table() { return "docTransportTransporteFerroviario"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteFerroviario"); }
     static const Fields<clsTransporteFerroviario>& FieldList();
     UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }

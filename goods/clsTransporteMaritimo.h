@@ -17,11 +17,11 @@ public:
     int32_t VehicleID = 0;     // host vehicle (way 2, sub-way 2)
     int32_t TipoContenedorID = 0;  // the list entry's ItemData; found again on load
 
-    static QString Table() { return "docTransportTransporteMaritimoContenedor"; }
-    static QString KeyColumn() { return "TransportTransporteMaritimoContenedorID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "Contenedors.Load"; }
-    static QString SaveTitle() { return "Contenedor.Save"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteMaritimoContenedor"); }
+    static QString KeyColumn() { return QStringLiteral("TransportTransporteMaritimoContenedorID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("Contenedors.Load"); }
+    static QString SaveTitle() { return QStringLiteral("Contenedor.Save"); }
     static const Fields<clsContenedor>& FieldList();
     void ReadExtra(corvane::Recordset& rs);
 };
@@ -71,7 +71,7 @@ public:
     // the first failure (after its box) and returns false.
     bool Save(int32_t& TransportID) const;
 
-    static QString Table() { return "docTransportTransporteMaritimo"; }
+    static QString Table() { return QStringLiteral("docTransportTransporteMaritimo"); }
     static const Fields<clsTransporteMaritimo>& FieldList();
     UnreadColumns Unread;  // stored values of the row that did not convert on load
     void LoadFrom(corvane::Recordset& rs) { ReadModeFields(*this, rs); }

@@ -41,8 +41,8 @@ public:
     void Save();    // updates the row, or adds one and takes its key
     void Delete();  // removes the row for good
 
-    static QString Table() { return "engAddendaDefinicionItem"; }
-    static QString KeyColumn() { return "AddendaDefinicionItemID"; }
+    static QString Table() { return QStringLiteral("engAddendaDefinicionItem"); }
+    static QString KeyColumn() { return QStringLiteral("AddendaDefinicionItemID"); }
     // The sixteen stored fields, in Value order; their names are the table's columns.
     static const Fields<clsAddendaItem>& FieldList();
     // A row's column as Value names it: the column name without blanks.

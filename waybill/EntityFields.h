@@ -157,6 +157,7 @@ void ReadRow(T& item, corvane::Recordset& rs, const Fields<T>& fields, UnreadCol
 
 template <class T>
 void CollectRow(const T& item, const Fields<T>& fields, ColumnValues& out) {
+    out.reserve(out.size() + fields.size() + 2);  // and a column or two of WriteExtra
     for (const FieldDef<T>& f : fields)
         if (f.stored) out.emplace_back(f.name, ToColumn(f.kind, f.get(item)));
     if constexpr (requires { item.Unread; }) item.Unread.Apply(out);

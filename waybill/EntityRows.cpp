@@ -37,7 +37,11 @@ const UpsertStatements& upsertStatements(const QString& table, const QString& ke
     for (const auto& shape : shapes) {
         if (shape->keyColumn != keyColumn || shape->columns.size() != qsizetype(columns.size())) continue;
         bool same = true;
-        for (size_t i = 0; i < columns.size() && same; ++i) same = shape->columns[qsizetype(i)] == *columns[i];
+        for (size_t i = 0; i < columns.size() && same; ++i) {
+            // The names are mostly copies of the same texts: the same characters are the same name.
+            const QString& known = shape->columns[qsizetype(i)];
+            same = known.constData() == columns[i]->constData() ? known.size() == columns[i]->size() : known == *columns[i];
+        }
         if (same) return shape->statements;
     }
     auto shape = std::make_shared<Shape>();

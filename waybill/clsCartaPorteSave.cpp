@@ -19,8 +19,9 @@ public:
     template <class T>
     void keep(const std::shared_ptr<T>& object) {
         if (!object) return;
-        auto copy = std::make_shared<T>(*object);
-        restores_.push_back([object, copy] { *object = *copy; });
+        restores_.push_back({object, std::make_shared<T>(*object), [](void* to, const void* from) {
+                                 *static_cast<T*>(to) = *static_cast<const T*>(from);
+                             }});
     }
     // A collection (its order and keys) and every item in it.
     template <class C, class Each>
@@ -37,11 +38,18 @@ public:
         keepList(list, [](const auto&) {});
     }
     void restore() {
-        for (auto it = restores_.rbegin(); it != restores_.rend(); ++it) (*it)();
+        for (auto it = restores_.rbegin(); it != restores_.rend(); ++it) it->put(it->object.get(), it->copy.get());
     }
 
 private:
-    std::vector<std::function<void()>> restores_;
+    // A plain function per type rather than a closure: a large document keeps tens of
+    // thousands of objects, and a closure holding two pointers costs an allocation each.
+    struct Kept {
+        std::shared_ptr<void> object;
+        std::shared_ptr<const void> copy;
+        void (*put)(void*, const void*);
+    };
+    std::vector<Kept> restores_;
 };
 
 void keepGoods(TreeSnapshot& s, const std::shared_ptr<clsMercancias>& goods) {

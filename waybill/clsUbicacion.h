@@ -35,11 +35,11 @@ public:
     void SetDomicilio(std::shared_ptr<clsDomicilio> d) { domicilio_ = std::move(d); }
     bool HasDomicilio() const { return domicilio_ != nullptr; }
 
-    static QString Table() { return "docTransportUbicacion"; }
-    static QString KeyColumn() { return "TransportUbicacionID"; }
-    static QString ParentColumn() { return "TransportID"; }
-    static QString LoadTitle() { return "Ubicaciones.Load"; }
-    static QString SaveTitle() { return "Ubicacion.Save"; }
+    static QString Table() { return QStringLiteral("docTransportUbicacion"); }
+    static QString KeyColumn() { return QStringLiteral("TransportUbicacionID"); }
+    static QString ParentColumn() { return QStringLiteral("TransportID"); }
+    static QString LoadTitle() { return QStringLiteral("Ubicaciones.Load"); }
+    static QString SaveTitle() { return QStringLiteral("Ubicacion.Save"); }
     static const Fields<clsUbicacion>& FieldList();
 
     // Load: the derived kind, the catalogue's address when the row has none, and the

@@ -82,8 +82,15 @@ class Reported {
 public:
     Reported(clsCartaPorte& doc, const std::vector<SchemaViolation>& violations) {
         QSet<QPair<QString, QString>> asked;  // (family, attribute) of the violations
-        for (const SchemaViolation& v : violations)
-            if (!v.content) asked.insert({family(v.seccion), v.atributo});
+        const SchemaViolation* previous = nullptr;  // the violations of one check come together
+        for (const SchemaViolation& v : violations) {
+            if (v.content) continue;
+            if (previous && previous->seccion == v.seccion && previous->atributo == v.atributo) continue;
+            asked.insert({family(v.seccion), v.atributo});
+            previous = &v;
+        }
+        // Up to two item keys and a value key per entry: grown at once, not by doubling.
+        keys_.reserve(doc.Errores()->Count() * 2);
         const QSet<QPair<QString, QString>>& tables = tableRows();
         // What an entry's Seccion and Atributo lead to, worked out once per pair of texts:
         // the entries of one check share the writer's texts.
