@@ -474,11 +474,27 @@ void CorvaneLib::FillComboFromTable(QComboBox* combo, const QString& table, cons
 
 QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
     if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
-    // "Caption (*.ext)|*.ext|..." lists pairs of caption and pattern; the dialog wants the captions.
+    return QFileDialog::getOpenFileName(frm_, title, initialDir, FileDialogFilters(filter).join(QStringLiteral(";;")));
+}
+
+QStringList CorvaneLib::FileDialogFilters(const QString& filter) {
+    // "Caption (*.ext)|*.ext|..." lists pairs of caption and pattern. The dialog reads its
+    // patterns from the caption's parentheses, where a caption may not match its pattern
+    // ("*xlsx", "*.xls;"), so the caption's name goes with the pattern part instead.
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
-    for (qsizetype i = 0; i < parts.size(); i += 2) filters << parts[i];
-    return QFileDialog::getOpenFileName(frm_, title, initialDir, filters.join(QStringLiteral(";;")));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString caption = parts[i].trimmed();
+        if (i + 1 >= parts.size()) {
+            filters << caption;
+            continue;
+        }
+        const qsizetype open = caption.indexOf(QLatin1Char('('));
+        const QString name = (open < 0 ? caption : caption.left(open)).trimmed();
+        const QStringList patterns = parts[i + 1].split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
 }
 
 }  // namespace corvane

@@ -124,6 +124,10 @@ public:
     // is written "Caption (*.ext)|*.ext". Without interactive boxes (tests, batch runs)
     // no dialog opens and the answer is empty text.
     virtual QString CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter);
+    // The file dialog's filters for such a list: each caption's name with the patterns
+    // written after it ("MS Excel (*.xls; *xlsx)|*.xls; *.xlsx" gives
+    // "MS Excel (*.xls *.xlsx)"), since the dialog filters by what the caption shows.
+    static QStringList FileDialogFilters(const QString& filter);
 
     // --- Names of people (the contact a transport figure creates)
     // One part of a full name written the Mexican way: "FirstName" (the given names),

@@ -249,7 +249,8 @@ TEST(HostFirstStart, ProcessesOpeningOneNewFileAtOnceAllSucceed) {
             env.insert(kFirstStartGo, go);
             child->setProcessEnvironment(env);
             child->setProcessChannelMode(QProcess::MergedChannels);
-            child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HostFirstStart.AChildOpensTheFile"});
+            child->start(QCoreApplication::applicationFilePath(),
+                         {"--gtest_filter=HostFirstStart.DISABLED_AChildOpensTheFile", "--gtest_also_run_disabled_tests"});
             ASSERT_TRUE(child->waitForStarted());
             children.push_back(std::move(child));
         }
@@ -269,7 +270,8 @@ TEST(HostFirstStart, ProcessesOpeningOneNewFileAtOnceAllSucceed) {
     }
 }
 
-TEST(HostFirstStart, AChildOpensTheFile) {
+// Disabled in the suite's own list: it runs only as one of the children above.
+TEST(HostFirstStart, DISABLED_AChildOpensTheFile) {
     const QString path = qEnvironmentVariable(kFirstStartFile);
     if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ProcessesOpeningOneNewFileAtOnceAllSucceed";
     const QString go = qEnvironmentVariable(kFirstStartGo);

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "BoxService.h"
+#include "CorvaneLib.h"
 #include "ObjectRegistry.h"
 
 using namespace corvane;
@@ -85,4 +86,19 @@ TEST(ObjectRegistry, CreatesByIdentifierWithoutRegardToCase) {
         EXPECT_EQ(e.Number(), kCannotCreateObject);
     }
     EXPECT_FALSE(ObjectRegistry::LoadLibrary("../evil"));
+}
+
+// The open dialog filters by the patterns, whatever the caption writes in its parentheses.
+TEST(FileDialogFilters, EachCaptionFiltersByItsPatterns) {
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"MS Excel (*.xls; *xlsx)|*.xls; *.xlsx", {"MS Excel (*.xls *.xlsx)"}},
+        {"Archivo XML (*.xml)|*.xml", {"Archivo XML (*.xml)"}},
+        {"Texto|*.txt|Todos (*.*)|*.*", {"Texto (*.txt)", "Todos (*.*)"}},
+        {"Sin patrón (*.csv)", {"Sin patrón (*.csv)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(corvane::CorvaneLib::FileDialogFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
 }
