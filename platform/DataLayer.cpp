@@ -154,7 +154,8 @@ struct DataLayer::Prepared {
 };
 
 DataLayer::DataLayer(const QString& path) : path_(path) {
-    connection_ = QString("corvane_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    serial_ = g_connectionCounter.fetchAndAddRelaxed(1);
+    connection_ = QString("corvane_%1").arg(serial_);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
     db.setDatabaseName(path);
     if (!db.open()) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
@@ -431,6 +432,15 @@ int DataLayer::ExecuteNonQuery(const QString& statement, const Params& params) {
 }
 
 Variant DataLayer::ExecuteScalar(const QString& query, const Params& params) { return scalar(query, params); }
+
+std::optional<DataLayer::DataStamp> DataLayer::Stamp() {
+    if (!sqlite3_get_autocommit(db_)) return std::nullopt;
+    // Rows changed here count in total_changes, tables created or altered here in the
+    // schema version, and data_version moves with every commit of another connection.
+    const auto number = [this](const char* pragma) { return qint64(scalar(QLatin1String(pragma), {}).toDouble()); };
+    return DataStamp{serial_, sqlite3_total_changes64(db_), number("PRAGMA data_version"),
+                     number("PRAGMA schema_version")};
+}
 
 int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Recordset.h"
@@ -75,6 +76,16 @@ public:
     // with kBusyMessage.
     static constexpr int kBusyTimeoutMs = 5000;
 
+    // What tells whether the data this connection reads may have changed: between two equal
+    // stamps no row or table changed through this connection and no other connection
+    // committed. None inside a transaction, whose changes may yet be rolled back.
+    struct DataStamp {
+        int connection;
+        qint64 changes, dataVersion, schemaVersion;
+        bool operator==(const DataStamp&) const = default;
+    };
+    std::optional<DataStamp> Stamp();
+
     // "wal", "delete", "memory", ...: the journal SQLite uses for this file.
     QString JournalMode() const { return journalMode_; }
 
@@ -102,6 +113,7 @@ private:
 
     QString path_;
     QString connection_;
+    int serial_ = 0;  // unique to the connection within the process
     QString journalMode_;
     sqlite3* db_ = nullptr;  // the connection's handle, for the statements kept prepared
     int depth_ = 0;

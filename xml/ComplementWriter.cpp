@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "BoxService.h"
 #include "DataLayer.h"
@@ -363,6 +364,49 @@ bool catalogueKey(const clsMercancia& line, int32_t* key) {
     return true;
 }
 
+// The flags read by earlier passes, kept while the database stays as it was: the panels
+// write the complement after every edit, and the catalogue seldom changes meanwhile.
+struct KnownFlags {
+    std::mutex lock;
+    std::optional<corvane::DataLayer::DataStamp> stamp;
+    QHash<int32_t, bool> byKey;  // every key asked for; false for one the catalogue lacks
+};
+
+KnownFlags& knownFlags() {
+    static KnownFlags known;
+    return known;
+}
+
+// Adds to flags those of keys, read in one statement whose text never changes (so it is
+// prepared once): the keys go bound, as one JSON list.
+void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<int32_t, bool>& flags) {
+    QString list;
+    list.reserve(qsizetype(keys.size()) * 11 + 2);
+    list += QLatin1Char('[');
+    for (int32_t k : keys) {
+        if (list.size() > 1) list += QLatin1Char(',');
+        list += QString::number(k);
+    }
+    list += QLatin1Char(']');
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ "
+                       "WHERE Clave IN (SELECT value FROM json_each(?))"),
+        true, {Variant(list)});
+    const int clave = rs->FieldIndex(QStringLiteral("Clave"));
+    const int flag = rs->FieldIndex(QStringLiteral("MaterialPeligroso"));
+    QSet<int32_t> read;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const int32_t k = static_cast<int32_t>(rs->Fields(clave).Value().toDouble());
+        if (!read.contains(k)) {  // the first row of a key, as a single lookup reads it
+            read.insert(k);
+            flags.insert(k, rs->Fields(flag).Value().text().contains(QLatin1Char('1')));
+        }
+    }
+    dl.Dispose(rs);
+    for (int32_t k : keys)
+        if (!read.contains(k)) flags.insert(k, false);
+}
+
 }  // namespace
 
 void ComplementWriter::loadHazardous() {
@@ -376,29 +420,25 @@ void ComplementWriter::loadHazardous() {
         if (inRange) keys.insert(k);
     }
     if (keys.isEmpty()) return;
-    // The keys that may be hazardous among all the lines' keys, in one statement whose text
-    // never changes (so it is prepared once): the keys go bound, as one JSON list.
-    QString list;
-    list.reserve(keys.size() * 11 + 2);
-    list += QLatin1Char('[');
-    for (int32_t k : keys) {
-        if (list.size() > 1) list += QLatin1Char(',');
-        list += QString::number(k);
-    }
-    list += QLatin1Char(']');
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(
-        QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ "
-                       "WHERE Clave IN (SELECT value FROM json_each(?))"),
-        true, {Variant(list)});
-    const int clave = rs->FieldIndex(QStringLiteral("Clave"));
-    const int flag = rs->FieldIndex(QStringLiteral("MaterialPeligroso"));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const int32_t k = static_cast<int32_t>(rs->Fields(clave).Value().toDouble());
-        if (!hazardous_.contains(k))  // the first row of a key, as a single lookup reads it
-            hazardous_.insert(k, rs->Fields(flag).Value().text().contains(QLatin1Char('1')));
+    const std::optional<corvane::DataLayer::DataStamp> stamp = dl.Stamp();
+    KnownFlags& known = knownFlags();
+    const std::lock_guard<std::mutex> guard(known.lock);
+    QHash<int32_t, bool> flags;
+    if (stamp && stamp == known.stamp) flags = known.byKey;
+    std::vector<int32_t> unknown;
+    for (int32_t k : keys)
+        if (!flags.contains(k)) unknown.push_back(k);
+    if (!unknown.empty()) readFlags(dl, unknown, flags);
+    constexpr qsizetype kMaxKnown = 200000;  // more than the SAT's catalogue holds
+    if (stamp && flags.size() <= kMaxKnown) {
+        known.stamp = stamp;
+        known.byKey = flags;
+    } else {
+        known.stamp.reset();
+        known.byKey.clear();
     }
-    dl.Dispose(rs);
+    hazardous_ = std::move(flags);
 }
 
 bool ComplementWriter::Hazardous(const clsMercancia& line) {

@@ -220,3 +220,45 @@ TEST_F(XmlTest, EachLineGetsTheHazardousFlagOfItsOwnKey) {
     const char* expected[] = {"No", "Sí", "<none>", "No", "<none>"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Attr(dom, QString(path).arg(i + 1)), expected[i]) << i + 1;
 }
+
+// A later pass over the same waybill sees the catalogue as it is then, whichever way it
+// changed in between; a pass inside a transaction sees that transaction's changes.
+TEST_F(XmlTest, APassReadsTheHazardousFlagsTheCatalogueHoldsThen) {
+    const QString update = "UPDATE engRefClaveProdServ SET MaterialPeligroso = '1' WHERE Clave = 10101501";
+    const QString path = "cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:Mercancia[1]/@MaterialPeligroso";
+    const struct {
+        const char* name;
+        std::function<void(corvane::DataLayer&, clsCartaPorte&)> change;
+        const char* expected;
+    } cases[] = {
+        {"this connection", [&](corvane::DataLayer& dl, clsCartaPorte&) { dl.ExecuteNonQuery(update); }, "Sí"},
+        {"another connection",
+         [&](corvane::DataLayer& dl, clsCartaPorte&) { corvane::DataLayer(dl.path()).ExecuteNonQuery(update); }, "Sí"},
+        {"the table replaced without a row written",
+         [](corvane::DataLayer& dl, clsCartaPorte&) {
+             dl.ExecuteNonQuery("ALTER TABLE engRefClaveProdServ RENAME TO engRefClaveProdServAnterior");
+             dl.ExecuteNonQuery("CREATE TABLE engRefClaveProdServ AS SELECT Clave, '1' AS MaterialPeligroso "
+                                "FROM engRefClaveProdServAnterior");
+         },
+         "Sí"},
+        {"rolled back after a pass inside the transaction",
+         [&](corvane::DataLayer& dl, clsCartaPorte& doc) {
+             dl.BeginTrans();
+             dl.ExecuteNonQuery(update);
+             EXPECT_EQ(Attr(Parse(doc.GetXML(true)), path), "Sí");
+             dl.RollbackTrans();
+         },
+         "<none>"},
+    };
+    // The table replaced goes last: the others start from the flag as it was.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET MaterialPeligroso = '0' WHERE Clave = 10101501");
+        auto doc = Waybill(Mode::Road);
+        doc->Mercancias()->Item(1)->BienesTransp = "10101501";
+        doc->Mercancias()->Item(1)->MaterialPeligroso = "Sí";
+        EXPECT_EQ(Attr(Parse(doc->GetXML(true)), path), "<none>");
+        c.change(db.dl(), *doc);
+        EXPECT_EQ(Attr(Parse(doc->GetXML(true)), path), QString::fromUtf8(c.expected));
+    }
+}
