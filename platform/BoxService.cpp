@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -217,8 +218,10 @@ QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const 
         dialog.setWindowTitle(title);
         dialog.setLabelText(prompt);
         dialog.setTextValue(defaultText);
-        // Wide enough for its title: the window manager cuts a short title bar's text.
-        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 160);
+        // Wide enough for its title: the window manager cuts a short title bar's text. The
+        // dialog takes the size its input asks for, so the input is widened.
+        if (auto* input = dialog.findChild<QLineEdit*>())
+            input->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 140);
         const bool ok = dialog.exec() == QDialog::Accepted;
         answer = ok ? dialog.textValue() : QString();  // Cancel gives empty text
     }
