@@ -76,6 +76,8 @@ frmCamposExtras::frmCamposExtras(CorvaneLib& engine, int32_t moduleId, QWidget* 
     form->addRow("Tipo", cboTipo);
     txtValores = edit("txtValores", "Valores de la lista");
     txtValores->setPlaceholderText(QString::fromUtf8("separados por «;»: Norte;Sur, o con clave: 1=Norte;2=Sur"));
+    txtTamano = edit("txtTamano", QString::fromUtf8("Largo máximo (caracteres)"));
+    txtTamano->setPlaceholderText(QString::fromUtf8("hasta 100: una línea; más: un cuadro de varias líneas"));
     chkObligatorio = new QCheckBox("Obligatorio", this);
     chkObligatorio->setObjectName("chkObligatorio");
     form->addRow(QString(), chkObligatorio);
@@ -144,6 +146,7 @@ void frmCamposExtras::NewField() {
     fieldId_ = 0;
     lvCampos->clearSelection();
     for (QLineEdit* e : {txtNombre, txtEtiqueta, txtValores, txtDefault}) e->clear();
+    txtTamano->setText("50");
     txtNombre->setReadOnly(false);
     cboTipo->setCurrentIndex(Texto);
     chkObligatorio->setChecked(false);
@@ -167,6 +170,7 @@ void frmCamposExtras::showField(int row) {
             cboTipo->setCurrentIndex(
                 kindOf(int16_t(engine_.getValue(rs->Value("ControlTypeID")).toLong()), int16_t(engine_.getValue(rs->Value("DataTypeID")).toLong())));
             txtValores->setText(rs->Value("SimpleList").text());
+            txtTamano->setText(rs->Value("DataSize").text());
             chkObligatorio->setChecked(engine_.getValue(rs->Value("FieldMandatory")).toDouble() != 0);
             txtDefault->setText(rs->Value("Defaultvalue").text());
             cmdEliminar->setEnabled(true);
@@ -180,6 +184,8 @@ void frmCamposExtras::showField(int row) {
 void frmCamposExtras::kindChanged() {
     const int kind = cboTipo->currentIndex();
     txtValores->setEnabled(kind == Lista);
+    // The length sets a text box's lines (and its limit when the field is checked).
+    txtTamano->setEnabled(kind == Texto);
     txtDefault->setEnabled(kind == Texto || kind == Numero);
 }
 
@@ -208,6 +214,10 @@ bool frmCamposExtras::check() {
     if (kind == Lista && txtValores->text().trimmed().isEmpty())
         return refuse(QString::fromUtf8("Escriba los valores de la lista, separados por «;»."), txtValores);
     double number = 0;
+    const QString size = txtTamano->text().trimmed();
+    if (kind == Texto && !size.isEmpty() &&
+        (!ParseNumber(size, &number) || number < 0 || number != static_cast<int32_t>(number)))
+        return refuse(QString::fromUtf8("El largo máximo tiene que ser un número entero (0 o más)."), txtTamano);
     if (kind == Numero && !txtDefault->text().trimmed().isEmpty() && !ParseNumber(txtDefault->text().trimmed(), &number))
         return refuse(QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."), txtDefault);
     return true;
@@ -240,6 +250,8 @@ bool frmCamposExtras::SaveField() {
         rs->Fields("ControlTypeID") = Variant(kKinds[kind].control);
         rs->Fields("DataTypeID") = Variant(kKinds[kind].data);
         rs->Fields("SimpleList") = textOrNull(txtValores);
+        const Variant size = textOrNull(txtTamano);
+        rs->Fields("DataSize") = size.isNull() ? size : Variant(int32_t(size.text().toInt()));
         rs->Fields("FieldMandatory") = Variant(chkObligatorio->isChecked());
         rs->Fields("Defaultvalue") = textOrNull(txtDefault);
         rs->Update();

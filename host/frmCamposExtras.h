@@ -1,8 +1,8 @@
 #pragma once
 // "Campos extras": the extra fields of one module, as the host's configuration defines
 // them (rows of engModuleExtraField, in their screen order): each field's name, caption,
-// kind (text, number, list, date, check box), list values, whether it is required and
-// its default value. The module's "Campos Extras" panel shows them and keeps their values
+// kind (text, number, list, date, check box), list values, a text's length, whether it
+// is required and its default value. The module's "Campos Extras" panel shows them and keeps their values
 // in the table the module names in its parameter TableExtraFields.
 #include <QDialog>
 
@@ -42,6 +42,7 @@ public:
     QLineEdit* txtEtiqueta = nullptr;
     QComboBox* cboTipo = nullptr;
     QLineEdit* txtValores = nullptr;
+    QLineEdit* txtTamano = nullptr;
     QCheckBox* chkObligatorio = nullptr;
     QLineEdit* txtDefault = nullptr;
     QPushButton* cmdNuevo = nullptr;

@@ -540,19 +540,24 @@ TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
     ASSERT_TRUE(define("Remision", QString::fromUtf8("Remisión"), F::Lista, "Norte;Sur", true, ""));
     ASSERT_TRUE(define("Kilometros", QString::fromUtf8("Kilómetros"), F::Numero, "", false, "12"));
     ASSERT_TRUE(define("Urgente", "", F::Casilla, "", false, "x"));
-    EXPECT_EQ(w.lvCampos->rowCount(), 3);
+    ASSERT_TRUE(define("Pedido", "Pedido", F::Texto, "", false, ""));
+    EXPECT_EQ(w.lvCampos->rowCount(), 4);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 
     corvane::clsModuleExtraFields list;
     list.Corvane = &engine;
     list.Load(1);
-    ASSERT_EQ(list.Count(), 3);
+    ASSERT_EQ(list.Count(), 4);
     const auto* remision = list.Item(1);
     EXPECT_EQ(remision->FieldName, "Remision");
     EXPECT_EQ(remision->Label, QString::fromUtf8("Remisión"));
     EXPECT_EQ(remision->ControlTypeID, 2);
     EXPECT_EQ(remision->SimpleList, "Norte;Sur");
     EXPECT_TRUE(remision->FieldMandatory);
+    // A new text is one line of up to 50 characters unless told otherwise; other kinds
+    // have no length.
+    EXPECT_EQ(list.Item(4)->DataSize.toLong(), 50);
+    EXPECT_TRUE(remision->DataSize.isNull());
     EXPECT_EQ(list.Item(2)->DataTypeID, 2);
     EXPECT_EQ(list.Item(2)->Defaultvalue, "12");
     // A check box takes no default and a caption left empty is the name.
@@ -561,6 +566,7 @@ TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
 
     open(0);
     EXPECT_EQ(text("Kilometros"), "12");
+    EXPECT_EQ(input("Pedido")->height(), Px(285));
     EXPECT_EQ(transport::BackColor(input("Remision")), 14800638);
     choose("Remision", "Sur");
     window->ID = 5;
@@ -574,7 +580,7 @@ TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
     w.lvCampos->setCurrentCell(0, 0);
     corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
     w.DeleteField();
-    EXPECT_EQ(w.lvCampos->rowCount(), 2);
+    EXPECT_EQ(w.lvCampos->rowCount(), 3);
     open(5);
     EXPECT_EQ(panel->Definitions()->Item("Remision"), nullptr);
     EXPECT_EQ(stored("Remision", 5).text(), "Sur");
@@ -598,6 +604,7 @@ TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
         {"PEDIDO", F::Texto, "", "", "El módulo ya tiene un campo llamado «PEDIDO»."},
         {"Zona", F::Lista, " ", "", "Escriba los valores de la lista, separados por «;»."},
         {"Peso", F::Numero, "", "mucho", "El valor por defecto de un campo numérico tiene que ser un número."},
+        {"Largo", F::Texto, "", "", "El largo máximo tiene que ser un número entero (0 o más)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,6 +614,7 @@ TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
         w.cboTipo->setCurrentIndex(c.kind);
         w.txtValores->setText(c.values);
         w.txtDefault->setText(c.byDefault);
+        if (QString(c.name) == "Largo") w.txtTamano->setText("1.5");
         EXPECT_FALSE(w.SaveField());
         EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.box));
         EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM engModuleExtraField").toLong(), 1);
