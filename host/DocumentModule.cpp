@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "DocumentEditor.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
 
@@ -17,6 +18,20 @@ namespace {
 std::function<void(DocumentWindow&)>& Runner() {
     static std::function<void(DocumentWindow&)> runner = [](DocumentWindow& w) { w.exec(); };
     return runner;
+}
+
+std::function<void(frmDocumento&)>& EditorRunner() {
+    static std::function<void(frmDocumento&)> runner = [](frmDocumento& w) { w.exec(); };
+    return runner;
+}
+
+// Sales and purchases are made and changed by hand; the other documents (transfers, the
+// issued CFDIs' documents) are written by the modules that make them and only shown.
+bool editable(CorvaneLib& engine, int32_t id) {
+    if (id <= 0) return true;
+    const int32_t type =
+        engine.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=?", {Variant(id)}).toLong();
+    return type == frmDocumento::kVenta || type == frmDocumento::kCompra;
 }
 
 Registrar registrar("Document.clsMain", [] { return std::make_shared<DocumentMain>(); });
@@ -89,14 +104,25 @@ void DocumentMain::SetModalRunner(std::function<void(DocumentWindow&)> runner) {
 
 DocumentMain::DocumentMain() : HostSiblingModule("docDocument", "DocumentID", "vwQELDocumentList") {}
 
+void DocumentMain::SetEditorRunner(std::function<void(frmDocumento&)> runner) {
+    EditorRunner() = runner ? std::move(runner) : [](frmDocumento& w) { w.exec(); };
+}
+
 void DocumentMain::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
     CorvaneLib& engine = *this->engine();
-    if (ID <= 0) {
-        Boxes::MsgBox("Los documentos se crean desde el módulo que los genera; aquí sólo se consultan.",
-                      vb::Information, "Documentos");
+    last_ = ID;
+    if (editable(engine, ID)) {
+        auto* w = new frmDocumento(engine, ID, frmNucleus);
+        if (Modal) {
+            EditorRunner()(*w);
+            last_ = w->RecordID();
+            mustRefresh_ = 1;
+            delete w;
+            return;
+        }
+        openRecord(w, false, false);
         return;
     }
-    last_ = ID;
     if (Modal) {
         DocumentWindow w(engine, ID, frmNucleus);
         Runner()(w);

@@ -1,7 +1,8 @@
 #pragma once
 // The host's document module ("Document.clsMain"): the list of commercial documents
-// (vwQELDocumentList) and a window that shows one document with its lines. Documents are
-// written by the modules that create them; this window only shows them.
+// (vwQELDocumentList), the window that makes and changes a sale or a purchase
+// (frmDocumento), and a window that shows any other document with its lines, as the
+// modules that wrote it (transfers, issued CFDIs) left it.
 #include <functional>
 
 #include "HostRecordWindow.h"
@@ -11,6 +12,8 @@ class QFormLayout;
 class QTableWidget;
 
 namespace corvane {
+
+class frmDocumento;
 
 class DocumentWindow : public HostRecordWindow {
     Q_OBJECT
@@ -35,6 +38,7 @@ public:
 
     // Shows a modal window without waiting for a person; tests replace it.
     static void SetModalRunner(std::function<void(DocumentWindow&)> runner);
+    static void SetEditorRunner(std::function<void(frmDocumento&)> runner);
 };
 
 }  // namespace corvane

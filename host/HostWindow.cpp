@@ -15,6 +15,7 @@
 #include "BoxService.h"
 #include "HostEngine.h"
 #include "ObjectRegistry.h"
+#include "frmCamposExtras.h"
 #include "frmCfdiEmitidos.h"
 #include "frmDatosEmpresa.h"
 
@@ -35,6 +36,11 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     });
     bar->addAction("Empresa", this, [this] {
         frmDatosEmpresa window(engine_, this);
+        window.exec();
+    });
+    // The extra fields of the module selected in the list.
+    bar->addAction("Campos extras", this, [this] {
+        frmCamposExtras window(engine_, SelectedModuleID(), this);
         window.exec();
     });
 

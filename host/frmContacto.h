@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace corvane {
 
+class HostAddressBox;
+
 class frmContacto : public HostRecordWindow {
     Q_OBJECT
 public:
@@ -28,7 +30,6 @@ public:
 
 private:
     QWidget* buildAddress();
-    void fillMunicipios();
     void read() override;
     // The names, the RFC and the postal code; the RFC is then written as the SAT writes it.
     bool validate() override;
@@ -36,6 +37,7 @@ private:
     // The contact's main address, written when it holds anything; its AddressDetailID.
     int32_t saveAddress(DataLayer& dl, int32_t contactId);
 
+    HostAddressBox* address_ = nullptr;
     int32_t addressDetailId_ = 0;
 };
 

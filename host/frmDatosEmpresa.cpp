@@ -11,6 +11,7 @@
 #include "BoxService.h"
 #include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "HostInputs.h"
 
 namespace corvane {
 
@@ -28,12 +29,7 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
     layout->addWidget(intro);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto edit = [&](const char* name, const QString& caption) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        form->addRow(caption, e);
-        return e;
-    };
+    auto edit = [&](const char* name, const QString& caption) { return HostFormEdit(form, this, name, caption); };
     txtNombre = edit("txtNombre", QString::fromUtf8("Razón social"));
     txtRFC = edit("txtRFC", "RFC");
     txtRFC->setMaxLength(13);

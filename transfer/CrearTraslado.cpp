@@ -52,12 +52,23 @@ bool DepotAddress(int32_t depot, TrasladoLado& side) {
     return false;
 }
 
-// The entity's delivery address, else its fiscal one.
+// The entity's delivery address, else its fiscal one, else the main one of its address
+// links: an address given to the entity elsewhere (a waybill's location, the catalogue
+// of locations) is linked to it without reaching its summary row.
 int32_t EntityAddress(int32_t entity) {
     const int32_t delivery = LookupId("AddressDeliveryDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=?",
                                       {Variant(entity)});
     if (delivery != 0) return delivery;
-    return LookupId("AddressFiscalDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(entity)});
+    const int32_t fiscal =
+        LookupId("AddressFiscalDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(entity)});
+    if (fiscal != 0 || entity <= 0) return fiscal;
+    return Engine()
+        ->getValue(Data().ExecuteScalar(
+            "SELECT a.AddressDetailID FROM orgAddress a INNER JOIN orgAddressDetail d ON d.AddressDetailID = "
+            "a.AddressDetailID WHERE a.BusinessEntityID=? AND a.DeletedOn is Null AND d.DeletedOn is Null "
+            "ORDER BY CASE WHEN IFNULL(a.IsMainAddress,0)<>0 THEN 0 ELSE 1 END, a.AddressID",
+            {Variant(entity)}))
+        .toLong();
 }
 
 // A distance of an earlier waybill that left from the same address: the first destination
@@ -79,15 +90,30 @@ double ProposedDistance(int32_t originAddress) {
     return 0;
 }
 
-// A side without an address cannot be a waybill location.
-bool SideHasAddress(const TrasladoLado& side, const QString& which) {
+// A side without an address cannot be a waybill location: the message names the
+// company to complete, or says that the document's type names no company for the side.
+bool SideHasAddress(const TrasladoLado& side, const QString& which, int32_t source) {
     if (side.AddressDetailID > 0) return true;
-    const QString name =
-        side.BusinessEntityID > 0
-            ? LookupText("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(side.BusinessEntityID)})
-            : QString();
-    Tell(name.isEmpty() ? "El " + which + " del traslado no tiene dirección asociada"
-                        : "La empresa '" + name + "' (" + which + " del traslado) no tiene dirección asociada",
+    if (side.BusinessEntityID <= 0) {
+        const int32_t type = SourceValue("DocumentTypeID", source);
+        if (type >= 3 && type <= 6) {
+            Tell("El documento seleccionado no tiene cliente ni proveedor, que es la empresa de " + which +
+                     " del traslado. Asígnele uno y vuelva a crear el traslado.",
+                 kValidacion);
+            return false;
+        }
+        QString name = LookupText("Value", "engRefDocumentType", "ID=?", {Variant(type)});
+        if (name.isEmpty()) name = QString::number(type);
+        Tell("El documento seleccionado no indica la empresa de " + which + " del traslado: su tipo ('" + name +
+                 "') no es una venta ni una compra. Cree el traslado desde una factura de venta o de compra.",
+             kValidacion);
+        return false;
+    }
+    QString name =
+        LookupText("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(side.BusinessEntityID)});
+    if (name.isEmpty()) name = QString::number(side.BusinessEntityID);
+    Tell("La empresa '" + name + "' (" + which + " del traslado) no tiene dirección asociada. Agregue a esa " +
+             "empresa un domicilio de entrega o un domicilio fiscal y vuelva a crear el traslado.",
          kValidacion);
     return false;
 }
@@ -163,7 +189,7 @@ void TransferRun::Go(const QString& allIDs) {
         Rows rs("SELECT * FROM docDocument WHERE DocumentID = ?", {Variant(source_)});
         if (rs->Eof()) return;
     }
-    if (dlg.EmitirCCP && (!SideHasAddress(lados_.Origen, "origen") || !SideHasAddress(lados_.Destino, "destino")))
+    if (dlg.EmitirCCP && (!SideHasAddress(lados_.Origen, "origen", source_) || !SideHasAddress(lados_.Destino, "destino", source_)))
         return;
     int32_t module = GetCopyToModuleID(0, "CrearTrasladoModuleID", QString::fromUtf8("ID Módulo (Traslado)"),
                                        kTransferType, 0);

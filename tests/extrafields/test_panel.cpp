@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "clsMain.h"
+#include "clsModuleExtraFields.h"
+#include "frmCamposExtras.h"
 #include "frmMain.h"
 #include "ucExtraFields.h"
 
@@ -513,4 +518,109 @@ TEST_F(ExtraFields, AListQueryThatWritesIsRefusedUnrun) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia WHERE Descripcion IN ('Cajas', 'Tubos')")
                   .toLong(),
               2);
+}
+
+// The host's window defines the module's fields; the panel shows them, keeps what is
+// typed and shows it again.
+TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
+    corvane::frmCamposExtras w(engine, 1);
+    ASSERT_EQ(w.ModuleID(), 1);
+    auto define = [&](const QString& name, const QString& label, int kind, const QString& values, bool required,
+                      const QString& byDefault) {
+        w.NewField();
+        w.txtNombre->setText(name);
+        w.txtEtiqueta->setText(label);
+        w.cboTipo->setCurrentIndex(kind);
+        w.txtValores->setText(values);
+        w.chkObligatorio->setChecked(required);
+        w.txtDefault->setText(byDefault);
+        return w.SaveField();
+    };
+    using F = corvane::frmCamposExtras;
+    ASSERT_TRUE(define("Remision", QString::fromUtf8("Remisión"), F::Lista, "Norte;Sur", true, ""));
+    ASSERT_TRUE(define("Kilometros", QString::fromUtf8("Kilómetros"), F::Numero, "", false, "12"));
+    ASSERT_TRUE(define("Urgente", "", F::Casilla, "", false, "x"));
+    ASSERT_TRUE(define("Pedido", "Pedido", F::Texto, "", false, ""));
+    EXPECT_EQ(w.lvCampos->rowCount(), 4);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+
+    corvane::clsModuleExtraFields list;
+    list.Corvane = &engine;
+    list.Load(1);
+    ASSERT_EQ(list.Count(), 4);
+    const auto* remision = list.Item(1);
+    EXPECT_EQ(remision->FieldName, "Remision");
+    EXPECT_EQ(remision->Label, QString::fromUtf8("Remisión"));
+    EXPECT_EQ(remision->ControlTypeID, 2);
+    EXPECT_EQ(remision->SimpleList, "Norte;Sur");
+    EXPECT_TRUE(remision->FieldMandatory);
+    // A new text is one line of up to 50 characters unless told otherwise; other kinds
+    // have no length.
+    EXPECT_EQ(list.Item(4)->DataSize.toLong(), 50);
+    EXPECT_TRUE(remision->DataSize.isNull());
+    EXPECT_EQ(list.Item(2)->DataTypeID, 2);
+    EXPECT_EQ(list.Item(2)->Defaultvalue, "12");
+    // A check box takes no default and a caption left empty is the name.
+    EXPECT_EQ(list.Item(3)->Defaultvalue, "");
+    EXPECT_EQ(list.Item(3)->Label, "Urgente");
+
+    open(0);
+    EXPECT_EQ(text("Kilometros"), "12");
+    EXPECT_EQ(input("Pedido")->height(), Px(285));
+    EXPECT_EQ(transport::BackColor(input("Remision")), 14800638);
+    choose("Remision", "Sur");
+    window->ID = 5;
+    panel->SaveData();
+    EXPECT_EQ(stored("Remision", 5).text(), "Sur");
+    open(5);
+    EXPECT_EQ(text("Remision"), "Sur");
+    EXPECT_EQ(text("Kilometros"), "12");
+
+    // A field taken out of the module is no longer shown; its values stay.
+    w.lvCampos->setCurrentCell(0, 0);
+    corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+    w.DeleteField();
+    EXPECT_EQ(w.lvCampos->rowCount(), 3);
+    open(5);
+    EXPECT_EQ(panel->Definitions()->Item("Remision"), nullptr);
+    EXPECT_EQ(stored("Remision", 5).text(), "Sur");
+}
+
+TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
+    corvane::frmCamposExtras w(engine, 1);
+    using F = corvane::frmCamposExtras;
+    w.txtNombre->setText("Pedido");
+    ASSERT_TRUE(w.SaveField());
+    struct Case { const char* name; int kind; const char* values; const char* byDefault; const char* box; };
+    const Case cases[] = {
+        {"", F::Texto, "", "", "Escriba el nombre del campo."},
+        {"1Pedido", F::Texto, "", "", "El nombre del campo solo puede llevar letras sin acentos, números y «_», y no "
+                                      "puede empezar con un número."},
+        {"Núm", F::Texto, "", "", "El nombre del campo solo puede llevar letras sin acentos, números y «_», y no "
+                                  "puede empezar con un número."},
+        {"a]b", F::Texto, "", "", "El nombre del campo solo puede llevar letras sin acentos, números y «_», y no "
+                                  "puede empezar con un número."},
+        {"idextra", F::Texto, "", "", "El nombre IDExtra es el de la columna clave; elija otro."},
+        {"PEDIDO", F::Texto, "", "", "El módulo ya tiene un campo llamado «PEDIDO»."},
+        {"Zona", F::Lista, " ", "", "Escriba los valores de la lista, separados por «;»."},
+        {"Peso", F::Numero, "", "mucho", "El valor por defecto de un campo numérico tiene que ser un número."},
+        {"Largo", F::Texto, "", "", "El largo máximo tiene que ser un número entero (0 o más)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        w.NewField();
+        w.txtNombre->setText(QString::fromUtf8(c.name));
+        w.cboTipo->setCurrentIndex(c.kind);
+        w.txtValores->setText(c.values);
+        w.txtDefault->setText(c.byDefault);
+        if (QString(c.name) == "Largo") w.txtTamano->setText("1.5");
+        EXPECT_FALSE(w.SaveField());
+        EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.box));
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM engModuleExtraField").toLong(), 1);
+    }
+    // A module that keeps no extra values offers no field to define.
+    corvane::frmCamposExtras other(engine, 2);
+    EXPECT_FALSE(other.cmdGuardar->isEnabled());
+    EXPECT_TRUE(other.lblTabla->text().contains("TableExtraFields"));
 }

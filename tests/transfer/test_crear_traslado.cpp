@@ -159,16 +159,57 @@ TEST_F(CrearTrasladoTest, CancellingWritesNothing) {
     EXPECT_TRUE(Calls().isEmpty());
 }
 
+// The message names the company to complete and what it needs, or says why the document
+// names no company for the side.
 TEST_F(CrearTrasladoTest, ASideWithoutAddressIsRefusedBeforeAnythingIsWritten) {
     const int32_t nowhere = entity("Sin domicilio");
-    const int32_t src = document(5, 1, nowhere);
-    line(src, 1, Variant(tube), "T-1", "Tubo", 1);
-    const auto before = rowCounts();
-    run(QString::number(src));
-    EXPECT_EQ(rowCounts(), before);
-    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(
-                              "Validación: La empresa 'Sin domicilio' (destino del traslado) no tiene dirección asociada")});
-    EXPECT_TRUE(Calls().isEmpty());
+    const QString add = QString::fromUtf8(
+        " no tiene dirección asociada. Agregue a esa empresa un domicilio de entrega o un domicilio fiscal y vuelva a "
+        "crear el traslado.");
+    struct Case { const char* name; int32_t type; int32_t entity; bool ownWithout; QString box; };
+    const Case cases[] = {
+        {"the customer", 5, nowhere, false, "La empresa 'Sin domicilio' (destino del traslado)" + add},
+        {"the own company", 5, customer, true, "La empresa 'Empresa' (origen del traslado)" + add},
+        {"the supplier", 6, nowhere, false, "La empresa 'Sin domicilio' (origen del traslado)" + add},
+        {"a sale without customer", 5, 0, false,
+         QString::fromUtf8("El documento seleccionado no tiene cliente ni proveedor, que es la empresa de destino del "
+                           "traslado. Asígnele uno y vuelva a crear el traslado.")},
+        {"a transfer as the source", 44, customer, false,
+         QString::fromUtf8("El documento seleccionado no indica la empresa de origen del traslado: su tipo "
+                           "('Traslado') no es una venta ni una compra. Cree el traslado desde una factura de venta "
+                           "o de compra.")},
+    };
+    exec("UPDATE orgBusinessEntity SET OfficialName='Empresa' WHERE BusinessEntityID=?", {Variant(own)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        exec("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=? WHERE BusinessEntityID=?",
+             {Variant(c.ownWithout ? 0 : ownAddr), Variant(own)});
+        const int32_t src = document(c.type, 1, c.entity);
+        line(src, 1, Variant(tube), "T-1", "Tubo", 1);
+        const auto before = rowCounts();
+        run(QString::number(src));
+        EXPECT_EQ(rowCounts(), before);
+        EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8("Validación: ") + c.box});
+        EXPECT_TRUE(Calls().isEmpty());
+    }
+}
+
+// An address given to a company elsewhere (a waybill's location, the catalogue of
+// locations) is linked to it but is not its delivery address: the transfer leaves from it.
+TEST_F(CrearTrasladoTest, ACompanyAddressKnownOnlyByItsLinkIsTheSidesAddress) {
+    exec("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=NULL WHERE BusinessEntityID=?", {Variant(own)});
+    const int32_t old = address("Antigua"), linked = address("Patio");
+    exec("UPDATE orgAddressDetail SET DeletedOn='2024-01-01' WHERE AddressDetailID=?", {Variant(old)});
+    exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, IsMainAddress) VALUES "
+         "(?, ?, 2, -1), (?, ?, 2, -1)",
+         {Variant(own), Variant(old), Variant(own), Variant(linked)});
+    run(QString::number(source));
+    ASSERT_EQ(count("docTransport"), 1) << boxTexts().join('\n').toStdString();
+    clsCartaPorte cp;
+    cp.Load(scalar("SELECT TransportID FROM docTransport").toLong());
+    EXPECT_EQ(cp.Ubicaciones()->Item(1)->AddressDetailID, linked);
+    EXPECT_EQ(cp.Ubicaciones()->Item(2)->AddressDetailID, custAddr);
 }
 
 TEST_F(CrearTrasladoTest, AFailureAnywhereWritesNothing) {

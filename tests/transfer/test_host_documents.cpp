@@ -1,9 +1,18 @@
 // The stand-in host's document services: the document module's list and window, its
 // transfer-module row, the series and folio service, and the choice of a document module.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
+#include "CrearTraslado.h"
+#include "DocumentEditor.h"
 #include "DocumentModule.h"
+#include "HostAddressBox.h"
 #include "TransferFixture.h"
+#include "TrasladoCartaPorte.h"
+#include "frmTrasladoAutotransporte.h"
 
 namespace transfer_test {
 
@@ -16,7 +25,15 @@ protected:
     void TearDown() override {
         SetModuleChooser(nullptr);
         corvane::DocumentMain::SetModalRunner(nullptr);
+        corvane::DocumentMain::SetEditorRunner(nullptr);
+        frmTrasladoAutotransporte::SetModalRunner(nullptr);
         TransferTest::TearDown();
+    }
+    static void choose(QComboBox* c, const QVariant& data) { c->setCurrentIndex(c->findData(data)); }
+    static void address(corvane::HostAddressBox* box, const QString& street, const QString& zip) {
+        box->txtCalle->setText(street);
+        box->txtNumExt->setText("10");
+        box->txtCodigoPostal->setText(zip);
     }
 };
 
@@ -74,6 +91,144 @@ TEST_F(HostDocuments, OpenDocumentShowsItsLines) {
     EXPECT_EQ(shown, (QStringList{"Primera", "Segunda"}));
     EXPECT_EQ(OpenDocument(9999, 0), 0);
     EXPECT_EQ(corvane::Boxes::Last().title, "OpenDocument");
+}
+
+// A sale made by hand in the document window, then its transfer with the waybill: the
+// waybill leaves from the company's address and arrives at the customer's, both as typed.
+TEST_F(HostDocuments, ASaleMadeByHandIsTransferredWithItsWaybill) {
+    const int32_t customer = entity("Cliente Norte");
+    const int32_t tube = product("T-1", "Tubo", 1, 2.5);
+    const int32_t chofer = driver("Ana", "Ruiz");
+    const int32_t truck = vehicle("Camión 1", 1, "ABC-12");
+    const int32_t module = scalar("SELECT ModuleID FROM engModule WHERE DLL='Document'").toLong();
+
+    int32_t id = 0;
+    corvane::DocumentMain::SetEditorRunner([&](corvane::frmDocumento& w) {
+        EXPECT_EQ(w.windowTitle(), "Documento nuevo");
+        choose(w.cboEmpresa, customer);
+        EXPECT_EQ(w.Origen->title(), "Origen: " + scalar("SELECT OfficialName FROM orgBusinessEntity WHERE "
+                                                         "BusinessEntityID=?", {Variant(own)}).text());
+        EXPECT_EQ(w.Destino->title(), "Destino: Cliente Norte");
+        address(w.Origen, "Av. Planta", "76000");
+        address(w.Destino, "Calle Entrega", "64000");
+        w.cboAlmacen->setEditText("Bodega Centro");
+        w.SetLineProduct(0, tube);
+        EXPECT_EQ(w.lvLineas->item(0, corvane::frmDocumento::Descripcion)->text(), "Tubo");
+        EXPECT_EQ(w.lvLineas->item(0, corvane::frmDocumento::Unidad)->text(), "Pieza");
+        w.SetLineText(0, corvane::frmDocumento::Cantidad, "3");
+        w.SetLineText(0, corvane::frmDocumento::Precio, "10");
+        const int second = w.AddLine();
+        w.SetLineText(second, corvane::frmDocumento::Descripcion, "Tubo 1/2");
+        w.SetLineText(second, corvane::frmDocumento::Cantidad, "2");
+        w.AddLine();  // left empty: not a line
+        ASSERT_TRUE(w.Save()) << boxTexts().join('\n').toStdString();
+        id = w.RecordID();
+    });
+    EXPECT_EQ(OpenDocument(0, module), id);
+    ASSERT_GT(id, 0);
+    const Variant doc(id);
+    EXPECT_EQ(scalar("SELECT DocumentTypeID || ':' || DocRecipientID || ':' || BusinessEntityID || ':' || ModuleID "
+                     "|| ':' || Total FROM docDocument WHERE DocumentID=?", {doc}).text(),
+              QString("5:1:%1:%2:30.0").arg(customer).arg(module));
+    EXPECT_EQ(scalar("SELECT group_concat(LineNumber || ':' || IFNULL(ProductKey,'') || ':' || Description || ':' || "
+                     "Quantity || ':' || UnitPrice, '|') FROM (SELECT * FROM docDocumentItem WHERE DocumentID=? "
+                     "ORDER BY LineNumber)", {doc}).text(),
+              "1:T-1:Tubo:3.0:10.0|2::Tubo 1/2:2.0:0.0");
+    auto delivery = [&](int32_t entity) {
+        return scalar("SELECT d.Street FROM orgBusinessEntityMainInfo m JOIN orgAddressDetail d ON d.AddressDetailID = "
+                      "m.AddressDeliveryDetailID WHERE m.BusinessEntityID=?", {Variant(entity)}).text();
+    };
+    EXPECT_EQ(delivery(own), "Av. Planta");
+    EXPECT_EQ(delivery(customer), "Calle Entrega");
+    EXPECT_EQ(scalar("SELECT p.DepotName || ':' || d.Street FROM docDocument x JOIN orgDepot p ON p.DepotID = x.DepotID "
+                     "JOIN orgAddressDetail d ON d.AddressDetailID = p.AddressDetailID WHERE x.DocumentID=?", {doc}).text(),
+              "Bodega Centro:Av. Planta");
+
+    frmTrasladoAutotransporte::SetModalRunner([&](frmTrasladoAutotransporte& d) {
+        d.chkEmitirCCP->click();
+        choose(d.cboContact, chofer);
+        choose(d.cboVehicle, truck);
+        d.txtDistanciaRecorrida->setText("120");
+        d.chkTimbrar->setChecked(false);
+        d.cmdOK->click();
+    });
+    QString selection = QString::number(id);
+    CrearTraslado(selection);
+    ASSERT_EQ(count("docTransport"), 1) << boxTexts().join('\n').toStdString();
+    clsCartaPorte cp;
+    cp.Load(scalar("SELECT TransportID FROM docTransport").toLong());
+    ASSERT_EQ(cp.Ubicaciones()->Count(), 2);
+    EXPECT_EQ(cp.Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Planta");
+    EXPECT_EQ(cp.Ubicaciones()->Item(2)->Domicilio()->Calle, "Calle Entrega");
+    EXPECT_EQ(cp.Ubicaciones()->Item(2)->Domicilio()->CodigoPostal, "64000");
+    EXPECT_EQ(cp.Mercancias()->Count(), 2);
+    EXPECT_EQ(scalar("SELECT SourceDocumentID FROM docDocument WHERE DocumentTypeID=44").toLong(), id);
+
+    // Opened again, the sale shows what was saved; an address changed there stays the
+    // company's one address.
+    corvane::frmDocumento again(db.engine(), id);
+    EXPECT_EQ(again.cboEmpresa->currentData().toInt(), customer);
+    EXPECT_EQ(again.cboAlmacen->currentText(), "Bodega Centro");
+    ASSERT_EQ(again.lvLineas->rowCount(), 2);
+    EXPECT_EQ(again.lvLineas->item(1, corvane::frmDocumento::Descripcion)->text(), "Tubo 1/2");
+    EXPECT_EQ(again.Destino->txtCalle->text(), "Calle Entrega");
+    const int links = count("orgAddress", "BusinessEntityID=?", {Variant(customer)});
+    again.Destino->txtCalle->setText("Calle Nueva");
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(delivery(customer), "Calle Nueva");
+    EXPECT_EQ(count("orgAddress", "BusinessEntityID=?", {Variant(customer)}), links);
+    EXPECT_EQ(count("docDocumentItem", "DocumentID=?", {doc}), 2);
+}
+
+TEST_F(HostDocuments, TheDocumentWindowWritesNothingItCannotKeep) {
+    const int32_t customer = entity("Cliente Norte");
+    struct Case {
+        const char* name;
+        std::function<void(corvane::frmDocumento&)> fill;
+        QString box;
+    };
+    auto line = [](corvane::frmDocumento& w, const char* description, const char* quantity, const char* price) {
+        w.SetLineText(0, corvane::frmDocumento::Descripcion, description);
+        w.SetLineText(0, corvane::frmDocumento::Cantidad, quantity);
+        w.SetLineText(0, corvane::frmDocumento::Precio, price);
+    };
+    const Case cases[] = {
+        {"no customer", [&](auto& w) { line(w, "Tubo", "1", "1"); },
+         QString::fromUtf8("Seleccione el cliente o proveedor del documento (las empresas se registran en «Empresas»).")},
+        {"no line", [&](auto& w) { choose(w.cboEmpresa, customer); },
+         QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad.")},
+        {"no product", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "", "2", ""); },
+         QString::fromUtf8("La línea 1 no tiene producto ni descripción.")},
+        {"quantity", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "dos", ""); },
+         QString::fromUtf8("La cantidad de la línea 1 tiene que ser un número mayor que 0.")},
+        {"no quantity", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "", "5"); },
+         QString::fromUtf8("La cantidad de la línea 1 tiene que ser un número mayor que 0.")},
+        {"price", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "1", "-4"); },
+         QString::fromUtf8("El precio de la línea 1 tiene que ser un número (0 o más).")},
+        {"postal code", [&](auto& w) {
+             choose(w.cboEmpresa, customer);
+             line(w, "Tubo", "1", "");
+             address(w.Destino, "Calle", "640");
+         }, QString()},
+    };
+    const QStringList tables{"docDocument", "docDocumentItem", "orgAddressDetail", "orgAddress", "orgDepot"};
+    auto counts = [&] {
+        QList<int> n;
+        for (const QString& t : tables) n << count(t);
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        corvane::frmDocumento w(db.engine(), 0);
+        c.fill(w);
+        const auto before = counts();
+        EXPECT_FALSE(w.Save());
+        EXPECT_EQ(counts(), before);
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        if (!c.box.isEmpty()) EXPECT_EQ(corvane::Boxes::Last().text, c.box);
+        EXPECT_EQ(w.RecordID(), 0);
+    }
 }
 
 }  // namespace transfer_test

@@ -1,0 +1,359 @@
+#include "DocumentEditor.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "BoxService.h"
+#include "HostAddressBox.h"
+#include "HostServices.h"
+#include "ObjectRegistry.h"
+
+namespace corvane {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Documento");
+constexpr int32_t kMexico = 412;
+constexpr int32_t kBaseCurrency = 3;
+
+// The address a transfer takes for a company: its delivery address, else its fiscal one,
+// else the main one of its address links.
+int32_t entityAddress(CorvaneLib& engine, int32_t entity) {
+    DataLayer& dl = *engine.dataLayer();
+    const Params id{Variant(entity)};
+    for (const char* column : {"AddressDeliveryDetailID", "AddressFiscalDetailID"}) {
+        const int32_t detail =
+            engine.getValue(dl.Dlookup(column, "orgBusinessEntityMainInfo", "BusinessEntityID=?", id)).toLong();
+        if (detail > 0) return detail;
+    }
+    return engine.getValue(dl.ExecuteScalar("SELECT a.AddressDetailID FROM orgAddress a INNER JOIN orgAddressDetail d ON "
+                            "d.AddressDetailID = a.AddressDetailID WHERE a.BusinessEntityID=? AND a.DeletedOn is Null "
+                            "AND d.DeletedOn is Null ORDER BY CASE WHEN IFNULL(a.IsMainAddress,0)<>0 THEN 0 ELSE 1 END, "
+                            "a.AddressID",
+                            id))
+        .toLong();
+}
+
+// The number typed in a cell; an empty cell is `empty`. False when the text is not a number.
+bool cellNumber(QTableWidget* table, int row, int column, double empty, double* out) {
+    const QTableWidgetItem* item = table->item(row, column);
+    const QString text = item ? item->text().trimmed() : QString();
+    if (text.isEmpty()) {
+        *out = empty;
+        return true;
+    }
+    return ParseNumber(text, out);
+}
+
+QString cellText(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+}  // namespace
+
+frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
+    : HostRecordWindow(engine, id, kTitle, parent) {
+    setObjectName("frmDocumento");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    cboTipo = new QComboBox(this);
+    cboTipo->setObjectName("cboTipo");
+    cboTipo->addItem("Venta (factura a un cliente)", kVenta);
+    cboTipo->addItem("Compra (factura de un proveedor)", kCompra);
+    cboEmpresa = new QComboBox(this);
+    cboEmpresa->setObjectName("cboEmpresa");
+    cboEmpresa->setMinimumContentsLength(30);
+    cboEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboAlmacen = new QComboBox(this);
+    cboAlmacen->setObjectName("cboAlmacen");
+    cboAlmacen->setEditable(true);
+    cboAlmacen->lineEdit()->setPlaceholderText("Escriba un nombre para un almacén nuevo");
+    form->addRow("Tipo", cboTipo);
+    form->addRow("Cliente o proveedor", cboEmpresa);
+    form->addRow(QString::fromUtf8("Almacén o sucursal"), cboAlmacen);
+    layout->addLayout(form);
+
+    auto* sides = new QHBoxLayout;
+    origen_.box = Origen = new HostAddressBox(QString(), this);
+    Origen->setObjectName("fraOrigen");
+    destino_.box = Destino = new HostAddressBox(QString(), this);
+    Destino->setObjectName("fraDestino");
+    sides->addWidget(Origen);
+    sides->addWidget(Destino);
+    layout->addLayout(sides);
+    auto* note = new QLabel(QString::fromUtf8("Cada domicilio es el de entrega de su empresa: el que toma un traslado "
+                                              "hecho desde este documento."),
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    lvLineas = new QTableWidget(0, 5, this);
+    lvLineas->setObjectName("lvLineas");
+    lvLineas->setHorizontalHeaderLabels(
+        {"Producto", QString::fromUtf8("Descripción"), "Cantidad", "Unidad", "Precio unitario"});
+    lvLineas->horizontalHeader()->setSectionResizeMode(Descripcion, QHeaderView::Stretch);
+    lvLineas->setColumnWidth(Producto, 220);
+    lvLineas->setMinimumHeight(150);
+    layout->addWidget(lvLineas, 1);
+    auto* lineButtons = new QHBoxLayout;
+    cmdAgregarLinea = new QPushButton(QString::fromUtf8("&Agregar línea"), this);
+    cmdAgregarLinea->setObjectName("cmdAgregarLinea");
+    cmdQuitarLinea = new QPushButton(QString::fromUtf8("&Quitar línea"), this);
+    cmdQuitarLinea->setObjectName("cmdQuitarLinea");
+    lineButtons->addWidget(cmdAgregarLinea);
+    lineButtons->addWidget(cmdQuitarLinea);
+    lineButtons->addStretch();
+    layout->addLayout(lineButtons);
+    connect(cmdAgregarLinea, &QPushButton::clicked, this, [this] { lvLineas->setCurrentCell(AddLine(), Producto); });
+    connect(cmdQuitarLinea, &QPushButton::clicked, this, [this] {
+        if (lvLineas->currentRow() >= 0) lvLineas->removeRow(lvLineas->currentRow());
+    });
+    addButtons(layout);
+
+    GuardedRun(kTitle, [&] { fillChoices(); });
+    connect(cboTipo, &QComboBox::currentIndexChanged, this, [this] { refreshSides(); });
+    connect(cboEmpresa, &QComboBox::currentIndexChanged, this, [this] { refreshSides(); });
+    loadGuarded();
+    if (id_ <= 0) AddLine();
+    refreshSides();
+    setWindowTitle(id_ > 0 ? "Documento " + QString::number(id_) : QStringLiteral("Documento nuevo"));
+    resize(qMax(900, sizeHint().width()), qMin(700, qMax(620, sizeHint().height())));
+}
+
+void frmDocumento::fillChoices() {
+    cboEmpresa->addItem(QString(), 0);
+    RecordsetPtr rs = dl_.GetRecordset(
+        "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null AND IFNULL(IsOwned,0)=0 "
+        "ORDER BY OfficialName");
+    for (; !rs->Eof(); rs->MoveNext()) cboEmpresa->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
+    dl_.Dispose(rs);
+    cboAlmacen->addItem(QString(), 0);
+    rs = dl_.GetRecordset("SELECT DepotID, DepotName FROM orgDepot WHERE DeletedOn is Null ORDER BY DepotName");
+    for (; !rs->Eof(); rs->MoveNext()) cboAlmacen->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
+    dl_.Dispose(rs);
+}
+
+int frmDocumento::AddLine() {
+    const int row = lvLineas->rowCount();
+    lvLineas->insertRow(row);
+    auto* product = new QComboBox(lvLineas);
+    product->setObjectName("cboProducto");
+    product->addItem(QString(), 0);
+    GuardedRun(kTitle, [&] {
+        RecordsetPtr rs = dl_.GetRecordset("SELECT ProductID, ProductKey, ProductName FROM orgProduct WHERE DeletedOn "
+                                           "is Null ORDER BY ProductName");
+        for (; !rs->Eof(); rs->MoveNext())
+            product->addItem(rs->Value("ProductKey").text() + " - " + rs->Value("ProductName").text(),
+                             rs->Value("ProductID").toLong());
+        dl_.Dispose(rs);
+    });
+    lvLineas->setCellWidget(row, Producto, product);
+    for (int c = Descripcion; c <= Precio; ++c) lvLineas->setItem(row, c, new QTableWidgetItem);
+    // A product chosen fills what its line does not say yet.
+    connect(product, &QComboBox::currentIndexChanged, this, [this, product] {
+        const int32_t id = product->currentData().toInt();
+        int line = -1;
+        for (int r = 0; r < lvLineas->rowCount(); ++r)
+            if (lvLineas->cellWidget(r, Producto) == product) line = r;
+        if (id <= 0 || line < 0) return;
+        GuardedRun(kTitle, [&] {
+            RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
+            if (!rs->Eof()) {
+                const QPair<Column, QString> filled[] = {{Descripcion, rs->Value("ProductName").text()},
+                                                         {Unidad, rs->Value("Unit").text()},
+                                                         {Precio, rs->Value("PriceList").text()}};
+                for (const auto& [column, text] : filled)
+                    if (cellText(lvLineas, line, column).isEmpty()) SetLineText(line, column, text);
+            }
+            dl_.Dispose(rs);
+        });
+    });
+    return row;
+}
+
+void frmDocumento::SetLineProduct(int row, int32_t productId) {
+    auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto));
+    if (product) product->setCurrentIndex(qMax(0, product->findData(productId)));
+}
+
+void frmDocumento::SetLineText(int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = lvLineas->item(row, column)) item->setText(text);
+}
+
+void frmDocumento::refreshSides() {
+    const int32_t own = engine_.OwnedBusinessEntityID();
+    const int32_t other = cboEmpresa->currentData().toInt();
+    const bool sale = cboTipo->currentData().toInt() != kCompra;
+    auto bring = [&](Side& side, int32_t entity, const QString& which) {
+        QString name = entity > 0 ? cboEmpresa->itemText(qMax(0, cboEmpresa->findData(entity))) : QString();
+        if (entity == own) name = dl_.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(own)}).text();
+        side.box->setTitle(which + (entity > 0 ? ": " + name : QString::fromUtf8(": (elija el cliente o proveedor)")));
+        side.box->setEnabled(entity > 0);
+        if (side.entity == entity) return;
+        side.entity = entity;
+        side.detail = entity > 0 ? entityAddress(engine_, entity) : 0;
+        side.box->Read(dl_, side.detail);
+    };
+    GuardedRun(kTitle, [&] {
+        bring(origen_, sale ? own : other, "Origen");
+        bring(destino_, sale ? other : own, "Destino");
+    });
+}
+
+void frmDocumento::read() {
+    if (id_ <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", true, {Variant(id_)});
+    if (rs->Eof()) {
+        dl_.Dispose(rs);
+        throw RuntimeError(3021, "No existe el documento " + QString::number(id_));
+    }
+    cboTipo->setCurrentIndex(qMax(0, cboTipo->findData(engine_.getValue(rs->Value("DocumentTypeID")).toLong())));
+    cboEmpresa->setCurrentIndex(qMax(0, cboEmpresa->findData(engine_.getValue(rs->Value("BusinessEntityID")).toLong())));
+    cboAlmacen->setCurrentIndex(qMax(0, cboAlmacen->findData(engine_.getValue(rs->Value("DepotID")).toLong())));
+    dl_.Dispose(rs);
+    rs = dl_.GetRecordset("SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY LineNumber", true, {Variant(id_)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const int row = AddLine();
+        SetLineText(row, Descripcion, rs->Value("Description").text());
+        SetLineText(row, Cantidad, rs->Value("Quantity").text());
+        SetLineText(row, Unidad, rs->Value("Unit").text());
+        SetLineText(row, Precio, rs->Value("UnitPrice").text());
+        SetLineProduct(row, engine_.getValue(rs->Value("ProductID")).toLong());
+    }
+    dl_.Dispose(rs);
+}
+
+bool frmDocumento::validate() {
+    auto refuse = [this](const QString& message, QWidget* focus) {
+        Boxes::MsgBox(message, vb::Exclamation, kTitle);
+        if (focus) focus->setFocus();
+        return false;
+    };
+    if (cboEmpresa->currentData().toInt() <= 0)
+        return refuse(QString::fromUtf8("Seleccione el cliente o proveedor del documento (las empresas se registran "
+                                        "en «Empresas»)."),
+                      cboEmpresa);
+    int lines = 0;
+    for (int r = 0; r < lvLineas->rowCount(); ++r) {
+        const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(r, Producto));
+        const bool hasProduct = product && product->currentData().toInt() > 0;
+        bool blank = !hasProduct;
+        for (int c = Descripcion; c <= Precio; ++c) blank = blank && cellText(lvLineas, r, c).isEmpty();
+        if (blank) continue;
+        ++lines;
+        const QString n = QString::number(r + 1);
+        double value = 0;
+        if (!hasProduct && cellText(lvLineas, r, Descripcion).isEmpty())
+            return refuse(QString::fromUtf8("La línea ") + n + QString::fromUtf8(" no tiene producto ni descripción."),
+                          lvLineas);
+        if (!cellNumber(lvLineas, r, Cantidad, 0, &value) || value <= 0)
+            return refuse(QString::fromUtf8("La cantidad de la línea ") + n + QString::fromUtf8(" tiene que ser un "
+                                                                                              "número mayor que 0."),
+                          lvLineas);
+        if (!cellNumber(lvLineas, r, Precio, 0, &value) || value < 0)
+            return refuse(QString::fromUtf8("El precio de la línea ") + n + QString::fromUtf8(" tiene que ser un número "
+                                                                                            "(0 o más)."),
+                          lvLineas);
+    }
+    if (lines == 0) return refuse(QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad."), lvLineas);
+    for (const Side* side : {&origen_, &destino_})
+        if (const QString p = side->box->Problem(kMexico); !p.isEmpty()) return refuse(p, side->box->txtCodigoPostal);
+    return true;
+}
+
+int32_t frmDocumento::write(DataLayer& dl) {
+    for (Side* side : {&origen_, &destino_}) writeSide(dl, *side);
+    const Variant now(DateToSql(QDateTime::currentDateTime()));
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", false, {Variant(id_)});
+    if (rs->Eof()) {
+        rs->AddNew();
+        rs->Fields("OwnedBusinessEntityID") = Variant(int32_t(engine_.OwnedBusinessEntityID()));
+        rs->Fields("ModuleID") = dl.ExecuteScalar(
+            "SELECT ModuleID FROM engModule WHERE DLL='Document' AND DeletedOn is Null ORDER BY ModuleID");
+        rs->Fields("DateDocument") = now;
+        rs->Fields("CurrencyID") = Variant(kBaseCurrency);
+        rs->Fields("Rate") = Variant(1.0);
+        rs->Fields("CreatedOn") = now;
+        rs->Fields("CreatedBy") = Variant(int32_t(engine_.UserID()));
+    }
+    // Recipient 1 for both kinds: a transfer made from a sale then takes the goods from the
+    // company to the customer, one made from a purchase from the supplier to the company.
+    rs->Fields("DocumentTypeID") = Variant(int32_t(cboTipo->currentData().toInt()));
+    rs->Fields("DocRecipientID") = Variant(int32_t(1));
+    rs->Fields("BusinessEntityID") = Variant(int32_t(cboEmpresa->currentData().toInt()));
+    rs->Fields("DepotID") = Variant(writeDepot(dl));
+    rs->Update();
+    const int32_t saved = rs->Value("DocumentID").toLong();
+    dl.Dispose(rs);
+
+    dl.ExecuteNonQuery("DELETE FROM docDocumentItem WHERE DocumentID=?", {Variant(saved)});
+    int number = 0;
+    for (int r = 0; r < lvLineas->rowCount(); ++r) {
+        const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(r, Producto));
+        const int32_t productId = product ? product->currentData().toInt() : 0;
+        double quantity = 0, price = 0;
+        cellNumber(lvLineas, r, Cantidad, 0, &quantity);
+        cellNumber(lvLineas, r, Precio, 0, &price);
+        if (productId <= 0 && cellText(lvLineas, r, Descripcion).isEmpty()) continue;
+        const Variant key = productId > 0 ? dl.Dlookup("ProductKey", "orgProduct", "ProductID=?", {Variant(productId)})
+                                          : Variant::Null();
+        dl.ExecuteNonQuery("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, "
+                           "Unit, Quantity, UnitPrice, Total, DiscountPerc, ApplyGlobalDiscount) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1)",
+                           {Variant(saved), Variant(int32_t(++number)), Variant(productId), key,
+                            HostTextOrNull(cellText(lvLineas, r, Descripcion)),
+                            HostTextOrNull(cellText(lvLineas, r, Unidad)), Variant(quantity), Variant(price),
+                            Variant(quantity * price)});
+    }
+    auto recalc = ObjectRegistry::CreateAs<DocumentRecalculation>("Doc.clsMain");
+    if (recalc) {
+        recalc->SetCorvaneLib(&engine_);
+        recalc->RecalcDocument(saved);
+    }
+    return saved;
+}
+
+// The side's address as the company's delivery address: the row shown is rewritten, or a
+// new one becomes the company's main address and its delivery address.
+void frmDocumento::writeSide(DataLayer& dl, Side& side) {
+    if (side.entity <= 0 || (!side.box->HasAny() && side.detail <= 0)) return;
+    const int32_t detail = side.box->Write(dl, side.detail, kMexico);
+    side.detail = detail;
+    const Variant entity(side.entity), id(detail);
+    // A row the company is already linked to stays its address as it was.
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE DeletedOn is Null AND BusinessEntityID=? AND "
+                         "AddressDetailID=?",
+                         {entity, id})
+            .toLong() > 0)
+        return;
+    dl.ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, "
+                       "IsMainAddress) VALUES (?, ?, 1, ?, -1)",
+                       {entity, id, Variant(QString::fromUtf8("Dirección Entrega"))});
+    if (dl.ExecuteNonQuery("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=? WHERE BusinessEntityID=?",
+                           {id, entity}) == 0)
+        dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, AddressDeliveryDetailID) VALUES (?, ?)",
+                           {entity, id});
+}
+
+// The warehouse chosen, or a new one by the name typed, at the company's own address.
+int32_t frmDocumento::writeDepot(DataLayer& dl) {
+    const QString name = cboAlmacen->currentText().trimmed();
+    if (name.isEmpty()) return 0;
+    const int index = cboAlmacen->findText(name, Qt::MatchFixedString);
+    if (index > 0) return cboAlmacen->itemData(index).toInt();
+    const Side& own = origen_.entity == engine_.OwnedBusinessEntityID() ? origen_ : destino_;
+    dl.ExecuteNonQuery("INSERT INTO orgDepot (DepotName, AddressDetailID) VALUES (?, ?)",
+                       {Variant(name), own.detail > 0 ? Variant(own.detail) : Variant::Null()});
+    return engine_.getValue(dl.ExecuteScalar("SELECT last_insert_rowid()")).toLong();
+}
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+#pragma once
+// "Documento": a sale or a purchase of the host's document module, made and changed by
+// hand: the customer or supplier, the warehouse or branch, the address each side of the
+// goods' trip has (the company's delivery address, which a transfer made from the
+// document reads) and the lines with their product, description, quantity, unit and
+// price. "Guardar" writes the header, the lines and the addresses in one transaction
+// and has the document's totals recalculated.
+#include "HostRecordWindow.h"
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+namespace corvane {
+
+class HostAddressBox;
+
+class frmDocumento : public HostRecordWindow {
+    Q_OBJECT
+public:
+    // The kinds of document the window makes.
+    static constexpr int32_t kVenta = 5;
+    static constexpr int32_t kCompra = 6;
+
+    // id 0: a new sale.
+    frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent = nullptr);
+
+    // Adds an empty line and returns its row.
+    int AddLine();
+    // The line's product (its ProductID, 0 for none) and its texts by column.
+    void SetLineProduct(int row, int32_t productId);
+    void SetLineText(int row, int column, const QString& text);
+
+    enum Column { Producto, Descripcion, Cantidad, Unidad, Precio };
+
+    QComboBox* cboTipo = nullptr;
+    QComboBox* cboEmpresa = nullptr;
+    QComboBox* cboAlmacen = nullptr;
+    HostAddressBox* Origen = nullptr;
+    HostAddressBox* Destino = nullptr;
+    QTableWidget* lvLineas = nullptr;
+    QPushButton* cmdAgregarLinea = nullptr;
+    QPushButton* cmdQuitarLinea = nullptr;
+
+private:
+    // One side of the trip: the company it belongs to and the address shown for it.
+    struct Side {
+        HostAddressBox* box = nullptr;
+        int32_t entity = -1;
+        int32_t detail = 0;
+    };
+    void fillChoices();
+    // Brings both sides to the kind and the company chosen; a side whose company changed
+    // shows that company's address.
+    void refreshSides();
+    void read() override;
+    bool validate() override;
+    int32_t write(DataLayer& dl) override;
+    void writeSide(DataLayer& dl, Side& side);
+    int32_t writeDepot(DataLayer& dl);
+
+    Side origen_, destino_;
+};
+
+}  // namespace corvane
