@@ -178,3 +178,85 @@ TEST_F(WindowItems, EscOnAnOpenDropDownClosesOnlyTheDropDown) {
     flush();
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
+
+// "Copiar a nuevo" gives the copy's rows new identifiers: each grid already shown before
+// the copy opens the copy's own row in its dialog, and an edit there stays with the copy
+// while the source keeps its rows.
+TEST_F(WindowItems, ACopysRowsOpenInTheirDialogsAndTheirEditsStayWithTheCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(frmMain*)> fill;
+        std::function<corvane::UnboundGrid*(frmMain*)> grid;  // shows the panel
+        // Double-clicks row 1 and answers the dialog; the item the dialog edited.
+        std::function<const void*(frmMain*, corvane::UnboundGrid*)> edit;
+        std::function<const void*(frmMain*)> copysItem;
+        const char* sourceRows;  // the source's rows of the list, after the copy is saved
+    };
+    const Case cases[] = {
+        {"a location",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew")->UbicacionID = 1; },
+         [this](frmMain* w) { return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones))->jgdItems; },
+         [](frmMain*, corvane::UnboundGrid* g) {
+             const void* edited = nullptr;
+             whenShown<transport::frmUbicacion>(
+                 [&](transport::frmUbicacion* d) {
+                     edited = d->Ubicacion.get();
+                     d->txtDistanciaRecorrida->setText("30");
+                 },
+                 true);
+             g->DoubleClick(1);
+             return edited;
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->Ubicaciones()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=? AND IFNULL(DistanciaRecorrida, 0)=0"},
+        {"a goods line",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Mercancias()->Add("IDNew")->Descripcion = "Cajas"; },
+         [this](frmMain* w) { return showPanel(w, w->ucGeneral)->jgdItems; },
+         [](frmMain*, corvane::UnboundGrid* g) {
+             const void* edited = nullptr;
+             QTimer::singleShot(0, [&] {
+                 transport::frmMercancia* d = transport::frmMercancia::Current();
+                 ASSERT_TRUE(d);
+                 edited = d->Mercancia.get();
+                 d->cmdCancel->click();
+             });
+             g->DoubleClick(1);
+             return edited;
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->Mercancias()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportMercancia WHERE TransportID=? AND Descripcion='Cajas'"},
+        {"a figure",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->FigurasTransporte()->Add("IDNew")->NombreFigura = "Juan"; },
+         [this](frmMain* w) {
+             return showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte))->jgdItems;
+         },
+         [](frmMain*, corvane::UnboundGrid* g) {
+             const void* edited = nullptr;
+             whenShown<transport::frmFiguraTransporte>(
+                 [&](transport::frmFiguraTransporte* d) { edited = d->FiguraTransporte.get(); }, false);
+             g->DoubleClick(1);
+             return edited;
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->FigurasTransporte()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportFigura WHERE TransportID=? AND NombreFigura='Juan'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        frmMain* w = open();
+        c.fill(w);
+        w->ucGeneral->RefreshGrid();
+        ASSERT_TRUE(engine.Save(w));
+        const int32_t source = w->ID;
+        corvane::UnboundGrid* g = c.grid(w);  // shown, and so read, before the copy
+        transport::ExecuteCommand(w, "CopyToNewItem");
+        ASSERT_EQ(w->ID, 0);
+        const void* edited = c.edit(w, g);
+        EXPECT_FALSE(titles().contains("jgdItems_DblClick")) << titles().join(", ").toStdString();
+        EXPECT_TRUE(edited && edited == c.copysItem(w));
+        ASSERT_TRUE(engine.Save(w));
+        EXPECT_GT(w->ID, source);
+        EXPECT_EQ(dl().ExecuteScalar(c.sourceRows, {Variant(source)}).toLong(), 1);
+        delete w;
+    }
+}
