@@ -194,3 +194,27 @@ TEST_F(ModesTest, EditingACarOfACopyLeavesTheSourcesCar) {
                   .toLong(),
               1);
 }
+
+// Each row the rail grids hand over is counted in the complement's errors at once: the
+// waybill never shows the error of a car it has, nor misses the one of a car removed.
+TEST_F(ModesTest, TheErrorsFollowEachCarTheGridHandsOver) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* f = rail(w);
+    corvane::UnboundGrid* c = f->jgdCarros;
+    auto noCar = [&] {
+        for (const auto& e : *w->ucGeneral->CartaPorte->Errores())
+            if (e->Descripcion == "En transporte ferroviario, debe de haber al menos 1 carro") return true;
+        return false;
+    };
+    ASSERT_FALSE(noCar());
+    for (int row : {2, 1}) {
+        c->SetRow(row);
+        ASSERT_TRUE(c->DeleteSelected());
+    }
+    EXPECT_TRUE(noCar());
+    c->EditCell(0, "MatriculaCarro", Variant("FXE 100200"));
+    c->EditCell(0, "ToneladasNetasCarro", Variant("30"));
+    c->Update();
+    EXPECT_FALSE(noCar());
+}
