@@ -218,3 +218,20 @@ TEST_F(ModesTest, TheErrorsFollowEachCarTheGridHandsOver) {
     c->Update();
     EXPECT_FALSE(noCar());
 }
+
+// "Copiar a nuevo" saves first: a value that cannot be stored stops the copy, and the
+// window stays on its document with the typed text.
+TEST_F(ModesTest, AValueThatCannotBeStoredStopsTheCopy) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    QLineEdit* premium = road(w)->txtPrimaSeguro;
+    premium->setText("1x5");
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "CopyToNewItem");
+    EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", "Prima seguro"));
+    EXPECT_EQ(w->ID, id);
+    EXPECT_EQ(w->CopyOfID, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(premium->text(), "1x5");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), 1);
+}
