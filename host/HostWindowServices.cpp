@@ -73,11 +73,18 @@ bool HostEngine::SaveWindow(QWidget* window) {
         auto rank = [](HostedPanel* p) { return p->Tag() == 1 ? -1 : p->Tag(); };
         return rank(a) < rank(b);
     });
+    const qsizetype boxesBefore = Boxes::Shown().size();
+    // A value typed that the record cannot hold stops the save before anything is written.
+    for (HostedPanel* p : panels)
+        if (p->DataLoaded() && !p->TakeTypedValues()) {
+            if (Boxes::Shown().size() == boxesBefore)
+                Boxes::MsgBox("No se pudo guardar el registro.", vb::Exclamation, w->ModuleName);
+            return false;
+        }
     // A save that is rolled back must leave the window naming the record it named
     // before (a panel sets the new key before the rows are undone) and its panels
     // still counting their edits as unsaved.
     const SaveMark mark = w->MarkBeforeSave();
-    const qsizetype boxesBefore = Boxes::Shown().size();
     try {
         TransactionScope tx(*dl_);
         bool ok = true;

@@ -27,6 +27,10 @@ public:
     virtual void ClearData() = 0;
     virtual bool DataHasChanged() = 0;
     virtual bool ValidData() = 0;
+    // Run before a save writes anything: hands what the user typed in the panel's boxes to
+    // the record. False (the panel has told the user why) when a typed value cannot be
+    // stored; the save then stops and the window keeps its changes.
+    virtual bool TakeTypedValues() { return true; }
     // What the panel's SaveData changes in the panel itself (its change baseline), taken
     // before a save and put back when the save is rolled back.
     virtual QVariant MarkBeforeSave() { return QVariant(); }

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
@@ -24,6 +25,8 @@ namespace corvane {
 namespace {
 
 QColor bgrColor(long bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+constexpr long kLockedCellColor = 16773864;  // (232, 242, 255), the colour of locked fields
 
 // "dd/mm/yyyy hh:nn" (the grid's masks, "n" for minutes) as a Qt display format.
 QString qtDateFormat(const QString& mask) {
@@ -107,6 +110,9 @@ public:
         const int row = gridRow(index.row());
         if (role == Qt::DisplayRole) return display(row, index.column());
         if (role == Qt::EditRole) return cell(row, index.column()).toQVariant();
+        // A locked cell looks read-only, as the panels colour their locked boxes.
+        if (role == Qt::BackgroundRole && grid_->IsCellLocked(row, columns[index.column()].Key))
+            return QBrush(bgrColor(kLockedCellColor));
         if (role == Qt::TextAlignmentRole) {
             const Variant v = cell(row, index.column());
             if (columns[index.column()].Edit == GridEdit::Text && (v.type() == VarType::Double ||
@@ -128,8 +134,11 @@ public:
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         const GridEdit e = columns[index.column()].Edit;
-        const bool editable = gridRow(index.row()) == 0 ? grid_->allowAddNew_ : grid_->allowEdit_;
-        if (editable && e != GridEdit::None && e != GridEdit::Button) f |= Qt::ItemIsEditable;
+        const int row = gridRow(index.row());
+        const bool editable = row == 0 ? grid_->allowAddNew_ : grid_->allowEdit_;
+        if (editable && e != GridEdit::None && e != GridEdit::Button &&
+            !grid_->IsCellLocked(row, columns[index.column()].Key))
+            f |= Qt::ItemIsEditable;
         return f;
     }
 
@@ -559,11 +568,23 @@ QList<int> UnboundGrid::SelectedRows() const {
 
 // ---------------------------------------------------------------- user actions
 
+bool UnboundGrid::IsCellLocked(int row, const QString& key) const {
+    if (row < 1 || !CellLocked) return false;
+    try {
+        return CellLocked(row, key);
+    } catch (const std::exception&) {
+        // On error, go on: a cell whose state cannot be told stays as its column says; the
+        // owner's update still decides what it takes.
+        return false;
+    }
+}
+
 void UnboundGrid::EditCell(int row, const QString& key, const Variant& value) {
     const int col = ColumnIndex(key);
     if (col == 0) throw RuntimeError(9, "Subscript out of range");
     if (row < model_->firstRow() || row > model_->itemCount) return;
     if (row == 0 ? !allowAddNew_ : !allowEdit_) return;
+    if (IsCellLocked(row, model_->columns[col - 1].Key)) return;
     if (Row() != row) SetRow(row);  // commits the row left
     model_->beginEdit(row);
     model_->editBuf[col - 1] = value;

@@ -90,6 +90,11 @@ public:
     // Whether the cells of the item rows may be edited (the new-record line follows AllowAddNew).
     void SetAllowEdit(bool on);
     bool AllowEdit() const { return allowEdit_; }
+    // Whether one cell of an item row is read-only although its column is editable (a
+    // value the row derives from elsewhere); asked as the cell is shown and edited. The
+    // new-record line is never asked. None when unset.
+    std::function<bool(int row, const QString& key)> CellLocked;
+    bool IsCellLocked(int row, const QString& key) const;
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
     // A question asked (Yes/No, question icon) before rows are deleted; none when empty.

@@ -46,7 +46,12 @@ void copyToNewItem(frmMain* window) {
     }
     window->hide();
     QApplication::processEvents();
-    engine->Save(window);
+    // A save that fails leaves the user's edits with the document they were made on, not
+    // in a copy; the save has said why.
+    if (!engine->Save(window)) {
+        window->show();
+        return;
+    }
     window->CopyOfID = window->ID;
     window->ID = 0;
     window->DocTimbrado = false;

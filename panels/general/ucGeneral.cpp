@@ -517,7 +517,11 @@ void ucGeneral::ClearDataForDocumentCopy() {
     DTPicker1->setDateTime(QDateTime::currentDateTime());
     if (cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
     setTitleAndStatus();
-    jgdItems->Refresh();
+    // The copy's lines, locations, figures, cars and containers have new identifiers: every
+    // grid of the window reads its rows again, so that what a grid shows and hands back
+    // (a double-click, an edit) names the copy's items, not the source's. The save before
+    // the copy stored any edit in progress.
+    for (corvane::UnboundGrid* g : window()->findChildren<corvane::UnboundGrid*>()) g->SetItemCount(g->ItemCount());
 }
 
 // ---------------------------------------------------------------- related document

@@ -27,13 +27,27 @@ void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow&
     corvane::ReadCells(grid, *item, cells);
 }
 
+// Writes one cell into its item field; a typed text the field cannot take fails with a
+// message that names the column and the text.
+template <class Item>
+void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::Variant& cell) {
+    try {
+        item.SetValue(corvane::Variant(grid.Column(column).Key), cell);
+    } catch (const corvane::RuntimeError& e) {
+        if (e.Number() != corvane::RuntimeError::TypeMismatch && e.Number() != corvane::RuntimeError::Overflow) throw;
+        throw corvane::RuntimeError(e.Number(), corvane::NotConvertibleText(cell.text(), grid.Column(column).Caption));
+    }
+}
+
+// The item at row r gets every cell but those the grid locks for that row (a value the
+// item derives, which it must not take as its own).
 template <class C>
 void Update(corvane::UnboundGrid& grid, const C& items, int row, const corvane::GridRow& cells) {
     if (grid.ItemCount() <= 0) return;
     auto item = items.Item(row);
     if (!item) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i)
-        item->SetValue(corvane::Variant(grid.Column(i).Key), cells[i - 1]);
+        if (!grid.IsCellLocked(row, grid.Column(i).Key)) SetCell(grid, *item, i, cells[i - 1]);
 }
 
 // A new item under "IDNew"; the cells from firstColumn on (2 leaves the ID out).
@@ -41,8 +55,7 @@ template <class C>
 void Add(corvane::UnboundGrid& grid, C& items, const corvane::GridRow& cells, int firstColumn = 2) {
     QString key = QStringLiteral("IDNew");
     auto item = items.Add(key);
-    for (int i = firstColumn; i <= grid.ColumnCount() && i <= cells.size(); ++i)
-        item->SetValue(corvane::Variant(grid.Column(i).Key), cells[i - 1]);
+    for (int i = firstColumn; i <= grid.ColumnCount() && i <= cells.size(); ++i) SetCell(grid, *item, i, cells[i - 1]);
 }
 
 template <class C>

@@ -104,17 +104,25 @@ bool ModePanel::SaveData() {
     } catch (const std::exception&) {
         // On error, go on: a grid that fails reports its own failures under its name.
     }
-    try {
-        RefreshData();
-    } catch (const std::exception&) {
-        // On error, go on: RefreshData shows its own box.
-    }
+    // A typed value that cannot be stored must not count as saved (RefreshData said why).
+    if (!RefreshData()) return false;
     try {
         takeSnapshot();
     } catch (const std::exception&) {
         // On error, go on: the snapshot stays as it was, so the panel still counts as changed.
     }
     return true;
+}
+
+bool ModePanel::TakeTypedValues() {
+    // The write-back alone: the save's own RefreshData recounts the errors.
+    if (!dataLoaded_ || corvane::GuardedRun("RefreshData", [&] { writeBack(); })) return true;
+    try {
+        if (Frm) Engine()->ShowPanel(Frm->widget(), objectName());
+    } catch (const std::exception&) {
+        // On error, go on: the box has named the field; the panel is not brought forward.
+    }
+    return false;
 }
 
 void ModePanel::ClearData() {
@@ -144,9 +152,9 @@ void ModePanel::UnlockFields() {
     for (QAbstractButton* b : buttons_) b->setEnabled(!blocked());
 }
 
-void ModePanel::RefreshData() {
-    if (!dataLoaded_) return;
-    corvane::GuardedRun("RefreshData", [&] {
+bool ModePanel::RefreshData() {
+    if (!dataLoaded_) return true;
+    return corvane::GuardedRun("RefreshData", [&] {
         writeBack();
         auto* w = dynamic_cast<TransportWindow*>(Frm);
         if (!w || !w->GeneralPanel()) throw corvane::RuntimeError(91, "Object variable or With block variable not set");

@@ -44,8 +44,13 @@ public:
     // Shows the mode object of the open document; a failure shows "LoadData" and leaves
     // the panel not loaded.
     void LoadData() override;
-    // RefreshData, then the snapshot; a failing step is passed over.
+    // RefreshData, then the snapshot. A value the mode object cannot take fails the save
+    // and leaves the snapshot, so the panel still counts as changed; other failing steps
+    // are passed over.
     bool SaveData() override;
+    // The write-back, before the save writes anything; a value that fails brings the panel
+    // to the front with its box.
+    bool TakeTypedValues() override;
     // Empties the controls (writing nothing back) and, when loaded, shows the mode
     // object again as a new document's; the snapshot is empty afterwards.
     void ClearData() override;
@@ -54,8 +59,8 @@ public:
 
     // Writes every control into the mode object, then recounts the errors. Nothing
     // while the panel is not loaded; a failure shows "RefreshData" and what was written
-    // before it stays.
-    void RefreshData();
+    // before it stays; false then.
+    bool RefreshData();
 
     QLabel* lblDocStatus = nullptr;
     QList<QFrame*> picTitle;

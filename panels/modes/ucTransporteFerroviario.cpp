@@ -113,7 +113,15 @@ void ucTransporteFerroviario::buildGrids() {
                           {"TipoCarroID", "Tipo Carro", true, 200, GridEdit::DropDown},
                           {"MatriculaCarro", "Matrícula", true, 100, GridEdit::Text},
                           {"GuiaCarro", "Guía", true, 100, GridEdit::Text},
+                          {"ToneladasNetasCarro", "Toneladas netas", true, 100, GridEdit::Text},
                           {"Contenedores", "Contenedores", true, 100, GridEdit::Button}});
+    // A car's net tonnes are typed while it carries no containers; once it has some they
+    // are their net weights' sum, shown but not typed over.
+    jgdCarros->CellLocked = [this](int row, const QString& key) {
+        if (key.compare("ToneladasNetasCarro", Qt::CaseInsensitive) != 0 || !rail_) return false;
+        auto car = rail_->Carros()->Item(row);
+        return car && car->CarroContenedores()->Count() > 0;
+    };
     jgdCarros->setGeometry(Px(4650), Px(2850), Px(7905), Px(4305));
 
     auto need = [this] {
@@ -123,27 +131,36 @@ void ucTransporteFerroviario::buildGrids() {
     jgdDerechosPaso->UnboundReadData = [this](int row, corvane::GridRow& cells) {
         if (rail_) modegrid::Read(*jgdDerechosPaso, *rail_->DerechosDePaso(), row, cells);
     };
+    // Each change a grid hands over is counted at once in the complement's errors.
     jgdDerechosPaso->UnboundUpdate = [this](int row, const corvane::GridRow& cells) {
         if (rail_) modegrid::Update(*jgdDerechosPaso, *rail_->DerechosDePaso(), row, cells);
+        RefreshData();
     };
     jgdDerechosPaso->UnboundAddNew = [this, need](const corvane::GridRow& cells) {
         modegrid::Add(*jgdDerechosPaso, *need()->DerechosDePaso(), cells);
+        RefreshData();
     };
-    jgdDerechosPaso->UnboundDelete = [need](int row) {
+    jgdDerechosPaso->UnboundDelete = [this, need](int row) {
         modegrid::Delete(*need()->DerechosDePaso(), *need()->DerechosDePasoDeleted(), row);
+        RefreshData();
     };
     jgdCarros->UnboundReadData = [this](int row, corvane::GridRow& cells) {
         if (rail_) modegrid::Read(*jgdCarros, *rail_->Carros(), row, cells);
     };
     jgdCarros->UnboundUpdate = [this](int row, const corvane::GridRow& cells) {
         if (rail_) modegrid::Update(*jgdCarros, *rail_->Carros(), row, cells);
+        RefreshData();
     };
     // A new car takes the ID cell too: it is empty, so the car's ID is 0 (its key keeps
     // the temporary number) until the waybill is saved.
     jgdCarros->UnboundAddNew = [this, need](const corvane::GridRow& cells) {
         modegrid::Add(*jgdCarros, *need()->Carros(), cells, 1);
+        RefreshData();
     };
-    jgdCarros->UnboundDelete = [need](int row) { modegrid::Delete(*need()->Carros(), *need()->CarrosDeleted(), row); };
+    jgdCarros->UnboundDelete = [this, need](int row) {
+        modegrid::Delete(*need()->Carros(), *need()->CarrosDeleted(), row);
+        RefreshData();
+    };
 
     connect(jgdDerechosPaso, &corvane::UnboundGrid::ListSelected, this, [this](int column, const Variant& v) {
         if (column == 3) jgdDerechosPaso->SetValue("TipoDerechoDePaso", Variant(modegrid::CodeOfItem(kDerechos, v)));
@@ -234,6 +251,7 @@ void ucTransporteFerroviario::jgdCarros_Contenedores() {
     jgdCarros->SetItemCount(rail_->Carros()->Count());
     jgdCarros->Refresh();
     if (row >= 1 && row <= jgdCarros->ItemCount()) jgdCarros->SetRow(row);
+    RefreshData();  // the car's tonnes follow its containers
 }
 
 // ---------------------------------------------------------------- layout

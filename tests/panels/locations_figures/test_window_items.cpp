@@ -40,6 +40,15 @@ protected:
         return QString();
     }
     QStringList boxTitles() const { return titles(); }
+    // A new waybill that fill gives its rows, saved, its window still open.
+    frmMain* savedWith(const std::function<void(frmMain*)>& fill) {
+        corvane::Boxes::Reset();
+        frmMain* w = open();
+        fill(w);
+        w->ucGeneral->RefreshGrid();
+        EXPECT_TRUE(engine.Save(w));
+        return w;
+    }
 };
 
 }  // namespace
@@ -145,11 +154,7 @@ TEST_F(WindowItems, ADoubleClickAfterASaveOpensTheRowsDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        corvane::Boxes::Reset();
-        frmMain* w = open();
-        c.fill(w);
-        w->ucGeneral->RefreshGrid();
-        ASSERT_TRUE(engine.Save(w));
+        frmMain* w = savedWith(c.fill);
         c.doubleClick(w);
         EXPECT_FALSE(titles().contains("jgdItems_DblClick")) << titles().join(", ").toStdString();
         delete w;
@@ -177,4 +182,75 @@ TEST_F(WindowItems, EscOnAnOpenDropDownClosesOnlyTheDropDown) {
     QTest::keyClick(w->ucGeneral->cboStatusExtra, Qt::Key_Escape);
     flush();
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+// "Copiar a nuevo" gives the copy's rows new identifiers: each grid already shown before
+// the copy opens the copy's own row in its dialog, and an edit there stays with the copy
+// while the source keeps its rows.
+TEST_F(WindowItems, ACopysRowsOpenInTheirDialogsAndTheirEditsStayWithTheCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(frmMain*)> fill;
+        std::function<corvane::UnboundGrid*(frmMain*)> grid;  // shows the panel
+        // Answers the dialog a double-click opens, noting the item it edits.
+        std::function<void(const void*& edited)> answer;
+        std::function<const void*(frmMain*)> copysItem;
+        const char* sourceRows;  // the source's rows of the list, after the copy is saved
+    };
+    const Case cases[] = {
+        {"a location",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew")->UbicacionID = 1; },
+         [this](frmMain* w) { return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones))->jgdItems; },
+         [](const void*& edited) {
+             whenShown<transport::frmUbicacion>(
+                 [&edited](transport::frmUbicacion* d) {
+                     edited = d->Ubicacion.get();
+                     d->txtDistanciaRecorrida->setText("30");
+                 },
+                 true);
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->Ubicaciones()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=? AND IFNULL(DistanciaRecorrida, 0)=0"},
+        {"a goods line",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->Mercancias()->Add("IDNew")->Descripcion = "Cajas"; },
+         [this](frmMain* w) { return showPanel(w, w->ucGeneral)->jgdItems; },
+         [](const void*& edited) {
+             QTimer::singleShot(0, [&edited] {
+                 transport::frmMercancia* d = transport::frmMercancia::Current();
+                 ASSERT_TRUE(d);
+                 edited = d->Mercancia.get();
+                 d->cmdCancel->click();
+             });
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->Mercancias()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportMercancia WHERE TransportID=? AND Descripcion='Cajas'"},
+        {"a figure",
+         [](frmMain* w) { w->ucGeneral->CartaPorte->FigurasTransporte()->Add("IDNew")->NombreFigura = "Juan"; },
+         [this](frmMain* w) {
+             return showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte))->jgdItems;
+         },
+         [](const void*& edited) {
+             whenShown<transport::frmFiguraTransporte>(
+                 [&edited](transport::frmFiguraTransporte* d) { edited = d->FiguraTransporte.get(); }, false);
+         },
+         [](frmMain* w) -> const void* { return w->ucGeneral->CartaPorte->FigurasTransporte()->Item(1).get(); },
+         "SELECT COUNT(*) FROM docTransportFigura WHERE TransportID=? AND NombreFigura='Juan'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = savedWith(c.fill);
+        const int32_t source = w->ID;
+        corvane::UnboundGrid* g = c.grid(w);  // shown, and so read, before the copy
+        transport::ExecuteCommand(w, "CopyToNewItem");
+        ASSERT_EQ(w->ID, 0);
+        const void* edited = nullptr;
+        c.answer(edited);
+        g->DoubleClick(1);
+        EXPECT_FALSE(titles().contains("jgdItems_DblClick")) << titles().join(", ").toStdString();
+        EXPECT_TRUE(edited && edited == c.copysItem(w));
+        ASSERT_TRUE(engine.Save(w));
+        EXPECT_GT(w->ID, source);
+        EXPECT_EQ(dl().ExecuteScalar(c.sourceRows, {Variant(source)}).toLong(), 1);
+        delete w;
+    }
 }

@@ -90,7 +90,7 @@ TEST_F(ModesTest, RightsOfWayAndCarsGridsAddUpdateDeleteAndPick) {
     ASSERT_EQ(c.ItemCount(), 2);
     EXPECT_EQ(d.CellText(1, 4), "120.5");
     EXPECT_EQ(c.CellText(2, 4), "TFM 908172");
-    EXPECT_EQ(c.CellText(2, 6), "");  // the containers cell shows no value
+    EXPECT_EQ(c.CellText(2, c.ColumnIndex("Contenedores")), "");  // the containers cell shows no value
 
     // Picks fill the hidden code; an entry deleted meanwhile gives an empty code.
     d.EditCell(1, "TipoDerechoDePasoID", Variant(item("CartaPorte_DerechosDePaso", "CDP003")));

@@ -1,0 +1,237 @@
+// What the user types into the mode panels is stored or refused, never quietly dropped:
+// a rail car's net tonnes in the car grid, and text that a number field cannot hold.
+#include <QAbstractItemModel>
+#include <QTableView>
+
+#include "Dispatcher.h"
+#include "ModesFixture.h"
+
+using namespace modestest;
+using namespace transport;
+
+namespace {
+
+// Whether the user can open an editor on a cell (row as the grid counts it, 0 the new line).
+bool editable(corvane::UnboundGrid& g, int row, const QString& key) {
+    const QModelIndex cell = g.View()->model()->index(row, g.ColumnIndex(key) - 1);
+    return g.View()->model()->flags(cell) & Qt::ItemIsEditable;
+}
+
+}  // namespace
+
+// A car without containers takes its net tonnes from the grid and gets them back on load;
+// a car with containers shows their sum and cannot be typed over.
+TEST_F(ModesTest, ACarsNetTonnesAreTypedWhileItHasNoContainersStoredAndReadBack) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* f = rail(w);
+    clsTransporteFerroviario& m = *goods(w).TransporteFerroviario();
+    corvane::UnboundGrid* c = f->jgdCarros;
+    const int col = c->ColumnIndex("ToneladasNetasCarro");
+    ASSERT_GT(col, 0);
+    EXPECT_EQ(c->Column(col).Caption, "Toneladas netas");
+    EXPECT_TRUE(c->Column(col).Visible);
+    struct Case {
+        const char* what;
+        int row;            // 0: a new car typed in the new-record line
+        QString shown;      // before the edit
+        bool takesTyping;
+        const char* typed;
+        const char* matricula;  // the car's plate, which names its stored row
+        double tonnes;      // the car's net tonnes after the edit, the save and the reload
+        QString reloaded;   // what the cell shows after the reload
+    };
+    const Case cases[] = {
+        {"stored without containers", 1, "45.2", true, "50.75", "KCSM 123456", 50.75, "50.75"},
+        {"stored with containers", 2, "42", false, "99", "TFM 908172", 42.0, "42"},
+        {"new", 0, "", true, "12.5", "FXE 100200", 12.5, "12.5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        f->SaveData();
+        EXPECT_EQ(c->CellText(k.row, col), k.shown);
+        EXPECT_EQ(editable(*c, k.row, "ToneladasNetasCarro"), k.takesTyping);
+        if (k.row == 0) c->EditCell(0, "MatriculaCarro", Variant(k.matricula));
+        c->EditCell(k.row, "ToneladasNetasCarro", Variant(k.typed));
+        c->Update();
+        const int row = k.row == 0 ? m.Carros()->Count() : k.row;
+        EXPECT_EQ(m.Carros()->Item(row)->MatriculaCarro, k.matricula);
+        EXPECT_DOUBLE_EQ(m.Carros()->Item(row)->ToneladasNetasCarro(), k.tonnes);
+        // The rail panel's change text carries the tonnes.
+        EXPECT_EQ(f->DataHasChanged(), k.takesTyping);
+    }
+    // The tonnes a car shows from its containers never become its own through an edit of its row.
+    c->EditCell(2, "GuiaCarro", Variant("GF-9999"));
+    c->Update();
+    auto withContainers = m.Carros()->Item(2);
+    const auto held = withContainers->CarroContenedores();
+    withContainers->SetCarroContenedores(std::make_shared<clsCarroContenedores>());
+    EXPECT_DOUBLE_EQ(withContainers->ToneladasNetasCarro(), 0.0);
+    withContainers->SetCarroContenedores(held);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    delete w;
+
+    w = open(id);
+    f = rail(w);
+    c = f->jgdCarros;
+    ASSERT_EQ(c->ItemCount(), 3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Variant plate(k.matricula);
+        EXPECT_DOUBLE_EQ(scalar("SELECT ToneladasNetasCarro FROM docTransportTransporteFerroviarioCarro WHERE "
+                                "TransportID=10 AND MatriculaCarro=?",
+                                {plate})
+                             .toDouble(),
+                         k.tonnes);
+        int row = 0;
+        for (int r = 1; r <= c->ItemCount(); ++r)
+            if (c->CellText(r, c->ColumnIndex("MatriculaCarro")) == k.matricula) row = r;
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(c->CellText(row, col), k.reloaded);
+        EXPECT_DOUBLE_EQ(goods(w).TransporteFerroviario()->Carros()->Item(row)->ToneladasNetasCarro(), k.tonnes);
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+}
+
+// Text that a number field cannot hold fails the save with the message that names the field;
+// the stored value stays, the window keeps the typed text and still counts as changed. A
+// number typed over it then saves.
+TEST_F(ModesTest, ATypedValueThatCannotBeStoredFailsTheSaveAndTheWindowStaysChanged) {
+    const int32_t id = storeWaybill();
+    struct Case {
+        const char* what;
+        std::function<QLineEdit*(frmMain*)> box;  // shows its panel
+        const char* typed;
+        const char* column;  // the stored value, read back
+        double stored;
+        const char* good;
+        double saved;
+    };
+    const Case cases[] = {
+        {"road premium", [this](frmMain* w) { return road(w)->txtPrimaSeguro; }, "1x5",
+         "SELECT PrimaSeguro FROM docTransportAutotransporte WHERE TransportID=10", 1250.5, "1500", 1500},
+        {"sea length", [this](frmMain* w) { return sea(w)->txtEslora; }, "abc",
+         "SELECT Eslora FROM docTransportTransporteMaritimo WHERE TransportID=10", 299.9, "300.5", 300.5},
+        {"sea year", [this](frmMain* w) { return sea(w)->txtAnioEmbarcacion; }, "20I2",
+         "SELECT AnioEmbarcacion FROM docTransportTransporteMaritimo WHERE TransportID=10", 2012, "2013", 2013},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = open(id);
+        QLineEdit* box = c.box(w);
+        box->setText(c.typed);
+        corvane::Boxes::Reset();
+        EXPECT_FALSE(engine.Save(w));
+        EXPECT_TRUE(corvane::Boxes::Last().text.contains(c.typed)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(corvane::Boxes::Last().title, "RefreshData");
+        EXPECT_DOUBLE_EQ(scalar(c.column).toDouble(), c.stored);
+        EXPECT_EQ(box->text(), c.typed);
+        // Closing asks whether to save (answered Cancel: the window stays).
+        corvane::Boxes::Reset();
+        corvane::Boxes::ScriptAnswer(corvane::vb::Cancel);
+        EXPECT_EQ(engine.exitform(w), 0);
+        EXPECT_EQ(corvane::Boxes::Last().text, "¿Desea guardar los cambios?");
+
+        box->setText(c.good);
+        corvane::Boxes::Reset();
+        EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_DOUBLE_EQ(scalar(c.column).toDouble(), c.saved);
+        delete w;
+    }
+}
+
+// A grid cell typed with text its number column cannot hold is refused with a message that
+// names the column and the text; the row shows its item's value again.
+TEST_F(ModesTest, AGridCellThatCannotBeStoredIsRefusedByName) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* f = rail(w);
+    clsTransporteFerroviario& m = *goods(w).TransporteFerroviario();
+    struct Case {
+        corvane::UnboundGrid* grid;
+        const char* key;
+        const char* caption;
+        std::function<double()> value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {f->jgdDerechosPaso, "KilometrajePagado", "Km Pagado",
+         [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; }, "120.5"},
+        {f->jgdCarros, "ToneladasNetasCarro", "Toneladas netas", [&] { return m.Carros()->Item(1)->ToneladasNetasCarro(); },
+         "45.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        corvane::Boxes::Reset();
+        c.grid->EditCell(1, c.key, Variant("1x5"));
+        c.grid->Update();
+        EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", c.caption));
+        EXPECT_DOUBLE_EQ(c.value(), std::stod(c.shown));
+        EXPECT_EQ(c.grid->CellText(1, c.grid->ColumnIndex(c.key)), c.shown);
+    }
+}
+
+// A copy's cars are new rows: editing one in the grid shown before the copy changes the
+// copy's car, never the source's.
+TEST_F(ModesTest, EditingACarOfACopyLeavesTheSourcesCar) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* f = rail(w);
+    transport::ExecuteCommand(w, "CopyToNewItem");
+    ASSERT_EQ(w->ID, 0);
+    f->jgdCarros->EditCell(1, "GuiaCarro", Variant("GF-COPIA"));
+    f->jgdCarros->Update();
+    EXPECT_EQ(goods(w).TransporteFerroviario()->Carros()->Item(1)->ID, 0);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(scalar("SELECT GuiaCarro FROM docTransportTransporteFerroviarioCarro WHERE "
+                     "TransportTransporteFerroviarioCarroID=51")
+                  .text(),
+              "GF-2231");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransportTransporteFerroviarioCarro WHERE TransportID=10").toLong(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransportTransporteFerroviarioCarro WHERE TransportID=? AND "
+                     "GuiaCarro='GF-COPIA'",
+                     {Variant(w->ID)})
+                  .toLong(),
+              1);
+}
+
+// Each row the rail grids hand over is counted in the complement's errors at once: the
+// waybill never shows the error of a car it has, nor misses the one of a car removed.
+TEST_F(ModesTest, TheErrorsFollowEachCarTheGridHandsOver) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* f = rail(w);
+    corvane::UnboundGrid* c = f->jgdCarros;
+    auto noCar = [&] {
+        for (const auto& e : *w->ucGeneral->CartaPorte->Errores())
+            if (e->Descripcion == "En transporte ferroviario, debe de haber al menos 1 carro") return true;
+        return false;
+    };
+    ASSERT_FALSE(noCar());
+    for (int row : {2, 1}) {
+        c->SetRow(row);
+        ASSERT_TRUE(c->DeleteSelected());
+    }
+    EXPECT_TRUE(noCar());
+    c->EditCell(0, "MatriculaCarro", Variant("FXE 100200"));
+    c->EditCell(0, "ToneladasNetasCarro", Variant("30"));
+    c->Update();
+    EXPECT_FALSE(noCar());
+}
+
+// "Copiar a nuevo" saves first: a value that cannot be stored stops the copy, and the
+// window stays on its document with the typed text.
+TEST_F(ModesTest, AValueThatCannotBeStoredStopsTheCopy) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    QLineEdit* premium = road(w)->txtPrimaSeguro;
+    premium->setText("1x5");
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "CopyToNewItem");
+    EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", "Prima seguro"));
+    EXPECT_EQ(w->ID, id);
+    EXPECT_EQ(w->CopyOfID, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(premium->text(), "1x5");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), 1);
+}
