@@ -1,8 +1,13 @@
 // The migration run over a small host: two invoices with consignment-note lines and one
 // deleted document, each becoming a stored road waybill; reruns, failures of one
 // document, and host rows with Nulls where values belong.
+#include <QCoreApplication>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "MigrationFixture.h"
 #include "RunProgress.h"
@@ -407,6 +412,66 @@ TEST_F(MigrationRunTest, NullNamesDatesAndCountriesMigrateEmpty) {
               998);
     EXPECT_EQ(scalar("SELECT PlacaVM FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(), "SIN1");
     EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(t)}), 2);
+}
+
+const char* kTwoRunsDb = "CORVANE_MIGRATION_TWO_RUNS_DB";
+const char* kTwoRunsGo = "CORVANE_MIGRATION_TWO_RUNS_GO";
+
+// Two hosts start the migration at once on one database file: each document gets one
+// waybill, whichever process comes to it first.
+TEST_F(MigrationRunTest, TwoRunsAtOnceMigrateEachDocumentOnce) {
+    if (!qEnvironmentVariableIsEmpty(kTwoRunsDb)) GTEST_SKIP() << "a child of this test";
+    QList<int32_t> documents{inv1, inv2, gone};
+    for (int i = 0; i < 30; ++i) {
+        const int32_t d = document(44, "2022-05-01 08:00:00");
+        set("FechaHoraSalida", d, "2022-05-01 07:15:00");
+        set("CartaPorte_RemitenteID", d, QString::number(sender2));
+        set("CartaPorte_AutotransporteID", d, QString::number(truck));
+        documents << d;
+    }
+    QTemporaryDir here;
+    const QString go = here.filePath("ya");
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < 2; ++i) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kTwoRunsDb, db.path());
+        env.insert(kTwoRunsGo, go);
+        child->setProcessEnvironment(env);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=MigrationTwoRuns.DISABLED_OneOfTwo", "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child->waitForStarted());
+        children.push_back(std::move(child));
+    }
+    QThread::msleep(700);  // both at the start line
+    QFile(go).open(QIODevice::WriteOnly);
+    int migrated = 0;
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(240000));
+        const QString out = QString::fromUtf8(child->readAllStandardOutput());
+        const auto m = QRegularExpression("migrados=(\\d+) fallidos=(\\d+)").match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_EQ(m.captured(2).toInt(), 0) << out.toStdString();
+        migrated += m.captured(1).toInt();
+    }
+    for (int32_t d : documents) EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(d)}), 1) << d;
+    EXPECT_EQ(migrated, int(documents.size()));
+    EXPECT_FALSE(modelActive());
+}
+
+// Disabled in the suite's own list: it runs only as a child of the test above.
+TEST(MigrationTwoRuns, DISABLED_OneOfTwo) {
+    const QString path = qEnvironmentVariable(kTwoRunsDb);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of TwoRunsAtOnceMigrateEachDocumentOnce";
+    corvane::test::EnsureApplication();
+    corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    transport::SetEngine(&engine);
+    const QString go = qEnvironmentVariable(kTwoRunsGo);
+    while (!QFile::exists(go)) QThread::usleep(200);
+    migration::MigrationRun r(engine);
+    r.Run();
+    std::printf("migrados=%d fallidos=%d\n", int(r.Migrated().size()), int(r.Failed().size()));
+    transport::SetEngine(nullptr);
 }
 
 TEST_F(MigrationRunTest, AReferenceHeldTwiceStopsTheRunBeforeAnyDocument) {
