@@ -153,7 +153,8 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
             EXPECT_EQ(out.TransportID, 0);
             continue;
         }
-        ASSERT_GT(out.TransportID, 0) << out.Comments.toStdString();
+        EXPECT_GT(out.TransportID, 0) << out.Comments.left(400).toStdString();
+        if (out.TransportID <= 0) continue;
         EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(out.TransportID)}), k.ubicaciones);
         EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(out.TransportID)}), k.mercancias);
         EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(out.TransportID)}), k.figuras);

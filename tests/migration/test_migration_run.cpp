@@ -421,6 +421,7 @@ const char* kTwoRunsGo = "CORVANE_MIGRATION_TWO_RUNS_GO";
 // waybill, whichever process comes to it first.
 TEST_F(MigrationRunTest, TwoRunsAtOnceMigrateEachDocumentOnce) {
     if (!qEnvironmentVariableIsEmpty(kTwoRunsDb)) GTEST_SKIP() << "a child of this test";
+    corvane::test::EnsureApplication();
     QList<int32_t> documents{inv1, inv2, gone};
     for (int i = 0; i < 30; ++i) {
         const int32_t d = document(44, "2022-05-01 08:00:00");
