@@ -1,15 +1,14 @@
 // What the folder run tells about each file and how it stores it: the complement's
 // version, the reason a file does not parse (in Spanish, with where), one transaction
 // per file with no box shown inside one, and the progress with its Cancel.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 
 #include "CfdiFixture.h"
+#include "ChildRuns.h"
 #include "Imports.h"
 #include "RunProgress.h"
 
@@ -178,26 +177,13 @@ TEST_F(CfdiFiles, TwoRunsAtOnceOverTheSameFilesSaveEachWaybillOnce) {
     constexpr int kFiles = 40;
     QStringList ids;
     for (int i = 1; i <= kFiles; ++i) ids << QString::number(issuedFile(QString("D%1.xml").arg(i), Cfdi()));
-    const QString go = dir.filePath("ya");
-    std::vector<std::unique_ptr<QProcess>> children;
-    for (int i = 0; i < 2; ++i) {
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kTwoRunsDb, dir.filePath("cfdi.sqlite"));
-        env.insert(kTwoRunsIds, ids.join(','));
-        env.insert(kTwoRunsGo, go);
-        child->setProcessEnvironment(env);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=CfdiTwoRuns.DISABLED_OneOfTwo", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child->waitForStarted());
-        children.push_back(std::move(child));
-    }
-    QThread::msleep(700);  // both at the start line
-    QFile(go).open(QIODevice::WriteOnly);
+    corvane::test::ChildRuns children(2, "CfdiTwoRuns.DISABLED_OneOfTwo",
+                                      {{kTwoRunsDb, dir.filePath("cfdi.sqlite")}, {kTwoRunsIds, ids.join(',')}},
+                                      kTwoRunsGo, dir.filePath("ya"));
+    ASSERT_TRUE(children.Started());
+    children.Go();
     int created = 0, reported = 0;
-    for (auto& child : children) {
-        ASSERT_TRUE(child->waitForFinished(240000));
-        const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    for (const QString& out : children.Outputs()) {
         const auto m = QRegularExpression("creados=(\\d+) ya=(\\d+) otros=(\\d+)").match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
         EXPECT_EQ(m.captured(3).toInt(), 0) << out.toStdString();
@@ -221,8 +207,7 @@ TEST(CfdiTwoRuns, DISABLED_OneOfTwo) {
     SetEngine(&engine);
     QList<int32_t> ids;
     ASSERT_TRUE(LeerSeleccion(qEnvironmentVariable(kTwoRunsIds), &ids));
-    const QString go = qEnvironmentVariable(kTwoRunsGo);
-    while (!QFile::exists(go)) QThread::usleep(200);
+    corvane::test::ChildRuns::WaitToGo(kTwoRunsGo);
     const CfdiCorrida r = CrearTransportes(ids);
     int ya = 0, otros = 0;
     for (const CfdiResultado& out : r.Resultados)

@@ -1,14 +1,12 @@
 // The migration run over a small host: two invoices with consignment-note lines and one
 // deleted document, each becoming a stored road waybill; reruns, failures of one
 // document, and host rows with Nulls where values belong.
-#include <QCoreApplication>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include "ChildRuns.h"
 #include "MigrationFixture.h"
 #include "RunProgress.h"
 
@@ -431,25 +429,12 @@ TEST_F(MigrationRunTest, TwoRunsAtOnceMigrateEachDocumentOnce) {
         documents << d;
     }
     QTemporaryDir here;
-    const QString go = here.filePath("ya");
-    std::vector<std::unique_ptr<QProcess>> children;
-    for (int i = 0; i < 2; ++i) {
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kTwoRunsDb, db.path());
-        env.insert(kTwoRunsGo, go);
-        child->setProcessEnvironment(env);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=MigrationTwoRuns.DISABLED_OneOfTwo", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child->waitForStarted());
-        children.push_back(std::move(child));
-    }
-    QThread::msleep(700);  // both at the start line
-    QFile(go).open(QIODevice::WriteOnly);
+    corvane::test::ChildRuns children(2, "MigrationTwoRuns.DISABLED_OneOfTwo", {{kTwoRunsDb, db.path()}}, kTwoRunsGo,
+                                      here.filePath("ya"));
+    ASSERT_TRUE(children.Started());
+    children.Go();
     int migrated = 0;
-    for (auto& child : children) {
-        ASSERT_TRUE(child->waitForFinished(240000));
-        const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    for (const QString& out : children.Outputs()) {
         const auto m = QRegularExpression("migrados=(\\d+) fallidos=(\\d+)").match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
         EXPECT_EQ(m.captured(2).toInt(), 0) << out.toStdString();
@@ -467,8 +452,7 @@ TEST(MigrationTwoRuns, DISABLED_OneOfTwo) {
     corvane::test::EnsureApplication();
     corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
     transport::SetEngine(&engine);
-    const QString go = qEnvironmentVariable(kTwoRunsGo);
-    while (!QFile::exists(go)) QThread::usleep(200);
+    corvane::test::ChildRuns::WaitToGo(kTwoRunsGo);
     migration::MigrationRun r(engine);
     r.Run();
     std::printf("migrados=%d fallidos=%d\n", int(r.Migrated().size()), int(r.Failed().size()));
