@@ -2,6 +2,7 @@
 #include "CfdiConceptos.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include "BoxService.h"
 #include "CfdiReaders.h"
@@ -82,10 +83,29 @@ bool cargar(corvane::XmlDocument& xml, const QString& path) {
 }
 
 bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc) {
-    const auto conceptos = xml.selectSingleNode(cfdi::kConceptosPath);
-    if (!conceptos) {
+    QString problem;
+    const auto comprobante = cfdi::FindComprobante(xml, &problem);
+    if (!comprobante) {
+        Boxes::MsgBox(problem, corvane::vb::Information, "Error");
+        return false;
+    }
+    const QString ns = comprobante->namespaceURI();
+    const corvane::XmlNodeList found = cfdi::ElementChildren(*comprobante, ns, QLatin1StringView("Conceptos"));
+    if (found.empty()) {
         Boxes::MsgBox("Error al cargar XML. Este XML no contiene información de conceptos", corvane::vb::Information,
                       "Error");
+        return false;
+    }
+    const corvane::XmlNodeList conceptos = cfdi::ElementChildren(*found.front(), ns, QLatin1StringView("Concepto"));
+    const auto goods = doc.Mercancias();
+    const qsizetype total = goods->Count() + qsizetype(conceptos.size());
+    if (total > cfdi::kMaxMercancias) {
+        const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+        Boxes::MsgBox(QStringLiteral("El XML tiene %1 conceptos; con las %2 mercancías del transporte serían %3 y un "
+                                     "transporte admite a lo más %4. No se agregó ninguna.")
+                          .arg(mx.toString(qint64(conceptos.size())), mx.toString(qint64(goods->Count())),
+                               mx.toString(qint64(total)), mx.toString(cfdi::kMaxMercancias)),
+                      corvane::vb::Information, "Error");
         return false;
     }
     using M = clsMercancia;
@@ -96,9 +116,7 @@ bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc) {
         cfdi::Text("ClaveUnidad", &M::ClaveUnidad),
         cfdi::Text("Descripcion", &M::Descripcion),
     };
-    const auto goods = doc.Mercancias();
-    for (const auto& child : conceptos->childNodes()) {
-        if (!child->isElement() || child->baseName() != QLatin1String("Concepto")) continue;
+    for (const auto& child : conceptos) {
         auto line = goods->Add(QStringLiteral("IDNew"));
         cfdi::ReadAttributes(*child, *line, concepto);
         CompletarConProducto(*line);

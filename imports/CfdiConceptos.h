@@ -9,9 +9,9 @@ namespace transport {
 class clsCartaPorte;
 class clsMercancia;
 
-// The file's concepts into doc's goods. A file that does not load, or has no
-// "cfdi:Comprobante/cfdi:Conceptos", shows its box titled "Error" and changes nothing
-// (false). Other failures (a quantity that is not a number, a failing query) are
+// The file's concepts into doc's goods. A file that does not load, is no CFDI 3.3 or 4.0,
+// has no Conceptos, or would take the waybill past its goods lines' limit, shows its box
+// titled "Error" and changes nothing (false). Other failures (a quantity that is not a number, a failing query) are
 // exceptions for the caller; the lines added before stay.
 bool ImportarConceptos(clsCartaPorte& doc, const QString& path);
 

@@ -8,8 +8,11 @@
 namespace transport::cfdi {
 
 using corvane::XmlNode;
+using corvane::XmlNodeList;
 
 namespace {
+
+bool isA(const XmlNode& node, const char* name) { return node.isElement(kCartaPorte20Ns, QLatin1StringView(name)); }
 
 using M = clsMercancia;
 const AttrRules<M>& mercanciaRules() {
@@ -62,14 +65,13 @@ void leerMercancia(const XmlNode& node, clsMercancias& mercancias) {
     auto m = mercancias.Add(QStringLiteral("IDNew"));
     ReadAttributes(node, *m, mercanciaRules());
     for (const auto& child : node.childNodes()) {
-        const QString name = child->baseName();
-        if (name == QLatin1String("Pedimentos"))
+        if (isA(*child, "Pedimentos"))
             ReadAttributes(*child, *m->Pedimentos()->Add(QStringLiteral("IDNew")), pedimento);
-        else if (name == QLatin1String("GuiasIdentificacion"))
+        else if (isA(*child, "GuiasIdentificacion"))
             ReadAttributes(*child, *m->GuiasIdentificacion()->Add(QStringLiteral("IDNew")), guia);
-        else if (name == QLatin1String("CantidadTransporta"))
+        else if (isA(*child, "CantidadTransporta"))
             ReadAttributes(*child, *m->CantidadesTransporta()->Add(QStringLiteral("IDNew")), cantidad);
-        else if (name == QLatin1String("DetalleMercancia"))
+        else if (isA(*child, "DetalleMercancia"))
             ReadAttributes(*child, m->Detalle(), detalle);
     }
 }
@@ -98,14 +100,13 @@ void leerAutotransporte(const XmlNode& node, clsAutotransporte& a) {
 
     ReadAttributes(node, a, autotransporte);
     for (const auto& child : node.childNodes()) {
-        const QString name = child->baseName();
-        if (name == QLatin1String("IdentificacionVehicular")) {
+        if (isA(*child, "IdentificacionVehicular")) {
             ReadAttributes(*child, Required(a.IdentificacionVehicular()), identificacion);
-        } else if (name == QLatin1String("Seguros")) {
+        } else if (isA(*child, "Seguros")) {
             ReadAttributes(*child, Required(a.Seguros()), seguros);
-        } else if (name == QLatin1String("Remolques")) {
-            // Every element below is a trailer, keyed by its slot: ID1, ID2, ...
-            for (const auto& r : ElementChildren(*child)) {
+        } else if (isA(*child, "Remolques")) {
+            // Each trailer keyed by its slot: ID1, ID2, ...
+            for (const auto& r : ElementChildren(*child, kCartaPorte20Ns, QLatin1StringView("Remolque"))) {
                 const auto trailers = a.Remolques();
                 ReadAttributes(*r, *trailers->Add("ID" + QString::number(trailers->Count() + 1)), remolque);
             }
@@ -145,16 +146,16 @@ void leerTransporteMaritimo(const XmlNode& node, clsTransporteMaritimo& t) {
         Text("NumPrecinto", &C::NumPrecinto),
     };
     ReadAttributes(node, t, maritimo);
-    // Every element below is a container.
-    for (const auto& c : ElementChildren(node))
+    for (const auto& c : ElementChildren(node, kCartaPorte20Ns, QLatin1StringView("Contenedor")))
         ReadAttributes(*c, *t.Contenedores()->Add(QStringLiteral("IDNew")), contenedor);
 }
 
 }  // namespace
 
-void LeerMercancias(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
-    const auto node = xml.selectSingleNode(kComplementPath + QStringLiteral("/cartaporte20:Mercancias"));
-    if (!node) return;
+void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc) {
+    const XmlNodeList sections = ElementChildren(complemento, kCartaPorte20Ns, QLatin1StringView("Mercancias"));
+    if (sections.empty()) return;
+    const auto& node = sections.front();
     using G = clsMercancias;
     static const AttrRules<G> mercancias{
         Text("UnidadPeso", &G::UnidadPeso),
@@ -163,14 +164,13 @@ void LeerMercancias(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
     const auto goods = doc.Mercancias();
     ReadAttributes(*node, *goods, mercancias);
     for (const auto& child : node->childNodes()) {
-        const QString name = child->baseName();
-        if (name == QLatin1String("Mercancia")) {
+        if (isA(*child, "Mercancia")) {
             leerMercancia(*child, *goods);
             RunProgress::Tick();  // a file of many goods lines takes long on its own
-        } else if (name == QLatin1String("Autotransporte")) {
+        } else if (isA(*child, "Autotransporte")) {
             doc.Autotransporte = true;
             leerAutotransporte(*child, Required(goods->Autotransporte()));
-        } else if (name == QLatin1String("TransporteMaritimo")) {
+        } else if (isA(*child, "TransporteMaritimo")) {
             doc.TransporteMaritimo = true;
             leerTransporteMaritimo(*child, Required(goods->TransporteMaritimo()));
         }

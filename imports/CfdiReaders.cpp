@@ -1,6 +1,7 @@
 // The conversions of the complement readers, the header, the locations and the figures.
 #include "CfdiReaders.h"
 
+#include <QLocale>
 #include <libxml/xmlerror.h>
 
 #include "clsCartaPorte.h"
@@ -56,21 +57,6 @@ QDateTime ToDateTime(const QString& attribute, const QString& text) {
 
 namespace {
 
-const QString kCartaPorte20Ns = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
-
-// The namespace an element's prefix stands for, from its own or an ancestor's declaration.
-QString namespaceOf(corvane::XmlNodePtr n) {
-    const QString name = n->nodeName();
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    const QString declaration = colon < 0 ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + name.left(colon);
-    for (; n; n = n->parentNode()) {
-        if (!n->isElement()) break;
-        const corvane::Variant v = n->getAttribute(declaration);
-        if (!v.isNull()) return v.text();
-    }
-    return QString();
-}
-
 // What went wrong, in a user's words, for the parser's error numbers seen in practice.
 QString whatWentWrong(int code) {
     switch (code) {
@@ -100,27 +86,107 @@ QString whatWentWrong(int code) {
     }
 }
 
+// Why a well-formed file is too large to read, or empty when that is not the reason.
+QString tooLarge(int code) {
+    switch (code) {
+        case corvane::XmlFileTooLarge:
+            return QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(corvane::XmlMaxFileBytes >> 20);
+        case corvane::XmlTooDeep:
+            return QStringLiteral("sus elementos están anidados a más de %1 niveles, y los de un CFDI no pasan de diez")
+                .arg(corvane::XmlMaxDepth);
+        case corvane::XmlValueTooLarge:
+            return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
+        case corvane::XmlTooManyNodes:
+            return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
+                .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(corvane::XmlMaxFileNodes));
+        default: return QString();
+    }
+}
+
+QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
+
+// Elements below a node, itself not counted, stopping once past `stop`.
+qint64 countElements(const XmlNode& node, qint64 stop) {
+    qint64 n = 0;
+    for (const auto& c : node.childNodes()) {
+        if (!c->isElement()) continue;
+        n += 1 + countElements(*c, stop - n);
+        if (n > stop) break;
+    }
+    return n;
+}
+
+QString describeRoot(const XmlNode& root) {
+    const QString ns = root.namespaceURI();
+    const corvane::Variant version = root.getAttribute(QStringLiteral("Version"));
+    return QStringLiteral("su elemento raíz es '%1' %2 y %3")
+        .arg(root.baseName(),
+             ns.isEmpty() ? QStringLiteral("sin espacio de nombres")
+                          : QStringLiteral("del espacio de nombres '%1'").arg(ns),
+             version.isNull() ? QStringLiteral("sin atributo Version")
+                              : QStringLiteral("Version '%1'").arg(version.text()));
+}
+
 }  // namespace
 
-corvane::XmlNodePtr FindComplement(const corvane::XmlDocument& xml, QString* problem) {
+corvane::XmlNodePtr FindComprobante(const corvane::XmlDocument& xml, QString* problem) {
     problem->clear();
-    corvane::XmlNodePtr complement = xml.selectSingleNode(kComplementPath);
-    if (!complement)
-        if (const auto complementos = xml.selectSingleNode(QStringLiteral("cfdi:Comprobante/cfdi:Complemento")))
-            for (const auto& c : ElementChildren(*complementos))
-                if (c->baseName() == QLatin1String("CartaPorte")) {
-                    complement = c;
-                    break;
-                }
+    const auto root = xml.documentElement();
+    if (!root) {
+        *problem = QStringLiteral("El XML no es un CFDI 3.3 ni 4.0: no tiene elemento raíz");
+        return nullptr;
+    }
+    const QString ns = root->namespaceURI();
+    const QString version = root->getAttribute(QStringLiteral("Version")).text();
+    if (root->baseName() == QLatin1String("Comprobante") &&
+        ((ns == kCfdi33Ns && version == QLatin1String("3.3")) || (ns == kCfdi40Ns && version == QLatin1String("4.0"))))
+        return root;
+    *problem = QStringLiteral("El XML no es un CFDI 3.3 ni 4.0: %1").arg(describeRoot(*root));
+    return nullptr;
+}
+
+corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem) {
+    problem->clear();
+    const QString cfdiNs = comprobante.namespaceURI();
+    corvane::XmlNodePtr complement;
+    for (const auto& complementos : ElementChildren(comprobante, cfdiNs, QLatin1StringView("Complemento"))) {
+        for (const auto& c : ElementChildren(*complementos)) {
+            if (c->baseName() != QLatin1String("CartaPorte")) continue;
+            if (!complement) complement = c;  // another version's, unless a 2.0 one follows
+            if (c->namespaceURI() == kCartaPorte20Ns) {
+                complement = c;
+                break;
+            }
+        }
+        if (complement && complement->namespaceURI() == kCartaPorte20Ns) break;
+    }
     if (!complement) return nullptr;
     const QString version = complement->getAttribute(QStringLiteral("Version")).text();
-    const QString ns = namespaceOf(complement);
-    if (ns == kCartaPorte20Ns && version == QLatin1String("2.0")) return complement;
-    const QString found = version.isEmpty() ? QStringLiteral("no indica su versión")
-                                            : QStringLiteral("es de la versión %1").arg(version);
-    *problem = QStringLiteral("El complemento Carta Porte del XML %1%2; solo se importa la versión 2.0")
-                   .arg(found, ns == kCartaPorte20Ns || ns.isEmpty() ? QString()
-                                                                     : QStringLiteral(" (espacio de nombres %1)").arg(ns));
+    const QString ns = complement->namespaceURI();
+    if (ns != kCartaPorte20Ns || version != QLatin1String("2.0")) {
+        const QString found = version.isEmpty() ? QStringLiteral("no indica su versión")
+                                                : QStringLiteral("es de la versión %1").arg(version);
+        *problem = QStringLiteral("El complemento Carta Porte del XML %1%2; solo se importa la versión 2.0")
+                       .arg(found, ns == kCartaPorte20Ns || ns.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" (espacio de nombres %1)").arg(ns));
+        return complement;
+    }
+    // Counted before anything is read: what a waybill keeps in memory grows with them.
+    qint64 goods = 0;
+    for (const auto& m : ElementChildren(*complement, kCartaPorte20Ns, QLatin1StringView("Mercancias")))
+        goods += qint64(ElementChildren(*m, kCartaPorte20Ns, QLatin1StringView("Mercancia")).size());
+    if (goods > kMaxMercancias) {
+        *problem = QStringLiteral("El complemento Carta Porte del XML tiene %1 mercancías y un transporte admite a lo "
+                                  "más %2; no se importó")
+                       .arg(thousands(goods), thousands(kMaxMercancias));
+        return complement;
+    }
+    const qint64 elements = countElements(*complement, kMaxElementosComplemento);
+    if (elements > kMaxElementosComplemento)
+        *problem = QStringLiteral("El complemento Carta Porte del XML tiene más de %1 elementos y un transporte admite "
+                                  "a lo más esos; no se importó")
+                       .arg(thousands(kMaxElementosComplemento));
     return complement;
 }
 
@@ -129,10 +195,12 @@ QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& e
     if (error.line > 0)
         where = error.linepos > 0 ? QStringLiteral(" (línea %1, columna %2)").arg(error.line).arg(error.linepos)
                                   : QStringLiteral(" (línea %1)").arg(error.line);
-    const QString sentence = error.errorCode == -1
-                                 ? QStringLiteral("No se pudo leer el archivo '%1'").arg(file)
-                                 : QStringLiteral("El archivo '%1' no es un XML válido: %2%3")
-                                       .arg(file, whatWentWrong(error.errorCode), where);
+    const QString large = tooLarge(error.errorCode);
+    const QString sentence = error.errorCode == -1 ? QStringLiteral("No se pudo leer el archivo '%1'").arg(file)
+                             : !large.isEmpty()    ? QStringLiteral("El archivo '%1' no se puede importar: %2%3")
+                                                      .arg(file, large, where)
+                                                   : QStringLiteral("El archivo '%1' no es un XML válido: %2%3")
+                                                      .arg(file, whatWentWrong(error.errorCode), where);
     return error.reason.isEmpty() ? sentence + QLatin1Char('.')
                                   : sentence + QStringLiteral(". Detalle del lector: ") + error.reason;
 }
@@ -144,7 +212,16 @@ XmlNodeList ElementChildren(const XmlNode& node) {
     return out;
 }
 
-void LeerEncabezado(const XmlNode& complemento, clsCartaPorte& doc) {
+XmlNodeList ElementChildren(const XmlNode& node, const QString& ns, QLatin1StringView local) {
+    XmlNodeList out;
+    for (const auto& c : node.childNodes())
+        if (c->isElement(ns, local)) out.push_back(c);
+    return out;
+}
+
+namespace {
+
+void leerEncabezado(const XmlNode& complemento, clsCartaPorte& doc) {
     using C = clsCartaPorte;
     static const AttrRules<C> rules{
         Text("TranspInternac", &C::TranspInternac),
@@ -156,9 +233,7 @@ void LeerEncabezado(const XmlNode& complemento, clsCartaPorte& doc) {
     if (doc.TranspInternac.isEmpty()) doc.TranspInternac = QStringLiteral("No");
 }
 
-void LeerUbicaciones(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
-    const auto ubicaciones = xml.selectSingleNode(kComplementPath + QStringLiteral("/cartaporte20:Ubicaciones"));
-    if (!ubicaciones) return;
+void leerUbicaciones(const XmlNode& ubicaciones, clsCartaPorte& doc) {
     using U = clsUbicacion;
     static const AttrRules<U> ubicacion{
         Text("TipoUbicacion", &U::TipoUbicacion),
@@ -189,17 +264,16 @@ void LeerUbicaciones(const corvane::XmlDocument& xml, clsCartaPorte& doc) {
         Text("Pais", &D::Pais),
         Text("CodigoPostal", &D::CodigoPostal),
     };
-    for (const auto& child : ubicaciones->childNodes()) {
-        if (child->baseName() != QLatin1String("Ubicacion")) continue;
+    for (const auto& child : ElementChildren(ubicaciones, kCartaPorte20Ns, QLatin1StringView("Ubicacion"))) {
         auto u = doc.Ubicaciones()->Add(QStringLiteral("IDNew"));
         ReadAttributes(*child, *u, ubicacion);
-        // Only the first element child is the address, whatever its name.
-        const XmlNodeList elements = ElementChildren(*child);
-        if (!elements.empty()) ReadAttributes(*elements.front(), *u->Domicilio(), domicilio);
+        // Only the first address is read.
+        const XmlNodeList address = ElementChildren(*child, kCartaPorte20Ns, QLatin1StringView("Domicilio"));
+        if (!address.empty()) ReadAttributes(*address.front(), *u->Domicilio(), domicilio);
     }
 }
 
-void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
+void leerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
     using F = clsFiguraTransporte;
     static const AttrRules<F> figura{
         Text("TipoFigura", &F::TipoFigura),
@@ -235,8 +309,7 @@ void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
         both("Pais", &D::Pais, &D::CountryCode),
         Text("CodigoPostal", &D::CodigoPostal),
     };
-    for (const auto& child : figuraTransporte.childNodes()) {
-        if (child->baseName() != QLatin1String("TiposFigura")) continue;
+    for (const auto& child : ElementChildren(figuraTransporte, kCartaPorte20Ns, QLatin1StringView("TiposFigura"))) {
         auto f = doc.FigurasTransporte()->Add(QStringLiteral("IDNew"));
         ReadAttributes(*child, *f, figura);
         // The type as a number, as stored figures load it: the reconciliation binds type 1
@@ -245,13 +318,28 @@ void LeerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
         const int tipo = f->TipoFigura.trimmed().toInt(&numeric);
         f->TipoFiguraID = numeric ? tipo : 0;
         for (const auto& sub : child->childNodes()) {
-            const QString name = sub->baseName();
-            if (name == QLatin1String("PartesTransporte"))
+            if (sub->isElement(kCartaPorte20Ns, QLatin1StringView("PartesTransporte")))
                 ReadAttributes(*sub, *f->PartesTransporte()->Add(QStringLiteral("IDNew")), parte);
-            else if (name == QLatin1String("Domicilio"))
+            else if (sub->isElement(kCartaPorte20Ns, QLatin1StringView("Domicilio")))
                 ReadAttributes(*sub, *f->Domicilio(), domicilio);
         }
     }
+}
+
+// The first child of a section's name, when there is one.
+corvane::XmlNodePtr section(const XmlNode& complemento, const char* name) {
+    const XmlNodeList found = ElementChildren(complemento, kCartaPorte20Ns, QLatin1StringView(name));
+    return found.empty() ? nullptr : found.front();
+}
+
+}  // namespace
+
+void LeerComplemento(const XmlNode& complemento, clsCartaPorte& doc) {
+    leerEncabezado(complemento, doc);
+    if (const auto ubicaciones = section(complemento, "Ubicaciones")) leerUbicaciones(*ubicaciones, doc);
+    LeerMercancias(complemento, doc);
+    // A complement without FiguraTransporte is saved like the others, without figures.
+    if (const auto figuras = section(complemento, "FiguraTransporte")) leerFiguras(*figuras, doc);
 }
 
 }  // namespace transport::cfdi

@@ -1,11 +1,13 @@
 #pragma once
 // Reading a waybill back from the Carta Porte 2.0 complement of an issued CFDI file.
 //
-// The complement is found by the prefixes as issued files write them; below it every node
-// is recognised by its local name, compared exactly (case counts), and anything not named
-// in the tables is passed over. Numbers and dates are read invariantly (a point as the
-// decimal separator, dates as "YYYY-MM-DDTHH:NN:SS"), never by the user's regional format;
-// a number or date that cannot be read is a run-time error for the caller.
+// Every element is recognised by its namespace and local name, whatever prefix the file
+// writes it with, and every attribute by its name without prefix (the SAT's attributes
+// have none; a prefixed one belongs to another namespace). Names are compared exactly
+// (case counts), and anything not named in the tables is passed over. Numbers and dates are
+// read invariantly (a point as the decimal separator, dates as "YYYY-MM-DDTHH:NN:SS" kept
+// as written, with no time-zone arithmetic), never by the user's regional format; a number
+// or date that cannot be read is a run-time error for the caller.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -19,8 +21,14 @@ class clsCartaPorte;
 
 namespace cfdi {
 
-inline const QString kComplementPath = QStringLiteral("cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte");
-inline const QString kConceptosPath = QStringLiteral("cfdi:Comprobante/cfdi:Conceptos");
+inline const QString kCfdi33Ns = QStringLiteral("http://www.sat.gob.mx/cfd/3");
+inline const QString kCfdi40Ns = QStringLiteral("http://www.sat.gob.mx/cfd/4");
+inline const QString kCartaPorte20Ns = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+
+// The most goods lines one waybill takes from a file. Real waybills stay far below it; it
+// bounds the memory a file takes, and so does the limit on the complement's elements.
+inline constexpr int kMaxMercancias = 10'000;
+inline constexpr int kMaxElementosComplemento = 100'000;
 
 // One attribute an element may carry: its local name and how its text reaches the target.
 template <class T>
@@ -65,41 +73,44 @@ AttrRule<T> DateTime(const char* name, QDateTime T::*member) {
 template <class T>
 void ReadAttributes(const corvane::XmlNode& node, T& target, const AttrRules<T>& rules) {
     for (const corvane::XmlAttribute& a : node.attributes()) {
-        const QString local = a.baseName();
         for (const AttrRule<T>& r : rules)
-            if (local == r.name) {
+            if (a.name == r.name) {
                 r.set(target, a.value);
                 break;
             }
     }
 }
 
-// The Carta Porte complement of a CFDI: the element at kComplementPath, or else any
-// element named CartaPorte under cfdi:Complemento (another version's); null when there
-// is none. `problem` receives why it is not a complement this import reads, naming the
-// version found (only 2.0, in its own namespace, is read); empty for a 2.0 complement.
-corvane::XmlNodePtr FindComplement(const corvane::XmlDocument& xml, QString* problem);
+// The root Comprobante of a CFDI 3.3 (namespace kCfdi33Ns, Version "3.3") or 4.0
+// (kCfdi40Ns, "4.0"); null for any other document, and `problem` then names what was
+// found (the root's name, namespace and version).
+corvane::XmlNodePtr FindComprobante(const corvane::XmlDocument& xml, QString* problem);
+
+// The element children of a node in document order (comments and processing
+// instructions are no part of the complement's data); those of one namespace and local name.
+corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node);
+corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node, const QString& ns, QLatin1StringView local);
+
+// The Carta Porte complement under the Comprobante's Complemento: the 2.0 one, or else any
+// element named CartaPorte there (another version's); null when there is none. `problem`
+// receives why it is not a complement this import reads, naming the version found (only
+// 2.0, in its own namespace, is read), or that it is larger than a waybill takes
+// (kMaxMercancias goods lines, kMaxElementosComplemento elements); empty when it is read.
+corvane::XmlNodePtr FindComplement(const corvane::XmlNode& comprobante, QString* problem);
 
 // Why a CFDI file did not load: a Spanish sentence naming the file, what is wrong and
 // where (line and column), then the parser's own detail.
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error);
 
-// The element children of a node in document order (comments and processing
-// instructions are no part of the complement's data).
-corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node);
-
-// The header attributes of the complement element (TranspInternac, EntradaSalidaMerc,
-// PaisOrigenDestino, ViaEntradaSalida); an empty TranspInternac becomes "No".
-void LeerEncabezado(const corvane::XmlNode& complemento, clsCartaPorte& doc);
-// The locations with their addresses (SAT codes into the code fields), when the
-// complement has Ubicaciones.
-void LeerUbicaciones(const corvane::XmlDocument& xml, clsCartaPorte& doc);
-// The goods lines with their lists and detail, the road and sea modes and their flags,
-// when the complement has Mercancias. Air and rail are not read.
-void LeerMercancias(const corvane::XmlDocument& xml, clsCartaPorte& doc);
-// The transport figures of a FiguraTransporte element, with their parts and address;
-// TipoFiguraID is the number of TipoFigura ("01" gives 1), so operators bind as contacts.
-void LeerFiguras(const corvane::XmlNode& figuraTransporte, clsCartaPorte& doc);
+// The whole complement into the new waybill, in this order: the header attributes
+// (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,
+// ViaEntradaSalida); the locations with their addresses (SAT codes into the code fields);
+// the goods lines with their lists and detail and the road and sea modes with their flags
+// (air and rail are not read); the transport figures with their parts and address, whose
+// TipoFiguraID is the number of TipoFigura ("01" gives 1) so operators bind as contacts.
+void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc);
+// The goods section alone (called by LeerComplemento).
+void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc);
 
 }  // namespace cfdi
 }  // namespace transport

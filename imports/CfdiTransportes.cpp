@@ -93,6 +93,15 @@ void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
     d.ModuleID = lookupLong("ModuleID", documentId);
 }
 
+// The live waybill of a document, 0 when it has none.
+int32_t transporteExistente(int32_t documentId) {
+    return Engine()
+        ->DlookupValue("TransportID", "docTransport", "DeletedOn is Null AND DocumentID=?", {Variant(documentId)})
+        .toLong();
+}
+
+QString yaCreado(int32_t transportId) { return QStringLiteral("Transporte ya creado (ID%1)").arg(transportId); }
+
 // Binds the waybill and saves it, both or neither, in the file's own transaction: a
 // failure of either leaves nothing of this file in the database. The boxes of a failure
 // wait until the transaction has ended, so no write lock is held while one is read.
@@ -100,6 +109,9 @@ void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
 QString conciliarYGuardar(clsCartaPorte& doc) {
     corvane::HeldBoxes held;
     corvane::TransactionScope tx(Data());
+    // Looked up again under the write lock: another run over the same files may have saved
+    // the document's waybill since this one first looked, and none can until this one ends.
+    if (const int32_t existente = transporteExistente(doc.DocumentID); existente > 0) return yaCreado(existente);
     if (!doc.ReconstituirDatosFaltante())
         return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
     const qsizetype before = held.Held().size();
@@ -115,11 +127,13 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
 
 }  // namespace
 
-int CfdiCorrida::Creados() const {
-    int n = 0;
+int CfdiCorrida::Creados() const { return int(Guardados().size()); }
+
+QStringList CfdiCorrida::Guardados() const {
+    QStringList files;
     for (const CfdiResultado& r : Resultados)
-        if (r.TransportID > 0) ++n;
-    return n;
+        if (r.TransportID > 0) files << r.XMLFileName;
+    return files;
 }
 
 bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad) {
@@ -174,6 +188,51 @@ CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progr
 
 namespace {
 
+// One selected row: its checks, then its file read, bound and saved. The outcome's
+// DocumentID and XMLFileName are set.
+void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
+    // The name of a file inside the folder: a name with a separator would leave it.
+    const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
+    const QString path = carpeta + out.XMLFileName;
+    const int32_t existente = transporteExistente(out.DocumentID);
+
+    if (out.DocumentID == 0) {
+        out.Comments = QStringLiteral("Debe existir un documento administrativo relacionado");
+        return;
+    }
+    if (!plainName || !QFileInfo(path).isFile()) {
+        out.Comments = QStringLiteral("No se encuentra el archivo XML");
+        return;
+    }
+    if (existente > 0) {
+        out.Comments = yaCreado(existente);
+        return;
+    }
+    if (!xml) xml = corvane::XmlDocument::create();
+    if (!xml->load(path)) {
+        out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
+        return;
+    }
+    QString problem;
+    const auto comprobante = cfdi::FindComprobante(*xml, &problem);
+    const auto complemento = comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
+    if (!problem.isEmpty()) {
+        out.Comments = problem;
+        return;
+    }
+    if (!complemento) {
+        out.Comments = QStringLiteral("XML sin complemento de carta porte");
+        return;
+    }
+
+    const int32_t n = run.CartaPortes->Count() + 1;
+    auto doc = run.CartaPortes->Add("ID" + QString::number(n));
+    prepararEncabezado(*doc, out.DocumentID, n);
+    cfdi::LeerComplemento(*complemento, *doc);
+    out.Comments = conciliarYGuardar(*doc);
+    if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
+}
+
 void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,
                RunProgress* progress) {
     for (int step = 1; !rs.Eof(); rs.MoveNext(), ++step) {
@@ -187,56 +246,45 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
         }
         run.Resultados.push_back({});
         CfdiResultado& out = run.Resultados.back();
-        out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
         out.XMLFileName = fileName;
-        // The name of a file inside the folder: a name with a separator would leave it.
-        const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
-        const QString path = carpeta + out.XMLFileName;
-        const int32_t existente = Engine()
-                                      ->DlookupValue("TransportID", "docTransport", "DeletedOn is Null AND DocumentID=?",
-                                                     {Variant(out.DocumentID)})
-                                      .toLong();
-
-        if (out.DocumentID == 0) {
-            out.Comments = QStringLiteral("Debe existir un documento administrativo relacionado");
-            continue;
+        try {
+            out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
+            leerArchivo(out, carpeta, xml, run);
+        } catch (const std::exception& e) {
+            // The file's own transaction is gone with what it wrote; the rows after it wait
+            // for another run.
+            out.Comments = corvane::ErrorDescription(e);
+            out.TransportID = 0;
+            run.Detenido = true;
+            for (rs.MoveNext(); !rs.Eof(); rs.MoveNext()) run.NoLeidos << rs.Value("XMLFileName").text();
+            return;
         }
-        if (!plainName || !QFileInfo(path).isFile()) {
-            out.Comments = QStringLiteral("No se encuentra el archivo XML");
-            continue;
-        }
-        if (existente > 0) {
-            out.Comments = QStringLiteral("Transporte ya creado (ID%1)").arg(existente);
-            continue;
-        }
-        if (!xml) xml = corvane::XmlDocument::create();
-        if (!xml->load(path)) {
-            out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
-            continue;
-        }
-        QString version;
-        const auto complemento = cfdi::FindComplement(*xml, &version);
-        if (!complemento) {
-            out.Comments = QStringLiteral("XML sin complemento de carta porte");
-            continue;
-        }
-        if (!version.isEmpty()) {
-            out.Comments = version;
-            continue;
-        }
-
-        const int32_t n = run.CartaPortes->Count() + 1;
-        auto doc = run.CartaPortes->Add("ID" + QString::number(n));
-        prepararEncabezado(*doc, out.DocumentID, n);
-        cfdi::LeerEncabezado(*complemento, *doc);
-        cfdi::LeerUbicaciones(*xml, *doc);
-        cfdi::LeerMercancias(*xml, *doc);
-        // A complement without FiguraTransporte is saved like the others, without figures.
-        if (const auto figuras = complemento->selectSingleNode(QStringLiteral("cartaporte20:FiguraTransporte")))
-            cfdi::LeerFiguras(*figuras, *doc);
-        out.Comments = conciliarYGuardar(*doc);
-        if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
     }
+}
+
+// Up to ten names, then how many more.
+QString nombres(const QStringList& files) {
+    constexpr int kShown = 10;
+    QStringList shown = files.mid(0, kShown);
+    for (QString& f : shown) f = QStringLiteral("'%1'").arg(f);
+    QString text = shown.join(QStringLiteral(", "));
+    if (files.size() > kShown) text += QStringLiteral(" y %1 más").arg(files.size() - kShown);
+    return text;
+}
+
+// "Archivos sin leer (2): 'a.xml', 'b.xml'." or "Archivos sin leer: ninguno."
+QString lista(const QString& what, const QStringList& files) {
+    return files.isEmpty() ? what + QStringLiteral(": ninguno.")
+                           : QStringLiteral("%1 (%2): %3.").arg(what).arg(files.size()).arg(nombres(files));
+}
+
+// The box of a run that stopped at a file: the file and why, then what was saved and what
+// was not read, so the user knows where to take up.
+QString detencion(const CfdiCorrida& run) {
+    const CfdiResultado& bad = run.Resultados.back();
+    return QStringLiteral("La importación se detuvo en el archivo '%1' y no se guardó nada de él: %2\n\n%3\n%4")
+        .arg(bad.XMLFileName, bad.Comments, lista(QStringLiteral("Archivos con transporte guardado"), run.Guardados()),
+             lista(QStringLiteral("Archivos sin leer"), run.NoLeidos));
 }
 
 }  // namespace
@@ -267,6 +315,10 @@ void CrearTransporteDesdeXML(TransportWindow*) {
     }
     progress.Close();
     const int creados = run->Creados();
+    if (run->Detenido) {
+        Boxes::MsgBox(detencion(*run), corvane::vb::Information, QStringLiteral("ImportarXML"));
+        return;
+    }
     if (run->Cancelado) {
         const int leidos = int(run->Resultados.size());
         Boxes::MsgBox(QStringLiteral("Se canceló la importación después de %1 de %2 archivos; los transportes creados "

@@ -6,6 +6,7 @@
 // selected row keeps the reason why it gave none.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,12 @@ struct CfdiCorrida {
     std::shared_ptr<clsCartaPortes> CartaPortes;  // every waybill begun, keyed ID1, ID2, ...
     int Seleccionados = 0;   // the rows selected
     bool Cancelado = false;  // the user stopped the run; the rows not read have no result
+    // The run stopped at a file whose values could not be read (or whose document could not
+    // be looked up): it is the last result, its Comments say why, and nothing of it was saved.
+    bool Detenido = false;
+    QStringList NoLeidos;  // after a stop, the files of the rows not read, in row order
     int Creados() const;  // the waybills saved
+    QStringList Guardados() const;  // the files whose waybill was saved
 };
 
 // The selection text of the host's list as identifiers; false (ids untouched) when a
@@ -40,14 +46,18 @@ bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad = nu
 QString CarpetaXMLProcesados();
 
 // The run without its closing box. Each file's waybill is bound and saved in its own
-// transaction, and the boxes of a failed binding or save are shown after it has ended.
-// A failure of reading a file's values, of the data layer or of a document lookup ends
-// the run with an exception; what was saved stays. With a progress, each file is one
-// step and Cancel stops the run before the next file.
+// transaction, which first looks again for a waybill of the document (another user's run
+// may have saved one since): then nothing is written and the reason is "Transporte ya
+// creado". The boxes of a failed binding or save are shown after the transaction has ended.
+// A failure of reading a file's values, of the data layer or of a document lookup stops
+// the run at that file (Detenido); what was saved stays. Failures outside the files (the
+// selection's rows) are exceptions. With a progress, each file is one step and Cancel
+// stops the run before the next file.
 CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progress = nullptr);
 
 // The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
-// titled "Generar transporte" (the only waybill is opened first).
+// titled "Generar transporte" (the only waybill is opened first); a run that stopped at a
+// file says why in a box titled "ImportarXML", with the files saved and those not read.
 void CrearTransporteDesdeXML(TransportWindow* window);
 
 }  // namespace transport

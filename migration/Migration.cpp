@@ -141,6 +141,9 @@ void MigrationRun::migrateDocument(int32_t documentId) {
     current_ = documentId;
     QString reason;
     try {
+        corvane::TransactionScope tx(dl());
+        // Looked up under the write lock: a migration running elsewhere at the same time
+        // cannot save this document's waybill between the look and the save.
         const Existing found = existing(documentId);
         if (found.byTheRun) {
             migratedBefore_ << documentId;
@@ -153,7 +156,6 @@ void MigrationRun::migrateDocument(int32_t documentId) {
                             ", que no creó la migración: no se migró, para no duplicarlo.";
             return;
         }
-        corvane::TransactionScope tx(dl());
         auto doc = std::make_shared<clsCartaPorte>();
         doc->DocumentID = documentId;
         fill(*doc);

@@ -24,6 +24,16 @@ namespace {
 // Banker's rounding, as CInt and CLng round.
 double roundEven(double d) { return std::nearbyint(d); }
 
+// A civil date and time (the SAT's and the database's, which carry no zone) with the date
+// and time as written, whatever the machine's time zone. One that the local zone skips
+// (the hour its clocks jump forward) still keeps them, at the offset in force before the jump.
+QDateTime CivilDateTime(const QDate& date, const QTime& time) {
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid()) return local;
+    // Gaps are an hour or two a year: the day before, the same time has the earlier offset.
+    return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
+}
+
 }  // namespace
 
 QDateTime Variant::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
@@ -45,7 +55,7 @@ QDateTime SerialToDate(double serial) {
     // Round to whole seconds: the stored text has no fractions.
     ms = ((ms + 500) / 1000) * 1000;
     if (ms >= 86400000) { ms -= 86400000; day = day.addDays(1); }
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return CivilDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
 QString DateToSql(const QDateTime& d) {
@@ -88,17 +98,25 @@ bool ParseNumber(const QString& s, double* out) {
 bool ParseDate(const QString& s, QDateTime* out) {
     const QString t = s.trimmed();
     if (t.isEmpty()) return false;
-    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
-                                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss",
-                                          "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm:ss"};
-    for (const char* f : formats) {
-        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) { if (out) *out = d; return true; }
+    // Date and time are read apart: read together, Qt refuses a time the local zone skips.
+    static const struct {
+        const char* date;
+        char separator;
+        const char* time;
+    } formats[] = {{"yyyy-MM-dd", ' ', "HH:mm:ss"}, {"yyyy-MM-dd", 'T', "HH:mm:ss"}, {"yyyy-MM-dd", ' ', "HH:mm:ss.zzz"},
+                   {"yyyy-MM-dd", 'T', "HH:mm:ss.zzz"}, {"yyyy-MM-dd", ' ', "HH:mm"}, {"dd/MM/yyyy", ' ', "HH:mm:ss"},
+                   {"dd/MM/yyyy", ' ', "HH:mm"}, {"d/M/yyyy", ' ', "H:mm:ss"}};
+    for (const auto& f : formats) {
+        const qsizetype at = t.indexOf(QLatin1Char(f.separator));
+        if (at < 0) continue;
+        const QDate d = QDate::fromString(t.left(at), QString::fromLatin1(f.date));
+        const QTime tm = QTime::fromString(t.mid(at + 1), QString::fromLatin1(f.time));
+        if (d.isValid() && tm.isValid()) { if (out) *out = CivilDateTime(d, tm); return true; }
     }
     static const char* const dateFormats[] = {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "yyyyMMdd"};
     for (const char* f : dateFormats) {
         QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) { if (out) *out = QDateTime(d, QTime(0, 0)); return true; }
+        if (d.isValid()) { if (out) *out = CivilDateTime(d, QTime(0, 0)); return true; }
     }
     static const char* const timeFormats[] = {"HH:mm:ss", "HH:mm"};
     for (const char* f : timeFormats) {

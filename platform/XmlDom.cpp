@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 static_assert(sizeof(pugi::char_t) == 1, "the DOM expects pugixml's UTF-8 interface");
@@ -22,6 +23,7 @@ namespace corvane {
 // (pugixml has no detached nodes), and the live node handles, so that a node moved into
 // another tree can be pointed at its copy there.
 struct XmlTree {
+    QByteArray text;  // the parsed text, which the tree points into
     pugi::xml_document doc;
     pugi::xml_document pool;
     std::vector<std::weak_ptr<XmlNode>> handles;
@@ -135,10 +137,14 @@ void positionOf(const QByteArray& bytes, qsizetype offset, int* line, int* colum
     }
 }
 
-// The first fatal error is the cause; libxml2 may report follow-up errors after it.
+// The first fatal error is the cause; libxml2 may report follow-up errors after it. The
+// check also keeps the depth it is at and, for a file, the nodes the tree would get.
 struct FirstError {
     bool set = false;
     XmlParseError error;
+    int depth = 0;
+    qint64 nodes = 0;
+    qint64 maxNodes = 0;  // 0: not counted
 };
 
 #if LIBXML_VERSION >= 21200
@@ -150,7 +156,50 @@ void recordError(void* userData, xmlErrorPtr e) {
     auto* first = ctxt ? static_cast<FirstError*>(ctxt->_private) : nullptr;
     if (!first || first->set || !e || e->level != XML_ERR_FATAL) return;
     first->set = true;
-    first->error = {e->code, QString::fromUtf8(e->message ? e->message : "").trimmed(), e->line, e->int2};
+    const QString message = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    // An attribute beyond the parser's length limit shares its number with an unclosed one;
+    // only the message tells them apart.
+    const bool tooLong = e->code == XML_ERR_ATTRIBUTE_NOT_FINISHED && message.contains(QLatin1String("too long"));
+    first->error = {tooLong ? XmlValueTooLarge : e->code, message, e->line, e->int2};
+}
+
+// Stops the check with one of the size refusals, at the parser's position.
+void refuse(xmlParserCtxtPtr ctxt, int code, const QString& reason) {
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    if (!first->set) {
+        first->set = true;
+        first->error = {code, reason, xmlSAX2GetLineNumber(ctxt), xmlSAX2GetColumnNumber(ctxt)};
+    }
+    xmlStopParser(ctxt);
+}
+
+void countNodes(xmlParserCtxtPtr ctxt, qint64 n) {
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    first->nodes += n;
+    if (first->maxNodes > 0 && first->nodes > first->maxNodes)
+        refuse(ctxt, XmlTooManyNodes, QStringLiteral("More than %1 nodes").arg(first->maxNodes));
+}
+
+// Depth is checked below the parser's own limit, which it reports as a generic error.
+void startElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*, int namespaces, const xmlChar**,
+                  int attributes, int, const xmlChar**) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = static_cast<FirstError*>(ctxt->_private);
+    if (++first->depth > XmlMaxDepth) {
+        refuse(ctxt, XmlTooDeep, QStringLiteral("Elements nested deeper than %1 levels").arg(XmlMaxDepth));
+        return;
+    }
+    countNodes(ctxt, 1 + namespaces + attributes);
+}
+
+void endElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+    --static_cast<FirstError*>(static_cast<xmlParserCtxtPtr>(userData)->_private)->depth;
+}
+
+void countText(void* userData, const xmlChar*, int) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
+void countComment(void* userData, const xmlChar*) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
+void countInstruction(void* userData, const xmlChar*, const xmlChar*) {
+    countNodes(static_cast<xmlParserCtxtPtr>(userData), 1);
 }
 
 // A CFDI never has a DOCTYPE; one could declare entities that the tree would then keep as
@@ -172,7 +221,8 @@ void refuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar
 // parser runs with no tree-building callbacks, so nothing but the check is kept in
 // memory whatever the size of the text. utf8: the bytes are UTF-8 whatever the
 // declaration says (text that arrived as Unicode, or a file already converted).
-bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err) {
+// maxNodes: the nodes the tree may get (a text may be counted more than once), 0 for any.
+bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qint64 maxNodes = 0) {
     ensureLibxml();
     if (bytes.trimmed().isEmpty()) {
         *err = {XML_ERR_DOCUMENT_EMPTY, QStringLiteral("Document is empty"), 1, 1};
@@ -185,8 +235,16 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err) {
     sax.initialized = XML_SAX2_MAGIC;
     sax.serror = recordError;
     sax.internalSubset = refuseDoctype;
+    sax.startElementNs = startElement;
+    sax.endElementNs = endElement;
+    if (maxNodes > 0) {
+        sax.characters = sax.cdataBlock = countText;
+        sax.comment = countComment;
+        sax.processingInstruction = countInstruction;
+    }
     *ctxt->sax = sax;
     FirstError first;
+    first.maxNodes = maxNodes;
     ctxt->_private = &first;
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (utf8) options |= XML_PARSE_IGNORE_ENC;
@@ -365,6 +423,55 @@ QString XmlNode::baseName() const {
     return localName(nodeName());
 }
 
+namespace {
+
+const char* const kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const char* const kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// The namespace a prefix (empty: the default namespace) stands for at an element, from the
+// nearest declaration on it or an ancestor; null when none declares it.
+const char* resolvePrefix(pugi::xml_node element, std::string_view prefix) {
+    if (prefix == "xml") return kXmlNamespace;
+    if (prefix == "xmlns") return kXmlnsNamespace;
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (!name.starts_with("xmlns")) continue;
+            if (prefix.empty() ? name.size() == 5
+                               : name.size() == 6 + prefix.size() && name[5] == ':' && name.substr(6) == prefix)
+                return a.value();
+        }
+    return nullptr;
+}
+
+std::string_view prefixOf(std::string_view qname) {
+    const size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+}
+
+}  // namespace
+
+QString XmlNode::namespaceURI() const {
+    if (d_->attr) {
+        const std::string_view name = d_->attr.name();
+        if (name == "xmlns") return QString::fromLatin1(kXmlnsNamespace);
+        const std::string_view prefix = prefixOf(name);
+        return prefix.empty() ? QString() : qstr(resolvePrefix(d_->node, prefix));
+    }
+    if (d_->node.type() != pugi::node_element) return QString();
+    return qstr(resolvePrefix(d_->node, prefixOf(d_->node.name())));
+}
+
+bool XmlNode::isElement(const QString& namespaceURI, QLatin1StringView localName) const {
+    if (!isElement()) return false;
+    const std::string_view name = d_->node.name();
+    const std::string_view prefix = prefixOf(name);
+    const std::string_view local = prefix.empty() ? name : name.substr(prefix.size() + 1);
+    if (local != std::string_view(localName.data(), size_t(localName.size()))) return false;
+    const char* ns = resolvePrefix(d_->node, prefix);
+    return ns ? namespaceURI == QString::fromUtf8(ns) : namespaceURI.isEmpty();
+}
+
 QString XmlNode::text() const {
     if (d_->attr) return qstr(d_->attr.value());
     switch (d_->node.type()) {
@@ -465,19 +572,22 @@ XmlNodePtr XmlNode::appendChild(const XmlNodePtr& child) {
 XmlDocument::XmlDocument() : tree_(std::make_shared<XmlTree>()) {}
 XmlDocument::~XmlDocument() = default;
 
-bool XmlDocument::parse(const QByteArray& bytes, bool fromText) {
+bool XmlDocument::parse(QByteArray bytes, bool fromText, qint64 maxNodes) {
     // A fresh tree: nodes handed out before keep the old content instead of dangling.
     tree_ = std::make_shared<XmlTree>();
     error_ = {};
-    if (!checkWellFormed(bytes, fromText, &error_)) return false;
-    // (pugixml reads only UTF-8 and UTF-16; a file in another encoding arrives converted.)
-    const pugi::xml_parse_result r = tree_->doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                                            ParseFlags,
-                                                            fromText ? pugi::encoding_utf8 : pugi::encoding_auto);
+    if (!checkWellFormed(bytes, fromText, &error_, maxNodes)) return false;
+    // Parsed in place: the tree points into the text it keeps, so a large file is held
+    // once, not twice. (pugixml reads only UTF-8 and UTF-16; a file in another encoding
+    // arrives converted.)
+    tree_->text = std::move(bytes);
+    const pugi::xml_parse_result r = tree_->doc.load_buffer_inplace(
+        tree_->text.data(), static_cast<size_t>(tree_->text.size()), ParseFlags,
+        fromText ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!r) {
         error_.errorCode = XML_ERR_INTERNAL_ERROR;
         error_.reason = QString::fromUtf8(r.description());
-        positionOf(bytes, static_cast<qsizetype>(r.offset), &error_.line, &error_.linepos);
+        positionOf(tree_->text, static_cast<qsizetype>(r.offset), &error_.line, &error_.linepos);
         tree_ = std::make_shared<XmlTree>();
         return false;
     }
@@ -498,9 +608,15 @@ bool XmlDocument::load(const QString& path) {
         error_ = {-1, QStringLiteral("The file cannot be read: %1 (%2)").arg(path, f.errorString()), 0, 0};
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    if (f.size() > XmlMaxFileBytes) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = {XmlFileTooLarge, QStringLiteral("The file has %1 bytes").arg(f.size()), 0, 0};
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    f.close();
     const QByteArray encoding = declaredEncoding(bytes);
-    if (isUtf(encoding)) return parse(bytes, false);
+    if (isUtf(encoding)) return parse(std::move(bytes), false, XmlMaxFileNodes);
     // windows-1252, ISO-8859-1, ...: read as what the file says it is.
     QByteArray converted;
     if (!toUtf8(bytes, encoding, &converted)) {
@@ -512,7 +628,8 @@ bool XmlDocument::load(const QString& path) {
                   1, 1};
         return false;
     }
-    return parse(converted, true);
+    bytes.clear();
+    return parse(std::move(converted), true, XmlMaxFileNodes);
 }
 
 void XmlDocument::save(const QString& path) const {

@@ -4,7 +4,9 @@
 // Loading: the text must be well-formed XML; libxml2 checks that strictly (as a stream,
 // building nothing) before the tree is built, so a raw "<" or a bare "&" in an attribute,
 // a duplicate attribute or an unclosed tag fail with a parse error. A document with a
-// DOCTYPE declaration is refused. A file is read in the encoding its declaration names
+// DOCTYPE declaration is refused, and so is one nested deeper than XmlMaxDepth or with an
+// attribute value longer than the parser takes; load() also refuses a file beyond
+// XmlMaxFileBytes or XmlMaxFileNodes. A file is read in the encoding its declaration names
 // (UTF-8 when it names none; windows-1252 and ISO-8859-1 as such). Namespace prefixes are not checked against their
 // declarations. Whitespace-only text between elements is dropped on load, as the original
 // object did with its default settings, so the children of an element in an indented file
@@ -42,6 +44,19 @@ using XmlNodeList = std::vector<XmlNodePtr>;
 inline constexpr int XmlDomErrorNumber = -2147467259;
 // parseError().errorCode of a document refused for its DOCTYPE declaration.
 inline constexpr int XmlDoctypeRefused = -2;
+// parseError().errorCode of a document refused for its size before any tree is built: a
+// file larger than XmlMaxFileBytes, elements nested deeper than XmlMaxDepth, an attribute
+// value longer than the parser takes (10,000,000 bytes), or more nodes (elements,
+// attributes, texts, comments) than XmlMaxFileNodes in a file.
+inline constexpr int XmlFileTooLarge = -3;
+inline constexpr int XmlTooDeep = -4;
+inline constexpr int XmlValueTooLarge = -5;
+inline constexpr int XmlTooManyNodes = -6;
+// Limits of what load() reads. A CFDI is a few megabytes, nested less than ten deep; these
+// keep the memory a hostile file can take to a few hundred megabytes at most.
+inline constexpr qint64 XmlMaxFileBytes = qint64(64) << 20;
+inline constexpr int XmlMaxDepth = 100;
+inline constexpr qint64 XmlMaxFileNodes = 2'000'000;
 
 struct XmlParseError {
     int errorCode = 0;  // 0 after a successful load; libxml2's error number otherwise, -1 when a file cannot be
@@ -66,6 +81,12 @@ public:
     // "#text", "#cdata-section", "#comment", "#document", or the qualified name.
     QString nodeName() const;
     QString baseName() const;  // nodeName without its prefix
+    // The namespace of an element's or attribute's prefix, from the nearest declaration on
+    // it or an ancestor; an element without prefix takes the default namespace, an attribute
+    // without prefix has none. Empty when nothing declares it, and for other nodes.
+    QString namespaceURI() const;
+    // True for an element of that namespace and local name, whatever prefix it is written with.
+    bool isElement(const QString& namespaceURI, QLatin1StringView localName) const;
     bool isElement() const;
     bool isAttribute() const;
 
@@ -135,7 +156,7 @@ public:
     XmlNodePtr appendChild(const XmlNodePtr& child);
 
 private:
-    bool parse(const QByteArray& bytes, bool fromText);
+    bool parse(QByteArray bytes, bool fromText, qint64 maxNodes = 0);
 
     std::shared_ptr<XmlTree> tree_;
     XmlParseError error_;

@@ -67,19 +67,33 @@ struct Cfdi {
         </cartaporte20:TiposFigura>
       </cartaporte20:FiguraTransporte>)";
     bool complemento = true;
+    // The envelope: its namespace and version, and the prefixes the file writes (an empty
+    // CFDI prefix makes its namespace the default one).
+    QString cfdiNs = "http://www.sat.gob.mx/cfd/3";
+    QString version = "3.3";
+    QString cfdiPrefix = "cfdi";
+    QString cartaPortePrefix = "cartaporte20";
 
     QString text() const {
         QString complement;
         if (complemento)
             complement = "\n  <cfdi:Complemento>\n    <cartaporte20:CartaPorte " + root + ">" + ubicaciones + mercancias +
                          figuras + "\n    </cartaporte20:CartaPorte>\n  </cfdi:Complemento>";
-        return R"(<?xml version="1.0" encoding="UTF-8"?>
-<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="3.3" Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Serie="T" Folio="101">
+        QString t = R"(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="%1" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="%2" Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Serie="T" Folio="101">
   <cfdi:Receptor Rfc="EKU9003173C9" Nombre="Origen del Bajío SA"/>
   <cfdi:Conceptos>
     <cfdi:Concepto ClaveProdServ="10101500" Cantidad="2.5" ClaveUnidad="H87" Descripcion="Vacas"/>
   </cfdi:Conceptos>)" +
-               complement + "\n</cfdi:Comprobante>\n";
+                    complement + "\n</cfdi:Comprobante>\n";
+        t = t.arg(cfdiNs, version);
+        for (const auto& [from, to] : {std::pair{QString("cfdi"), cfdiPrefix}, {QString("cartaporte20"), cartaPortePrefix}}) {
+            if (from == to) continue;
+            const QString qualified = to.isEmpty() ? QString() : to + ":";
+            t.replace("<" + from + ":", "<" + qualified).replace("</" + from + ":", "</" + qualified);
+            t.replace("xmlns:" + from + "=", to.isEmpty() ? QString("xmlns=") : "xmlns:" + to + "=");
+        }
+        return t;
     }
 };
 

@@ -119,10 +119,34 @@ TEST_F(CfdiConceptos, FilesThatGiveNoConcepts) {
                                               "'\n\nNo se pudo leer el archivo 'no-existe.xml'."))
         << Boxes::Last().text.toStdString();
 
-    writeFile("sin.xml", QByteArray(R"(<cfdi:Comprobante xmlns:cfdi="x" Version="3.3"/>)"));
-    EXPECT_FALSE(ImportarConceptos(doc, processed("sin.xml")));
-    EXPECT_EQ(Boxes::Last().text, "Error al cargar XML. Este XML no contiene información de conceptos");
-    EXPECT_EQ(doc.Mercancias()->Count(), 0);
+    struct Refused { const char* what; QByteArray file; QString box; };
+    const Refused refused[] = {
+        {"no concepts", R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" Version="3.3"/>)",
+         "Error al cargar XML. Este XML no contiene información de conceptos"},
+        {"no CFDI", R"(<cfdi:Comprobante xmlns:cfdi="x" Version="3.3"><cfdi:Conceptos><cfdi:Concepto Cantidad="1"/></cfdi:Conceptos></cfdi:Comprobante>)",
+         "El XML no es un CFDI 3.3 ni 4.0: su elemento raíz es 'Comprobante' del espacio de nombres 'x' y Version '3.3'"},
+        {"more concepts than a waybill takes",
+         R"(<c:Comprobante xmlns:c="http://www.sat.gob.mx/cfd/4" Version="4.0"><c:Conceptos>)" +
+             QByteArray(R"(<c:Concepto Descripcion="A" Cantidad="1"/>)").repeated(10'000) + "</c:Conceptos></c:Comprobante>",
+         "El XML tiene 10,000 conceptos; con las 1 mercancías del transporte serían 10,001 y un transporte admite a lo "
+         "más 10,000. No se agregó ninguna."},
+    };
+    clsCartaPorte oneLine;
+    oneLine.Mercancias()->Add(QStringLiteral("IDNew"));
+    for (const Refused& k : refused) {
+        SCOPED_TRACE(k.what);
+        writeFile("sin.xml", k.file);
+        EXPECT_FALSE(ImportarConceptos(oneLine, processed("sin.xml")));
+        EXPECT_EQ(Boxes::Last().text, k.box);
+        EXPECT_EQ(oneLine.Mercancias()->Count(), 1);
+    }
+    // The CFDI namespace under another prefix.
+    writeFile("c.xml", QByteArray(R"(<c:Comprobante xmlns:c="http://www.sat.gob.mx/cfd/3" Version="3.3"><c:Conceptos>)"
+                                  R"(<c:Concepto Descripcion="A" Cantidad="2"/><x:Concepto xmlns:x="urn:x" Cantidad="9"/>)"
+                                  R"(</c:Conceptos></c:Comprobante>)"));
+    ASSERT_TRUE(ImportarConceptos(oneLine, processed("c.xml")));
+    ASSERT_EQ(oneLine.Mercancias()->Count(), 2);
+    EXPECT_EQ(oneLine.Mercancias()->Item(2)->Cantidad, 2);
 
     // A quantity that is not a number stops there; what came before stays.
     const QString path = conceptosFile(R"(<cfdi:Concepto Descripcion="A" Cantidad="1"/><cfdi:Concepto Descripcion="B" Cantidad=""/><cfdi:Concepto Descripcion="C" Cantidad="1"/>)");

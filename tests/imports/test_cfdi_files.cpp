@@ -1,12 +1,14 @@
 // What the folder run tells about each file and how it stores it: the complement's
 // version, the reason a file does not parse (in Spanish, with where), one transaction
 // per file with no box shown inside one, and the progress with its Cancel.
+#include <QRegularExpression>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include "CfdiFixture.h"
+#include "ChildRuns.h"
 #include "Imports.h"
 #include "RunProgress.h"
 
@@ -161,6 +163,58 @@ TEST_F(CfdiFiles, CancelStopsBeforeTheNextFileAndKeepsWhatWasSaved) {
     EXPECT_EQ(count("docTransport"), 1);
     EXPECT_EQ(boxes(), QStringList({"Generar transporte: Se canceló la importación después de 1 de 3 archivos; los "
                                     "transportes creados (1) se conservan y los 2 archivos restantes no se importaron."}));
+}
+
+const char* kTwoRunsDb = "CORVANE_CFDI_TWO_RUNS_DB";
+const char* kTwoRunsIds = "CORVANE_CFDI_TWO_RUNS_IDS";
+const char* kTwoRunsGo = "CORVANE_CFDI_TWO_RUNS_GO";
+
+// Two users run the command over the same registered files at once, each in a process of
+// its own on the one database file: every document gets one waybill, and whichever run
+// comes second to a document says so.
+TEST_F(CfdiFiles, TwoRunsAtOnceOverTheSameFilesSaveEachWaybillOnce) {
+    if (!qEnvironmentVariableIsEmpty(kTwoRunsDb)) GTEST_SKIP() << "a child of this test";
+    constexpr int kFiles = 40;
+    QStringList ids;
+    for (int i = 1; i <= kFiles; ++i) ids << QString::number(issuedFile(QString("D%1.xml").arg(i), Cfdi()));
+    corvane::test::ChildRuns children(2, "CfdiTwoRuns.DISABLED_OneOfTwo",
+                                      {{kTwoRunsDb, dir.filePath("cfdi.sqlite")}, {kTwoRunsIds, ids.join(',')}},
+                                      kTwoRunsGo, dir.filePath("ya"));
+    ASSERT_TRUE(children.Started());
+    children.Go();
+    int created = 0, reported = 0;
+    for (const QString& out : children.Outputs()) {
+        const auto m = QRegularExpression("creados=(\\d+) ya=(\\d+) otros=(\\d+)").match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_EQ(m.captured(3).toInt(), 0) << out.toStdString();
+        created += m.captured(1).toInt();
+        reported += m.captured(2).toInt();
+    }
+    EXPECT_EQ(count("docTransport"), kFiles);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT DocumentID FROM docTransport GROUP BY DocumentID HAVING COUNT(*) > 1)")
+                  .toLong(),
+              0);
+    EXPECT_EQ(created, kFiles);
+    EXPECT_EQ(reported, kFiles);  // each file the other run had saved: "Transporte ya creado"
+}
+
+// Disabled in the suite's own list: it runs only as a child of the test above.
+TEST(CfdiTwoRuns, DISABLED_OneOfTwo) {
+    const QString path = qEnvironmentVariable(kTwoRunsDb);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of TwoRunsAtOnceOverTheSameFilesSaveEachWaybillOnce";
+    corvane::test::EnsureApplication();
+    corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    SetEngine(&engine);
+    QList<int32_t> ids;
+    ASSERT_TRUE(LeerSeleccion(qEnvironmentVariable(kTwoRunsIds), &ids));
+    corvane::test::ChildRuns::WaitToGo(kTwoRunsGo);
+    const CfdiCorrida r = CrearTransportes(ids);
+    int ya = 0, otros = 0;
+    for (const CfdiResultado& out : r.Resultados)
+        if (out.Comments.startsWith("Transporte ya creado (ID")) ++ya;
+        else if (!out.Comments.isEmpty()) ++otros;
+    std::printf("creados=%d ya=%d otros=%d\n", r.Creados(), ya, otros);
+    SetEngine(nullptr);
 }
 
 }  // namespace

@@ -15,12 +15,11 @@ std::shared_ptr<clsCartaPorte> read(const QString& text) {
     auto xml = corvane::XmlDocument::create();
     EXPECT_TRUE(xml->loadXML(text)) << xml->parseError().reason.toStdString();
     auto doc = std::make_shared<clsCartaPorte>();
-    const auto complemento = xml->selectSingleNode(cfdi::kComplementPath);
-    if (!complemento) return doc;
-    cfdi::LeerEncabezado(*complemento, *doc);
-    cfdi::LeerUbicaciones(*xml, *doc);
-    cfdi::LeerMercancias(*xml, *doc);
-    if (const auto f = complemento->selectSingleNode("cartaporte20:FiguraTransporte")) cfdi::LeerFiguras(*f, *doc);
+    QString problem;
+    const auto comprobante = cfdi::FindComprobante(*xml, &problem);
+    const auto complemento = comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    if (complemento) cfdi::LeerComplemento(*complemento, *doc);
     return doc;
 }
 

@@ -71,7 +71,10 @@ protected:
         auto output = corvane::XmlDocument::create();
         ASSERT_TRUE(output->loadXML(written)) << output->parseError().reason.toStdString();
         QStringList differences;
-        compare(*source->selectSingleNode(cfdi::kComplementPath), *output->documentElement(), "CartaPorte", differences);
+        QString problem;
+        const auto complement = cfdi::FindComplement(*cfdi::FindComprobante(*source, &problem), &problem);
+        ASSERT_TRUE(complement) << problem.toStdString();
+        compare(*complement, *output->documentElement(), "CartaPorte", differences);
         EXPECT_TRUE(differences.isEmpty()) << differences.join("\n").toStdString();
     }
 };

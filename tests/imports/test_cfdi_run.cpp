@@ -233,9 +233,10 @@ TEST_F(CfdiRun, AValueThatCannotBeReadEndsTheRunAndKeepsWhatWasSaved) {
     run({first, broken, last});
     // The rows' recordset is handed back on this way out too.
     EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
-    ASSERT_EQ(Boxes::Shown().size(), 1);
-    EXPECT_EQ(Boxes::Last().title, "ImportarXML");
-    EXPECT_TRUE(Boxes::Last().text.contains("Cantidad")) << Boxes::Last().text.toStdString();
+    // The box names the file and why, the files saved and those not read.
+    EXPECT_EQ(boxes(), QStringList({"ImportarXML: La importación se detuvo en el archivo 'B1.xml' y no se guardó nada "
+                                    "de él: El atributo 'Cantidad' no contiene un número válido: ''\n\n"
+                                    "Archivos con transporte guardado (1): 'A1.xml'.\nArchivos sin leer (1): 'C1.xml'."}));
     EXPECT_GT(transportOf(documentOf(first)), 0);
     EXPECT_EQ(transportOf(documentOf(broken)), 0);
     EXPECT_EQ(transportOf(documentOf(last)), 0);  // the run ended before it
@@ -244,7 +245,11 @@ TEST_F(CfdiRun, AValueThatCannotBeReadEndsTheRunAndKeepsWhatWasSaved) {
     Boxes::Reset();
     const int32_t orphan = issued(9999, "C1.xml");
     run({orphan});
+    ASSERT_EQ(Boxes::Shown().size(), 1);
     EXPECT_EQ(Boxes::Last().title, "ImportarXML");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("La importación se detuvo en el archivo 'C1.xml'"));
+    EXPECT_TRUE(Boxes::Last().text.endsWith("Archivos con transporte guardado: ninguno.\nArchivos sin leer: ninguno."))
+        << Boxes::Last().text.toStdString();
 }
 
 TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn) {

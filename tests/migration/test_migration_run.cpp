@@ -3,7 +3,10 @@
 // document, and host rows with Nulls where values belong.
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include "ChildRuns.h"
 #include "MigrationFixture.h"
 #include "RunProgress.h"
 
@@ -407,6 +410,53 @@ TEST_F(MigrationRunTest, NullNamesDatesAndCountriesMigrateEmpty) {
               998);
     EXPECT_EQ(scalar("SELECT PlacaVM FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(), "SIN1");
     EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(t)}), 2);
+}
+
+const char* kTwoRunsDb = "CORVANE_MIGRATION_TWO_RUNS_DB";
+const char* kTwoRunsGo = "CORVANE_MIGRATION_TWO_RUNS_GO";
+
+// Two hosts start the migration at once on one database file: each document gets one
+// waybill, whichever process comes to it first.
+TEST_F(MigrationRunTest, TwoRunsAtOnceMigrateEachDocumentOnce) {
+    if (!qEnvironmentVariableIsEmpty(kTwoRunsDb)) GTEST_SKIP() << "a child of this test";
+    corvane::test::EnsureApplication();
+    QList<int32_t> documents{inv1, inv2, gone};
+    for (int i = 0; i < 30; ++i) {
+        const int32_t d = document(44, "2022-05-01 08:00:00");
+        set("FechaHoraSalida", d, "2022-05-01 07:15:00");
+        set("CartaPorte_RemitenteID", d, QString::number(sender2));
+        set("CartaPorte_AutotransporteID", d, QString::number(truck));
+        documents << d;
+    }
+    QTemporaryDir here;
+    corvane::test::ChildRuns children(2, "MigrationTwoRuns.DISABLED_OneOfTwo", {{kTwoRunsDb, db.path()}}, kTwoRunsGo,
+                                      here.filePath("ya"));
+    ASSERT_TRUE(children.Started());
+    children.Go();
+    int migrated = 0;
+    for (const QString& out : children.Outputs()) {
+        const auto m = QRegularExpression("migrados=(\\d+) fallidos=(\\d+)").match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_EQ(m.captured(2).toInt(), 0) << out.toStdString();
+        migrated += m.captured(1).toInt();
+    }
+    for (int32_t d : documents) EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(d)}), 1) << d;
+    EXPECT_EQ(migrated, int(documents.size()));
+    EXPECT_FALSE(modelActive());
+}
+
+// Disabled in the suite's own list: it runs only as a child of the test above.
+TEST(MigrationTwoRuns, DISABLED_OneOfTwo) {
+    const QString path = qEnvironmentVariable(kTwoRunsDb);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of TwoRunsAtOnceMigrateEachDocumentOnce";
+    corvane::test::EnsureApplication();
+    corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    transport::SetEngine(&engine);
+    corvane::test::ChildRuns::WaitToGo(kTwoRunsGo);
+    migration::MigrationRun r(engine);
+    r.Run();
+    std::printf("migrados=%d fallidos=%d\n", int(r.Migrated().size()), int(r.Failed().size()));
+    transport::SetEngine(nullptr);
 }
 
 TEST_F(MigrationRunTest, AReferenceHeldTwiceStopsTheRunBeforeAnyDocument) {

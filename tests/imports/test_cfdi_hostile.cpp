@@ -1,0 +1,230 @@
+// Files that are read as the user's CFDI says or refused with a reason: prefixes other
+// than the usual ones, envelopes of other namespaces or versions, times the local clock
+// skips, and files far larger or deeper than a CFDI, whose memory is measured in a
+// process of its own.
+#include <QProcess>
+#include <QRegularExpression>
+#include <ctime>
+#include <functional>
+
+#include "CfdiFixture.h"
+#include "CfdiReaders.h"
+
+using namespace transport;
+using cfditest::Cfdi;
+using corvane::Variant;
+
+namespace {
+
+// The machine's time zone while it lives: Qt reads local time through the C library.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+        if (zone) set(zone);
+    }
+    ~TimeZone() {
+        if (had_) set(before_);
+        else {
+            qunsetenv("TZ");
+            tzset();
+        }
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    static void set(const QByteArray& zone) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    bool had_;
+    QByteArray before_;
+};
+
+Cfdi with(const std::function<void(Cfdi&)>& change) {
+    Cfdi c;
+    change(c);
+    return c;
+}
+
+// A goods section of n goods lines, each with `pedimentos` customs documents.
+QString goodsLines(int n, int pedimentos = 0) {
+    QString lines;
+    lines.reserve(n * (120 + pedimentos * 50));
+    for (int i = 0; i < n; ++i) {
+        lines += QStringLiteral("<cartaporte20:Mercancia BienesTransp=\"10101500\" Descripcion=\"Caja %1\" Cantidad=\"1\" "
+                                "ClaveUnidad=\"H87\" PesoEnKg=\"1\">")
+                     .arg(i);
+        for (int p = 0; p < pedimentos; ++p) lines += QStringLiteral("<cartaporte20:Pedimentos Pedimento=\"P%1\"/>").arg(p);
+        lines += QStringLiteral("</cartaporte20:Mercancia>");
+    }
+    return "<cartaporte20:Mercancias UnidadPeso=\"KGM\">" + lines + "</cartaporte20:Mercancias>";
+}
+
+const QString kTooLarge = "no se puede importar: ";
+
+class CfdiHostile : public cfditest::CfdiTest {
+protected:
+    QString stored(const QString& sql, int32_t transportId) {
+        return scalar(sql + " WHERE TransportID=?", {Variant(transportId)}).text();
+    }
+};
+
+}  // namespace
+
+TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
+    const QString departure = "SELECT MAX(FechaHoraSalidaLlegada) FROM docTransportUbicacion";  // the origin's
+    const QString goodsName = "SELECT MIN(Descripcion) FROM docTransportMercancia";
+    struct Row {
+        const char* what;
+        Cfdi file;
+        QByteArray raw;             // written instead of the file when not empty
+        QString reason;             // the start of the reason; empty: a waybill is saved
+        const char* zone = nullptr; // the machine's time zone while it is read
+        int ubicaciones = 2, mercancias = 1, figuras = 1;
+        QString sql, value;         // a stored value of the waybill
+    };
+    const Row rows[] = {
+        {"the complement under the prefix cp", with([](Cfdi& c) { c.cartaPortePrefix = "cp"; }), {}, {}, nullptr, 2, 1, 1,
+         goodsName, "Vacas"},
+        {"the CFDI namespace under another prefix", with([](Cfdi& c) { c.cfdiPrefix = "c"; }), {}, {}},
+        {"the CFDI namespace as the default one", with([](Cfdi& c) { c.cfdiPrefix = ""; })},
+        {"a CFDI 4.0 envelope with the Carta Porte 2.0 complement",
+         with([](Cfdi& c) {
+             c.cfdiNs = "http://www.sat.gob.mx/cfd/4";
+             c.version = "4.0";
+         })},
+        {"elements and attributes of another namespace are passed over",
+         with([](Cfdi& c) {
+             c.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Vacas\" otro:Descripcion=\"Falsa\"");
+             c.mercancias.replace("<cartaporte20:Autotransporte",
+                                  "<otro:Mercancia Descripcion=\"Ajena\"/><cartaporte20:Autotransporte");
+             c.ubicaciones.replace("</cartaporte20:Ubicaciones>",
+                                   "<otro:Ubicacion TipoUbicacion=\"Destino\"/></cartaporte20:Ubicaciones>");
+             c.root += " xmlns:otro=\"urn:otro\"";
+         }),
+         {}, {}, nullptr, 2, 1, 1, goodsName, "Vacas"},
+        {"a Comprobante of an unknown namespace and version",
+         with([](Cfdi& c) {
+             c.cfdiNs = "urn:x";
+             c.version = "9.9";
+         }),
+         {}, "El XML no es un CFDI 3.3 ni 4.0: su elemento raíz es 'Comprobante' del espacio de nombres 'urn:x' y "
+             "Version '9.9'"},
+        {"the 3.3 namespace with the version 4.0", with([](Cfdi& c) { c.version = "4.0"; }), {},
+         "El XML no es un CFDI 3.3 ni 4.0: su elemento raíz es 'Comprobante' del espacio de nombres "
+         "'http://www.sat.gob.mx/cfd/3' y Version '4.0'"},
+        {"another root", {}, "<Factura xmlns=\"urn:y\"/>",
+         "El XML no es un CFDI 3.3 ni 4.0: su elemento raíz es 'Factura' del espacio de nombres 'urn:y' y sin atributo "
+         "Version"},
+        {"a time the clocks skip in Mexico City (2022)",
+         with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "2022-04-03T02:30:00"); }), {}, {},
+         "America/Mexico_City", 2, 1, 1, departure, "2022-04-03 02:30:00"},
+        {"a March time the clocks skip in Tijuana",
+         with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "2023-03-12T02:30:00"); }), {}, {},
+         "America/Tijuana", 2, 1, 1, departure, "2023-03-12 02:30:00"},
+        {"elements nested 10,000 deep", {}, QByteArray("<a>").repeated(10000) + QByteArray("</a>").repeated(10000),
+         kTooLarge + "sus elementos están anidados a más de 100 niveles"},
+        {"an attribute of 12 MB", {},
+         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
+             QByteArray(12 << 20, 'A') + "\"/>",
+         kTooLarge + "un atributo es demasiado grande"},
+        {"an attribute of 100 MB", {},
+         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
+             QByteArray(100 << 20, 'A') + "\"/>",
+         kTooLarge + "mide más de 64 MB"},
+        {"more goods lines than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(cfdi::kMaxMercancias + 1); }),
+         {}, "El complemento Carta Porte del XML tiene 10,001 mercancías y un transporte admite a lo más 10,000"},
+        {"more elements than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(9000, 11); }), {},
+         "El complemento Carta Porte del XML tiene más de 100,000 elementos"},
+    };
+    int n = 0;
+    for (const Row& k : rows) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString("h%1.xml").arg(++n);
+        writeFile(name, k.raw.isEmpty() ? k.file.text().toUtf8() : k.raw);
+        const TimeZone zone(k.zone);
+        const CfdiCorrida r = CrearTransportes({issued(document(), name)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        const CfdiResultado& out = r.Resultados[0];
+        if (!k.reason.isEmpty()) {
+            EXPECT_TRUE(out.Comments.startsWith(k.reason) || out.Comments.contains("' " + k.reason))
+                << out.Comments.left(400).toStdString();
+            EXPECT_EQ(out.TransportID, 0);
+            continue;
+        }
+        EXPECT_GT(out.TransportID, 0) << out.Comments.left(400).toStdString();
+        if (out.TransportID <= 0) continue;
+        EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(out.TransportID)}), k.ubicaciones);
+        EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(out.TransportID)}), k.mercancias);
+        EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(out.TransportID)}), k.figuras);
+        if (!k.sql.isEmpty()) EXPECT_EQ(stored(k.sql, out.TransportID), k.value);
+        if (k.zone) {  // and read back as written
+            clsCartaPorte loaded;
+            loaded.Load(out.TransportID);
+            EXPECT_EQ(loaded.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada.toString("yyyy-MM-dd HH:mm:ss"), k.value);
+            EXPECT_TRUE(loaded.GetXML(false).contains("FechaHoraSalidaLlegada=\"" + QString(k.value).replace(' ', 'T')));
+        }
+    }
+}
+
+namespace {
+const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
+}  // namespace
+
+// A file imported by the command's run in a process of its own, as the child below does:
+// its outcome and the process's peak memory, which a file larger than any CFDI must keep
+// far below the machine's.
+TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
+    if (!qEnvironmentVariableIsEmpty(kProbeFile)) GTEST_SKIP() << "a child of this test";
+    struct Row {
+        const char* what;
+        QString mercancias;
+        QString outcome;
+    } rows[] = {
+        {"300,000 goods lines in 35 MB", goodsLines(300'000),
+         "El complemento Carta Porte del XML tiene 300,000 mercancías y un transporte admite a lo más 10,000"},
+        {"the most goods lines a waybill takes", goodsLines(cfdi::kMaxMercancias, 2), "guardado"},
+    };
+    for (const Row& k : rows) {
+        SCOPED_TRACE(k.what);
+        Cfdi c;
+        c.mercancias = k.mercancias;
+        const QString path = dir.filePath("grande.xml");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text().toUtf8());
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kProbeFile, path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=CfdiHostile.DISABLED_ChildImportsTheFile", "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const auto peak = QRegularExpression("peak_kb=(\\d+)").match(out);
+        ASSERT_TRUE(peak.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak
+        EXPECT_LT(peak.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+#endif
+        EXPECT_TRUE(out.contains("resultado=" + k.outcome)) << out.toStdString();
+    }
+}
+
+// Disabled in the suite's own list: it runs only as the child of the test above.
+TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
+    const QString path = qEnvironmentVariable(kProbeFile);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ALargeFileIsImportedOrRefusedWithinLittleMemory";
+    ASSERT_TRUE(QFile::copy(path, processed("grande.xml")));
+    const CfdiCorrida r = CrearTransportes({issued(document(), "grande.xml")});
+    // The peak of this program's own memory: the resource usage would count the parent's,
+    // which it keeps across the start of a new program.
+    QFile status("/proc/self/status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const auto peak = QRegularExpression("VmHWM:\\s*(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+    ASSERT_TRUE(peak.hasMatch());
+    const QString outcome = r.Creados() == 1 ? QStringLiteral("guardado") : r.Resultados.at(0).Comments;
+    std::printf("peak_kb=%s\nresultado=%s\n", peak.captured(1).toUtf8().constData(), outcome.toUtf8().constData());
+}
