@@ -20,6 +20,16 @@ QString attribute(const XmlNodePtr& node, const char* name) {
     return node ? node->getAttribute(QString::fromLatin1(name)).text() : QString();
 }
 
+// The first element child of that namespace and local name, whatever prefix the file writes.
+XmlNodePtr child(const XmlNodePtr& node, const QString& ns, const char* local) {
+    if (!node) return nullptr;
+    for (const auto& c : node->childNodes())
+        if (c->isElement(ns, QLatin1StringView(local))) return c;
+    return nullptr;
+}
+
+const QString kTimbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
+
 struct CfdiData {
     QDateTime fecha;
     QString serie, folio, tipo, rfc, nombre, uuid;
@@ -31,7 +41,10 @@ CfdiData read(const QFileInfo& file) {
     d.fecha = file.lastModified();
     auto xml = XmlDocument::create();
     if (!xml->load(file.absoluteFilePath())) return d;
-    const auto comprobante = xml->selectSingleNode("cfdi:Comprobante");
+    // By namespace and local name: a CFDI may write its elements under any prefix.
+    auto comprobante = xml->documentElement();
+    if (comprobante && comprobante->baseName() != QLatin1String("Comprobante")) comprobante = nullptr;
+    const QString ns = comprobante ? comprobante->namespaceURI() : QString();
     QDateTime fecha;
     if (ParseDate(attribute(comprobante, "Fecha"), &fecha)) d.fecha = fecha;
     d.serie = attribute(comprobante, "Serie");
@@ -39,10 +52,10 @@ CfdiData read(const QFileInfo& file) {
     d.tipo = attribute(comprobante, "TipoDeComprobante");
     double total = 0;
     if (ParseNumber(attribute(comprobante, "Total"), &total)) d.total = Variant(total);
-    const auto receptor = xml->selectSingleNode("cfdi:Comprobante/cfdi:Receptor");
+    const auto receptor = child(comprobante, ns, "Receptor");
     d.rfc = attribute(receptor, "Rfc");
     d.nombre = attribute(receptor, "Nombre");
-    d.uuid = attribute(xml->selectSingleNode("cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital"), "UUID");
+    d.uuid = attribute(child(child(comprobante, ns, "Complemento"), kTimbreNs, "TimbreFiscalDigital"), "UUID");
     return d;
 }
 

@@ -68,6 +68,20 @@ TEST_F(IssuedList, RegisteringAFolderListsItsProcessedFilesOnce) {
     EXPECT_EQ(count("orgBusinessEntityCFD"), 1);
 }
 
+TEST_F(IssuedList, AFileIsListedWithItsDataWhateverPrefixItsElementsHave) {
+    QString text = Cfdi().text();
+    text.replace("cfdi:", "c:").replace("xmlns:cfdi=", "xmlns:c=");
+    ASSERT_FALSE(text.contains("cfdi:"));
+    writeFile("P.xml", text.toUtf8());
+    const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos"));
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(scalar("SELECT s.Folio || '|' || s.TipoDeComprobante || '|' || d.DocumentTypeID || '|' || d.DateDocument "
+                     "FROM docDocumentCFDiSAT s JOIN docDocument d ON d.DocumentID = s.DocumentID "
+                     "WHERE s.XMLFileName='P.xml'")
+                  .text(),
+              "101|T|44|2022-03-01 08:00:00");
+}
+
 TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     test::UsePluginsFromBuild();
     writeFile("A.xml", Cfdi());
