@@ -91,6 +91,8 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatPlaces::Load(dl);
             SatProductKeys::Load(dl);
         }
+        if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load)
+            SatProductKeys::LoadTexts(dl);
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
         tx.Commit();

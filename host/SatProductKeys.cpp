@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "DataLayer.h"
+#include "SatCatalogs.h"
 #include "SqliteStatement.h"
 
 static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
@@ -124,6 +125,26 @@ int Load(DataLayer& dl) {
     }
     tx.Commit();
     return tree.Added();
+}
+
+int LoadTexts(DataLayer& dl) {
+    TransactionScope tx(dl);
+    const SatCatalogs::CsvTable list("c_ClaveProdServCP.csv");
+    const int id = list.Column("id"), texto = list.Column("texto"), similares = list.Column("similares"),
+              flag = list.Column("material_peligroso");
+    // Only an entry whose texts differ is written: the word index follows every write.
+    SqliteStatement update(dl.database(),
+                           "UPDATE engRefClaveProdServ SET Descripcion = ?1, PalabrasSimilares = ?2, MaterialPeligroso = ?3 "
+                           "WHERE Clave = ?4 AND Nivel <> 1 AND (Descripcion IS NOT ?1 OR PalabrasSimilares IS NOT ?2 "
+                           "OR MaterialPeligroso IS NOT ?3)");
+    int changed = 0;
+    for (const QStringList& r : list.rows) {
+        const QString words = r[similares].trimmed();
+        update.Run({r[texto].trimmed(), words.isEmpty() ? QString() : words, r[flag].trimmed(), r[id]});
+        changed += update.Changes();
+    }
+    tx.Commit();
+    return changed;
 }
 
 }  // namespace corvane::SatProductKeys

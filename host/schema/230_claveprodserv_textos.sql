@@ -1,0 +1,3 @@
+-- With this file the host gives the SAT's Carta Porte product keys their descriptions,
+-- similar words and hazardous-material flags (host/catalogs/c_ClaveProdServCP.csv, loaded
+-- by host/SatProductKeys.cpp in this file's transaction); the word index follows them.
