@@ -149,11 +149,14 @@ TEST_F(FreshDatabase, KeysCarryTheTextsAndFlagsOfTheSatsListAndASecondLoadChange
     EXPECT_EQ(Count("engRefClaveProdServ WHERE PalabrasSimilares is not Null"), 5553);
 
     EXPECT_EQ(SatProductKeys::LoadTexts(db.dl()), 0);
-    // What was changed by hand comes back, and the word index follows it.
-    db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET Descripcion='Otra cosa', MaterialPeligroso=Null "
-                            "WHERE Clave=15101505");
-    EXPECT_EQ(SatProductKeys::LoadTexts(db.dl()), 1);
+    // A catalogue made before the texts were shipped (one text changed by hand as well)
+    // gets them, and the word index follows.
+    db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET Descripcion=Null, PalabrasSimilares=Null, "
+                            "MaterialPeligroso=Null WHERE Nivel <> 1");
+    db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET Descripcion='Otra cosa' WHERE Clave=15101505");
+    EXPECT_EQ(SatProductKeys::LoadTexts(db.dl()), 28701);
     EXPECT_EQ(Text(row, {Variant(15101505), Variant(5)}), "Combustible diesel||1");
+    EXPECT_EQ(Text(row, {Variant(25191803), Variant(5)}), QString::fromUtf8("Tester de humo diesel|Probador de humo diésel|0"));
     EXPECT_EQ(Count("engRefClaveProdServPalabras WHERE engRefClaveProdServPalabras MATCH 'otra'"), 0);
     EXPECT_EQ(Count("engRefClaveProdServPalabras WHERE engRefClaveProdServPalabras MATCH 'combustible diesel'"), 3);
 }
