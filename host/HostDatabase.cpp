@@ -92,7 +92,9 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatPlaces::Load(dl);
             SatProductKeys::Load(dl);
         }
-        if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load)
+        // A catalogue loaded by this run has the texts already.
+        if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load &&
+            before >= kLargeCataloguesVersion)
             SatProductKeys::LoadTexts(dl);
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
