@@ -174,12 +174,14 @@ void frmMercancia::ShowHideControls() {
         const QString t = txtBienesTransp->text();
         // The tab shows for a key that may be hazardous and for one the SAT's list does
         // not cover, whose line says itself whether it is.
-        bool peligro = false;
+        PeligroClave peligro = PeligroClave::Nunca;
         int32_t key = 0;
         if (t.size() >= 8 && keyNumber(t.left(8), &key))
-            peligro = PeligroDeBandera(lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)})) !=
-                      PeligroClave::Nunca;
-        SSTab->setTabVisible(TabMaterialPeligroso, peligro);
+            peligro = PeligroDeBandera(lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)}));
+        SSTab->setTabVisible(TabMaterialPeligroso, peligro != PeligroClave::Nunca);
+        // A key chosen whose goods the SAT always counts as hazardous is marked so; a
+        // stored line opens as it was stored.
+        if (peligro == PeligroClave::Siempre && !loading_) cboMaterialPeligroso->setCurrentIndex(1);
         const int modes = int(Autotransporte) + int(TransporteMaritimo) + int(TransporteAereo) + int(TransporteFerroviario);
         jgdCantidadTransportada->Column("CvesTransporte").Visible = modes > 1;
         jgdCantidadTransportada->ApplyColumns();

@@ -166,6 +166,22 @@ TEST_F(GoodsDialog, HazardousFieldsAppearInTurnAndAnEmptyMarkStaysNo) {
 
     ASSERT_TRUE(d->Accept());
     EXPECT_EQ(line->MaterialPeligroso, "No");
+    delete d;
+
+    // A key the SAT always marks hazardous, chosen in the dialog, marks the line "Sí";
+    // one that may be hazardous leaves the mark as the user set it.
+    struct Case {
+        const char* key;
+        const char* mark;
+    };
+    for (const Case& c : {Case{"24112701", "No"}, Case{"10101502", "Sí"}}) {
+        line = storedLine();
+        d = open(line);
+        d->txtBienesTransp->setText(c.key);
+        emit d->txtBienesTransp->editingFinished();
+        EXPECT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8(c.mark)) << c.key;
+        delete d;
+    }
 }
 
 TEST_F(GoodsDialog, WeightFollowsUnitQuantityAndTheTypedWeight) {
