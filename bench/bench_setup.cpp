@@ -1,6 +1,7 @@
 // Creating the host's database from nothing, as the host does on its first start: the
 // schema with its set-up rows and catalogues, with and without the places of Mexico and
-// the 48,757 Carta Porte product keys (and their word index).
+// the 48,757 Carta Porte product keys (with the texts and flags of the SAT's list, and their
+// word index).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>

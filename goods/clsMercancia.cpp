@@ -119,6 +119,13 @@ bool clsMercancia::SaveChildren() {
     return corvane::GuardedRun(SaveTitle(), [this] { CantidadesTransportaDeleted()->DeleteRemoved(); });
 }
 
+PeligroClave PeligroDeBandera(const QString& bandera) {
+    const QString b = bandera.trimmed();
+    if (b.isEmpty()) return PeligroClave::SinDato;
+    if (!b.contains(QLatin1Char('1'))) return PeligroClave::Nunca;
+    return b.contains(QLatin1Char('0')) ? PeligroClave::Puede : PeligroClave::Siempre;
+}
+
 bool clsMercancia::DefinirMaterialPeligroso() const {
     // No key is no product: the host reads empty text as 0, which must not find a
     // catalogue row keyed 0. The catalogue's key is a number: a key that is not one

@@ -11,6 +11,12 @@
 
 namespace transport {
 
+// What the SAT's list of product keys says of a key's goods (its hazardous-material flag):
+// never hazardous ("0"), possibly ("0,1": the line says which), always ("1": the line must
+// say "Sí"), or nothing, for a key the list does not cover (the line's word counts).
+enum class PeligroClave { Nunca, Puede, Siempre, SinDato };
+PeligroClave PeligroDeBandera(const QString& bandera);
+
 class clsMercancia : public StoredEntity<clsMercancia> {
 public:
     clsMercancia();

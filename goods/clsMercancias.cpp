@@ -13,40 +13,43 @@ clsMercancias::clsMercancias()
 
 namespace {
 
-// The sum of one detail weight of every line, each taken into kilograms from its line's unit.
-std::optional<double> detailKilos(const clsMercancias& goods, double clsDetalleMercancia::*peso) {
+// A weight of the unit `de` in the unit of the totals: as it is when it is in that unit
+// already or either unit has no known factor, converted otherwise.
+double enUnidad(double peso, const QString& de, const QString& unidad) {
+    if (de == unidad) return peso;
+    return ConvertirPeso(peso, de, unidad).value_or(peso);
+}
+
+// The sum of one detail weight of every line, each taken from its line's unit.
+double detailTotal(const clsMercancias& goods, double clsDetalleMercancia::*peso) {
     double total = 0;
     for (const auto& line : goods) {
         const clsDetalleMercancia& d = line->Detalle();
-        const std::optional<double> kilos = ConvertirPeso(d.*peso, d.UnidadPesoMerc, QString());
-        if (!kilos) return std::nullopt;
-        total += *kilos;
+        total += enUnidad(d.*peso, d.UnidadPesoMerc, goods.UnidadPeso);
     }
     return total;
 }
 
+const QString kKilogramo = QStringLiteral("KGM");
+
 }  // namespace
 
-std::optional<double> clsMercancias::PesoBrutoTotal(bool IncluyeTransporteMaritimo) const {
-    if (IncluyeTransporteMaritimo) return detailKilos(*this, &clsDetalleMercancia::PesoBruto);
+double clsMercancias::PesoBrutoTotal(bool IncluyeTransporteMaritimo) const {
+    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoBruto);
     double total = 0;
-    for (const auto& line : *this) total += line->PesoEnKg;
+    for (const auto& line : *this) total += enUnidad(line->PesoEnKg, kKilogramo, UnidadPeso);
     return total;
 }
 
-std::optional<double> clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo,
-                                                   bool IncluyeTransporteFerroviario) const {
-    if (IncluyeTransporteMaritimo) return detailKilos(*this, &clsDetalleMercancia::PesoNeto);
+double clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const {
+    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoNeto);
     double total = 0;
-    // The cars' loads in kilograms, like every other weight here; EnUnidadPeso gives tonnes.
+    // The cars' loads converted from kilograms; in a unit of no known factor their tonnes.
+    const bool masa = KilogramosPorUnidad(UnidadPeso).has_value();
     if (IncluyeTransporteFerroviario)
-        for (const auto& car : *Required(ferroviario_).Carros()) total += car->KilogramosNetosCarro();
+        for (const auto& car : *Required(ferroviario_).Carros())
+            total += masa ? enUnidad(car->KilogramosNetosCarro(), kKilogramo, UnidadPeso) : car->ToneladasNetasCarro();
     return total;
-}
-
-std::optional<double> clsMercancias::EnUnidadPeso(std::optional<double> kilos) const {
-    if (!kilos) return std::nullopt;
-    return ConvertirPeso(*kilos, QString(), UnidadPeso);
 }
 
 int32_t clsMercancias::CountMaterialPeligroso() const {

@@ -2,7 +2,6 @@
 // The goods of one waybill: its goods lines, the goods-level values and totals, and
 // the document's four transport-mode objects.
 #include <memory>
-#include <optional>
 
 #include "StoredCollection.h"
 #include "clsAutotransporte.h"
@@ -20,16 +19,14 @@ public:
     QString UnidadPeso;           // SAT weight-unit key of the totals
     double CargoPorTasacion = 0;  // appraisal charge (air)
 
-    // The callers pass the document's own mode flags. Both weights are kilograms: the
-    // lines' PesoEnKg, with sea transport each line's detail weight taken from its own
-    // UnidadPesoMerc (an empty one is kilograms), for rail without sea the cars' net loads.
-    // Nothing when a sea line's unit has no known factor.
-    std::optional<double> PesoBrutoTotal(bool IncluyeTransporteMaritimo) const;
-    std::optional<double> PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const;
-    // A total in kilograms expressed in the unit UnidadPeso names, as the complement and the
-    // document's row carry it (an empty UnidadPeso is kilograms). Nothing when there is no
-    // total or UnidadPeso has no known factor.
-    std::optional<double> EnUnidadPeso(std::optional<double> kilos) const;
+    // The callers pass the document's own mode flags. Both totals are in the unit UnidadPeso
+    // names (an empty one is kilograms): the lines' PesoEnKg (kilograms), with sea transport
+    // each line's detail weight in its own UnidadPesoMerc (an empty one is kilograms), for
+    // rail without sea the cars' net loads. A weight already in that unit counts as it is;
+    // one whose unit and the total's are masses of known factor is converted; any other
+    // counts as it is (a plain sum: volumes and packages have no factor to kilograms).
+    double PesoBrutoTotal(bool IncluyeTransporteMaritimo) const;
+    double PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const;
     int32_t NumTotalMercancias() const { return Count(); }
     int32_t CountMaterialPeligroso() const;
 

@@ -55,14 +55,9 @@ QStringList SchemaFiles() {
 }
 
 QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
-    dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
-                       "AppliedOn DATETIME)");
-    auto currentVersion = [&] {
-        return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
-    };
-    const int before = currentVersion();
     // A first start takes a while (the large catalogues): another process starting on the
-    // same new file waits for it instead of giving up after the usual few seconds.
+    // same new file waits for it instead of giving up after the usual few seconds, from
+    // its first statement on.
     struct LongWait {
         DataLayer& dl;
         explicit LongWait(DataLayer& d) : dl(d) { dl.ExecuteNonQuery("PRAGMA busy_timeout = 600000"); }
@@ -74,6 +69,12 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             }
         }
     } longWait(dl);
+    dl.ExecuteNonQuery("CREATE TABLE IF NOT EXISTS engSchemaVersion (Version INTEGER PRIMARY KEY, FileName TEXT, "
+                       "AppliedOn DATETIME)");
+    auto currentVersion = [&] {
+        return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
+    };
+    const int before = currentVersion();
     QStringList applied;
     for (const QString& name : SchemaFiles()) {
         const int version = name.section('_', 0, 0).toInt();
@@ -91,6 +92,10 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatPlaces::Load(dl);
             SatProductKeys::Load(dl);
         }
+        // A catalogue loaded by this run has the texts already.
+        if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load &&
+            before >= kLargeCataloguesVersion)
+            SatProductKeys::LoadTexts(dl);
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
         tx.Commit();

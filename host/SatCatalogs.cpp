@@ -137,33 +137,48 @@ QList<QStringList> ReadCsv(const QString& file) {
     QString field;
     bool quoted = false;
     auto endRow = [&] {
-        row << field;
-        field.clear();
+        row << std::move(field);
+        field = QString();
         if (!(row.size() == 1 && row.first().isEmpty())) rows << row;  // blank lines
         row.clear();
     };
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+    // A field takes its text a run at a time, between the characters that mean something:
+    // the large catalogues are read in one pass without growing a field character by
+    // character.
+    const QChar* text = s.constData();
+    qsizetype run = 0;
+    const auto take = [&](qsizetype end) {
+        if (end > run) field.append(text + run, end - run);
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+            if (c != '"') continue;
+            take(i);
+            if (i + 1 < s.size() && text[i + 1] == '"') {
                 field += '"';
                 ++i;
-            } else if (c == '"') {
-                quoted = false;
             } else {
-                field += c;
+                quoted = false;
             }
         } else if (c == '"') {
+            take(i);
             quoted = true;
         } else if (c == ',') {
-            row << field;
-            field.clear();
+            take(i);
+            row << std::move(field);
+            field = QString();
         } else if (c == '\n') {
+            take(i);
             endRow();
-        } else if (c != '\r') {
-            field += c;
+        } else if (c == '\r') {
+            take(i);
+        } else {
+            continue;
         }
+        run = i + 1;
     }
+    take(s.size());
     if (quoted) fail(file + ": comillas sin cerrar");
     if (!field.isEmpty() || !row.isEmpty()) endRow();
     if (rows.isEmpty()) fail(file + " está vacío");

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "DataLayer.h"
+#include "SatCatalogs.h"
 #include "SqliteStatement.h"
 
 static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
@@ -23,20 +24,46 @@ constexpr int kKeyOutsideTree = -1;
 // The rows of the tree already stored, by level and key, with their ID.
 using Stored = QHash<QPair<int, qint64>, QString>;
 
+// What the SAT's list gives a key: its description, similar words and hazardous flag
+// (null texts where it gives none).
+struct KeyTexts {
+    QString descripcion, similares, peligroso;
+};
+using Texts = QHash<QString, KeyTexts>;  // by the key's eight digits
+
+Texts readTexts() {
+    const SatCatalogs::CsvTable list("c_ClaveProdServCP.csv");
+    const int id = list.Column("id"), texto = list.Column("texto"), similares = list.Column("similares"),
+              flag = list.Column("material_peligroso");
+    const auto orNull = [](const QString& text) {
+        const QString t = text.trimmed();
+        return t.isEmpty() ? QString() : t;
+    };
+    Texts texts;
+    texts.reserve(list.rows.size());
+    for (const QStringList& r : list.rows)
+        texts.insert(r[id], {orNull(r[texto]), orNull(r[similares]), orNull(r[flag])});
+    return texts;
+}
+
 class TreeWriter {
 public:
-    TreeWriter(const QSqlDatabase& db, Stored stored)
+    TreeWriter(const QSqlDatabase& db, Stored stored, const Texts& texts)
         : stored_(std::move(stored)),
+          texts_(texts),
           insert_(db, "INSERT INTO engRefClaveProdServ ([1Grupo], Clave, Descripcion, Nivel, ParentID, ClaveCompleta, "
-                      "CartaPorte) VALUES (?, ?, ?, ?, ?, ?, ?)") {}
+                      "CartaPorte, PalabrasSimilares, MaterialPeligroso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
 
-    // The ID of the entry of a level and key, added under the parent when it is missing.
+    // The ID of the entry of a level and key, added under the parent when it is missing,
+    // with the texts the SAT's list gives the key (a group with its own description).
     QString Entry(int nivel, const QString& clave, const QString& parent, const QString& completa, bool cartaPorte,
                   const QString& grupo, const QString& descripcion = QString()) {
         const auto key = qMakePair(nivel, clave.toLongLong());
         const auto it = stored_.constFind(key);
         if (it != stored_.constEnd()) return it.value();
-        insert_.Run({grupo, clave, descripcion, QString::number(nivel), parent, completa, cartaPorte ? "1" : "0"});
+        const KeyTexts t = texts_.value(clave);
+        insert_.Run({grupo, clave, descripcion.isNull() ? t.descripcion : descripcion, QString::number(nivel), parent,
+                     completa, cartaPorte ? "1" : "0", t.similares, t.peligroso});
         const QString id = QString::number(insert_.LastInsertRowId());
         stored_.insert(key, id);
         ++added_;
@@ -46,6 +73,7 @@ public:
 
 private:
     Stored stored_;
+    const Texts& texts_;
     SqliteStatement insert_;
     int added_ = 0;
 };
@@ -87,7 +115,10 @@ int Load(DataLayer& dl) {
                                                     "WHERE Nivel IS NOT NULL AND Clave IS NOT NULL")
                                     .Rows({}))
         stored.insert(qMakePair(r[0].toInt(), r[1].toLongLong()), r[2]);
-    TreeWriter tree(db, std::move(stored));
+    // The keys come with their texts: written with the rows, they are indexed once when the
+    // word index is built, not row by row.
+    const Texts texts = readTexts();
+    TreeWriter tree(db, std::move(stored), texts);
 
     // The codes come sorted: each level's parent is looked up when its code changes.
     QString parentCode[5], parentId[5];
@@ -124,6 +155,23 @@ int Load(DataLayer& dl) {
     }
     tx.Commit();
     return tree.Added();
+}
+
+int LoadTexts(DataLayer& dl) {
+    TransactionScope tx(dl);
+    // Only an entry whose texts differ is written: the word index follows every write.
+    SqliteStatement update(dl.database(),
+                           "UPDATE engRefClaveProdServ SET Descripcion = ?1, PalabrasSimilares = ?2, MaterialPeligroso = ?3 "
+                           "WHERE Clave = ?4 AND Nivel <> 1 AND (Descripcion IS NOT ?1 OR PalabrasSimilares IS NOT ?2 "
+                           "OR MaterialPeligroso IS NOT ?3)");
+    int changed = 0;
+    const Texts texts = readTexts();
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        update.Run({it->descripcion, it->similares, it->peligroso, it.key()});
+        changed += update.Changes();
+    }
+    tx.Commit();
+    return changed;
 }
 
 }  // namespace corvane::SatProductKeys

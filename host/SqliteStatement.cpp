@@ -55,6 +55,8 @@ QList<QStringList> SqliteStatement::Rows(const QList<QString>& values) {
 
 qint64 SqliteStatement::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
+int SqliteStatement::Changes() const { return sqlite3_changes(db_); }
+
 void SqliteStatement::bind(const QList<QString>& values) {
     sqlite3_reset(st_);
     for (int i = 0; i < values.size(); ++i) {

@@ -28,6 +28,8 @@ public:
     QList<QStringList> Rows(const QList<QString>& values);
     // The key of the row the last Run inserted.
     qint64 LastInsertRowId() const;
+    // The rows the last Run changed.
+    int Changes() const;
 
     // The SQLite connection under a Qt database; throws when it is no SQLite one.
     static sqlite3* Handle(const QSqlDatabase& db);

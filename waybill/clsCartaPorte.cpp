@@ -106,11 +106,9 @@ void clsCartaPorte::writeHeader() {
     rs->Fields("TotalDistRec") = Variant(TotalDistRec());
     rs->Fields("MercanciasUnidadPeso") = Variant(goods->UnidadPeso);
     rs->Fields("MercanciasCargoPorTasacion") = Variant(goods->CargoPorTasacion);
-    // The totals in the unit stored beside them; Null where a weight has no known factor.
-    auto total = [](std::optional<double> t) { return t ? Variant(*t) : Variant::Null(); };
-    rs->Fields("MercanciasPesoBrutoTotal") = total(goods->EnUnidadPeso(goods->PesoBrutoTotal(TransporteMaritimo)));
-    rs->Fields("MercanciasPesoNetoTotal") =
-        total(goods->EnUnidadPeso(goods->PesoNetoTotal(TransporteMaritimo, TransporteFerroviario)));
+    // The totals in the unit stored beside them.
+    rs->Fields("MercanciasPesoBrutoTotal") = Variant(goods->PesoBrutoTotal(TransporteMaritimo));
+    rs->Fields("MercanciasPesoNetoTotal") = Variant(goods->PesoNetoTotal(TransporteMaritimo, TransporteFerroviario));
     rs->Fields("MercanciasNumTotalMercancias") = Variant(goods->NumTotalMercancias());
     rs->Fields("ViaTranspNacAutotransporte") = Variant(int32_t(Autotransporte ? 1 : 0));
     rs->Fields("ViaTranspNacMaritimo") = Variant(int32_t(TransporteMaritimo ? 1 : 0));

@@ -369,7 +369,7 @@ bool catalogueKey(const clsMercancia& line, int32_t* key) {
 struct KnownFlags {
     std::mutex lock;
     std::optional<corvane::DataLayer::DataStamp> stamp;
-    QHash<int32_t, bool> byKey;  // every key asked for; false for one the catalogue lacks
+    QHash<int32_t, PeligroClave> byKey;  // every key asked for; SinDato for one the catalogue lacks
 };
 
 KnownFlags& knownFlags() {
@@ -379,7 +379,7 @@ KnownFlags& knownFlags() {
 
 // Adds to flags those of keys, read in one statement whose text never changes (so it is
 // prepared once): the keys go bound, as one JSON list.
-void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<int32_t, bool>& flags) {
+void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<int32_t, PeligroClave>& flags) {
     QString list;
     list.reserve(qsizetype(keys.size()) * 11 + 2);
     list += QLatin1Char('[');
@@ -399,12 +399,12 @@ void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<i
         const int32_t k = static_cast<int32_t>(rs->Fields(clave).Value().toDouble());
         if (!read.contains(k)) {  // the first row of a key, as a single lookup reads it
             read.insert(k);
-            flags.insert(k, rs->Fields(flag).Value().text().contains(QLatin1Char('1')));
+            flags.insert(k, PeligroDeBandera(rs->Fields(flag).Value().text()));
         }
     }
     dl.Dispose(rs);
     for (int32_t k : keys)
-        if (!read.contains(k)) flags.insert(k, false);
+        if (!read.contains(k)) flags.insert(k, PeligroClave::SinDato);
 }
 
 }  // namespace
@@ -424,7 +424,7 @@ void ComplementWriter::loadHazardous() {
     const std::optional<corvane::DataLayer::DataStamp> stamp = dl.Stamp();
     KnownFlags& known = knownFlags();
     const std::lock_guard<std::mutex> guard(known.lock);
-    QHash<int32_t, bool> flags;
+    QHash<int32_t, PeligroClave> flags;
     if (stamp && stamp == known.stamp) flags = known.byKey;
     std::vector<int32_t> unknown;
     for (int32_t k : keys)
@@ -441,7 +441,7 @@ void ComplementWriter::loadHazardous() {
     hazardous_ = std::move(flags);
 }
 
-bool ComplementWriter::Hazardous(const clsMercancia& line) {
+PeligroClave ComplementWriter::Hazardous(const clsMercancia& line) {
     if (!hazardousLoaded_) loadHazardous();
     auto known = keyOf_.constFind(line.BienesTransp);
     std::optional<int32_t> key;
@@ -451,7 +451,7 @@ bool ComplementWriter::Hazardous(const clsMercancia& line) {
         int32_t k = 0;
         if (catalogueKey(line, &k)) key = k;
     }
-    return key && hazardous_.value(*key, false);
+    return key ? hazardous_.value(*key, PeligroClave::SinDato) : PeligroClave::SinDato;
 }
 
 namespace {

@@ -105,9 +105,10 @@ public:
     bool Matches(const QString& value, const char* pattern);
 
     // --- Host answers, asked once per pass
-    // Whether the goods line's SAT product key may be hazardous (catalogue flag "1" or "0,1").
-    // The flags of all the lines' keys are read together on the first call.
-    bool Hazardous(const clsMercancia& line);
+    // What the catalogue says of the goods line's SAT product key being hazardous (SinDato
+    // for a key it does not hold or holds without a flag). The flags of all the lines' keys
+    // are read together on the first call.
+    PeligroClave Hazardous(const clsMercancia& line);
 
     // A location identifier of a quantity carried: "OR" or "DE" and the catalogue location
     // in six digits when one is chosen (the quantity keeps it, as reading it in the model
@@ -136,7 +137,7 @@ private:
     QString out_;
     void loadHazardous();
     bool hazardousLoaded_ = false;
-    QHash<int32_t, bool> hazardous_;                    // by catalogue key
+    QHash<int32_t, PeligroClave> hazardous_;            // by catalogue key
     QHash<QString, std::optional<int32_t>> keyOf_;     // a product key's catalogue key, if any
     QHash<int32_t, QString> origenes_, destinos_;
     // A pattern compiled for the pass. Most SAT patterns are simple ("[^|]{m,n}", "OR[0-9]{6}"),

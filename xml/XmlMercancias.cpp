@@ -5,7 +5,6 @@
 
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
-#include "UnidadesPeso.h"
 
 namespace transport {
 
@@ -132,11 +131,6 @@ void writeDetalle(ComplementWriter& w, const clsMercancia& m) {
         {
             {[](const clsDetalleMercancia& x) { return x.UnidadPesoMerc.isEmpty(); },
              "Se tiene que asignar una unidad de peso", "UnidadPesoMerc"},
-            // The line's weights go into the totals through their unit.
-            {[](const clsDetalleMercancia& x) { return !KilogramosPorUnidad(x.UnidadPesoMerc); },
-             "La unidad de peso no es una unidad de masa de factor conocido: el peso de la mercancía no se puede "
-             "sumar a los pesos totales",
-             "UnidadPesoMerc", [](const clsDetalleMercancia& x) { return x.UnidadPesoMerc; }},
             {[](const clsDetalleMercancia& x) { return x.PesoBruto == 0; },
              "Se tiene que asignar un valor para el peso bruto de mínimo 0.001", "PesoBruto",
              [](const clsDetalleMercancia&) { return QStringLiteral("0"); }},
@@ -173,7 +167,14 @@ void writeMercancia(ComplementWriter& w, const clsMercancia& m, int modos, const
     w.Attr(QLatin1StringView("ClaveUnidad"), m.ClaveUnidad);
     w.Attr(QLatin1StringView("Unidad"), m.Unidad);
     w.Attr(QLatin1StringView("Dimensiones"), m.Dimensiones);
-    if (w.Hazardous(m)) {
+    // The SAT's flag of the key decides; for a key its list does not cover, the line's "Sí".
+    const PeligroClave peligro = w.Hazardous(m);
+    const bool si = m.MaterialPeligroso == QStringLiteral("Sí");
+    if (peligro == PeligroClave::Puede || peligro == PeligroClave::Siempre || (peligro == PeligroClave::SinDato && si)) {
+        if (peligro == PeligroClave::Siempre && m.MaterialPeligroso == QLatin1String("No"))
+            w.Rule("La clave de producto y servicio es de material peligroso según el catálogo del SAT: el material "
+                   "peligroso tiene que ser 'Sí'",
+                   kMercancias, QStringLiteral("MaterialPeligroso"), m.Descripcion, m.MaterialPeligroso);
         w.Attr(QLatin1StringView("MaterialPeligroso"), m.MaterialPeligroso);
         if (m.MaterialPeligroso != QLatin1String("No")) {
             if (m.CveMaterialPeligroso.isEmpty())
@@ -210,29 +211,21 @@ void WriteMercancias(ComplementWriter& w) {
     if (goods->Count() == 0)
         w.Rule("Debe de haber al menos una mercancia registrada en el documento", kMercancias, QString(), QString(),
                QStringLiteral("0"));
-    // The totals are summed in kilograms and written in the unit UnidadPeso names; a total
-    // that cannot be expressed in it is left out rather than written in another unit.
-    const std::optional<double> kilosBruto = goods->PesoBrutoTotal(doc.TransporteMaritimo);
-    if (kilosBruto && *kilosBruto == 0)
+    // The totals in the unit UnidadPeso names (clsMercancias says how each weight counts).
+    const double pesoBruto = goods->PesoBrutoTotal(doc.TransporteMaritimo);
+    if (pesoBruto == 0)
         w.Rule("El 'Peso bruto Total' no puede ser '0.00'. Se tiene que definir el Peso en kg para cada mercancia "
                "(Transporte Marítimo: 'PesoBruto', y para otros transporte 'PesoEnKg')",
                kMercancias, QStringLiteral("PesoBrutoTotal"), QString(), QStringLiteral("0"));
     if (goods->UnidadPeso.isEmpty())
         w.Rule("Se tiene que especificar la unidad de peso", kMercancias, QStringLiteral("UnidadPeso"), QString());
-    else if (!KilogramosPorUnidad(goods->UnidadPeso))
-        w.Rule("La unidad de peso no es una unidad de masa de factor conocido: los pesos totales no se pueden expresar "
-               "en ella",
-               kMercancias, QStringLiteral("UnidadPeso"), QString(), goods->UnidadPeso);
-    const std::optional<double> pesoBruto = goods->EnUnidadPeso(kilosBruto);
 
     w.Start(QLatin1StringView("cartaporte20:Mercancias"));
-    if (pesoBruto) w.Num(QLatin1StringView("PesoBrutoTotal"), *pesoBruto, "0.000");
+    w.Num(QLatin1StringView("PesoBrutoTotal"), pesoBruto, "0.000");
     w.Attr(QLatin1StringView("UnidadPeso"), goods->UnidadPeso);
-    if (doc.TransporteMaritimo || doc.TransporteFerroviario) {
-        const std::optional<double> pesoNeto =
-            goods->EnUnidadPeso(goods->PesoNetoTotal(doc.TransporteMaritimo, doc.TransporteFerroviario));
-        if (pesoNeto) w.Num(QLatin1StringView("PesoNetoTotal"), *pesoNeto, "0.000");
-    }
+    if (doc.TransporteMaritimo || doc.TransporteFerroviario)
+        w.Num(QLatin1StringView("PesoNetoTotal"), goods->PesoNetoTotal(doc.TransporteMaritimo, doc.TransporteFerroviario),
+              "0.000");
     w.Int(QLatin1StringView("NumTotalMercancias"), goods->NumTotalMercancias());
     w.Num(QLatin1StringView("CargoPorTasacion"), goods->CargoPorTasacion, "0.00");
     w.EndStart();

@@ -231,6 +231,9 @@ void frmMercancia::build() {
     connect(txtBienesTransp, &QLineEdit::textChanged, this, [this] { ShowHideControls(); });
     connect(txtBienesTransp, &QLineEdit::editingFinished, this, [this] { TakeTypedClaveProdServ(false); });
     connect(txtClaveUnidad, &QLineEdit::editingFinished, this, [this] { TakeTypedClaveUnidad(false); });
+    connect(txtCveMaterialPeligroso, &QLineEdit::editingFinished, this, [this] { TakeTypedCveMaterialPeligroso(false); });
+    connect(txtEmbalaje, &QLineEdit::editingFinished, this, [this] { TakeTypedEmbalaje(false); });
+    connect(txtUnidadPesoMerc, &QLineEdit::editingFinished, this, [this] { TakeTypedUnidadPesoMerc(false); });
     connect(cboMaterialPeligroso, &QComboBox::currentIndexChanged, this, [this] { ShowHideMaterialPeligroso(); });
     connect(SSTab, &QTabWidget::tabBarClicked, this, [this](int tab) {
         if (tab == TabMaterialPeligroso) ShowHideMaterialPeligroso();

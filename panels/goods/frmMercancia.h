@@ -88,6 +88,14 @@ public:
     // A unit key typed by hand, taken or refused in the same way: any key of the SAT's
     // unit catalogue, in whatever letter case it was typed.
     bool TakeTypedClaveUnidad(bool tell);
+    // A code of the hazardous materials, packaging types or weight units typed by hand into
+    // its box (edited by the user since the dialog last wrote it): a code of the
+    // list, in whatever letter case, is taken with the list's text; an emptied box holds no
+    // code; anything else is refused, with a message when `tell`. A hazardous-material code
+    // taken shows the packaging fields as a pick does.
+    bool TakeTypedCveMaterialPeligroso(bool tell);
+    bool TakeTypedEmbalaje(bool tell);
+    bool TakeTypedUnidadPesoMerc(bool tell);
     // "&Aceptar": checks, copies the controls into the working copy and the working copy
     // into the line, and hides the dialog; false (dialog open) when a check failed.
     bool Accept();
@@ -168,6 +176,11 @@ private:
                       const std::function<QString(const QString&)>& shown, const QString& refusal);
     // "key - name" of a unit key.
     QString claveUnidadText(const QString& clave);
+    // The text a code list gives one of its codes (empty for none).
+    static QString codeListText(const char* group, const QString& code);
+    // A code typed into a code-list box, taken or refused as the typed keys are; `what`
+    // names the list in the refusal.
+    bool takeTypedCode(QLineEdit* box, const char* group, bool tell, const char* what);
     // Checks of "&Aceptar": false, with the box and the focus on the field, at the first
     // number that is not one and when no currency is chosen.
     bool validNumbers();

@@ -33,11 +33,6 @@ QString lookupText(const QString& column, const QString& table, const QString& c
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-// The ItemValue of a code of one of the host's code lists.
-QString codeListText(const char* group, const QString& code) {
-    return lookupText("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?", {Variant(group), Variant(code)});
-}
-
 // The catalogue key as a number, for the product-key catalogue; false when it is not one.
 bool keyNumber(const QString& text, int32_t* key) {
     double d = 0;
@@ -55,6 +50,10 @@ void frmMercancia::setKey(QLineEdit* box, const QString& code, const QString& te
 }
 
 QString frmMercancia::keyOf(const QLineEdit* box) { return box->property("Tag").toString(); }
+
+QString frmMercancia::codeListText(const char* group, const QString& code) {
+    return lookupText("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?", {Variant(group), Variant(code)});
+}
 
 QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }
 
@@ -173,11 +172,16 @@ void frmMercancia::ShowHideControls() {
     if (!SSTab) return;
     const bool ok = corvane::GuardedRun("ShowHideControls", [&] {
         const QString t = txtBienesTransp->text();
-        QString flag;
+        // The tab shows for a key that may be hazardous and for one the SAT's list does
+        // not cover, whose line says itself whether it is.
+        PeligroClave peligro = PeligroClave::Nunca;
         int32_t key = 0;
         if (t.size() >= 8 && keyNumber(t.left(8), &key))
-            flag = lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)}).trimmed();
-        SSTab->setTabVisible(TabMaterialPeligroso, flag.contains('1'));
+            peligro = PeligroDeBandera(lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)}));
+        SSTab->setTabVisible(TabMaterialPeligroso, peligro != PeligroClave::Nunca);
+        // A key chosen whose goods the SAT always counts as hazardous is marked so; a
+        // stored line opens as it was stored.
+        if (peligro == PeligroClave::Siempre && !loading_) cboMaterialPeligroso->setCurrentIndex(1);
         const int modes = int(Autotransporte) + int(TransporteMaritimo) + int(TransporteAereo) + int(TransporteFerroviario);
         jgdCantidadTransportada->Column("CvesTransporte").Visible = modes > 1;
         jgdCantidadTransportada->ApplyColumns();
@@ -246,7 +250,9 @@ bool frmMercancia::Accept() {
         hide();
         return true;
     }
-    if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true)) return false;
+    if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true) ||
+        !TakeTypedCveMaterialPeligroso(true) || !TakeTypedEmbalaje(true) || !TakeTypedUnidadPesoMerc(true))
+        return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
         const auto number = [](const QLineEdit* box) {

@@ -223,6 +223,46 @@ bool frmMercancia::TakeTypedClaveUnidad(bool tell) {
                           "H87 para piezas o KGM para kilogramos) o búsquela con el botón junto al campo."));
 }
 
+bool frmMercancia::takeTypedCode(QLineEdit* box, const char* group, bool tell, const char* what) {
+    // Only what the user typed: the dialog's own writes (the load, the pickers, the product
+    // find) leave the box unmodified, whatever text the list gives the code.
+    if (!box->isModified()) return true;
+    const bool taken = takeTypedKey(
+        box, tell,
+        [group](const QString& typed) {
+            return Engine()
+                ->Dlookup("Custom1", "engRefCombo", "cboGroupName=? AND UPPER(Custom1)=?",
+                          {Variant(group), Variant(typed.toUpper())})
+                .text();
+        },
+        [group](const QString& clave) { return codeListText(group, clave); },
+        QString::fromUtf8("La clave «%1» no es una clave del catálogo de %2 del SAT. Escriba una clave del catálogo o "
+                          "búsquela con el botón junto al campo.")
+            .arg("%1", QString::fromUtf8(what)));
+    // A refused code is shown on its tab, to be mended there.
+    if (!taken && tell)
+        for (int tab = 0; tab < SSTab->count(); ++tab)
+            if (SSTab->widget(tab)->isAncestorOf(box) && SSTab->isTabVisible(tab)) {
+                SSTab->setCurrentIndex(tab);
+                box->setFocus();
+            }
+    return taken;
+}
+
+bool frmMercancia::TakeTypedCveMaterialPeligroso(bool tell) {
+    const bool ok = takeTypedCode(txtCveMaterialPeligroso, "CartaPorte20_MaterialPeligroso", tell, "materiales peligrosos");
+    ShowHideMaterialPeligroso();
+    return ok;
+}
+
+bool frmMercancia::TakeTypedEmbalaje(bool tell) {
+    return takeTypedCode(txtEmbalaje, "CartaPorte_TipoEmbalaje", tell, "tipos de embalaje");
+}
+
+bool frmMercancia::TakeTypedUnidadPesoMerc(bool tell) {
+    return takeTypedCode(txtUnidadPesoMerc, "CartaPorte20_ClaveUnidadPeso", tell, "unidades de peso");
+}
+
 QString frmMercancia::claveUnidadText(const QString& clave) {
     return clave + " - " + Engine()->Dlookup("Nombre", "engRefClaveUnidad", "Clave=?", {Variant(clave)}).text();
 }

@@ -55,36 +55,36 @@ TEST(WeightUnits, EveryMassOfTheShippedListIsCovered) {
     EXPECT_EQ(masses, 33);
 }
 
+// Two lines of 10.5 kg whose sea details weigh 0.5 and 1.5 in their own units, and a car
+// of 3.5 t: each weight in the unit of the totals.
 TEST(GoodsTotals, InTheUnitTheGoodsName) {
-    clsMercancias goods;
-    for (double kg : {10.5, 10.5}) {
-        auto m = goods.Add(QStringLiteral("IDNew"));
-        m->PesoEnKg = kg;
-        m->Detalle().UnidadPesoMerc = "TNE";
-        m->Detalle().PesoBruto = kg / 1000;
-    }
-    goods.TransporteFerroviario()->Carros()->Add(QStringLiteral("IDNew"))->SetToneladasNetasCarro(3.5);
-    struct Case { QString unidad; std::optional<double> bruto, brutoMar, netoTren; };
+    struct Case {
+        const char* what;
+        QString unidad, unidad1, unidad2;  // the totals' and the two details' units
+        double bruto, brutoMar, netoTren;
+    };
     const Case cases[] = {
-        {"", 21, 21, 3500},  // no unit yet: kilograms
-        {"KGM", 21, 21, 3500},
-        {"TNE", 0.021, 0.021, 3.5},
-        {"LTR", std::nullopt, std::nullopt, std::nullopt},
+        {"no unit yet: kilograms", "", "TNE", "TNE", 21, 2000, 3500},
+        {"kilograms", "KGM", "TNE", "KGM", 21, 501.5, 3500},
+        {"tonnes", "TNE", "TNE", "TNE", 0.021, 2, 3.5},
+        {"a volume, the details in it", "SM3", "SM3", "SM3", 21, 2, 3.5},
+        {"a volume, the details in kilograms", "LTR", "KGM", "KGM", 21, 2, 3.5},
+        {"a line in drums among kilograms", "KGM", "X1A", "KGM", 21, 2, 3500},
+        {"a unit the SAT does not list", "ZZZ", "ZZZ", "TNE", 21, 2, 3.5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsMercancias goods;
         goods.UnidadPeso = c.unidad;
-        auto near = [&](std::optional<double> got, std::optional<double> want, const char* what) {
-            ASSERT_EQ(got.has_value(), want.has_value()) << c.unidad.toStdString() << " " << what;
-            if (want) EXPECT_NEAR(*got, *want, 1e-12) << c.unidad.toStdString() << " " << what;
-        };
-        near(goods.EnUnidadPeso(goods.PesoBrutoTotal(false)), c.bruto, "road");
-        near(goods.EnUnidadPeso(goods.PesoBrutoTotal(true)), c.brutoMar, "sea");
-        near(goods.EnUnidadPeso(goods.PesoNetoTotal(false, true)), c.netoTren, "rail");
+        for (const auto& [unidad, bruto] : {std::pair{c.unidad1, 0.5}, std::pair{c.unidad2, 1.5}}) {
+            auto m = goods.Add(QStringLiteral("IDNew"));
+            m->PesoEnKg = 10.5;
+            m->Detalle().UnidadPesoMerc = unidad;
+            m->Detalle().PesoBruto = bruto;
+        }
+        goods.TransporteFerroviario()->Carros()->Add(QStringLiteral("IDNew"))->SetToneladasNetasCarro(3.5);
+        EXPECT_NEAR(goods.PesoBrutoTotal(false), c.bruto, 1e-12) << "road";
+        EXPECT_NEAR(goods.PesoBrutoTotal(true), c.brutoMar, 1e-12) << "sea";
+        EXPECT_NEAR(goods.PesoNetoTotal(false, true), c.netoTren, 1e-12) << "rail";
     }
-    // A sea line in a unit that is no weight makes the sea totals unknown in any unit.
-    goods.UnidadPeso = "KGM";
-    goods.Item(2)->Detalle().UnidadPesoMerc = "X1A";
-    EXPECT_FALSE(goods.PesoBrutoTotal(true).has_value());
-    EXPECT_FALSE(goods.EnUnidadPeso(goods.PesoBrutoTotal(true)).has_value());
-    EXPECT_EQ(goods.PesoBrutoTotal(false), 21);  // the lines' own kilograms are still known
 }

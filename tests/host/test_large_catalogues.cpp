@@ -117,6 +117,50 @@ TEST_F(FreshDatabase, EachKeyHangsFromItsClassFamilySegmentAndGroup) {
     }
 }
 
+// The SAT's list of the keys gives the keys and classes it names their description,
+// similar words and hazardous flag; the schema's later keys keep none.
+TEST_F(FreshDatabase, KeysCarryTheTextsAndFlagsOfTheSatsListAndASecondLoadChangesNothing) {
+    struct Case {
+        const char* code;
+        int nivel;
+        const char* descripcion;  // "": none
+        const char* similares;
+        const char* peligroso;
+    };
+    const Case cases[] = {
+        {"15101505", 5, "Combustible diesel", "", "1"},
+        {"25191803", 5, "Tester de humo diesel", "Probador de humo diésel", "0"},
+        {"26101504", 5, "Motores diesel", "", "0,1"},
+        {"31161500", 4, "Tornillos", "", "0"},            // a class the SAT lists
+        {"01010101", -1, "No existe en el catálogo", "Fondos y Valores", "0,1"},
+        {"10102001", 5, "", "", ""},                      // a later key of the schema
+        {"31160000", 3, "", "", ""},                      // families and segments have none
+    };
+    const QString row = "SELECT IFNULL(Descripcion, '') || '|' || IFNULL(PalabrasSimilares, '') || '|' || "
+                        "IFNULL(MaterialPeligroso, '') FROM engRefClaveProdServ WHERE Clave=? AND Nivel=?";
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(row, {Variant(QString(c.code).toInt()), Variant(int32_t(c.nivel))}),
+                  QString::fromUtf8(c.descripcion) + "|" + QString::fromUtf8(c.similares) + "|" + c.peligroso)
+            << c.code;
+    // Every key of the list that the schema enumerates (all but one), and no other entry.
+    EXPECT_EQ(Count("engRefClaveProdServ WHERE Descripcion is not Null AND Nivel <> 1"), 28701);
+    EXPECT_EQ(Count("engRefClaveProdServ WHERE MaterialPeligroso = '1'"), 175);
+    EXPECT_EQ(Count("engRefClaveProdServ WHERE MaterialPeligroso = '0,1'"), 535);
+    EXPECT_EQ(Count("engRefClaveProdServ WHERE PalabrasSimilares is not Null"), 5553);
+
+    EXPECT_EQ(SatProductKeys::LoadTexts(db.dl()), 0);
+    // A catalogue made before the texts were shipped (one text changed by hand as well)
+    // gets them, and the word index follows.
+    db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET Descripcion=Null, PalabrasSimilares=Null, "
+                            "MaterialPeligroso=Null WHERE Nivel <> 1");
+    db.dl().ExecuteNonQuery("UPDATE engRefClaveProdServ SET Descripcion='Otra cosa' WHERE Clave=15101505");
+    EXPECT_EQ(SatProductKeys::LoadTexts(db.dl()), 28701);
+    EXPECT_EQ(Text(row, {Variant(15101505), Variant(5)}), "Combustible diesel||1");
+    EXPECT_EQ(Text(row, {Variant(25191803), Variant(5)}), QString::fromUtf8("Tester de humo diesel|Probador de humo diésel|0"));
+    EXPECT_EQ(Count("engRefClaveProdServPalabras WHERE engRefClaveProdServPalabras MATCH 'otra'"), 0);
+    EXPECT_EQ(Count("engRefClaveProdServPalabras WHERE engRefClaveProdServPalabras MATCH 'combustible diesel'"), 3);
+}
+
 TEST_F(FreshDatabase, StampsAndCreatesTransfersWithoutAModuleOpenedFirst) {
     EXPECT_EQ(db.engine().GetDefaultvalue("CFDI_DLL").text(), "CFDI3");
     const int32_t documents = db.dl().ExecuteScalar("SELECT ModuleID FROM engModule WHERE DLL='Document'").toLong();

@@ -4,6 +4,7 @@
 
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
+#include "CfdiSchema.h"
 #include "XmlDom.h"
 
 using namespace transport;
@@ -54,7 +55,9 @@ void compare(const XmlNode& from, const XmlNode& to, const QString& path, QStrin
 
 class CfdiRoundTrip : public CfdiTest {
 protected:
-    void roundTrip(const Cfdi& c) {
+    // The complement the waybill made of the file writes again (written in `rebuilt`, with
+    // its diagnostics in `diagnostics`).
+    void roundTrip(const Cfdi& c, QString* rebuilt = nullptr, QStringList* diagnostics = nullptr) {
         // The road goods' key may be hazardous: the writer then states MaterialPeligroso.
         exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (10101500, 'Bovinos', '0,1')");
         writeFile("rt.xml", c);
@@ -66,6 +69,9 @@ protected:
         loaded.Load(result.Resultados[0].TransportID);
         const QString written = loaded.GetXML(true);
         ASSERT_FALSE(written.isEmpty());
+        if (rebuilt) *rebuilt = written;
+        if (diagnostics)
+            for (const auto& e : *loaded.Errores()) *diagnostics << e->Seccion + " " + e->Atributo + ": " + e->Descripcion;
         auto source = corvane::XmlDocument::create();
         ASSERT_TRUE(source->loadXML(c.text()));
         auto output = corvane::XmlDocument::create();
@@ -106,4 +112,40 @@ TEST_F(CfdiRoundTrip, AFigureOfALocationsEntityKeepsItsAddress) {
       </cartaporte20:FiguraTransporte>)";
     c.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"));  // road: no weight detail
     roundTrip(c);
+}
+
+// Gas carried by sea and weighed in standard cubic metres, as the SAT's public sample of
+// the complement declares it (UnidadPeso and every detail in SM3, a unit of volume): the
+// totals come back as the file states them and the complement is valid again.
+TEST_F(CfdiRoundTrip, SeaComplementWeighedInCubicMetres) {
+    exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (15111511, 'GNL', '1')");
+    Cfdi sea = cfditest::SeaCfdi();
+    sea.ubicaciones.replace("NumEstacion=\"PM001\"", "TipoEstacion=\"01\" NumEstacion=\"PM001\"")
+        .replace("NumEstacion=\"PM002\"", "TipoEstacion=\"03\" NumEstacion=\"PM002\"");
+    sea.mercancias = R"(
+      <cartaporte20:Mercancias PesoBrutoTotal="30751.000" UnidadPeso="SM3" PesoNetoTotal="30250.000" NumTotalMercancias="2">
+        <cartaporte20:Mercancia BienesTransp="15111511" Descripcion="Gas natural licuado" Cantidad="30000" ClaveUnidad="SM3" MaterialPeligroso="Sí" CveMaterialPeligroso="1972" Embalaje="Z01" PesoEnKg="13500.000">
+          <cartaporte20:CantidadTransporta Cantidad="30000" IDOrigen="OR000001" IDDestino="DE000002"/>
+          <cartaporte20:DetalleMercancia UnidadPesoMerc="SM3" PesoBruto="30500.000" PesoNeto="30000.000" PesoTara="500.000"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Granos" Cantidad="10" ClaveUnidad="H87" MaterialPeligroso="No" PesoEnKg="200.000">
+          <cartaporte20:DetalleMercancia UnidadPesoMerc="SM3" PesoBruto="251.000" PesoNeto="250.000" PesoTara="1.000"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:TransporteMaritimo PermSCT="TPTM01" NumPermisoSCT="SCT-99" TipoEmbarcacion="B01" Matricula="MAT1234" NumeroOMI="IMO1234567" AnioEmbarcacion="2015" NombreEmbarc="Estrella" NacionalidadEmbarc="MEX" UnidadesDeArqBruto="1200.500" TipoCarga="OFL" NumCertITC="ITC-1" NombreAgenteNaviero="Agencia Marítima" NumAutorizacionNaviero="SCT418/020/2016">
+          <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001"/>
+        </cartaporte20:TransporteMaritimo>
+      </cartaporte20:Mercancias>)";
+    QString rebuilt;
+    QStringList diagnostics;
+    roundTrip(sea, &rebuilt, &diagnostics);
+    EXPECT_EQ(diagnostics, QStringList());
+    auto dom = corvane::XmlDocument::create();
+    ASSERT_TRUE(dom->loadXML(rebuilt));
+    const XmlNodePtr goods = dom->documentElement()->selectSingleNode("cartaporte20:Mercancias");
+    ASSERT_TRUE(goods);
+    EXPECT_EQ(goods->getAttribute("UnidadPeso").text(), "SM3");
+    EXPECT_EQ(goods->getAttribute("PesoBrutoTotal").text(), "30751.000");
+    EXPECT_EQ(goods->getAttribute("PesoNetoTotal").text(), "30250.000");
+    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: not validated";
+    EXPECT_EQ(xmltest::CfdiSchemaErrors(rebuilt.toUtf8()), QStringList());
 }

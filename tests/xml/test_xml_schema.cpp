@@ -217,8 +217,60 @@ TEST_F(XmlTest, EachLineGetsTheHazardousFlagOfItsOwnKey) {
     }
     auto dom = Parse(doc->GetXML(true));
     const QString path = "cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:Mercancia[%1]/@MaterialPeligroso";
-    const char* expected[] = {"No", "Sí", "<none>", "No", "<none>"};
+    // A key the host's list does not cover is written as its line says.
+    const char* expected[] = {"No", "Sí", "<none>", "No", "Sí"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Attr(dom, QString(path).arg(i + 1)), expected[i]) << i + 1;
+}
+
+// The SAT's flag of a line's key decides what is written of its hazardous material: "0"
+// nothing, "0,1" what the line says, "1" what it says and that it must say "Sí"; for a
+// key the list does not cover (no flag, or no entry) the line's own "Sí", with its checks.
+TEST_F(XmlTest, TheHazardousMaterialFollowsTheSatFlagOfTheLinesKey) {
+    db.dl().ExecuteNonQuery("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) "
+                            "VALUES (10102001, 'sin bandera', Null)");
+    const QString G2 = QString::fromUtf8("Solvente \"industrial\"");
+    const char* m = "Mercancias";
+    const E sinClave = Rule("Se tiene que definir una clave de material peligroso", m, "CveMaterialPeligroso", G2);
+    const E sinEmbalaje = Rule("Se tiene que definir el embalaje de la mercancia", m, "Embalaje", G2);
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* material;
+        bool codes;  // the line has its hazardous-material key and packaging
+        const char* written[3];  // MaterialPeligroso, CveMaterialPeligroso, Embalaje
+        std::vector<E> expected;
+    };
+    const Case cases[] = {
+        {"always", "10202368", "Sí", true, {"Sí", "0004", "1A1"}, {}},
+        {"always, said no", "10202368", "No", true, {"No", "<none>", "<none>"},
+         {Rule("La clave de producto y servicio es de material peligroso según el catálogo del SAT: el material "
+               "peligroso tiene que ser 'Sí'",
+               m, "MaterialPeligroso", G2, "No")}},
+        {"may be, said no", "10302762", "No", true, {"No", "<none>", "<none>"}, {}},
+        {"may be, said yes without codes", "10302762", "Sí", false, {"Sí", "<none>", "<none>"}, {sinClave, sinEmbalaje}},
+        {"never", "10101501", "Sí", true, {"<none>", "<none>", "<none>"}, {}},
+        {"no flag, said yes", "10102001", "Sí", true, {"Sí", "0004", "1A1"}, {}},
+        {"no flag, said yes without codes", "10102001", "Sí", false, {"Sí", "<none>", "<none>"}, {sinClave, sinEmbalaje}},
+        {"no flag, said no", "10102001", "No", true, {"<none>", "<none>", "<none>"}, {}},
+        {"no entry, said yes", "10122001", "Sí", true, {"Sí", "0004", "1A1"}, {}},
+    };
+    const QString path = "cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:Mercancia[2]/@";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = Waybill(Mode::Road);
+        auto line = doc->Mercancias()->Item(2);
+        line->BienesTransp = c.key;
+        line->MaterialPeligroso = QString::fromUtf8(c.material);
+        if (!c.codes) {
+            line->CveMaterialPeligroso.clear();
+            line->Embalaje.clear();
+        }
+        auto dom = Parse(doc->GetXML(true));
+        EXPECT_EQ(Attr(dom, path + "MaterialPeligroso"), QString::fromUtf8(c.written[0]));
+        EXPECT_EQ(Attr(dom, path + "CveMaterialPeligroso"), c.written[1]);
+        EXPECT_EQ(Attr(dom, path + "Embalaje"), c.written[2]);
+        EXPECT_EQ(Entries(*doc), c.expected);
+    }
 }
 
 // A later pass over the same waybill sees the catalogue as it is then, whichever way it

@@ -287,6 +287,7 @@ TEST_F(XmlTest, RoadRules) {
         {"all road data empty, nothing hazardous", Mode::Road,
          [](clsCartaPorte& d) {
              d.Mercancias()->SetAutotransporte(std::make_shared<clsAutotransporte>());
+             line(d, 2)->BienesTransp = "10302762";  // a key that may be hazardous, said not to be
              line(d, 2)->MaterialPeligroso = "No";
          },
          {Rule("Se tiene que asignar un tipo de permiso proporcionado por la SCT o la autoridad análoga", a, "PermSCT"),
@@ -309,6 +310,7 @@ TEST_F(XmlTest, RoadRules) {
                "PolizaMedAmbiente")}},
         {"environmental insurance is still pattern-checked", Mode::Road,
          [](clsCartaPorte& d) {
+             line(d, 2)->BienesTransp = "10302762";
              line(d, 2)->MaterialPeligroso = "No";
              d.Mercancias()->Autotransporte()->Seguros()->AseguraMedAmbiente = "AB";
          },

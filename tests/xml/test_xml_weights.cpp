@@ -1,6 +1,6 @@
-// The goods totals in the unit the waybill names: summed in kilograms (a sea line's detail
-// from its own unit), written in UnidadPeso, and left out with a diagnostic when a unit
-// has no known factor rather than written as a number of another unit.
+// The goods totals in the unit the waybill names: masses of known factor converted (a sea
+// line's detail from its own unit), weights already in that unit and weights in units that
+// are no masses (volumes, packages) summed as they are, without a diagnostic.
 #include "XmlFixture.h"
 
 using namespace xmltest;
@@ -23,11 +23,6 @@ void detail(clsCartaPorte& d, const QString& unidad, double bruto, double neto) 
 TEST_F(XmlTest, GoodsTotalsAreWrittenInTheUnitTheyName) {
     // Every complete waybill has two lines of 10.5 kg; by sea their details weigh 12 and
     // 10.5 kg each; by rail its car carries 3,500 kg in containers.
-    const char* unidadTotales =
-        "La unidad de peso no es una unidad de masa de factor conocido: los pesos totales no se pueden expresar en ella";
-    const char* unidadLinea =
-        "La unidad de peso no es una unidad de masa de factor conocido: el peso de la mercancía no se puede sumar a los "
-        "pesos totales";
     struct Case {
         const char* what;
         Mode mode;
@@ -51,14 +46,22 @@ TEST_F(XmlTest, GoodsTotalsAreWrittenInTheUnitTheyName) {
         {"a sea line without its unit counts as kilograms", Mode::Sea, "TNE",
          [](clsCartaPorte& d) { detail(d, "", 12, 10.5); }, "0.024", "0.021",
          {Rule("Se tiene que asignar una unidad de peso", "Mercancias:DetalleMercancia", "UnidadPesoMerc", G1)}},
-        {"a volume names no weight", Mode::Road, "LTR", same, "<none>", "<none>",
-         {Rule(unidadTotales, "Mercancias", "UnidadPeso", "", "LTR")}},
-        {"a ratio of masses names no weight", Mode::Rail, "M29", same, "<none>", "<none>",
-         {Rule(unidadTotales, "Mercancias", "UnidadPeso", "", "M29")}},
-        {"a key the SAT does not list: one entry, on the unit", Mode::Rail, "ZZZ", same, "<none>", "<none>",
-         {Rule(unidadTotales, "Mercancias", "UnidadPeso", "", "ZZZ")}},
-        {"a sea line in drums cannot be summed", Mode::Sea, "KGM", [](clsCartaPorte& d) { detail(d, "X1A", 12, 10.5); },
-         "<none>", "<none>", {Rule(unidadLinea, "Mercancias:DetalleMercancia", "UnidadPesoMerc", G1, "X1A")}},
+        // Units that are no masses: the weights as they are, and nothing to mend.
+        {"sea in cubic metres, as the SAT's sample", Mode::Sea, "SM3",
+         [](clsCartaPorte& d) {
+             detail(d, "SM3", 40.5, 40);
+             auto second = d.Mercancias()->Item(2)->DetalleMercancia();
+             second->UnidadPesoMerc = "SM3";
+             second->PesoBruto = 10;
+             second->PesoNeto = 9.5;
+             second->PesoTara = 0.5;
+         },
+         "50.500", "49.500", {}},
+        {"road in litres: the lines' kilograms as they are", Mode::Road, "LTR", same, "21.000", "<none>", {}},
+        {"rail in a ratio of masses: the cars' tonnes", Mode::Rail, "M29", same, "21.000", "3.500", {}},
+        {"sea lines in kilograms, totals in drums", Mode::Sea, "X1A", same, "24.000", "21.000", {}},
+        {"a sea line in drums among kilograms counts as it is", Mode::Sea, "KGM",
+         [](clsCartaPorte& d) { detail(d, "X1A", 2, 1.5); }, "14.000", "12.000", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

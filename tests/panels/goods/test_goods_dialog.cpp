@@ -1,5 +1,6 @@
 // The goods dialog: tabs, weight, "&Aceptar" and "&Cancelar", checks, host products.
 #include <QFocusEvent>
+#include <QTest>
 
 #include "GoodsDialogFixture.h"
 #include "ModuleContext.h"
@@ -116,11 +117,11 @@ TEST_F(GoodsDialog, TabsFollowTheProductKeyTheModesAndTheInternationalFlag) {
         {"10101502 - Perros", true, true},         // flagged "1"
         {"24112701 - Tarima", false, true},        // flagged "0,1"; prefix 241127 hides the guides
         {"01010101 - Gatos vivos", true, false},   // flagged "0"
-        {"31181701 - Empaques", false, false},     // no flag; the key 31181701 hides the guides
+        {"31181701 - Empaques", false, true},      // no flag: the line says; 31181701 hides the guides
         {"", false, false},                        // empty: the guides stay as they were
         {"31181702 - Empaque", true, false},       // differs only in the last digit
         {"1010", true, false},                     // shorter than 8 characters
-        {"99999999 - Ninguna", true, false},       // not in the catalogue
+        {"99999999 - Ninguna", true, true},        // not in the catalogue: no flag either
     };
     for (const Case& c : cases) {
         d->txtBienesTransp->setText(QString::fromUtf8(c.text));
@@ -165,6 +166,22 @@ TEST_F(GoodsDialog, HazardousFieldsAppearInTurnAndAnEmptyMarkStaysNo) {
 
     ASSERT_TRUE(d->Accept());
     EXPECT_EQ(line->MaterialPeligroso, "No");
+    delete d;
+
+    // A key the SAT always marks hazardous, chosen in the dialog, marks the line "Sí";
+    // one that may be hazardous leaves the mark as the user set it.
+    struct Case {
+        const char* key;
+        const char* mark;
+    };
+    for (const Case& c : {Case{"24112701", "No"}, Case{"10101502", "Sí"}}) {
+        line = storedLine();
+        d = open(line);
+        d->txtBienesTransp->setText(c.key);
+        emit d->txtBienesTransp->editingFinished();
+        EXPECT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8(c.mark)) << c.key;
+        delete d;
+    }
 }
 
 TEST_F(GoodsDialog, WeightFollowsUnitQuantityAndTheTypedWeight) {
@@ -635,6 +652,73 @@ TEST_F(GoodsDialog, AUnitKeyTypedByHandIsTakenInAnyLetterCaseOrRefused) {
         } else {
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
         }
+        delete d;
+    }
+}
+
+// The code-list boxes of the hazardous material, its packaging and the detail's weight
+// unit take a code typed by hand as their pickers would, or refuse it; what was typed never
+// goes quietly.
+TEST_F(GoodsDialog, ACodeTypedIntoACodeListBoxIsTakenOrRefused) {
+    using Field = std::function<QString(const transport::clsMercancia&)>;
+    const Field unidad = [](const transport::clsMercancia& m) { return m.Detalle().UnidadPesoMerc; };
+    const Field clave = [](const transport::clsMercancia& m) { return m.CveMaterialPeligroso; };
+    const Field embalaje = [](const transport::clsMercancia& m) { return m.Embalaje; };
+    struct Case {
+        const char* what;
+        QLineEdit* frmMercancia::*box;
+        Field stored;
+        const char* typed;
+        const char* shown;  // after leaving the box
+        const char* kept;   // the line's code after Aceptar (the line starts without any)
+        const char* list;   // the list the refusal names; empty when taken
+    };
+    const Case cases[] = {
+        {"weight unit", &frmMercancia::txtUnidadPesoMerc, unidad, "KGM", "Kilogramo", "KGM", ""},
+        {"weight unit in small letters", &frmMercancia::txtUnidadPesoMerc, unidad, " kgm ", "Kilogramo", "KGM", ""},
+        {"weight unit not in the list", &frmMercancia::txtUnidadPesoMerc, unidad, "KG", "KG", "", "unidades de peso"},
+        {"hazardous material", &frmMercancia::txtCveMaterialPeligroso, clave, "1005", "Amoniaco anhidro", "1005", ""},
+        {"hazardous material not in the list", &frmMercancia::txtCveMaterialPeligroso, clave, "UN1005", "UN1005", "",
+         "materiales peligrosos"},
+        {"packaging", &frmMercancia::txtEmbalaje, embalaje, "4g", "Cajas de cartón", "4G", ""},
+        {"packaging not in the list", &frmMercancia::txtEmbalaje, embalaje, "Caja", "Caja", "", "tipos de embalaje"},
+    };
+    Modes sea;
+    sea.sea = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        line->BienesTransp = "10101502";  // may be hazardous
+        line->MaterialPeligroso = QString::fromUtf8("Sí");
+        line->Detalle().UnidadPesoMerc.clear();
+        // The packaging shows once there is a hazardous-material code.
+        if (c.box == &frmMercancia::txtEmbalaje) line->CveMaterialPeligroso = "1005";
+        frmMercancia* d = open(line, sea);
+        QLineEdit* box = d->*c.box;
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);  // typed, as a user does
+        emit box->editingFinished();     // leaving the box says nothing yet
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+        const bool refused = *c.list != '\0';
+        EXPECT_EQ(d->Accept(), !refused);
+        EXPECT_EQ(c.stored(*line), c.kept);
+        if (refused) {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("La clave «%1» no es una clave del catálogo de %2 del SAT. Escriba una clave del "
+                                        "catálogo o búsquela con el botón junto al campo.")
+                          .arg(QString::fromUtf8(c.typed).trimmed(), QString::fromUtf8(c.list)));
+            EXPECT_FALSE(d->isHidden());
+            EXPECT_TRUE(box->isVisibleTo(d) && d->SSTab->currentWidget()->isAncestorOf(box));
+            delete d;
+            continue;
+        }
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        delete d;
+        d = open(line, sea);  // reopened: the code is still there
+        EXPECT_EQ((d->*c.box)->text(), QString::fromUtf8(c.shown));
         delete d;
     }
 }

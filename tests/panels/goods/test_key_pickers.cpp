@@ -222,7 +222,8 @@ TEST_F(KeyBrowser, TheWordIndexFindsTheBeginningsOfWordsAndFollowsTheCatalogue) 
     for (const Case& c : cases) EXPECT_EQ(search(b, QString::fromUtf8(c.text)), c.claves) << c.text;
 }
 
-// The catalogue the host ships: every Carta Porte key without its description.
+// The catalogue the host ships: every Carta Porte key, with the descriptions and similar
+// words of the SAT's list (the schema's later keys without).
 class ShippedKeys : public ::testing::Test {
 protected:
     ShippedKeys() : db(corvane::HostDatabase::LargeCatalogues::Load) {
@@ -234,30 +235,60 @@ protected:
     corvane::test::TestDatabase db;
 };
 
+TEST_F(ShippedKeys, TheBrowserFindsKeysByTheirWordsWithoutCaseOrAccents) {
+    frmClavesProductosSAT b;
+    b.show();
+    const QStringList diesel = {"15101505", "15101513", "25121501", "25121503", "25191803", "26101504",
+                                "26101771", "26101773"};
+    struct Case {
+        const char* text;
+        QStringList first;  // the first keys listed, in order
+        int count;
+    };
+    const Case cases[] = {
+        {"diesel", diesel, 12},
+        {"DIÉSEL", diesel, 12},
+        {"Diésel combustible", {"15101505", "15101513", "26101778"}, 3},
+        {"humo diesel", {"25191803"}, 1},  // one word of the description, one of its similar words
+        {"tornillos perno", {"31161501"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        b.SearchClaves(QString::fromUtf8(c.text));
+        const QStringList found = listed(b.lv);
+        EXPECT_EQ(found.size(), c.count);
+        EXPECT_EQ(found.mid(0, c.first.size()), c.first);
+    }
+    b.SearchClaves("diesel");
+    EXPECT_EQ(b.lv->topLevelItem(0)->text(1), "Combustible diesel");
+    b.cmdOK->click();
+    EXPECT_FALSE(b.Cancelled);
+    EXPECT_EQ(b.Clave, "15101505 - Combustible diesel");
+}
+
 TEST_F(ShippedKeys, TheBrowserFindsAKeyByItsCodeShowsItsPathAndReturnsIt) {
     frmClavesProductosSAT b;
-    b.Clave = "31161500";
+    b.Clave = "10102001";
     b.show();
-    // A description the catalogue lacks shows the key.
-    ASSERT_EQ(listed(b.lv), QStringList{"31161500"});
-    EXPECT_EQ(b.lv->topLevelItem(0)->text(1), "31161500");
+    // A later key of the schema, which the SAT's list does not describe, shows the key.
+    ASSERT_EQ(listed(b.lv), QStringList{"10102001"});
+    EXPECT_EQ(b.lv->topLevelItem(0)->text(1), "10102001");
     b.SearchClaves("311615");
     const QStringList found = listed(b.lv);
     EXPECT_EQ(found.size(), 34);
     EXPECT_EQ(found.mid(0, 2), QStringList({"31161500", "31161501"}));
-    EXPECT_EQ(listed(b.lv, 1), found);
-    b.SearchClaves("tornillo");  // no descriptions: nothing but the key outside the tree
-    EXPECT_EQ(listed(b.lv), QStringList{"01010101"});
+    EXPECT_EQ(listed(b.lv, 1).mid(0, 2), QStringList({"Tornillos", "Tornillos de perno"}));
 
     b.SearchClaves("31161501");
     ASSERT_EQ(listed(b.lv), QStringList{"31161501"});
     b.BuildTree(b.lv->topLevelItem(0));
+    // Segments and families have no description in the SAT's list: their key stands for it.
     EXPECT_EQ(tree(b.tv), QStringList({"Claves Productos SAT", "  Productos", "    31000000 - 31000000",
-                                       "      31160000 - 31160000", "        31161500 - 31161500",
-                                       "          31161501 - 31161501"}));
+                                       "      31160000 - 31160000", "        31161500 - Tornillos",
+                                       "          31161501 - Tornillos de perno"}));
     b.cmdOK->click();
     EXPECT_FALSE(b.Cancelled);
-    EXPECT_EQ(b.Clave, "31161501 - 31161501");
+    EXPECT_EQ(b.Clave, "31161501 - Tornillos de perno");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 }
 
@@ -269,7 +300,7 @@ TEST_F(ShippedKeys, AClassTheSatDoesNotListIsShownButNotChosen) {
     b.BuildTree(b.lv->topLevelItem(0));
     QTreeWidgetItem* clase = b.tv->topLevelItem(0)->child(0)->child(0)->child(0)->child(0);
     ASSERT_TRUE(clase);
-    EXPECT_EQ(clase->text(0), "50211500 - 50211500");
+    EXPECT_EQ(clase->text(0), "50211500 - 50211500");  // a class the list does not describe either
     b.tv->setCurrentItem(clase);
     b.ChooseTreeNode();
     EXPECT_TRUE(b.Cancelled);
@@ -277,7 +308,7 @@ TEST_F(ShippedKeys, AClassTheSatDoesNotListIsShownButNotChosen) {
     b.tv->setCurrentItem(clase->child(0));
     b.ChooseTreeNode();
     EXPECT_FALSE(b.Cancelled);
-    EXPECT_EQ(b.Clave, "50211502 - 50211502");
+    EXPECT_EQ(b.Clave, "50211502 - Cigarrillos o cigarros");
 }
 
 class UnitPicker : public GoodsDialogTest {

@@ -1,0 +1,4 @@
+-- With this file the host gives the SAT's Carta Porte product keys of a catalogue made
+-- before it their descriptions, similar words and hazardous-material flags
+-- (host/catalogs/c_ClaveProdServCP.csv, by host/SatProductKeys.cpp in this file's
+-- transaction); a new catalogue has them from its first load. The word index follows.
