@@ -142,6 +142,14 @@ private:
     void SetLocalidadCode() { SetCode(Place::Localidad); }
     void SetMunicipioCode() { SetCode(Place::Municipio); }
     void ShowMark(Place p, const QString& code);
+    // No mark beside an empty place.
+    void HideMark(Place p);
+    // The required boxes (postal code, state) keep the required colour until they hold a
+    // valid value: a Mexican postal code of five digits (one of the postal catalogue when
+    // the host has it), a listed state whose SAT code was found; abroad, anything written.
+    void PaintRequired();
+    bool CodigoPostalValid() const;
+    bool EstadoValid() const;
     void Fill(EditorCombo* combo, const QString& column, const QString& filter, const corvane::Params& params,
               const QString& keepText = QString());
     static void SingleEntryPick(EditorCombo* combo);

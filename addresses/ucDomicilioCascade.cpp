@@ -10,6 +10,7 @@
 // from starting another cascade. Texts of the controls reach the catalogue's queries
 // only as bound values.
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -320,9 +321,7 @@ void ucDomicilio::SetCode(Place p) {
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
     if (text.isEmpty()) {
-        (*info.img)[0]->hide();
-        (*info.img)[1]->hide();
-        info.combo->setToolTip(QString());
+        HideMark(p);
         return;
     }
     QString code;
@@ -365,6 +364,32 @@ void ucDomicilio::ShowMark(Place p, const QString& code) {
     (*info.img)[0]->setVisible(!code.isEmpty());
     (*info.img)[1]->setVisible(code.isEmpty());
     info.combo->setToolTip(code.isEmpty() ? info.noCode : info.prefix + code);
+    if (p == Place::Estado) PaintRequired();
+}
+
+void ucDomicilio::HideMark(Place p) {
+    const PlaceInfo info = Info(p);
+    (*info.img)[0]->hide();
+    (*info.img)[1]->hide();
+    info.combo->setToolTip(QString());
+    if (p == Place::Estado) PaintRequired();
+}
+
+// ---------------------------------------------------------------- required boxes
+
+bool ucDomicilio::CodigoPostalValid() const {
+    const QString zip = txtCodigoPostal->text().trimmed();
+    if (countryId_ != 412) return !zip.isEmpty();
+    static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
+    if (!fiveDigits.match(zip).hasMatch()) return false;
+    // With the SAT's postal catalogue the code must be one of it.
+    return !IsMexico() || !Lookup(context_, "Zipcode", "Zipcode=?", {Variant(zip)}).isEmpty();
+}
+
+bool ucDomicilio::EstadoValid() const {
+    if (cboEstado->Text().trimmed().isEmpty()) return false;
+    // A listed state counts once its SAT code is found (its check mark shows).
+    return !HasMexicanPlaces() || !imgEstado[0]->isHidden();
 }
 
 }  // namespace transport

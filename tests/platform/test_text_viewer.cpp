@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "HostEngine.h"
+#include "TextFileViewer.h"
 #include "TestDatabase.h"
 
 using namespace corvane;
@@ -63,4 +65,25 @@ TEST(TextViewer, AFileWithoutAProgramIsShownInAWindowOfTheProgram) {
         EXPECT_TRUE(shown.first()->windowTitle().contains("previsualizacionCCP.xml"));
         delete shown.first();
     }
+}
+
+// Esc closes the viewer, wherever its focus is, as it closes the program's dialogs.
+TEST(TextViewer, EscClosesIt) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("previsualizacionCCP.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<cartaporte20:CartaPorte Version=\"2.0\"/>");
+    f.close();
+    QPointer<QWidget> viewer = ShowTextFile(path);
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QApplication::setActiveWindow(viewer);
+    auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+    delete viewer.data();
 }
