@@ -381,15 +381,23 @@ bool ucDomicilio::CodigoPostalValid() const {
     const QString zip = txtCodigoPostal->text().trimmed();
     if (countryId_ != 412) return !zip.isEmpty();
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
-    if (!fiveDigits.match(zip).hasMatch()) return false;
     // With the SAT's postal catalogue the code must be one of it.
-    return !IsMexico() || !Lookup(context_, "Zipcode", "Zipcode=?", {Variant(zip)}).isEmpty();
+    return fiveDigits.match(zip).hasMatch() && (!IsMexico() || Listed("Zipcode", zip));
 }
 
 bool ucDomicilio::EstadoValid() const {
-    if (cboEstado->Text().trimmed().isEmpty()) return false;
-    // A listed state counts once its SAT code is found (its check mark shows).
-    return !HasMexicanPlaces() || !imgEstado[0]->isHidden();
+    const QString state = cboEstado->Text().trimmed();
+    if (state.isEmpty()) return false;
+    // A state of Mexico's list counts when it is one of the list, by its name.
+    return !HasMexicanPlaces() || Listed("State", state);
+}
+
+bool ucDomicilio::Listed(const QString& column, const QString& value) const {
+    try {
+        return !Lookup(context_, column, column + "=? AND CountryID=412", {Variant(value)}).isEmpty();
+    } catch (const std::exception&) {
+        return true;  // a catalogue that cannot be read marks nothing as missing
+    }
 }
 
 }  // namespace transport

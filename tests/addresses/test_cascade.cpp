@@ -284,10 +284,7 @@ TEST_F(Cascade, RequiredBoxesLoseTheirColourOnceValid) {
         db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
         Open(c.entity);
         uc->txtCodigoPostal->setText(c.zip);
-        if (c.state) {
-            uc->cboEstado->setEditText(c.state);
-            Leave(uc->cboEstado);
-        }
+        if (c.state) uc->cboEstado->setEditText(c.state);
         EXPECT_EQ(BackColor(uc->txtCodigoPostal) == MandatoryColor, c.zipRequired);
         EXPECT_EQ(BackColor(uc->cboEstado) == MandatoryColor, c.stateRequired);
         EXPECT_EQ(BackColor(uc->picEstado), BackColor(uc->cboEstado));

@@ -140,8 +140,8 @@ TEST_F(ClerkItems, TheFigureDialogsTitleFollowsTheFiguresType) {
                                    "Figura de transporte (Contactos)", "Figura de transporte (Empresas)"}));
 }
 
-// A stamped waybill cannot be changed, and its boxes say so: grey, where an open
-// waybill's are white.
+// A stamped waybill cannot be changed, and its locked boxes say so: grey, as disabled
+// controls are (its description and status stay editable).
 TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
     documents();
     sql("INSERT INTO docDocument (DocumentID, DocumentType) VALUES (7, 'Factura')");
@@ -159,12 +159,13 @@ TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
         delete w;
         if (c.stamped) sql("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(id)});
         w = open(id);
-        showPanel(w, w->ucGeneral);
         ASSERT_EQ(w->DocTimbrado, c.stamped);
-        QLineEdit* box = w->ucGeneral->txtDescripcion;
+        showPanel(w, w->ucAutotransporte);
+        auto* box = w->ucAutotransporte->findChild<QLineEdit*>("txtPolizaCarga");
+        ASSERT_TRUE(box);
         EXPECT_EQ(box->isReadOnly(), c.readOnly);
         const QColor base = box->palette().color(QPalette::Base);
-        EXPECT_EQ(base != QColor(Qt::white), c.readOnly) << base.name().toStdString();
+        EXPECT_EQ(base == QColor(0xE0, 0xE0, 0xE0), c.readOnly) << base.name().toStdString();
         delete w;
     }
 }
