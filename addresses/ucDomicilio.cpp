@@ -171,7 +171,11 @@ void ucDomicilio::ConnectEvents() {
     for (const auto& [box, field] : edits)
         connect(box, &QLineEdit::textChanged, this,
                 [this, field](const QString& t) { Handle([&] { FieldEdited(field, t); }); });
-    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { Handle([this] { CodigoPostalChanged(); }); });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] {
+        Handle([this] { CodigoPostalChanged(); });
+        PaintRequired();
+    });
+    connect(cboEstado, &EditorCombo::Change, this, [this] { PaintRequired(); });
     connect(cboEstado, &EditorCombo::Click, this, [this] { Handle([this] { EstadoClick(); }); });
     connect(cboColonia, &EditorCombo::Click, this, [this] { Handle([this] { ColoniaClick(); }); });
     connect(cboLocalidad, &EditorCombo::Click, this, [this] { Handle([this] { LocalidadClick(); }); });
@@ -495,6 +499,8 @@ void ucDomicilio::ClearDomicilioFields() {
     cboLocalidad->SetText(QString());
     cboMunicipio->SetText(QString());
     cboEstado->SetText(QString());
+    // Emptied places have no code to mark.
+    for (Place p : {Place::Estado, Place::Colonia, Place::Localidad, Place::Municipio}) HideMark(p);
 }
 
 void ucDomicilio::SetFieldColours(bool enabled) {
@@ -511,11 +517,18 @@ void ucDomicilio::SetFieldColours(bool enabled) {
     }
     txtCodigoPostal->setEnabled(enabled);
     cboEstado->setEnabled(enabled && !locked_);
-    SetBackColor(txtCodigoPostal, enabled ? MandatoryColor : kLightGrey);
-    SetBackColor(cboEstado, enabled ? MandatoryColor : kLightGrey);
     for (QWidget* w : {picColonia, picLocalidad, picMunicipio}) SetBackColor(w, enabled ? kWhite : kLightGrey);
-    SetBackColor(picEstado, enabled ? MandatoryColor : kLightGrey);
+    PaintRequired();
     SetBackColor(txtCountryName, kLightGrey);
+}
+
+void ucDomicilio::PaintRequired() {
+    // The postal code box is disabled exactly while the editor shows no address.
+    const bool enabled = txtCodigoPostal->isEnabled();
+    const auto colour = [enabled](bool valid) { return !enabled ? kLightGrey : valid ? kWhite : MandatoryColor; };
+    SetBackColor(txtCodigoPostal, colour(CodigoPostalValid()));
+    SetBackColor(cboEstado, colour(EstadoValid()));
+    SetBackColor(picEstado, BackColor(cboEstado));
 }
 
 void ucDomicilio::DisableDomicilioFields() { SetFieldColours(false); }

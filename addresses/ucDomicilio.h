@@ -142,6 +142,16 @@ private:
     void SetLocalidadCode() { SetCode(Place::Localidad); }
     void SetMunicipioCode() { SetCode(Place::Municipio); }
     void ShowMark(Place p, const QString& code);
+    // No mark beside an empty place.
+    void HideMark(Place p);
+    // The required boxes (postal code, state) keep the required colour until they hold a
+    // valid value: a Mexican postal code of five digits (one of the postal catalogue when
+    // the host has it), a state of Mexico's list when it has one; abroad, anything written.
+    void PaintRequired();
+    bool CodigoPostalValid() const;
+    bool EstadoValid() const;
+    // The value is one of Mexico's places in the catalogue (true when it cannot be read).
+    bool Listed(const QString& column, const QString& value) const;
     void Fill(EditorCombo* combo, const QString& column, const QString& filter, const corvane::Params& params,
               const QString& keepText = QString());
     static void SingleEntryPick(EditorCombo* combo);

@@ -10,6 +10,7 @@
 // from starting another cascade. Texts of the controls reach the catalogue's queries
 // only as bound values.
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -320,9 +321,7 @@ void ucDomicilio::SetCode(Place p) {
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
     if (text.isEmpty()) {
-        (*info.img)[0]->hide();
-        (*info.img)[1]->hide();
-        info.combo->setToolTip(QString());
+        HideMark(p);
         return;
     }
     QString code;
@@ -365,6 +364,40 @@ void ucDomicilio::ShowMark(Place p, const QString& code) {
     (*info.img)[0]->setVisible(!code.isEmpty());
     (*info.img)[1]->setVisible(code.isEmpty());
     info.combo->setToolTip(code.isEmpty() ? info.noCode : info.prefix + code);
+    if (p == Place::Estado) PaintRequired();
+}
+
+void ucDomicilio::HideMark(Place p) {
+    const PlaceInfo info = Info(p);
+    (*info.img)[0]->hide();
+    (*info.img)[1]->hide();
+    info.combo->setToolTip(QString());
+    if (p == Place::Estado) PaintRequired();
+}
+
+// ---------------------------------------------------------------- required boxes
+
+bool ucDomicilio::CodigoPostalValid() const {
+    const QString zip = txtCodigoPostal->text().trimmed();
+    if (countryId_ != 412) return !zip.isEmpty();
+    static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
+    // With the SAT's postal catalogue the code must be one of it.
+    return fiveDigits.match(zip).hasMatch() && (!IsMexico() || Listed("Zipcode", zip));
+}
+
+bool ucDomicilio::EstadoValid() const {
+    const QString state = cboEstado->Text().trimmed();
+    if (state.isEmpty()) return false;
+    // A state of Mexico's list counts when it is one of the list, by its name.
+    return !HasMexicanPlaces() || Listed("State", state);
+}
+
+bool ucDomicilio::Listed(const QString& column, const QString& value) const {
+    try {
+        return !Lookup(context_, column, column + "=? AND CountryID=412", {Variant(value)}).isEmpty();
+    } catch (const std::exception&) {
+        return true;  // a catalogue that cannot be read marks nothing as missing
+    }
 }
 
 }  // namespace transport

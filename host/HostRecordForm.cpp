@@ -17,17 +17,21 @@ QList<QPair<Variant, QString>> choices(DataLayer& dl, const FormField& f) {
     QList<QPair<Variant, QString>> out;
     RecordsetPtr rs;
     if (f.kind == FormField::Code)
-        rs = dl.GetRecordset("SELECT Custom1, ItemValue FROM engRefCombo WHERE cboGroupName=? AND DeletedOn is Null "
-                             "ORDER BY cboOrder",
+        rs = dl.GetRecordset("SELECT Custom1, ItemValue, Custom2 FROM engRefCombo WHERE cboGroupName=? AND "
+                             "DeletedOn is Null ORDER BY cboOrder",
                              true, {Variant(f.group)});
     else if (f.kind == FormField::Entity)
         rs = dl.GetRecordset(
             "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName");
     else
         rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName");
-    while (!rs->Eof()) {
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (!f.way.isEmpty()) {
+            QStringList ways = rs->Fields(2).Value().text().split(',');
+            for (QString& w : ways) w = w.trimmed();
+            if (!ways.contains(f.way)) continue;
+        }
         out.append({rs->Fields(0).Value(), rs->Fields(1).Value().text()});
-        rs->MoveNext();
     }
     dl.Dispose(rs);
     return out;

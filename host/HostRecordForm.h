@@ -27,6 +27,9 @@ struct FormField {
     Kind kind = Text;
     QString group;   // the code list of a Code field
     int kinds = ~0;  // the record kinds that show the field (see HostRecordForm::ShowKind)
+    // A Code field of a list whose entries name their ways of transport ("01,02,03" in
+    // Custom2) lists only the entries of this way ("01" road ... "04" rail); empty: all.
+    QString way = {};
 };
 
 class HostRecordForm : public HostRecordWindow {

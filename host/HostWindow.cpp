@@ -23,6 +23,8 @@ namespace corvane {
 
 HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
     setWindowTitle("Corvane");
+    // The engine's dialogs open over this window when no document window is up.
+    engine_.SetMainWindow(this);
     auto* bar = addToolBar("Registros");
     bar->addAction("Nuevo", this, [this] { newRecord(); });
     bar->addAction("Abrir", this, [this] { openRecord(); });

@@ -27,6 +27,8 @@ void saveAndNew(frmMain* window) {
     window->ucGeneral->ClearData();
     for (transport::Panel* p : LoadedPanels(window))
         if (p->objectName() != "ucDomicilio") p->UnlockFields();
+    // The new location, untouched, closes without asking.
+    transport::KeepAsUnchanged(window);
 }
 
 void deleteCommand(frmMain* window) {

@@ -27,6 +27,15 @@
 namespace corvane {
 
 CorvaneLib::~CorvaneLib() = default;
+
+void CorvaneLib::setFrm(QWidget* window) { frm_ = window; }
+QWidget* CorvaneLib::Frm() const { return frm_.data(); }
+void CorvaneLib::SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
+QWidget* CorvaneLib::DialogOwner() const {
+    if (frm_ && frm_->isVisible()) return frm_.data();
+    return mainWindow_.data();
+}
 HostedPanel::~HostedPanel() = default;
 QString HostedPanel::Name() { return widget() ? widget()->objectName() : QString(); }
 int HostedPanel::Tag() { return widget() ? widget()->property("Tag").toInt() : -1; }
@@ -221,24 +230,47 @@ static void setGridLocked(UnboundGrid* grid, bool locked) {
     grid->SetAllowDelete(!locked);
 }
 
-void CorvaneLib::LockAllFields(const Controls& controls) {
-    for (QWidget* w : controls) {
-        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, true);
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
-        else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
-        else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
-        else if (w) w->setEnabled(false);
+// A locked text box stays readable and selectable, but looks read-only (grey, as a
+// disabled control does); unlocked, it takes back the colours it had.
+static void setTextLocked(QWidget* box, bool locked) {
+    static const char* const kColoursBeforeLock = "ColoursBeforeLock";
+    const QVariant before = box->property(kColoursBeforeLock);
+    if (locked) {
+        if (!before.isValid()) box->setProperty(kColoursBeforeLock, QVariant::fromValue(box->palette()));
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+        box->setPalette(p);
+    } else if (before.isValid()) {
+        box->setPalette(before.value<QPalette>());
+        box->setProperty(kColoursBeforeLock, QVariant());
     }
 }
 
-void CorvaneLib::UnlockAllFields(const Controls& controls) {
-    for (QWidget* w : controls) {
-        if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, false);
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
-        else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
-        else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(false);
-        if (w) w->setEnabled(true);
+// Locking makes a grid and a text box read-only and disables any other control;
+// unlocking undoes that and enables every control.
+static void setFieldLocked(QWidget* w, bool locked) {
+    if (!w) return;
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* plain = qobject_cast<QPlainTextEdit*>(w);
+    auto* rich = qobject_cast<QTextEdit*>(w);
+    if (auto* g = qobject_cast<UnboundGrid*>(w)) setGridLocked(g, locked);
+    else if (line || plain || rich) {
+        if (line) line->setReadOnly(locked);
+        if (plain) plain->setReadOnly(locked);
+        if (rich) rich->setReadOnly(locked);
+        setTextLocked(w, locked);
+    } else if (locked) {
+        w->setEnabled(false);
     }
+    if (!locked) w->setEnabled(true);
+}
+
+void CorvaneLib::LockAllFields(const Controls& controls) {
+    for (QWidget* w : controls) setFieldLocked(w, true);
+}
+
+void CorvaneLib::UnlockAllFields(const Controls& controls) {
+    for (QWidget* w : controls) setFieldLocked(w, false);
 }
 
 void CorvaneLib::LoadMultilingual(QWidget*, const QString&, const QString&, const Controls&) {}
@@ -398,7 +430,7 @@ bool CorvaneLib::ExtraFieldsMandatoryOK(int, int) { return true; }
 void CorvaneLib::RunShellExecute(const QString& verb, const QString& file, const QString&, const QString&, int) {
     if (verb.compare("open", Qt::CaseInsensitive) != 0) return;
     if (OpenWithAssociatedProgram(file)) return;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) ShowTextFile(file, frm_);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) ShowTextFile(file, DialogOwner());
 }
 
 bool CorvaneLib::OpenWithAssociatedProgram(const QString& file) {
@@ -474,7 +506,7 @@ void CorvaneLib::FillComboFromTable(QComboBox* combo, const QString& table, cons
 
 QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
     if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
-    return QFileDialog::getOpenFileName(frm_, title, initialDir, FileDialogFilters(filter).join(QStringLiteral(";;")));
+    return QFileDialog::getOpenFileName(DialogOwner(), title, initialDir, FileDialogFilters(filter).join(QStringLiteral(";;")));
 }
 
 QStringList CorvaneLib::FileDialogFilters(const QString& filter) {

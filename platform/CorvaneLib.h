@@ -3,6 +3,7 @@
 // binding, window/ribbon/panel services, commands on a window and translations.
 // The host implements it; modules hold it through the pointer handed to clsMain.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -75,8 +76,16 @@ public:
     virtual void SetComboItemValueBasedOnText(QComboBox* combo);
 
     // --- Window, ribbon and panels
-    virtual void setFrm(QWidget* window) { frm_ = window; }
-    virtual QWidget* Frm() const { return frm_; }
+    // The document window the engine works for, set by the window's load (and again when
+    // the user comes back to it); none once that window has closed.
+    virtual void setFrm(QWidget* window);
+    virtual QWidget* Frm() const;
+    // The host's main window, which the engine's dialogs open over when no document
+    // window is shown.
+    void SetMainWindow(QWidget* window);
+    // What a dialog of the engine opens over: the document window while it is shown,
+    // else the host's main window (none in a host without one).
+    QWidget* DialogOwner() const;
     virtual void TranslateCmd(CommandBars* bars, int mode);
     virtual void SetModulePermissions(QWidget* window);
     virtual bool VerifyRecordUsage(QWidget* window);
@@ -167,7 +176,10 @@ protected:
     virtual bool OpenWithAssociatedProgram(const QString& file);
 
 private:
-    QWidget* frm_ = nullptr;
+    // Guarded: a closed document window is deleted, and a dialog must never be given a
+    // deleted parent.
+    QPointer<QWidget> frm_;
+    QPointer<QWidget> mainWindow_;
 };
 
 }  // namespace corvane

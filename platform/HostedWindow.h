@@ -4,6 +4,7 @@
 // and the in-use mark. The fields are the window's own public fields, which the
 // engine reads and writes by name.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -49,7 +50,8 @@ class PLATFORM_EXPORT HostedWindow {
 public:
     virtual ~HostedWindow();
 
-    QWidget* frmNucleus = nullptr;
+    // The window that opened the module; none once it has closed.
+    QPointer<QWidget> frmNucleus;
     int32_t ID = 0;
     int32_t CopyOfID = 0;
     int32_t ModuleID = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The host contract of a module's entry object (clsMain).
+#include <QPointer>
 #include <QString>
 
 #include "Variant.h"
@@ -15,7 +16,8 @@ public:
     ~ModuleMain() override;
 
     Variant Bookmark;
-    QWidget* frmNucleus = nullptr;
+    // The window that opened the module; none once it has closed.
+    QPointer<QWidget> frmNucleus;
     int ModuleID = 0;
 
     virtual void SetCorvaneLib(CorvaneLib* engine) = 0;

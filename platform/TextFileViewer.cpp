@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -89,10 +90,23 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
     row->addWidget(close);
     layout->addLayout(row);
-    // Most of the screen, never more than it.
-    QSize size(900, 650);
-    if (QScreen* s = window->screen()) size = size.boundedTo(s->availableGeometry().size() * 0.9);
-    window->resize(size);
+    // Esc closes it, as it closes the program's dialogs.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, window, &QWidget::close);
+    // Most of the screen it opens on, never more than it (its frame and title bar
+    // included), centred there.
+    QScreen* screen = over ? over->screen() : window->screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame(16, 48);
+        const QSize size = QSize(900, 650).boundedTo(area.size() * 0.9).boundedTo(area.size() - frame);
+        window->setMinimumSize(QSize(320, 200).boundedTo(size));
+        window->resize(size);
+        window->move(area.center() - QRect(QPoint(), size + frame).center());
+    } else {
+        window->resize(900, 650);
+    }
     window->show();
     window->raise();
     window->activateWindow();

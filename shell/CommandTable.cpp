@@ -49,8 +49,16 @@ void SaveLabels(ModuleContext& context, DocumentWindow* window, const QString& a
 
 void ClearPanels(DocumentWindow* window) {
     NeedWindow(window)->ID = 0;
+    window->CopyOfID = 0;
+    window->DocTimbrado = window->DocSuprimido = window->DocCancelado = false;
     for (Panel* p : LoadedPanels(window)) p->ClearData();
+    KeepAsUnchanged(window);
+    window->SetCaption();
     window->Context().Engine()->ShowPanel(window, "ucGeneral");
+}
+
+void KeepAsUnchanged(DocumentWindow* window) {
+    for (Panel* p : LoadedPanels(window)) p->KeepAsUnchanged();
 }
 
 }  // namespace transport

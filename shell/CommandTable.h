@@ -60,7 +60,12 @@ void SaveThroughEngine(DocumentWindow* window, bool (corvane::CorvaneLib::*comma
 void ToggleLabels(ModuleContext& context, DocumentWindow* window, const QString& appTitle);
 // Stores the translations typed into the captions, while the keys are shown.
 void SaveLabels(ModuleContext& context, DocumentWindow* window, const QString& appTitle);
-// The window on a new record: no ID, every loaded panel cleared, the general panel shown.
+// The window on a new record: no ID, no copy or status of the record before, every loaded
+// panel cleared, the new record's caption, the general panel shown. An untouched new
+// record counts as unchanged.
 void ClearPanels(DocumentWindow* window);
+// What the loaded panels show now is their unchanged state, so closing the window
+// without an edit asks nothing.
+void KeepAsUnchanged(DocumentWindow* window);
 
 }  // namespace transport

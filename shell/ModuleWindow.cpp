@@ -198,8 +198,12 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool ModuleWindow::event(QEvent* e) {
-    // Coming back from a dialog or another window may have changed what the ribbon shows.
-    if (e->type() == QEvent::WindowActivate) RefreshRibbon();
+    // Coming back from a dialog or another window may have changed what the ribbon shows;
+    // the engine's dialogs open over the window the user works in.
+    if (e->type() == QEvent::WindowActivate) {
+        if (loaded_ && Context().HasEngine()) Context().Engine()->setFrm(this);
+        RefreshRibbon();
+    }
     return DocumentWindow::event(e);
 }
 

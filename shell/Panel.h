@@ -38,6 +38,8 @@ public:
 
     // The panel's values text.
     virtual QString cadena();
+    // What the panel shows now counts as unchanged (a new record just cleared).
+    void KeepAsUnchanged() { takeSnapshot(); }
     // Makes the input controls editable (and paints the mandatory ones).
     virtual void UnlockFields();
     // The panel's own controls, nested ones included, in creation order.

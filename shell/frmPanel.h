@@ -1,5 +1,6 @@
 #pragma once
 // The side pane the module offers the host beside its record list.
+#include <QPointer>
 #include <QWidget>
 
 #include "ModuleContext.h"
@@ -17,7 +18,8 @@ public:
     static frmPanel* Instance(ModuleContext& context);
     static bool IsLoaded(const ModuleContext& context);
 
-    QWidget* frmNucleus = nullptr;
+    // The window that opened the module; none once it has closed.
+    QPointer<QWidget> frmNucleus;
     int32_t ModuleID = 0;
     int32_t ID = 0;
     QString sID;

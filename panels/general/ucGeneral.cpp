@@ -16,6 +16,7 @@
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "SectionTyping.h"
 #include "TransportWindow.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
@@ -140,6 +141,7 @@ void ucGeneral::buildControls() {
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDateTime(QDateTime::currentDateTime());
     place(DTPicker1, 1680, 510, 1620, 315);
+    corvane::TypeBySection(DTPicker1);
     label(this, "lblDocumento", "Documento", 3420, 540, 1050);
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");

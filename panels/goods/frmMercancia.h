@@ -9,6 +9,7 @@
 // weight and the host's unit conversion, and fills the line from a host product.
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -47,7 +48,7 @@ public:
     bool TransporteFerroviario = false;
     bool TranspInternac = false;
     QString EntradaSalidaMerc;  // "Entrada" or "Salida"
-    DocumentWindow* Frm = nullptr;
+    QPointer<DocumentWindow> Frm;  // guarded: the window may close first
     // True from the load; false only after "&Aceptar" put the working copy into the line.
     bool Cancelled = true;
 

@@ -38,12 +38,15 @@ frmFiguraTransporte* g_current = nullptr;
 
 constexpr int kWidth = 9585, kHeight = 7230;
 
+const char* const kTitleEmpresas = "Figura de transporte (Empresas)";
+const char* const kTitleContactos = "Figura de transporte (Contactos)";
+
 }  // namespace
 
 frmFiguraTransporte::frmFiguraTransporte(QWidget* parent) : QDialog(parent) {
     g_current = this;
     setObjectName("frmFiguraTransporte");
-    setWindowTitle("Figura de transporte (Empresas)");
+    setWindowTitle(kTitleEmpresas);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildControls();
     buildGrid();
@@ -278,6 +281,8 @@ void frmFiguraTransporte::TipoFiguraChanged() {
     const int i = cboTipoFigura->currentIndex();
     picChofer->setVisible(i == 0);
     picEmpresa->setVisible(i > 0);
+    // The operator is a person from the host's contacts, every other figure a company.
+    setWindowTitle(i == 0 ? kTitleContactos : kTitleEmpresas);
     if (i != 0) {
         jgdItems->SetAllowAddNew(true);
         jgdItems->SetAllowDelete(true);

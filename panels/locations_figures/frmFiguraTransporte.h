@@ -11,6 +11,7 @@
 // module (a driver nobody matches can be created there), companies in its business-entity
 // module (frmFiguraTransporteSearch.cpp).
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 #include "KeyedGrid.h"
@@ -41,7 +42,7 @@ public:
     ~frmFiguraTransporte() override;
     static frmFiguraTransporte* Current();
 
-    DocumentWindow* Frm = nullptr;
+    QPointer<DocumentWindow> Frm;  // guarded: the window may close first
     std::shared_ptr<clsFiguraTransporte> FiguraTransporte;
     bool NuevoRegistro = false;
     bool Autotransporte = false;

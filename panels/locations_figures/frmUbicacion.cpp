@@ -17,6 +17,7 @@
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "SectionTyping.h"
 #include "Siblings.h"
 #include "EditorParts.h"
 #include "Twips.h"
@@ -87,6 +88,8 @@ void frmUbicacion::buildControls() {
     dtpHoraSalidaLlegada->setDisplayFormat("HH:mm");
     dtpHoraSalidaLlegada->setToolTip(dateTip);
     place(dtpHoraSalidaLlegada, 3660, 510, 1000, 315);
+    corvane::TypeBySection(dtpFechaSalidaLlegada);
+    corvane::TypeBySection(dtpHoraSalidaLlegada);
     label(this, "lblTipoUbicacion", QString::fromUtf8("Tipo Ubicación"), 4860, 510, 1300);
     cboTipoUbicacion = new QComboBox(this);
     cboTipoUbicacion->setObjectName("cboTipoUbicacion");

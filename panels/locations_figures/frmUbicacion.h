@@ -7,6 +7,7 @@
 // Catalogue locations are added and edited in the location catalogue module, entities
 // searched and edited in the host's business-entity module (frmUbicacionChoice.cpp).
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 #include "clsUbicacion.h"
@@ -34,7 +35,7 @@ public:
     // The dialog while it exists (one at a time).
     static frmUbicacion* Current();
 
-    DocumentWindow* Frm = nullptr;
+    QPointer<DocumentWindow> Frm;  // guarded: the window may close first
     std::shared_ptr<clsUbicacion> Ubicacion;
     bool Autotransporte = false;
     bool TransporteMaritimo = false;

@@ -2,6 +2,7 @@
 // "Contenedores": the containers carried by one rail car, edited in place in a grid
 // (no working copy: closing by either button keeps every edit made).
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 #include "Variant.h"
@@ -23,7 +24,7 @@ public:
     explicit frmContenedoresFerroviario(QWidget* parent = nullptr);
 
     std::shared_ptr<clsCarro> Carro;
-    DocumentWindow* Frm = nullptr;
+    QPointer<DocumentWindow> Frm;  // guarded: the window may close first
 
     corvane::UnboundGrid* jgdItems = nullptr;
     QPushButton* cmdOK = nullptr;

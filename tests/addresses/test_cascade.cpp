@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AddressFixture.h"
+#include "PanelHelpers.h"
 #include "ucDomicilio.h"
 
 using namespace corvane;
@@ -256,4 +257,36 @@ TEST_F(Cascade, FailingCatalogueLeavesTheEditorUsable) {
     EXPECT_TRUE(Boxes::Shown().isEmpty());
     uc->txtCalle->setText("Sigue");
     EXPECT_EQ(a->Calle, "Sigue");
+}
+
+// The postal code and the state are painted as required until they hold a valid value:
+// for a Mexican owner a postal code of the catalogue and a state whose SAT code was
+// found; abroad, anything written.
+TEST_F(Cascade, RequiredBoxesLoseTheirColourOnceValid) {
+    struct Case {
+        int entity;
+        const char* zip;
+        const char* state;  // typed after the postal code; nullptr: as the cascade leaves it
+        bool zipRequired, stateRequired;
+    };
+    const Case cases[] = {
+        {5, "", nullptr, true, true},
+        {5, "64000", nullptr, false, false},  // the cascade finds Nuevo León and its code
+        {5, "640", nullptr, true, true},
+        {5, "99999", nullptr, true, true},    // five digits, not in the catalogue
+        {5, "64000", "Nuevo Leon X", false, true},
+        {6, "90210", "California", false, false},
+        {6, "", "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entity) + " " + c.zip + " " + (c.state ? c.state : "-"));
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        Open(c.entity);
+        uc->txtCodigoPostal->setText(c.zip);
+        if (c.state) uc->cboEstado->setEditText(c.state);
+        EXPECT_EQ(BackColor(uc->txtCodigoPostal) == MandatoryColor, c.zipRequired);
+        EXPECT_EQ(BackColor(uc->cboEstado) == MandatoryColor, c.stateRequired);
+        EXPECT_EQ(BackColor(uc->picEstado), BackColor(uc->cboEstado));
+    }
 }

@@ -113,7 +113,8 @@ TEST_F(Editor, LoadSelectsTheRequestedAddress) {
         EXPECT_EQ(uc->CountryID(), 412);
         if (c.selected) {
             EXPECT_TRUE(uc->Domicilios->Item("ID" + QString::number(c.selected))->Dirty);  // shown: written next save
-            EXPECT_EQ(BackColor(uc->txtCodigoPostal), MandatoryColor);
+            // A postal code of the catalogue is no longer marked as required; the missing state is.
+            EXPECT_EQ(BackColor(uc->txtCodigoPostal), kWhite);
             EXPECT_EQ(BackColor(uc->picEstado), MandatoryColor);
             EXPECT_EQ(BackColor(uc->cboColonia), kWhite);
         }

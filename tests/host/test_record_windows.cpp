@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <functional>
 
 #include "BoxService.h"
+#include "HostRecordForm.h"
 #include "HostRecordWindow.h"
 #include "ObjectRegistry.h"
 #include "ProductModule.h"
@@ -85,5 +87,34 @@ TEST_F(RecordWindows, AFailedSaveWritesNothingAndTheNextSaveAddsTheRecordOnce) {
         EXPECT_GT(w->RecordID(), 0);
         EXPECT_EQ(count(c.table), before + 1);
         delete w;
+    }
+}
+
+// "Tipo permiso" in the vehicle window lists the permits of the vehicle's way of transport
+// (and the one for every way), never those of another way.
+TEST_F(RecordWindows, TheVehiclesPermitsAreThoseOfItsWay) {
+    auto* w = dynamic_cast<HostRecordForm*>(openNew("Vehicle.clsMain", "frmVehiculo"));
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* column;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"AutotransportePermSCT", "TPAF"}, Case{"MaritimoPermSCT", "TPTM"},
+                          Case{"AereoPermSCT", "TPTA"}}) {
+        SCOPED_TRACE(c.column);
+        auto* combo = qobject_cast<QComboBox*>(w->Editor(c.column));
+        ASSERT_TRUE(combo);
+        QStringList others;
+        int own = 0;
+        bool everyWay = false;
+        for (int i = 1; i < combo->count(); ++i) {
+            const QString code = combo->itemData(i).toString();
+            if (code.startsWith(c.prefix)) ++own;
+            else if (code == "TPXX00") everyWay = true;
+            else others << code;
+        }
+        EXPECT_GT(own, 0);
+        EXPECT_TRUE(everyWay);
+        EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
     }
 }

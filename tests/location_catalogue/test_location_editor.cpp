@@ -425,3 +425,33 @@ TEST_F(EstravaTest, TheSearchAsksTheEntityModuleAndListsWhatItFound) {
     EXPECT_EQ(g->ucDomicilio->CountryID(), 840);
 }
 #endif
+
+// "Guardar & Nuevo" leaves a new location behind: its caption, no question when it is
+// closed untouched, and no mark beside the emptied places of the address.
+TEST_F(EstravaTest, SaveAndNewLeavesAnUntouchedNewLocation) {
+    exec("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Municipality, MunicipalityCode) "
+         "VALUES (412, 'Nuevo León', 'NLE', 'Monterrey', '039')");
+    exec("UPDATE orgAddressDetail SET StateProvince='Nuevo León', Municipality='Monterrey' WHERE AddressDetailID=70");
+    const int32_t id = addLocation("Bodega Norte");
+    estrava::frmMain* w = open(id);
+    transport::ucDomicilio* address = w->ucGeneral->ucDomicilio;
+    ASSERT_EQ(w->windowTitle(), QString::fromUtf8("Ubicación - Bodega Norte"));
+    ASSERT_FALSE(address->imgEstado[0]->isHidden());
+    ASSERT_FALSE(address->imgMunicipio[0]->isHidden());
+    w->ucGeneral->txtName->setText("Bodega Norte 2");
+    estrava::ExecuteCommand(w, "SaveAndNew");
+    EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega Norte 2");
+    EXPECT_EQ(w->ID, 0);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Nueva ubicación"));
+    EXPECT_TRUE(w->ucGeneral->txtName->text().isEmpty());
+    for (auto* marks : {&address->imgEstado, &address->imgMunicipio, &address->imgColonia, &address->imgLocalidad})
+        for (QLabel* mark : *marks) EXPECT_TRUE(mark->isHidden()) << mark->parentWidget()->objectName().toStdString();
+    corvane::Boxes::Reset();
+    EXPECT_EQ(engine.exitform(w), 2);  // closes without saving
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    // A name typed into the new location is a change again.
+    w->ucGeneral->txtName->setText("Otra");
+    corvane::Boxes::ScriptAnswer(corvane::vb::Cancel);
+    EXPECT_EQ(engine.exitform(w), 0);
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+}

@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "HostEngine.h"
+#include "TextFileViewer.h"
 #include "TestDatabase.h"
 
 using namespace corvane;
@@ -34,16 +36,22 @@ QList<QWidget*> viewers() {
     return out;
 }
 
+// The XML preview's file in the folder, with the given text; empty when it cannot be written.
+QString previewFile(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString path = dir.filePath("previsualizacionCCP.xml");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(text);
+    return path;
+}
+
 }  // namespace
 
 TEST(TextViewer, AFileWithoutAProgramIsShownInAWindowOfTheProgram) {
     test::EnsureApplication();
     QTemporaryDir dir;
-    const QString path = dir.filePath("previsualizacionCCP.xml");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<cartaporte20:CartaPorte Version=\"2.0\" TotalDistRec=\"10\"/>");
-    f.close();
+    const QString path = previewFile(dir, "<cartaporte20:CartaPorte Version=\"2.0\" TotalDistRec=\"10\"/>");
+    ASSERT_FALSE(path.isEmpty());
     for (const bool hasProgram : {true, false}) {
         SCOPED_TRACE(hasProgram);
         Desktop desktop(dir.filePath(hasProgram ? "a.sqlite" : "b.sqlite"));
@@ -63,4 +71,22 @@ TEST(TextViewer, AFileWithoutAProgramIsShownInAWindowOfTheProgram) {
         EXPECT_TRUE(shown.first()->windowTitle().contains("previsualizacionCCP.xml"));
         delete shown.first();
     }
+}
+
+// Esc closes the viewer, wherever its focus is, as it closes the program's dialogs.
+TEST(TextViewer, EscClosesIt) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = previewFile(dir, "<cartaporte20:CartaPorte Version=\"2.0\"/>");
+    ASSERT_FALSE(path.isEmpty());
+    QPointer<QWidget> viewer = ShowTextFile(path);
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QApplication::setActiveWindow(viewer);
+    auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+    delete viewer.data();
 }

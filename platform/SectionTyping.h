@@ -1,0 +1,15 @@
+#pragma once
+// Date and time boxes that take what is typed into them, part by part, in the order
+// they show (dd/MM/yyyy, HH:mm): clicking into a part selects it, so the digits typed
+// replace it; a part typed whole moves on to the next one, selected too; a separator
+// typed right after that move is not taken as a second move.
+#include "platform_export.h"
+
+class QDateTimeEdit;
+
+namespace corvane {
+
+// Gives the box that behaviour for as long as it lives.
+PLATFORM_EXPORT void TypeBySection(QDateTimeEdit* box);
+
+}  // namespace corvane

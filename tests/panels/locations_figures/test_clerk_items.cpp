@@ -1,0 +1,171 @@
+// What a clerk meets in the waybill window and its dialogs: "Guardar & Nuevo" leaves a
+// new waybill that closes untouched without a question, the location's date and time
+// take the digits typed into them, the figure dialog names where its party comes from,
+// and a stamped waybill's boxes look read-only.
+#include <QDateEdit>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "Dispatcher.h"
+#include "EditorsFixture.h"
+
+using namespace editorstest;
+using transport::frmFiguraTransporte;
+using transport::frmMain;
+using transport::frmUbicacion;
+
+namespace {
+
+class ClerkItems : public EditorsTest {
+protected:
+    // A stored waybill with a description, open in its window.
+    frmMain* storedWaybill(const QString& description) {
+        frmMain* w = open();
+        w->ucGeneral->txtDescripcion->setText(description);
+        EXPECT_TRUE(engine.Save(w));
+        const int32_t id = w->ID;
+        delete w;
+        return open(id);
+    }
+    // A click into the part of a date or time box that shows the character at `at`.
+    static void clickPart(QDateTimeEdit* box, int at) {
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        const QFontMetrics fm(edit->font());
+        const QString text = edit->text();
+        const int x = 3 + edit->textMargins().left() + fm.horizontalAdvance(text.left(at)) +
+                      fm.horizontalAdvance(text.at(at)) / 2;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    }
+};
+
+}  // namespace
+
+TEST_F(ClerkItems, SaveAndNewLeavesAnUntouchedNewWaybill) {
+    struct Case {
+        const char* what;
+        std::function<frmMain*()> window;
+        QString caption;  // before "Guardar & Nuevo"
+    };
+    const Case cases[] = {
+        {"a stored waybill", [&] { return storedWaybill("Segundo viaje"); }, "Transporte - Segundo viaje"},
+        {"a copy of it",
+         [&] {
+             frmMain* w = storedWaybill("Segundo viaje");
+             transport::ExecuteCommand(w, "CopyToNewItem");
+             w->ucGeneral->txtDescripcion->setText("Segundo viaje (copia)");
+             return w;
+         },
+         "Nuevo Transporte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = c.window();
+        ASSERT_EQ(w->windowTitle(), c.caption);
+        ASSERT_TRUE(engine.SaveAndNew(w));
+        EXPECT_EQ(w->ID, 0);
+        EXPECT_EQ(w->CopyOfID, 0);
+        EXPECT_EQ(w->windowTitle(), "Nuevo Transporte");
+        EXPECT_TRUE(w->ucGeneral->txtDescripcion->text().isEmpty());
+        EXPECT_FALSE(asksToSave(w));
+        // What the clerk then types is a change.
+        w->ucGeneral->txtDescripcion->setText("Tercer viaje");
+        EXPECT_TRUE(asksToSave(w));
+        delete w;
+    }
+}
+
+// Clicking into a part of the location's date or time and typing digits changes that
+// part, in the order the boxes show (day/month/year, hour:minute).
+TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15));
+    struct Case {
+        bool time;     // the time box, else the date box
+        int at;        // the character clicked, in the box's text ("01/03/2024", "10:15")
+        const char* typed;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {true, 0, "08", QDateTime(QDate(2024, 3, 1), QTime(8, 15))},
+        {true, 1, "0830", QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
+        {true, 4, "45", QDateTime(QDate(2024, 3, 1), QTime(10, 45))},
+        {true, 0, "7", QDateTime(QDate(2024, 3, 1), QTime(7, 15))},
+        {false, 1, "25", QDateTime(QDate(2024, 3, 25), QTime(10, 15))},
+        {false, 4, "07", QDateTime(QDate(2024, 7, 1), QTime(10, 15))},
+        {false, 8, "2025", QDateTime(QDate(2025, 3, 1), QTime(10, 15))},
+        {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
+        {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
+    };
+    frmMain* w = open();
+    w->ucGeneral->CartaPorte->Autotransporte = true;
+    auto u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
+    u->UbicacionID = 1;
+    u->BusinessEntityID = 10;
+    u->TipoTransporteID = 1;
+    auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.time ? "hora " : "fecha ") + c.typed);
+        u->FechaHoraSalidaLlegada = start;
+        p->jgdItems->SetRow(1);
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                QDateTimeEdit* box = c.time ? static_cast<QDateTimeEdit*>(d->dtpHoraSalidaLlegada)
+                                            : static_cast<QDateTimeEdit*>(d->dtpFechaSalidaLlegada);
+                clickPart(box, c.at);
+                QTest::keyClicks(box, c.typed);
+            },
+            true);
+        p->EditUbicacion();
+        EXPECT_EQ(u->FechaHoraSalidaLlegada, c.expected);
+    }
+}
+
+// The figure dialog's title says where its party comes from: the operator is a contact,
+// every other figure a company.
+TEST_F(ClerkItems, TheFigureDialogsTitleFollowsTheFiguresType) {
+    frmMain* w = open();
+    auto* p = showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte));
+    QStringList titles;
+    whenShown<frmFiguraTransporte>(
+        [&](frmFiguraTransporte* d) {
+            titles << d->windowTitle();
+            for (int i : {1, 0, 2}) {
+                d->cboTipoFigura->setCurrentIndex(i);
+                titles << d->windowTitle();
+            }
+        },
+        false);
+    p->EditFigura();
+    EXPECT_EQ(titles, QStringList({"Figura de transporte (Contactos)", "Figura de transporte (Empresas)",
+                                   "Figura de transporte (Contactos)", "Figura de transporte (Empresas)"}));
+}
+
+// A stamped waybill cannot be changed, and its locked boxes say so: grey, as disabled
+// controls are (its description and status stay editable).
+TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
+    documents();
+    sql("INSERT INTO docDocument (DocumentID, DocumentType) VALUES (7, 'Factura')");
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
+    struct Case {
+        bool stamped;
+        bool readOnly;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.stamped ? "timbrada" : "abierta");
+        frmMain* w = open();
+        w->ucGeneral->txtDescripcion->setText("Viaje");
+        ASSERT_TRUE(engine.Save(w));
+        const int32_t id = w->ID;
+        delete w;
+        if (c.stamped) sql("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(id)});
+        w = open(id);
+        ASSERT_EQ(w->DocTimbrado, c.stamped);
+        showPanel(w, w->ucAutotransporte);
+        auto* box = w->ucAutotransporte->findChild<QLineEdit*>("txtPolizaCarga");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->isReadOnly(), c.readOnly);
+        const QColor base = box->palette().color(QPalette::Base);
+        EXPECT_EQ(base == QColor(0xE0, 0xE0, 0xE0), c.readOnly) << base.name().toStdString();
+        delete w;
+    }
+}
