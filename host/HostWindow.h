@@ -42,6 +42,8 @@ private:
     void newRecord();
     void openRecord();
     void deleteRecords();
+    // An administrator frees the in-use marks of the selected records.
+    void releaseRecords();
     // The list-level commands of the selected module (engModuleFunction), each run by the
     // module it names with the selected records.
     void loadFunctions();

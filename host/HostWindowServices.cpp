@@ -78,14 +78,28 @@ bool HostEngine::SaveWindow(QWidget* window) {
     // still counting their edits as unsaved.
     const SaveMark mark = w->MarkBeforeSave();
     const qsizetype boxesBefore = Boxes::Shown().size();
+    // A window that may only read its record has nothing to store; what was typed in it
+    // anyway is refused below, and nothing is written.
+    if (w->ReadOnlyRecord() &&
+        std::none_of(panels.begin(), panels.end(), [](HostedPanel* p) { return p->DataLoaded() && p->DataHasChanged(); }))
+        return true;
+    qint64 version = 0;
     try {
         TransactionScope tx(*dl_);
+        // Whether this window may still write its record is decided under the write lock.
+        const QString refusal = saveRefusal(*w);
+        if (!refusal.isEmpty()) {
+            tx.Rollback();
+            Boxes::MsgBox(refusal, vb::Exclamation, w->ModuleName);
+            return false;
+        }
         bool ok = true;
         for (HostedPanel* p : panels)
             if (p->DataLoaded() && !p->SaveData()) {
                 ok = false;
                 break;
             }
+        if (ok) version = nextVersion(*w);
         if (ok) tx.Commit();
         else tx.Rollback();
         if (!ok) {
@@ -100,12 +114,22 @@ bool HostEngine::SaveWindow(QWidget* window) {
         Boxes::MsgBox("No se pudo guardar el registro: " + ErrorDescription(e), vb::Critical, w->ModuleName);
         return false;
     }
+    if (version > 0) {
+        w->VersionOfID = w->ID;
+        w->LoadedVersion = version;
+    }
     w->SetCaption();
     recordsChanged();
     return true;
 }
 
 bool HostEngine::Save(QWidget* window) { return SaveWindow(window); }
+
+int HostEngine::exitform(QWidget* window) {
+    // A window that may only read its record closes without offering to save.
+    if (HostedWindow* w = hosted(window); w && w->ReadOnlyRecord()) return 2;
+    return CorvaneLib::exitform(window);
+}
 
 bool HostEngine::SaveAndClose(QWidget* window) {
     if (!SaveWindow(window)) return false;
