@@ -214,14 +214,19 @@ void HostWindow::openRecord() {
     });
 }
 
-void HostWindow::releaseRecords() {
+void HostWindow::onSelection(const std::function<void(ModuleMain&, const QList<int>&)>& command) {
     const QList<int> ids = SelectedRecordIDs();
     if (ids.isEmpty()) return;
     GuardedRun("Corvane", [&] {
-        auto m = Module(SelectedModuleID());
-        if (!m) return;
+        if (auto m = Module(SelectedModuleID())) command(*m, ids);
+    });
+    RefreshList();
+}
+
+void HostWindow::releaseRecords() {
+    onSelection([this](ModuleMain& m, const QList<int>& ids) {
         for (int id : ids) {
-            const QString holder = engine_.RecordHolder(m->TableName(), m->PrimaryKey(), id);
+            const QString holder = engine_.RecordHolder(m.TableName(), m.PrimaryKey(), id);
             if (holder.isEmpty()) {
                 Boxes::MsgBox("El registro " + QString::number(id) + " no está en uso.", vb::Information,
                               "Liberar registro");
@@ -230,26 +235,21 @@ void HostWindow::releaseRecords() {
             if (Boxes::MsgBox("El registro " + QString::number(id) + " está " + holder +
                                   ". Si lo libera, esa ventana ya no podrá guardarlo. ¿Desea liberarlo?",
                               vb::YesNo | vb::Question, "Liberar registro") == vb::Yes)
-                engine_.ReleaseRecord(m->TableName(), m->PrimaryKey(), id);
+                engine_.ReleaseRecord(m.TableName(), m.PrimaryKey(), id);
         }
     });
-    RefreshList();
 }
 
 void HostWindow::deleteRecords() {
-    const QList<int> ids = SelectedRecordIDs();
-    if (ids.isEmpty()) return;
-    GuardedRun("Corvane", [&] {
-        auto m = Module(SelectedModuleID());
-        if (!m) return;
+    onSelection([this](ModuleMain& m, const QList<int>& ids) {
         QStringList text;
         for (int id : ids) text << QString::number(id);
-        m->SetAllIDs(text.join(','));
-        if (!m->AllowDeleteRecords().toBool()) return;
+        m.SetAllIDs(text.join(','));
+        if (!m.AllowDeleteRecords().toBool()) return;
         if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
             return;
-        const QString table = m->TableName();
-        const QString key = m->PrimaryKey();
+        const QString table = m.TableName();
+        const QString key = m.PrimaryKey();
         const QStringList cols = engine_.dataLayer()->TableColumns(table);
         if (!cols.contains(key, Qt::CaseInsensitive)) return;
         for (int id : ids)
@@ -257,7 +257,6 @@ void HostWindow::deleteRecords() {
                                                     key + "]=?",
                                                 {Variant(int32_t(engine_.UserID())), Variant(int32_t(id))});
     });
-    RefreshList();
 }
 
 }  // namespace corvane

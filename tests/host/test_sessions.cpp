@@ -133,20 +133,13 @@ protected:
     // file "<n>" in its folder, holding "ok|<box>" or "refused|<box>" after a save.
     QProcess* startSession(const QString& name, const ModuleCase& m, int id, const QString& steps, int user = 2) {
         QDir(dir.path()).mkpath(name);
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kDb, path);
-        env.insert(kDir, dir.filePath(name));
-        env.insert(kUser, QString::number(user));
-        env.insert(kModule, QString::number(m.moduleId));
-        env.insert(kRecord, QString::number(id));
-        env.insert(kSteps, steps);
-        child->setProcessEnvironment(env);
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=SessionChild.DISABLED_RunsItsSteps", "--gtest_also_run_disabled_tests"});
-        EXPECT_TRUE(child->waitForStarted());
-        children.push_back(std::move(child));
+        children.push_back(test::StartChildTest("SessionChild.DISABLED_RunsItsSteps",
+                                                {{kDb, path},
+                                                 {kDir, dir.filePath(name)},
+                                                 {kUser, QString::number(user)},
+                                                 {kModule, QString::number(m.moduleId)},
+                                                 {kRecord, QString::number(id)},
+                                                 {kSteps, steps}}));
         return children.back().get();
     }
     QString file(const QString& session, const QString& name) { return dir.filePath(session + "/" + name); }
