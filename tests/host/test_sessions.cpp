@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "BoxService.h"
 #include "HostEngine.h"
+#include "HostWindow.h"
 #include "ModuleMain.h"
 #include "ModuleWindow.h"
 #include "TestDatabase.h"
@@ -150,10 +153,10 @@ protected:
                                  << child->readAll().toStdString();
         return done;
     }
+    // The session that marks the record, 0 for none.
     int sessionOf(const ModuleCase& m, int id) {
-        return engine->dataLayer()
-            ->Dlookup("UserSessionID", m.table, QString(m.key) + "=?", {Variant(int32_t(id))})
-            .toLong();
+        const Variant s = engine->dataLayer()->Dlookup("UserSessionID", m.table, QString(m.key) + "=?", {Variant(int32_t(id))});
+        return s.isNull() ? 0 : s.toLong();
     }
 
     QTemporaryDir dir;
@@ -332,18 +335,39 @@ TEST_F(TwoSessions, AMarkOfAGoneSessionIsFreeAndItsWindowCannotSaveAfterwards) {
     }
 }
 
-// A user who is no administrator cannot release a mark.
+// The host's "Liberar registro" frees the selected record for an administrator after asking;
+// for any other user it is off, and the engine refuses it too.
 TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {
     const int id = storeRecord(kTransport, "Del administrador");
     ASSERT_GT(id, 0);
     HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
-    sql("UPDATE docTransport SET UserID=1, UserSessionID=? WHERE TransportID=?",
-        {Variant(int32_t(engine->SessionID())), Variant(int32_t(id))});
-    EXPECT_EQ(capturista.RecordHolder(kTransport.table, kTransport.key, id), "en uso por Administrador");
-    Boxes::Reset();
-    EXPECT_FALSE(capturista.ReleaseRecord(kTransport.table, kTransport.key, id));
-    EXPECT_EQ(Boxes::Last().text, "Sólo un administrador puede liberar un registro en uso.");
-    EXPECT_EQ(sessionOf(kTransport, id), engine->SessionID());
+    struct Case {
+        HostEngine* engine;
+        int heldBy;  // the session holding the record
+        bool released;
+    };
+    const Case cases[] = {{&capturista, engine->SessionID(), false}, {engine.get(), capturista.SessionID(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine->UserID());
+        sql("UPDATE docTransport SET UserID=?, UserSessionID=? WHERE TransportID=?",
+            {Variant(int32_t(c.heldBy == capturista.SessionID() ? 2 : 1)), Variant(int32_t(c.heldBy)),
+             Variant(int32_t(id))});
+        HostWindow host(*c.engine);
+        auto* release = host.findChild<QAction*>("releaseRecord");
+        ASSERT_TRUE(release);
+        EXPECT_EQ(release->isEnabled(), c.released);
+        host.RecordList()->selectRow(0);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{id});
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        if (c.released) release->trigger();
+        else EXPECT_FALSE(c.engine->ReleaseRecord(kTransport.table, kTransport.key, id));
+        EXPECT_EQ(Boxes::Last().text, c.released ? "El registro " + QString::number(id) +
+                                                       " está en uso por Capturista. Si lo libera, esa ventana ya no "
+                                                       "podrá guardarlo. ¿Desea liberarlo?"
+                                                 : "Sólo un administrador puede liberar un registro en uso.");
+        EXPECT_EQ(sessionOf(kTransport, id), c.released ? 0 : c.heldBy);
+    }
 }
 
 // Disabled in the suite's own list: it runs only as a session started by the tests above.
