@@ -20,12 +20,12 @@ class HostedWindow;
 
 class HostEngine : public CorvaneLib {
 public:
-    // Opens (creating when needed) the database file and brings its schema up to date.
     // A session that has not refreshed its row for this long is gone: its marks are free.
     static constexpr int kSessionLeaseSeconds = 120;
     // How often a running session refreshes its row (a small fraction of the lease).
     static constexpr int kSessionHeartbeatSeconds = 20;
 
+    // Opens (creating when needed) the database file and brings its schema up to date.
     explicit HostEngine(const QString& databasePath, int userId = 1,
                         HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::Load);
     ~HostEngine() override;
