@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,9 +16,15 @@
 namespace corvane {
 
 class ModuleMain;
+class HostedWindow;
 
 class HostEngine : public CorvaneLib {
 public:
+    // A session that has not refreshed its row for this long is gone: its marks are free.
+    static constexpr int kSessionLeaseSeconds = 120;
+    // How often a running session refreshes its row (a small fraction of the lease).
+    static constexpr int kSessionHeartbeatSeconds = 20;
+
     // Opens (creating when needed) the database file and brings its schema up to date.
     explicit HostEngine(const QString& databasePath, int userId = 1,
                         HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::Load);
@@ -54,6 +61,7 @@ public:
     void TriggerNucleusForm(QWidget* window, QWidget* nucleus) override;
 
     bool Save(QWidget* window) override;
+    int exitform(QWidget* window) override;
     bool SaveAndClose(QWidget* window) override;
     bool SaveAndNew(QWidget* window) override;
     void Delete(QWidget* window) override;
@@ -63,6 +71,15 @@ public:
     // rolled back, the window and its panels are put back as they were, the user is
     // told why, and the answer is false.
     bool SaveWindow(QWidget* window);
+    // Writes this session's heartbeat; the engine's timer calls it while the event loop runs.
+    void RefreshSession();
+    // An administrator frees the in-use mark of a record of a marked table; the record's
+    // version moves on, so the window that held the mark can no longer save over it. False,
+    // after telling the user, when this user is no administrator or the table has no marks.
+    bool ReleaseRecord(const QString& table, const QString& key, int id);
+    // Who holds the record's mark ("en uso por …"), when it keeps this session from
+    // editing the record; empty when the record is free.
+    QString RecordHolder(const QString& table, const QString& key, int id);
     // True when every mandatory extra field of the module's stored record has a value.
     bool ExtraFieldsMandatoryOK(int moduleId, int id) override;
 
@@ -76,6 +93,14 @@ private:
     void openSession();
     void closeSession();
     bool sessionAlive(int sessionId);
+    // A mark (user, session) that keeps this session from writing the record.
+    bool heldElsewhere(const Variant& holder, const Variant& session);
+    // How the mark's holder is named to the user: "en uso por …", "abierto en otra sesión de …".
+    QString holderText(const Variant& holder);
+    // Inside a save's transaction: why the window may not write its record, empty when it may.
+    QString saveRefusal(HostedWindow& w);
+    // Inside the save's transaction, after the panels wrote: the record's next version.
+    qint64 nextVersion(HostedWindow& w);
     QStringList markedTables();
     void releaseMarksOf(int sessionId);
 
@@ -87,6 +112,7 @@ private:
     int activeModuleId_ = 0;
     QList<OpenWindow> windows_;
     QMap<int, std::shared_ptr<ModuleMain>> modules_;
+    QTimer heartbeat_;
 };
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 // The host's sessions and the in-use marks of records: a mark names the user and the
-// session (one running host process) that holds the record.
+// session (one running host process) that holds the record. A session holds its marks on
+// a lease that its heartbeat renews; the record's version stamp keeps a window that lost
+// its mark (released, or expired) from saving over what was saved since.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSysInfo>
 #include <cerrno>
 
@@ -35,6 +38,19 @@ bool knownRecordTable(DataLayer& dl, const HostedWindow& w) {
     return cols.contains(w.PrimaryKey, Qt::CaseInsensitive) && cols.contains("UserID", Qt::CaseInsensitive);
 }
 
+bool versioned(DataLayer& dl, const QString& table) {
+    return dl.TableColumns(table).contains("RowVersion", Qt::CaseInsensitive);
+}
+
+bool blank(const Variant& v) { return v.isNull() || v.isEmpty(); }
+
+qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+
+const QString kReadOnlySave = QStringLiteral("El registro está abierto sólo para consulta: no se puede guardar.");
+const QString kNewerVersion = QStringLiteral(
+    "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
+    "cierre la ventana y vuelva a abrir el registro para ver lo guardado.");
+
 }  // namespace
 
 QStringList HostEngine::markedTables() {
@@ -63,14 +79,36 @@ void HostEngine::openSession() {
         releaseMarksOf(s);
         dl_->ExecuteNonQuery("DELETE FROM engSession WHERE SessionID=?", {Variant(int32_t(s))});
     }
-    dl_->ExecuteNonQuery("INSERT INTO engSession (UserID, ProcessID, HostName, StartedOn) VALUES (?, ?, ?, GetDate())",
-                         {Variant(int32_t(userId_)), Variant(double(QCoreApplication::applicationPid())),
-                          Variant(hostName())});
+    dl_->ExecuteNonQuery(
+        "INSERT INTO engSession (UserID, ProcessID, HostName, StartedOn, LastSeen) VALUES (?, ?, ?, GetDate(), ?)",
+        {Variant(int32_t(userId_)), Variant(double(QCoreApplication::applicationPid())), Variant(hostName()),
+         Variant(double(now()))});
     sessionId_ = dl_->LastInsertID();
     tx.Commit();
+    // The heartbeat runs on the event loop; a process without one (a command-line run)
+    // keeps its marks for one lease only.
+    if (QCoreApplication::instance()) {
+        heartbeat_.setTimerType(Qt::VeryCoarseTimer);
+        heartbeat_.callOnTimeout([this] { RefreshSession(); });
+        heartbeat_.start(kSessionHeartbeatSeconds * 1000);
+    }
+}
+
+void HostEngine::RefreshSession() {
+    // Inside this process's own write transaction the refresh would wait on nothing, but
+    // would be undone with it: the next beat comes soon enough.
+    if (sessionId_ <= 0 || DataLayer::OpenWriteTransactions() > 0) return;
+    try {
+        dl_->ExecuteNonQuery("UPDATE engSession SET LastSeen=? WHERE SessionID=?",
+                             {Variant(double(now())), Variant(int32_t(sessionId_))});
+    } catch (const std::exception& e) {
+        // The file is busy: the next beat tries again, well within the lease.
+        qWarning("HostEngine: la sesión no se renovó: %s", e.what());
+    }
 }
 
 void HostEngine::closeSession() {
+    heartbeat_.stop();
     if (sessionId_ <= 0) return;
     TransactionScope tx(*dl_);
     releaseMarksOf(sessionId_);
@@ -81,14 +119,31 @@ void HostEngine::closeSession() {
 
 bool HostEngine::sessionAlive(int sessionId) {
     if (sessionId == sessionId_) return true;
-    RecordsetPtr rs = dl_->GetRecordset("SELECT ProcessID, HostName FROM engSession WHERE SessionID=?", true,
+    RecordsetPtr rs = dl_->GetRecordset("SELECT ProcessID, HostName, LastSeen FROM engSession WHERE SessionID=?", true,
                                         {Variant(int32_t(sessionId))});
     bool alive = false;
-    if (!rs->Eof())
-        alive = rs->Value("HostName").text() != hostName() ||
-                processAlive(static_cast<qint64>(rs->Value("ProcessID").toDouble()));
+    if (!rs->Eof()) {
+        const Variant seen = rs->Value("LastSeen");
+        const bool leased = !blank(seen) && now() - static_cast<qint64>(seen.toDouble()) <= kSessionLeaseSeconds;
+        alive = leased && (rs->Value("HostName").text() != hostName() ||
+                           processAlive(static_cast<qint64>(rs->Value("ProcessID").toDouble())));
+    }
     dl_->Dispose(rs);
     return alive;
+}
+
+bool HostEngine::heldElsewhere(const Variant& holder, const Variant& session) {
+    if (blank(holder)) return false;
+    // A mark without a session (a table without sessions) is this user's or another's.
+    if (blank(session)) return holder.toLong() != userId_;
+    return session.toLong() != sessionId_ && sessionAlive(session.toLong());
+}
+
+QString HostEngine::holderText(const Variant& holder) {
+    const QString name = dl_->Dlookup("UserName", "engUser", "UserID=?", {holder}).text();
+    return holder.toLong() == userId_
+               ? "abierto en otra sesión de " + (name.isEmpty() ? QStringLiteral("este usuario") : name)
+               : "en uso por " + (name.isEmpty() ? QStringLiteral("otro usuario") : name);
 }
 
 bool HostEngine::VerifyRecordUsage(QWidget* window) {
@@ -96,44 +151,108 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
     if (!w || w->ID <= 0 || !knownRecordTable(*dl_, *w)) return true;
     const QString table = "[" + w->TableName + "]", key = "[" + w->PrimaryKey + "]";
     const bool sessions = markedTables().contains(w->TableName, Qt::CaseInsensitive);
+    const bool stamped = sessions && versioned(*dl_, w->TableName);
     const Variant id(int32_t(w->ID));
     Variant holder;
-    bool otherSession = false;
+    bool busy = false;
     {
         // Read and mark under the write lock: two sessions opening the record at once do
         // not both take it. The box comes after the transaction.
         TransactionScope tx(*dl_);
         RecordsetPtr rs = dl_->GetRecordset("SELECT * FROM " + table + " WHERE " + key + "=?", true, {id});
+        Variant session;
+        qint64 version = 0;
         if (!rs->Eof()) {
             holder = rs->Value("UserID");
-            const Variant session = sessions ? rs->Value("UserSessionID") : Variant::Null();
-            otherSession = !session.isNull() && session.toLong() != sessionId_ && sessionAlive(session.toLong());
+            if (sessions) session = rs->Value("UserSessionID");
+            if (stamped) version = static_cast<qint64>(rs->Value("RowVersion").toDouble());
         }
         dl_->Dispose(rs);
-        const bool free = holder.isNull() || holder.isEmpty() || (holder.toLong() == userId_ && !otherSession);
-        if (free) {
+        busy = heldElsewhere(holder, session);
+        if (!busy) {
+            // Taking over the mark of a session that is gone moves the version on: that
+            // session's window, should it ever save, cannot write over this one's work.
+            const bool takeOver = stamped && !blank(session) && session.toLong() != sessionId_;
+            if (takeOver) ++version;
             if (sessions)
-                dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=?, UserSessionID=? WHERE " + key + "=?",
+                dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=?, UserSessionID=?" +
+                                         (takeOver ? ", RowVersion=RowVersion+1" : "") + " WHERE " + key + "=?",
                                      {Variant(int32_t(userId_)), Variant(int32_t(sessionId_)), id});
             else
                 dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=? WHERE " + key + "=?",
                                      {Variant(int32_t(userId_)), id});
-            tx.Commit();
-            return true;
+        }
+        if (stamped) {
+            w->VersionOfID = w->ID;
+            w->LoadedVersion = version;
         }
         tx.Commit();
     }
-    const QString name = dl_->Dlookup("UserName", "engUser", "UserID=?", {holder}).text();
-    const QString message = holder.toLong() == userId_
-                                ? "El registro está abierto en otra sesión de " +
-                                      (name.isEmpty() ? QStringLiteral("este usuario") : name) +
-                                      ". Se abrirá sólo para consulta."
-                                : "El registro está en uso por " + (name.isEmpty() ? QStringLiteral("otro usuario") : name) +
-                                      ". Se abrirá sólo para consulta.";
-    Boxes::MsgBox(message, vb::Information, w->ModuleName);
+    if (!busy) return true;
+    Boxes::MsgBox("El registro está " + holderText(holder) + ". Se abrirá sólo para consulta.", vb::Information,
+                  w->ModuleName);
     w->AllowEdit = false;
     w->AllowDelete = false;
     return false;
+}
+
+QString HostEngine::saveRefusal(HostedWindow& w) {
+    if (w.ReadOnlyRecord()) return kReadOnlySave;
+    if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !markedTables().contains(w.TableName, Qt::CaseInsensitive) ||
+        !versioned(*dl_, w.TableName))
+        return QString();
+    RecordsetPtr rs = dl_->GetRecordset("SELECT UserID, UserSessionID, RowVersion FROM [" + w.TableName + "] WHERE [" +
+                                            w.PrimaryKey + "]=?",
+                                        true, {Variant(int32_t(w.ID))});
+    QString refusal;
+    if (!rs->Eof()) {
+        const Variant holder = rs->Value("UserID");
+        if (heldElsewhere(holder, rs->Value("UserSessionID")))
+            refusal = "El registro está " + holderText(holder) + ". No se guardaron los cambios.";
+        else if (w.VersionOfID == w.ID && static_cast<qint64>(rs->Value("RowVersion").toDouble()) != w.LoadedVersion)
+            refusal = kNewerVersion;
+    }
+    dl_->Dispose(rs);
+    return refusal;
+}
+
+qint64 HostEngine::nextVersion(HostedWindow& w) {
+    if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !versioned(*dl_, w.TableName)) return 0;
+    const QString where = " WHERE [" + w.PrimaryKey + "]=?";
+    const Variant id(int32_t(w.ID));
+    dl_->ExecuteNonQuery("UPDATE [" + w.TableName + "] SET RowVersion=RowVersion+1" + where, {id});
+    return static_cast<qint64>(dl_->ExecuteScalar("SELECT RowVersion FROM [" + w.TableName + "]" + where, {id}).toDouble());
+}
+
+QString HostEngine::RecordHolder(const QString& table, const QString& key, int id) {
+    if (!markedTables().contains(table, Qt::CaseInsensitive) ||
+        !dl_->TableColumns(table).contains(key, Qt::CaseInsensitive))
+        return QString();
+    RecordsetPtr rs = dl_->GetRecordset("SELECT UserID, UserSessionID FROM [" + table + "] WHERE [" + key + "]=?", true,
+                                        {Variant(int32_t(id))});
+    QString held;
+    if (!rs->Eof()) {
+        const Variant holder = rs->Value("UserID");
+        if (heldElsewhere(holder, rs->Value("UserSessionID"))) held = holderText(holder);
+    }
+    dl_->Dispose(rs);
+    return held;
+}
+
+bool HostEngine::ReleaseRecord(const QString& table, const QString& key, int id) {
+    if (groupId_ != 1) {
+        Boxes::MsgBox("Sólo un administrador puede liberar un registro en uso.", vb::Exclamation, "Liberar registro");
+        return false;
+    }
+    if (!markedTables().contains(table, Qt::CaseInsensitive) || !versioned(*dl_, table) ||
+        !dl_->TableColumns(table).contains(key, Qt::CaseInsensitive)) {
+        Boxes::MsgBox("Los registros de este módulo no se marcan en uso.", vb::Exclamation, "Liberar registro");
+        return false;
+    }
+    dl_->ExecuteNonQuery("UPDATE [" + table + "] SET UserID=Null, UserSessionID=Null, RowVersion=RowVersion+1 WHERE [" +
+                             key + "]=?",
+                         {Variant(int32_t(id))});
+    return true;
 }
 
 }  // namespace corvane

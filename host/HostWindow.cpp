@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +31,13 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     bar->addAction("Abrir", this, [this] { openRecord(); });
     bar->addAction("Eliminar", this, [this] { deleteRecords(); });
     bar->addAction("Actualizar", this, [this] { RefreshList(); });
+    // A record left in use by a session that cannot close it (a computer that hung): an
+    // administrator frees it without waiting for the session's lease to run out.
+    QAction* release = bar->addAction("Liberar registro", this, [this] { releaseRecords(); });
+    release->setObjectName("releaseRecord");
+    release->setEnabled(engine_.GroupID() == 1);
+    release->setToolTip(engine_.GroupID() == 1 ? "Libera los registros seleccionados que otra sesión tiene en uso"
+                                               : "Sólo un administrador puede liberar un registro en uso");
     bar->addAction("CFDI emitidos", this, [this] {
         auto* w = findChild<frmCfdiEmitidos*>();
         if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
@@ -214,20 +222,42 @@ void HostWindow::openRecord() {
     });
 }
 
-void HostWindow::deleteRecords() {
+void HostWindow::onSelection(const std::function<void(ModuleMain&, const QList<int>&)>& command) {
     const QList<int> ids = SelectedRecordIDs();
     if (ids.isEmpty()) return;
     GuardedRun("Corvane", [&] {
-        auto m = Module(SelectedModuleID());
-        if (!m) return;
+        if (auto m = Module(SelectedModuleID())) command(*m, ids);
+    });
+    RefreshList();
+}
+
+void HostWindow::releaseRecords() {
+    onSelection([this](ModuleMain& m, const QList<int>& ids) {
+        for (int id : ids) {
+            const QString holder = engine_.RecordHolder(m.TableName(), m.PrimaryKey(), id);
+            if (holder.isEmpty()) {
+                Boxes::MsgBox("El registro " + QString::number(id) + " no está en uso.", vb::Information,
+                              "Liberar registro");
+                continue;
+            }
+            if (Boxes::MsgBox("El registro " + QString::number(id) + " está " + holder +
+                                  ". Si lo libera, esa ventana ya no podrá guardarlo. ¿Desea liberarlo?",
+                              vb::YesNo | vb::Question, "Liberar registro") == vb::Yes)
+                engine_.ReleaseRecord(m.TableName(), m.PrimaryKey(), id);
+        }
+    });
+}
+
+void HostWindow::deleteRecords() {
+    onSelection([this](ModuleMain& m, const QList<int>& ids) {
         QStringList text;
         for (int id : ids) text << QString::number(id);
-        m->SetAllIDs(text.join(','));
-        if (!m->AllowDeleteRecords().toBool()) return;
+        m.SetAllIDs(text.join(','));
+        if (!m.AllowDeleteRecords().toBool()) return;
         if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
             return;
-        const QString table = m->TableName();
-        const QString key = m->PrimaryKey();
+        const QString table = m.TableName();
+        const QString key = m.PrimaryKey();
         const QStringList cols = engine_.dataLayer()->TableColumns(table);
         if (!cols.contains(key, Qt::CaseInsensitive)) return;
         for (int id : ids)
@@ -235,7 +265,6 @@ void HostWindow::deleteRecords() {
                                                     key + "]=?",
                                                 {Variant(int32_t(engine_.UserID())), Variant(int32_t(id))});
     });
-    RefreshList();
 }
 
 }  // namespace corvane

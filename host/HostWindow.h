@@ -3,6 +3,7 @@
 // records from its list view, and New / Open / Delete through the module's clsMain.
 #include <QMainWindow>
 #include <QMap>
+#include <functional>
 #include <memory>
 
 #include "ModuleMain.h"
@@ -42,6 +43,10 @@ private:
     void newRecord();
     void openRecord();
     void deleteRecords();
+    // An administrator frees the in-use marks of the selected records.
+    void releaseRecords();
+    // Runs a command of the selected module on the selected records, then lists them again.
+    void onSelection(const std::function<void(ModuleMain&, const QList<int>&)>& command);
     // The list-level commands of the selected module (engModuleFunction), each run by the
     // module it names with the selected records.
     void loadFunctions();

@@ -73,6 +73,11 @@ bool HostEngine::SaveWindow(QWidget* window) {
         auto rank = [](HostedPanel* p) { return p->Tag() == 1 ? -1 : p->Tag(); };
         return rank(a) < rank(b);
     });
+    // A window that may only read its record has nothing to store; what was typed in it
+    // anyway is refused below, and nothing is written.
+    if (w->ReadOnlyRecord() &&
+        std::none_of(panels.begin(), panels.end(), [](HostedPanel* p) { return p->DataLoaded() && p->DataHasChanged(); }))
+        return true;
     const qsizetype boxesBefore = Boxes::Shown().size();
     // A value typed that the record cannot hold stops the save before anything is written.
     for (HostedPanel* p : panels)
@@ -85,14 +90,23 @@ bool HostEngine::SaveWindow(QWidget* window) {
     // before (a panel sets the new key before the rows are undone) and its panels
     // still counting their edits as unsaved.
     const SaveMark mark = w->MarkBeforeSave();
+    qint64 version = 0;
     try {
         TransactionScope tx(*dl_);
+        // Whether this window may still write its record is decided under the write lock.
+        const QString refusal = saveRefusal(*w);
+        if (!refusal.isEmpty()) {
+            tx.Rollback();
+            Boxes::MsgBox(refusal, vb::Exclamation, w->ModuleName);
+            return false;
+        }
         bool ok = true;
         for (HostedPanel* p : panels)
             if (p->DataLoaded() && !p->SaveData()) {
                 ok = false;
                 break;
             }
+        if (ok) version = nextVersion(*w);
         if (ok) tx.Commit();
         else tx.Rollback();
         if (!ok) {
@@ -107,12 +121,22 @@ bool HostEngine::SaveWindow(QWidget* window) {
         Boxes::MsgBox("No se pudo guardar el registro: " + ErrorDescription(e), vb::Critical, w->ModuleName);
         return false;
     }
+    if (version > 0) {
+        w->VersionOfID = w->ID;
+        w->LoadedVersion = version;
+    }
     w->SetCaption();
     recordsChanged();
     return true;
 }
 
 bool HostEngine::Save(QWidget* window) { return SaveWindow(window); }
+
+int HostEngine::exitform(QWidget* window) {
+    // A window that may only read its record closes without offering to save.
+    if (HostedWindow* w = hosted(window); w && w->ReadOnlyRecord()) return 2;
+    return CorvaneLib::exitform(window);
+}
 
 bool HostEngine::SaveAndClose(QWidget* window) {
     if (!SaveWindow(window)) return false;

@@ -62,6 +62,14 @@ public:
     bool AllowAdd = false;
     bool AllowEdit = false;
     bool AllowDelete = false;
+    // The version of record VersionOfID as this window read it (the host's in-use check
+    // stamps it, each save moves it on); a save over a newer stored version is refused.
+    int32_t VersionOfID = 0;
+    qint64 LoadedVersion = 0;
+
+    // A stored record this window may only read (in use elsewhere, or no right to edit):
+    // it has nothing to save.
+    bool ReadOnlyRecord() const { return ID > 0 && !AllowEdit; }
 
     virtual QWidget* widget() = 0;
     // The panels in the window's control order.

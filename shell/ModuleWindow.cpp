@@ -271,6 +271,8 @@ void ModuleWindow::UpdateCommand(const QString& name, corvane::RibbonControl& c)
     if (name == "OPENSUMMARY") PressedByTag(c, 0);
     else if (name == "OPENGENERAL") PressedByTag(c, 1);
     else if (name == "SENDMODULEBYMAIL") c.Visible = false;
+    // A record opened only for reading cannot be saved.
+    else if (name == "SAVE" || name == "SAVEANDCLOSE" || name == "SAVEANDNEW") c.Enabled = !ReadOnlyRecord();
 }
 
 void ModuleWindow::onControlUpdate(corvane::RibbonControl& c) {

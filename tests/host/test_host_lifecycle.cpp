@@ -243,16 +243,8 @@ TEST(HostFirstStart, ProcessesOpeningOneNewFileAtOnceAllSucceed) {
         const QString path = dir.filePath("nueva.sqlite"), go = dir.filePath("ya");
         std::vector<std::unique_ptr<QProcess>> children;
         for (int i = 0; i < 4; ++i) {
-            auto child = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kFirstStartFile, path);
-            env.insert(kFirstStartGo, go);
-            child->setProcessEnvironment(env);
-            child->setProcessChannelMode(QProcess::MergedChannels);
-            child->start(QCoreApplication::applicationFilePath(),
-                         {"--gtest_filter=HostFirstStart.DISABLED_AChildOpensTheFile", "--gtest_also_run_disabled_tests"});
-            ASSERT_TRUE(child->waitForStarted());
-            children.push_back(std::move(child));
+            children.push_back(test::StartChildTest("HostFirstStart.DISABLED_AChildOpensTheFile",
+                                                    {{kFirstStartFile, path}, {kFirstStartGo, go}}));
         }
         QThread::msleep(700);  // every child at the start line
         QFile(go).open(QIODevice::WriteOnly);

@@ -52,4 +52,16 @@ void EnsureApplication() {
 
 namespace corvane::test {
 void UsePluginsFromBuild() { ObjectRegistry::AddPluginDir(QStringLiteral(CORVANE_PLUGIN_DIR)); }
+std::unique_ptr<QProcess> StartChildTest(const QString& test, const QMap<QString, QString>& environment) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"});
+    EXPECT_TRUE(child->waitForStarted()) << test.toStdString();
+    return child;
+}
+
 }  // namespace corvane::test

@@ -1,5 +1,7 @@
 #pragma once
 // A fresh database file from the real schema for each test, with an engine over it.
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
@@ -31,5 +33,9 @@ private:
 void EnsureApplication();
 // Makes the plug-ins built beside the tests loadable by identifier.
 void UsePluginsFromBuild();
+
+// Another process of this test binary running one (disabled) test, with these variables
+// added to its environment; output and errors merged. Started, or the calling test failed.
+std::unique_ptr<QProcess> StartChildTest(const QString& test, const QMap<QString, QString>& environment);
 
 }  // namespace corvane::test

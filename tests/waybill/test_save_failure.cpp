@@ -26,7 +26,7 @@ struct Database {
     DataLayer& dl() { return db.dl(); }
 
     // Every table as text, row by row; creation times are the clock's, not the save's.
-    // (the schema's own AppliedOn and the session's StartedOn too).
+    // (the schema's own AppliedOn and the session's StartedOn and LastSeen too).
     QMap<QString, QString> dump() {
         QMap<QString, QString> tables;
         RecordsetPtr names = dl().GetRecordset("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
@@ -38,7 +38,7 @@ struct Database {
             for (; !rs->Eof(); rs->MoveNext()) {
                 for (const QString& c : rs->FieldNames()) {
                     const Variant v = rs->Value(c);
-                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
+                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" || c == "LastSeen" ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
                 }
                 text += "\n";
             }

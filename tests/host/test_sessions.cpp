@@ -1,0 +1,408 @@
+// Several host processes on one database file: a window that may only read its record
+// never writes over the session that holds it, a save over a newer stored version is
+// refused, and a mark whose session is gone (killed, or silent past its lease, or released
+// by an administrator) is free while that session's window can no longer save.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include <signal.h>
+
+#include "BoxService.h"
+#include "HostEngine.h"
+#include "HostWindow.h"
+#include "ModuleMain.h"
+#include "ModuleWindow.h"
+#include "TestDatabase.h"
+
+using namespace corvane;
+
+namespace {
+
+const char* kDb = "CORVANE_SESSIONS_DB";
+const char* kDir = "CORVANE_SESSIONS_DIR";
+const char* kUser = "CORVANE_SESSIONS_USER";
+const char* kModule = "CORVANE_SESSIONS_MODULE";
+const char* kRecord = "CORVANE_SESSIONS_RECORD";
+const char* kSteps = "CORVANE_SESSIONS_STEPS";
+
+// A module's records and the text box of its general panel that names one.
+struct ModuleCase {
+    int moduleId;
+    const char* table;
+    const char* key;
+    const char* column;
+};
+const ModuleCase kTransport{1, "docTransport", "TransportID", "TransportDescription"};
+const ModuleCase kEstrava{2, "cEstrava", "UbicacionID", "UbicacionNombre"};
+
+const ModuleCase& moduleCase(int moduleId) { return moduleId == kEstrava.moduleId ? kEstrava : kTransport; }
+
+transport::ModuleWindow* openWindow(HostEngine& engine, int moduleId, int id) {
+    auto m = engine.LoadModule(moduleId);
+    if (!m) return nullptr;
+    m->OpenForm(id);
+    QCoreApplication::processEvents();
+    const QList<HostEngine::OpenWindow> open = engine.OpenWindows();
+    auto* w = open.isEmpty() ? nullptr : dynamic_cast<transport::ModuleWindow*>(open.last().window.data());
+    if (w) engine.ShowPanel(w, "ucGeneral");  // where the record's name is edited
+    return w;
+}
+
+QLineEdit* nameBox(QWidget* window, const ModuleCase& m) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (box->property("DataField").toString() == m.column) return box;
+    return nullptr;
+}
+
+void touch(const QString& file, const QByteArray& content = {}) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) f.write(content);
+}
+
+// Waits for a file, letting this process's events (its heartbeat) run meanwhile.
+bool waitForFile(const QString& file, int seconds = 90) {
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + seconds * 1000;
+    while (!QFile::exists(file)) {
+        if (QDateTime::currentMSecsSinceEpoch() > until) return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString readFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+const QString kReadOnlyBox = "El registro está en uso por Capturista. Se abrirá sólo para consulta.";
+const QString kNewerVersion =
+    "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
+    "cierre la ventana y vuelva a abrir el registro para ver lo guardado.";
+
+// The parent's side: the administrator's session (user 1) and other sessions run as
+// children of this test binary, each a host engine of its own on the same file.
+class TwoSessions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsEmpty(kDb)) GTEST_SKIP() << "a child of these tests";
+        test::EnsureApplication();
+        test::UsePluginsFromBuild();
+        Boxes::Reset();
+        path = dir.filePath("varios.sqlite");
+        engine = std::make_unique<HostEngine>(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
+        sql("INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
+        sql("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
+    }
+    void TearDown() override {
+        for (auto& c : children) {
+            if (c->state() != QProcess::NotRunning) c->kill();
+            c->waitForFinished();
+        }
+        for (const HostEngine::OpenWindow& w : engine ? engine->OpenWindows() : QList<HostEngine::OpenWindow>())
+            delete w.window.data();
+        engine.reset();
+    }
+
+    void sql(const QString& s, const Params& p = {}) { engine->dataLayer()->ExecuteNonQuery(s, p); }
+    QString stored(const ModuleCase& m, int id) {
+        return engine->dataLayer()->Dlookup(m.column, m.table, QString(m.key) + "=?", {Variant(int32_t(id))}).text();
+    }
+    // A stored record named by text, saved and closed by this session.
+    int storeRecord(const ModuleCase& m, const QString& text) {
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, m.moduleId, 0);
+        if (!w || !nameBox(w, m)) return 0;
+        nameBox(w, m)->setText(text);
+        if (!engine->Save(w)) return 0;
+        const int id = w->ID;
+        w->close();
+        delete w.data();
+        return id;
+    }
+    // Another session, of user 2 unless told, running the steps (separated by ";"):
+    // open, edit:<text>, save, beat (its heartbeat), wait:<file>. Step n done leaves the
+    // file "<n>" in its folder, holding "ok|<box>" or "refused|<box>" after a save.
+    QProcess* startSession(const QString& name, const ModuleCase& m, int id, const QString& steps, int user = 2) {
+        QDir(dir.path()).mkpath(name);
+        children.push_back(test::StartChildTest("SessionChild.DISABLED_RunsItsSteps",
+                                                {{kDb, path},
+                                                 {kDir, dir.filePath(name)},
+                                                 {kUser, QString::number(user)},
+                                                 {kModule, QString::number(m.moduleId)},
+                                                 {kRecord, QString::number(id)},
+                                                 {kSteps, steps}}));
+        return children.back().get();
+    }
+    QString file(const QString& session, const QString& name) { return dir.filePath(session + "/" + name); }
+    // Waits for a session's step; its output tells why when it never comes.
+    bool stepDone(QProcess* child, const QString& session, int step) {
+        const bool done = waitForFile(file(session, QString::number(step)));
+        if (!done) ADD_FAILURE() << "step " << step << " of " << session.toStdString() << ": "
+                                 << child->readAll().toStdString();
+        return done;
+    }
+    // The session that marks the record, 0 for none.
+    int sessionOf(const ModuleCase& m, int id) {
+        const Variant s = engine->dataLayer()->Dlookup("UserSessionID", m.table, QString(m.key) + "=?", {Variant(int32_t(id))});
+        return s.isNull() ? 0 : s.toLong();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<HostEngine> engine;
+    std::vector<std::unique_ptr<QProcess>> children;
+};
+
+// User 2 holds a waybill and saves an edit while this user has it open for reading:
+// nothing this window does writes over that edit, and its save commands are off.
+TEST_F(TwoSessions, AWindowOpenedForReadingNeverWritesOverTheHolder) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    QProcess* holder = startSession("capturista", kTransport, id, "open;wait:go;edit:Del capturista;save;wait:end");
+    ASSERT_TRUE(stepDone(holder, "capturista", 1));
+    struct Case {
+        const char* what;
+        std::function<void(transport::ModuleWindow*)> before;
+        bool (HostEngine::*command)(QWidget*);
+        QString box;  // empty: none
+    };
+    const Case cases[] = {
+        {"Guardar & Cerrar with nothing typed", [](transport::ModuleWindow*) {}, &HostEngine::SaveAndClose, ""},
+        {"Guardar after typing", [](transport::ModuleWindow* w) { nameBox(w, kTransport)->setText("Escrito al leer"); },
+         &HostEngine::Save, "El registro está abierto sólo para consulta: no se puede guardar."},
+        {"a window that ignores it was told the record is in use",
+         [](transport::ModuleWindow* w) {
+             w->AllowEdit = true;
+             nameBox(w, kTransport)->setText("Escrito al leer");
+         },
+         &HostEngine::Save, "El registro está en uso por Capturista. No se guardaron los cambios."},
+    };
+    bool holderSaved = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes::Reset();
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(Boxes::Last().text, kReadOnlyBox);
+        EXPECT_FALSE(w->AllowEdit);
+        w->CommandBars->RequestUpdate();
+        int saveCommands = 0;
+        for (const RibbonControl& control : w->CommandBars->Controls())
+            if (QStringList{"Save", "SaveAndClose", "SaveAndNew"}.contains(w->CommandOf(control.Parameter))) {
+                ++saveCommands;
+                EXPECT_FALSE(control.Enabled) << control.Caption.toStdString();
+            }
+        EXPECT_GE(saveCommands, 3);
+        if (!holderSaved) {
+            touch(file("capturista", "go"));
+            ASSERT_TRUE(stepDone(holder, "capturista", 4));
+            EXPECT_EQ(readFile(file("capturista", "4")), "ok|");
+            holderSaved = true;
+        }
+        c.before(w);
+        Boxes::Reset();
+        (engine.get()->*c.command)(w);
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text, c.box);
+        EXPECT_EQ(stored(kTransport, id), "Del capturista");
+        delete w.data();
+    }
+    touch(file("capturista", "end"));
+    EXPECT_TRUE(holder->waitForFinished(60000));
+    EXPECT_EQ(holder->exitCode(), 0) << holder->readAll().toStdString();
+}
+
+// This window loaded the record; its mark went (a crash cleared it) and another session
+// opened the record and saved it. This window's save is refused and writes nothing; the
+// record opened again saves.
+TEST_F(TwoSessions, ASaveOverANewerStoredVersionIsRefused) {
+    for (const ModuleCase& m : {kTransport, kEstrava}) {
+        SCOPED_TRACE(m.table);
+        const int id = storeRecord(m, "Primera versión");
+        ASSERT_GT(id, 0);
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, m.moduleId, id);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->AllowEdit);
+        sql(QString("UPDATE ") + m.table + " SET UserID=Null, UserSessionID=Null");
+        const QString session = QString("otra-") + m.table;
+        QProcess* other = startSession(session, m, id, "open;edit:Guardado por otra sesión;save");
+        ASSERT_TRUE(stepDone(other, session, 3));
+        EXPECT_EQ(readFile(file(session, "3")), "ok|");
+        ASSERT_TRUE(other->waitForFinished(60000));
+
+        nameBox(w, m)->setText("Versión vieja");
+        Boxes::Reset();
+        EXPECT_FALSE(engine->Save(w));
+        EXPECT_EQ(Boxes::Last().text, kNewerVersion);
+        EXPECT_EQ(stored(m, id), "Guardado por otra sesión");
+        delete w.data();
+
+        w = openWindow(*engine, m.moduleId, id);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(nameBox(w, m)->text(), "Guardado por otra sesión");
+        nameBox(w, m)->setText("Tras volver a abrir");
+        EXPECT_TRUE(engine->Save(w));
+        EXPECT_EQ(stored(m, id), "Tras volver a abrir");
+        delete w.data();
+    }
+}
+
+// User 2's session holds a waybill and then goes: killed, or hung on another computer
+// past its lease, or its mark released by an administrator. The mark is free for this
+// user, and once this user has closed the record again, that session's window still cannot
+// save over it. A session of another computer that keeps its heartbeat holds the record.
+TEST_F(TwoSessions, AMarkOfAGoneSessionIsFreeAndItsWindowCannotSaveAfterwards) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    const qint64 past = QDateTime::currentSecsSinceEpoch() - HostEngine::kSessionLeaseSeconds - 5;
+    auto elsewhere = [&](int session) {
+        sql("UPDATE engSession SET HostName='otro-equipo', LastSeen=? WHERE SessionID=?",
+            {Variant(double(past)), Variant(int32_t(session))});
+    };
+    enum class Gone { Killed, Hung, Released, Beating };
+    struct Case {
+        const char* what;
+        Gone how;
+        QString holderSave;  // what the holder's later save answers; empty: it does not try
+    };
+    const Case cases[] = {
+        {"killed", Gone::Killed, ""},
+        {"hung on another computer past its lease", Gone::Hung, "refused|" + kNewerVersion},
+        {"released by an administrator", Gone::Released, "refused|" + kNewerVersion},
+        {"on another computer, its heartbeat kept", Gone::Beating, "ok|"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("sesion%1").arg(++n);
+        const bool beats = c.how == Gone::Beating, free = !beats;
+        QProcess* holder = startSession(
+            name, kTransport, id, QString("open;wait:gone;") + (beats ? "beat;" : "") + "wait:save;edit:Del capturista;save");
+        ASSERT_TRUE(stepDone(holder, name, 1));
+        const int session = sessionOf(kTransport, id);
+        ASSERT_GT(session, 0);
+        ASSERT_NE(session, engine->SessionID());
+        switch (c.how) {
+        case Gone::Killed:
+            holder->kill();
+            holder->waitForFinished();
+            break;
+        case Gone::Hung:
+            ::kill(static_cast<pid_t>(holder->processId()), SIGSTOP);  // no heartbeat while hung
+            elsewhere(session);
+            break;
+        case Gone::Released:
+            EXPECT_TRUE(engine->ReleaseRecord(kTransport.table, kTransport.key, id));
+            break;
+        case Gone::Beating:
+            elsewhere(session);
+            touch(file(name, "gone"));
+            ASSERT_TRUE(stepDone(holder, name, 3));
+            break;
+        }
+        Boxes::Reset();
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->AllowEdit, free);
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text, free ? QString() : kReadOnlyBox);
+        if (free) {
+            EXPECT_EQ(sessionOf(kTransport, id), engine->SessionID());
+        }
+        w->close();  // this user is done with it; the record is free again
+        delete w.data();
+        if (c.how == Gone::Hung) ::kill(static_cast<pid_t>(holder->processId()), SIGCONT);
+        if (!c.holderSave.isEmpty()) {
+            touch(file(name, "gone"));
+            touch(file(name, "save"));
+            const int saveStep = beats ? 6 : 5;
+            ASSERT_TRUE(stepDone(holder, name, saveStep));
+            EXPECT_EQ(readFile(file(name, QString::number(saveStep))), c.holderSave);
+            EXPECT_EQ(stored(kTransport, id), free ? "Del administrador" : "Del capturista");
+            EXPECT_TRUE(holder->waitForFinished(60000));
+        }
+        sql("UPDATE docTransport SET UserID=Null, UserSessionID=Null, TransportDescription='Del administrador'");
+    }
+}
+
+// The host's "Liberar registro" frees the selected record for an administrator after asking;
+// for any other user it is off, and the engine refuses it too.
+TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    struct Case {
+        HostEngine* engine;
+        int heldBy;  // the session holding the record
+        bool released;
+    };
+    const Case cases[] = {{&capturista, engine->SessionID(), false}, {engine.get(), capturista.SessionID(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine->UserID());
+        sql("UPDATE docTransport SET UserID=?, UserSessionID=? WHERE TransportID=?",
+            {Variant(int32_t(c.heldBy == capturista.SessionID() ? 2 : 1)), Variant(int32_t(c.heldBy)),
+             Variant(int32_t(id))});
+        HostWindow host(*c.engine);
+        auto* release = host.findChild<QAction*>("releaseRecord");
+        ASSERT_TRUE(release);
+        EXPECT_EQ(release->isEnabled(), c.released);
+        host.RecordList()->selectRow(0);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{id});
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        if (c.released) release->trigger();
+        else EXPECT_FALSE(c.engine->ReleaseRecord(kTransport.table, kTransport.key, id));
+        EXPECT_EQ(Boxes::Last().text, c.released ? "El registro " + QString::number(id) +
+                                                       " está en uso por Capturista. Si lo libera, esa ventana ya no "
+                                                       "podrá guardarlo. ¿Desea liberarlo?"
+                                                 : "Sólo un administrador puede liberar un registro en uso.");
+        EXPECT_EQ(sessionOf(kTransport, id), c.released ? 0 : c.heldBy);
+    }
+}
+
+// Disabled in the suite's own list: it runs only as a session started by the tests above.
+TEST(SessionChild, DISABLED_RunsItsSteps) {
+    const QString path = qEnvironmentVariable(kDb);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a session of the TwoSessions tests";
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    const QString folder = qEnvironmentVariable(kDir);
+    const ModuleCase& m = moduleCase(qEnvironmentVariableIntValue(kModule));
+    HostEngine engine(path, qEnvironmentVariableIntValue(kUser), HostDatabase::LargeCatalogues::LeaveOut);
+    QPointer<transport::ModuleWindow> w;
+    int n = 0;
+    for (const QString& step : qEnvironmentVariable(kSteps).split(';')) {
+        const QString verb = step.section(':', 0, 0), arg = step.section(':', 1);
+        QByteArray result;
+        if (verb == "open") {
+            w = openWindow(engine, m.moduleId, qEnvironmentVariableIntValue(kRecord));
+            ASSERT_TRUE(w);
+        } else if (verb == "edit") {
+            ASSERT_TRUE(w && nameBox(w, m));
+            nameBox(w, m)->setText(arg);
+        } else if (verb == "save") {
+            Boxes::Reset();
+            const bool ok = engine.Save(w);
+            result = (QString(ok ? "ok|" : "refused|") + (Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text))
+                         .toUtf8();
+        } else if (verb == "beat") {
+            engine.RefreshSession();
+        } else if (verb == "wait") {
+            ASSERT_TRUE(waitForFile(QDir(folder).filePath(arg), 120));
+        }
+        touch(QDir(folder).filePath(QString::number(++n)), result);
+    }
+    delete w.data();
+}
+
+}  // namespace
