@@ -281,12 +281,19 @@ TEST_F(DataLayerTest, StatementsRunAgainWithNewValuesAndKeysComeBackWithoutAQuer
     EXPECT_FALSE(dl().TableExists("tItem"));
 }
 
+// Two connections on one new file, as two processes of the program have it.
+class TwoConnections : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    const QString path = dir.filePath("compartida.sqlite");
+    DataLayer mine{path}, other{path};
+};
+using DataLayerBusy = TwoConnections;
+using DataLayerSchemaChange = TwoConnections;
+
 // A statement that waited in vain for another process that is writing says so in Spanish,
 // and the connection stays usable; whatever it was, nothing of it was written.
-TEST(DataLayerBusy, AStatementThatWaitedInVainSaysSoInSpanish) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ocupada.sqlite");
-    DataLayer mine(path), other(path);
+TEST_F(DataLayerBusy, AStatementThatWaitedInVainSaysSoInSpanish) {
     mine.ExecuteNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
     mine.ExecuteNonQuery("PRAGMA busy_timeout = 100");
     struct Case {
@@ -350,10 +357,7 @@ TEST_F(DataLayerTest, AReadRunsOnlyAStatementThatReads) {
 // A column added while statements are kept prepared, on this connection or by another
 // process on the same file: a kept "SELECT *" reads the new column, and an updatable
 // recordset of it writes back only what was changed, never Null over the new value.
-TEST(DataLayerSchemaChange, AKeptSelectAllReadsAColumnAddedHereOrByAnotherProcess) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("columnas.sqlite");
-    DataLayer mine(path), other(path);
+TEST_F(DataLayerSchemaChange, AKeptSelectAllReadsAColumnAddedHereOrByAnotherProcess) {
     mine.ExecuteNonQuery("CREATE TABLE tExt (IDExtra INTEGER PRIMARY KEY, Placa TEXT)");
     mine.ExecuteNonQuery("INSERT INTO tExt (IDExtra, Placa) VALUES (5, 'P-1')");
     struct Case {
