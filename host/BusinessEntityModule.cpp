@@ -8,6 +8,7 @@
 #include "HostSearchDialog.h"
 #include "ObjectRegistry.h"
 #include "SatPatterns.h"
+#include "TextSearch.h"
 
 namespace corvane {
 
@@ -17,14 +18,17 @@ const Registrar registrar("BusinessEntity.clsMain", [] { return std::make_shared
 
 const QString kTitle = QStringLiteral("Empresas");
 
-// The live entities whose name or RFC contains the text, by name: (id, name, RFC).
+// The live entities whose name or RFC contains the text (accents and letter case aside),
+// by name: (id, name, RFC).
 QList<QStringList> matches(DataLayer& dl, const QString& text) {
     QList<QStringList> out;
-    const Variant pattern("%" + text.trimmed() + "%");
+    const Variant pattern = TextSearch::ContainsValue(text.trimmed());
     RecordsetPtr rs = dl.GetRecordset(
         "SELECT e.BusinessEntityID, e.OfficialName, m.OfficialNumber FROM orgBusinessEntity e "
         "LEFT JOIN orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID "
-        "WHERE e.DeletedOn is Null AND (e.OfficialName LIKE ? OR m.OfficialNumber LIKE ?) ORDER BY e.OfficialName",
+        "WHERE e.DeletedOn is Null AND (" +
+            TextSearch::ContainsSql("e.OfficialName") + " OR " + TextSearch::ContainsSql("m.OfficialNumber") +
+            ") ORDER BY e.OfficialName",
         true, {pattern, pattern});
     while (!rs->Eof()) {
         out << QStringList{rs->Fields(0).Value().text(), rs->Fields(1).Value().text(), rs->Fields(2).Value().text()};

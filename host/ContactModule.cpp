@@ -3,6 +3,7 @@
 #include "CorvaneLib.h"
 #include "HostSearchDialog.h"
 #include "ObjectRegistry.h"
+#include "TextSearch.h"
 #include "frmContacto.h"
 
 namespace corvane {
@@ -11,12 +12,14 @@ namespace {
 
 const Registrar registrar("Contact.clsMain", [] { return std::make_shared<ContactModule>(); });
 
-// The live contacts whose name or RFC contains the text, by name: (id, name, RFC).
+// The live contacts whose name or RFC contains the text (accents and letter case aside),
+// by name: (id, name, RFC).
 QList<QStringList> matches(DataLayer& dl, const QString& text) {
     QList<QStringList> out;
-    const Variant pattern("%" + text.trimmed() + "%");
-    RecordsetPtr rs = dl.GetRecordset("SELECT ContactID, ContactName, OfficialNumber FROM vwQELContactList "
-                                      "WHERE ContactName LIKE ? OR OfficialNumber LIKE ? ORDER BY ContactName",
+    const Variant pattern = TextSearch::ContainsValue(text.trimmed());
+    RecordsetPtr rs = dl.GetRecordset("SELECT ContactID, ContactName, OfficialNumber FROM vwQELContactList WHERE " +
+                                          TextSearch::ContainsSql("ContactName") + " OR " +
+                                          TextSearch::ContainsSql("OfficialNumber") + " ORDER BY ContactName",
                                       true, {pattern, pattern});
     for (; !rs->Eof(); rs->MoveNext())
         out << QStringList{rs->Fields(0).Value().text(), rs->Fields(1).Value().text(), rs->Fields(2).Value().text()};

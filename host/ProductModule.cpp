@@ -12,6 +12,7 @@
 #include "BoxService.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
+#include "TextSearch.h"
 
 namespace corvane {
 
@@ -21,13 +22,6 @@ const Registrar registrar("Product.clsMain", [] { return std::make_shared<Produc
 
 frmBuscarProducto* g_search = nullptr;
 frmProducto* g_product = nullptr;
-
-// A typed text as a LIKE pattern that finds the text itself.
-QString containsPattern(const QString& text) {
-    QString t = text;
-    t.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
-    return "%" + t + "%";
-}
 
 struct Column {
     const char* name;
@@ -118,11 +112,12 @@ frmBuscarProducto* frmBuscarProducto::Current() { return g_search; }
 
 void frmBuscarProducto::Fill(const QString& text) {
     lv->clear();
-    const QString pattern = containsPattern(text.trimmed());
+    const Variant pattern = TextSearch::ContainsValue(text.trimmed());
     RecordsetPtr rs = dl_.GetRecordset(
-        "SELECT ProductID, ProductKey, ProductName, Unit FROM orgProduct WHERE DeletedOn is Null "
-        "AND (ProductKey like ? ESCAPE '\\' OR ProductName like ? ESCAPE '\\') ORDER BY ProductName, ProductKey",
-        true, {Variant(pattern), Variant(pattern)});
+        "SELECT ProductID, ProductKey, ProductName, Unit FROM orgProduct WHERE DeletedOn is Null AND (" +
+            TextSearch::ContainsSql("ProductKey") + " OR " + TextSearch::ContainsSql("ProductName") +
+            ") ORDER BY ProductName, ProductKey",
+        true, {pattern, pattern});
     while (!rs->Eof()) {
         auto* item = new QTreeWidgetItem(lv, {rs->Value("ProductKey").text(), rs->Value("ProductName").text(),
                                               rs->Value("Unit").text()});

@@ -22,6 +22,7 @@
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "TextFileViewer.h"
+#include "TextSearch.h"
 #include "UnboundGrid.h"
 
 namespace corvane {
@@ -296,8 +297,13 @@ void CorvaneLib::SetCboListIndexBasedOnItemData(QComboBox* combo, const Variant&
 
 void CorvaneLib::SetComboItemValueBasedOnText(QComboBox* combo) {
     if (!combo) return;
-    const int i = combo->findText(combo->currentText(), Qt::MatchFixedString);
-    if (i >= 0) combo->setCurrentIndex(i);
+    // The first entry that reads as the typed text, accents and letter case aside.
+    const QString typed = TextSearch::Fold(combo->currentText());
+    for (int i = 0; i < combo->count(); ++i)
+        if (TextSearch::Fold(combo->itemText(i)) == typed) {
+            combo->setCurrentIndex(i);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- window, ribbon and panels

@@ -148,8 +148,29 @@ struct DataLayer::Prepared {
     std::vector<ColumnKind> kinds;
     int parameters = 0;
     quint64 lastUse = 0;
+    int compilations = 0;  // SQLite's count of re-preparations when the columns were read
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
+    }
+    // SQLite prepares a kept statement again when the schema changed (a column added on
+    // this connection or by another process): "SELECT *" then gives other columns, and
+    // names read before would put values under the wrong names or leave new ones out.
+    void describe() {
+        names.clear();
+        declTypes.clear();
+        kinds.clear();
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            declTypes << (decl ? QString::fromLatin1(decl) : QString());
+            kinds.push_back(kindOf(decl));
+        }
+        compilations = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    }
+    bool stale() const {
+        return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != compilations ||
+               sqlite3_column_count(stmt) != static_cast<int>(names.size());
     }
 };
 
@@ -240,13 +261,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     if (!p->stmt) fail(QStringLiteral("La instrucción está vacía."), p->sql);
     if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
         fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
-    const int columns = sqlite3_column_count(p->stmt);
-    for (int c = 0; c < columns; ++c) {
-        p->names << QString::fromUtf8(sqlite3_column_name(p->stmt, c));
-        const char* decl = sqlite3_column_decltype(p->stmt, c);
-        p->declTypes << (decl ? QString::fromLatin1(decl) : QString());
-        p->kinds.push_back(kindOf(decl));
-    }
+    p->describe();
     p->parameters = sqlite3_bind_parameter_count(p->stmt);
     p->lastUse = useClock_;
     if (cache_.size() >= kStatementCacheSize) {
@@ -281,9 +296,11 @@ public:
     const Prepared& prepared() const { return *keep_; }
     bool isSelect() const { return !keep_->names.isEmpty(); }
     sqlite3_stmt* statement() const { return st_; }
-    // True on a row, false when done; a failure of the store is its error.
+    // True on a row, false when done; a failure of the store is its error. The columns
+    // are read again when SQLite prepared the statement anew for a changed schema.
     bool step() {
         const int rc = sqlite3_step(st_);
+        if (keep_->stale()) keep_->describe();
         if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) dl_.failSqlite(keep_->sql, nullptr, sqlite3_stmt_readonly(st_));
         return false;
@@ -327,7 +344,6 @@ private:
 
 RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
     Execution x(*this, sqlIn, params);
-    const Prepared& p = x.prepared();
     auto rs = std::make_shared<Recordset>();
     rs->dl_ = this;
     if (!forRecordset || !x.isSelect()) {
@@ -338,10 +354,14 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
         rs->rows_.push_back({Variant(static_cast<int32_t>(sqlite3_changes(db_)))});
         return rs;
     }
+    // The first step comes before the columns are taken: it is where SQLite prepares the
+    // statement again after a change of the schema.
+    bool more = x.step();
+    const Prepared& p = x.prepared();
     rs->names_ = p.names;
     rs->declTypes_ = p.declTypes;
     const int columns = static_cast<int>(p.names.size());
-    while (x.step()) {
+    for (; more; more = x.step()) {
         std::vector<Variant> row;
         row.reserve(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) row.push_back(readColumn(x.statement(), c, p.kinds[static_cast<size_t>(c)]));

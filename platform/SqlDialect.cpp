@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <vector>
 
+#include "TextSearch.h"
+
 namespace corvane::SqlDialect {
 
 namespace {
@@ -214,6 +216,11 @@ void fnLCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     resultText(ctx, argText(argv[0]).toLower());
 }
+// The searches' folding of a text (TextSearch::Fold).
+void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, TextSearch::Fold(argText(argv[0])));
+}
 
 }  // namespace
 
@@ -224,7 +231,7 @@ void RegisterFunctions(sqlite3* db) {
         {"cv_isnull", 2, fnIsNull, true}, {"Nz", 1, fnNz, true},         {"Nz", 2, fnNz, true},
         {"IIf", 3, fnIIf, true},       {"Len", 1, fnLen, true},       {"cv_left", 2, fnLeft, true},
         {"cv_right", 2, fnRight, true},   {"Mid", 2, fnMid, true},       {"Mid", 3, fnMid, true},
-        {"UCase", 1, fnUCase, true},   {"LCase", 1, fnLCase, true},
+        {"UCase", 1, fnUCase, true},   {"LCase", 1, fnLCase, true},   {"cv_fold", 1, fnFold, true},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -13,6 +13,7 @@
 #include "BoxService.h"
 #include "DocumentWindow.h"
 #include "FirstShow.h"
+#include "TextSearch.h"
 #include "Twips.h"
 
 namespace transport {
@@ -128,16 +129,15 @@ void frmCatalogo::FillLv() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     try {
-        // The typed texts and the group are bound; the extra condition is built by code.
+        // The typed texts and the group are bound; the extra condition is built by code. A
+        // typed text is found as typed, accents and letter case aside.
         QString sql = "SELECT * FROM engRefCombo WHERE cboGroupName=?";
         corvane::Params params{Variant(cboGroupName)};
-        if (!txtCodigo_->text().isEmpty()) {
-            sql += " AND Custom1 like ?";
-            params.push_back(Variant("%" + txtCodigo_->text() + "%"));
-        }
-        if (!txtNombre_->text().isEmpty()) {
-            sql += " AND ItemValue like ?";
-            params.push_back(Variant("%" + txtNombre_->text() + "%"));
+        const std::pair<QLineEdit*, const char*> boxes[] = {{txtCodigo_, "Custom1"}, {txtNombre_, "ItemValue"}};
+        for (const auto& [box, column] : boxes) {
+            if (box->text().isEmpty()) continue;
+            sql += " AND " + corvane::TextSearch::ContainsSql(column);
+            params.push_back(corvane::TextSearch::ContainsValue(box->text()));
         }
         if (!Where.IsEmpty()) {
             sql += Where.Sql();

@@ -14,6 +14,7 @@
 #include "BoxService.h"
 #include "FirstShow.h"
 #include "ModuleEngine.h"
+#include "TextSearch.h"
 #include "TransportDocumentsView.h"
 #include "Twips.h"
 
@@ -25,8 +26,9 @@ namespace {
 
 constexpr int kListLeft = 120, kListTop = 1020, kBandHeight = 690;
 
-// One filter of the list: the condition it adds and how its text becomes the bound
-// value (a fixed condition binds nothing). Empty text adds nothing.
+// One filter of the list: the condition it adds (for Contiene, the column that holds the
+// text, accents and letter case aside) and how its text becomes the bound value (a fixed
+// condition binds nothing). Empty text adds nothing.
 struct Filtro {
     enum Kind { Entero, Igual, Contiene, Fijo };
     std::function<QString(const frmDocumentos&)> text;
@@ -154,11 +156,10 @@ void frmDocumentos::FillLv() {
     static const Filtro filtros[] = {
         {[](const frmDocumentos& f) { return trimmedText(f.txtDocumentID); }, " AND DocumentID=?", Filtro::Entero},
         {[](const frmDocumentos& f) { return f.cboTipoDocumento->currentText(); }, " AND DocumentType=?", Filtro::Igual},
-        {[](const frmDocumentos& f) { return trimmedText(f.txtOfficialName); }, " AND OfficialName like ?",
-         Filtro::Contiene},
+        {[](const frmDocumentos& f) { return trimmedText(f.txtOfficialName); }, "OfficialName", Filtro::Contiene},
         {[](const frmDocumentos& f) { return f.MostrarFacturas ? QString() : QStringLiteral("-"); },
          " AND DocumentTypeID<>5", Filtro::Fijo},
-        {[](const frmDocumentos& f) { return trimmedText(f.txtSerieFolio); }, " AND DocNo like ?", Filtro::Contiene},
+        {[](const frmDocumentos& f) { return trimmedText(f.txtSerieFolio); }, "DocNo", Filtro::Contiene},
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
@@ -172,7 +173,8 @@ void frmDocumentos::FillLv() {
         for (const Filtro& f : filtros) {
             const QString text = f.text(*this);
             if (text.isEmpty()) continue;
-            sql += QLatin1String(f.condition);
+            sql += f.kind == Filtro::Contiene ? " AND " + corvane::TextSearch::ContainsSql(f.condition)
+                                              : QString::fromLatin1(f.condition);
             switch (f.kind) {
                 case Filtro::Entero:
                     if (!wholeNumber.match(text).hasMatch())
@@ -181,7 +183,7 @@ void frmDocumentos::FillLv() {
                     params.push_back(Variant(int32_t(text.toInt())));
                     break;
                 case Filtro::Igual: params.push_back(Variant(text)); break;
-                case Filtro::Contiene: params.push_back(Variant("%" + text + "%")); break;
+                case Filtro::Contiene: params.push_back(corvane::TextSearch::ContainsValue(text)); break;
                 case Filtro::Fijo: break;
             }
         }

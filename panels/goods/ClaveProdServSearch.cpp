@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CorvaneLib.h"
+#include "TextSearch.h"
 
 namespace transport {
 
@@ -51,11 +52,7 @@ QString FoldSearchSql(const QString& expression) {
     return "lower(" + sql + ")";
 }
 
-QString ContainsPattern(const QString& word) {
-    QString w = word;
-    w.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
-    return "%" + w + "%";
-}
+QString ContainsPattern(const QString& word) { return corvane::TextSearch::ContainsPattern(word); }
 
 QString WordsMatch(const QString& text) {
     QStringList terms;

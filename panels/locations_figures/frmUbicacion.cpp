@@ -20,6 +20,7 @@
 #include "SectionTyping.h"
 #include "Siblings.h"
 #include "EditorParts.h"
+#include "TextSearch.h"
 #include "Twips.h"
 #include "frmCatalogo.h"
 #include "ucDomicilio.h"
@@ -111,6 +112,7 @@ void frmUbicacion::buildControls() {
     label(this, "lblUbicacion", QString::fromUtf8("Ubicación"), 120, 1230, 1500);
     cboUbicacion = new EditorCombo(true, this);
     cboUbicacion->setObjectName("cboUbicacion");
+    corvane::TextSearch::FindAccentsAside(cboUbicacion);
     place(cboUbicacion, 2100, 1230, 6960, 315);
     cmdUbicacionAdd = button(this, "cmdUbicacionAdd", QString::fromUtf8("Editar ubicación"), ":/ribbon/Form.png", 9120, 1230);
 

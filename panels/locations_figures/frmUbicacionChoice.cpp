@@ -71,6 +71,10 @@ void frmUbicacion::UbicacionLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box.
     if (!loaded_ || !isVisible()) return;
     if (cboUbicacion->currentText().isEmpty() || cboUbicacion->ListIndex() >= 0) return;
+    // A name typed as a listed one reads, accents and letter case aside, is that location.
+    DropStaleSelection(cboUbicacion);
+    Engine()->SetComboItemValueBasedOnText(cboUbicacion);
+    if (cboUbicacion->ListIndex() >= 0) return;
     if (corvane::Boxes::MsgBox(QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
                                corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
         AddNewUbicacion(cboUbicacion->currentText());

@@ -623,4 +623,36 @@ TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
     corvane::frmCamposExtras other(engine, 2);
     EXPECT_FALSE(other.cmdGuardar->isEnabled());
     EXPECT_TRUE(other.lblTabla->text().contains("TableExtraFields"));
+
+// A field defined while the program runs, its column added by this process's panel or by
+// another process on the same file: the record's stored value shows, and saving the
+// record keeps it (never Null over it).
+TEST_F(ExtraFields, AFieldAddedWhileTheProgramRunsShowsAndKeepsItsValue) {
+    define({.name = "Placa"});
+    open(5);
+    transport::extrafields::SetText(input("Placa"), "P-1");
+    ASSERT_TRUE(panel->SaveData());
+    corvane::DataLayer other(dl().path());
+    struct Case {
+        const char* who;
+        QString field;
+        std::function<void()> addColumn;
+    };
+    const Case cases[] = {
+        {"this process", "Color", [&] { open(5); }},
+        {"another process", "Destino",
+         [&] { other.Execute("ALTER TABLE docTransportExt ADD COLUMN [Destino] TEXT"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        define({.name = c.field});
+        c.addColumn();
+        other.Execute("UPDATE docTransportExt SET [" + c.field + "]='guardado' WHERE IDExtra=5");
+        open(5);
+        EXPECT_EQ(text(c.field), "guardado");
+        transport::extrafields::SetText(input("Placa"), QString("P-") + c.who);
+        ASSERT_TRUE(panel->SaveData());
+        EXPECT_EQ(stored(c.field, 5), Variant("guardado"));
+        EXPECT_EQ(stored("Placa", 5), Variant(QString("P-") + c.who));
+    }
 }

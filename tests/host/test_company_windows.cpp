@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "BusinessEntityMain.h"
 #include "CompanyData.h"
+#include "ContactMain.h"
 #include "ContactModule.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
@@ -290,4 +293,45 @@ TEST_F(CompanyWindows, TheContactsPlacesAreInSpanishReadingOrder) {
     EXPECT_EQ(w.cboMunicipio->currentData().toString(), "");
     w.cboMunicipio->setCurrentIndex(3);
     EXPECT_EQ(w.cboMunicipio->currentData().toString(), "003");  // the SAT's code of Álvaro Obregón, Michoacán
+}
+
+// The entity and contact searches find what was typed, accents and letter case aside, and
+// a typed "%" or "_" only as itself.
+TEST_F(CompanyWindows, TheEntityAndContactSearchesFindTheTextAsTypedAccentsAndCaseAside) {
+    const QStringList names{"Lázaro Cárdenas Fletes", "Descuento 50% Norte", "Descuento 500 Sur",
+                            "Carga a_b",              "Carga axb",           "Peña Ñandú"};
+    QMap<QString, int32_t> entity, contact;
+    for (const QString& n : names) {
+        db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (OfficialName) VALUES (?)", {Variant(n)});
+        entity[n] = db.dl().LastInsertID();
+        db.dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName) VALUES (?)", {Variant(n)});
+        contact[n] = db.dl().LastInsertID();
+    }
+    auto entities = ObjectRegistry::CreateAs<BusinessEntityMain>("BusinessEntity.clsMain");
+    auto contacts = ObjectRegistry::CreateAs<ContactMain>("Contact.clsMain");
+    ASSERT_TRUE(entities && contacts);
+    entities->SetCorvaneLib(&db.engine());
+    contacts->SetCorvaneLib(&db.engine());
+    // More than one match opens the list to choose from: it is closed unchosen (-1).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    closer.start(20);
+    struct Case {
+        const char* typed;
+        QString found;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"Lazaro", "Lázaro Cárdenas Fletes"}, {"CARDENAS", "Lázaro Cárdenas Fletes"},
+        {"lázaro cárdenas", "Lázaro Cárdenas Fletes"}, {"pena nandu", "Peña Ñandú"},
+        {"ÑANDÚ", "Peña Ñandú"},  {"50%", "Descuento 50% Norte"},
+        {"%", "Descuento 50% Norte"}, {"a_b", "Carga a_b"},
+        {"_", "Carga a_b"},       {"Lazaro Cardenaz", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(entities->FindBusinessEntity(c.typed), c.found.isEmpty() ? 0 : entity.value(c.found));
+        EXPECT_EQ(contacts->FindContact(c.typed), c.found.isEmpty() ? 0 : contact.value(c.found));
+    }
 }

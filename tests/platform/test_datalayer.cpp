@@ -7,6 +7,7 @@
 
 #include "DataLayer.h"
 #include "SqlDialect.h"
+#include "TextSearch.h"
 #include "TestDatabase.h"
 
 using namespace corvane;
@@ -280,12 +281,19 @@ TEST_F(DataLayerTest, StatementsRunAgainWithNewValuesAndKeysComeBackWithoutAQuer
     EXPECT_FALSE(dl().TableExists("tItem"));
 }
 
+// Two connections on one new file, as two processes of the program have it.
+class TwoConnections : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    const QString path = dir.filePath("compartida.sqlite");
+    DataLayer mine{path}, other{path};
+};
+using DataLayerBusy = TwoConnections;
+using DataLayerSchemaChange = TwoConnections;
+
 // A statement that waited in vain for another process that is writing says so in Spanish,
 // and the connection stays usable; whatever it was, nothing of it was written.
-TEST(DataLayerBusy, AStatementThatWaitedInVainSaysSoInSpanish) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ocupada.sqlite");
-    DataLayer mine(path), other(path);
+TEST_F(DataLayerBusy, AStatementThatWaitedInVainSaysSoInSpanish) {
     mine.ExecuteNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
     mine.ExecuteNonQuery("PRAGMA busy_timeout = 100");
     struct Case {
@@ -343,5 +351,89 @@ TEST_F(DataLayerTest, AReadRunsOnlyAStatementThatReads) {
             EXPECT_THROW(dl().ReadRecordset(c.sql, {Variant(int32_t(0))}), RuntimeError);
         }
         EXPECT_EQ(dl().ExecuteScalar("SELECT group_concat(v, ',') FROM t").text(), "a,b");
+    }
+}
+
+// A column added while statements are kept prepared, on this connection or by another
+// process on the same file: a kept "SELECT *" reads the new column, and an updatable
+// recordset of it writes back only what was changed, never Null over the new value.
+TEST_F(DataLayerSchemaChange, AKeptSelectAllReadsAColumnAddedHereOrByAnotherProcess) {
+    mine.ExecuteNonQuery("CREATE TABLE tExt (IDExtra INTEGER PRIMARY KEY, Placa TEXT)");
+    mine.ExecuteNonQuery("INSERT INTO tExt (IDExtra, Placa) VALUES (5, 'P-1')");
+    struct Case {
+        const char* who;
+        DataLayer& adds;
+        const char* column;
+        const char* type;
+        Variant value;
+    };
+    const Case cases[] = {
+        {"this connection", mine, "Color", "TEXT", Variant("Rojo")},
+        {"another process", other, "Urgente", "BIT", Variant(true)},
+    };
+    const QString all = "SELECT * FROM tExt WHERE IDExtra=?";
+    QStringList columns{"IDExtra", "Placa"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        RecordsetPtr before = mine.GetRecordset(all, true, {Variant(int32_t(5))});  // kept prepared
+        EXPECT_EQ(before->FieldNames(), columns);
+        mine.Dispose(before);
+        c.adds.ExecuteNonQuery(QString("ALTER TABLE tExt ADD COLUMN %1 %2").arg(c.column, c.type));
+        c.adds.ExecuteNonQuery(QString("UPDATE tExt SET %1=? WHERE IDExtra=5").arg(c.column), {c.value});
+        columns << c.column;
+
+        RecordsetPtr rs = mine.GetRecordset(all, true, {Variant(int32_t(5))});
+        EXPECT_EQ(rs->FieldNames(), columns);
+        ASSERT_TRUE(rs->HasField(c.column));
+        EXPECT_EQ(rs->Value(c.column), c.value);  // read as its declared type says
+        mine.Dispose(rs);
+        EXPECT_EQ(mine.ExecuteScalar("SELECT * FROM tExt WHERE IDExtra=?", {Variant(int32_t(5))}), Variant(int32_t(5)));
+
+        RecordsetPtr edit = mine.GetRecordset("SELECT * FROM tExt WHERE IDExtra=5", false);
+        ASSERT_EQ(edit->FieldNames(), columns);
+        edit->Fields("Placa") = Variant("P-2");
+        edit->Update();
+        mine.Dispose(edit);
+        EXPECT_EQ(other.ExecuteScalar(QString("SELECT %1 FROM tExt WHERE IDExtra=5").arg(c.column)), c.value);
+    }
+    EXPECT_EQ(other.ExecuteScalar("SELECT Placa FROM tExt WHERE IDExtra=5").text(), "P-2");
+}
+
+// The searches' folding and escaping, in C++ and in SQL alike: a typed text is found with
+// or without its accents, in any letter case, and "%", "_" and "\" only as themselves.
+TEST_F(DataLayerTest, ASearchFindsTheTypedTextAccentsAndCaseAsideAndWildcardsAsThemselves) {
+    struct Fold {
+        const char* text;
+        const char* folded;
+    };
+    const Fold folds[] = {{"Lázaro CÁRDENAS", "lazaro cardenas"}, {"Peña Ñandú", "pena nandu"},
+                          {"Über Çedilla", "uber cedilla"},       {"50% a_b \\", "50% a_b \\"},
+                          {"", ""}};
+    for (const Fold& f : folds) {
+        EXPECT_EQ(TextSearch::Fold(QString::fromUtf8(f.text)), QString::fromUtf8(f.folded)) << f.text;
+        EXPECT_EQ(dl().ExecuteScalar("SELECT cv_fold(?)", {Variant(QString::fromUtf8(f.text))}).text(),
+                  QString::fromUtf8(f.folded))
+            << f.text;
+    }
+    EXPECT_TRUE(dl().ExecuteScalar("SELECT cv_fold(NULL)").isNull());
+    EXPECT_EQ(TextSearch::ContainsPattern("50%_\\"), "%50\\%\\_\\\\%");
+
+    for (const char* name : {"Lázaro Cárdenas", "Descuento 50%", "Descuento 500", "a_b", "axb", "C:\\tmp", "C:tmp"})
+        dl().ExecuteNonQuery("INSERT INTO tItem (Name) VALUES (?)", {Variant(QString::fromUtf8(name))});
+    dl().ExecuteNonQuery("INSERT INTO tItem (Name) VALUES (NULL)");
+    struct Case {
+        const char* typed;
+        QString found;
+    };
+    const Case cases[] = {
+        {"lazaro", "Lázaro Cárdenas"}, {"CÁRDENAS", "Lázaro Cárdenas"}, {"50%", "Descuento 50%"},
+        {"a_b", "a_b"},                {":\\", "C:\\tmp"},               {"lazaro  cardenas", ""},
+    };
+    for (const Case& c : cases) {
+        const QString found =
+            dl().ExecuteScalar("SELECT group_concat(Name, '|') FROM tItem WHERE " + TextSearch::ContainsSql("Name"),
+                               {TextSearch::ContainsValue(QString::fromUtf8(c.typed))})
+                .text();
+        EXPECT_EQ(found, c.found) << c.typed;
     }
 }

@@ -63,6 +63,43 @@ TEST_F(Catalogo, FiltersByCodeAndTextWithQuotesTakenAsText) {
     EXPECT_EQ(f.lv()->columnWidth(0), 0);  // the code column is there but hidden
 }
 
+// A station is found by its name typed without accents or in other letter case, and a
+// typed "%" or "_" is only itself; the list keeps its order.
+TEST_F(Catalogo, ATypedTextFindsItsRowsAccentsAndCaseAsideAndWildcardsAsThemselves) {
+    const char* rows[][2] = {
+        {"EF01", "Lázaro Cárdenas"}, {"EF02", "Cárdenas Sur"}, {"EF03", "Peñón 50% norte"},
+        {"EF04", "Peñón 500 norte"}, {"E_05", "Vía a_b"},      {"EF06", "Vía axb"},
+    };
+    int order = 0;
+    for (auto& r : rows)
+        dl().ExecuteNonQuery("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES (?, ?, ?, ?)",
+                             {Variant("Estaciones"), Variant(r[0]), Variant(r[1]), Variant(int32_t(++order))});
+    frmCatalogo f(ctx());
+    f.cboGroupName = "Estaciones";
+    f.show();
+    struct Case {
+        const char* code;
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", "Lazaro", {"EF01"}},
+        {"", "CARDENAS", {"EF01", "EF02"}},
+        {"", "lázaro cárdenas", {"EF01"}},
+        {"", "penon", {"EF03", "EF04"}},
+        {"", "50%", {"EF03"}},
+        {"", "a_b", {"E_05"}},
+        {"ef", "", {"EF01", "EF02", "EF03", "EF04", "EF06"}},
+        {"_", "", {"E_05"}},
+    };
+    for (const Case& c : cases) {
+        f.txtCodigo()->setText(c.code);
+        f.txtNombre()->setText(c.text);
+        EXPECT_EQ(codes(f), c.expected) << c.code << "|" << c.text;
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
 TEST_F(Catalogo, AnExtraConditionIsBuiltFromACheckedColumnAndABoundValue) {
     frmCatalogo f(ctx());
     f.cboGroupName = "TipoPermiso";

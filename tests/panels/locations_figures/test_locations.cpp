@@ -1,4 +1,5 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <QCompleter>
 #include <QDateEdit>
 
 #include "EditorsFixture.h"
@@ -322,4 +323,52 @@ TEST_F(Locations, TheStationTypeShowsForAMexicanPartyAtAStation) {
         delete window;
     }
     window = nullptr;
+}
+
+// A catalogue location is found by its name typed without its accents or in other letter
+// case: typing lists it, and leaving the box with its whole name so typed chooses it
+// rather than offering to add it again.
+TEST_F(Locations, ACatalogueLocationIsFoundByItsNameAccentsAndCaseAside) {
+    sql("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) "
+        "VALUES (6, 'Almacén Lázaro Cárdenas', 10, 500, 1)");
+    window = open();
+    ucUbicaciones* p = panel();
+    struct Case {
+        const char* typed;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {"lazaro", {"Almacén Lázaro Cárdenas"}},
+        {"ALMACEN LÁZARO", {"Almacén Lázaro Cárdenas"}},
+        {"MONTERREY", {"Bodega Monterrey"}},
+        {"cardenaz", {}},
+    };
+    QList<QStringList> offered;
+    int chosen = -1;
+    QString name;
+    QStringList boxes;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            QCompleter* finder = d->cboUbicacion->completer();
+            ASSERT_TRUE(finder);
+            for (const Case& c : cases) {
+                finder->setCompletionPrefix(QString::fromUtf8(c.typed));
+                QStringList got;
+                for (int i = 0; finder->setCurrentRow(i); ++i) got << finder->currentCompletion();
+                offered << got;
+            }
+            d->cboUbicacion->setEditText("almacen lazaro cardenas");
+            d->UbicacionLostFocus();
+            const int at = d->cboUbicacion->ListIndex();
+            chosen = at >= 0 ? d->cboUbicacion->itemData(at).toInt() : 0;
+            name = d->txtName->text();
+            for (const auto& b : corvane::Boxes::Shown()) boxes << b.text;
+        },
+        false);
+    p->EditUbicacion();
+    ASSERT_EQ(offered.size(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(offered[int(i)], cases[i].offered) << cases[i].typed;
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(chosen, 6);
+    EXPECT_EQ(name, QString::fromUtf8("Almacén Lázaro Cárdenas"));
 }

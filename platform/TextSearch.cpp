@@ -1,0 +1,72 @@
+#include "TextSearch.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QIdentityProxyModel>
+
+namespace corvane::TextSearch {
+
+namespace {
+
+constexpr int kFoldedRole = Qt::UserRole + 70;
+
+// The entries as the search compares them: each one's text folded, under a role of its own.
+class FoldedEntries : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == kFoldedRole) return Fold(QIdentityProxyModel::data(index, Qt::DisplayRole).toString());
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Compares the typed text folded, and writes back the entry's own text.
+class FoldedCompleter : public QCompleter {
+public:
+    using QCompleter::QCompleter;
+    QStringList splitPath(const QString& path) const override { return {Fold(path)}; }
+    QString pathFromIndex(const QModelIndex& index) const override { return index.data(Qt::DisplayRole).toString(); }
+};
+
+}  // namespace
+
+QString Fold(const QString& text) {
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return text.toLower();
+    // Decomposed, a letter's accent is a mark of its own, which is left out.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) out += c;
+    return out.toLower();
+}
+
+QString ContainsPattern(const QString& text) {
+    QString t = text;
+    t.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
+    return "%" + t + "%";
+}
+
+QString ContainsSql(const QString& expression) { return "cv_fold(" + expression + ") LIKE ? ESCAPE '\\'"; }
+
+Variant ContainsValue(const QString& typed) { return Variant(ContainsPattern(Fold(typed))); }
+
+void FindAccentsAside(QComboBox* combo) {
+    if (!combo || !combo->isEditable()) return;
+    auto* entries = new FoldedEntries(combo);
+    entries->setSourceModel(combo->model());
+    auto* finder = new FoldedCompleter(entries, combo);
+    finder->setCompletionRole(kFoldedRole);
+    finder->setFilterMode(Qt::MatchContains);
+    finder->setCaseSensitivity(Qt::CaseSensitive);  // both sides are folded already
+    finder->setCompletionMode(QCompleter::PopupCompletion);
+    combo->setCompleter(finder);
+}
+
+}  // namespace corvane::TextSearch

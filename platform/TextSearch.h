@@ -1,0 +1,32 @@
+#pragma once
+// How the searches a user types into compare texts: "Lazaro" and "LÁZARO" find
+// "Lázaro Cárdenas", and "50%" or "a_b" find only themselves. The database has the same
+// folding as the SQL function cv_fold (registered on every connection), so a search
+// narrows rows in SQL and keeps the order its statement gives.
+#include <QString>
+
+#include "Variant.h"
+#include "platform_export.h"
+
+class QComboBox;
+
+namespace corvane::TextSearch {
+
+// Small letters without their accents and marks: "Cárdenas" -> "cardenas", "Ñ" -> "n".
+PLATFORM_EXPORT QString Fold(const QString& text);
+
+// A typed text as a LIKE pattern that finds the text itself anywhere: "%", "_" and the
+// escape character match only themselves (the statement says ESCAPE '\').
+PLATFORM_EXPORT QString ContainsPattern(const QString& text);
+
+// The condition that an SQL expression holds a typed text, accents and letter case aside,
+// with one "?" for ContainsValue(typed).
+PLATFORM_EXPORT QString ContainsSql(const QString& expression);
+PLATFORM_EXPORT Variant ContainsValue(const QString& typed);
+
+// Typing into an editable combo box lists the entries that hold the typed text anywhere,
+// folded alike ("lazaro" offers "Lázaro Cárdenas"), in the list's order; the entry chosen
+// there is selected, with its own text.
+PLATFORM_EXPORT void FindAccentsAside(QComboBox* combo);
+
+}  // namespace corvane::TextSearch
