@@ -8,7 +8,9 @@
 //   s  text                      n  number [format]        d  ISO date-time [format]
 //   f  formula, cached number    g  formula, cached text   b  0 or 1
 //   r  first run, second run (rich text)
-// Everything goes to the first sheet; a second, empty sheet follows it.
+// Everything goes to the first sheet, "Plantilla"; a second, empty sheet follows it. Or
+// sheets are named by lines of their own, the cells below each going to it:
+//   sheet  NAME [hidden]
 //
 //   xlsx_writer --package OUT.xlsx < parts
 //
@@ -20,6 +22,7 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -186,8 +189,8 @@ int main(int argc, char** argv) {
     }
     lxw_workbook* book = workbook_new(argv[1]);
     if (!book) return 1;
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Plantilla");
-    workbook_add_worksheet(book, "Otra");
+    lxw_worksheet* sheet = nullptr;
+    std::vector<lxw_worksheet*> sheets, hidden;
     std::map<std::string, lxw_format*> formats;
     auto format = [&](const std::vector<std::string>& p, size_t i) -> lxw_format* {
         if (p.size() <= i || p[i].empty()) return nullptr;
@@ -203,7 +206,13 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> p = split(line);
+        if (p.size() >= 2 && p[0] == "sheet") {
+            sheets.push_back(sheet = workbook_add_worksheet(book, p[1].c_str()));
+            if (p.size() > 2 && p[2] == "hidden") hidden.push_back(sheet);
+            continue;
+        }
         if (p.size() < 4) continue;
+        if (!sheet) sheets.push_back(sheet = workbook_add_worksheet(book, "Plantilla"));
         const lxw_row_t r = lxw_row_t(std::atoi(p[0].c_str()) - 1);
         const lxw_col_t c = lxw_col_t(std::atoi(p[1].c_str()) - 1);
         const std::string& kind = p[2];
@@ -229,5 +238,14 @@ int main(int argc, char** argv) {
             worksheet_write_rich_string(sheet, r, c, runs, nullptr);
         }
     }
+    if (sheets.empty()) sheets.push_back(workbook_add_worksheet(book, "Plantilla"));
+    if (sheets.size() == 1) workbook_add_worksheet(book, "Otra");
+    // A hidden sheet cannot be the active one: the first shown is.
+    for (lxw_worksheet* s : sheets)
+        if (std::find(hidden.begin(), hidden.end(), s) == hidden.end()) {
+            worksheet_activate(s);
+            break;
+        }
+    for (lxw_worksheet* s : hidden) worksheet_hide(s);
     return workbook_close(book) == LXW_NO_ERROR ? 0 : 1;
 }
