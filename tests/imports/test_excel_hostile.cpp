@@ -356,6 +356,86 @@ TEST_F(ExcelTest, RowsLetGoAreReadAgain) {
     EXPECT_EQ(small->CellText(401, 2), "");
 }
 
+// What a run keeps is bounded: past a limit the read stops with the reason.
+TEST_F(ExcelTest, ARunPastItsLimitsIsRefused) {
+    const QStringList header = {"Documento|General|ID", "Mercancias|Mercancia|Cantidad", "Mercancias|Mercancia|Descripcion"};
+    const Row line{{"ID", "1"}, {"Mercancias|Mercancia|Cantidad", "1"}, {"Mercancias|Mercancia|Descripcion", "Cajas"}};
+    struct Limit {
+        const char* name;
+        excel::ReadLimits limits;
+        QString error;
+    } cases[] = {
+        {"record rows", {2, 100, 1000},
+         "La hoja 'Plantilla' tiene más de 2 registros (filas 4 a 5). No se importó nada; importe el libro en partes de "
+         "hasta 2 registros."},
+        {"goods lines of one waybill", {100, 2, 1000},
+         "Hoja 'Plantilla', fila 6: el documento 1 pasa de 2 mercancías, más de las que lleva un transporte. No se "
+         "importó nada; revise el ID de las filas."},
+        {"characters of text", {100, 100, 8},
+         "Los textos de la hoja 'Plantilla' pasan de 8 caracteres en la fila 5. No se importó nada; importe el libro en "
+         "partes."},
+    };
+    auto book = excel::OpenWorkbook(WriteTemplate(file("limites.xlsx"), header, {line, line, line}));
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            excel::LeerCartaPortes(*book, nullptr, nullptr, c.limits);
+            ADD_FAILURE() << "read";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Description(), c.error);
+        }
+    }
+}
+
+// Small files that declare or repeat much, each read in a process of its own: refused or
+// read, never past 300 MB.
+TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
+    const QString a = QString(32767, 'A');
+    QString shared;  // one row of the ID, a quantity and 998 cells of the one shared text
+    shared += "<row><c t=\"inlineStr\"><is><t>1</t></is></c><c t=\"inlineStr\"><is><t>1</t></is></c>";
+    for (int i = 0; i < 998; ++i) shared += "<c t=\"s\"><v>0</v></c>";
+    shared += "</row>";
+    QString formats;
+    for (int i = 0; i < 70000; ++i) formats += QString("<numFmt numFmtId=\"%1\" formatCode=\"000\"/>").arg(i + 200);
+    struct Probe {
+        const char* name;
+        std::function<QString(const QString&)> write;
+        QString error;  // empty: read
+    } cases[] = {
+        {"one long shared text in a thousand cells a row",
+         [&](const QString& f) {
+             Extras e;
+             e.sharedStrings = "<si><t>" + a + "</t></si>";
+             QString body = rows("", goodRecord(""));
+             for (int r = 0; r < 40; ++r) body += shared;
+             return package(f, "", body, QString(), 0, e);
+         },
+         ""},
+        {"seventy thousand number formats",
+         [&](const QString& f) {
+             Extras e;
+             e.styles = "<numFmts>" + formats + "</numFmts>";
+             return package(f, "", rows("", goodRecord("")), QString(), 0, e);
+         },
+         kRefused + "tiene más de 65536 formatos de número."},
+    };
+    for (const Probe& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.write(file(QString("sonda%1.xlsx").arg(&c - cases)));
+        EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+        QProcess probe;
+        probe.start(CORVANE_EXCEL_PROBE, {path});
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        const auto m = QRegularExpression("peak_kb=(\\d+)").match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__
+        EXPECT_LT(m.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+#endif
+        EXPECT_TRUE(out.contains("error=" + c.error + "\n")) << out.toStdString();
+    }
+}
+
 // The bomb in a process of its own: refused, and its peak memory far below the file's
 // inflated size.
 TEST_F(ExcelTest, AZipBombIsRefusedWithoutTakingTheMachine) {
