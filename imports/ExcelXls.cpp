@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& description) { throw corvane::RuntimeError(1004, description); }
 
-// FreeXL holds each declared cell in about 24 bytes: 4 million cells stay near 100 MB. A
+// FreeXL holds each declared cell in 16 bytes: 4 million cells stay near 64 MB. A
 // workbook of the template fills a few dozen columns of some thousand rows.
 constexpr quint64 kMaxXlsCells = 4'000'000;
 

@@ -184,6 +184,16 @@ void shownSheet(Xlsx& x, int row = 4, const QString& goods = "Cajas") {
     x.Text(row, at(M + "Descripcion"), goods);
 }
 
+// A writer of the header and its record, changed by `change`.
+std::function<QString(const QString&)> changed(std::function<void(Xlsx&)> change) {
+    return [change](const QString& f) {
+        Xlsx x(f);
+        shownSheet(x);
+        change(x);
+        return x.Save();
+    };
+}
+
 // The same header as a raw package's rows, and a record of ID 1 whose other cells are `cells`.
 QString shownRows(const QString& cells) {
     QString out;
@@ -221,12 +231,9 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
                         "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>", {}, false};
     const std::vector<Shown> cases = {
         {"digits written as text in a date column",
-         [](const QString& f) {
-             Xlsx x(f);
-             shownSheet(x);
+         changed([](Xlsx& x) {
              x.Text(4, at(O + "Fecha Salida"), "050324");
-             return x.Save();
-         },
+         }),
          when,
          "No importado: " + row4 +
              "B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '050324' no es una fecha: son dígitos escritos "
@@ -238,15 +245,12 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          [&](const QString& f) { return package(f, "", shownRows("<c r=\"B4\"><v>43894</v></c>"), QString(), 0, in1904); },
          when, "2024-03-05 00:00"},
         {"codes shown with their leading zeros",
-         [](const QString& f) {
-             Xlsx x(f);
-             shownSheet(x);
+         changed([](Xlsx& x) {
              x.Number(4, at(DO + "Municipio"), 14, "000");
              x.Number(4, at(DO + "Colonia"), 1, "0000");
              x.Number(4, at(DO + "Localidad"), 1, "00");
              x.Number(4, at(M + "FraccionArancelaria"), 102290100, "0000000000");
-             return x.Save();
-         },
+         }),
          [](clsCartaPorte& d) {
              auto a = d.Ubicaciones()->Item(1)->Domicilio();
              return QStringList{a->MunicipioCode, a->ColoniaCode, a->LocalidadCode,
@@ -308,20 +312,23 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          "Caja: La hoja 'Plantilla' del libro 'mostrado9.xlsx' tiene los encabezados de la plantilla pero ningún "
          "registro desde la fila 4. No se importó ningún documento."},
         {"pieces with a fraction",
-         [](const QString& f) {
-             Xlsx x(f);
-             shownSheet(x);
+         changed([](Xlsx& x) {
              x.Text(4, at(M + "NumPiezas"), "2.5");
-             return x.Save();
-         },
+         }),
          goods, "No importado: " + row4 + "J 'NumPiezas' (Mercancias / Mercancia): el texto '2.5' no es un número entero."},
-        {"an hour shown as 24:00",
+        {"a workbook encrypted with a password",
          [](const QString& f) {
-             Xlsx x(f);
-             shownSheet(x);
-             x.Number(4, at(O + "Hora Salida"), 1, "[h]:mm");
+             Xlsx x(f, "--ole");
+             x.Raw("stream\tEncryptionInfo\nclave\nstream\tEncryptedPackage\ncifrado\n");
              return x.Save();
          },
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl libro '<libro>' está protegido con contraseña. Ábralo en "
+         "Excel, quite la contraseña (Archivo > Información > Proteger libro) y guárdelo antes de importarlo."},
+        {"an hour shown as 24:00",
+         changed([](Xlsx& x) {
+             x.Number(4, at(O + "Hora Salida"), 1, "[h]:mm");
+         }),
          when,
          "No importado: " + row4 + "C 'Hora Salida' (Ubicaciones / Ubicacion Origen): el texto '24:00:00' no es una hora."},
     };
@@ -329,11 +336,12 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
         SCOPED_TRACE(c.name);
         corvane::Boxes::Reset();
         frmImportExcelStatus::Unload();
-        choose(c.write(file(QString("mostrado%1.xlsx").arg(&c - cases.data()))));
+        const QString path = c.write(file(QString("mostrado%1.xlsx").arg(&c - cases.data())));
+        choose(path);
         ImportarExcel(nullptr, 0);
         QString outcome = "Nada";
         if (!corvane::Boxes::Shown().isEmpty()) {
-            outcome = "Caja: " + corvane::Boxes::Last().text;
+            outcome = "Caja: " + QString(corvane::Boxes::Last().text).replace(path, "<libro>");
         } else if (frmImportExcelStatus::IsLoaded()) {
             frmImportExcelStatus* status = frmImportExcelStatus::Instance();
             auto doc = status->CartaPortes()->Item(1);
@@ -400,7 +408,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
     struct Probe {
         const char* name;
         std::function<QString(const QString&)> write;
-        QString error;  // empty: read
+        QString error;  // what the probe says after "error="; empty: read
     } cases[] = {
         {"one long shared text in a thousand cells a row",
          [&](const QString& f) {
@@ -418,6 +426,15 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
              return package(f, "", rows("", goodRecord("")), QString(), 0, e);
          },
          kRefused + "tiene más de 65536 formatos de número."},
+        {"an .xls that declares 65,536 rows by 256 columns",
+         [](const QString& f) {
+             Xlsx x(f, "--xls");
+             x.Text(1, 1, "Documento");
+             x.Text(65536, 256, "fin");
+             return x.Save();
+         },
+         "El libro '<libro>' declara una hoja de 65536 filas por 256 columnas; un libro .xls se importa hasta 4000000 "
+         "celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo."},
     };
     for (const Probe& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +443,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         QProcess probe;
         probe.start(CORVANE_EXCEL_PROBE, {path});
         ASSERT_TRUE(probe.waitForFinished(120000));
-        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput()).replace(path, "<libro>");
         const auto m = QRegularExpression("peak_kb=(\\d+)").match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
 #ifndef __SANITIZE_ADDRESS__
