@@ -401,7 +401,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
     const QString a = QString(32767, 'A');
     QString shared;  // one row of the ID, a quantity and 998 cells of the one shared text
     shared += "<row><c t=\"inlineStr\"><is><t>1</t></is></c><c t=\"inlineStr\"><is><t>1</t></is></c>";
-    for (int i = 0; i < 998; ++i) shared += "<c t=\"s\"><v>0</v></c>";
+    for (int i = 0; i < 998; ++i) shared += "<c t=\"s\"><v>1</v></c>";
     shared += "</row>";
     QString formats;
     for (int i = 0; i < 70000; ++i) formats += QString("<numFmt numFmtId=\"%1\" formatCode=\"000\"/>").arg(i + 200);
@@ -413,7 +413,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         {"one long shared text in a thousand cells a row",
          [&](const QString& f) {
              Extras e;
-             e.sharedStrings = "<si><t>" + a + "</t></si>";
+             e.sharedStrings = "<si><t>Cajas</t></si><si><t>" + a + "</t></si>";
              QString body = rows("", goodRecord(""));
              for (int r = 0; r < 40; ++r) body += shared;
              return package(f, "", body, QString(), 0, e);
