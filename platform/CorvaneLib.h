@@ -3,6 +3,7 @@
 // binding, window/ribbon/panel services, commands on a window and translations.
 // The host implements it; modules hold it through the pointer handed to clsMain.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -167,7 +168,9 @@ protected:
     virtual bool OpenWithAssociatedProgram(const QString& file);
 
 private:
-    QWidget* frm_ = nullptr;
+    // The owner of the engine's dialogs; forgotten when its window is deleted (a file
+    // dialog owned by a freed window never opens).
+    QPointer<QWidget> frm_;
 };
 
 }  // namespace corvane

@@ -36,6 +36,18 @@ QList<QWidget*> viewers() {
 
 }  // namespace
 
+// The window the engine's dialogs and viewers belong to is forgotten once it is deleted.
+TEST(TextViewer, AClosedWindowOwnsNoDialogAnyMore) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("c.sqlite"));
+    auto* window = new QWidget;
+    engine.setFrm(window);
+    EXPECT_EQ(engine.Frm(), window);
+    delete window;
+    EXPECT_EQ(engine.Frm(), nullptr);
+}
+
 TEST(TextViewer, AFileWithoutAProgramIsShownInAWindowOfTheProgram) {
     test::EnsureApplication();
     QTemporaryDir dir;
