@@ -33,12 +33,13 @@ QString SerialText(double serial) {
     return DateText(d, hasDate, hasTime || !hasDate);
 }
 
-bool IsDateFormat(int numFmtId, const QString& formatCode) {
-    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) ||
-        (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 50 && numFmtId <= 58))
-        return true;
-    if (formatCode.isEmpty()) return false;
-    // Only the first section (positive numbers) decides.
+namespace {
+
+// Walks the first section of a format code (the one for positive numbers), skipping
+// quoted text, escaped and padding characters: `visit(c, bracket)` gets each character
+// left, with the text of a [...] group in `bracket` (c then '['); true stops the walk.
+template <class Visit>
+void walkFormat(const QString& formatCode, Visit visit) {
     bool quoted = false;
     for (qsizetype i = 0; i < formatCode.size(); ++i) {
         const QChar c = formatCode[i];
@@ -48,23 +49,78 @@ bool IsDateFormat(int numFmtId, const QString& formatCode) {
         }
         if (c == '"') { quoted = true; continue; }
         if (c == '\\' || c == '_' || c == '*') { ++i; continue; }
-        if (c == ';') break;
+        if (c == ';') return;
         if (c == '[') {
             const qsizetype end = formatCode.indexOf(']', i);
-            if (end < 0) break;
-            const QString inner = formatCode.mid(i + 1, end - i - 1).toLower();
-            if (inner == "h" || inner == "hh" || inner == "m" || inner == "mm" || inner == "s" || inner == "ss")
-                return true;
+            if (end < 0) return;
+            if (visit(c, formatCode.mid(i + 1, end - i - 1).toLower())) return;
             i = end;
             continue;
         }
-        const QChar l = c.toLower();
-        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') return true;
         // "General" carries letters of its own.
-        if (l == 'g' && formatCode.mid(i, 7).compare("General", Qt::CaseInsensitive) == 0) i += 6;
-        if (l == 'e') ++i;  // the exponent sign of 0.00E+00
+        if (c.toLower() == 'g' && formatCode.mid(i, 7).compare("General", Qt::CaseInsensitive) == 0) {
+            i += 6;
+            continue;
+        }
+        if (visit(c, QString())) return;
+        if (c.toLower() == 'e') ++i;  // the exponent sign of 0.00E+00
     }
-    return false;
+}
+
+bool isElapsedBracket(const QString& inner) {
+    return inner == "h" || inner == "hh" || inner == "m" || inner == "mm" || inner == "s" || inner == "ss";
+}
+
+}  // namespace
+
+bool IsDateFormat(int numFmtId, const QString& formatCode) {
+    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) ||
+        (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 50 && numFmtId <= 58))
+        return true;
+    bool date = false;
+    walkFormat(formatCode, [&date](QChar c, const QString& bracket) {
+        const QChar l = c.toLower();
+        date = c == '[' ? isElapsedBracket(bracket) : l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's';
+        return date;
+    });
+    return date;
+}
+
+bool IsElapsedFormat(const QString& formatCode) {
+    bool elapsed = false;
+    walkFormat(formatCode, [&elapsed](QChar c, const QString& bracket) {
+        elapsed = c == '[' && isElapsedBracket(bracket);
+        return elapsed;
+    });
+    return elapsed;
+}
+
+int FormatZeros(const QString& formatCode) {
+    int zeros = 0;
+    walkFormat(formatCode, [&zeros](QChar c, const QString&) {
+        if (c == '0') ++zeros;
+        return c == '.' || c.toLower() == 'e' || c == '/';
+    });
+    return zeros;
+}
+
+QString ElapsedText(double serial) {
+    const qint64 seconds = qint64(std::llround(std::fabs(serial) * 86400));
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(serial < 0 ? "-" : "")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString PaddedNumberText(double value, int zeros) {
+    QString text = NumberText(value);
+    if (text.contains(QLatin1Char('E'))) return text;
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0) point = text.size();
+    if (point - sign < zeros) text.insert(sign, QString(zeros - (point - sign), QLatin1Char('0')));
+    return text;
 }
 
 }  // namespace transport::excel

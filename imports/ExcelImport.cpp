@@ -1,6 +1,7 @@
 #include "ExcelImport.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -81,10 +82,18 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
 void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
-                                                RunProgress* progress) {
+                                                RunProgress* progress, const ReadLimits& limits) {
     ExcelRun run;
+    run.limits = limits;
+    run.date1904 = book.Date1904();
     run.map = HeaderPass(book);
     run.sheet = book.SheetName();
+    book.KeepColumns(run.map.lastColumn);
+    QList<int> used = run.map.columns.values();
+    used << 1;
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    qint64 chars = 0;
     if (run.map.tooWide) {
         corvane::Boxes::MsgBox(QStringLiteral("El archivo tiene más de %1 columnas de campos; la plantilla admite "
                                               "hasta la columna GR. No se importó nada.")
@@ -97,6 +106,21 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     try {
         for (int row = 4; run.record.Read(book, row, run.map.lastColumn); ++row) {
             if (progress && progress->Cancelled()) return nullptr;
+            if (row - 3 > limits.records)
+                throw corvane::RuntimeError(1004, QStringLiteral("La hoja '%1' tiene más de %2 registros (filas 4 a %3). "
+                                                                 "No se importó nada; importe el libro en partes de hasta "
+                                                                 "%2 registros.")
+                                                      .arg(run.sheet)
+                                                      .arg(limits.records)
+                                                      .arg(limits.records + 3));
+            for (int c : used)
+                if (const CellValue cell = run.record.Cell(c); !cell.held) chars += cell.text.size();
+            if (chars > limits.textChars)
+                throw corvane::RuntimeError(1004, QStringLiteral("Los textos de la hoja '%1' pasan de %2 caracteres en la fila "
+                                                                 "%3. No se importó nada; importe el libro en partes.")
+                                                      .arg(run.sheet)
+                                                      .arg(limits.textChars)
+                                                      .arg(row));
             try {
                 MapRecord(run);
             } catch (const corvane::RuntimeError& e) {
@@ -118,6 +142,17 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     }
     if (fallidos) *fallidos = run.fallidos;
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
+}
+
+QString SinRegistros(const ExcelWorkbook& book) {
+    const QString name = QFileInfo(book.Path()).fileName();
+    if (HeaderPass(book).columns.isEmpty())
+        return QStringLiteral("La hoja '%1' del libro '%2' no tiene los encabezados de la plantilla de importación en las "
+                              "filas 1 a 3. No se importó ningún documento.")
+            .arg(book.SheetName(), name);
+    return QStringLiteral("La hoja '%1' del libro '%2' tiene los encabezados de la plantilla pero ningún registro desde "
+                          "la fila 4. No se importó ningún documento.")
+        .arg(book.SheetName(), name);
 }
 
 }  // namespace excel
@@ -142,11 +177,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     RunProgress progress(QStringLiteral("Importar Excel"), 0);
     std::shared_ptr<clsCartaPortes> docs;
     QMap<QString, QString> fallidos;
+    QString empty;  // why a workbook read whole gave no waybill
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
                 docs = LeerCartaPortes(*book, &fallidos, &progress);
+                if (docs && docs->Count() == 0) empty = SinRegistros(*book);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
                 CerrarArchivoExcel(book);
@@ -162,6 +199,7 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
             corvane::Boxes::MsgBox(QStringLiteral("Se canceló la importación del libro '%1'. No se importó ningún documento.")
                                        .arg(name),
                                    corvane::vb::Information, kTitleRun);
+        if (!empty.isEmpty()) corvane::Boxes::MsgBox(empty, corvane::vb::Information, kTitleRun);
         if (!read || !docs || docs->Count() == 0) return;
     }
     corvane::GuardedRun(kTitleRun, [&] {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "ExcelTemplate.h"
 #include "ExcelWorkbook.h"
 
 namespace transport {
@@ -31,10 +32,14 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 // Reads every record row of an open workbook into waybills (nothing is looked up or
 // written). Null when the import stopped: a validation message was shown, the user
 // cancelled through `progress`, or an error (shown by the caller's handler, naming the
-// sheet and row) was thrown. A waybill one of whose cells did not read is kept in the
-// collection and named in `fallidos` (key -> reason); the others go on.
+// sheet and row) was thrown, also for a workbook past `limits`. A waybill one of whose
+// cells did not read is kept in the collection and named in `fallidos` (key -> reason);
+// the others go on.
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos = nullptr,
-                                                RunProgress* progress = nullptr);
+                                                RunProgress* progress = nullptr, const ReadLimits& limits = {});
+// What the user is told of a workbook that gave no waybill: its header without records,
+// or no header of the template at all.
+QString SinRegistros(const ExcelWorkbook& book);
 
 }  // namespace excel
 }  // namespace transport

@@ -1,5 +1,6 @@
 #include "ExcelMappers.h"
 
+#include <cmath>
 #include <variant>
 #include <vector>
 
@@ -87,13 +88,23 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
 }
 
 // The date of a location with its hour ("HH:NN", seconds dropped; midnight without one).
-// A date or an hour that does not read fails the waybill, naming its cell.
+// A date or an hour that does not read fails the waybill, naming its cell. A number is a
+// date serial only in a number cell (in the workbook's date system): digits written as
+// text ("050324") are no date the sheet shows.
 QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fechaField, const char* horaField) {
+    const QString key = FieldKey(QStringLiteral("Ubicaciones"), group, fechaField);
     const QString fecha = run.Text(QStringLiteral("Ubicaciones"), group, fechaField);
     const QString hora = run.Text(QStringLiteral("Ubicaciones"), group, horaField);
     QDateTime read;
-    if (!ReadDateText(fecha, &read))
-        run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, fechaField), fecha, QStringLiteral("no es una fecha"));
+    double serial = 0;
+    if (corvane::ParseNumber(fecha, &serial)) {
+        if (!run.record.Cell(run.map.Column(key)).number)
+            run.Fail(key, fecha, QStringLiteral("no es una fecha: son dígitos escritos como texto; escriba la fecha como dd/mm/aaaa"));
+        if (!ReadDateText(NumberText(run.date1904 ? serial + kDays1904 : serial), &read))
+            run.Fail(key, fecha, QStringLiteral("no es una fecha"));
+    } else if (!ReadDateText(fecha, &read)) {
+        run.Fail(key, fecha, QStringLiteral("no es una fecha"));
+    }
     QTime time(0, 0);
     if (!hora.isEmpty()) {
         if (!ReadTimeText(hora, &time))
@@ -281,6 +292,9 @@ double ExcelRun::Number(const QString& section, const QString& group, const QStr
 
 int32_t ExcelRun::Whole(const QString& section, const QString& group, const QString& field) const {
     const double d = Number(section, group, field);
+    // Never rounded: 2.5 pieces are no count of pieces.
+    if (d != std::trunc(d))
+        Fail(FieldKey(section, group, field), Text(section, group, field), QStringLiteral("no es un número entero"));
     try {
         return Variant(d).toLong();
     } catch (const corvane::RuntimeError&) {
@@ -312,6 +326,10 @@ void ChooseWaybill(ExcelRun& run) {
         throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
                                     run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.")
                                                        .arg(run.record.Error(1).isEmpty() ? idText : run.record.Error(1)));
+    // Rounding would merge 1.5 and 2 into one waybill.
+    if (id != std::trunc(id))
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número entero de documento.").arg(idText));
     auto open = [&run](const QString& key, int32_t docId) {
         if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
         auto doc = run.cartaPortes->Add(key);
@@ -358,6 +376,11 @@ void MapMercancia(ExcelRun& run) {
     const QString unidad = run.Text(kMercancias, "*", "UnidadPeso");
     if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
     if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) return;
+    if (goods->Count() >= run.limits.goodsLines)
+        throw corvane::RuntimeError(1004, QStringLiteral("el documento %1 pasa de %2 mercancías, más de las que lleva un "
+                                                         "transporte. No se importó nada; revise el ID de las filas.")
+                                              .arg(run.currentID)
+                                              .arg(run.limits.goodsLines));
     auto m = goods->Add(QStringLiteral("IDNew"));
     Apply(run, kMercancias, "Mercancia", *m, mercanciaTable());
     Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());

@@ -29,6 +29,8 @@ struct CellFailure {
 
 // State of one import run that the mappers read and write.
 struct ExcelRun {
+    ReadLimits limits;
+    bool date1904 = false;  // the workbook's serials count from 1904
     HeaderMap map;
     Record record;
     QString sheet;  // the first worksheet's name, for the messages

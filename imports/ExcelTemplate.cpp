@@ -116,15 +116,15 @@ bool Record::Read(const ExcelWorkbook& book, int row, int lastColumn) {
     bool rest = false;
     for (int c = 1; c <= kMaxColumns; ++c) {
         errors_[c].clear();
-        texts_[c].clear();
+        cells_[c] = CellValue();
         if (c > lastColumn) continue;
         try {
-            texts_[c] = book.CellText(row, c);
+            cells_[c] = book.Cell(row, c);
         } catch (const corvane::RuntimeError& e) {
             if (e.Number() != corvane::RuntimeError::TypeMismatch) throw;  // a damaged workbook
             errors_[c] = e.Description();
         }
-        if (c > 1 && (!texts_[c].isEmpty() || !errors_[c].isEmpty())) rest = true;
+        if (c > 1 && (!cells_[c].text.isEmpty() || !errors_[c].isEmpty())) rest = true;
     }
     return rest;
 }

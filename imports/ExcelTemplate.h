@@ -7,9 +7,9 @@
 #include <QString>
 #include <QVector>
 
-namespace transport::excel {
+#include "ExcelWorkbook.h"
 
-class ExcelWorkbook;
+namespace transport::excel {
 
 // Columns the template may use: A to GR.
 constexpr int kMaxColumns = 200;
@@ -37,22 +37,33 @@ struct HeaderMap {
 // column kMaxColumns: a further field column sets tooWide.
 HeaderMap HeaderPass(const ExcelWorkbook& book);
 
+// What one run keeps at most, far beyond any real workbook of waybills, so that no file
+// takes the machine's memory: record rows, goods lines of one waybill, and characters of
+// the texts read (a text the workbook holds once counts nothing).
+struct ReadLimits {
+    int records = 10'000;
+    int goodsLines = 5'000;
+    qint64 textChars = 32'000'000;
+};
+
 // One record row's texts by column (0 to kMaxColumns; entry 0 is always empty).
 class Record {
 public:
-    Record() : texts_(kMaxColumns + 1), errors_(kMaxColumns + 1) {}
+    Record() : cells_(kMaxColumns + 1), errors_(kMaxColumns + 1) {}
     // Reads columns 1 to lastColumn of the row; false when columns B onwards are all empty
     // (the end of the records). A cell holding an error value (#N/A) is kept as the
     // reason it cannot be read, and counts as filled.
     bool Read(const ExcelWorkbook& book, int row, int lastColumn);
-    QString Text(const HeaderMap& map, const QString& key) const { return texts_[map.Column(key)]; }
-    QString Column(int c) const { return c >= 0 && c <= kMaxColumns ? texts_[c] : QString(); }
+    QString Text(const HeaderMap& map, const QString& key) const { return cells_[map.Column(key)].text; }
+    QString Column(int c) const { return Cell(c).text; }
+    CellValue Cell(int c) const { return c >= 0 && c <= kMaxColumns ? cells_[c] : CellValue(); }
     // Why the cell of column c cannot be read; empty for a readable cell.
     QString Error(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : QString(); }
     int Row() const { return row_; }
 
 private:
-    QVector<QString> texts_, errors_;
+    QVector<CellValue> cells_;
+    QVector<QString> errors_;
     int row_ = 0;
 };
 

@@ -10,16 +10,31 @@
 
 namespace transport::excel {
 
+// The sheet the import template names; without it, the first sheet the user sees.
+inline const QString kTemplateSheet = QStringLiteral("Plantilla");
+
+// What a cell holds, as the import reads it.
+struct CellValue {
+    QString text;         // what the sheet shows, trimmed
+    bool number = false;  // a number cell (also one shown as a date or a time)
+    bool held = false;    // the text is held by the workbook once (a long shared text): copies cost nothing
+};
+
 class ExcelWorkbook {
 public:
     virtual ~ExcelWorkbook();
-    // The trimmed text of the cell (1-based row and column) of the first worksheet; empty
-    // text for an empty cell or one outside the sheet. A cell holding an error value
-    // (#N/A, #DIV/0!, ...) cannot be turned into text and fails naming the cell and the
-    // error (type mismatch). Reading on may fail as well for a workbook found damaged.
-    virtual QString CellText(int row, int column) const = 0;
-    // The name of the first worksheet, as its tab shows it.
+    // The cell (1-based row and column) of the sheet read; empty for an empty cell or one
+    // outside the sheet. A cell holding an error value (#N/A, #DIV/0!, ...), or a formula
+    // whose value was never stored, cannot be turned into text and fails naming the cell
+    // (type mismatch). Reading on may fail as well for a workbook found damaged.
+    virtual CellValue Cell(int row, int column) const = 0;
+    QString CellText(int row, int column) const { return Cell(row, column).text; }
+    // The name of the sheet read, as its tab shows it.
     virtual QString SheetName() const = 0;
+    // Whether the workbook counts its date serials from 1904 (days since 1904-01-01).
+    virtual bool Date1904() const { return false; }
+    // Only the columns up to `last` are kept from here on (those the template uses).
+    virtual void KeepColumns(int /*last*/) const {}
     QString Path() const { return path_; }
 
 protected:
@@ -28,7 +43,7 @@ protected:
 
 // Opens the workbook, choosing the reader by the file's content (a zip package or an OLE
 // compound file), not by its name. Fails with a readable description when the file is
-// missing, is no workbook, or has no worksheet.
+// missing, is no workbook, is protected with a password, or has no worksheet to read.
 std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path);
 
 // "A" for 1, "XFD" for 16384.
@@ -41,13 +56,26 @@ QString NumberText(double value);
 // A date-time: "dd/MM/yyyy", with " HH:mm:ss" when it has a time of day; a time alone
 // (no date part) as "HH:mm:ss".
 QString DateText(const QDateTime& value, bool hasDate, bool hasTime);
+// Days from 1899-12-30 to 1904-01-01: a serial of the 1904 date system plus this is the
+// same day's serial in the 1900 system.
+inline constexpr double kDays1904 = 1462;
 // A serial date (days since 1899-12-30, the fraction being the time of day) under a date
 // or time number format, as a date value reads: the date when the serial has a whole
 // part, the time when it has a fraction.
 QString SerialText(double serial);
+// A number under an elapsed-time format ("[h]:mm"): its whole hours, as many as there are
+// ("24:00:00" for 1), then minutes and seconds.
+QString ElapsedText(double serial);
+// A number written with at least `zeros` integer digits, as a format "000" shows it
+// ("014" for 14 and 3 zeros).
+QString PaddedNumberText(double value, int zeros);
 // Whether a number format shows a date or a time: the built-in ids 14 to 22, 27 to 36,
 // 45 to 47 and 50 to 58, or a format code with d, m, y, h or s outside quoted text,
 // escapes and brackets (elapsed "[h]" counts).
 bool IsDateFormat(int numFmtId, const QString& formatCode);
+// Whether a format code shows elapsed time ("[h]:mm", "[mm]:ss").
+bool IsElapsedFormat(const QString& formatCode);
+// The integer digits a format code always shows ("000" gives 3, "0.00" 1, "#,##0" 1).
+int FormatZeros(const QString& formatCode);
 
 }  // namespace transport::excel

@@ -1,8 +1,11 @@
 // The ".xls" reader (BIFF workbooks) through FreeXL, which tells date-formatted numbers
-// apart itself and hands them over as ISO texts.
+// apart itself and hands them over as ISO texts. FreeXL keeps every cell that a sheet
+// declares, written or not, so the declared sizes are checked before the cells are loaded;
+// and an OLE file that holds an encrypted workbook is told apart from a damaged one.
 #include <freexl.h>
 
 #include <QFile>
+#include <QVector>
 
 #include "ExcelReaders.h"
 #include "Variant.h"
@@ -13,25 +16,129 @@ namespace {
 
 [[noreturn]] void fail(const QString& description) { throw corvane::RuntimeError(1004, description); }
 
+// FreeXL holds each declared cell in 16 bytes: 4 million cells stay near 64 MB. A
+// workbook of the template fills a few dozen columns of some thousand rows.
+constexpr quint64 kMaxXlsCells = 4'000'000;
+
+[[noreturn]] void protectedBook(const QString& path) {
+    fail(QStringLiteral("El libro '%1' está protegido con contraseña. Ábralo en Excel, quite la contraseña "
+                        "(Archivo > Información > Proteger libro) y guárdelo antes de importarlo.")
+             .arg(path));
+}
+
+// Whether an OLE compound file holds an encrypted Office package (the streams
+// "EncryptionInfo" and "EncryptedPackage" that Excel writes for a workbook with a password
+// to open). Reads the directory's chain of sectors only.
+bool isEncryptedPackage(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(512);
+    if (header.size() < 512) return false;
+    auto u16 = [](const char* p) { return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8; };
+    auto u32 = [&u16](const char* p) { return u16(p) | u16(p + 2) << 16; };
+    const quint32 shift = u16(header.constData() + 0x1E);
+    if (shift != 9 && shift != 12) return false;
+    const qint64 sectorSize = qint64(1) << shift;
+    // The FAT sectors listed in the header (109 of them cover files of up to 6.8 MB of
+    // 512-byte sectors; the directory of an encrypted package is written near the start).
+    QVector<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i) {
+        const quint32 s = u32(header.constData() + 0x4C + 4 * i);
+        if (s >= 0xFFFFFFFA) break;
+        fatSectors << s;
+    }
+    auto sector = [&](quint32 n) {
+        if (!f.seek(qint64(n + 1) * sectorSize)) return QByteArray();
+        return f.read(sectorSize);
+    };
+    auto next = [&](quint32 n) -> quint32 {
+        const quint32 perSector = quint32(sectorSize / 4);
+        if (n / perSector >= quint32(fatSectors.size())) return 0xFFFFFFFE;
+        const QByteArray fat = sector(fatSectors[int(n / perSector)]);
+        if (fat.size() < sectorSize) return 0xFFFFFFFE;
+        return u32(fat.constData() + 4 * (n % perSector));
+    };
+    bool info = false, package = false;
+    quint32 s = u32(header.constData() + 0x30);
+    for (int guard = 0; s < 0xFFFFFFFA && guard < 4096; ++guard, s = next(s)) {
+        const QByteArray dir = sector(s);
+        for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
+            const char* entry = dir.constData() + e;
+            const int bytes = int(u16(entry + 64));
+            if (bytes < 2 || bytes > 64) continue;
+            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(entry), bytes / 2 - 1);
+            info = info || name == QLatin1String("EncryptionInfo");
+            package = package || name == QLatin1String("EncryptedPackage");
+        }
+    }
+    return info && package;
+}
+
+// What FreeXL tells before it loads any cell: a workbook encrypted with a password, or
+// one whose sheets declare more cells than it may keep.
+void checkBeforeLoading(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const void* info = nullptr;
+    const int opened = freexl_open_info(name.constData(), &info);
+    struct Closer {
+        const void* h;
+        ~Closer() {
+            if (h) freexl_close(h);
+        }
+    } closer{info};
+    if (opened != FREEXL_OK || !info) return;  // the full opening says why
+    unsigned int password = 0, sheets = 0;
+    if (freexl_get_info(info, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+        protectedBook(path);
+    if (freexl_get_info(info, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) return;
+    for (unsigned short i = 0; i < sheets; ++i) {
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(info, i) != FREEXL_OK ||
+            freexl_worksheet_dimensions(info, &rows, &columns) != FREEXL_OK)
+            continue;
+        if (quint64(rows) * columns > kMaxXlsCells)
+            fail(QStringLiteral("El libro '%1' declara una hoja de %2 filas por %3 columnas; un libro .xls se importa "
+                                "hasta %4 celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo.")
+                     .arg(path)
+                     .arg(rows)
+                     .arg(columns)
+                     .arg(kMaxXlsCells));
+    }
+}
+
 class XlsWorkbook : public ExcelWorkbook {
 public:
     explicit XlsWorkbook(const QString& path) {
         path_ = path;
+        checkBeforeLoading(path);
         const QByteArray name = QFile::encodeName(path);
         if (freexl_open(name.constData(), &handle_) != FREEXL_OK || !handle_) {
             handle_ = nullptr;
             fail(QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));
         }
-        unsigned int sheets = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
-            freexl_select_active_worksheet(handle_, 0) != FREEXL_OK ||
+        unsigned int sheets = 0, dateMode = 0;
+        // The template's sheet by its name, else the first.
+        unsigned short chosen = 0;
+        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
+            for (unsigned short i = 0; i < sheets; ++i) {
+                const char* sheet = nullptr;
+                if (freexl_get_worksheet_name(handle_, i, &sheet) == FREEXL_OK && sheet &&
+                    QString::fromUtf8(sheet) == kTemplateSheet) {
+                    chosen = i;
+                    break;
+                }
+            }
+        if (sheets == 0 || freexl_select_active_worksheet(handle_, chosen) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle_, &rows_, &columns_) != FREEXL_OK) {
             freexl_close(handle_);
             handle_ = nullptr;
             fail(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
         }
         const char* sheet = nullptr;
-        if (freexl_get_worksheet_name(handle_, 0, &sheet) == FREEXL_OK && sheet) sheetName_ = QString::fromUtf8(sheet);
+        if (freexl_get_worksheet_name(handle_, chosen, &sheet) == FREEXL_OK && sheet) sheetName_ = QString::fromUtf8(sheet);
+        date1904_ = freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &dateMode) == FREEXL_OK &&
+                    dateMode == FREEXL_BIFF_DATEMODE_1904;
     }
     ~XlsWorkbook() override {
         if (handle_) freexl_close(handle_);
@@ -40,19 +147,26 @@ public:
     XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
     QString SheetName() const override { return sheetName_; }
+    bool Date1904() const override { return date1904_; }
 
-    QString CellText(int row, int column) const override {
-        if (row < 1 || column < 1 || static_cast<unsigned>(row) > rows_ || column > columns_) return QString();
+    CellValue Cell(int row, int column) const override {
+        if (row < 1 || column < 1 || static_cast<unsigned>(row) > rows_ || column > columns_) return {};
         FreeXL_CellValue v;
         if (freexl_get_cell_value(handle_, static_cast<unsigned>(row - 1), static_cast<unsigned short>(column - 1), &v) !=
             FREEXL_OK)
             throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
                                         QStringLiteral("No se pudo leer la celda de la fila %1, columna %2").arg(row).arg(column));
+        if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+            return {QString::fromUtf8(v.value.text_value).trimmed(), false, false};
+        const QString text = numberText(v);
+        return {text, !text.isEmpty(), false};
+    }
+
+private:
+    static QString numberText(const FreeXL_CellValue& v) {
         switch (v.type) {
             case FREEXL_CELL_INT: return NumberText(v.value.int_value);
             case FREEXL_CELL_DOUBLE: return NumberText(v.value.double_value);
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(v.value.text_value).trimmed();
             case FREEXL_CELL_DATE: {
                 const QDate d = QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate);
                 return DateText(QDateTime(d, QTime(0, 0)), true, false);
@@ -70,9 +184,9 @@ public:
         }
     }
 
-private:
     const void* handle_ = nullptr;
     QString sheetName_;
+    bool date1904_ = false;
     unsigned int rows_ = 0;
     unsigned short columns_ = 0;
 };
@@ -87,7 +201,10 @@ std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path) {
     const QByteArray magic = file.read(8);
     file.close();
     if (magic.startsWith("PK\x03\x04")) return OpenXlsx(path);
-    if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1")) return OpenXls(path);
+    if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
+        if (isEncryptedPackage(path)) protectedBook(path);
+        return OpenXls(path);
+    }
     fail(QStringLiteral("El archivo '%1' no es un libro de Excel").arg(path));
 }
 

@@ -1,12 +1,16 @@
-// The ".xlsx" reader: the workbook's first sheet, its shared strings and the style table
-// that tells which numbers are dates, each part read by namespace as it streams. The
-// sheet is read lazily, as far as the rows asked for, and only a window of recent rows
-// (besides the three header rows) is kept, so a long sheet costs time, not memory.
+// The ".xlsx" reader: the sheet the template names (else the first visible one), its
+// shared strings and the style table that tells how each number shows (a date, elapsed
+// time, zero padding), each part read by namespace as it streams. The sheet is read
+// lazily, as far as the rows asked for, and only a window of recent rows (besides the
+// three header rows) is kept, of the columns the template uses; a shared text is held
+// once whatever the number of cells that show it. So a long or wide sheet costs time,
+// not memory.
 #include <QHash>
 #include <algorithm>
 #include <deque>
 
 #include "ExcelReaders.h"
+#include "ExcelTemplate.h"
 #include "XlsxPackage.h"
 
 namespace transport::excel {
@@ -17,6 +21,9 @@ constexpr int kMaxRow = 1048576, kMaxColumn = 16384;  // A1:XFD1048576
 constexpr qsizetype kMaxCellChars = 32767;            // a spreadsheet cell holds no more
 constexpr qsizetype kMaxSharedChars = 24'000'000;
 constexpr qsizetype kMaxSharedStrings = 4'000'000;
+constexpr qsizetype kHeldChars = 32;        // shared texts from this length on are held as one string
+constexpr qsizetype kMaxNumberFormats = 65'536, kMaxCellFormats = 65'536;  // Excel keeps under 64,000
+constexpr qsizetype kMaxFormatChars = 255;  // Excel's longest format code
 constexpr qint64 kMaxRowBytes = qint64(64) << 20;
 constexpr qsizetype kChunk = 64 * 1024;
 
@@ -53,19 +60,21 @@ bool splitReference(std::string_view ref, int* row, int* column) {
     return true;
 }
 
-struct Cell {
+struct StoredCell {
+    enum Kind : char { Text, Number, Shared, Error, Unsaved };
     int column = 0;
-    QString text;
-    bool error = false;
+    Kind kind = Text;
+    QString text;        // Shared: empty (the text is the shared string's)
+    qsizetype index = 0;  // Shared: the shared string's number
 };
 
 struct Row {
     int number = 0;
-    std::vector<Cell> cells;
+    std::vector<StoredCell> cells;
     qint64 bytes = 0;
-    const Cell* find(int column) const {
+    const StoredCell* find(int column) const {
         const auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                         [](const Cell& c, int col) { return c.column < col; });
+                                         [](const StoredCell& c, int col) { return c.column < col; });
         return it != cells.end() && it->column == column ? &*it : nullptr;
     }
 };
@@ -118,17 +127,29 @@ public:
             Refuse(QStringLiteral("sus textos compartidos pasan de %1 caracteres.").arg(kMaxSharedChars));
     }
     qsizetype Count() const { return qsizetype(starts_.size()); }
-    QString At(qsizetype i) const {
+    // The trimmed text; a long one is made once and then handed out shared.
+    CellValue At(qsizetype i) const {
         const qsizetype from = starts_[size_t(i)];
         const qsizetype to = i + 1 < Count() ? qsizetype(starts_[size_t(i + 1)]) : pool_.size();
-        return pool_.mid(from, to - from);
+        if (to - from < kHeldChars) return {pool_.mid(from, to - from).trimmed(), false, false};
+        auto it = held_.find(i);
+        if (it == held_.end()) it = held_.insert(i, pool_.mid(from, to - from).trimmed());
+        return {*it, false, true};
     }
 
 private:
     QString pool_;
+    mutable QHash<qsizetype, QString> held_;
     std::vector<uint32_t> starts_;
     bool inItem_ = false;
     RunText run_;
+};
+
+// How a cell format shows its number.
+struct NumberLook {
+    enum Kind : char { Plain, Date, Elapsed };
+    Kind kind = Plain;
+    char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
 };
 
 class Styles : public XmlPartHandler {
@@ -136,10 +157,16 @@ public:
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
         if (!IsMainNs(ns)) return;
         if (local == "cellXfs") inCellXfs_ = true;
-        else if (local == "numFmt")
-            codes_.insert(wholeOf(attribute(attrs, "numFmtId"), 1 << 20), FromUtf8(attribute(attrs, "formatCode")));
-        else if (local == "xf" && inCellXfs_) {
-            if (ids_.size() >= size_t(1) << 20) Refuse(QStringLiteral("tiene demasiados formatos de celda."));
+        else if (local == "numFmt") {
+            const std::string_view code = attribute(attrs, "formatCode");
+            if (codes_.size() >= kMaxNumberFormats)
+                Refuse(QStringLiteral("tiene más de %1 formatos de número.").arg(kMaxNumberFormats));
+            if (qsizetype(code.size()) > kMaxFormatChars * 4)
+                Refuse(QStringLiteral("un formato de número pasa de %1 caracteres.").arg(kMaxFormatChars));
+            codes_.insert(wholeOf(attribute(attrs, "numFmtId"), 1 << 20), FromUtf8(code));
+        } else if (local == "xf" && inCellXfs_) {
+            if (qsizetype(ids_.size()) >= kMaxCellFormats)
+                Refuse(QStringLiteral("tiene más de %1 formatos de celda.").arg(kMaxCellFormats));
             ids_.push_back(wholeOf(attribute(attrs, "numFmtId"), 1 << 20));
         }
     }
@@ -147,10 +174,17 @@ public:
         if (IsMainNs(ns) && local == "cellXfs") inCellXfs_ = false;
     }
     void Text(std::string_view) override {}
-    // Whether each cell format shows its number as a date (numFmts may follow cellXfs).
-    std::vector<bool> DateStyles() const {
-        std::vector<bool> out;
-        for (int id : ids_) out.push_back(IsDateFormat(id, codes_.value(id)));
+    // How each cell format shows its number (numFmts may follow cellXfs).
+    std::vector<NumberLook> Looks() const {
+        std::vector<NumberLook> out;
+        for (int id : ids_) {
+            const QString code = codes_.value(id);
+            NumberLook look;
+            if (IsElapsedFormat(code)) look.kind = NumberLook::Elapsed;
+            else if (IsDateFormat(id, code)) look.kind = NumberLook::Date;
+            else look.zeros = char(qMin(FormatZeros(code), 30));
+            out.push_back(look);
+        }
         return out;
     }
 
@@ -160,19 +194,33 @@ private:
     bool inCellXfs_ = false;
 };
 
-// The first sheet's name and relationship.
+// The sheet to read (the template's by name, else the first the user sees) and the date
+// system.
 class WorkbookPart : public XmlPartHandler {
 public:
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
-        if (found || !IsMainNs(ns) || local != "sheet") return;
+        if (!IsMainNs(ns)) return;
+        if (local == "workbookPr") {
+            const std::string_view v = attribute(attrs, "date1904");
+            date1904 = v == "1" || v == "true";
+            return;
+        }
+        if (local != "sheet") return;
+        ++sheets;
+        const std::string_view state = attribute(attrs, "state");
+        if (!state.empty() && state != "visible") return;  // hidden or veryHidden
+        const QString sheetName = FromUtf8(attribute(attrs, "name"));
+        if (found && (named || sheetName != kTemplateSheet)) return;
         found = true;
-        name = FromUtf8(attribute(attrs, "name"));
+        named = sheetName == kTemplateSheet;
+        name = sheetName;
         for (const XmlAttr& a : attrs)
             if (IsRelationshipNs(a.ns) && a.local == "id") rid = FromUtf8(a.value);
     }
     void End(std::string_view, std::string_view) override {}
     void Text(std::string_view) override {}
-    bool found = false;
+    bool found = false, named = false, date1904 = false;
+    int sheets = 0;
     QString name, rid;
 };
 
@@ -194,8 +242,10 @@ private:
 // The sheet's rows, handed over as each one ends.
 class SheetRows : public XmlPartHandler {
 public:
-    SheetRows(const SharedStrings& strings, const std::vector<bool>& dateStyles)
-        : strings_(strings), dateStyles_(dateStyles) {}
+    SheetRows(const SharedStrings& strings, const std::vector<NumberLook>& looks, bool date1904, int columns)
+        : strings_(strings), looks_(looks), date1904_(date1904), columns_(columns) {}
+    // Of the record rows, cells past `last` are let go.
+    void KeepColumns(int last) { columns_ = last; }
 
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
         if (!IsMainNs(ns)) return;
@@ -203,6 +253,7 @@ public:
         else if (local == "row" && inData_) startRow(attribute(attrs, "r"));
         else if (local == "c" && inRow_) startCell(attrs);
         else if (local == "v" && inCell_) inV_ = hasValue_ = true;
+        else if (local == "f" && inCell_) formula_ = true;
         else if (local == "is" && inCell_) {
             inIs_ = true;
             run_.Reset();
@@ -260,17 +311,18 @@ private:
         style_ = wholeOf(attribute(attrs, "s"), 1 << 20);
         value_.clear();
         inline_.clear();
-        hasValue_ = false;
+        hasValue_ = formula_ = false;
         inCell_ = true;
         inV_ = inIs_ = false;
     }
     void endCell() {
         inCell_ = inV_ = inIs_ = false;
-        Cell cell{column_, QString(), false};
+        if (row_.number > 3 && column_ > columns_) return;  // a column the template does not use
+        StoredCell cell{column_, StoredCell::Text, QString(), 0};
         if (!valueOf(&cell)) return;
         if (cell.text.size() > kMaxCellChars) tooLong();
-        if (!cell.error) cell.text = cell.text.trimmed();
-        row_.bytes += qint64(sizeof(Cell)) + 32 + 2 * cell.text.size();
+        if (cell.kind == StoredCell::Text || cell.kind == StoredCell::Number) cell.text = cell.text.trimmed();
+        row_.bytes += qint64(sizeof(StoredCell)) + 32 + 2 * cell.text.size();
         if (row_.bytes > kMaxRowBytes) Refuse(QStringLiteral("la fila %1 ocupa demasiado.").arg(row_.number));
         row_.cells.push_back(std::move(cell));
     }
@@ -279,9 +331,9 @@ private:
         last_ = row_.number;
         // Cells out of order are put in order; of two in one place the later counts.
         std::stable_sort(row_.cells.begin(), row_.cells.end(),
-                         [](const Cell& a, const Cell& b) { return a.column < b.column; });
-        std::vector<Cell> unique;
-        for (Cell& c : row_.cells) {
+                         [](const StoredCell& a, const StoredCell& b) { return a.column < b.column; });
+        std::vector<StoredCell> unique;
+        for (StoredCell& c : row_.cells) {
             if (!unique.empty() && unique.back().column == c.column) unique.back() = std::move(c);
             else unique.push_back(std::move(c));
         }
@@ -294,15 +346,29 @@ private:
                    .arg(reference(row_.number, column_))
                    .arg(kMaxCellChars));
     }
-    bool isDateStyle(int style) const { return style >= 0 && size_t(style) < dateStyles_.size() && dateStyles_[size_t(style)]; }
+    NumberLook look(int style) const {
+        return style >= 0 && size_t(style) < looks_.size() ? looks_[size_t(style)] : NumberLook{};
+    }
+    QString numberText(double number) const {
+        const NumberLook l = look(style_);
+        if (l.kind == NumberLook::Elapsed) return ElapsedText(number);
+        if (l.kind == NumberLook::Date) return SerialText(date1904_ ? number + kDays1904 : number);
+        return PaddedNumberText(number, l.zeros);
+    }
 
     // False for a cell without a value.
-    bool valueOf(Cell* cell) const {
+    bool valueOf(StoredCell* cell) const {
         if (type_ == QLatin1String("inlineStr")) {
             cell->text = QString::fromUtf8(inline_);
             return true;
         }
-        if (!hasValue_) return false;
+        if (!hasValue_) {
+            // A formula whose result was never stored (a workbook written by a program, not
+            // saved in Excel) has no value to read; it is not an empty cell.
+            if (!formula_) return false;
+            cell->kind = StoredCell::Unsaved;
+            return true;
+        }
         const QString raw = QString::fromUtf8(value_);
         if (type_ == QLatin1String("s")) {
             bool ok = false;
@@ -310,13 +376,14 @@ private:
             if (!ok || index < 0 || index >= strings_.Count())
                 Refuse(QStringLiteral("la celda %1 usa un texto compartido que no existe (%2).")
                            .arg(reference(row_.number, column_), raw.left(20)));
-            cell->text = strings_.At(index);
+            cell->kind = StoredCell::Shared;
+            cell->index = index;
         } else if (type_ == QLatin1String("str")) {
             cell->text = raw;
         } else if (type_ == QLatin1String("b")) {
             cell->text = raw.trimmed().toInt() ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
         } else if (type_ == QLatin1String("e")) {
-            cell->error = true;
+            cell->kind = StoredCell::Error;
             cell->text = raw.trimmed();
         } else if (type_ == QLatin1String("d")) {
             QDateTime d = QDateTime::fromString(raw, Qt::ISODate);
@@ -324,19 +391,26 @@ private:
             cell->text = d.isValid() ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
         } else {
             double number = 0;
-            if (!corvane::ParseNumber(raw, &number)) cell->text = raw;
-            else cell->text = isDateStyle(style_) ? SerialText(number) : NumberText(number);
+            if (!corvane::ParseNumber(raw, &number)) {
+                cell->text = raw;
+            } else {
+                cell->kind = StoredCell::Number;
+                cell->text = numberText(number);
+            }
         }
         return true;
     }
 
     const SharedStrings& strings_;
-    const std::vector<bool>& dateStyles_;
+    const std::vector<NumberLook>& looks_;
+    const bool date1904_;
+    int columns_;
     Row row_;
     int last_ = 0, column_ = 0, style_ = 0;
     QString type_;
     QByteArray value_, inline_;
-    bool inData_ = false, inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false, hasValue_ = false;
+    bool inData_ = false, inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false, hasValue_ = false,
+         formula_ = false;
     RunText run_;
 };
 
@@ -352,17 +426,19 @@ public:
         WorkbookPart workbook;
         if (!XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook))
             fail(QStringLiteral("El libro no tiene la parte 'xl/workbook.xml'"));
-        if (!workbook.found) fail(QStringLiteral("El libro no tiene hojas"));
+        if (workbook.sheets == 0) fail(QStringLiteral("El libro no tiene hojas"));
+        if (!workbook.found) fail(QStringLiteral("El libro no tiene hojas visibles"));
         sheetName_ = workbook.name;
+        date1904_ = workbook.date1904;
         RelsPart rels(workbook.rid);
         if (!XmlPartParser::ParsePart(package_, "xl/_rels/workbook.xml.rels", rels))
             fail(QStringLiteral("El libro no tiene la parte 'xl/_rels/workbook.xml.rels'"));
-        if (rels.target.isEmpty()) fail(QStringLiteral("No se encontró la primera hoja del libro"));
+        if (rels.target.isEmpty()) fail(QStringLiteral("No se encontró la hoja '%1' del libro").arg(sheetName_));
         sheetPart_ = resolveTarget(rels.target);
         XmlPartParser::ParsePart(package_, "xl/sharedStrings.xml", strings_);
         Styles styles;
         XmlPartParser::ParsePart(package_, "xl/styles.xml", styles);
-        dateStyles_ = styles.DateStyles();
+        looks_ = styles.Looks();
         // The sheet is opened and its first chunk read now, so a sheet too large or
         // damaged is refused on opening (further on, when its rows are reached).
         restart();
@@ -370,16 +446,30 @@ public:
     }
 
     QString SheetName() const override { return sheetName_; }
+    bool Date1904() const override { return date1904_; }
+    void KeepColumns(int last) const override {
+        columns_ = qMin(last, kMaxColumn);
+        rows_->KeepColumns(columns_);
+    }
 
-    QString CellText(int row, int column) const override {
-        if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn) return QString();
+    CellValue Cell(int row, int column) const override {
+        if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn) return {};
         const Row* r = findRow(row);
-        const Cell* c = r ? r->find(column) : nullptr;
-        if (!c) return QString();
-        if (c->error)
-            throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                        QStringLiteral("La celda %1 contiene el error %2").arg(reference(row, column), c->text));
-        return c->text;
+        const StoredCell* c = r ? r->find(column) : nullptr;
+        if (!c) return {};
+        switch (c->kind) {
+            case StoredCell::Error:
+                throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                            QStringLiteral("La celda %1 contiene el error %2").arg(reference(row, column), c->text));
+            case StoredCell::Unsaved:
+                throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                            QStringLiteral("La celda %1 tiene una fórmula sin valor calculado; guarde el "
+                                                           "libro en Excel antes de importarlo")
+                                                .arg(reference(row, column)));
+            case StoredCell::Shared: return strings_.At(c->index);
+            case StoredCell::Number: return {c->text, true, false};
+            default: return {c->text, false, false};
+        }
     }
 
 private:
@@ -388,7 +478,7 @@ private:
         rows_.reset();
         reader_.reset();
         reader_ = std::make_unique<XlsxPackage::Reader>(package_, sheetPart_);
-        rows_ = std::make_unique<SheetRows>(strings_, dateStyles_);
+        rows_ = std::make_unique<SheetRows>(strings_, looks_, date1904_, columns_);
         parser_ = std::make_unique<XmlPartParser>(reader_->Part(), *rows_);
         header_.clear();
         window_.clear();
@@ -442,7 +532,10 @@ private:
     const qint64 windowLimit_;
     QString sheetName_, sheetPart_;
     SharedStrings strings_;
-    std::vector<bool> dateStyles_;
+    std::vector<NumberLook> looks_;
+    bool date1904_ = false;
+    // Columns kept of the record rows: one past the template's widest, until the header is read.
+    mutable int columns_ = kMaxColumns + 1;
     mutable std::unique_ptr<XlsxPackage::Reader> reader_;
     mutable std::unique_ptr<SheetRows> rows_;
     mutable std::unique_ptr<XmlPartParser> parser_;

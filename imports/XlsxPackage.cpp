@@ -7,6 +7,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <QSet>
 #include <cstring>
 
 namespace transport::excel {
@@ -45,8 +46,17 @@ XlsxPackage::XlsxPackage(const QString& path) : path_(path) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         throw corvane::RuntimeError(1004, QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));
-    for (const QuaZipFileInfo64& info : zip.getFileInfoList64())
+    QSet<QString> names;
+    for (const QuaZipFileInfo64& info : zip.getFileInfoList64()) {
+        // Two entries of one name: which one a reader takes is anybody's guess.
+        const QString name = info.name.toLower();
+        if (names.contains(name))
+            Refuse(QStringLiteral("el paquete tiene dos partes con el nombre '%1'; un libro de Excel nunca repite una "
+                                  "parte.")
+                       .arg(info.name));
+        names.insert(name);
         entries_.push_back({info.name, qint64(info.uncompressedSize), qint64(info.compressedSize)});
+    }
     zip.close();
 }
 

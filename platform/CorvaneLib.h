@@ -4,6 +4,7 @@
 // The host implements it; modules hold it through the pointer handed to clsMain.
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QVariantList>
 

@@ -35,10 +35,12 @@ inline QString RunWriter(const QStringList& args, const QString& input, const QS
     return path;
 }
 
-// One workbook file, written by the xlsx_writer tool when saved; cells are 1-based.
+// One workbook file, written by the xlsx_writer tool when saved; cells are 1-based. `mode`
+// "--xls" writes an ".xls" of its texts and numbers, "--ole" an OLE file of the streams
+// given with Raw.
 class Xlsx {
 public:
-    explicit Xlsx(const QString& path) : path_(path) {}
+    explicit Xlsx(const QString& path, const QString& mode = QString()) : path_(path), mode_(mode) {}
 
     void Text(int r, int c, const QString& s) { add(r, c, "s", s); }
     void Number(int r, int c, double d, const char* numFormat = nullptr) {
@@ -56,13 +58,13 @@ public:
     void Raw(const QString& lines) { cells_ += lines; }
     // Two runs of rich text, read as one.
     void Rich(int r, int c, const char* a, const char* b) { add(r, c, "r", a, b); }
-    QString Save() { return RunWriter({path_}, cells_, path_); }
+    QString Save() { return RunWriter(mode_.isEmpty() ? QStringList{path_} : QStringList{mode_, path_}, cells_, path_); }
 
 private:
     void add(int r, int c, const char* kind, const QString& v, const QString& extra = QString()) {
         cells_ += QString("%1\t%2\t%3\t%4\t%5\n").arg(r).arg(c).arg(kind, v, extra);
     }
-    QString path_;
+    QString path_, mode_;
     QString cells_;
 };
 

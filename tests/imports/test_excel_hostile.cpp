@@ -34,26 +34,45 @@ QString goodRecord(const QString& p) {
     return record(p, cell(p, "A4", "1") + cell(p, "B4", "2.5") + cell(p, "C4", "Cajas"));
 }
 
+// What a package may carry besides its sheet.
+struct Extras {
+    QString workbookPr;     // the workbook's <workbookPr .../>
+    QString styles;         // the body of xl/styles.xml
+    QString sharedStrings;  // the body of xl/sharedStrings.xml
+    bool sheetTwice = false;  // the sheet part written twice, the second one empty
+};
+
 // A whole package; the sheet is `prolog`, the worksheet's opening, `body` (or `blanks`
 // blanks), and its closing.
 QString package(const QString& path, const QString& p, const QString& body, const QString& prolog = QString(),
-                qint64 blanks = 0) {
+                qint64 blanks = 0, const Extras& extras = {}) {
     const QString ns = p.isEmpty() ? QString("xmlns=\"%1\"").arg(kMain) : QString("xmlns:x=\"%1\"").arg(kMain);
     Package pk(path);
     pk.Begin("[Content_Types].xml");
     pk.Text("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
     pk.Begin("xl/workbook.xml");
     pk.Text(QString("<%1workbook %2 xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                    "<%1sheets><%1sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></%1sheets></%1workbook>")
-                .arg(p, ns));
+                    "%3<%1sheets><%1sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></%1sheets></%1workbook>")
+                .arg(p, ns, extras.workbookPr));
     pk.Begin("xl/_rels/workbook.xml.rels");
     pk.Text("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
             "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
             "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    for (const auto& [part, text] : {std::pair{"xl/styles.xml", QString("styleSheet")},
+                                     std::pair{"xl/sharedStrings.xml", QString("sst")}}) {
+        const QString& inner = text == "sst" ? extras.sharedStrings : extras.styles;
+        if (inner.isEmpty()) continue;
+        pk.Begin(part);
+        pk.Text(QString("<%1%2 %3>%4</%1%2>").arg(p, text, ns, inner));
+    }
     pk.Begin("xl/worksheets/sheet1.xml");
     pk.Text(prolog + QString("<%1worksheet %2><%1sheetData>").arg(p, ns));
     if (blanks > 0) pk.Repeat(blanks, " ");
     pk.Text(body + QString("</%1sheetData></%1worksheet>").arg(p));
+    if (extras.sheetTwice) {
+        pk.Begin("xl/worksheets/sheet1.xml");
+        pk.Text(QString("<%1worksheet %2><%1sheetData/></%1worksheet>").arg(p, ns));
+    }
     return pk.Save();
 }
 
@@ -145,6 +164,194 @@ TEST_F(HostileTest, ACellHoldingAnErrorValueFailsOnlyItsWaybill) {
     EXPECT_TRUE(errores[1].endsWith(" Errores"));  // the second waybill was imported and checked
 }
 
+// ---- A workbook reads as the user sees it, or is refused saying why
+
+const QString O = "Ubicaciones|Ubicacion Origen|", DO = "Ubicaciones|Domicilio Origen|", M = "Mercancias|Mercancia|";
+// Columns A to J.
+const QStringList kShown = {"Documento|General|ID", O + "Fecha Salida", O + "Hora Salida", DO + "Municipio",
+                            DO + "Colonia",         DO + "Localidad",   M + "Cantidad",    M + "Descripcion",
+                            M + "FraccionArancelaria", M + "NumPiezas"};
+int at(const QString& header) { return int(kShown.indexOf(header)) + 1; }
+
+// The header in rows 1 to 3, and a record of ID 1 in `row` (a departure, a box of goods).
+void shownSheet(Xlsx& x, int row = 4, const QString& goods = "Cajas") {
+    for (int c = 0; c < kShown.size(); ++c)
+        for (int r = 0; r < 3; ++r) x.Text(r + 1, c + 1, kShown[c].split('|')[r]);
+    if (row < 4) return;
+    x.Number(row, 1, 1);
+    x.Text(row, at(O + "Fecha Salida"), "05/03/2024");
+    x.Number(row, at(M + "Cantidad"), 1);
+    x.Text(row, at(M + "Descripcion"), goods);
+}
+
+// A writer of the header and its record, changed by `change`.
+std::function<QString(const QString&)> changed(std::function<void(Xlsx&)> change) {
+    return [change](const QString& f) {
+        Xlsx x(f);
+        shownSheet(x);
+        change(x);
+        return x.Save();
+    };
+}
+
+// The same header as a raw package's rows, and a record of ID 1 whose other cells are `cells`.
+QString shownRows(const QString& cells) {
+    QString out;
+    for (int r = 1; r <= 3; ++r) {
+        out += QString("<row r=\"%1\">").arg(r);
+        for (int c = 0; c < kShown.size(); ++c)
+            out += cell("", excel::ColumnName(c + 1) + QString::number(r), kShown[c].split('|')[r - 1]);
+        out += "</row>";
+    }
+    return out + record("", cell("", "A4", "1") + cell("", "H4", "Cajas") + cells);
+}
+
+QString when(clsCartaPorte& d) {
+    auto u = d.Ubicaciones()->Item(1);
+    return u ? u->FechaHoraSalidaLlegada.toString("yyyy-MM-dd HH:mm") : "sin origen";
+}
+QString goods(clsCartaPorte& d) {
+    auto m = d.Mercancias()->Item(1);
+    return m ? m->Descripcion : "sin mercancías";
+}
+
+struct Shown {
+    const char* name;
+    std::function<QString(const QString& path)> write;
+    std::function<QString(clsCartaPorte&)> read;
+    // The first waybill's reading; "No importado: " and the status list's reason; "Caja: "
+    // and the box's text.
+    QString expected;
+};
+
+TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
+    const QString row4 = "Hoja 'Plantilla', fila 4, columna ";
+    const QString dated = "<c r=\"B4\" s=\"1\"><v>43894</v></c>";  // 05/03/2024 counted from 1904
+    const Extras in1904{"<workbookPr date1904=\"1\"/>",
+                        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>", {}, false};
+    const std::vector<Shown> cases = {
+        {"digits written as text in a date column",
+         changed([](Xlsx& x) {
+             x.Text(4, at(O + "Fecha Salida"), "050324");
+         }),
+         when,
+         "No importado: " + row4 +
+             "B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '050324' no es una fecha: son dígitos escritos "
+             "como texto; escriba la fecha como dd/mm/aaaa."},
+        {"a date of the 1904 system",
+         [&](const QString& f) { return package(f, "", shownRows(dated), QString(), 0, in1904); }, when,
+         "2024-03-05 00:00"},
+        {"a serial of the 1904 system in a number cell",
+         [&](const QString& f) { return package(f, "", shownRows("<c r=\"B4\"><v>43894</v></c>"), QString(), 0, in1904); },
+         when, "2024-03-05 00:00"},
+        {"codes shown with their leading zeros",
+         changed([](Xlsx& x) {
+             x.Number(4, at(DO + "Municipio"), 14, "000");
+             x.Number(4, at(DO + "Colonia"), 1, "0000");
+             x.Number(4, at(DO + "Localidad"), 1, "00");
+             x.Number(4, at(M + "FraccionArancelaria"), 102290100, "0000000000");
+         }),
+         [](clsCartaPorte& d) {
+             auto a = d.Ubicaciones()->Item(1)->Domicilio();
+             return QStringList{a->MunicipioCode, a->ColoniaCode, a->LocalidadCode,
+                                d.Mercancias()->Item(1)->FraccionArancelaria}
+                 .join(' ');
+         },
+         "014 0001 01 0102290100"},
+        {"IDs that are no whole numbers",
+         [](const QString& f) {
+             Xlsx x(f);
+             shownSheet(x);
+             shownSheet(x, 5);
+             shownSheet(x, 6);
+             x.Number(4, 1, 1.5);
+             x.Number(5, 1, 2);
+             x.Number(6, 1, 2.5);
+             return x.Save();
+         },
+         goods, "Caja: " + row4 + "A 'ID' (Documento / General): el ID '1.5' no es un número entero de documento."},
+        {"a hidden first sheet",
+         [](const QString& f) {
+             Xlsx x(f);
+             x.Raw("sheet\tOculta\thidden\n");
+             shownSheet(x, 4, "Oculto");
+             x.Raw("sheet\tCargas\n");
+             shownSheet(x, 4, "Visible");
+             return x.Save();
+         },
+         goods, "Visible"},
+        {"the template's sheet after another",
+         [](const QString& f) {
+             Xlsx x(f);
+             x.Raw("sheet\tNotas\n");
+             x.Text(1, 1, "Instrucciones de llenado");
+             x.Raw("sheet\tPlantilla\n");
+             shownSheet(x);
+             return x.Save();
+         },
+         goods, "Cajas"},
+        {"a formula whose value was never stored",
+         [](const QString& f) { return package(f, "", shownRows("<c r=\"G4\"><f>2*3</f></c>")); }, goods,
+         "No importado: Hoja 'Hoja1', fila 4, columna G 'Cantidad' (Mercancias / Mercancia): la celda G4 tiene una "
+         "fórmula sin valor calculado; guarde el libro en Excel antes de importarlo."},
+        {"a package with two parts of one name",
+         [](const QString& f) {
+             return package(f, "", shownRows(cell("", "G4", "1")), QString(), 0, Extras{{}, {}, {}, true});
+         },
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\n" + kRefused +
+             "el paquete tiene dos partes con el nombre 'xl/worksheets/sheet1.xml'; un libro de Excel nunca repite una "
+             "parte."},
+        {"the header without records",
+         [](const QString& f) {
+             Xlsx x(f);
+             shownSheet(x, 0);
+             return x.Save();
+         },
+         goods,
+         "Caja: La hoja 'Plantilla' del libro 'mostrado9.xlsx' tiene los encabezados de la plantilla pero ningún "
+         "registro desde la fila 4. No se importó ningún documento."},
+        {"pieces with a fraction",
+         changed([](Xlsx& x) {
+             x.Text(4, at(M + "NumPiezas"), "2.5");
+         }),
+         goods, "No importado: " + row4 + "J 'NumPiezas' (Mercancias / Mercancia): el texto '2.5' no es un número entero."},
+        {"a workbook encrypted with a password",
+         [](const QString& f) {
+             Xlsx x(f, "--ole");
+             x.Raw("stream\tEncryptionInfo\nclave\nstream\tEncryptedPackage\ncifrado\n");
+             return x.Save();
+         },
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl libro '<libro>' está protegido con contraseña. Ábralo en "
+         "Excel, quite la contraseña (Archivo > Información > Proteger libro) y guárdelo antes de importarlo."},
+        {"an hour shown as 24:00",
+         changed([](Xlsx& x) {
+             x.Number(4, at(O + "Hora Salida"), 1, "[h]:mm");
+         }),
+         when,
+         "No importado: " + row4 + "C 'Hora Salida' (Ubicaciones / Ubicacion Origen): el texto '24:00:00' no es una hora."},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        frmImportExcelStatus::Unload();
+        const QString path = c.write(file(QString("mostrado%1.xlsx").arg(&c - cases.data())));
+        choose(path);
+        ImportarExcel(nullptr, 0);
+        QString outcome = "Nada";
+        if (!corvane::Boxes::Shown().isEmpty()) {
+            outcome = "Caja: " + QString(corvane::Boxes::Last().text).replace(path, "<libro>");
+        } else if (frmImportExcelStatus::IsLoaded()) {
+            frmImportExcelStatus* status = frmImportExcelStatus::Instance();
+            auto doc = status->CartaPortes()->Item(1);
+            const QString reason = status->Fallidos().value(doc->Key);
+            outcome = reason.isEmpty() ? c.read(*doc) : "No importado: " + reason;
+        }
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
 // A sheet longer than the rows kept is read again from its start when an earlier row is
 // asked for; header rows stay.
 TEST_F(ExcelTest, RowsLetGoAreReadAgain) {
@@ -155,6 +362,95 @@ TEST_F(ExcelTest, RowsLetGoAreReadAgain) {
     for (int r : {350, 2, 10, 400, 5, 399, 1})
         EXPECT_EQ(small->CellText(r, 2), QString("fila %1").arg(r)) << r;
     EXPECT_EQ(small->CellText(401, 2), "");
+}
+
+// What a run keeps is bounded: past a limit the read stops with the reason.
+TEST_F(ExcelTest, ARunPastItsLimitsIsRefused) {
+    const QStringList header = {"Documento|General|ID", "Mercancias|Mercancia|Cantidad", "Mercancias|Mercancia|Descripcion"};
+    const Row line{{"ID", "1"}, {"Mercancias|Mercancia|Cantidad", "1"}, {"Mercancias|Mercancia|Descripcion", "Cajas"}};
+    struct Limit {
+        const char* name;
+        excel::ReadLimits limits;
+        QString error;
+    } cases[] = {
+        {"record rows", {2, 100, 1000},
+         "La hoja 'Plantilla' tiene más de 2 registros (filas 4 a 5). No se importó nada; importe el libro en partes de "
+         "hasta 2 registros."},
+        {"goods lines of one waybill", {100, 2, 1000},
+         "Hoja 'Plantilla', fila 6: el documento 1 pasa de 2 mercancías, más de las que lleva un transporte. No se "
+         "importó nada; revise el ID de las filas."},
+        {"characters of text", {100, 100, 8},
+         "Los textos de la hoja 'Plantilla' pasan de 8 caracteres en la fila 5. No se importó nada; importe el libro en "
+         "partes."},
+    };
+    auto book = excel::OpenWorkbook(WriteTemplate(file("limites.xlsx"), header, {line, line, line}));
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            excel::LeerCartaPortes(*book, nullptr, nullptr, c.limits);
+            ADD_FAILURE() << "read";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Description(), c.error);
+        }
+    }
+}
+
+// Small files that declare or repeat much, each read in a process of its own: refused or
+// read, never past 300 MB.
+TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
+    const QString a = QString(32767, 'A');
+    QString shared;  // one row of the ID, a quantity and 998 cells of the one shared text
+    shared += "<row><c t=\"inlineStr\"><is><t>1</t></is></c><c t=\"inlineStr\"><is><t>1</t></is></c>";
+    for (int i = 0; i < 998; ++i) shared += "<c t=\"s\"><v>1</v></c>";
+    shared += "</row>";
+    QString formats;
+    for (int i = 0; i < 70000; ++i) formats += QString("<numFmt numFmtId=\"%1\" formatCode=\"000\"/>").arg(i + 200);
+    struct Probe {
+        const char* name;
+        std::function<QString(const QString&)> write;
+        QString error;  // what the probe says after "error="; empty: read
+    } cases[] = {
+        {"one long shared text in a thousand cells a row",
+         [&](const QString& f) {
+             Extras e;
+             e.sharedStrings = "<si><t>Cajas</t></si><si><t>" + a + "</t></si>";
+             QString body = rows("", goodRecord(""));
+             for (int r = 0; r < 40; ++r) body += shared;
+             return package(f, "", body, QString(), 0, e);
+         },
+         ""},
+        {"seventy thousand number formats",
+         [&](const QString& f) {
+             Extras e;
+             e.styles = "<numFmts>" + formats + "</numFmts>";
+             return package(f, "", rows("", goodRecord("")), QString(), 0, e);
+         },
+         kRefused + "tiene más de 65536 formatos de número."},
+        {"an .xls that declares 65,536 rows by 256 columns",
+         [](const QString& f) {
+             Xlsx x(f, "--xls");
+             x.Text(1, 1, "Documento");
+             x.Text(65536, 256, "fin");
+             return x.Save();
+         },
+         "El libro '<libro>' declara una hoja de 65536 filas por 256 columnas; un libro .xls se importa hasta 4000000 "
+         "celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo."},
+    };
+    for (const Probe& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.write(file(QString("sonda%1.xlsx").arg(&c - cases)));
+        EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+        QProcess probe;
+        probe.start(CORVANE_EXCEL_PROBE, {path});
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput()).replace(path, "<libro>");
+        const auto m = QRegularExpression("peak_kb=(\\d+)").match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__
+        EXPECT_LT(m.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+#endif
+        EXPECT_TRUE(out.contains("error=" + c.error + "\n")) << out.toStdString();
+    }
 }
 
 // The bomb in a process of its own: refused, and its peak memory far below the file's

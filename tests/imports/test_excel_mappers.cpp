@@ -196,7 +196,7 @@ TEST_F(ExcelTest, GoodsLineFields) {
     auto doc = readOne(kMercancias, {{"ID", "1"},
                                      {"Mercancias|Mercancia|UnidadPeso", "KGM"},
                                      {M + "Cantidad", "3"},
-                                     {M + "ID Producto", "12.5"},
+                                     {M + "ID Producto", "12"},
                                      {M + "SKU/Clave", "SKU-1"},
                                      {M + "Descripcion", "Tornillos"},
                                      {M + "PesoUnitario", "99"},
@@ -224,7 +224,7 @@ TEST_F(ExcelTest, GoodsLineFields) {
     auto m = doc->Mercancias()->Item(1);
     EXPECT_EQ(m->Key, "ID-1");
     EXPECT_DOUBLE_EQ(m->Cantidad, 3);
-    EXPECT_EQ(m->ProductID, 12);  // half to even
+    EXPECT_EQ(m->ProductID, 12);
     EXPECT_EQ(m->ProductKey, "SKU-1");
     EXPECT_EQ(m->Descripcion, "Tornillos");
     EXPECT_DOUBLE_EQ(m->PesoEnKg, 10.25);

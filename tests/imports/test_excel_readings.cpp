@@ -36,7 +36,6 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
         {"short date, two-digit year", O + "Fecha Salida", "05/03/24", when, "2024-03-05 00:00"},
         {"date with dashes, day first", O + "Fecha Salida", "5-3-2024", when, "2024-03-05 00:00"},
         {"date with points", O + "Fecha Salida", "05.03.2024", when, "2024-03-05 00:00"},
-        {"date serial", O + "Fecha Salida", "45356", when, "2024-03-05 00:00"},
         {"year first", O + "Fecha Salida", "2024-03-05", when, "2024-03-05 00:00"},
         {"thousands separator", M + "Cantidad", "1,234.50", quantity, "1234.5"},
         {"thousands and millions", M + "PesoEnKg", "12,345,678.125", weight, "12345678.125"},
@@ -48,6 +47,9 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
                                                                 "(Ubicaciones / Ubicacion Origen): el texto '25:10' no es una hora."},
         {"date that does not exist", O + "Fecha Salida", "31/02/2024", when,
          ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '31/02/2024' no es una fecha."},
+        {"date serial written as text", O + "Fecha Salida", "45356", when,
+         ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '45356' no es una fecha: son dígitos "
+         "escritos como texto; escriba la fecha como dd/mm/aaaa."},
         {"month first", O + "Fecha Salida", "03/25/2024", when,
          ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '03/25/2024' no es una fecha."},
         {"decimal comma", M + "Cantidad", "1,23", quantity,

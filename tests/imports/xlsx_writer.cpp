@@ -8,7 +8,9 @@
 //   s  text                      n  number [format]        d  ISO date-time [format]
 //   f  formula, cached number    g  formula, cached text   b  0 or 1
 //   r  first run, second run (rich text)
-// Everything goes to the first sheet; a second, empty sheet follows it.
+// Everything goes to the first sheet, "Plantilla"; a second, empty sheet follows it. Or
+// sheets are named by lines of their own, the cells below each going to it:
+//   sheet  NAME [hidden]
 //
 //   xlsx_writer --package OUT.xlsx < parts
 //
@@ -17,12 +19,24 @@
 //   part<TAB>NAME                 starts the part NAME
 //   repeat<TAB>COUNT<TAB>TEXT     adds TEXT COUNT times, compressed as it goes
 //   anything else                 adds the line and a line break
+//
+//   xlsx_writer --xls OUT.xls < cells
+//
+// Writes an ".xls" (BIFF8 in an OLE compound file) of text (s) and number (n) cells, with
+// the sheet lines above; each sheet declares the size its cells span.
+//
+//   xlsx_writer --ole OUT < streams
+//
+// Writes an OLE compound file of the streams given ("stream<TAB>NAME", then its lines), as
+// Office writes a file encrypted with a password.
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -176,18 +190,177 @@ int writePackage(const char* path) {
     return zip.close() ? 0 : 1;
 }
 
+// An OLE compound file (version 3, 512-byte sectors): the streams, each at least 4,096
+// bytes so that none goes to the mini stream, then the directory, then the FAT.
+bool writeOle(const char* path, const std::vector<std::pair<std::string, std::string>>& streams) {
+    constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSect = 0xFFFFFFFD;
+    std::vector<uint32_t> starts;
+    std::vector<uint32_t> fat;
+    for (const auto& s : streams) {
+        const uint32_t n = uint32_t((std::max<size_t>(s.second.size(), 4096) + 511) / 512);
+        starts.push_back(uint32_t(fat.size()));
+        for (uint32_t i = 0; i < n; ++i) fat.push_back(i + 1 < n ? uint32_t(fat.size()) + 1 : kEnd);
+    }
+    const uint32_t dirStart = uint32_t(fat.size());
+    const uint32_t dirSectors = uint32_t((streams.size() + 1 + 3) / 4);
+    for (uint32_t i = 0; i < dirSectors; ++i) fat.push_back(i + 1 < dirSectors ? uint32_t(fat.size()) + 1 : kEnd);
+    uint32_t fatSectors = 1;
+    while (fatSectors * 128 < fat.size() + fatSectors) ++fatSectors;
+    const uint32_t fatStart = uint32_t(fat.size());
+    for (uint32_t i = 0; i < fatSectors; ++i) fat.push_back(kFatSect);
+    fat.resize(fatSectors * 128, kFree);
+
+    std::string out;
+    auto put = [&out](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(char(v >> (8 * i)));
+    };
+    out += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0');
+    put(0x3E, 2), put(3, 2), put(0xFFFE, 2), put(9, 2), put(6, 2), put(0, 6), put(0, 4);
+    put(fatSectors, 4), put(dirStart, 4), put(0, 4), put(4096, 4), put(kEnd, 4), put(0, 4), put(kEnd, 4), put(0, 4);
+    for (uint32_t i = 0; i < 109; ++i) put(i < fatSectors ? fatStart + i : kFree, 4);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        std::string data = streams[i].second;
+        data.resize((std::max<size_t>(data.size(), 4096) + 511) / 512 * 512, '\0');
+        out += data;
+    }
+    auto entry = [&](const std::string& name, int type, uint32_t right, uint32_t child, uint32_t start, uint32_t size) {
+        std::string n(64, '\0');
+        for (size_t i = 0; i < name.size() && i < 31; ++i) n[2 * i] = name[i];
+        out += n;
+        put(2 * (name.size() + 1), 2), put(type, 1), put(1, 1), put(kFree, 4), put(right, 4), put(child, 4);
+        out += std::string(16 + 4 + 16, '\0');
+        put(start, 4), put(size, 4), put(0, 4);
+    };
+    entry("Root Entry", 5, kFree, streams.empty() ? kFree : 1, kEnd, 0);
+    for (size_t i = 0; i < streams.size(); ++i)
+        entry(streams[i].first, 2, i + 1 < streams.size() ? uint32_t(i + 2) : kFree, kFree, starts[i],
+              uint32_t(std::max<size_t>(streams[i].second.size(), 4096)));
+    out.resize(512 + (size_t(dirStart) + dirSectors) * 512, '\0');
+    for (uint32_t v : fat) put(v, 4);
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int writeStreams(const char* path) {
+    std::vector<std::pair<std::string, std::string>> streams;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::vector<std::string> p = split(line);
+        if (p.size() == 2 && p[0] == "stream") streams.push_back({p[1], std::string()});
+        else if (!streams.empty()) streams.back().second += line + "\n";
+    }
+    return writeOle(path, streams) ? 0 : 1;
+}
+
+// BIFF8: the workbook globals (with enough filler to keep the stream out of the mini
+// stream), then each sheet with its declared size and its cells.
+struct XlsSheet {
+    std::string name;
+    bool hidden = false;
+    std::string cells;
+    uint32_t rows = 0;
+    uint16_t columns = 0;
+};
+XlsSheet named(const std::string& name, bool hidden = false) {
+    XlsSheet s;
+    s.name = name;
+    s.hidden = hidden;
+    return s;
+}
+
+void record(std::string& out, uint16_t type, const std::string& body) {
+    for (uint16_t v : {type, uint16_t(body.size())}) out += char(v & 0xFF), out += char(v >> 8);
+    out += body;
+}
+std::string le(uint64_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s.push_back(char(v >> (8 * i)));
+    return s;
+}
+std::string bof(uint16_t kind) { return le(0x0600, 2) + le(kind, 2) + le(0x0DBB, 2) + le(0x07CC, 2) + le(0, 4) + le(6, 4); }
+// A UTF-8 text as BIFF's 8-bit string (the tests' texts are Latin-1).
+std::string latin1(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = utf8[i];
+        if (c < 0x80) out += char(c);
+        else if (i + 1 < utf8.size()) out += char(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+    }
+    return out;
+}
+
+int writeXls(const char* path) {
+    std::vector<XlsSheet> sheets;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::vector<std::string> p = split(line);
+        if (p.size() >= 2 && p[0] == "sheet") {
+            sheets.push_back(named(p[1], p.size() > 2 && p[2] == "hidden"));
+            continue;
+        }
+        if (p.size() < 4) continue;
+        if (sheets.empty()) sheets.push_back(named("Plantilla"));
+        XlsSheet& s = sheets.back();
+        const uint32_t r = uint32_t(std::atoi(p[0].c_str()) - 1);
+        const uint16_t c = uint16_t(std::atoi(p[1].c_str()) - 1);
+        s.rows = std::max(s.rows, r + 1);
+        s.columns = std::max<uint16_t>(s.columns, uint16_t(c + 1));
+        const std::string where = le(r, 2) + le(c, 2) + le(0, 2);
+        if (p[2] == "n") {
+            const double d = std::strtod(p[3].c_str(), nullptr);
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            record(s.cells, 0x0203, where + le(bits, 8));
+        } else {
+            const std::string t = latin1(p[3]);
+            record(s.cells, 0x0204, where + le(t.size(), 2) + le(0, 1) + t);
+        }
+    }
+    if (sheets.empty()) sheets.push_back(named("Plantilla"));
+    std::string globals;
+    record(globals, 0x0809, bof(0x0005));
+    record(globals, 0x0042, le(1200, 2));
+    record(globals, 0x0022, le(0, 2));
+    for (int i = 0; i < 40; ++i) record(globals, 0x005C, std::string(112, ' '));
+    const std::string xf = le(0, 2) + le(0, 2) + le(0xFFF5, 2) + std::string(14, '\0');
+    for (int i = 0; i < 16; ++i) record(globals, 0x00E0, xf);
+    record(globals, 0x00E0, le(0, 2) + le(0, 2) + le(0x0001, 2) + std::string(14, '\0'));
+    size_t sheetsSize = 0;
+    for (const XlsSheet& s : sheets) sheetsSize += 4 + 4 + 1 + 1 + 1 + 1 + s.name.size();
+    size_t offset = globals.size() + sheetsSize + 4;  // the BOUNDSHEETs and the globals' EOF
+    std::string bodies;
+    std::vector<size_t> offsets;
+    for (const XlsSheet& s : sheets) {
+        offsets.push_back(offset + bodies.size());
+        record(bodies, 0x0809, bof(0x0010));
+        record(bodies, 0x0200, le(0, 4) + le(s.rows, 4) + le(0, 2) + le(s.columns, 2) + le(0, 2));
+        bodies += s.cells;
+        record(bodies, 0x000A, std::string());
+    }
+    for (size_t i = 0; i < sheets.size(); ++i)
+        record(globals, 0x0085,
+               le(offsets[i], 4) + le(sheets[i].hidden ? 1 : 0, 1) + le(0, 1) + le(sheets[i].name.size(), 1) + le(0, 1) +
+                   sheets[i].name);
+    record(globals, 0x000A, std::string());
+    return writeOle(path, {{"Workbook", globals + bodies}}) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--package") return writePackage(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--xls") return writeXls(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--ole") return writeStreams(argv[2]);
     if (argc != 2) {
         std::cerr << "usage: xlsx_writer OUT.xlsx < cells\n       xlsx_writer --package OUT.xlsx < parts\n";
         return 2;
     }
     lxw_workbook* book = workbook_new(argv[1]);
     if (!book) return 1;
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Plantilla");
-    workbook_add_worksheet(book, "Otra");
+    lxw_worksheet* sheet = nullptr;
+    std::vector<lxw_worksheet*> sheets, hidden;
     std::map<std::string, lxw_format*> formats;
     auto format = [&](const std::vector<std::string>& p, size_t i) -> lxw_format* {
         if (p.size() <= i || p[i].empty()) return nullptr;
@@ -203,7 +376,13 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> p = split(line);
+        if (p.size() >= 2 && p[0] == "sheet") {
+            sheets.push_back(sheet = workbook_add_worksheet(book, p[1].c_str()));
+            if (p.size() > 2 && p[2] == "hidden") hidden.push_back(sheet);
+            continue;
+        }
         if (p.size() < 4) continue;
+        if (!sheet) sheets.push_back(sheet = workbook_add_worksheet(book, "Plantilla"));
         const lxw_row_t r = lxw_row_t(std::atoi(p[0].c_str()) - 1);
         const lxw_col_t c = lxw_col_t(std::atoi(p[1].c_str()) - 1);
         const std::string& kind = p[2];
@@ -229,5 +408,14 @@ int main(int argc, char** argv) {
             worksheet_write_rich_string(sheet, r, c, runs, nullptr);
         }
     }
+    if (sheets.empty()) sheets.push_back(workbook_add_worksheet(book, "Plantilla"));
+    if (sheets.size() == 1) workbook_add_worksheet(book, "Otra");
+    // A hidden sheet cannot be the active one: the first shown is.
+    for (lxw_worksheet* s : sheets)
+        if (std::find(hidden.begin(), hidden.end(), s) == hidden.end()) {
+            worksheet_activate(s);
+            break;
+        }
+    for (lxw_worksheet* s : hidden) worksheet_hide(s);
     return workbook_close(book) == LXW_NO_ERROR ? 0 : 1;
 }

@@ -47,6 +47,18 @@ QString previewFile(const QTemporaryDir& dir, const QByteArray& text) {
 
 }  // namespace
 
+// The window the engine's dialogs and viewers belong to is forgotten once it is deleted.
+TEST(TextViewer, AClosedWindowOwnsNoDialogAnyMore) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("c.sqlite"));
+    auto* window = new QWidget;
+    engine.setFrm(window);
+    EXPECT_EQ(engine.Frm(), window);
+    delete window;
+    EXPECT_EQ(engine.Frm(), nullptr);
+}
+
 TEST(TextViewer, AFileWithoutAProgramIsShownInAWindowOfTheProgram) {
     test::EnsureApplication();
     QTemporaryDir dir;
