@@ -623,6 +623,7 @@ TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
     corvane::frmCamposExtras other(engine, 2);
     EXPECT_FALSE(other.cmdGuardar->isEnabled());
     EXPECT_TRUE(other.lblTabla->text().contains("TableExtraFields"));
+}
 
 // A field defined while the program runs, its column added by this process's panel or by
 // another process on the same file: the record's stored value shows, and saving the
