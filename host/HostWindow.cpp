@@ -54,6 +54,9 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
         window.exec();
     });
 
+    // The module's functions on a row of their own: the record commands keep the whole
+    // width, so none of them hides behind the bar's overflow button on a small window.
+    addToolBarBreak();
     functions_ = addToolBar("Funciones");
     functions_->setObjectName("functions");
 
