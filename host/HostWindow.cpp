@@ -29,7 +29,7 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     auto* bar = addToolBar("Registros");
     bar->addAction("Nuevo", this, [this] { newRecord(); });
     bar->addAction("Abrir", this, [this] { openRecord(); });
-    bar->addAction("Eliminar", this, [this] { deleteRecords(); });
+    bar->addAction("Eliminar", this, [this] { deleteRecords(); })->setObjectName("deleteRecords");
     bar->addAction("Actualizar", this, [this] { RefreshList(); });
     // A record left in use by a session that cannot close it (a computer that hung): an
     // administrator frees it without waiting for the session's lease to run out.
@@ -263,10 +263,18 @@ void HostWindow::deleteRecords() {
         const QString key = m.PrimaryKey();
         const QStringList cols = engine_.dataLayer()->TableColumns(table);
         if (!cols.contains(key, Qt::CaseInsensitive)) return;
-        for (int id : ids)
+        for (int id : ids) {
+            // A record another session holds stays: that session could save it again.
+            const QString holder = engine_.RecordHolder(table, key, id);
+            if (!holder.isEmpty()) {
+                Boxes::MsgBox("El registro " + QString::number(id) + " está " + holder + ": no se eliminó.",
+                              vb::Exclamation, "Eliminar");
+                continue;
+            }
             engine_.dataLayer()->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
                                                     key + "]=?",
                                                 {Variant(int32_t(engine_.UserID())), Variant(int32_t(id))});
+        }
     });
 }
 

@@ -152,6 +152,14 @@ bool HostEngine::SaveAndNew(QWidget* window) {
 }
 
 void HostEngine::Delete(QWidget* window) {
+    // A record another session holds is not deleted from under that session.
+    if (HostedWindow* w = hosted(window); w && w->ID > 0) {
+        const QString holder = RecordHolder(w->TableName, w->PrimaryKey, w->ID);
+        if (!holder.isEmpty()) {
+            Boxes::MsgBox("El registro está " + holder + ": no se eliminó.", vb::Exclamation, w->ModuleName);
+            return;
+        }
+    }
     CorvaneLib::Delete(window);
     recordsChanged();
 }

@@ -273,6 +273,8 @@ void ModuleWindow::UpdateCommand(const QString& name, corvane::RibbonControl& c)
     else if (name == "SENDMODULEBYMAIL") c.Visible = false;
     // A record opened only for reading cannot be saved.
     else if (name == "SAVE" || name == "SAVEANDCLOSE" || name == "SAVEANDNEW") c.Enabled = !ReadOnlyRecord();
+    // Nor deleted while in use elsewhere (or without the right to).
+    else if (name == "DELETE") c.Enabled = !(ID > 0 && !AllowDelete);
 }
 
 void ModuleWindow::onControlUpdate(corvane::RibbonControl& c) {

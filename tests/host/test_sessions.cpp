@@ -370,6 +370,65 @@ TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {
     }
 }
 
+// A record another session holds is deleted neither from the host's list nor from a
+// window that opened it for reading; once free, it is.
+TEST_F(TwoSessions, ARecordInUseElsewhereIsNotDeleted) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    auto capturista = std::make_unique<HostEngine>(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    auto hold = [&] {
+        sql("UPDATE docTransport SET UserID=2, UserSessionID=? WHERE TransportID=?",
+            {Variant(int32_t(capturista->SessionID())), Variant(int32_t(id))});
+    };
+    auto deleted = [&] {
+        return !engine->dataLayer()
+                    ->Dlookup("DeletedOn", "docTransport", "TransportID=?", {Variant(int32_t(id))})
+                    .isNull();
+    };
+    const QString inUse = "está en uso por Capturista: no se eliminó.";
+    hold();
+
+    // From the host's list.
+    {
+        HostWindow host(*engine);
+        host.RecordList()->selectRow(0);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{id});
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        host.findChild<QAction*>("deleteRecords")->trigger();
+        EXPECT_EQ(Boxes::Last().text, "El registro " + QString::number(id) + " " + inUse);
+        EXPECT_FALSE(deleted());
+    }
+    // From the window that opened it for reading: its command is off, and the engine refuses.
+    {
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+        ASSERT_TRUE(w);
+        w->CommandBars->RequestUpdate();
+        bool found = false;
+        for (const RibbonControl& control : w->CommandBars->Controls())
+            if (w->CommandOf(control.Parameter) == "Delete") {
+                found = true;
+                EXPECT_FALSE(control.Enabled);
+            }
+        EXPECT_TRUE(found);
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        engine->Delete(w);
+        EXPECT_EQ(Boxes::Last().text, "El registro " + inUse);
+        EXPECT_FALSE(deleted());
+        delete w.data();
+    }
+    // The holder gone, the list deletes it.
+    capturista.reset();
+    sql("UPDATE docTransport SET UserID=Null, UserSessionID=Null WHERE TransportID=?", {Variant(int32_t(id))});
+    HostWindow host(*engine);
+    host.RecordList()->selectRow(0);
+    Boxes::Reset();
+    Boxes::ScriptAnswer(vb::Yes);
+    host.findChild<QAction*>("deleteRecords")->trigger();
+    EXPECT_TRUE(deleted());
+}
+
 // Disabled in the suite's own list: it runs only as a session started by the tests above.
 TEST(SessionChild, DISABLED_RunsItsSteps) {
     const QString path = qEnvironmentVariable(kDb);
