@@ -271,8 +271,9 @@ void ModuleWindow::UpdateCommand(const QString& name, corvane::RibbonControl& c)
     if (name == "OPENSUMMARY") PressedByTag(c, 0);
     else if (name == "OPENGENERAL") PressedByTag(c, 1);
     else if (name == "SENDMODULEBYMAIL") c.Visible = false;
-    // A record opened only for reading cannot be saved.
-    else if (name == "SAVE" || name == "SAVEANDCLOSE" || name == "SAVEANDNEW") c.Enabled = !ReadOnlyRecord();
+    // A record opened only for reading cannot be saved (stamping saves it too).
+    else if (name == "SAVE" || name == "SAVEANDCLOSE" || name == "SAVEANDNEW" || name == "TIMBRARCFDI")
+        c.Enabled = !ReadOnlyRecord();
     // Nor deleted while in use elsewhere (or without the right to).
     else if (name == "DELETE") c.Enabled = !(ID > 0 && !AllowDelete);
 }

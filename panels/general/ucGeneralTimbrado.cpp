@@ -39,6 +39,9 @@ void ucGeneral::TimbrarCFDI() {
         if (Frm->DocTimbrado) return refuse("Este documento ya se timbro");
         if (Frm->DocSuprimido) return refuse("Este documento está suprimido");
         if (Frm->DocCancelado) return refuse("El documento relacionado está cancelado");
+        // Stamping saves the waybill; a window that may only read it would write over the
+        // session that holds it.
+        if (Frm->ReadOnlyRecord()) return refuse("El registro está abierto sólo para consulta: no se puede timbrar.");
         // A complement that could not be written counts as a diagnostic of its own.
         if (RefreshNumErrores() != 0) return refuse(kConErrores);
         // A save that failed has said why; nothing is related or stamped after it.

@@ -41,6 +41,12 @@ TEST_F(StampingTest, RefusesWithoutSavingOrAskingAnything) {
         {"already stamped", [](transport::frmMain* w) { w->DocTimbrado = true; }, "Este documento ya se timbro"},
         {"suppressed", [](transport::frmMain* w) { w->DocSuprimido = true; }, "Este documento está suprimido"},
         {"cancelled", [](transport::frmMain* w) { w->DocCancelado = true; }, "El documento relacionado está cancelado"},
+        {"opened only for reading (in use elsewhere)",
+         [](transport::frmMain* w) {
+             w->ID = 1;
+             w->AllowEdit = false;
+         },
+         "El registro está abierto sólo para consulta: no se puede timbrar."},
         {"a rule broken (no destination)",
          [](transport::frmMain* w) { w->ucGeneral->CartaPorte->Ubicaciones()->Remove(2); },
          "No puede haber errores en la generación del documento para poder timbrarlo"},
