@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestDatabase.h"
+
 namespace corvane::test {
 
 class ChildRuns {
@@ -20,14 +22,8 @@ public:
         : go_(go) {
         env.insert(QString::fromLatin1(goVariable), go);
         for (int i = 0; i < count; ++i) {
-            auto child = std::make_unique<QProcess>();
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            for (auto it = env.cbegin(); it != env.cend(); ++it) e.insert(it.key(), it.value());
-            child->setProcessEnvironment(e);
-            child->start(QCoreApplication::applicationFilePath(),
-                         {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"});
-            started_ = child->waitForStarted() && started_;
-            children_.push_back(std::move(child));
+            children_.push_back(StartChildTest(test, env));
+            started_ = children_.back()->state() != QProcess::NotRunning && started_;
         }
     }
     bool Started() const { return started_; }
@@ -36,11 +32,12 @@ public:
         QThread::msleep(700);
         QFile(go_).open(QIODevice::WriteOnly);
     }
-    // What each printed, in the order they were started; empty for one that did not end.
+    // What each printed (output and errors), in the order they were started; empty for one
+    // that did not end.
     QStringList Outputs(int timeoutMs = 240000) {
         QStringList out;
         for (auto& child : children_)
-            out << (child->waitForFinished(timeoutMs) ? QString::fromUtf8(child->readAllStandardOutput()) : QString());
+            out << (child->waitForFinished(timeoutMs) ? QString::fromUtf8(child->readAll()) : QString());
         return out;
     }
     // In a child: waits at the start line.
