@@ -60,7 +60,7 @@ QString cellText(QTableWidget* table, int row, int column) {
 }  // namespace
 
 frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
-    : HostRecordWindow(engine, id, kTitle, parent) {
+    : HostRecordWindow(engine, id, kTitle, "docDocument", "DocumentID", parent) {
     setObjectName("frmDocumento");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -123,9 +123,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     connect(cboTipo, &QComboBox::currentIndexChanged, this, [this] { refreshSides(); });
     connect(cboEmpresa, &QComboBox::currentIndexChanged, this, [this] { refreshSides(); });
     loadGuarded();
-    if (id_ <= 0) AddLine();
+    if (ID <= 0) AddLine();
     refreshSides();
-    setWindowTitle(id_ > 0 ? "Documento " + QString::number(id_) : QStringLiteral("Documento nuevo"));
+    setWindowTitle(ID > 0 ? "Documento " + QString::number(ID) : QStringLiteral("Documento nuevo"));
     resize(qMax(900, sizeHint().width()), qMin(700, qMax(620, sizeHint().height())));
 }
 
@@ -210,19 +210,25 @@ void frmDocumento::refreshSides() {
 }
 
 void frmDocumento::read() {
-    if (id_ <= 0) return;
-    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", true, {Variant(id_)});
+    if (ID <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", true, {Variant(ID)});
     if (rs->Eof()) {
         dl_.Dispose(rs);
-        throw RuntimeError(3021, "No existe el documento " + QString::number(id_));
+        throw RuntimeError(3021, "No existe el documento " + QString::number(ID));
     }
     cboTipo->setCurrentIndex(qMax(0, cboTipo->findData(engine_.getValue(rs->Value("DocumentTypeID")).toLong())));
     cboEmpresa->setCurrentIndex(qMax(0, cboEmpresa->findData(engine_.getValue(rs->Value("BusinessEntityID")).toLong())));
     cboAlmacen->setCurrentIndex(qMax(0, cboAlmacen->findData(engine_.getValue(rs->Value("DepotID")).toLong())));
     dl_.Dispose(rs);
-    rs = dl_.GetRecordset("SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY LineNumber", true, {Variant(id_)});
+    // A deleted line (the consignment lines a migration took out, for one) is not shown,
+    // so it is never stored again.
+    rs = dl_.GetRecordset("SELECT * FROM docDocumentItem WHERE DocumentID=? AND DeletedOn is Null ORDER BY LineNumber",
+                          true, {Variant(ID)});
     for (; !rs->Eof(); rs->MoveNext()) {
         const int row = AddLine();
+        const int32_t line = rs->Value("DocumentItemID").toLong();
+        setLineId(row, line);
+        readLines_ << line;
         SetLineText(row, Descripcion, rs->Value("Description").text());
         SetLineText(row, Cantidad, rs->Value("Quantity").text());
         SetLineText(row, Unidad, rs->Value("Unit").text());
@@ -273,7 +279,7 @@ bool frmDocumento::validate() {
 int32_t frmDocumento::write(DataLayer& dl) {
     for (Side* side : {&origen_, &destino_}) writeSide(dl, *side);
     const Variant now(DateToSql(QDateTime::currentDateTime()));
-    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", false, {Variant(id_)});
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", false, {Variant(ID)});
     if (rs->Eof()) {
         rs->AddNew();
         rs->Fields("OwnedBusinessEntityID") = Variant(int32_t(engine_.OwnedBusinessEntityID()));
@@ -295,7 +301,17 @@ int32_t frmDocumento::write(DataLayer& dl) {
     const int32_t saved = rs->Value("DocumentID").toLong();
     dl.Dispose(rs);
 
-    dl.ExecuteNonQuery("DELETE FROM docDocumentItem WHERE DocumentID=?", {Variant(saved)});
+    writeLines(dl, saved);
+    auto recalc = ObjectRegistry::CreateAs<DocumentRecalculation>("Doc.clsMain");
+    if (recalc) {
+        recalc->SetCorvaneLib(&engine_);
+        recalc->RecalcDocument(saved);
+    }
+    return saved;
+}
+
+void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
+    QList<int32_t> kept;
     int number = 0;
     for (int r = 0; r < lvLineas->rowCount(); ++r) {
         const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(r, Producto));
@@ -306,20 +322,63 @@ int32_t frmDocumento::write(DataLayer& dl) {
         if (productId <= 0 && cellText(lvLineas, r, Descripcion).isEmpty()) continue;
         const Variant key = productId > 0 ? dl.Dlookup("ProductKey", "orgProduct", "ProductID=?", {Variant(productId)})
                                           : Variant::Null();
+        const Params values{Variant(int32_t(++number)),
+                            Variant(productId),
+                            key,
+                            HostTextOrNull(cellText(lvLineas, r, Descripcion)),
+                            HostTextOrNull(cellText(lvLineas, r, Unidad)),
+                            Variant(quantity),
+                            Variant(price),
+                            Variant(quantity * price)};
+        const int32_t line = lineId(r);
+        if (line > 0) {
+            // The line keeps its ID and whatever else it holds; one deleted meanwhile stays deleted.
+            Params where = values;
+            where.push_back(Variant(line));
+            where.push_back(Variant(document));
+            dl.ExecuteNonQuery("UPDATE docDocumentItem SET LineNumber=?, ProductID=?, ProductKey=?, Description=?, "
+                               "Unit=?, Quantity=?, UnitPrice=?, Total=? WHERE DocumentItemID=? AND DocumentID=? AND "
+                               "DeletedOn is Null",
+                               where);
+            kept << line;
+            continue;
+        }
+        Params row{Variant(document)};
+        row.insert(row.end(), values.begin(), values.end());
         dl.ExecuteNonQuery("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, "
                            "Unit, Quantity, UnitPrice, Total, DiscountPerc, ApplyGlobalDiscount) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1)",
-                           {Variant(saved), Variant(int32_t(++number)), Variant(productId), key,
-                            HostTextOrNull(cellText(lvLineas, r, Descripcion)),
-                            HostTextOrNull(cellText(lvLineas, r, Unidad)), Variant(quantity), Variant(price),
-                            Variant(quantity * price)});
+                           row);
+        setLineId(r, dl.LastInsertID());
     }
-    auto recalc = ObjectRegistry::CreateAs<DocumentRecalculation>("Doc.clsMain");
-    if (recalc) {
-        recalc->SetCorvaneLib(&engine_);
-        recalc->RecalcDocument(saved);
-    }
-    return saved;
+    // The lines the user removed from the rows.
+    for (int32_t line : readLines_)
+        if (!kept.contains(line))
+            dl.ExecuteNonQuery("DELETE FROM docDocumentItem WHERE DocumentItemID=? AND DocumentID=?",
+                               {Variant(line), Variant(document)});
+    readLines_ = kept;
+}
+
+int32_t frmDocumento::lineId(int row) const {
+    const QTableWidgetItem* item = lvLineas->item(row, Descripcion);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void frmDocumento::setLineId(int row, int32_t id) {
+    if (QTableWidgetItem* item = lvLineas->item(row, Descripcion)) item->setData(Qt::UserRole, id);
+}
+
+SaveMark frmDocumento::MarkBeforeSave() {
+    linesBeforeSave_.clear();
+    for (int r = 0; r < lvLineas->rowCount(); ++r) linesBeforeSave_ << lineId(r);
+    readLinesBeforeSave_ = readLines_;
+    return HostRecordWindow::MarkBeforeSave();
+}
+
+void frmDocumento::RestoreAfterFailedSave(const SaveMark& mark) {
+    HostRecordWindow::RestoreAfterFailedSave(mark);
+    for (int r = 0; r < lvLineas->rowCount() && r < linesBeforeSave_.size(); ++r) setLineId(r, linesBeforeSave_[r]);
+    readLines_ = readLinesBeforeSave_;
 }
 
 // The side's address as the company's delivery address: the row shown is rewritten, or a

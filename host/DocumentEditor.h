@@ -55,11 +55,21 @@ private:
     void refreshSides();
     void read() override;
     bool validate() override;
+    // The stored line each row shows (0: a new line), kept across a save that is rolled back.
+    SaveMark MarkBeforeSave() override;
+    void RestoreAfterFailedSave(const SaveMark& mark) override;
+    int32_t lineId(int row) const;
+    void setLineId(int row, int32_t id);
+    // Writes the rows: a stored line in place, a new one added, a line the window read and
+    // the user removed deleted. Lines the window never read (deleted ones) stay as they are.
+    void writeLines(DataLayer& dl, int32_t document);
     int32_t write(DataLayer& dl) override;
     void writeSide(DataLayer& dl, Side& side);
     int32_t writeDepot(DataLayer& dl);
 
     Side origen_, destino_;
+    QList<int32_t> readLines_;      // the stored lines read into the rows
+    QList<int32_t> linesBeforeSave_, readLinesBeforeSave_;  // as they were before a save
 };
 
 }  // namespace corvane

@@ -39,7 +39,7 @@ Registrar registrar("Document.clsMain", [] { return std::make_shared<DocumentMai
 }  // namespace
 
 DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* parent)
-    : HostRecordWindow(engine, documentId, "Documentos", parent) {
+    : HostRecordWindow(engine, documentId, "Documentos", QString(), QString(), parent) {
     setObjectName("frmDocument");
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
@@ -63,13 +63,13 @@ void DocumentWindow::read() {
         "SELECT d.*, b.OfficialName, t.Value AS TipoDocumento FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
         "b.BusinessEntityID=d.BusinessEntityID LEFT JOIN engRefDocumentType t ON t.ID=d.DocumentTypeID "
         "WHERE d.DocumentID=?",
-        true, {Variant(id_)});
+        true, {Variant(ID)});
     if (rs->Eof()) {
         dl_.Dispose(rs);
-        throw RuntimeError(3021, "No existe el documento " + QString::number(id_));
+        throw RuntimeError(3021, "No existe el documento " + QString::number(ID));
     }
     const QString folio = rs->Value("FolioPrefix").text() + rs->Value("Folio").text();
-    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(id_) : folio));
+    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(ID) : folio));
     auto add = [&](const QString& caption, const QString& value) {
         auto* l = new QLabel(value, this);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -87,7 +87,7 @@ void DocumentWindow::read() {
     RecordsetPtr items = dl_.GetRecordset(
         "SELECT ProductKey, Description, Unit, Quantity, UnitPrice, Total FROM docDocumentItem WHERE DocumentID=? "
         "ORDER BY LineNumber",
-        true, {Variant(id_)});
+        true, {Variant(ID)});
     for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
         lines_->insertRow(row);
         const QString cells[] = {items->Value("ProductKey").text(), items->Value("Description").text(),

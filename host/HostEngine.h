@@ -83,6 +83,22 @@ public:
     // True when every mandatory extra field of the module's stored record has a value.
     bool ExtraFieldsMandatoryOK(int moduleId, int id) override;
 
+    // Records (HostRecords.cpp): what a window, the host's list or a record window of the host
+    // does to a stored record, checked against its mark and version under the write lock.
+    // Marks the record deleted in one transaction, moving its version on and clearing its
+    // mark; empty when it did, else why not, naming the record as `name` ("El registro 7").
+    // With a window, a record saved, released or deleted since the window read it stays.
+    QString DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
+                         const QString& name = QStringLiteral("El registro"));
+    // Inside a record window's save transaction: why the window may not write its record,
+    // empty when it may.
+    QString WriteRefusal(HostedWindow& window) { return saveRefusal(window); }
+    // Inside the save's transaction, once the window's record (window.ID) is written: its
+    // next version, and a new record takes this session's mark.
+    qint64 RecordWritten(HostedWindow& window);
+    // Frees the record's mark when this session holds it (its window closed or became a copy).
+    void ReleaseOwnMark(const QString& table, const QString& key, int id);
+
     // Windows the modules registered as open.
     struct OpenWindow { int moduleId; int id; QString library; QPointer<QWidget> window; };
     QList<OpenWindow> OpenWindows() const { return windows_; }

@@ -43,7 +43,7 @@ bool isChoice(FormField::Kind k) { return k == FormField::Code || k == FormField
 
 HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const QString& table, const QString& key,
                                int32_t id, const QList<FormField>& fields, QWidget* parent)
-    : HostRecordWindow(*engine, id, title, parent), table_(table), key_(key), fields_(fields) {
+    : HostRecordWindow(*engine, id, title, table, key, parent), fields_(fields) {
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     form_ = new QFormLayout;
@@ -101,8 +101,8 @@ void HostRecordForm::SetValue(const QString& column, const Variant& value) {
 }
 
 void HostRecordForm::read() {
-    if (id_ <= 0) return;
-    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", true, {Variant(id_)});
+    if (ID <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM " + TableName + " WHERE " + PrimaryKey + "=?", true, {Variant(ID)});
     if (!rs->Eof())
         for (const FormField& f : fields_)
             if (rs->HasField(f.column)) SetValue(f.column, rs->Value(f.column));
@@ -129,7 +129,7 @@ bool HostRecordForm::validate() {
 }
 
 int32_t HostRecordForm::write(DataLayer& dl) {
-    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + table_ + " WHERE " + key_ + "=?", false, {Variant(id_)});
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + TableName + " WHERE " + PrimaryKey + "=?", false, {Variant(ID)});
     if (rs->Eof()) {
         rs->AddNew();
         rs->Fields("CreatedOn") = Variant(DateToSql(QDateTime::currentDateTime()));
@@ -139,7 +139,7 @@ int32_t HostRecordForm::write(DataLayer& dl) {
         if (f.kinds & kind_) rs->Fields(f.column) = Value(f.column);
     beforeUpdate(*rs);
     rs->Update();
-    const int32_t saved = rs->Value(key_).toLong();
+    const int32_t saved = rs->Value(PrimaryKey).toLong();
     dl.Dispose(rs);
     afterSave(saved);
     return saved;

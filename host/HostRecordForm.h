@@ -65,7 +65,6 @@ private:
     bool validate() override;
     int32_t write(DataLayer& dl) override;
 
-    QString table_, key_;
     QList<FormField> fields_;
     QMap<QString, QWidget*> editors_;
     int kind_ = ~0;

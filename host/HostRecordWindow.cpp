@@ -1,15 +1,32 @@
 #include "HostRecordWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "BoxService.h"
+#include "HostEngine.h"
 
 namespace corvane {
 
-HostRecordWindow::HostRecordWindow(CorvaneLib& engine, int32_t id, const QString& boxTitle, QWidget* parent)
-    : QDialog(parent), engine_(engine), dl_(*engine.dataLayer()), id_(id), boxTitle_(boxTitle) {}
+HostRecordWindow::HostRecordWindow(CorvaneLib& engine, int32_t id, const QString& boxTitle, const QString& table,
+                                   const QString& key, QWidget* parent)
+    : QDialog(parent), engine_(engine), dl_(*engine.dataLayer()), boxTitle_(boxTitle) {
+    ID = id;
+    TableName = table;
+    PrimaryKey = key;
+    ModuleName = boxTitle;
+    AllowAdd = AllowEdit = AllowDelete = true;
+    // The mark is taken and the version read before the record is read into the inputs:
+    // what the window shows is at least as new as the version it will save over.
+    if (!table.isEmpty()) GuardedRun(boxTitle_, [&] { engine_.VerifyRecordUsage(this); });
+}
+
+HostRecordWindow::~HostRecordWindow() { releaseMark(); }
 
 HostRecordWindow::Buttons HostRecordWindow::addButtons(QBoxLayout* layout, const QString& acceptText,
                                                        const QString& rejectText) {
@@ -33,18 +50,59 @@ void HostRecordWindow::loadGuarded() {
     GuardedRun(boxTitle_, [&] { read(); });
 }
 
-int32_t HostRecordWindow::write(DataLayer&) { return id_; }
+int32_t HostRecordWindow::write(DataLayer&) { return ID; }
 
 bool HostRecordWindow::Save() {
     if (!validate()) return false;
-    int32_t saved = id_;
+    auto* host = dynamic_cast<HostEngine*>(&engine_);
+    // A save that is rolled back leaves the window naming the record it named before.
+    const SaveMark mark = MarkBeforeSave();
+    QString refusal;
+    qint64 version = 0;
     const bool ok = GuardedRun(boxTitle_, [&] {
         TransactionScope scope(dl_);
-        saved = write(dl_);
+        // Whether this window may still write its record is decided under the write lock.
+        if (host) refusal = host->WriteRefusal(*this);
+        if (!refusal.isEmpty()) return;  // the scope rolls back
+        ID = write(dl_);
+        if (host && !TableName.isEmpty()) version = host->RecordWritten(*this);
         scope.Commit();
     });
-    if (ok) id_ = saved;
-    return ok;
+    if (!ok) RestoreAfterFailedSave(mark);
+    if (!refusal.isEmpty()) Boxes::MsgBox(refusal, vb::Exclamation, boxTitle_);
+    if (!ok || !refusal.isEmpty()) return false;
+    if (version > 0) {
+        VersionOfID = ID;
+        LoadedVersion = version;
+    }
+    return true;
+}
+
+void HostRecordWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!ReadOnlyRecord()) return;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setReadOnly(true);
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        else if (qobject_cast<QComboBox*>(w) || (qobject_cast<QAbstractButton*>(w) && w->objectName() != "cmdCancelar"))
+            w->setEnabled(false);
+    }
+}
+
+void HostRecordWindow::done(int result) {
+    releaseMark();
+    QDialog::done(result);
+}
+
+void HostRecordWindow::releaseMark() {
+    auto* host = dynamic_cast<HostEngine*>(&engine_);
+    if (!host || ID <= 0 || TableName.isEmpty()) return;
+    try {
+        host->ReleaseOwnMark(TableName, PrimaryKey, ID);
+    } catch (const std::exception& e) {
+        // The mark stays until this session ends or its lease runs out.
+        qWarning("%s: el registro no se liberó: %s", qUtf8Printable(boxTitle_), e.what());
+    }
 }
 
 }  // namespace corvane

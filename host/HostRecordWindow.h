@@ -3,9 +3,15 @@
 // them, and the buttons under them. Saving checks the inputs, then writes the record in
 // one transaction and closes the window; a failure shows a box titled with the window's
 // box title and keeps the window open with nothing written.
+//
+// The record is marked in use by this session while the window is open, as a waybill's
+// is: a record held elsewhere, or deleted, opens only for reading (inputs and Guardar
+// off), and a save is refused when the record was deleted, saved or released elsewhere
+// since the window read it.
 #include <QDialog>
 
 #include "CorvaneLib.h"
+#include "HostedWindow.h"
 
 class QBoxLayout;
 class QDialogButtonBox;
@@ -13,16 +19,25 @@ class QPushButton;
 
 namespace corvane {
 
-class HostRecordWindow : public QDialog {
+class HostRecordWindow : public QDialog, public HostedWindow {
     Q_OBJECT
 public:
+    ~HostRecordWindow() override;
     // The record shown: 0 for a new one until it is saved.
-    int32_t RecordID() const { return id_; }
+    int32_t RecordID() const { return ID; }
     // Checks, then writes in one transaction; false (after a box) when nothing was written.
     bool Save();
 
+    // HostedWindow: a record window has no panels of its own.
+    QWidget* widget() override { return this; }
+    QList<HostedPanel*> Panels() override { return {}; }
+    void ClearForNew() override {}
+
 protected:
-    HostRecordWindow(CorvaneLib& engine, int32_t id, const QString& boxTitle, QWidget* parent);
+    // table and key: the record's row, marked in use while the window is open; none for a
+    // window that only shows what other modules wrote.
+    HostRecordWindow(CorvaneLib& engine, int32_t id, const QString& boxTitle, const QString& table,
+                     const QString& key, QWidget* parent);
 
     struct Buttons {
         QPushButton* accept = nullptr;
@@ -44,10 +59,17 @@ protected:
     // keeps once the transaction is committed.
     virtual int32_t write(DataLayer& dl);
 
+    // A window that may only read its record shows it with its inputs off.
+    void showEvent(QShowEvent* e) override;
+    // Closing, however it happens, frees the record's mark.
+    void done(int result) override;
+
     CorvaneLib& engine_;
     DataLayer& dl_;
-    int32_t id_;
     QString boxTitle_;
+
+private:
+    void releaseMark();
 };
 
 }  // namespace corvane

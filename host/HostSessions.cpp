@@ -20,7 +20,8 @@ namespace corvane {
 namespace {
 
 // The tables whose rows windows mark in use.
-const QStringList kMarkedTables{"docTransport", "cEstrava", "orgVehicle", "docDocument"};
+const QStringList kMarkedTables{"docTransport",      "cEstrava",   "orgVehicle", "docDocument",
+                                 "orgBusinessEntity", "orgContact", "orgProduct"};
 
 bool processAlive(qint64 pid) {
 #ifdef Q_OS_UNIX
@@ -50,6 +51,10 @@ const QString kReadOnlySave = QStringLiteral("El registro está abierto sólo pa
 const QString kNewerVersion = QStringLiteral(
     "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
     "cierre la ventana y vuelva a abrir el registro para ver lo guardado.");
+const QString kDeletedSave = QStringLiteral(
+    "Otra sesión eliminó este registro después de que esta ventana lo abrió. No se guardaron los cambios.");
+
+bool deletedRow(Recordset& rs) { return rs.HasField("DeletedOn") && !blank(rs.Value("DeletedOn")); }
 
 }  // namespace
 
@@ -154,7 +159,7 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
     const bool stamped = sessions && versioned(*dl_, w->TableName);
     const Variant id(int32_t(w->ID));
     Variant holder;
-    bool busy = false;
+    bool busy = false, deleted = false;
     {
         // Read and mark under the write lock: two sessions opening the record at once do
         // not both take it. The box comes after the transaction.
@@ -166,10 +171,12 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
             holder = rs->Value("UserID");
             if (sessions) session = rs->Value("UserSessionID");
             if (stamped) version = static_cast<qint64>(rs->Value("RowVersion").toDouble());
+            deleted = deletedRow(*rs);
         }
         dl_->Dispose(rs);
-        busy = heldElsewhere(holder, session);
-        if (!busy) {
+        // A deleted record (opened from a list read before the delete) is only shown.
+        busy = !deleted && heldElsewhere(holder, session);
+        if (!busy && !deleted) {
             // Taking over the mark of a session that is gone moves the version on: that
             // session's window, should it ever save, cannot write over this one's work.
             const bool takeOver = stamped && !blank(session) && session.toLong() != sessionId_;
@@ -188,9 +195,10 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
         }
         tx.Commit();
     }
-    if (!busy) return true;
-    Boxes::MsgBox("El registro está " + holderText(holder) + ". Se abrirá sólo para consulta.", vb::Information,
-                  w->ModuleName);
+    if (!busy && !deleted) return true;
+    Boxes::MsgBox(deleted ? QStringLiteral("El registro fue eliminado. Se abrirá sólo para consulta.")
+                          : "El registro está " + holderText(holder) + ". Se abrirá sólo para consulta.",
+                  vb::Information, w->ModuleName);
     w->AllowEdit = false;
     w->AllowDelete = false;
     return false;
@@ -201,13 +209,14 @@ QString HostEngine::saveRefusal(HostedWindow& w) {
     if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !markedTables().contains(w.TableName, Qt::CaseInsensitive) ||
         !versioned(*dl_, w.TableName))
         return QString();
-    RecordsetPtr rs = dl_->GetRecordset("SELECT UserID, UserSessionID, RowVersion FROM [" + w.TableName + "] WHERE [" +
-                                            w.PrimaryKey + "]=?",
-                                        true, {Variant(int32_t(w.ID))});
+    RecordsetPtr rs = dl_->GetRecordset("SELECT * FROM [" + w.TableName + "] WHERE [" + w.PrimaryKey + "]=?", true,
+                                        {Variant(int32_t(w.ID))});
     QString refusal;
     if (!rs->Eof()) {
         const Variant holder = rs->Value("UserID");
-        if (heldElsewhere(holder, rs->Value("UserSessionID")))
+        if (deletedRow(*rs))
+            refusal = kDeletedSave;
+        else if (heldElsewhere(holder, rs->Value("UserSessionID")))
             refusal = "El registro está " + holderText(holder) + ". No se guardaron los cambios.";
         else if (w.VersionOfID == w.ID && static_cast<qint64>(rs->Value("RowVersion").toDouble()) != w.LoadedVersion)
             refusal = kNewerVersion;

@@ -259,21 +259,11 @@ void HostWindow::deleteRecords() {
         if (!m.AllowDeleteRecords().toBool()) return;
         if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
             return;
-        const QString table = m.TableName();
-        const QString key = m.PrimaryKey();
-        const QStringList cols = engine_.dataLayer()->TableColumns(table);
-        if (!cols.contains(key, Qt::CaseInsensitive)) return;
         for (int id : ids) {
-            // A record another session holds stays: that session could save it again.
-            const QString holder = engine_.RecordHolder(table, key, id);
-            if (!holder.isEmpty()) {
-                Boxes::MsgBox("El registro " + QString::number(id) + " está " + holder + ": no se eliminó.",
-                              vb::Exclamation, "Eliminar");
-                continue;
-            }
-            engine_.dataLayer()->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
-                                                    key + "]=?",
-                                                {Variant(int32_t(engine_.UserID())), Variant(int32_t(id))});
+            // A record another session holds, or one deleted since the list was read, stays.
+            const QString refusal =
+                engine_.DeleteRecord(m.TableName(), m.PrimaryKey(), id, nullptr, "El registro " + QString::number(id));
+            if (!refusal.isEmpty()) Boxes::MsgBox(refusal, vb::Exclamation, "Eliminar");
         }
     });
 }

@@ -152,15 +152,22 @@ bool HostEngine::SaveAndNew(QWidget* window) {
 }
 
 void HostEngine::Delete(QWidget* window) {
-    // A record another session holds is not deleted from under that session.
-    if (HostedWindow* w = hosted(window); w && w->ID > 0) {
-        const QString holder = RecordHolder(w->TableName, w->PrimaryKey, w->ID);
-        if (!holder.isEmpty()) {
-            Boxes::MsgBox("El registro está " + holder + ": no se eliminó.", vb::Exclamation, w->ModuleName);
-            return;
-        }
+    HostedWindow* w = hosted(window);
+    if (!w || w->ID <= 0) return;
+    // A record another session holds is not deleted from under that session: told before
+    // the question; the delete checks again under the write lock.
+    if (const QString holder = RecordHolder(w->TableName, w->PrimaryKey, w->ID); !holder.isEmpty()) {
+        Boxes::MsgBox("El registro está " + holder + ": no se eliminó.", vb::Exclamation, w->ModuleName);
+        return;
     }
-    CorvaneLib::Delete(window);
+    if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;
+    if (const QString refusal = DeleteRecord(w->TableName, w->PrimaryKey, w->ID, w); !refusal.isEmpty()) {
+        Boxes::MsgBox(refusal, vb::Exclamation, w->ModuleName);
+        return;
+    }
+    // Nothing of the deleted record is left to save: the window closes without asking.
+    w->AllowEdit = w->AllowDelete = false;
+    window->close();
     recordsChanged();
 }
 

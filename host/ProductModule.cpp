@@ -141,7 +141,7 @@ void frmBuscarProducto::Confirm() {
 // ---------------------------------------------------------------- one product
 
 frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
-    : HostRecordWindow(engine, id, "Producto", parent), ProductID(id) {
+    : HostRecordWindow(engine, id, "Producto", "orgProduct", "ProductID", parent), ProductID(id) {
     g_product = this;
     setObjectName("frmProducto");
     setWindowTitle(id > 0 ? "Producto" : "Producto nuevo");
@@ -161,8 +161,8 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
 }
 
 void frmProducto::read() {
-    if (id_ <= 0) return;
-    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id_)});
+    if (ID <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(ID)});
     if (!rs->Eof())
         for (const auto& [column, edit] : fields_) {
             const Variant v = rs->Value(column);

@@ -25,7 +25,7 @@ constexpr int32_t kMexico = 412;
 }  // namespace
 
 frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QWidget* parent)
-    : HostRecordWindow(engine, id, kTitle, parent) {
+    : HostRecordWindow(engine, id, kTitle, "orgContact", "ContactID", parent) {
     setObjectName("frmContacto");
     setWindowTitle(kTitle);
     auto* form = new QFormLayout;
@@ -52,7 +52,7 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
     layout->addWidget(buildAddress());
     addButtons(layout);
     loadGuarded();
-    if (id_ <= 0 && !name.trimmed().isEmpty()) {
+    if (ID <= 0 && !name.trimmed().isEmpty()) {
         txtFirstName->setText(engine_.GetContactPartName("FirstName", name));
         txtLastNameFather->setText(engine_.GetContactPartName("LastNameFather", name));
         txtLastNameMother->setText(engine_.GetContactPartName("LastNameMother", name));
@@ -78,11 +78,11 @@ void frmContacto::read() {
     for (; !rs->Eof(); rs->MoveNext()) cboCountry->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
     dl_.Dispose(rs);
     cboCountry->setCurrentIndex(cboCountry->findData(kMexico));
-    if (id_ <= 0) {
+    if (ID <= 0) {
         chkChofer->setChecked(true);
         return;
     }
-    const Params id{Variant(id_)};
+    const Params id{Variant(ID)};
     rs = dl_.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", true, id);
     if (!rs->Eof()) {
         txtFirstName->setText(rs->Value("FirstName").text());
@@ -94,11 +94,11 @@ void frmContacto::read() {
     txtRFC->setText(dl_.Dlookup("OfficialNumber", "orgContactMainInfo", "ContactID=?", id).text());
     txtLicencia->setText(dl_.Dlookup("IdentificationValue", "orgIdentificationKey",
                                      "DeletedOn is Null AND IdentificationName=? AND ContactID=?",
-                                     {Variant(kLicence), Variant(id_)})
+                                     {Variant(kLicence), Variant(ID)})
                              .text());
     chkChofer->setChecked(engine_.DlookupValue("EmployeeID", "orgEmployee",
                                                "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?",
-                                               {Variant(int32_t(engine_.OwnedBusinessEntityID())), Variant(id_)})
+                                               {Variant(int32_t(engine_.OwnedBusinessEntityID())), Variant(ID)})
                               .toLong() > 0);
     // The main address, else the first.
     addressDetailId_ = engine_.getValue(dl_.ExecuteScalar("SELECT a.AddressDetailID FROM orgAddress a INNER JOIN orgAddressDetail d ON "
@@ -129,7 +129,7 @@ int32_t frmContacto::write(DataLayer& dl) {
     const Variant now(DateToSql(QDateTime::currentDateTime()));
     const Variant user(int32_t(engine_.UserID()));
     const Variant country(int32_t(cboCountry->currentData().toInt()));
-    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(id_)});
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(ID)});
     if (rs->Eof()) {
         rs->AddNew();
         rs->Fields("CreatedOn") = now;

@@ -47,13 +47,21 @@ void copyToNewItem(frmMain* window) {
     window->hide();
     QApplication::processEvents();
     // A save that fails leaves the user's edits with the document they were made on, not
-    // in a copy; the save has said why.
-    if (!engine->Save(window)) {
+    // in a copy; the save has said why. A window that may only read its record has nothing
+    // of its own to save.
+    if (!window->ReadOnlyRecord() && !engine->Save(window)) {
         window->show();
         return;
     }
-    window->CopyOfID = window->ID;
+    const int32_t original = window->ID;
+    window->CopyOfID = original;
     window->ID = 0;
+    // The copy is this session's own new record: the original's mark goes with the window
+    // that held it, and the user's rights decide what the copy allows, not the original's state.
+    if (original > 0) Module().ReleaseRecordMark(original);
+    window->VersionOfID = 0;
+    window->LoadedVersion = 0;
+    engine->SetModulePermissions(window);
     window->DocTimbrado = false;
     window->DocSuprimido = false;
     window->DocCancelado = false;
@@ -88,7 +96,17 @@ void timbrar(frmMain* window) {
     if (w && w->DocTimbrado) MustRefreshListFlag() = -1;
 }
 
+// A command that changes the window's record, refused in a window that may only read it
+// (its ribbon button is off there too).
+bool mayChange(frmMain* window, const QString& title) {
+    if (!window || !window->ReadOnlyRecord()) return true;
+    corvane::Boxes::MsgBox("El registro está abierto sólo para consulta: no se puede cambiar.", corvane::vb::Information,
+                           title);
+    return false;
+}
+
 void crearFactura(frmMain* window) {
+    if (!mayChange(window, "Crear Factura Cliente")) return;
     const int32_t id = CrearFactura();
     if (id < 1) return;
     auto doc = general(window)->CartaPorte;
@@ -135,8 +153,14 @@ const CommandTable<frmMain>& commands() {
         {"TimbrarCFDI", timbrar},
         {"CrearFactura", crearFactura},
         {"CrearTraslado", [](frmMain*) { CrearTraslado(Module().allIDs); }},
-        {"ImportarXML", [](frmMain* w) { ImportarXML(w); }},
-        {"ImportarExcel", [](frmMain* w) { ImportarExcel(w, 1); }},
+        {"ImportarXML",
+         [](frmMain* w) {
+             if (mayChange(w, "ImportarXML")) ImportarXML(w);
+         }},
+        {"ImportarExcel",
+         [](frmMain* w) {
+             if (mayChange(w, "Importar Excel")) ImportarExcel(w, 1);
+         }},
         {"ImportarExcelVariosDocumentos", [](frmMain* w) { ImportarExcel(w, 0); }},
         {"CrearTransporteDesdeXML", [](frmMain* w) { CrearTransporteDesdeXML(w); }},
     };

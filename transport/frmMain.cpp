@@ -128,7 +128,12 @@ void frmMain::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
     } else if (name == "OPENFIGURASTRANSPORTE") PressedByTag(c, 7);
     else if (name == "IMPORTAREDICP" || name == "EXPORTAREDICP") c.Visible = false;
     else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
-    else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
+    else if (name == "CREARFACTURA") {
+        c.Visible = MostrarFacturarCliente;
+        c.Enabled = !ReadOnlyRecord();
+    }
+    // Nor are the commands that change the record on, in a window that may only read it.
+    else if (name == "IMPORTARXML" || name == "IMPORTAREXCEL") c.Enabled = !ReadOnlyRecord();
 }
 
 }  // namespace transport

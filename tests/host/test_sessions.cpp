@@ -2,168 +2,20 @@
 // never writes over the session that holds it, a save over a newer stored version is
 // refused, and a mark whose session is gone (killed, or silent past its lease, or released
 // by an administrator) is free while that session's window can no longer save.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 
 #include <signal.h>
 
-#include "BoxService.h"
-#include "HostEngine.h"
 #include "HostWindow.h"
-#include "ModuleMain.h"
-#include "ModuleWindow.h"
-#include "TestDatabase.h"
+#include "SessionsFixture.h"
 
 using namespace corvane;
 
 namespace {
 
-const char* kDb = "CORVANE_SESSIONS_DB";
-const char* kDir = "CORVANE_SESSIONS_DIR";
-const char* kUser = "CORVANE_SESSIONS_USER";
-const char* kModule = "CORVANE_SESSIONS_MODULE";
-const char* kRecord = "CORVANE_SESSIONS_RECORD";
-const char* kSteps = "CORVANE_SESSIONS_STEPS";
-
-// A module's records and the text box of its general panel that names one.
-struct ModuleCase {
-    int moduleId;
-    const char* table;
-    const char* key;
-    const char* column;
-};
-const ModuleCase kTransport{1, "docTransport", "TransportID", "TransportDescription"};
-const ModuleCase kEstrava{2, "cEstrava", "UbicacionID", "UbicacionNombre"};
-
-const ModuleCase& moduleCase(int moduleId) { return moduleId == kEstrava.moduleId ? kEstrava : kTransport; }
-
-transport::ModuleWindow* openWindow(HostEngine& engine, int moduleId, int id) {
-    auto m = engine.LoadModule(moduleId);
-    if (!m) return nullptr;
-    m->OpenForm(id);
-    QCoreApplication::processEvents();
-    const QList<HostEngine::OpenWindow> open = engine.OpenWindows();
-    auto* w = open.isEmpty() ? nullptr : dynamic_cast<transport::ModuleWindow*>(open.last().window.data());
-    if (w) engine.ShowPanel(w, "ucGeneral");  // where the record's name is edited
-    return w;
-}
-
-QLineEdit* nameBox(QWidget* window, const ModuleCase& m) {
-    for (QLineEdit* box : window->findChildren<QLineEdit*>())
-        if (box->property("DataField").toString() == m.column) return box;
-    return nullptr;
-}
-
-void touch(const QString& file, const QByteArray& content = {}) {
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly)) f.write(content);
-}
-
-// Waits for a file, letting this process's events (its heartbeat) run meanwhile.
-bool waitForFile(const QString& file, int seconds = 90) {
-    const qint64 until = QDateTime::currentMSecsSinceEpoch() + seconds * 1000;
-    while (!QFile::exists(file)) {
-        if (QDateTime::currentMSecsSinceEpoch() > until) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-QString readFile(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-const QString kReadOnlyBox = "El registro está en uso por Capturista. Se abrirá sólo para consulta.";
-const QString kNewerVersion =
-    "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
-    "cierre la ventana y vuelva a abrir el registro para ver lo guardado.";
-
-// The parent's side: the administrator's session (user 1) and other sessions run as
-// children of this test binary, each a host engine of its own on the same file.
-class TwoSessions : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!qEnvironmentVariableIsEmpty(kDb)) GTEST_SKIP() << "a child of these tests";
-        test::EnsureApplication();
-        test::UsePluginsFromBuild();
-        Boxes::Reset();
-        path = dir.filePath("varios.sqlite");
-        engine = std::make_unique<HostEngine>(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
-        sql("INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
-        sql("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
-    }
-    void TearDown() override {
-        for (auto& c : children) {
-            if (c->state() != QProcess::NotRunning) c->kill();
-            c->waitForFinished();
-        }
-        for (const HostEngine::OpenWindow& w : engine ? engine->OpenWindows() : QList<HostEngine::OpenWindow>())
-            delete w.window.data();
-        engine.reset();
-    }
-
-    void sql(const QString& s, const Params& p = {}) { engine->dataLayer()->ExecuteNonQuery(s, p); }
-    QString stored(const ModuleCase& m, int id) {
-        return engine->dataLayer()->Dlookup(m.column, m.table, QString(m.key) + "=?", {Variant(int32_t(id))}).text();
-    }
-    // A stored record named by text, saved and closed by this session.
-    int storeRecord(const ModuleCase& m, const QString& text) {
-        QPointer<transport::ModuleWindow> w = openWindow(*engine, m.moduleId, 0);
-        if (!w || !nameBox(w, m)) return 0;
-        nameBox(w, m)->setText(text);
-        if (!engine->Save(w)) return 0;
-        const int id = w->ID;
-        w->close();
-        delete w.data();
-        return id;
-    }
-    // Another session, of user 2 unless told, running the steps (separated by ";"):
-    // open, edit:<text>, save, beat (its heartbeat), wait:<file>. Step n done leaves the
-    // file "<n>" in its folder, holding "ok|<box>" or "refused|<box>" after a save.
-    QProcess* startSession(const QString& name, const ModuleCase& m, int id, const QString& steps, int user = 2) {
-        QDir(dir.path()).mkpath(name);
-        children.push_back(test::StartChildTest("SessionChild.DISABLED_RunsItsSteps",
-                                                {{kDb, path},
-                                                 {kDir, dir.filePath(name)},
-                                                 {kUser, QString::number(user)},
-                                                 {kModule, QString::number(m.moduleId)},
-                                                 {kRecord, QString::number(id)},
-                                                 {kSteps, steps}}));
-        return children.back().get();
-    }
-    QString file(const QString& session, const QString& name) { return dir.filePath(session + "/" + name); }
-    // Waits for a session's step; its output tells why when it never comes.
-    bool stepDone(QProcess* child, const QString& session, int step) {
-        const bool done = waitForFile(file(session, QString::number(step)));
-        if (!done) ADD_FAILURE() << "step " << step << " of " << session.toStdString() << ": "
-                                 << child->readAll().toStdString();
-        return done;
-    }
-    // The session that marks the record, 0 for none.
-    int sessionOf(const ModuleCase& m, int id) {
-        const Variant s = engine->dataLayer()->Dlookup("UserSessionID", m.table, QString(m.key) + "=?", {Variant(int32_t(id))});
-        return s.isNull() ? 0 : s.toLong();
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<HostEngine> engine;
-    std::vector<std::unique_ptr<QProcess>> children;
-};
+using namespace corvane::test;
 
 // User 2 holds a waybill and saves an edit while this user has it open for reading:
 // nothing this window does writes over that edit, and its save commands are off.
@@ -224,8 +76,8 @@ TEST_F(TwoSessions, AWindowOpenedForReadingNeverWritesOverTheHolder) {
 }
 
 // This window loaded the record; its mark went (a crash cleared it) and another session
-// opened the record and saved it. This window's save is refused and writes nothing; the
-// record opened again saves.
+// opened the record and saved it. This window's save and delete are refused and write
+// nothing; the record opened again saves.
 TEST_F(TwoSessions, ASaveOverANewerStoredVersionIsRefused) {
     for (const ModuleCase& m : {kTransport, kEstrava}) {
         SCOPED_TRACE(m.table);
@@ -246,6 +98,13 @@ TEST_F(TwoSessions, ASaveOverANewerStoredVersionIsRefused) {
         EXPECT_FALSE(engine->Save(w));
         EXPECT_EQ(Boxes::Last().text, kNewerVersion);
         EXPECT_EQ(stored(m, id), "Guardado por otra sesión");
+        // Nor does it delete what the other session saved.
+        Boxes::ScriptAnswer(vb::Yes);
+        engine->Delete(w);
+        EXPECT_EQ(Boxes::Last().text,
+                  "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se eliminó: "
+                  "cierre la ventana y vuelva a abrir el registro para ver lo guardado.");
+        EXPECT_TRUE(engine->dataLayer()->Dlookup("DeletedOn", m.table, QString(m.key) + "=?", {Variant(int32_t(id))}).isNull());
         delete w.data();
 
         w = openWindow(*engine, m.moduleId, id);

@@ -1,0 +1,75 @@
+// What a window, the host's list or one of the host's record windows does to a stored
+// record beside saving it through its panels: deleting it, writing it from a record window,
+// and freeing its mark. Each is checked against the record's mark and version under the
+// write lock, as a waybill's save is.
+#include "BoxService.h"
+#include "HostEngine.h"
+#include "HostedWindow.h"
+
+namespace corvane {
+
+namespace {
+
+bool blank(const Variant& v) { return v.isNull() || v.isEmpty(); }
+
+const QString kNewerVersion = QStringLiteral(
+    "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se eliminó: cierre la "
+    "ventana y vuelva a abrir el registro para ver lo guardado.");
+
+}  // namespace
+
+QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,
+                                 const QString& name) {
+    const QStringList cols = dl_->TableColumns(table);
+    if (!cols.contains(key, Qt::CaseInsensitive)) return name + " no se puede eliminar aquí.";
+    const bool marks = markedTables().contains(table, Qt::CaseInsensitive);
+    const bool versions = marks && cols.contains("RowVersion", Qt::CaseInsensitive);
+    const bool soft = cols.contains("DeletedOn", Qt::CaseInsensitive);
+    // The names come from the module's constants, checked against the schema above.
+    const QString where = " WHERE [" + key + "]=?";
+    const Variant rid = Variant(int32_t(id));
+    TransactionScope tx(*dl_);
+    QString refusal;
+    RecordsetPtr rs = dl_->GetRecordset("SELECT * FROM [" + table + "]" + where, true, {rid});
+    if (rs->Eof()) {
+        refusal = name + " ya no existe.";
+    } else if (soft && !blank(rs->Value("DeletedOn"))) {
+        refusal = name + " ya estaba eliminado.";
+    } else if (marks && heldElsewhere(rs->Value("UserID"), rs->Value("UserSessionID"))) {
+        refusal = name + " está " + holderText(rs->Value("UserID")) + ": no se eliminó.";
+    } else if (versions && window && window->VersionOfID == id &&
+               static_cast<qint64>(rs->Value("RowVersion").toDouble()) != window->LoadedVersion) {
+        refusal = kNewerVersion;
+    }
+    dl_->Dispose(rs);
+    if (!refusal.isEmpty()) return refusal;  // the scope rolls back
+    if (soft)
+        dl_->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=?" +
+                                 (versions ? ", RowVersion=RowVersion+1" : "") +
+                                 (marks ? ", UserID=Null, UserSessionID=Null" : "") + where,
+                             {Variant(int32_t(userId_)), rid});
+    else
+        dl_->ExecuteNonQuery("DELETE FROM [" + table + "]" + where, {rid});
+    tx.Commit();
+    return QString();
+}
+
+qint64 HostEngine::RecordWritten(HostedWindow& w) {
+    if (w.ID > 0 && markedTables().contains(w.TableName, Qt::CaseInsensitive) &&
+        dl_->TableColumns(w.TableName).contains(w.PrimaryKey, Qt::CaseInsensitive))
+        dl_->ExecuteNonQuery("UPDATE [" + w.TableName + "] SET UserID=?, UserSessionID=? WHERE [" + w.PrimaryKey +
+                                 "]=? AND UserID is Null",
+                             {Variant(int32_t(userId_)), Variant(int32_t(sessionId_)), Variant(int32_t(w.ID))});
+    return nextVersion(w);
+}
+
+void HostEngine::ReleaseOwnMark(const QString& table, const QString& key, int id) {
+    if (id <= 0 || sessionId_ <= 0 || !markedTables().contains(table, Qt::CaseInsensitive) ||
+        !dl_->TableColumns(table).contains(key, Qt::CaseInsensitive))
+        return;
+    dl_->ExecuteNonQuery("UPDATE [" + table + "] SET UserID=Null, UserSessionID=Null WHERE [" + key +
+                             "]=? AND UserSessionID=?",
+                         {Variant(int32_t(id)), Variant(int32_t(sessionId_))});
+}
+
+}  // namespace corvane

@@ -1,0 +1,422 @@
+// Two sessions on one database file, beside the waybill's save: the host's own record
+// windows mark their record and keep its version, a delete checks both and leaves nothing
+// for the window that held the record to write, and a copy made in a window is this
+// session's own record.
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+
+#include <signal.h>
+
+#include "DocumentEditor.h"
+#include "HostRecordWindow.h"
+#include "HostWindow.h"
+#include "ObjectRegistry.h"
+#include "ProductModule.h"
+#include "SessionsFixture.h"
+#include "frmContacto.h"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::test;
+
+const QString kReadOnlySave = "El registro está abierto sólo para consulta: no se puede guardar.";
+const QString kDeletedSave =
+    "Otra sesión eliminó este registro después de que esta ventana lo abrió. No se guardaron los cambios.";
+const QString kDeletedOpen = "El registro fue eliminado. Se abrirá sólo para consulta.";
+
+// One of the host's record windows: the stored record it opens, the stored value its input
+// writes, and how a session opens it and types that value.
+struct RecordCase {
+    const char* window;
+    const char* table;
+    const char* key;
+    int id;
+    const char* valueTable;  // where the typed value is stored, by the record's key
+    const char* column;
+    std::function<HostRecordWindow*(HostEngine&, int)> open;
+    std::function<void(HostRecordWindow*, const QString&)> type;
+};
+
+class HostRecords : public TwoSessions {
+protected:
+    void SetUp() override {
+        TwoSessions::SetUp();
+        if (IsSkipped()) return;
+        sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente Norte', 412)");
+        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather) VALUES (30, 'Ana', 'Ruiz')");
+        sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID) VALUES (40, 'Tracto', 1, "
+            "1)");
+        sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName) VALUES (50, 'TUB', 'Tubo')");
+        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID, DocRecipientID, BusinessEntityID) VALUES (60, 5, 1, 20)");
+        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice) VALUES (60, 1, "
+            "'Tubo', 10, 100)");
+    }
+    void TearDown() override {
+        closeAll();
+        modules.clear();
+        TwoSessions::TearDown();
+    }
+
+    // The window a sibling module opened for the record, as the host's "Abrir" does.
+    HostRecordWindow* openThrough(HostEngine& e, const char* progId, int id) {
+        auto module = ObjectRegistry::CreateAs<ModuleMain>(progId);
+        modules << module;
+        module->SetCorvaneLib(&e);
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        module->OpenForm(id, Variant(), false);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible()) return keep(qobject_cast<HostRecordWindow*>(w));
+        return nullptr;
+    }
+    template <class W>
+    W* keep(W* w) {
+        windows << w;
+        return w;
+    }
+    static void typeInto(HostRecordWindow* w, const char* input, const QString& text) {
+        if (auto* box = w->findChild<QLineEdit*>(input)) box->setText(text);
+    }
+    void closeAll() {
+        for (const QPointer<QWidget>& w : windows) delete w.data();
+        windows.clear();
+    }
+    QString value(const RecordCase& c) {
+        return engine->dataLayer()
+            ->Dlookup(c.column, c.valueTable, QString(c.key) + "=?", {Variant(int32_t(c.id))})
+            .text();
+    }
+    Variant column(const char* table, const char* key, int id, const char* name) {
+        return engine->dataLayer()->Dlookup(name, table, QString(key) + "=?", {Variant(int32_t(id))});
+    }
+    int sessionOf(const char* table, const char* key, int id) {
+        const Variant s = column(table, key, id, "UserSessionID");
+        return s.isNull() ? 0 : s.toLong();
+    }
+    int sessionOf(const RecordCase& c) { return sessionOf(c.table, c.key, c.id); }
+    // A session silent past its lease, on another computer: its marks are free.
+    void silence(int session) {
+        sql("UPDATE engSession SET HostName='otro-equipo', LastSeen=? WHERE SessionID=?",
+            {Variant(double(QDateTime::currentSecsSinceEpoch() - HostEngine::kSessionLeaseSeconds - 5)),
+             Variant(int32_t(session))});
+    }
+
+    QList<RecordCase> recordCases() {
+        return {
+            {"Empresas", "orgBusinessEntity", "BusinessEntityID", 20, "orgBusinessEntity", "NumRegIdTrib",
+             [this](HostEngine& e, int id) { return openThrough(e, "BusinessEntity.clsMain", id); },
+             [](HostRecordWindow* w, const QString& t) { typeInto(w, "NumRegIdTrib", t); }},
+            {"Contactos", "orgContact", "ContactID", 30, "orgContact", "LastNameMother",
+             [this](HostEngine& e, int id) { return keep(new frmContacto(e, id)); },
+             [](HostRecordWindow* w, const QString& t) { typeInto(w, "txtLastNameMother", t); }},
+            {"Vehículos", "orgVehicle", "VehicleID", 40, "orgVehicle", "PlateNumber",
+             [this](HostEngine& e, int id) { return openThrough(e, "Vehicle.clsMain", id); },
+             [](HostRecordWindow* w, const QString& t) { typeInto(w, "PlateNumber", t); }},
+            {"Productos", "orgProduct", "ProductID", 50, "orgProduct", "Unit",
+             [this](HostEngine& e, int id) { return keep(new frmProducto(e, id)); },
+             [](HostRecordWindow* w, const QString& t) { typeInto(w, "Unit", t); }},
+            {"Documentos", "docDocument", "DocumentID", 60, "docDocumentItem", "Description",
+             [this](HostEngine& e, int id) { return keep(new frmDocumento(e, id)); },
+             [](HostRecordWindow* w, const QString& t) {
+                 static_cast<frmDocumento*>(w)->SetLineText(0, frmDocumento::Descripcion, t);
+             }},
+        };
+    }
+
+    QList<std::shared_ptr<ModuleMain>> modules;
+    QList<QPointer<QWidget>> windows;
+};
+
+// Each of the host's record windows holds its record as a waybill's window does: another
+// session opens it only for reading and saves nothing; closing frees it; and a window whose
+// session went silent, once another session took the record over and saved it, cannot
+// write its older edit over that save.
+TEST_F(HostRecords, ARecordWindowHoldsItsRecordAndRefusesAStaleSave) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    for (const RecordCase& c : recordCases()) {
+        SCOPED_TRACE(c.window);
+        Boxes::Reset();
+        HostRecordWindow* a = c.open(*engine, c.id);
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(sessionOf(c), engine->SessionID());
+
+        // The other session reads it only.
+        HostRecordWindow* b = c.open(capturista, c.id);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(Boxes::Last().text, "El registro está en uso por Administrador. Se abrirá sólo para consulta.");
+        b->show();
+        EXPECT_FALSE(b->findChild<QPushButton*>("cmdGuardar")->isEnabled());
+        c.type(b, "De B");
+        Boxes::Reset();
+        EXPECT_FALSE(b->Save());
+        EXPECT_EQ(Boxes::Last().text, kReadOnlySave);
+        b->reject();
+        c.type(a, "De A");
+        EXPECT_TRUE(a->Save());
+        EXPECT_EQ(value(c), "De A");
+        a->reject();
+        EXPECT_EQ(sessionOf(c), 0);
+
+        // This session goes silent with an unsaved edit; the other takes the record over.
+        a = c.open(*engine, c.id);
+        ASSERT_TRUE(a);
+        c.type(a, "Vieja de A");
+        silence(engine->SessionID());
+        Boxes::Reset();
+        b = c.open(capturista, c.id);
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(Boxes::Shown().isEmpty());
+        c.type(b, "Nueva de B");
+        EXPECT_TRUE(b->Save());
+        b->reject();
+        engine->RefreshSession();
+        sql("UPDATE engSession SET HostName=? WHERE SessionID=?",
+            {Variant(QSysInfo::machineHostName()), Variant(int32_t(engine->SessionID()))});
+        EXPECT_FALSE(a->Save());
+        EXPECT_EQ(Boxes::Last().text, kNewerVersion);
+        EXPECT_EQ(value(c), "Nueva de B");
+        a->reject();
+        closeAll();
+    }
+}
+
+// The host's list with the named module's record selected.
+void selectInList(HostWindow& host, const QString& module, int id) {
+    auto* modules = host.findChild<QListWidget*>();
+    for (int i = 0; i < modules->count(); ++i)
+        if (modules->item(i)->text() == module) modules->setCurrentRow(i);
+    host.RefreshList();
+    for (int r = 0; r < host.RecordList()->rowCount(); ++r)
+        if (host.RecordList()->item(r, 0)->text().toInt() == id) host.RecordList()->selectRow(r);
+}
+
+QAction* hostAction(HostWindow& host, const QString& text) {
+    for (QAction* a : host.findChildren<QAction*>())
+        if (a->text() == text || a->objectName() == text) return a;
+    return nullptr;
+}
+
+// The state of a window's ribbon command after the ribbon asked for its states.
+bool commandEnabled(transport::ModuleWindow* w, const QString& name) {
+    w->CommandBars->RequestUpdate();
+    for (const RibbonControl& c : w->CommandBars->Controls())
+        if (w->CommandOf(c.Parameter) == name) return c.Enabled;
+    ADD_FAILURE() << "no command " << name.toStdString();
+    return false;
+}
+
+void runCommand(transport::ModuleWindow* w, const QString& name) {
+    for (const RibbonControl& c : w->CommandBars->Controls())
+        if (w->CommandOf(c.Parameter) == name) return w->CommandBars->Execute(c.Id);
+    ADD_FAILURE() << "no command " << name.toStdString();
+}
+
+// A document's lines are written in place: a line keeps its ID and whatever else its row
+// holds, one removed in the window is deleted, a new one is added, and a line deleted before
+// the window opened (a migrated invoice's consignment line) stays deleted.
+TEST_F(HostRecords, ADocumentsLinesAreWrittenInPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(frmDocumento&)> change;
+        QString lines;  // by ID: a and b the live lines, c the deleted one, n a new one
+    };
+    const Case cases[] = {
+        {"saved unchanged", [](frmDocumento&) {}, "a:10|b:1|c:borrada"},
+        {"a quantity changed", [](frmDocumento& w) { w.SetLineText(0, frmDocumento::Cantidad, "20"); },
+         "a:20|b:1|c:borrada"},
+        {"a line removed", [](frmDocumento& w) { w.lvLineas->removeRow(1); }, "a:10|c:borrada"},
+        {"a line added",
+         [](frmDocumento& w) {
+             const int row = w.AddLine();
+             w.SetLineText(row, frmDocumento::Descripcion, "Codo");
+             w.SetLineText(row, frmDocumento::Cantidad, "3");
+         },
+         "a:10|b:1|c:borrada|n:3"},
+    };
+    int document = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Variant doc(int32_t(++document));
+        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID, DocRecipientID, BusinessEntityID) VALUES (?, 5, 1, 20)",
+            {doc});
+        QMap<int, QString> names;
+        for (const auto& [name, quantity, deleted] :
+             {std::tuple{"a", 10, false}, std::tuple{"b", 1, false}, std::tuple{"c", 5, true}}) {
+            sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice, "
+                "IsConsignmentNote, DeletedOn) VALUES (?, ?, 'Tubo', ?, 100, ?, ?)",
+                {doc, Variant(int32_t(names.size() + 1)), Variant(double(quantity)), Variant(int32_t(deleted ? -1 : 0)),
+                 deleted ? Variant(QString("2024-01-01 00:00:00")) : Variant::Null()});
+            names.insert(engine->dataLayer()->LastInsertID(), name);
+        }
+        {
+            frmDocumento w(*engine, doc.toLong());
+            EXPECT_EQ(w.lvLineas->rowCount(), 2);
+            c.change(w);
+            Boxes::Reset();
+            ASSERT_TRUE(w.Save()) << (Boxes::Shown().isEmpty() ? "" : Boxes::Last().text.toStdString());
+        }
+        QStringList lines;
+        RecordsetPtr rs = engine->dataLayer()->GetRecordset(
+            "SELECT DocumentItemID, CAST(Quantity AS INTEGER) AS q, DeletedOn FROM docDocumentItem WHERE DocumentID=? "
+            "ORDER BY DocumentItemID",
+            true, {doc});
+        for (; !rs->Eof(); rs->MoveNext())
+            lines << names.value(rs->Value("DocumentItemID").toLong(), "n") + ":" +
+                         (rs->Value("DeletedOn").isNull() ? rs->Value("q").text() : QString("borrada"));
+        engine->dataLayer()->Dispose(rs);
+        EXPECT_EQ(lines.join('|'), c.lines);
+    }
+}
+
+// Another session's waybill or location, left with an unsaved edit when that session went
+// silent, is deleted from the host's list or from a window ("Suprimir"): the delete moves
+// the record's version on and clears its mark, and that session, back, cannot write its
+// edit into the deleted record; it is told the record was deleted.
+TEST_F(HostRecords, ADeletedRecordTakesNoSaveFromTheWindowThatHeldIt) {
+    struct Case {
+        const ModuleCase& m;
+        const char* module;  // its name in the host's list; none: deleted from a window
+    };
+    const Case cases[] = {{kTransport, "Transporte"}, {kTransport, nullptr}, {kEstrava, "Ubicaciones"}, {kEstrava, nullptr}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m.table) + (c.module ? " from the list" : " from a window"));
+        const int id = storeRecord(c.m, "Antes");
+        ASSERT_GT(id, 0);
+        const QString name = QString("borrado%1").arg(++n);
+        QProcess* holder = startSession(name, c.m, id, "open;edit:Del capturista;wait:go;save");
+        ASSERT_TRUE(stepDone(holder, name, 2));
+        const int session = sessionOf(c.m.table, c.m.key, id);
+        ASSERT_GT(session, 0);
+        ::kill(static_cast<pid_t>(holder->processId()), SIGSTOP);  // silent, its lease run out
+        silence(session);
+        const qint64 version = column(c.m.table, c.m.key, id, "RowVersion").toLong();
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        if (c.module) {
+            HostWindow host(*engine);
+            selectInList(host, c.module, id);
+            ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{id});
+            hostAction(host, "deleteRecords")->trigger();
+        } else {
+            QPointer<transport::ModuleWindow> w = openWindow(*engine, c.m.moduleId, id);
+            ASSERT_TRUE(w);
+            engine->Delete(w);
+            delete w.data();
+        }
+        EXPECT_FALSE(column(c.m.table, c.m.key, id, "DeletedOn").isNull());
+        EXPECT_GT(column(c.m.table, c.m.key, id, "RowVersion").toLong(), version);
+        EXPECT_EQ(sessionOf(c.m.table, c.m.key, id), 0);
+        EXPECT_TRUE(column(c.m.table, c.m.key, id, "UserID").isNull());
+
+        ::kill(static_cast<pid_t>(holder->processId()), SIGCONT);
+        touch(file(name, "go"));
+        ASSERT_TRUE(stepDone(holder, name, 4));
+        EXPECT_EQ(readFile(file(name, "4")), "refused|" + kDeletedSave);
+        EXPECT_EQ(stored(c.m, id), "Antes");
+        EXPECT_TRUE(holder->waitForFinished(60000));
+    }
+}
+
+// A record another session deleted after this host's list was read opens from that list
+// only for reading: its save commands are off, and a save writes nothing.
+TEST_F(HostRecords, ARecordDeletedSinceTheListWasReadOpensOnlyForReading) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    const int waybill = storeRecord(kTransport, "Carta");
+    ASSERT_GT(waybill, 0);
+    struct Case {
+        const char* module;
+        const char* table;
+        const char* key;
+        int id;
+        const char* column;
+    };
+    const Case cases[] = {{"Transporte", "docTransport", "TransportID", waybill, "TransportDescription"},
+                          {"Empresas", "orgBusinessEntity", "BusinessEntityID", 20, "OfficialName"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        HostWindow host(*engine);
+        selectInList(host, c.module, c.id);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{c.id});
+        const QString before = column(c.table, c.key, c.id, c.column).text();
+        EXPECT_EQ(capturista.DeleteRecord(c.table, c.key, c.id), QString());
+        const QList<QWidget*> open = QApplication::topLevelWidgets();
+        Boxes::Reset();
+        hostAction(host, "Abrir")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kDeletedOpen);
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!open.contains(w) && w->isVisible()) window = keep(w);
+        ASSERT_TRUE(window);
+        auto* hosted = dynamic_cast<HostedWindow*>(window);
+        ASSERT_TRUE(hosted);
+        EXPECT_TRUE(hosted->ReadOnlyRecord());
+        Boxes::Reset();
+        if (auto* w = qobject_cast<transport::ModuleWindow*>(window)) {
+            for (const char* command : {"Save", "SaveAndClose", "SaveAndNew"}) EXPECT_FALSE(commandEnabled(w, command));
+            nameBox(w, kTransport)->setText("Escrito en la borrada");
+            EXPECT_FALSE(engine->Save(w));
+        } else {
+            auto* record = qobject_cast<HostRecordWindow*>(window);
+            ASSERT_TRUE(record);
+            EXPECT_FALSE(record->findChild<QPushButton*>("cmdGuardar")->isEnabled());
+            typeInto(record, c.column, "Escrita en la borrada");
+            EXPECT_FALSE(record->Save());
+        }
+        EXPECT_EQ(Boxes::Last().text, kReadOnlySave);
+        EXPECT_EQ(column(c.table, c.key, c.id, c.column).text(), before);
+        closeAll();
+    }
+}
+
+// "Copiar a nuevo" makes the copy this session's own record: from a window opened only for
+// reading (the record held elsewhere) the copy saves again and again and may be deleted;
+// from a window that held its record, that record is free once the window became the copy.
+// In a window that may only read its record, the commands that change it are off.
+TEST_F(HostRecords, ACopyIsThisSessionsOwnRecordAndFreesTheOriginal) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    const int id = storeRecord(kTransport, "Original");
+    ASSERT_GT(id, 0);
+    for (const bool heldElsewhere : {true, false}) {
+        SCOPED_TRACE(heldElsewhere ? "opened for reading" : "opened for editing");
+        if (heldElsewhere)
+            sql("UPDATE docTransport SET UserID=2, UserSessionID=? WHERE TransportID=?",
+                {Variant(int32_t(capturista.SessionID())), Variant(int32_t(id))});
+        else
+            sql("UPDATE docTransport SET UserID=Null, UserSessionID=Null WHERE TransportID=?", {Variant(int32_t(id))});
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->ReadOnlyRecord(), heldElsewhere);
+        for (const char* command : {"ImportarXML", "ImportarExcel", "CrearFactura"})
+            EXPECT_EQ(commandEnabled(w, command), !heldElsewhere) << command;
+
+        runCommand(w, "CopyToNewItem");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->ID, 0);
+        EXPECT_EQ(w->CopyOfID, id);
+        EXPECT_EQ(sessionOf("docTransport", "TransportID", id), heldElsewhere ? capturista.SessionID() : 0);
+        Boxes::Reset();
+        for (const char* text : {"Copia", "Copia corregida"}) {
+            nameBox(w, kTransport)->setText(text);
+            EXPECT_TRUE(engine->Save(w)) << (Boxes::Shown().isEmpty() ? "" : Boxes::Last().text.toStdString());
+        }
+        const int copy = w->ID;
+        EXPECT_NE(copy, id);
+        EXPECT_EQ(stored(kTransport, copy), "Copia corregida");
+        EXPECT_EQ(stored(kTransport, id), "Original");
+        EXPECT_EQ(sessionOf("docTransport", "TransportID", copy), engine->SessionID());
+        for (const char* command : {"Save", "Delete", "TimbrarCFDI", "ImportarXML"})
+            EXPECT_TRUE(commandEnabled(w, command)) << command;
+        w->close();
+        delete w.data();
+        EXPECT_EQ(sessionOf("docTransport", "TransportID", copy), 0);
+    }
+}
+
+}  // namespace
