@@ -25,11 +25,12 @@ QString cfdiText(int n) {
     for (int i = 0; i < 5; ++i) {
         const int who = (n + i) % 40;
         const bool origen = i == 0;
-        ubicaciones += QString(R"(<cartaporte20:Ubicacion TipoUbicacion="%1" RFCRemitenteDestinatario="%2" NombreRemitenteDestinatario="Cliente %3 SA" FechaHoraSalidaLlegada="2022-03-0%4T08:30:00"%5><cartaporte20:Domicilio Calle="Calle %3" NumeroExterior="%4" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/></cartaporte20:Ubicacion>)")
+        ubicaciones += QString(R"(<cartaporte20:Ubicacion TipoUbicacion="%1" IDUbicacion="%6" RFCRemitenteDestinatario="%2" NombreRemitenteDestinatario="Cliente %3 SA" FechaHoraSalidaLlegada="2022-03-0%4T08:30:00"%5><cartaporte20:Domicilio Calle="Calle %3" NumeroExterior="%4" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/></cartaporte20:Ubicacion>)")
                            .arg(origen ? "Origen" : "Destino", rfc(who))
                            .arg(who)
                            .arg(i + 1)
-                           .arg(origen ? QString() : QString(R"( DistanciaRecorrida="%1.5")").arg(10 * i));
+                           .arg(origen ? QString() : QString(R"( DistanciaRecorrida="%1.5")").arg(10 * i))
+                           .arg(QString(origen ? "OR%1" : "DE%1").arg(i + 1, 6, 10, QChar('0')));
     }
     QString goods;
     for (int g = 0; g < 10; ++g)
@@ -43,7 +44,7 @@ QString cfdiText(int n) {
   <cfdi:Complemento>
     <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="100">
       <cartaporte20:Ubicaciones>%2</cartaporte20:Ubicaciones>
-      <cartaporte20:Mercancias UnidadPeso="KGM" NumTotalMercancias="10">%3
+      <cartaporte20:Mercancias PesoBrutoTotal="460.5" UnidadPeso="KGM" NumTotalMercancias="10">%3
         <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="SCT-1"><cartaporte20:IdentificacionVehicular ConfigVehicular="C2" PlacaVM="PLC%4" AnioModeloVM="2019"/><cartaporte20:Seguros AseguraRespCivil="Seguros SA" PolizaRespCivil="P-1"/></cartaporte20:Autotransporte>
       </cartaporte20:Mercancias>
       <cartaporte20:FiguraTransporte>
@@ -68,7 +69,8 @@ struct Store {
     std::unique_ptr<HostEngine> engine;
     QList<int32_t> rows;
 
-    explicit Store(int files) {
+    // `files` files of cfdiText, or the one text given.
+    explicit Store(int files, const QByteArray& only = {}) {
         engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"));
         SetEngine(engine.get());
         DataLayer& dl = *engine->dataLayer();
@@ -83,7 +85,7 @@ struct Store {
             const QString name = QString("CFDI%1.xml").arg(n, 5, 10, QChar('0'));
             QFile f(dir.filePath("emitidos/Procesado/" + name));
             if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the CFDI files");
-            f.write(cfdiText(n).toUtf8());
+            f.write(only.isEmpty() ? cfdiText(n).toUtf8() : only);
             f.close();
             dl.ExecuteNonQuery("INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument) "
                                "VALUES (30, 44, 1, '2022-03-01 08:00:00')");
@@ -111,5 +113,53 @@ void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_CrearTransportesDesdeCfdi)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Files near the size limit that no CFDI is like: each is to be read or refused within
+// seconds (and, as the child-process test measures, a few hundred megabytes).
+QByteArray largeFile(int kind) {
+    const QByteArray base = cfdiText(1).toUtf8();
+    if (kind == 0) {  // one element with 400,000 attributes, 13 MB
+        QByteArray attributes;
+        for (int i = 0; i < 400'000; ++i) attributes += " a" + QByteArray::number(i) + "=\"xxxxxxxxxxxxxxxxxxx\"";
+        return QByteArray(base).replace("Version=\"3.3\"", "Version=\"3.3\"" + attributes);
+    }
+    // 10,000 goods lines whose descriptions are 6,000 characters (60 MB, refused) or the
+    // longest the SAT takes, with four guides as long (50 MB, read).
+    const int length = kind == 1 ? 6000 : 990;
+    const int guides = kind == 1 ? 0 : 4;
+    const QByteArray text(length, 'd');
+    QByteArray goods;
+    goods.reserve(10'000 * (guides + 1) * (length + 200));
+    for (int g = 0; g < 10'000; ++g) {
+        goods += "<cartaporte20:Mercancia BienesTransp=\"24112700\" Descripcion=\"" + text +
+                 "\" Cantidad=\"1\" ClaveUnidad=\"H87\" PesoEnKg=\"1\">";
+        for (int k = 0; k < guides; ++k)
+            goods += "<cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion=\"GUIA0000" + QByteArray::number(k) +
+                     "\" DescripGuiaIdentificacion=\"" + text + "\" PesoGuiaIdentificacion=\"1\"/>";
+        goods += "</cartaporte20:Mercancia>";
+    }
+    const qsizetype from = base.indexOf("<cartaporte20:Mercancia ");
+    const qsizetype to = base.indexOf("<cartaporte20:Autotransporte");
+    return QByteArray(base).replace(from, to - from, goods).replace("NumTotalMercancias=\"10\"",
+                                                                       "NumTotalMercancias=\"10000\"");
+}
+
+void BM_CfdiArchivoGrande(benchmark::State& state) {
+    const QByteArray text = largeFile(int(state.range(0)));
+    const bool read = state.range(0) == 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>(1, text);
+        state.ResumeTiming();
+        const CfdiCorrida run = CrearTransportes(store->rows);
+        state.PauseTiming();
+        if (run.Creados() != (read ? 1 : 0)) state.SkipWithError(run.Resultados.empty() ? "no result" : run.Resultados[0].Comments.toStdString().c_str());
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+// 0: 400,000 attributes on one element; 1: 60 MB of over-long descriptions; 2: 50 MB read.
+BENCHMARK(BM_CfdiArchivoGrande)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

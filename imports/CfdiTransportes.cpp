@@ -208,6 +208,10 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = yaCreado(existente);
         return;
     }
+    if (const QString bound = cfdi::RevisarAtributos(path, out.XMLFileName); !bound.isEmpty()) {
+        out.Comments = bound;
+        return;
+    }
     if (!xml) xml = corvane::XmlDocument::create();
     if (!xml->load(path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
@@ -224,11 +228,24 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = QStringLiteral("XML sin complemento de carta porte");
         return;
     }
+    // The complement as the SAT reads it, before any of it is read.
+    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *complemento); !refused.isEmpty()) {
+        out.Comments = refused;
+        return;
+    }
 
     const int32_t n = run.CartaPortes->Count() + 1;
     auto doc = run.CartaPortes->Add("ID" + QString::number(n));
     prepararEncabezado(*doc, out.DocumentID, n);
-    cfdi::LeerComplemento(*complemento, *doc);
+    try {
+        cfdi::LeerComplemento(*complemento, *doc);
+    } catch (const RuntimeError& e) {
+        // A value the waybill cannot hold as written (a fraction where a whole number goes):
+        // this file is refused, and the run goes on.
+        if (e.Number() != RuntimeError::TypeMismatch && e.Number() != RuntimeError::Overflow) throw;
+        out.Comments = QStringLiteral("El archivo '%1' no se importó: %2.").arg(out.XMLFileName, e.Description());
+        return;
+    }
     out.Comments = conciliarYGuardar(*doc);
     if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
 }
