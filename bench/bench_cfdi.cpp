@@ -5,6 +5,8 @@
 // the selection.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +50,7 @@ QString cfdiText(int n) {
         <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="SCT-1"><cartaporte20:IdentificacionVehicular ConfigVehicular="C2" PlacaVM="PLC%4" AnioModeloVM="2019"/><cartaporte20:Seguros AseguraRespCivil="Seguros SA" PolizaRespCivil="P-1"/></cartaporte20:Autotransporte>
       </cartaporte20:Mercancias>
       <cartaporte20:FiguraTransporte>
-        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="%5" NumLicencia="LIC%6" NombreFigura="Operador %6 Pérez López"><cartaporte20:Domicilio Calle="Insurgentes" Estado="CMX" Pais="MEX" CodigoPostal="06000"/></cartaporte20:TiposFigura>
+        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="%5" NumLicencia="LICENCIA%6" NombreFigura="Operador %6 Pérez López"><cartaporte20:Domicilio Calle="Insurgentes" Estado="CMX" Pais="MEX" CodigoPostal="06000"/></cartaporte20:TiposFigura>
         <cartaporte20:TiposFigura TipoFigura="02" RFCFigura="%7" NombreFigura="Propietario %8 SA"><cartaporte20:PartesTransporte ParteTransporte="PT01"/><cartaporte20:Domicilio Calle="Reforma" Estado="CMX" Pais="MEX" CodigoPostal="06600"/></cartaporte20:TiposFigura>
       </cartaporte20:FiguraTransporte>
     </cartaporte20:CartaPorte>
@@ -57,8 +59,8 @@ QString cfdiText(int n) {
 )")
         .arg(n)
         .arg(ubicaciones, goods)
-        .arg(n % 50)
-        .arg(QString("VAAM%10719H60").arg(n % 10, 2, 10, QChar('0')))
+        .arg(n % 50, 3, 10, QChar('0'))
+        .arg(QString("VAAM%1").arg(n % 10, 2, 10, QChar('0')) + "0719H60")
         .arg(n % 10)
         .arg(rfc(50 + n % 5))
         .arg(n % 5);
@@ -106,7 +108,15 @@ void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
         state.ResumeTiming();
         const CfdiCorrida run = CrearTransportes(store->rows);
         state.PauseTiming();
-        if (run.Creados() != files) state.SkipWithError("not every file became a waybill");
+        if (run.Creados() != files) {
+            const auto refused = std::find_if(run.Resultados.begin(), run.Resultados.end(),
+                                              [](const CfdiResultado& r) { return r.TransportID <= 0; });
+            state.SkipWithError(("not every file became a waybill: " +
+                                 (refused == run.Resultados.end() ? QString() : refused->Comments))
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
         store.reset();
         state.ResumeTiming();
     }
@@ -153,7 +163,10 @@ void BM_CfdiArchivoGrande(benchmark::State& state) {
         state.ResumeTiming();
         const CfdiCorrida run = CrearTransportes(store->rows);
         state.PauseTiming();
-        if (run.Creados() != (read ? 1 : 0)) state.SkipWithError(run.Resultados.empty() ? "no result" : run.Resultados[0].Comments.toStdString().c_str());
+        if (run.Creados() != (read ? 1 : 0)) {
+            state.SkipWithError(run.Resultados.empty() ? "no result" : run.Resultados[0].Comments.toStdString().c_str());
+            break;
+        }
         store.reset();
         state.ResumeTiming();
     }

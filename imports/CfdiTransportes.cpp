@@ -304,6 +304,21 @@ QString detencion(const CfdiCorrida& run) {
              lista(QStringLiteral("Archivos sin leer"), run.NoLeidos));
 }
 
+// The files of a run that gave no waybill, each with its reason (up to ten, then how
+// many more), so that a refused file is not lost among the saved ones; empty when none.
+QString noImportados(const CfdiCorrida& run) {
+    constexpr int kShown = 10;
+    QStringList lines;
+    int refused = 0;
+    for (const CfdiResultado& r : run.Resultados) {
+        if (r.TransportID > 0) continue;
+        if (++refused <= kShown) lines << QStringLiteral("'%1': %2").arg(r.XMLFileName, r.Comments);
+    }
+    if (refused == 0) return QString();
+    if (refused > kShown) lines << QStringLiteral("y %1 más").arg(refused - kShown);
+    return QStringLiteral("\n\nArchivos no importados (%1):\n").arg(refused) + lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 void CrearTransporteDesdeXML(TransportWindow*) {
@@ -350,13 +365,14 @@ void CrearTransporteDesdeXML(TransportWindow*) {
     if (creados == 1) {
         for (const CfdiResultado& r : run->Resultados)
             if (r.TransportID > 0) OpenTransport(r.TransportID);
-        Boxes::MsgBox("1 documento creado", corvane::vb::Information, kTitle);
+        Boxes::MsgBox("1 documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
     } else if (creados > 1) {
-        Boxes::MsgBox(QString::number(creados) + " documentos creados", corvane::vb::Information, kTitle);
+        Boxes::MsgBox(QString::number(creados) + " documentos creados" + noImportados(*run), corvane::vb::Information,
+                      kTitle);
     } else if (run->Resultados.size() == 1) {
         Boxes::MsgBox(run->Resultados.front().Comments, corvane::vb::Information, kTitle);
     } else {
-        Boxes::MsgBox("Ningun documento creado", corvane::vb::Information, kTitle);
+        Boxes::MsgBox("Ningun documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
     }
 }
 

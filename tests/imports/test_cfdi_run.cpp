@@ -191,8 +191,13 @@ TEST_F(CfdiRun, TheSummaryBox) {
     sin.complemento = false;
     struct Case { const char* what; int good, skipped; QString box; };
     const Case cases[] = {
-        {"three rows, two skipped", 1, 2, "1 documento creado"},
-        {"three rows, all skipped", 0, 3, "Ningun documento creado"},
+        // The files without a waybill are named with their reason, so none is lost among the saved.
+        {"three rows, two skipped", 1, 2,
+         "1 documento creado\n\nArchivos no importados (2):\n's2.xml': XML sin complemento de carta porte\n"
+         "'s3.xml': XML sin complemento de carta porte"},
+        {"three rows, all skipped", 0, 3,
+         "Ningun documento creado\n\nArchivos no importados (3):\n's4.xml': XML sin complemento de carta porte\n"
+         "'s5.xml': XML sin complemento de carta porte\n's6.xml': XML sin complemento de carta porte"},
         {"three created", 3, 0, "3 documentos creados"},
     };
     int n = 0;
@@ -298,7 +303,9 @@ TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn
     // In one run with a good file after them: only the good one counts, and is opened.
     Boxes::Reset();
     run({a, b, c});
-    EXPECT_EQ(Boxes::Last().text, "1 documento creado");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("1 documento creado\n\nArchivos no importados (2):\n'A1.xml': No se "
+                                              "pudo completar el transporte"))
+        << Boxes::Last().text.toStdString();
     EXPECT_GT(transportOf(documentOf(c)), 0);
     EXPECT_EQ(transportOf(documentOf(a)), 0);
     EXPECT_EQ(transportOf(documentOf(b)), 0);
