@@ -144,7 +144,7 @@ QByteArray largeFile(int kind) {
         goods += "<cartaporte20:Mercancia BienesTransp=\"24112700\" Descripcion=\"" + text +
                  "\" Cantidad=\"1\" ClaveUnidad=\"H87\" PesoEnKg=\"1\">";
         for (int k = 0; k < guides; ++k)
-            goods += "<cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion=\"GUIA0000" + QByteArray::number(k) +
+            goods += "<cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion=\"GUIA00000" + QByteArray::number(k) +
                      "\" DescripGuiaIdentificacion=\"" + text + "\" PesoGuiaIdentificacion=\"1\"/>";
         goods += "</cartaporte20:Mercancia>";
     }
