@@ -5,6 +5,8 @@
 // the selection.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,11 +27,12 @@ QString cfdiText(int n) {
     for (int i = 0; i < 5; ++i) {
         const int who = (n + i) % 40;
         const bool origen = i == 0;
-        ubicaciones += QString(R"(<cartaporte20:Ubicacion TipoUbicacion="%1" RFCRemitenteDestinatario="%2" NombreRemitenteDestinatario="Cliente %3 SA" FechaHoraSalidaLlegada="2022-03-0%4T08:30:00"%5><cartaporte20:Domicilio Calle="Calle %3" NumeroExterior="%4" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/></cartaporte20:Ubicacion>)")
+        ubicaciones += QString(R"(<cartaporte20:Ubicacion TipoUbicacion="%1" IDUbicacion="%6" RFCRemitenteDestinatario="%2" NombreRemitenteDestinatario="Cliente %3 SA" FechaHoraSalidaLlegada="2022-03-0%4T08:30:00"%5><cartaporte20:Domicilio Calle="Calle %3" NumeroExterior="%4" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/></cartaporte20:Ubicacion>)")
                            .arg(origen ? "Origen" : "Destino", rfc(who))
                            .arg(who)
                            .arg(i + 1)
-                           .arg(origen ? QString() : QString(R"( DistanciaRecorrida="%1.5")").arg(10 * i));
+                           .arg(origen ? QString() : QString(R"( DistanciaRecorrida="%1.5")").arg(10 * i))
+                           .arg(QString(origen ? "OR%1" : "DE%1").arg(i + 1, 6, 10, QChar('0')));
     }
     QString goods;
     for (int g = 0; g < 10; ++g)
@@ -43,11 +46,11 @@ QString cfdiText(int n) {
   <cfdi:Complemento>
     <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="100">
       <cartaporte20:Ubicaciones>%2</cartaporte20:Ubicaciones>
-      <cartaporte20:Mercancias UnidadPeso="KGM" NumTotalMercancias="10">%3
+      <cartaporte20:Mercancias PesoBrutoTotal="460.5" UnidadPeso="KGM" NumTotalMercancias="10">%3
         <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="SCT-1"><cartaporte20:IdentificacionVehicular ConfigVehicular="C2" PlacaVM="PLC%4" AnioModeloVM="2019"/><cartaporte20:Seguros AseguraRespCivil="Seguros SA" PolizaRespCivil="P-1"/></cartaporte20:Autotransporte>
       </cartaporte20:Mercancias>
       <cartaporte20:FiguraTransporte>
-        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="%5" NumLicencia="LIC%6" NombreFigura="Operador %6 Pérez López"><cartaporte20:Domicilio Calle="Insurgentes" Estado="CMX" Pais="MEX" CodigoPostal="06000"/></cartaporte20:TiposFigura>
+        <cartaporte20:TiposFigura TipoFigura="01" RFCFigura="%5" NumLicencia="LICENCIA%6" NombreFigura="Operador %6 Pérez López"><cartaporte20:Domicilio Calle="Insurgentes" Estado="CMX" Pais="MEX" CodigoPostal="06000"/></cartaporte20:TiposFigura>
         <cartaporte20:TiposFigura TipoFigura="02" RFCFigura="%7" NombreFigura="Propietario %8 SA"><cartaporte20:PartesTransporte ParteTransporte="PT01"/><cartaporte20:Domicilio Calle="Reforma" Estado="CMX" Pais="MEX" CodigoPostal="06600"/></cartaporte20:TiposFigura>
       </cartaporte20:FiguraTransporte>
     </cartaporte20:CartaPorte>
@@ -56,8 +59,8 @@ QString cfdiText(int n) {
 )")
         .arg(n)
         .arg(ubicaciones, goods)
-        .arg(n % 50)
-        .arg(QString("VAAM%10719H60").arg(n % 10, 2, 10, QChar('0')))
+        .arg(n % 50, 3, 10, QChar('0'))
+        .arg(QString("VAAM%1").arg(n % 10, 2, 10, QChar('0')) + "0719H60")
         .arg(n % 10)
         .arg(rfc(50 + n % 5))
         .arg(n % 5);
@@ -68,7 +71,8 @@ struct Store {
     std::unique_ptr<HostEngine> engine;
     QList<int32_t> rows;
 
-    explicit Store(int files) {
+    // `files` files of cfdiText, or the one text given.
+    explicit Store(int files, const QByteArray& only = {}) {
         engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"));
         SetEngine(engine.get());
         DataLayer& dl = *engine->dataLayer();
@@ -83,7 +87,7 @@ struct Store {
             const QString name = QString("CFDI%1.xml").arg(n, 5, 10, QChar('0'));
             QFile f(dir.filePath("emitidos/Procesado/" + name));
             if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the CFDI files");
-            f.write(cfdiText(n).toUtf8());
+            f.write(only.isEmpty() ? cfdiText(n).toUtf8() : only);
             f.close();
             dl.ExecuteNonQuery("INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument) "
                                "VALUES (30, 44, 1, '2022-03-01 08:00:00')");
@@ -104,12 +108,71 @@ void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
         state.ResumeTiming();
         const CfdiCorrida run = CrearTransportes(store->rows);
         state.PauseTiming();
-        if (run.Creados() != files) state.SkipWithError("not every file became a waybill");
+        if (run.Creados() != files) {
+            const auto refused = std::find_if(run.Resultados.begin(), run.Resultados.end(),
+                                              [](const CfdiResultado& r) { return r.TransportID <= 0; });
+            state.SkipWithError(("not every file became a waybill: " +
+                                 (refused == run.Resultados.end() ? QString() : refused->Comments))
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_CrearTransportesDesdeCfdi)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Files near the size limit that no CFDI is like: each is to be read or refused within
+// seconds (and, as the child-process test measures, a few hundred megabytes).
+QByteArray largeFile(int kind) {
+    const QByteArray base = cfdiText(1).toUtf8();
+    if (kind == 0) {  // one element with 400,000 attributes, 13 MB
+        QByteArray attributes;
+        for (int i = 0; i < 400'000; ++i) attributes += " a" + QByteArray::number(i) + "=\"xxxxxxxxxxxxxxxxxxx\"";
+        return QByteArray(base).replace("Version=\"3.3\"", "Version=\"3.3\"" + attributes);
+    }
+    // 10,000 goods lines whose descriptions are 6,000 characters (60 MB, refused) or the
+    // longest the SAT takes, with four guides as long (50 MB, read).
+    const int length = kind == 1 ? 6000 : 990;
+    const int guides = kind == 1 ? 0 : 4;
+    const QByteArray text(length, 'd');
+    QByteArray goods;
+    goods.reserve(10'000 * (guides + 1) * (length + 200));
+    for (int g = 0; g < 10'000; ++g) {
+        goods += "<cartaporte20:Mercancia BienesTransp=\"24112700\" Descripcion=\"" + text +
+                 "\" Cantidad=\"1\" ClaveUnidad=\"H87\" PesoEnKg=\"1\">";
+        for (int k = 0; k < guides; ++k)
+            goods += "<cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion=\"GUIA00000" + QByteArray::number(k) +
+                     "\" DescripGuiaIdentificacion=\"" + text + "\" PesoGuiaIdentificacion=\"1\"/>";
+        goods += "</cartaporte20:Mercancia>";
+    }
+    const qsizetype from = base.indexOf("<cartaporte20:Mercancia ");
+    const qsizetype to = base.indexOf("<cartaporte20:Autotransporte");
+    return QByteArray(base).replace(from, to - from, goods).replace("NumTotalMercancias=\"10\"",
+                                                                       "NumTotalMercancias=\"10000\"");
+}
+
+void BM_CfdiArchivoGrande(benchmark::State& state) {
+    const QByteArray text = largeFile(int(state.range(0)));
+    const bool read = state.range(0) == 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>(1, text);
+        state.ResumeTiming();
+        const CfdiCorrida run = CrearTransportes(store->rows);
+        state.PauseTiming();
+        if (run.Creados() != (read ? 1 : 0)) {
+            state.SkipWithError(run.Resultados.empty() ? "no result" : run.Resultados[0].Comments.toStdString().c_str());
+            break;
+        }
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+// 0: 400,000 attributes on one element; 1: 60 MB of over-long descriptions; 2: 50 MB read.
+BENCHMARK(BM_CfdiArchivoGrande)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "CfdiReaders.h"
 
 #include <QLocale>
+#include <cmath>
 #include <libxml/xmlerror.h>
 
 #include "clsCartaPorte.h"
@@ -27,8 +28,19 @@ double ToDecimal(const QString& attribute, const QString& text) {
     return d;
 }
 
-int32_t ToWhole(const QString& attribute, const QString& text) {
+namespace {
+
+// A whole number as written: a fraction would be stored rounded, unlike the file.
+double wholeNumber(const QString& attribute, const QString& text) {
     const double d = ToDecimal(attribute, text);
+    if (std::isfinite(d) && d != std::trunc(d)) notReadable(attribute, text, "un número entero");
+    return d;
+}
+
+}  // namespace
+
+int32_t ToWhole(const QString& attribute, const QString& text) {
+    const double d = wholeNumber(attribute, text);
     try {
         return corvane::Variant(d).toLong();
     } catch (const RuntimeError&) {
@@ -38,7 +50,7 @@ int32_t ToWhole(const QString& attribute, const QString& text) {
 }
 
 int16_t ToShortWhole(const QString& attribute, const QString& text) {
-    const double d = ToDecimal(attribute, text);
+    const double d = wholeNumber(attribute, text);
     try {
         return corvane::Variant(d).toInteger();
     } catch (const RuntimeError&) {
@@ -149,18 +161,22 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
     problem->clear();
     const QString cfdiNs = comprobante.namespaceURI();
     corvane::XmlNodePtr complement;
+    int complements20 = 0;  // in one Complemento or several
     for (const auto& complementos : ElementChildren(comprobante, cfdiNs, QLatin1StringView("Complemento"))) {
         for (const auto& c : ElementChildren(*complementos)) {
             if (c->baseName() != QLatin1String("CartaPorte")) continue;
-            if (!complement) complement = c;  // another version's, unless a 2.0 one follows
-            if (c->namespaceURI() == kCartaPorte20Ns) {
-                complement = c;
-                break;
-            }
+            const bool is20 = c->namespaceURI() == kCartaPorte20Ns;
+            complements20 += is20;
+            // Another version's, unless a 2.0 one follows.
+            if (!complement || (is20 && complements20 == 1)) complement = c;
         }
-        if (complement && complement->namespaceURI() == kCartaPorte20Ns) break;
     }
     if (!complement) return nullptr;
+    if (complements20 > 1) {
+        *problem = QStringLiteral("El XML tiene %1 complementos Carta Porte 2.0 y un CFDI lleva uno solo; no se importó")
+                       .arg(complements20);
+        return complement;
+    }
     const QString version = complement->getAttribute(QStringLiteral("Version")).text();
     const QString ns = complement->namespaceURI();
     if (ns != kCartaPorte20Ns || version != QLatin1String("2.0")) {
@@ -199,6 +215,10 @@ QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& e
     const QString sentence = error.errorCode == -1 ? QStringLiteral("No se pudo leer el archivo '%1'").arg(file)
                              : !large.isEmpty()    ? QStringLiteral("El archivo '%1' no se puede importar: %2%3")
                                                       .arg(file, large, where)
+                             : error.errorCode == corvane::XmlNotXml
+                                 ? QStringLiteral("El archivo '%1' no es un archivo XML ni un CFDI: su contenido no "
+                                                  "empieza con una etiqueta XML")
+                                       .arg(file)
                                                    : QStringLiteral("El archivo '%1' no es un XML válido: %2%3")
                                                       .arg(file, whatWentWrong(error.errorCode), where);
     return error.reason.isEmpty() ? sentence + QLatin1Char('.')

@@ -40,8 +40,9 @@ template <class T>
 using AttrRules = std::vector<AttrRule<T>>;
 
 // Conversions of an attribute's text. Decimal: invariant number; the empty text and any
-// other non-number are a conversion error. Whole / short whole: a decimal rounded half to
-// even, out of range an overflow. Date-time: "T" read as a blank.
+// other non-number are a conversion error. Whole / short whole: a number without a
+// fraction ("3.0" is 3; "2.5" is a conversion error), out of range an overflow. Date-time:
+// "T" read as a blank.
 double ToDecimal(const QString& attribute, const QString& text);
 int32_t ToWhole(const QString& attribute, const QString& text);
 int16_t ToShortWhole(const QString& attribute, const QString& text);
@@ -94,13 +95,26 @@ corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node, const QString
 // The Carta Porte complement under the Comprobante's Complemento: the 2.0 one, or else any
 // element named CartaPorte there (another version's); null when there is none. `problem`
 // receives why it is not a complement this import reads, naming the version found (only
-// 2.0, in its own namespace, is read), or that it is larger than a waybill takes
+// 2.0, in its own namespace, is read), that there is more than one 2.0 complement (a CFDI
+// carries one), or that it is larger than a waybill takes
 // (kMaxMercancias goods lines, kMaxElementosComplemento elements); empty when it is read.
 corvane::XmlNodePtr FindComplement(const corvane::XmlNode& comprobante, QString* problem);
 
 // Why a CFDI file did not load: a Spanish sentence naming the file, what is wrong and
 // where (line and column), then the parser's own detail.
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error);
+
+// Why the file at `path` (shown as `file`) is refused before any parser sees it: an
+// element with more attributes than kMaxAtributosPorElemento. Empty text when it is not.
+QString RevisarAtributos(const QString& path, const QString& file);
+
+// Why the file's Carta Porte 2.0 complement (`complemento`, of the file loaded from `path`)
+// is refused before any of it is read, or empty text: it fails the SAT's schema for its
+// structure or a value's form (the first such problem, naming element, attribute and
+// value; a value missing from a SAT catalogue is no reason, the waybill's diagnostics
+// report it once saved), or a quantity carried names an origin or destination that no
+// location of the file has.
+QString RevisarComplemento(const QString& path, const QString& file, const corvane::XmlNode& complemento);
 
 // The whole complement into the new waybill, in this order: the header attributes
 // (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,

@@ -208,6 +208,10 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = yaCreado(existente);
         return;
     }
+    if (const QString bound = cfdi::RevisarAtributos(path, out.XMLFileName); !bound.isEmpty()) {
+        out.Comments = bound;
+        return;
+    }
     if (!xml) xml = corvane::XmlDocument::create();
     if (!xml->load(path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
@@ -224,11 +228,24 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = QStringLiteral("XML sin complemento de carta porte");
         return;
     }
+    // The complement as the SAT reads it, before any of it is read.
+    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *complemento); !refused.isEmpty()) {
+        out.Comments = refused;
+        return;
+    }
 
     const int32_t n = run.CartaPortes->Count() + 1;
     auto doc = run.CartaPortes->Add("ID" + QString::number(n));
     prepararEncabezado(*doc, out.DocumentID, n);
-    cfdi::LeerComplemento(*complemento, *doc);
+    try {
+        cfdi::LeerComplemento(*complemento, *doc);
+    } catch (const RuntimeError& e) {
+        // A value the waybill cannot hold as written (a fraction where a whole number goes):
+        // this file is refused, and the run goes on.
+        if (e.Number() != RuntimeError::TypeMismatch && e.Number() != RuntimeError::Overflow) throw;
+        out.Comments = QStringLiteral("El archivo '%1' no se importó: %2.").arg(out.XMLFileName, e.Description());
+        return;
+    }
     out.Comments = conciliarYGuardar(*doc);
     if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
 }
@@ -287,6 +304,21 @@ QString detencion(const CfdiCorrida& run) {
              lista(QStringLiteral("Archivos sin leer"), run.NoLeidos));
 }
 
+// The files of a run that gave no waybill, each with its reason (up to ten, then how
+// many more), so that a refused file is not lost among the saved ones; empty when none.
+QString noImportados(const CfdiCorrida& run) {
+    constexpr int kShown = 10;
+    QStringList lines;
+    int refused = 0;
+    for (const CfdiResultado& r : run.Resultados) {
+        if (r.TransportID > 0) continue;
+        if (++refused <= kShown) lines << QStringLiteral("'%1': %2").arg(r.XMLFileName, r.Comments);
+    }
+    if (refused == 0) return QString();
+    if (refused > kShown) lines << QStringLiteral("y %1 más").arg(refused - kShown);
+    return QStringLiteral("\n\nArchivos no importados (%1):\n").arg(refused) + lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 void CrearTransporteDesdeXML(TransportWindow*) {
@@ -333,13 +365,14 @@ void CrearTransporteDesdeXML(TransportWindow*) {
     if (creados == 1) {
         for (const CfdiResultado& r : run->Resultados)
             if (r.TransportID > 0) OpenTransport(r.TransportID);
-        Boxes::MsgBox("1 documento creado", corvane::vb::Information, kTitle);
+        Boxes::MsgBox("1 documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
     } else if (creados > 1) {
-        Boxes::MsgBox(QString::number(creados) + " documentos creados", corvane::vb::Information, kTitle);
+        Boxes::MsgBox(QString::number(creados) + " documentos creados" + noImportados(*run), corvane::vb::Information,
+                      kTitle);
     } else if (run->Resultados.size() == 1) {
         Boxes::MsgBox(run->Resultados.front().Comments, corvane::vb::Information, kTitle);
     } else {
-        Boxes::MsgBox("Ningun documento creado", corvane::vb::Information, kTitle);
+        Boxes::MsgBox("Ningun documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
     }
 }
 

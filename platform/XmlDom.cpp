@@ -259,6 +259,8 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
             *err = {last->code, QString::fromUtf8(last->message ? last->message : "").trimmed(), last->line, last->int2};
         else
             *err = {XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is not well-formed"), 0, 0};
+        // The text is not blank (see above): no element starts where one must, so it is no XML.
+        if (err->errorCode == XML_ERR_DOCUMENT_EMPTY) err->errorCode = XmlNotXml;
     }
     if (doc) xmlFreeDoc(doc);  // none is built; kept in case a handler ever makes one
     xmlFreeParserCtxt(ctxt);

@@ -52,6 +52,9 @@ inline constexpr int XmlFileTooLarge = -3;
 inline constexpr int XmlTooDeep = -4;
 inline constexpr int XmlValueTooLarge = -5;
 inline constexpr int XmlTooManyNodes = -6;
+// parseError().errorCode of a text that is not blank but holds no element where one must
+// start (binary data, a document of another kind): it is no XML at all.
+inline constexpr int XmlNotXml = -7;
 // Limits of what load() reads. A CFDI is a few megabytes, nested less than ten deep; these
 // keep the memory a hostile file can take to a few hundred megabytes at most.
 inline constexpr qint64 XmlMaxFileBytes = qint64(64) << 20;

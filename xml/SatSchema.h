@@ -13,6 +13,7 @@
 // see SimplePattern.h) go the same way: libxml2 runs every value through a regular-
 // expression automaton, a character at a time; counting and comparing is what they ask.
 #include <QByteArray>
+#include <QIODevice>
 #include <QLatin1StringView>
 #include <QSet>
 #include <QString>
@@ -36,6 +37,8 @@ struct SchemaViolation {
     QString valor;        // the value rejected, or empty text
     QString descripcion;  // what the SAT wants, in Spanish
     bool content = false; // a missing or surplus element rather than an attribute
+    bool catalogue = false; // a value missing from a SAT catalogue (c_...), its form being sound
+    QString etiqueta;     // the local name of the element concerned ("DetalleMercancia")
     QStringList expected; // for a content violation: the elements the schema expected there
 };
 
@@ -72,6 +75,13 @@ public:
     // well-formedness, the compiled schema, and the checks taken out of it. One violation
     // per attribute of an element, however many facets it breaks.
     SchemaCheckResult Check(const QByteArray& utf8, const SchemaItemNamer& namer) const;
+
+    // The complement inside a whole document (an issued CFDI), read from `document` a piece
+    // at a time so that a large file is never held twice: the first complement element
+    // (CartaPorte) of the namespace `ns`, wherever it is, goes through the check above with
+    // all it holds; the rest of the document is only parsed. A document without one gives
+    // no violations.
+    SchemaCheckResult CheckWithin(QIODevice& document, const QByteArray& ns, const SchemaItemNamer& namer) const;
 
     // The same check fed by the writer element by element, without a text to parse.
     class Session;

@@ -96,7 +96,7 @@ void onStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlCh
              const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
     auto* run = static_cast<ParseRun*>(ctx);
     guarded(run->stream, run->parser, [&] {
-        run->stream.start(local, nbAttributes, attributes);
+        run->stream.start(local, prefix, nbAttributes, attributes);
         run->validator.start(local, prefix, uri, nbNamespaces, namespaces, nbAttributes, run->stream.forValidator());
         run->stream.afterStart();
     });
@@ -120,33 +120,25 @@ void onCdata(void* ctx, const xmlChar* ch, int len) {
     guarded(run->stream, run->parser, [&] { run->validator.cdata(ch, len); });
 }
 
-}  // namespace
-
-SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer& namer) const {
-    SchemaCheckResult result;
-    ParseRun run(d_->root.get(), namer, d_->schema);
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(utf8.constData(), int(utf8.size()));
-    if (!ctxt) throw std::runtime_error("No se pudo crear el analizador de XML");
-    // Entities are replaced, so that attribute values reach the schema as the model holds them.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_HUGE);
-
-    // No tree: only the events the check needs. Characters count as such, white space
-    // included, so that the parser does not look for ignorable white space.
+// No tree: only the events the check needs. Characters count as such, white space
+// included, so that the parser does not look for ignorable white space.
+xmlSAXHandler checkHandler(startElementNsSAX2Func start, endElementNsSAX2Func end, charactersSAXFunc characters,
+                           cdataBlockSAXFunc cdata) {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = onStart;
-    sax.endElementNs = onEnd;
-    sax.characters = onCharacters;
-    sax.ignorableWhitespace = onCharacters;
-    sax.cdataBlock = onCdata;
+    sax.startElementNs = start;
+    sax.endElementNs = end;
+    sax.characters = characters;
+    sax.ignorableWhitespace = characters;
+    sax.cdataBlock = cdata;
     // The parser's own messages are read from the context after the parse.
     sax.serror = reinterpret_cast<xmlStructuredErrorFunc>(silent);
-    xmlSAXHandlerPtr ownSax = ctxt->sax;
-    ctxt->sax = &sax;
-    ctxt->userData = &run;
-    run.parser = ctxt;
-    xmlParseDocument(ctxt);
+    return sax;
+}
+
+// What a parse that has ended leaves: the parser's message, or the violations.
+void collect(xmlParserCtxtPtr ctxt, ParseRun& run, SchemaCheckResult& result) {
     run.validator.finish();
     result.wellFormed = ctxt->wellFormed;
     if (!result.wellFormed) {
@@ -156,9 +148,95 @@ SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer
     } else {
         result.violations = run.stream.take();
     }
+}
+
+// ---- The complement inside a whole document
+
+// Only the complement's own elements reach the check; the parser's depth tells where it ends.
+struct WithinRun {
+    WithinRun(const ElementInfo* root, const SchemaItemNamer& namer, xmlSchemaPtr schema, const QByteArray& ns)
+        : run(root, namer, schema), ns(ns), local(root->name) {}
+    ParseRun run;
+    QByteArray ns, local;
+    int depth = 0;   // the parser's, the document's root at 1
+    int inside = 0;  // the depth of the complement's root while it is open, else 0
+    bool done = false;
+};
+
+void onStartWithin(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+                   const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    auto* w = static_cast<WithinRun*>(ctx);
+    ++w->depth;
+    if (!w->inside) {
+        if (w->done || !uri || w->ns != reinterpret_cast<const char*>(uri) ||
+            w->local != reinterpret_cast<const char*>(local))
+            return;
+        w->inside = w->depth;
+    }
+    onStart(&w->run, local, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
+}
+
+void onEndWithin(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    auto* w = static_cast<WithinRun*>(ctx);
+    if (w->inside) {
+        onEnd(&w->run, local, prefix, uri);
+        if (w->depth == w->inside) {
+            w->inside = 0;
+            w->done = true;
+        }
+    }
+    --w->depth;
+}
+
+void onCharactersWithin(void* ctx, const xmlChar* ch, int len) {
+    auto* w = static_cast<WithinRun*>(ctx);
+    if (w->inside) onCharacters(&w->run, ch, len);
+}
+
+void onCdataWithin(void* ctx, const xmlChar* ch, int len) {
+    auto* w = static_cast<WithinRun*>(ctx);
+    if (w->inside) onCdata(&w->run, ch, len);
+}
+
+}  // namespace
+
+SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer& namer) const {
+    SchemaCheckResult result;
+    ParseRun run(d_->root.get(), namer, d_->schema);
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(utf8.constData(), int(utf8.size()));
+    if (!ctxt) throw std::runtime_error("No se pudo crear el analizador de XML");
+    // Entities are replaced, so that attribute values reach the schema as the model holds them.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_HUGE);
+    xmlSAXHandler sax = checkHandler(onStart, onEnd, onCharacters, onCdata);
+    xmlSAXHandlerPtr ownSax = ctxt->sax;
+    ctxt->sax = &sax;
+    ctxt->userData = &run;
+    run.parser = ctxt;
+    xmlParseDocument(ctxt);
+    collect(ctxt, run, result);
     ctxt->sax = ownSax;
     xmlFreeParserCtxt(ctxt);
     if (run.stream.failed) std::rethrow_exception(run.stream.failed);
+    return result;
+}
+
+SchemaCheckResult SatSchema::CheckWithin(QIODevice& document, const QByteArray& ns, const SchemaItemNamer& namer) const {
+    SchemaCheckResult result;
+    WithinRun within(d_->root.get(), namer, d_->schema, ns);
+    xmlSAXHandler sax = checkHandler(onStartWithin, onEndWithin, onCharactersWithin, onCdataWithin);
+    // The first bytes tell the parser the encoding; the declaration's is taken as the file's.
+    QByteArray piece = document.read(4);
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &within, piece.constData(), int(piece.size()), nullptr);
+    if (!ctxt) throw std::runtime_error("No se pudo crear el analizador de XML");
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
+    within.run.parser = ctxt;
+    constexpr qint64 kPiece = 256 * 1024;
+    while (ctxt->wellFormed && !within.run.stream.failed && !(piece = document.read(kPiece)).isEmpty())
+        xmlParseChunk(ctxt, piece.constData(), int(piece.size()), 0);
+    xmlParseChunk(ctxt, nullptr, 0, 1);
+    collect(ctxt, within.run, result);
+    xmlFreeParserCtxt(ctxt);
+    if (within.run.stream.failed) std::rethrow_exception(within.run.stream.failed);
     return result;
 }
 
@@ -287,7 +365,8 @@ void SatSchema::Session::Start(QLatin1StringView name, const SchemaAttribute* at
     }
     s.open.push_back(&element);
     const int nbAttributes = int(s.attributes.size() / 5);
-    s.stream.start(xml(element.local), nbAttributes, s.attributes.data());
+    s.stream.start(xml(element.local), element.prefix.isEmpty() ? nullptr : xml(element.prefix), nbAttributes,
+                   s.attributes.data());
     s.validator.start(xml(element.local), element.prefix.isEmpty() ? nullptr : xml(element.prefix), elementUri,
                       int(s.namespaces.size() / 2), s.namespaces.data(), nbAttributes, s.stream.forValidator());
     s.stream.afterStart();

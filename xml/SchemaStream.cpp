@@ -73,6 +73,9 @@ void Stream::add(const Frame& f, size_t itemDepth, const QByteArray& attr, Schem
     if (reported_.contains({f.ordinal, attr})) return;
     reported_.insert({f.ordinal, attr});
     if (v.seccion.isEmpty()) v.seccion = f.info ? f.info->seccion : QStringLiteral("Encabezado");
+    // As written, so that an element of another namespace is not taken for the SAT's.
+    v.etiqueta = f.prefix ? QString::fromUtf8(text(f.prefix)) + QLatin1Char(':') + QString::fromUtf8(text(f.local))
+                          : QString::fromUtf8(text(f.local));
     v.elemento = itemName(itemDepth);
     violations_.push_back(std::move(v));
 }
@@ -101,6 +104,7 @@ void Stream::checkCodes(const Frame& f) {
                 v.atributo = QString::fromUtf8(a->name);
                 v.valor = QString::fromUtf8(b, e - b);
                 v.descripcion = QStringLiteral("No existe en el catálogo ") + a->type + QStringLiteral(" del SAT");
+                v.catalogue = true;
                 add(f, stack_.size() - 1, a->name, std::move(v));
             }
         }
@@ -153,7 +157,7 @@ void Stream::flushPending(int before) {
     pending_.erase(pending_.begin(), pending_.begin() + qsizetype(n));
 }
 
-void Stream::start(const xmlChar* local, int count, const xmlChar** attributes) {
+void Stream::start(const xmlChar* local, const xmlChar* prefix, int count, const xmlChar** attributes) {
     const ElementInfo* info = nullptr;
     if (stack_.empty()) {
         info = std::strcmp(text(local), root_->name.constData()) == 0 ? root_ : nullptr;
@@ -168,7 +172,7 @@ void Stream::start(const xmlChar* local, int count, const xmlChar** attributes) 
         }
     }
     const int depth = int(stack_.size());  // as the validator counts it
-    Frame f{info, ++ordinal_};
+    Frame f{info, ++ordinal_, local, prefix};
     if (info && info->item != SchemaItem::None) f.itemIndex = ++items_[int(info->item)];
     stack_.push_back(f);
     attrs_ = attributes;
@@ -258,7 +262,9 @@ void Stream::schemaError(const xmlError* error) {
         v.atributo = *named;
         const QByteArray name = v.atributo.toUtf8();
         v.valor = QString::fromUtf8(attrValue(name));
-        v.descripcion = Describe(error->code, message, f.info ? f.info->attribute(name) : nullptr);
+        const AttributeInfo* declared = f.info ? f.info->attribute(name) : nullptr;
+        v.descripcion = Describe(error->code, message, declared);
+        v.catalogue = error->code == XML_SCHEMAV_CVC_ENUMERATION_VALID && declared && !declared->type.isEmpty();
         add(f, depth, name, std::move(v));
     } else {
         // The element's own content (a text where none is allowed, ...).

@@ -15,10 +15,11 @@ class Stream {
 public:
     Stream(const ElementInfo* root, const SchemaItemNamer& namer) : root_(root), namer_(&namer) {}
 
-    // An element starts: attributes holds, per attribute, its local name, prefix, namespace
+    // An element starts (its local name and prefix, if any): attributes holds, per attribute,
+    // its local name, prefix, namespace
     // and the begin and end of its value, as a parser hands them over. The catalogue and
     // pattern checks of its attributes run here, before the validator sees the element.
-    void start(const xmlChar* local, int count, const xmlChar** attributes);
+    void start(const xmlChar* local, const xmlChar* prefix, int count, const xmlChar** attributes);
     // The attributes the validator is to see: those of start, with the values of
     // pattern-checked attributes normalised where their type's rule changes them.
     const xmlChar** forValidator() const { return forValidator_; }
@@ -37,6 +38,8 @@ private:
     struct Frame {
         const ElementInfo* info;
         int ordinal;                         // the element's position in the document
+        const xmlChar* local = nullptr;      // its local name and prefix, the parser's or the session's
+        const xmlChar* prefix = nullptr;
         int itemIndex = 0;                   // the n-th item of its kind, when it stands for one
         const xmlChar* lastChild = nullptr;  // valid while the element is open
         int sameChildren = 0;                // how many children of lastChild's name in a row

@@ -47,7 +47,7 @@ struct Cfdi {
       <cartaporte20:Mercancias PesoBrutoTotal="510.000" UnidadPeso="KGM" NumTotalMercancias="1">
         <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="2.5" ClaveUnidad="H87" Unidad="Pieza" MaterialPeligroso="No" PesoEnKg="500.000" FraccionArancelaria="0102290100">
           <cartaporte20:Pedimentos Pedimento="21  47  3807  8003832"/>
-          <cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion="G0001" DescripGuiaIdentificacion="Guía de embarque" PesoGuiaIdentificacion="1.500"/>
+          <cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion="G000000001" DescripGuiaIdentificacion="Guía de embarque" PesoGuiaIdentificacion="1.500"/>
           <cartaporte20:CantidadTransporta Cantidad="2.5" IDOrigen="OR000001" IDDestino="DE000002" CvesTransporte="01"/>
           <cartaporte20:DetalleMercancia UnidadPesoMerc="KGM" PesoBruto="510.000" PesoNeto="500.000" PesoTara="10.000" NumPiezas="3"/>
         </cartaporte20:Mercancia>
@@ -115,9 +115,9 @@ inline Cfdi SeaCfdi() {
         <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Granos" Cantidad="10" ClaveUnidad="H87" PesoEnKg="1000.000">
           <cartaporte20:DetalleMercancia UnidadPesoMerc="KGM" PesoBruto="1010.000" PesoNeto="1000.000" PesoTara="10.000" NumPiezas="4"/>
         </cartaporte20:Mercancia>
-        <cartaporte20:TransporteMaritimo PermSCT="TPTM01" NumPermisoSCT="SCT-99" TipoEmbarcacion="B01" Matricula="MAT123" NumeroOMI="IMO1234567" AnioEmbarcacion="2015" NombreEmbarc="Estrella" NacionalidadEmbarc="MEX" UnidadesDeArqBruto="1200.500" TipoCarga="CGS" NumCertITC="ITC-1" Eslora="120.25" Manga="20.50" Calado="8.75" LineaNaviera="Naviera del Golfo" NombreAgenteNaviero="Agencia Marítima" NumAutorizacionNaviero="SCT418/020/2016" NumViaje="V-77" NumConocEmbarc="BL-555">
-          <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001" NumPrecinto="PR-1"/>
-          <cartaporte20:Contenedor MatriculaContenedor="ABCU7654321" TipoContenedor="CM002" NumPrecinto="PR-2"/>
+        <cartaporte20:TransporteMaritimo PermSCT="TPTM01" NumPermisoSCT="SCT-99" TipoEmbarcacion="B01" Matricula="MAT1234" NumeroOMI="IMO1234567" AnioEmbarcacion="2015" NombreEmbarc="Estrella" NacionalidadEmbarc="MEX" UnidadesDeArqBruto="1200.500" TipoCarga="CGS" NumCertITC="ITC-1" Eslora="120.25" Manga="20.50" Calado="8.75" LineaNaviera="Naviera del Golfo" NombreAgenteNaviero="Agencia Marítima" NumAutorizacionNaviero="SCT418/020/2016" NumViaje="V-77" NumConocEmbarc="BL-555">
+          <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001" NumPrecinto="PR-001"/>
+          <cartaporte20:Contenedor MatriculaContenedor="ABCU7654321" TipoContenedor="CM002" NumPrecinto="PR-002"/>
         </cartaporte20:TransporteMaritimo>
       </cartaporte20:Mercancias>)";
     return c;

@@ -98,6 +98,13 @@ TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhereThenTheParsersDet
          "Opening and ending tag mismatch"},
         {"doctype.xml", "<!DOCTYPE x [<!ENTITY e \"x\">]>\n<x/>",
          "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE, que un CFDI nunca lleva", ""},
+        // Not blank, yet no XML: an image, and a zip archive (whose header holds zero bytes).
+        {"imagen.xml", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xd8", 18),
+         "El archivo 'imagen.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML.",
+         "Start tag expected"},
+        {"comprimido.xml", QByteArray("\x00PK\x03\x04\x14\x00\x00\x00\x08\x00", 11),
+         "El archivo 'comprimido.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML.",
+         "Document is empty"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);

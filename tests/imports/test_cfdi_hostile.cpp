@@ -4,6 +4,7 @@
 // process of its own.
 #include <QProcess>
 #include <QRegularExpression>
+#include <sys/resource.h>
 #include <ctime>
 #include <functional>
 
@@ -47,18 +48,24 @@ Cfdi with(const std::function<void(Cfdi&)>& change) {
     return c;
 }
 
-// A goods section of n goods lines, each with `pedimentos` customs documents.
-QString goodsLines(int n, int pedimentos = 0) {
+// A goods section of n goods lines, each with `pedimentos` customs documents and a
+// description of `descripcion` characters more than its number.
+QString goodsLines(int n, int pedimentos = 0, int descripcion = 0) {
+    const QString text = QString(descripcion, QLatin1Char('d'));
     QString lines;
-    lines.reserve(n * (120 + pedimentos * 50));
+    lines.reserve(qsizetype(n) * (120 + pedimentos * 50 + descripcion));
     for (int i = 0; i < n; ++i) {
-        lines += QStringLiteral("<cartaporte20:Mercancia BienesTransp=\"10101500\" Descripcion=\"Caja %1\" Cantidad=\"1\" "
-                                "ClaveUnidad=\"H87\" PesoEnKg=\"1\">")
-                     .arg(i);
-        for (int p = 0; p < pedimentos; ++p) lines += QStringLiteral("<cartaporte20:Pedimentos Pedimento=\"P%1\"/>").arg(p);
+        lines += QStringLiteral("<cartaporte20:Mercancia BienesTransp=\"10101500\" Descripcion=\"Caja %1%2\" "
+                                "Cantidad=\"1\" ClaveUnidad=\"H87\" PesoEnKg=\"1\">")
+                     .arg(i)
+                     .arg(text);
+        for (int p = 0; p < pedimentos; ++p)
+            lines += QStringLiteral("<cartaporte20:Pedimentos Pedimento=\"21  47  3807  800383%1\"/>").arg(p % 10);
         lines += QStringLiteral("</cartaporte20:Mercancia>");
     }
-    return "<cartaporte20:Mercancias UnidadPeso=\"KGM\">" + lines + "</cartaporte20:Mercancias>";
+    return QStringLiteral("<cartaporte20:Mercancias PesoBrutoTotal=\"%1\" UnidadPeso=\"KGM\" NumTotalMercancias=\"%1\">")
+               .arg(n) +
+           lines + "</cartaporte20:Mercancias>";
 }
 
 const QString kTooLarge = "no se puede importar: ";
@@ -94,16 +101,27 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
              c.cfdiNs = "http://www.sat.gob.mx/cfd/4";
              c.version = "4.0";
          })},
-        {"elements and attributes of another namespace are passed over",
+        {"elements and attributes of another namespace outside the complement are passed over", {},
+         Cfdi().text().toUtf8().replace(
+             "</cfdi:Complemento>",
+             "<otro:Complemento xmlns:otro=\"urn:otro\" otro:Version=\"9\"><otro:Mercancia Descripcion=\"Ajena\"/>"
+             "</otro:Complemento></cfdi:Complemento>"),
+         "", nullptr, 2, 1, 1, goodsName, "Vacas"},
+        {"an element of another namespace inside the complement, which the SAT refuses",
          with([](Cfdi& c) {
-             c.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Vacas\" otro:Descripcion=\"Falsa\"");
              c.mercancias.replace("<cartaporte20:Autotransporte",
                                   "<otro:Mercancia Descripcion=\"Ajena\"/><cartaporte20:Autotransporte");
-             c.ubicaciones.replace("</cartaporte20:Ubicaciones>",
-                                   "<otro:Ubicacion TipoUbicacion=\"Destino\"/></cartaporte20:Ubicaciones>");
              c.root += " xmlns:otro=\"urn:otro\"";
          }),
-         {}, {}, nullptr, 2, 1, 1, goodsName, "Vacas"},
+         {}, "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'otro:Mercancia' "},
+        {"an attribute of another namespace inside the complement, which the SAT refuses",
+         with([](Cfdi& c) {
+             c.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Vacas\" otro:Descripcion=\"Falsa\"");
+             c.root += " xmlns:otro=\"urn:otro\"";
+         }),
+         {}, "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' "
+             "de la mercancía 1, atributo 'Descripcion' (del espacio de nombres 'urn:otro'): El SAT no admite el atributo "
+             "'Descripcion' (del espacio de nombres 'urn:otro') en este elemento."},
         {"a Comprobante of an unknown namespace and version",
          with([](Cfdi& c) {
              c.cfdiNs = "urn:x";
@@ -137,6 +155,75 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
          {}, "El complemento Carta Porte del XML tiene 10,001 mercancías y un transporte admite a lo más 10,000"},
         {"more elements than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(9000, 11); }), {},
          "El complemento Carta Porte del XML tiene más de 100,000 elementos"},
+        // What the SAT would refuse is refused whole, never read in part.
+        {"two complements in one Complemento",
+         with([](Cfdi& c) { c.figuras += "</cartaporte20:CartaPorte><cartaporte20:CartaPorte " + c.root + ">" + Cfdi().ubicaciones; }),
+         {}, "El XML tiene 2 complementos Carta Porte 2.0 y un CFDI lleva uno solo"},
+        {"two complements in two Complemento elements",
+         with([](Cfdi& c) {
+             c.figuras += "</cartaporte20:CartaPorte></cfdi:Complemento><cfdi:Complemento><cartaporte20:CartaPorte " +
+                          c.root + ">" + Cfdi().ubicaciones;
+         }),
+         {}, "El XML tiene 2 complementos Carta Porte 2.0 y un CFDI lleva uno solo"},
+        {"a second Ubicaciones section", with([](Cfdi& c) { c.ubicaciones += Cfdi().ubicaciones; }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:CartaPorte': "
+         "El SAT admite como máximo 1 elementos 'Ubicaciones' (el archivo tiene 2)."},
+        {"a second Mercancias section", with([](Cfdi& c) { c.mercancias += Cfdi().mercancias; }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:CartaPorte': "
+         "El SAT admite como máximo 1 elementos 'Mercancias' (el archivo tiene 2)."},
+        {"a second DetalleMercancia",
+         with([](Cfdi& c) {
+             c.mercancias.replace("NumPiezas=\"3\"/>", "NumPiezas=\"3\"/><cartaporte20:DetalleMercancia "
+                                                        "UnidadPesoMerc=\"KGM\" PesoBruto=\"9\" PesoNeto=\"8\" "
+                                                        "PesoTara=\"1\" NumPiezas=\"7\"/>");
+         }),
+         {}, "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
+             "mercancía 1: El SAT admite como máximo 1 elementos 'DetalleMercancia' (el archivo tiene 2)."},
+        {"the weight under a name of the wrong case",
+         with([](Cfdi& c) { c.mercancias.replace("PesoEnKg=", "pesoEnKg="); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
+         "mercancía 1, atributo 'pesoEnKg', valor '500.000': El SAT no admite el atributo 'pesoEnKg' en este elemento."},
+        {"the weight under the complement's prefix",
+         with([](Cfdi& c) { c.mercancias.replace("PesoEnKg=", "cartaporte20:PesoEnKg="); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
+         "mercancía 1, atributo 'PesoEnKg' (del espacio de nombres 'http://www.sat.gob.mx/CartaPorte20'): El SAT no "
+         "admite el atributo 'PesoEnKg' (del espacio de nombres 'http://www.sat.gob.mx/CartaPorte20') en este elemento."},
+        {"a fraction of pieces", with([](Cfdi& c) { c.mercancias.replace("NumPiezas=\"3\"", "NumPiezas=\"2.5\""); }),
+         {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:DetalleMercancia' de "
+         "la mercancía 1, atributo 'NumPiezas', valor '2.5': El valor no es del tipo de dato que pide el SAT."},
+        {"a fraction of transport keys, outside the SAT's catalogue",
+         with([](Cfdi& c) { c.mercancias.replace("CvesTransporte=\"01\"", "CvesTransporte=\"1.7\""); }), {},
+         "no se importó: El atributo 'CvesTransporte' no contiene un número entero: '1.7'."},
+        {"a time without its date",
+         with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "10:00:00"); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Ubicacion' de la "
+         "ubicación 1, atributo 'FechaHoraSalidaLlegada', valor '10:00:00': El valor no es del tipo de dato que pide el SAT (t_FechaH)."},
+        {"a date written day first",
+         with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "01/02/2023 10:00:00"); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Ubicacion' de la "
+         "ubicación 1, atributo 'FechaHoraSalidaLlegada', valor '01/02/2023 10:00:00': El valor no es del tipo de dato que pide el SAT (t_FechaH)."},
+        {"a date without its time",
+         with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "2023-01-01"); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Ubicacion' de la "
+         "ubicación 1, atributo 'FechaHoraSalidaLlegada', valor '2023-01-01': El valor no es del tipo de dato que pide el SAT (t_FechaH)."},
+        {"an origin written with blanks around it",
+         with([](Cfdi& c) { c.mercancias.replace("IDOrigen=\"OR000001\"", "IDOrigen=\" OR000001 \""); }), {},
+         "no se importó: el elemento 'CantidadTransporta' de la mercancía 1 tiene IDOrigen ' OR000001 ', que no es el "
+         "IDUbicacion de ninguna ubicación del archivo."},
+        {"a destination no location has",
+         with([](Cfdi& c) { c.mercancias.replace("IDDestino=\"DE000002\"", "IDDestino=\"DE000009\""); }), {},
+         "no se importó: el elemento 'CantidadTransporta' de la mercancía 1 tiene IDDestino 'DE000009', que no es el "
+         "IDUbicacion de ninguna ubicación del archivo."},
+        {"a description of 6,000 characters",
+         with([](Cfdi& c) { c.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"" + QString(6000, 'v') + "\""); }),
+         {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
+         "mercancía 1, atributo 'Descripcion', valor '" + QString(60, 'v') + "…' (6,000 caracteres): El valor tiene 6000 caracteres; el SAT admite como máximo 1000."},
+        // A value outside a SAT catalogue is the diagnostics' to report once the waybill is saved.
+        {"a product key outside the SAT's catalogue",
+         with([](Cfdi& c) { c.mercancias.replace("BienesTransp=\"10101500\"", "BienesTransp=\"99999999\""); }), {}, {},
+         nullptr, 2, 1, 1, "SELECT MIN(BienesTransp) FROM docTransportMercancia", "99999999"},
     };
     int n = 0;
     for (const Row& k : rows) {
@@ -173,28 +260,43 @@ const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
 }  // namespace
 
 // A file imported by the command's run in a process of its own, as the child below does:
-// its outcome and the process's peak memory, which a file larger than any CFDI must keep
-// far below the machine's.
-TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
+// its outcome, the process's peak memory and its processor time, which no file up to the
+// size limit may take past 300 MB or 10 seconds, whether it is read or refused.
+TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
     if (!qEnvironmentVariableIsEmpty(kProbeFile)) GTEST_SKIP() << "a child of this test";
+    auto withGoods = [](const QString& mercancias) {
+        Cfdi c;
+        c.mercancias = mercancias;
+        return c.text().toUtf8();
+    };
+    // An element whose attributes libxml2 compares each with all those before it.
+    QByteArray attributes;
+    for (int i = 0; i < 400'000; ++i) attributes += QByteArray(" a") + QByteArray::number(i) + "=\"xxxxxxxxxxxxxxxxxxx\"";
     struct Row {
         const char* what;
-        QString mercancias;
+        QByteArray text;
         QString outcome;
     } rows[] = {
-        {"300,000 goods lines in 35 MB", goodsLines(300'000),
+        {"300,000 goods lines in 35 MB", withGoods(goodsLines(300'000)),
          "El complemento Carta Porte del XML tiene 300,000 mercancías y un transporte admite a lo más 10,000"},
-        {"the most goods lines a waybill takes", goodsLines(cfdi::kMaxMercancias, 2), "guardado"},
+        {"the most goods lines a waybill takes", withGoods(goodsLines(cfdi::kMaxMercancias, 2)), "guardado"},
+        {"10,000 goods lines with descriptions of 6,000 characters in 60 MB",
+         withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
+         "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
+         "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
+        {"one element with 400,000 attributes in 13 MB",
+         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"" + attributes + "/>",
+         "El archivo 'grande.xml' no se puede importar: su elemento 'cfdi:Comprobante' (línea 1) tiene más de 1,000 "
+         "atributos"},
     };
     for (const Row& k : rows) {
         SCOPED_TRACE(k.what);
-        Cfdi c;
-        c.mercancias = k.mercancias;
+        ASSERT_LT(k.text.size(), corvane::XmlMaxFileBytes);
         const QString path = dir.filePath("grande.xml");
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.text().toUtf8());
+            f.write(k.text);
         }
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -205,18 +307,20 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
         ASSERT_TRUE(child.waitForFinished(300000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const auto peak = QRegularExpression("peak_kb=(\\d+)").match(out);
-        ASSERT_TRUE(peak.hasMatch()) << out.toStdString();
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak
+        const auto cpu = QRegularExpression("cpu_ms=(\\d+)").match(out);
+        ASSERT_TRUE(peak.hasMatch() && cpu.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak, and slow it
         EXPECT_LT(peak.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+        EXPECT_LT(cpu.captured(1).toLongLong(), 10'000) << out.toStdString();
 #endif
-        EXPECT_TRUE(out.contains("resultado=" + k.outcome)) << out.toStdString();
+        EXPECT_TRUE(out.contains("resultado=" + k.outcome)) << out.left(2000).toStdString();
     }
 }
 
 // Disabled in the suite's own list: it runs only as the child of the test above.
 TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
     const QString path = qEnvironmentVariable(kProbeFile);
-    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ALargeFileIsImportedOrRefusedWithinLittleMemory";
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime";
     ASSERT_TRUE(QFile::copy(path, processed("grande.xml")));
     const CfdiCorrida r = CrearTransportes({issued(document(), "grande.xml")});
     // The peak of this program's own memory: the resource usage would count the parent's,
@@ -225,6 +329,12 @@ TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     const auto peak = QRegularExpression("VmHWM:\\s*(\\d+) kB").match(QString::fromLatin1(status.readAll()));
     ASSERT_TRUE(peak.hasMatch());
+    // Processor time rather than the clock's: the machine's other work does not count.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     const QString outcome = r.Creados() == 1 ? QStringLiteral("guardado") : r.Resultados.at(0).Comments;
-    std::printf("peak_kb=%s\nresultado=%s\n", peak.captured(1).toUtf8().constData(), outcome.toUtf8().constData());
+    std::printf("peak_kb=%s\ncpu_ms=%lld\nresultado=%s\n", peak.captured(1).toUtf8().constData(), cpuMs,
+                outcome.toUtf8().constData());
 }

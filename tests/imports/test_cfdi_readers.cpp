@@ -86,7 +86,7 @@ TEST(CfdiReaders, RoadComplementFillsEveryField) {
     EXPECT_EQ(m->Pedimentos()->Item(1)->ID, -1);
     const auto guia = m->GuiasIdentificacion()->Item(1);
     ASSERT_TRUE(guia);
-    EXPECT_EQ(guia->NumeroGuiaIdentificacion, "G0001");
+    EXPECT_EQ(guia->NumeroGuiaIdentificacion, "G000000001");
     EXPECT_EQ(guia->DescripGuiaIdentificacion, "Guía de embarque");
     EXPECT_EQ(guia->PesoGuiaIdentificacion, 1.5);
     const auto cantidad = m->CantidadesTransporta()->Item(1);
@@ -163,7 +163,7 @@ TEST(CfdiReaders, SeaComplementFillsVesselAndContainers) {
     EXPECT_EQ(containers->Item(2)->ID, -2);
     EXPECT_EQ(containers->Item(2)->MatriculaContenedor, "ABCU7654321");
     EXPECT_EQ(containers->Item(2)->TipoContenedor, "CM002");
-    EXPECT_EQ(containers->Item(2)->NumPrecinto, "PR-2");
+    EXPECT_EQ(containers->Item(2)->NumPrecinto, "PR-002");
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->NavegacionTrafico, "Cabotaje");
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->NumEstacion, "PM001");
 }
@@ -277,9 +277,10 @@ TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
     }
     struct Whole { const char* attribute; const char* text; bool fails; int expected; };
     const Whole wholes[] = {
-        {"CvesTransporte", "01", false, 1},  {"CvesTransporte", "2.5", false, 2},
-        {"CvesTransporte", "3.5", false, 4}, {"CvesTransporte", "40000", true, 0},
-        {"CvesTransporte", "", true, 0},
+        // A fraction would be stored rounded, unlike the file.
+        {"CvesTransporte", "01", false, 1},  {"CvesTransporte", "3.0", false, 3},
+        {"CvesTransporte", "2.5", true, 0},  {"CvesTransporte", "1.7", true, 0},
+        {"CvesTransporte", "40000", true, 0}, {"CvesTransporte", "", true, 0},
     };
     for (const Whole& w : wholes) {
         SCOPED_TRACE(std::string(w.attribute) + "=" + w.text);

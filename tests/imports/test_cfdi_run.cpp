@@ -37,7 +37,7 @@ protected:
 
 TEST_F(CfdiRun, OneFileBecomesASavedWaybillBoundToTheHostAndOpened) {
     Cfdi c;
-    c.root = R"(Version="2.0" PaisOrigenDestino="USA")";
+    c.root = R"(Version="2.0" TranspInternac="No" PaisOrigenDestino="USA")";
     const int32_t row = issuedFile("A1.xml", c);
     const int32_t documentId = documentOf(row);
 
@@ -53,7 +53,7 @@ TEST_F(CfdiRun, OneFileBecomesASavedWaybillBoundToTheHostAndOpened) {
     const auto doc = result.CartaPortes->Item("ID1");
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->DocID, 1);
-    EXPECT_EQ(doc->TranspInternac, "No");  // absent in the file
+    EXPECT_EQ(doc->TranspInternac, "No");
     EXPECT_EQ(doc->PaisOrigenDestino, "USA");
     EXPECT_EQ(doc->PaisOrigenDestinoID, 412);  // whatever the file says
     EXPECT_EQ(doc->Document()->DocumentID, documentId);
@@ -150,11 +150,16 @@ TEST_F(CfdiRun, TheFolderSettingWithOrWithoutItsEndingSeparator) {
 }
 
 TEST_F(CfdiRun, SectionsThatAreMissing) {
-    struct Case { const char* what; bool ubicaciones, mercancias, figuras; };
+    // Locations and goods are required by the SAT: a file without them is refused whole.
+    const QString refused = "Generar transporte: El archivo 'f%1.xml' no se importó: su complemento Carta Porte no "
+                            "cumple el esquema del SAT en el elemento 'cartaporte20:%2': El SAT no admite el elemento "
+                            "'%3' en este lugar; espera: %4.";
+    struct Case { const char* what; bool ubicaciones, mercancias, figuras; QString box; };
     const Case cases[] = {
-        {"without locations", false, true, true},
-        {"without goods", true, false, true},
-        {"without figures: saved and counted all the same", true, true, false},
+        {"without locations", false, true, true, refused.arg(1).arg("Mercancias", "Mercancias", "Ubicaciones")},
+        {"without goods", true, false, true, refused.arg(2).arg("FiguraTransporte", "FiguraTransporte", "Mercancias")},
+        {"without figures: saved and counted all the same", true, true, false,
+         "Generar transporte: 1 documento creado"},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -166,14 +171,18 @@ TEST_F(CfdiRun, SectionsThatAreMissing) {
         const int32_t row = issuedFile(QString("f%1.xml").arg(++n), c);
         Boxes::Reset();
         run({row});
-        EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+        EXPECT_EQ(boxes(), QStringList({k.box}));
         const int32_t id = transportOf(documentOf(row));
+        if (!k.ubicaciones || !k.mercancias) {
+            EXPECT_EQ(id, 0);
+            continue;
+        }
         ASSERT_GT(id, 0);
-        EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(id)}), k.ubicaciones ? 2 : 0);
-        EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(id)}), k.mercancias ? 1 : 0);
-        EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(id)}), k.figuras ? 1 : 0);
-        EXPECT_EQ(scalar("SELECT ViaTranspNacAutotransporte FROM docTransport WHERE TransportID=?", {Variant(id)}).toLong() != 0,
-                  k.mercancias);
+        EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(id)}), 2);
+        EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(id)}), 1);
+        EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(id)}), 0);
+        EXPECT_NE(scalar("SELECT ViaTranspNacAutotransporte FROM docTransport WHERE TransportID=?", {Variant(id)}).toLong(),
+                  0);
     }
 }
 
@@ -182,8 +191,13 @@ TEST_F(CfdiRun, TheSummaryBox) {
     sin.complemento = false;
     struct Case { const char* what; int good, skipped; QString box; };
     const Case cases[] = {
-        {"three rows, two skipped", 1, 2, "1 documento creado"},
-        {"three rows, all skipped", 0, 3, "Ningun documento creado"},
+        // The files without a waybill are named with their reason, so none is lost among the saved.
+        {"three rows, two skipped", 1, 2,
+         "1 documento creado\n\nArchivos no importados (2):\n's2.xml': XML sin complemento de carta porte\n"
+         "'s3.xml': XML sin complemento de carta porte"},
+        {"three rows, all skipped", 0, 3,
+         "Ningun documento creado\n\nArchivos no importados (3):\n's4.xml': XML sin complemento de carta porte\n"
+         "'s5.xml': XML sin complemento de carta porte\n's6.xml': XML sin complemento de carta porte"},
         {"three created", 3, 0, "3 documentos creados"},
     };
     int n = 0;
@@ -223,23 +237,26 @@ TEST_F(CfdiRun, ASecondImportOfTheSameFilesCreatesNothing) {
     EXPECT_EQ(count("docTransport"), before);
 }
 
-TEST_F(CfdiRun, AValueThatCannotBeReadEndsTheRunAndKeepsWhatWasSaved) {
+// A value that cannot be read no longer reaches the readers: the SAT's schema refuses its
+// file first, and the run goes on; a row whose document is missing still ends it.
+TEST_F(CfdiRun, AFileWithAValueThatCannotBeReadIsRefusedAndAMissingDocumentEndsTheRun) {
     Cfdi bad;
-    bad.mercancias = R"(<cartaporte20:Mercancias><cartaporte20:Mercancia Descripcion="X" Cantidad=""/></cartaporte20:Mercancias>)";
+    bad.mercancias.replace("Cantidad=\"2.5\" ClaveUnidad", "Cantidad=\"\" ClaveUnidad");
     const int32_t first = issuedFile("A1.xml", Cfdi());
     const int32_t broken = issuedFile("B1.xml", bad);
     const int32_t last = issuedFile("C1.xml", Cfdi());
     const int outstanding = engine.dataLayer()->OutstandingRecordsets();
-    run({first, broken, last});
-    // The rows' recordset is handed back on this way out too.
+    const CfdiCorrida result = CrearTransportes({first, broken, last});
     EXPECT_EQ(engine.dataLayer()->OutstandingRecordsets(), outstanding);
-    // The box names the file and why, the files saved and those not read.
-    EXPECT_EQ(boxes(), QStringList({"ImportarXML: La importación se detuvo en el archivo 'B1.xml' y no se guardó nada "
-                                    "de él: El atributo 'Cantidad' no contiene un número válido: ''\n\n"
-                                    "Archivos con transporte guardado (1): 'A1.xml'.\nArchivos sin leer (1): 'C1.xml'."}));
+    ASSERT_EQ(result.Resultados.size(), 3u);
+    EXPECT_FALSE(result.Detenido);
+    EXPECT_EQ(result.Resultados[1].Comments,
+              "El archivo 'B1.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
+              "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Cantidad': El valor no es del tipo de dato que "
+              "pide el SAT.");
     EXPECT_GT(transportOf(documentOf(first)), 0);
     EXPECT_EQ(transportOf(documentOf(broken)), 0);
-    EXPECT_EQ(transportOf(documentOf(last)), 0);  // the run ended before it
+    EXPECT_GT(transportOf(documentOf(last)), 0);
 
     // A row whose administrative document has no row ends it the same way.
     Boxes::Reset();
@@ -286,7 +303,9 @@ TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn
     // In one run with a good file after them: only the good one counts, and is opened.
     Boxes::Reset();
     run({a, b, c});
-    EXPECT_EQ(Boxes::Last().text, "1 documento creado");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("1 documento creado\n\nArchivos no importados (2):\n'A1.xml': No se "
+                                              "pudo completar el transporte"))
+        << Boxes::Last().text.toStdString();
     EXPECT_GT(transportOf(documentOf(c)), 0);
     EXPECT_EQ(transportOf(documentOf(a)), 0);
     EXPECT_EQ(transportOf(documentOf(b)), 0);

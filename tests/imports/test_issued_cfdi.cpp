@@ -102,7 +102,8 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     Boxes::Reset();
     w.List()->selectAll();
     w.CrearTransportes();
-    EXPECT_EQ(Boxes::Last().text, "1 documento creado");
+    EXPECT_TRUE(Boxes::Last().text.startsWith("1 documento creado\n\nArchivos no importados (1):"))
+        << Boxes::Last().text.toStdString();
     EXPECT_EQ(count("docTransport"), 1);
     // The list shows the waybill made from the first row.
     const int column = [&] {
