@@ -1,7 +1,8 @@
 // The workbook import in its several-documents mode, up to the status list: a generated
 // workbook of 1,000 record rows (100 documents of 10 goods lines each, with origin,
 // destination, road data with a trailer and an operator) read, its waybills bound to the
-// host's master data and validated, on a fresh database each time.
+// host's master data and validated, on a fresh database each time; and the small hostile
+// workbooks that would cost much, opened and read.
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include "BenchSupport.h"
 #include "BoxService.h"
 #include "ExcelImport.h"
+#include "HostileBooks.h"
 #include "HostEngine.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
@@ -113,14 +115,17 @@ public:
     QString CmdlgShowOpen(const QString&, const QString&, const QString&) override { return chosen; }
 };
 
-QString writeWorkbook(const QString& path, int documents, int lines) {
+// Runs the workbook writer with `args` and `input`; the path written, empty on failure.
+QString runWriter(const QStringList& args, const QString& input, const QString& path) {
     QProcess p;
-    p.start(CORVANE_XLSX_WRITER, {path});
-    p.write(cells(documents, lines).toUtf8());
+    p.start(CORVANE_XLSX_WRITER, args);
+    p.write(input.toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return p.exitCode() == 0 ? path : QString();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? path : QString();
 }
+
+QString writeWorkbook(const QString& path, int documents, int lines) { return runWriter({path}, cells(documents, lines), path); }
 
 void BM_ImportExcelToStatusList(benchmark::State& state) {
     const int documents = int(state.range(0)), lines = int(state.range(1));
@@ -157,6 +162,34 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
     state.counters["rows"] = documents * lines;
 }
 BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
+
+// The small files that would cost much (HostileBooks.h), opened and read as the import
+// does: each refused or read in well under 10 s. Their peak memory is checked in a process
+// of its own by test_excel.
+void BM_CostlyWorkbook(benchmark::State& state) {
+    const int which = int(state.range(0));
+    const exceltest::CostlyBook book = which == 0   ? exceltest::LongSharedHeader()
+                                       : which == 1 ? exceltest::ManyAttributes()
+                                                    : exceltest::DeclaredHugeXls();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(which == 2 ? "costoso.xls" : "costoso.xlsx");
+    if (runWriter(book.args + QStringList{path}, book.input, path).isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    int refused = 0;
+    for (auto _ : state) {
+        try {
+            auto workbook = excel::OpenWorkbook(path);
+            excel::LeerCartaPortes(*workbook);
+        } catch (const std::exception&) {
+            ++refused;
+        }
+    }
+    state.SetLabel(book.name);
+    state.counters["refused"] = refused > 0;
+}
+BENCHMARK(BM_CostlyWorkbook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
 
 }  // namespace
 

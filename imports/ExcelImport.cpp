@@ -101,6 +101,15 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                                corvane::vb::Information, kTitleValidation);
         return nullptr;
     }
+    if (run.map.repeated) {
+        corvane::Boxes::MsgBox(QStringLiteral("Las columnas %1 y %2 de la hoja '%3' nombran el mismo campo %4 en las "
+                                              "filas 1 a 3; no se sabe cuál de las dos leer. Quite o renombre una de ellas. "
+                                              "No se importó nada.")
+                                   .arg(ColumnName(run.map.repeated), ColumnName(run.map.repeatedAgain), run.sheet,
+                                        run.map.headers.value(run.map.repeatedAgain)),
+                               corvane::vb::Information, kTitleValidation);
+        return nullptr;
+    }
     const QString name = QFileInfo(book.Path()).fileName();
     int documents = 0;
     try {

@@ -32,7 +32,12 @@ struct Mapping {
 
 QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
 
-QString converted(const QString& text, Conv conv, const char* message) {
+QString converted(const ExcelRun& run, const QString& key, const QString& text, Conv conv, const char* message) {
+    // A code written as a number gets its leading zeros, but is never rounded: "7600.6"
+    // rounded and padded would be another postal code.
+    double number = 0;
+    if (conv != Conv::Text && corvane::ParseNumber(text, &number) && number != std::trunc(number))
+        run.Fail(key, text, QStringLiteral("no es un código: es un número con decimales"));
     switch (conv) {
         case Conv::Code:
             if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
@@ -55,7 +60,8 @@ void Apply(const ExcelRun& run, const QString& section, const QString& group, T&
     for (const Mapping<T>& m : table) {
         const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
         if (auto p = std::get_if<QString T::*>(&m.member))
-            target.*(*p) = converted(run.Text(section, group, field), m.conv, m.message);
+            target.*(*p) = converted(run, FieldKey(section, group, field), run.Text(section, group, field), m.conv,
+                                     m.message);
         else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(section, group, field);
         else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(section, group, field);
     }
@@ -87,7 +93,8 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
     return t;
 }
 
-// The date of a location with its hour ("HH:NN", seconds dropped; midnight without one).
+// The date of a location with its hour ("HH:NN", seconds dropped); without an hour, the
+// date cell's own time.
 // A date or an hour that does not read fails the waybill, naming its cell. A number is a
 // date serial only in a number cell (in the workbook's date system): digits written as
 // text ("050324") are no date the sheet shows.
@@ -105,13 +112,11 @@ QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fecha
     } else if (!ReadDateText(fecha, &read)) {
         run.Fail(key, fecha, QStringLiteral("no es una fecha"));
     }
-    QTime time(0, 0);
-    if (!hora.isEmpty()) {
-        if (!ReadTimeText(hora, &time))
-            run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
-        time = QTime(time.hour(), time.minute());
-    }
-    return QDateTime(read.date(), time);
+    // Without an hour, the date cell's own time counts (midnight for a date alone).
+    QTime time = read.time();
+    if (!hora.isEmpty() && !ReadTimeText(hora, &time))
+        run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
+    return QDateTime(read.date(), QTime(time.hour(), time.minute()));
 }
 
 // --- Goods
@@ -259,16 +264,18 @@ const QString kMaritimo = QStringLiteral("TransporteMaritimo");
 const QString kFigura = QStringLiteral("FiguraTransporte");
 const QString kGeneral = QStringLiteral("General");
 
+// A cell's reason ("La celda A4 contiene ...") continuing a sentence.
+QString lowerFirst(QString reason) {
+    if (!reason.isEmpty()) reason[0] = reason[0].toLower();
+    return reason;
+}
+
 }  // namespace
 
 QString ExcelRun::Text(const QString& section, const QString& group, const QString& field) const {
     const int column = map.Column(FieldKey(section, group, field));
     const QString error = record.Error(column);
-    if (!error.isEmpty()) {
-        QString reason = error;
-        reason[0] = reason[0].toLower();
-        throw CellFailure{Where(column) + QStringLiteral(": ") + reason + QLatin1Char('.')};
-    }
+    if (!error.isEmpty()) throw CellFailure{Where(column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
     return record.Column(column);
 }
 
@@ -322,10 +329,13 @@ void ChooseWaybill(ExcelRun& run) {
     // Without a readable ID the record belongs to no known waybill: the read ends here.
     const QString idText = run.record.Column(1);
     double id = 0;
-    if (!run.record.Error(1).isEmpty() || (!idText.isEmpty() && !ReadNumberText(idText, &id)))
+    if (!run.record.Error(1).isEmpty())
         throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.")
-                                                       .arg(run.record.Error(1).isEmpty() ? idText : run.record.Error(1)));
+                                    run.Where(1) + QStringLiteral(": no se puede leer el ID del documento: ") +
+                                        lowerFirst(run.record.Error(1)) + QLatin1Char('.'));
+    if (!idText.isEmpty() && !ReadNumberText(idText, &id))
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.").arg(idText));
     // Rounding would merge 1.5 and 2 into one waybill.
     if (id != std::trunc(id))
         throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
@@ -371,11 +381,48 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     return u;
 }
 
+namespace {
+
+// A record without a quantity above zero has no goods line: refused when it describes
+// goods all the same, rather than losing them in silence.
+void noGoodsLine(const ExcelRun& run) {
+    const QString goods = kMercancias + QStringLiteral("|Mercancia|");
+    const QString cantidad = goods + QStringLiteral("Cantidad");
+    int filled = 0;
+    for (auto it = run.map.columns.begin(); it != run.map.columns.end(); ++it) {
+        const bool goodsField = (it.key().startsWith(goods) && it.key() != cantidad) ||
+                                it.key() == FieldKey(kMercancias, QStringLiteral("Pedimentos"), QStringLiteral("*"));
+        const int c = it.value();
+        if (goodsField && (!run.record.Column(c).isEmpty() || !run.record.Error(c).isEmpty()) && (!filled || c < filled))
+            filled = c;
+    }
+    if (!filled) return;
+    const QString data = QStringLiteral("la fila tiene datos de la mercancía en la columna %1 %2")
+                             .arg(ColumnName(filled), run.map.headers.value(filled));
+    const int column = run.map.Column(cantidad);
+    if (!column)
+        throw CellFailure{run.Where(filled) + QStringLiteral(": %1, pero el libro no tiene la columna 'Cantidad' "
+                                                             "(Mercancias / Mercancia).")
+                                                  .arg(data)};
+    const QString text = run.record.Column(column);
+    throw CellFailure{run.Where(column) + QStringLiteral(": %1, y %2. Escriba una cantidad mayor que cero, o deje vacíos "
+                                                         "los datos de la mercancía.")
+                                              .arg(text.isEmpty() ? QStringLiteral("la cantidad está vacía")
+                                                                  : QStringLiteral("la cantidad '%1' no es mayor que cero")
+                                                                        .arg(text),
+                                                   data)};
+}
+
+}  // namespace
+
 void MapMercancia(ExcelRun& run) {
     auto goods = run.current->Mercancias();
     const QString unidad = run.Text(kMercancias, "*", "UnidadPeso");
     if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
-    if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) return;
+    if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) {
+        noGoodsLine(run);
+        return;
+    }
     if (goods->Count() >= run.limits.goodsLines)
         throw corvane::RuntimeError(1004, QStringLiteral("el documento %1 pasa de %2 mercancías, más de las que lleva un "
                                                          "transporte. No se importó nada; revise el ID de las filas.")

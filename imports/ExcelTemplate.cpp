@@ -2,83 +2,33 @@
 
 #include <QStringList>
 
+#include "ExcelFields.h"
 #include "ExcelWorkbook.h"
 #include "Variant.h"
 
 namespace transport::excel {
-
-namespace {
-
-// One line of the recognised names, in the order the reader tests them. groups: the
-// group texts that match ("" an empty group, "*" any); fields: "*" any field name.
-struct Recognised {
-    const char* section;
-    QStringList groups;
-    const char* keyGroup;  // the group in the field's key
-    QStringList fields;
-};
-
-const std::vector<Recognised>& table() {
-    static const std::vector<Recognised> t = {
-        {"Documento", {"General"}, "General", {"ID", "Modulo", "RFCReceptor", "RazonSocial", "Serie", "Folio", "Titulo"}},
-        {"Documento", {"Factura"}, "Factura", {"Cantidad", "Servicio", "P. Unitario"}},
-        {"Ubicaciones", {"Ubicacion Origen"}, "Ubicacion Origen",
-         {"Fecha Salida", "Hora Salida", "Nombre Ubicacion", "Nombre Remitente", "RFC Remitente", "NavegacionTrafico"}},
-        {"Ubicaciones", {"Domicilio Origen"}, "Domicilio Origen",
-         {"Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia", "Municipio", "Pais", "Estado",
-          "CP"}},
-        {"Ubicaciones", {"Ubicacion Destino"}, "Ubicacion Destino",
-         {"Fecha Llegada", "Hora Llegada", "Nombre Ubicacion", "Nombre Destinatario", "RFC Destinatario",
-          "NavegacionTrafico"}},
-        {"Ubicaciones", {"Domicilio Destino"}, "Domicilio Destino",
-         {"Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia", "Municipio", "Pais", "Estado",
-          "CP", "Distancia Recorrida"}},
-        {"Mercancias", {"*"}, "*", {"UnidadPeso"}},
-        {"Mercancias", {"Mercancia", ""}, "Mercancia",
-         {"Cantidad", "ID Producto", "SKU/Clave", "Descripcion", "PesoUnitario", "PesoEnKg", "Unidad", "BienesTransp",
-          "ClaveUnidad", "MaterialPeligroso", "CveMaterialPeligroso", "Embalaje", "DescripEmbalaje", "Dimensiones",
-          "Moneda", "FraccionArancelaria", "UUIDComercioExt", "UnidadPesoMerc", "PesoBruto", "PesoNeto",
-          "ValorMercancia", "NumPiezas"}},
-        {"Mercancias", {"Pedimentos"}, "Pedimentos", {"*"}},
-        {"Autotransporte", {"General", ""}, "General", {"Nombre", "PermSCT", "NumPermisoSCT"}},
-        {"Autotransporte", {"IdentificacionVehicular"}, "IdentificacionVehicular",
-         {"ConfigVehicular", "PlacaVM", "AnioModeloVM"}},
-        {"Autotransporte", {"Seguros"}, "Seguros",
-         {"AseguraRespCivil", "PolizaRespCivil", "AseguraMedAmbiente", "PolizaMedAmbiente", "AseguraCarga",
-          "PolizaCarga", "PrimaSeguro"}},
-        {"Autotransporte", {"Remolque 1"}, "Remolque 1", {"Nombre", "SubTipoRem", "Placa"}},
-        {"Autotransporte", {"Remolque 2"}, "Remolque 2", {"Nombre", "SubTipoRem", "Placa"}},
-        {"TransporteMaritimo", {"General", ""}, "General",
-         {"Nombre", "PermSCT", "NumPermisoSCT", "NombreAseg", "NumPolizaSeguro", "TipoEmbarcacion", "Matricula",
-          "NumeroOMI", "AnioEmbarcacion", "NacionalidadEmbarc", "NombreEmbarc", "UnidadesDeArqBruto", "TipoCarga",
-          "NumCertITC", "Eslora", "Manga", "Calado", "LineaNaviera", "NombreAgenteNaviero", "NumAutorizacionNaviero",
-          "NumViaje", "NumConocEmbarc"}},
-        {"TransporteMaritimo", {"Contenedores"}, "Contenedores",
-         {"Nombre", "MatriculaContenedor", "TipoContenedor", "NumPrecinto"}},
-        {"FiguraTransporte", {"TiposFigura"}, "TiposFigura", {"TipoFigura", "NombreFigura", "NumLicencia", "RFCFigura"}},
-        {"FiguraTransporte", {"PartesTransporte"}, "PartesTransporte", {"ParteTransporte"}},
-        {"FiguraTransporte", {"Domicilio"}, "Domicilio",
-         {"Nombre", "Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia", "Municipio", "Pais",
-          "Estado", "CP"}},
-    };
-    return t;
-}
-
-}  // namespace
 
 QString FieldKey(const QString& section, const QString& group, const QString& field) {
     return section + QLatin1Char('|') + group + QLatin1Char('|') + field;
 }
 
 QString Recognise(const QString& section, const QString& group, const QString& field) {
-    for (const Recognised& r : table()) {
-        if (section != QLatin1String(r.section)) continue;
-        if (!r.groups.contains(QStringLiteral("*")) && !r.groups.contains(group)) continue;
-        if (r.fields.contains(QStringLiteral("*"))) return FieldKey(section, r.keyGroup, QStringLiteral("*"));
-        if (r.fields.contains(field)) return FieldKey(section, r.keyGroup, field);
+    const auto has = [](const std::vector<const char*>& names, const QString& name) {
+        for (const char* n : names)
+            if (name == QLatin1String(n) || QLatin1String(n) == QLatin1String("*")) return true;
+        return false;
+    };
+    for (const RecognisedGroup& r : RecognisedGroups()) {
+        if (section != QLatin1String(r.section) || !has(r.groups, group) || !has(r.fields, field)) continue;
+        const bool any = r.fields.size() == 1 && QLatin1String(r.fields[0]) == QLatin1String("*");
+        return FieldKey(section, QString::fromLatin1(r.keyGroup), any ? QStringLiteral("*") : field);
     }
     return QString();
 }
+
+namespace {
+constexpr qsizetype kMaxNameChars = 60;  // every recognised name is far shorter
+}  // namespace
 
 HeaderMap HeaderPass(const ExcelWorkbook& book) {
     HeaderMap map;
@@ -105,8 +55,16 @@ HeaderMap HeaderPass(const ExcelWorkbook& book) {
         }
         if (!f.isEmpty()) field = f;
         const QString key = Recognise(section, group, field);
+        if (!key.isEmpty() && map.columns.contains(key) && !map.repeated) {
+            map.repeated = map.columns.value(key);
+            map.repeatedAgain = c;
+        }
         if (!key.isEmpty()) map.columns.insert(key, c);
-        map.headers.insert(c, QStringLiteral("'%1' (%2 / %3)").arg(field, section, group));
+        // Names for the messages, cut short: a header cell may hold a text as long as a cell holds.
+        const auto shortName = [](const QString& name) {
+            return name.size() > kMaxNameChars ? name.left(kMaxNameChars) + QStringLiteral("…") : name;
+        };
+        map.headers.insert(c, QStringLiteral("'%1' (%2 / %3)").arg(shortName(field), shortName(section), shortName(group)));
     }
     return map;
 }

@@ -28,13 +28,16 @@ struct HeaderMap {
     QHash<int, QString> headers;  // column -> "'Field' (Section / Group)", for messages
     int lastColumn = 0;           // the last field column (0: no fields)
     bool tooWide = false;         // a field column past kMaxColumns; the pass stopped there
+    // The first field named by two columns (0: none): which of them the user meant is
+    // anybody's guess, so the import refuses the workbook naming both.
+    int repeated = 0, repeatedAgain = 0;
     int Column(const QString& key) const { return columns.value(key, 0); }
 };
 
 // Reads rows 1 to 3 from column A until a column whose three cells are all empty. A blank
 // section or group cell continues the one to its left; a new section clears group and
-// field, a new group clears the field. The right-most column of a field wins. Stops at
-// column kMaxColumns: a further field column sets tooWide.
+// field, a new group clears the field. A field in two columns sets `repeated` (the
+// right-most is mapped). Stops at column kMaxColumns: a further field column sets tooWide.
 HeaderMap HeaderPass(const ExcelWorkbook& book);
 
 // What one run keeps at most, far beyond any real workbook of waybills, so that no file

@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QVector>
+#include <functional>
 
 #include "ExcelReaders.h"
+#include "OleFile.h"
 #include "Variant.h"
 
 namespace transport::excel {
@@ -28,55 +30,62 @@ constexpr quint64 kMaxXlsCells = 4'000'000;
 
 // Whether an OLE compound file holds an encrypted Office package (the streams
 // "EncryptionInfo" and "EncryptedPackage" that Excel writes for a workbook with a password
-// to open). Reads the directory's chain of sectors only.
+// to open).
 bool isEncryptedPackage(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = f.read(512);
-    if (header.size() < 512) return false;
-    auto u16 = [](const char* p) { return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8; };
-    auto u32 = [&u16](const char* p) { return u16(p) | u16(p + 2) << 16; };
-    const quint32 shift = u16(header.constData() + 0x1E);
-    if (shift != 9 && shift != 12) return false;
-    const qint64 sectorSize = qint64(1) << shift;
-    // The FAT sectors listed in the header (109 of them cover files of up to 6.8 MB of
-    // 512-byte sectors; the directory of an encrypted package is written near the start).
-    QVector<quint32> fatSectors;
-    for (int i = 0; i < 109; ++i) {
-        const quint32 s = u32(header.constData() + 0x4C + 4 * i);
-        if (s >= 0xFFFFFFFA) break;
-        fatSectors << s;
-    }
-    auto sector = [&](quint32 n) {
-        if (!f.seek(qint64(n + 1) * sectorSize)) return QByteArray();
-        return f.read(sectorSize);
-    };
-    auto next = [&](quint32 n) -> quint32 {
-        const quint32 perSector = quint32(sectorSize / 4);
-        if (n / perSector >= quint32(fatSectors.size())) return 0xFFFFFFFE;
-        const QByteArray fat = sector(fatSectors[int(n / perSector)]);
-        if (fat.size() < sectorSize) return 0xFFFFFFFE;
-        return u32(fat.constData() + 4 * (n % perSector));
-    };
-    bool info = false, package = false;
-    quint32 s = u32(header.constData() + 0x30);
-    for (int guard = 0; s < 0xFFFFFFFA && guard < 4096; ++guard, s = next(s)) {
-        const QByteArray dir = sector(s);
-        for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
-            const char* entry = dir.constData() + e;
-            const int bytes = int(u16(entry + 64));
-            if (bytes < 2 || bytes > 64) continue;
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(entry), bytes / 2 - 1);
-            info = info || name == QLatin1String("EncryptionInfo");
-            package = package || name == QLatin1String("EncryptedPackage");
+    const OleFile ole(path);
+    return ole.Has(QStringLiteral("EncryptionInfo")) && ole.Has(QStringLiteral("EncryptedPackage"));
+}
+
+[[noreturn]] void tooManyCells(const QString& path, quint32 rows, quint32 columns) {
+    fail(QStringLiteral("El libro '%1' declara una hoja de %2 filas por %3 columnas; un libro .xls se importa "
+                        "hasta %4 celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo.")
+             .arg(path)
+             .arg(rows)
+             .arg(columns)
+             .arg(kMaxXlsCells));
+}
+
+// Each sheet's declared size read from the workbook's own records (the sheet's DIMENSIONS,
+// found through the BOUNDSHEET records of the globals), before FreeXL opens the file:
+// FreeXL allocates every declared cell as it opens, also to tell the size. A file whose
+// records do not read this way is left to FreeXL, which says why.
+void checkDeclaredSize(const QString& path) {
+    const OleFile ole(path);
+    OleFile::Stream book;
+    if (!ole.Open(QStringLiteral("Workbook"), &book) && !ole.Open(QStringLiteral("Book"), &book)) return;
+    auto u16 = [](const QByteArray& b, int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8; };
+    auto u32 = [&u16](const QByteArray& b, int at) { return u16(b, at) | u16(b, at + 2) << 16; };
+    // Walks the records from `offset` until `wanted` (true from it: stop) or EOF.
+    auto walk = [&](qint64 offset, const std::function<bool(quint32, const QByteArray&)>& wanted) {
+        while (offset + 4 <= book.Size()) {
+            const QByteArray head = book.Read(offset, 4);
+            if (head.size() < 4) return;
+            const quint32 type = u16(head, 0), length = u16(head, 2);
+            const QByteArray body = book.Read(offset + 4, qMin<quint32>(length, 16));
+            if (wanted(type, body) || type == 0x000A) return;  // EOF
+            offset += 4 + length;
         }
-    }
-    return info && package;
+    };
+    std::vector<quint32> sheets;
+    walk(0, [&](quint32 type, const QByteArray& body) {
+        if (type == 0x0085 && body.size() >= 4) sheets.push_back(u32(body, 0));  // BOUNDSHEET
+        return false;
+    });
+    for (const quint32 at : sheets)
+        walk(at, [&](quint32 type, const QByteArray& body) {
+            if (type != 0x0200) return false;  // DIMENSIONS: rows 32-bit in BIFF8, 16-bit before
+            const bool biff8 = body.size() >= 14;
+            if (body.size() < 10) return true;
+            const quint32 rows = biff8 ? u32(body, 4) : u16(body, 2), columns = u16(body, biff8 ? 10 : 6);
+            if (quint64(rows) * columns > kMaxXlsCells) tooManyCells(path, rows, columns);
+            return true;
+        });
 }
 
 // What FreeXL tells before it loads any cell: a workbook encrypted with a password, or
 // one whose sheets declare more cells than it may keep.
 void checkBeforeLoading(const QString& path) {
+    checkDeclaredSize(path);
     const QByteArray name = QFile::encodeName(path);
     const void* info = nullptr;
     const int opened = freexl_open_info(name.constData(), &info);
@@ -97,13 +106,7 @@ void checkBeforeLoading(const QString& path) {
         if (freexl_select_active_worksheet(info, i) != FREEXL_OK ||
             freexl_worksheet_dimensions(info, &rows, &columns) != FREEXL_OK)
             continue;
-        if (quint64(rows) * columns > kMaxXlsCells)
-            fail(QStringLiteral("El libro '%1' declara una hoja de %2 filas por %3 columnas; un libro .xls se importa "
-                                "hasta %4 celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo.")
-                     .arg(path)
-                     .arg(rows)
-                     .arg(columns)
-                     .arg(kMaxXlsCells));
+        if (quint64(rows) * columns > kMaxXlsCells) tooManyCells(path, rows, columns);
     }
 }
 

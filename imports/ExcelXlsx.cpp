@@ -99,6 +99,8 @@ private:
     int phonetic_ = 0;
 };
 
+// The shared texts: short ones in one pool, each long one (kHeldChars on) as a text of its
+// own, made once as its item ends and handed out shared, never copied out of the pool.
 class SharedStrings : public XmlPartHandler {
 public:
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>&) override {
@@ -115,31 +117,40 @@ public:
     }
     void End(std::string_view ns, std::string_view local) override {
         if (!IsMainNs(ns)) return;
-        if (local == "si") inItem_ = false;
-        else if (inItem_) run_.End(local);
+        if (local == "si") {
+            inItem_ = false;
+            const qsizetype from = starts_.back();
+            if (pool_.size() - from >= kHeldChars) {
+                held_.insert(Count() - 1, pool_.mid(from).trimmed());
+                pool_.truncate(from);
+            }
+        } else if (inItem_) {
+            run_.End(local);
+        }
     }
     void Text(std::string_view text) override {
         if (!inItem_ || !run_.Collecting()) return;
+        const qsizetype before = pool_.size();
         pool_ += FromUtf8(text);
+        chars_ += pool_.size() - before;
         if (pool_.size() - starts_.back() > kMaxCellChars)
             Refuse(QStringLiteral("un texto compartido pasa de %1 caracteres.").arg(kMaxCellChars));
-        if (pool_.size() > kMaxSharedChars)
+        if (chars_ > kMaxSharedChars)
             Refuse(QStringLiteral("sus textos compartidos pasan de %1 caracteres.").arg(kMaxSharedChars));
     }
     qsizetype Count() const { return qsizetype(starts_.size()); }
-    // The trimmed text; a long one is made once and then handed out shared.
+    // The trimmed text.
     CellValue At(qsizetype i) const {
+        if (const auto it = held_.constFind(i); it != held_.constEnd()) return {*it, false, true};
         const qsizetype from = starts_[size_t(i)];
         const qsizetype to = i + 1 < Count() ? qsizetype(starts_[size_t(i + 1)]) : pool_.size();
-        if (to - from < kHeldChars) return {pool_.mid(from, to - from).trimmed(), false, false};
-        auto it = held_.find(i);
-        if (it == held_.end()) it = held_.insert(i, pool_.mid(from, to - from).trimmed());
-        return {*it, false, true};
+        return {pool_.mid(from, to - from).trimmed(), false, false};
     }
 
 private:
     QString pool_;
-    mutable QHash<qsizetype, QString> held_;
+    qsizetype chars_ = 0;  // of the pool and the held texts
+    QHash<qsizetype, QString> held_;
     std::vector<uint32_t> starts_;
     bool inItem_ = false;
     RunText run_;
@@ -423,9 +434,13 @@ class XlsxWorkbook : public ExcelWorkbook {
 public:
     XlsxWorkbook(const QString& path, qint64 windowBytes) : package_(path), windowLimit_(windowBytes) {
         path_ = path;
+        // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part.
+        if (!package_.Has("xl/workbook.xml"))
+            fail(QStringLiteral("El archivo '%1' no es un libro de Excel: es un archivo comprimido (zip) sin la parte "
+                                "'xl/workbook.xml' que todo libro lleva.")
+                     .arg(path));
         WorkbookPart workbook;
-        if (!XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook))
-            fail(QStringLiteral("El libro no tiene la parte 'xl/workbook.xml'"));
+        XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook);
         if (workbook.sheets == 0) fail(QStringLiteral("El libro no tiene hojas"));
         if (!workbook.found) fail(QStringLiteral("El libro no tiene hojas visibles"));
         sheetName_ = workbook.name;

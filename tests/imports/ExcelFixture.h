@@ -68,22 +68,6 @@ private:
     QString cells_;
 };
 
-// A workbook package written part by part (xlsx_writer --package), for files no
-// spreadsheet program would write; parts are added in order.
-class Package {
-public:
-    explicit Package(const QString& path) : path_(path) {}
-    void Begin(const QString& part) { spec_ += "part\t" + part + "\n"; }
-    void Text(const QString& text) { spec_ += text + "\n"; }
-    // `text` repeated `count` times, compressed as it is written (never held whole).
-    void Repeat(qint64 count, const QString& text) { spec_ += QString("repeat\t%1\t%2\n").arg(count).arg(text); }
-    QString Save() { return RunWriter({"--package", path_}, spec_, path_); }
-
-private:
-    QString path_;
-    QString spec_;
-};
-
 // A workbook in the import template: the header columns as "Section|Group|Field" (column
 // A first), then one record per row, each a map from header column to text.
 using Row = QMap<QString, QString>;

@@ -1,9 +1,10 @@
 // Opens a workbook and reads it as the import does, in a process of its own, then prints
 // the process's peak memory ("peak_kb=N") and why the workbook was refused, if it was
 // ("error=..."): the workbook tests measure a hostile file's cost without risking theirs.
-#include <sys/resource.h>
-
+// The peak is the process's own (VmHWM): getrusage's would keep the high-water mark of
+// the test process it was forked from.
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 #include "ExcelImport.h"
@@ -18,8 +19,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak_kb=%ld\nerror=%s\n", usage.ru_maxrss, error.toUtf8().constData());
+    long peak = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').value(0).toLong();
+    std::printf("peak_kb=%ld\nerror=%s\n", peak, error.toUtf8().constData());
     return 0;
 }

@@ -4,76 +4,18 @@
 
 #include "ExcelReaders.h"
 #include "ExcelRunFixture.h"
+#include "HostileBooks.h"
 #include "XlsxPackage.h"
 
 namespace exceltest {
 namespace {
 
-const QString kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QString kRefused = "El libro es demasiado grande o está dañado: ";
 
-// An inline-text cell, its elements carrying `p` ("" or "x:").
-QString cell(const QString& p, const QString& ref, const QString& text) {
-    return QString("<%1c r=\"%2\" t=\"inlineStr\"><%1is><%1t>%3</%1t></%1is></%1c>").arg(p, ref, text);
-}
-
-// The template's header (ID, goods quantity and description) and one record.
-QString rows(const QString& p, const QString& record) {
-    const QStringList a = {"Documento", "General", "ID"}, b = {"Mercancias", "Mercancia", "Cantidad"},
-                      c = {"Mercancias", "Mercancia", "Descripcion"};
-    QString out;
-    for (int r = 1; r <= 3; ++r)
-        out += QString("<%1row r=\"%2\">").arg(p).arg(r) + cell(p, QString("A%1").arg(r), a[r - 1]) +
-               cell(p, QString("B%1").arg(r), b[r - 1]) + cell(p, QString("C%1").arg(r), c[r - 1]) +
-               QString("</%1row>").arg(p);
-    return out + record;
-}
-
-QString record(const QString& p, const QString& cells) { return QString("<%1row r=\"4\">%2</%1row>").arg(p, cells); }
-QString goodRecord(const QString& p) {
-    return record(p, cell(p, "A4", "1") + cell(p, "B4", "2.5") + cell(p, "C4", "Cajas"));
-}
-
-// What a package may carry besides its sheet.
-struct Extras {
-    QString workbookPr;     // the workbook's <workbookPr .../>
-    QString styles;         // the body of xl/styles.xml
-    QString sharedStrings;  // the body of xl/sharedStrings.xml
-    bool sheetTwice = false;  // the sheet part written twice, the second one empty
-};
-
-// A whole package; the sheet is `prolog`, the worksheet's opening, `body` (or `blanks`
-// blanks), and its closing.
+// A whole package (packageSpec) written to `path`.
 QString package(const QString& path, const QString& p, const QString& body, const QString& prolog = QString(),
                 qint64 blanks = 0, const Extras& extras = {}) {
-    const QString ns = p.isEmpty() ? QString("xmlns=\"%1\"").arg(kMain) : QString("xmlns:x=\"%1\"").arg(kMain);
-    Package pk(path);
-    pk.Begin("[Content_Types].xml");
-    pk.Text("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
-    pk.Begin("xl/workbook.xml");
-    pk.Text(QString("<%1workbook %2 xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                    "%3<%1sheets><%1sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></%1sheets></%1workbook>")
-                .arg(p, ns, extras.workbookPr));
-    pk.Begin("xl/_rels/workbook.xml.rels");
-    pk.Text("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-            "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-            "Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    for (const auto& [part, text] : {std::pair{"xl/styles.xml", QString("styleSheet")},
-                                     std::pair{"xl/sharedStrings.xml", QString("sst")}}) {
-        const QString& inner = text == "sst" ? extras.sharedStrings : extras.styles;
-        if (inner.isEmpty()) continue;
-        pk.Begin(part);
-        pk.Text(QString("<%1%2 %3>%4</%1%2>").arg(p, text, ns, inner));
-    }
-    pk.Begin("xl/worksheets/sheet1.xml");
-    pk.Text(prolog + QString("<%1worksheet %2><%1sheetData>").arg(p, ns));
-    if (blanks > 0) pk.Repeat(blanks, " ");
-    pk.Text(body + QString("</%1sheetData></%1worksheet>").arg(p));
-    if (extras.sheetTwice) {
-        pk.Begin("xl/worksheets/sheet1.xml");
-        pk.Text(QString("<%1worksheet %2><%1sheetData/></%1worksheet>").arg(p, ns));
-    }
-    return pk.Save();
+    return RunWriter({"--package", path}, packageSpec(p, body, prolog, blanks, extras), path);
 }
 
 struct Hostile {
@@ -115,6 +57,16 @@ TEST_F(HostileTest, HostileWorkbooksAreReadByNamespaceOrRefusedStoringNothing) {
         {"rows out of order",
          [](const QString& f) { return package(f, "", rows("", goodRecord("") + "<row r=\"2\"/>")); },
          "las filas de la hoja no están en orden (la fila 2 viene después de la 4)."},
+        // Only a tag's own attributes count toward their bound.
+        {"'=' in comments, instructions and attribute values",
+         [](const QString& f) {
+             return package(f, "",
+                            rows("", "<row r=\"4\" spans=\"" + QString("=").repeated(1500) + "\">" +
+                                         cell("", "A4", "1") + cell("", "B4", "2.5") + cell("", "C4", "Cajas") + "</row>"),
+                            "<?nota " + QString("b=2 ").repeated(1500) + "?><!-- " + QString("a=1 ").repeated(1500) +
+                                "-->");
+         },
+         ""},
         {"a zip bomb of blanks",
          [](const QString& f) { return package(f, "", rows("", goodRecord("")), QString(), qint64(64) << 20); },
          "la parte 'xl/worksheets/sheet1.xml' crece"},
@@ -167,10 +119,10 @@ TEST_F(HostileTest, ACellHoldingAnErrorValueFailsOnlyItsWaybill) {
 // ---- A workbook reads as the user sees it, or is refused saying why
 
 const QString O = "Ubicaciones|Ubicacion Origen|", DO = "Ubicaciones|Domicilio Origen|", M = "Mercancias|Mercancia|";
-// Columns A to J.
+// Columns A to L.
 const QStringList kShown = {"Documento|General|ID", O + "Fecha Salida", O + "Hora Salida", DO + "Municipio",
                             DO + "Colonia",         DO + "Localidad",   M + "Cantidad",    M + "Descripcion",
-                            M + "FraccionArancelaria", M + "NumPiezas"};
+                            M + "FraccionArancelaria", M + "NumPiezas", DO + "CP",       M + "BienesTransp"};
 int at(const QString& header) { return int(kShown.indexOf(header)) + 1; }
 
 // The header in rows 1 to 3, and a record of ID 1 in `row` (a departure, a box of goods).
@@ -194,8 +146,8 @@ std::function<QString(const QString&)> changed(std::function<void(Xlsx&)> change
     };
 }
 
-// The same header as a raw package's rows, and a record of ID 1 whose other cells are `cells`.
-QString shownRows(const QString& cells) {
+// The same header as a raw package's rows, and a record whose cells are `cells`.
+QString shownHeader(const QString& cells) {
     QString out;
     for (int r = 1; r <= 3; ++r) {
         out += QString("<row r=\"%1\">").arg(r);
@@ -203,7 +155,11 @@ QString shownRows(const QString& cells) {
             out += cell("", excel::ColumnName(c + 1) + QString::number(r), kShown[c].split('|')[r - 1]);
         out += "</row>";
     }
-    return out + record("", cell("", "A4", "1") + cell("", "H4", "Cajas") + cells);
+    return out + record("", cells);
+}
+// A record of ID 1 and one box of goods whose other cells are `cells`.
+QString shownRows(const QString& cells) {
+    return shownHeader(cell("", "A4", "1") + cell("", "G4", "1") + cell("", "H4", "Cajas") + cells);
 }
 
 QString when(clsCartaPorte& d) {
@@ -213,6 +169,18 @@ QString when(clsCartaPorte& d) {
 QString goods(clsCartaPorte& d) {
     auto m = d.Mercancias()->Item(1);
     return m ? m->Descripcion : "sin mercancías";
+}
+
+// A writer of a zip of the given parts (name, text).
+std::function<QString(const QString&)> zipOf(const QList<QPair<QString, QString>>& parts) {
+    return [parts](const QString& f) {
+        PackageSpec pk;
+        for (const auto& [name, text] : parts) {
+            pk.Begin(name);
+            pk.Text(text);
+        }
+        return RunWriter({"--package", f}, pk.Spec(), f);
+    };
 }
 
 struct Shown {
@@ -331,6 +299,80 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          }),
          when,
          "No importado: " + row4 + "C 'Hora Salida' (Ubicaciones / Ubicacion Origen): el texto '24:00:00' no es una hora."},
+        // A date cell's own time counts when the hour column is empty.
+        {"a date-time cell with the hour empty",
+         changed([](Xlsx& x) {
+             x.Date(4, at(O + "Fecha Salida"), QDateTime(QDate(2024, 3, 5), QTime(10, 30)), "dd/mm/yyyy hh:mm");
+         }),
+         when, "2024-03-05 10:30"},
+        {"a date-time written as text with the hour empty",
+         changed([](Xlsx& x) { x.Text(4, at(O + "Fecha Salida"), "05/03/2024 10:30"); }), when, "2024-03-05 10:30"},
+        // A code column's number is padded, never rounded into another code.
+        {"a postal code with decimals",
+         changed([](Xlsx& x) { x.Number(4, at(DO + "CP"), 7600.6); }), goods,
+         "No importado: " + row4 +
+             "K 'CP' (Ubicaciones / Domicilio Origen): el texto '7600.6' no es un código: es un número con decimales."},
+        {"a municipality with decimals written as text",
+         changed([](Xlsx& x) { x.Text(4, at(DO + "Municipio"), "14.5"); }), goods,
+         "No importado: " + row4 +
+             "D 'Municipio' (Ubicaciones / Domicilio Origen): el texto '14.5' no es un código: es un número con decimales."},
+        {"a product key with decimals",
+         changed([](Xlsx& x) { x.Number(4, at(M + "BienesTransp"), 24101500.5); }), goods,
+         "No importado: " + row4 +
+             "L 'BienesTransp' (Mercancias / Mercancia): el texto '24101500.5' no es un código: es un número con "
+             "decimales."},
+        // A goods row whose quantity is not above zero loses no goods in silence.
+        {"a negative quantity on a goods row",
+         changed([](Xlsx& x) { x.Number(4, at(M + "Cantidad"), -2); }), goods,
+         "No importado: " + row4 +
+             "G 'Cantidad' (Mercancias / Mercancia): la cantidad '-2' no es mayor que cero, y la fila tiene datos de la "
+             "mercancía en la columna H 'Descripcion' (Mercancias / Mercancia). Escriba una cantidad mayor que cero, o "
+             "deje vacíos los datos de la mercancía."},
+        {"an empty quantity on a goods row",
+         [](const QString& f) {
+             return package(f, "", shownHeader(cell("", "A4", "1") + cell("", "H4", "Cajas") + cell("", "J4", "3")));
+         },
+         goods,
+         "No importado: Hoja 'Hoja1', fila 4, columna G 'Cantidad' (Mercancias / Mercancia): la cantidad está vacía, y "
+         "la fila tiene datos de la mercancía en la columna H 'Descripcion' (Mercancias / Mercancia). Escriba una "
+         "cantidad mayor que cero, o deje vacíos los datos de la mercancía."},
+        {"a zero quantity on a row without goods",
+         [](const QString& f) {
+             Xlsx x(f);
+             shownSheet(x, 4, "");
+             x.Number(4, at(M + "Cantidad"), 0);
+             return x.Save();
+         },
+         [](clsCartaPorte& d) { return when(d) + " " + goods(d); }, "2024-03-05 00:00 sin mercancías"},
+        {"two columns of one field",
+         changed([](Xlsx& x) {
+             const QStringList names = (DO + "Municipio").split('|');
+             for (int r = 0; r < 3; ++r) x.Text(r + 1, kShown.size() + 1, names[r]);
+         }),
+         goods,
+         "Caja: Las columnas D y M de la hoja 'Plantilla' nombran el mismo campo 'Municipio' (Ubicaciones / Domicilio "
+         "Origen) en las filas 1 a 3; no se sabe cuál de las dos leer. Quite o renombre una de ellas. No se importó "
+         "nada."},
+        // A zip that is no workbook, and a cell of column A holding an error.
+        {"a Word document renamed .xlsx",
+         zipOf({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                {"word/document.xml",
+                 "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"}}),
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' no es un libro de Excel: es un archivo "
+         "comprimido (zip) sin la parte 'xl/workbook.xml' que todo libro lleva."},
+        {"a zipped text",
+         zipOf({{"notas.txt", "Embarques de marzo"}}),
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' no es un libro de Excel: es un archivo "
+         "comprimido (zip) sin la parte 'xl/workbook.xml' que todo libro lleva."},
+        {"an ID cell holding #REF!",
+         [](const QString& f) {
+             return package(f, "", shownHeader("<c r=\"A4\" t=\"e\"><v>#REF!</v></c>" + cell("", "H4", "Cajas")));
+         },
+         goods,
+         "Caja: Hoja 'Hoja1', fila 4, columna A 'ID' (Documento / General): no se puede leer el ID del documento: la "
+         "celda A4 contiene el error #REF!."},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +437,13 @@ TEST_F(ExcelTest, ARunPastItsLimitsIsRefused) {
     }
 }
 
+// A writer of one of the small files whose cost is measured.
+std::function<QString(const QString&)> costly(const CostlyBook& book) {
+    return [book](const QString& f) { return RunWriter(book.args + QStringList{f}, book.input, f); };
+}
+
 // Small files that declare or repeat much, each read in a process of its own: refused or
-// read, never past 300 MB.
+// read, never past 300 MB (their time is measured in bench_excel).
 TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
     const QString a = QString(32767, 'A');
     QString shared;  // one row of the ID, a quantity and 998 cells of the one shared text
@@ -409,6 +456,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         const char* name;
         std::function<QString(const QString&)> write;
         QString error;  // what the probe says after "error="; empty: read
+        qint64 peakMb = 300;
     } cases[] = {
         {"one long shared text in a thousand cells a row",
          [&](const QString& f) {
@@ -426,15 +474,16 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
              return package(f, "", rows("", goodRecord("")), QString(), 0, e);
          },
          kRefused + "tiene más de 65536 formatos de número."},
-        {"an .xls that declares 65,536 rows by 256 columns",
-         [](const QString& f) {
-             Xlsx x(f, "--xls");
-             x.Text(1, 1, "Documento");
-             x.Text(65536, 256, "fin");
-             return x.Save();
-         },
+        // Its 19 MB of text held once: some 40 MB besides the process's own 20.
+        {"600 long shared texts in the header rows", costly(LongSharedHeader()), "", 85},
+        {"an element of 400,000 attributes", costly(ManyAttributes()),
+         kRefused + "la parte 'xl/worksheets/sheet1.xml' tiene un elemento con más de 1000 atributos; un libro de Excel "
+                    "no lleva tantos."},
+        // Refused from its own records, before FreeXL allocates the cells it declares.
+        {"an .xls that declares 65,536 rows by 256 columns", costly(DeclaredHugeXls()),
          "El libro '<libro>' declara una hoja de 65536 filas por 256 columnas; un libro .xls se importa hasta 4000000 "
-         "celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo."},
+         "celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo.",
+         100},
     };
     for (const Probe& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,7 +496,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         const auto m = QRegularExpression("peak_kb=(\\d+)").match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
 #ifndef __SANITIZE_ADDRESS__
-        EXPECT_LT(m.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+        EXPECT_LT(m.captured(1).toLongLong(), c.peakMb * 1024) << out.toStdString();
 #endif
         EXPECT_TRUE(out.contains("error=" + c.error + "\n")) << out.toStdString();
     }

@@ -251,11 +251,13 @@ TEST_F(ExcelTest, GoodsLineFields) {
 }
 
 TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
-    const QString cant = M + "Cantidad", desc = M + "Descripcion", unidad = "Mercancias|Mercancia|UnidadPeso";
+    const QString cant = M + "Cantidad", unidad = "Mercancias|Mercancia|UnidadPeso";
     const QString bienes = M + "BienesTransp", ped = "Mercancias|Pedimentos|Lista";
-    auto docs = read(kMercancias, {{{"ID", "1"}, {cant, "0"}, {desc, "cero"}, {ped, "X"}, {unidad, "KGM"}},
-                                   {{"ID", "1"}, {cant, "-3"}, {desc, "negativa"}},
-                                   {{"ID", "1"}, {cant, ""}, {desc, "vacía"}},
+    // A row without goods data makes no line, whatever its quantity (one with goods data
+    // and no quantity above zero fails its waybill: see the hostile workbooks).
+    auto docs = read(kMercancias, {{{"ID", "1"}, {cant, "0"}, {unidad, "KGM"}},
+                                   {{"ID", "1"}, {cant, "-3"}},
+                                   {{"ID", "1"}, {cant, ""}, {unidad, "KGM"}},
                                    {{"ID", "1"}, {cant, "1"}, {bienes, "ABC"}, {ped, "D,"}},
                                    {{"ID", "1"}, {cant, "2"}, {ped, ",E"}},
                                    {{"ID", "1"}, {cant, "2.5"}, {unidad, "TNE"}}});
