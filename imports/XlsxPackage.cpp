@@ -202,56 +202,11 @@ void XmlPartParser::check() {
                .arg(reason));
 }
 
-bool AttributeBound::Scan(const char* data, qsizetype size) {
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        switch (state_) {
-            case Text:
-                if (c == '<') state_ = Open;
-                break;
-            case Open:
-                count_ = 0;
-                state_ = c == '!' ? Bang : c == '?' ? Pi : c == '>' ? Text : Tag;
-                run_ = 0;
-                break;
-            case Bang: state_ = c == '-' ? BangDash : c == '[' ? CData : c == '>' ? Text : Decl; break;
-            case BangDash: state_ = c == '-' ? Comment : c == '>' ? Text : Decl; break;
-            case Comment:
-            case CData:
-                if (c == (state_ == Comment ? '-' : ']')) ++run_;
-                else if (c == '>' && run_ >= 2) state_ = Text;
-                else run_ = 0;
-                break;
-            case Pi:
-                if (c == '>' && run_) state_ = Text;
-                run_ = c == '?';
-                break;
-            case Decl:
-                if (c == '>') state_ = Text;
-                break;
-            case Tag:
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = Quote;
-                } else if (c == '=') {
-                    if (++count_ > kMaxAttributes) return false;
-                } else if (c == '>') {
-                    state_ = Text;
-                }
-                break;
-            case Quote:
-                if (c == quote_) state_ = Tag;
-                break;
-        }
-    }
-    return true;
-}
-
 void XmlPartParser::Feed(const char* data, qsizetype size) {
-    if (!bound_.Scan(data, size))
+    if (!bound_.Feed(data, size))
         Refuse(QStringLiteral("la parte '%1' tiene un elemento con más de %2 atributos; un libro de Excel no lleva tantos.")
                    .arg(part_)
-                   .arg(AttributeBound::kMaxAttributes));
+                   .arg(bound_.Limit()));
     xmlParseChunk(ctxt_, data, static_cast<int>(size), 0);
     check();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AttributeBound.h"
 #include "Variant.h"
 
 struct _xmlParserCtxt;
@@ -76,28 +77,9 @@ public:
     virtual void Text(std::string_view text) = 0;
 };
 
-// Counts the attributes of each start tag in a part's bytes before the parser sees them:
-// libxml2's check for repeated attributes grows with the square of their number, so one
-// element of 400,000 attributes would take a minute. A workbook part's elements carry a
-// dozen at most; the bound is far above that.
-class AttributeBound {
-public:
-    static constexpr int kMaxAttributes = 1000;
-    // False as soon as an element of the bytes scanned so far (chunk after chunk) has more
-    // than kMaxAttributes.
-    bool Scan(const char* data, qsizetype size);
-
-private:
-    enum State : char { Text, Open, Bang, BangDash, Tag, Quote, Comment, CData, Pi, Decl };
-    State state_ = Text;
-    char quote_ = 0;
-    int count_ = 0;  // Tag: the attributes so far
-    int run_ = 0;    // Comment: dashes in a row; CData: "]" in a row; Pi: a "?" just seen
-};
-
 // A push parser over one part: chunks in, handler calls out. A DOCTYPE, an entity the
 // part does not get from XML itself, an element with more attributes than AttributeBound
-// allows, or malformed text refuse the workbook; so does any
+// allows (no workbook part carries more than a dozen), or malformed text refuse the workbook; so does any
 // exception the handler throws (it is carried out of the parser and raised here).
 class XmlPartParser {
 public:
@@ -127,7 +109,7 @@ private:
     std::exception_ptr failure_;
     QString refusal_;
     std::vector<XmlAttr> attrs_;
-    AttributeBound bound_;
+    transport::AttributeBound bound_;
 };
 
 // The SpreadsheetML namespaces (transitional and strict) a part's names are read in.
