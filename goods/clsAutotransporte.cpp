@@ -123,5 +123,6 @@ QString clsAutotransporte::configCustom2() const {
 
 bool clsAutotransporte::RemolqueRequerido() const { return configCustom2() == "1"; }
 bool clsAutotransporte::RemolqueOpcional() const { return configCustom2() == "0,1"; }
+bool clsAutotransporte::RemolqueNoPermitido() const { return configCustom2() == "0"; }
 
 }  // namespace transport

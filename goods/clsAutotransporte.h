@@ -62,6 +62,9 @@ public:
     // Whether the vehicle configuration requires (Custom2 "1") or allows ("0,1") a trailer.
     bool RemolqueRequerido() const;
     bool RemolqueOpcional() const;
+    // Whether the configuration takes no trailer at all (Custom2 "0"); false for a
+    // configuration the list does not hold, which cannot tell.
+    bool RemolqueNoPermitido() const;
 
     // Storage: the row of the document, read by the document's load when it uses road.
     static QString Table() { return QStringLiteral("docTransportAutotransporte"); }

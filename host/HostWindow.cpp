@@ -123,6 +123,18 @@ void HostWindow::loadModules() {
         rs->MoveNext();
     }
     engine_.dataLayer()->Dispose(rs);
+    // On every start, each installed module, once it holds the engine, carries over what an
+    // older installation kept for it (a module whose migration is done finds nothing left),
+    // before any list shows its records. The migration reports its own failures; a module
+    // that cannot be loaded is reported when the clerk selects it, not here once more.
+    for (int row = 0; row < modules_->count(); ++row) {
+        const int moduleId = modules_->item(row)->data(Qt::UserRole).toInt();
+        try {
+            if (auto m = Module(moduleId)) m->MigracionDatosv2();
+        } catch (const std::exception& e) {
+            qWarning("Corvane: el módulo %d no se cargó al iniciar: %s", moduleId, e.what());
+        }
+    }
     if (modules_->count() > 0) modules_->setCurrentRow(0);
 }
 

@@ -39,6 +39,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Lists the installed modules and runs each one's data migration (every start).
     void loadModules();
     void newRecord();
     void openRecord();

@@ -82,6 +82,15 @@ void WriteAutotransporte(ComplementWriter& w) {
     if (requerido && remolques.Count() == 0)
         w.Rule("Se tiene que asignar por lo menos un remolque porque configuración vehicular seleccionada lo requiere.",
                QStringLiteral("Autotransporte:Remolques"), QString(), QString());
+    // A trailer the configuration does not take is left out of the complement; whether it
+    // was typed, imported or migrated, the clerk is told rather than losing it in silence.
+    if (remolques.Count() > 0 && road.RemolqueNoPermitido())
+        for (const auto& r : remolques)
+            w.Rule(QStringLiteral("La configuración vehicular %1 no lleva remolque: el remolque %2 no se escribe en el "
+                                  "complemento. Quítelo o elija una configuración vehicular que lleve remolque.")
+                       .arg(vehiculo.ConfigVehicular, r->Key.mid(2)),
+                   QStringLiteral("Autotransporte:Remolque"), QStringLiteral("ConfigVehicular"), r->Placa,
+                   vehiculo.ConfigVehicular);
 
     w.Pattern(road.NumPermisoSCT, "[^|]{1,50}", QStringLiteral("Mercancias:Autotransporte"),
               QStringLiteral("NumPermisoSCT"), QString());

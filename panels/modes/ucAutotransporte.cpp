@@ -366,11 +366,16 @@ void ucAutotransporte::cmdSubTipoRem_Click(int i) {
 void ucAutotransporte::SetControlsColor() {
     const bool required = road_ && road_->RemolqueRequerido();
     const bool optional = road_ && road_->RemolqueOpcional();
-    for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= 2; ++i) {
+        // A trailer the configuration does not take (migrated, imported, or left from an
+        // earlier configuration) stays in view, so the clerk can see and remove what the
+        // diagnostics report.
+        const bool held = road_ && road_->Remolques()->Item(slotKey(i));
         for (QWidget* w : std::initializer_list<QWidget*>{lblRemolque[i], cboRemolque[i], cmdEditRemolque[i],
                                                           txtSubTipoRem[i], cmdSubTipoRem[i], lblRemolquePlaca[i],
                                                           txtRemolquePlaca[i], lblTipoRemolque[i]})
-            w->setVisible(required || optional);
+            w->setVisible(required || optional || held);
+    }
     const long first = !cboRemolque[1]->isEnabled() ? kModeLockedColor : required ? MandatoryColor : kModeWhite;
     for (QWidget* w : std::initializer_list<QWidget*>{cboRemolque[1], txtRemolquePlaca[1], txtSubTipoRem[1]})
         SetBackColor(w, first);

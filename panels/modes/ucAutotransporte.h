@@ -12,8 +12,9 @@ class ucAutotransporte : public ModePanel {
 public:
     explicit ucAutotransporte(QWidget* parent = nullptr);
 
-    // Shows the trailer rows while the configuration requires or allows a trailer and
-    // colours the first trailer row and the environment insurance.
+    // Shows the trailer rows while the configuration requires or allows a trailer, and a
+    // row that holds a trailer whatever the configuration; colours the first trailer row
+    // and the environment insurance.
     void SetControlsColor();
 
     QComboBox* cboVehicle = nullptr;

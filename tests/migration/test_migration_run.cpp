@@ -4,9 +4,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "ChildRuns.h"
+#include "HostWindow.h"
 #include "MigrationFixture.h"
 #include "RunProgress.h"
 
@@ -283,6 +285,57 @@ TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
     EXPECT_FALSE(modelActive());
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
     EXPECT_EQ(lineDeletedBy(lineE).toLong(), -1);
+}
+
+// The host starts as a clerk starts it, twice, on the older installation's database: the
+// first start makes the waybills and its list shows them; the second finds nothing to do.
+TEST_F(MigrationRunTest, EveryHostStartRunsTheMigrationAndASecondStartMakesNothingTwice) {
+    corvane::test::EnsureApplication();
+    corvane::test::UsePluginsFromBuild();
+    QMap<QString, int> afterFirst;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        corvane::Boxes::Reset();
+        corvane::HostEngine engine(db.path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+        corvane::HostWindow window(engine);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+        EXPECT_FALSE(modelActive());
+        EXPECT_EQ(count("docTransport", "MigracionAddendaDefinicionID=?", {Variant(model)}), 3);
+        for (int32_t doc : {inv1, inv2, gone}) EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(doc)}), 1) << doc;
+        // The transport list the host opens on lists the live ones (the deleted document's is deleted).
+        EXPECT_EQ(window.SelectedModuleID(), 1);
+        EXPECT_EQ(window.RecordList()->rowCount(), 2);
+        if (start == 1) afterFirst = counts();
+        else EXPECT_EQ(counts(), afterFirst);
+    }
+}
+
+// A migrated truck of a configuration that takes no trailer keeps its trailer, and the
+// diagnostics say it is left out of the complement; the same truck without one says nothing.
+TEST_F(MigrationRunTest, AMigratedTrailerTheConfigurationDoesNotTakeIsReported) {
+    run();
+    auto trailerEntries = [&](int32_t doc, QString* xml) {
+        transport::clsCartaPorte waybill;
+        waybill.Load(transportOf(doc));
+        *xml = waybill.GetXML(true);
+        QStringList out;
+        for (const auto& e : *waybill.Errores())
+            if (e->Atributo == "ConfigVehicular")
+                out << e->Seccion + "|" + e->Elemento + "|" + e->Valor + "|" + e->Descripcion;
+        return out;
+    };
+    QString xml;
+    EXPECT_EQ(trailerEntries(inv1, &xml),
+              QStringList({"Autotransporte:Remolque|TR1|C2|La configuración vehicular C2 no lleva remolque: el remolque 1 "
+                           "no se escribe en el complemento. Quítelo o elija una configuración vehicular que lleve "
+                           "remolque."}));
+    EXPECT_FALSE(xml.contains("Remolque")) << xml.toStdString();
+    EXPECT_EQ(scalar("SELECT Remolque1Placa FROM docTransportAutotransporte WHERE TransportID=?",
+                     {Variant(transportOf(inv1))})
+                  .text(),
+              "TR1");  // still stored
+    EXPECT_TRUE(trailerEntries(inv2, &xml).isEmpty());
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
 }
 
 // A trailer whose vehicle stores no sub-type reads back with the migrated waybill.

@@ -327,12 +327,21 @@ TEST_F(XmlTest, RoadRules) {
          [](clsCartaPorte& d) { d.Mercancias()->Autotransporte()->Remolques()->Item("ID1")->Placa = ""; },
          {Rule("Se tiene que asignar el número de placa para cada remolque asignado al vehículo", "Autotransporte:Remolque",
                "Placa")}},
-        {"trailers of a configuration without them are neither written nor checked", Mode::Road,
+        {"trailers of a configuration without them are reported, neither written nor checked", Mode::Road,
          [](clsCartaPorte& d) {
              auto road = d.Mercancias()->Autotransporte();
              road->IdentificacionVehicular()->ConfigVehicular = "C2";
              road->Remolques()->Item("ID1")->Placa = "";
+             road->Remolques()->Add("ID2")->Placa = "AB-12";
          },
+         {Rule("La configuración vehicular C2 no lleva remolque: el remolque 1 no se escribe en el complemento. "
+               "Quítelo o elija una configuración vehicular que lleve remolque.",
+               "Autotransporte:Remolque", "ConfigVehicular", "", "C2"),
+          Rule("La configuración vehicular C2 no lleva remolque: el remolque 2 no se escribe en el complemento. "
+               "Quítelo o elija una configuración vehicular que lleve remolque.",
+               "Autotransporte:Remolque", "ConfigVehicular", "AB-12", "C2")}},
+        {"a trailer of a configuration that allows one", Mode::Road,
+         [](clsCartaPorte& d) { d.Mercancias()->Autotransporte()->IdentificacionVehicular()->ConfigVehicular = "VL"; },
          {}},
         {"patterns", Mode::Road,
          [](clsCartaPorte& d) {

@@ -101,36 +101,43 @@ TEST_F(ModesTest, AStoredTrailerWhoseSubTypeHasNoListRowIsKeptByTheWriteBack) {
     EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR999:7HT4521:2"}));
 }
 
-TEST_F(ModesTest, TrailerRowsShowWhileTheConfigurationRequiresOrAllowsATrailer) {
+TEST_F(ModesTest, TrailerRowsShowWhileTheConfigurationRequiresOrAllowsATrailerOrTheRowHoldsOne) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
     auto* r = road(w);
+    auto roadData = goods(w).Autotransporte();
+    const auto stored = roadData->Remolques();  // the waybill's trailer in slot 1
     struct Case {
         const char* config;
-        bool shown;
+        bool heldInRow1;  // the waybill's trailer stays in slot 1
+        bool shown[2];
         long firstRowColour;
     };
     const Case cases[] = {
-        {"T3S2", true, MandatoryColor},  // required
-        {"VL", true, kModeWhite},        // allowed
-        {"C2", false, kModeWhite},       // not allowed
-        {"", false, kModeWhite},
-        {"0", false, kModeWhite},        // a code without a list row
+        {"T3S2", true, {true, true}, MandatoryColor},  // required
+        {"VL", true, {true, true}, kModeWhite},        // allowed
+        // Not allowed: the trailer held stays in view (the diagnostics report it), the empty row does not.
+        {"C2", true, {true, false}, kModeWhite},
+        {"C2", false, {false, false}, kModeWhite},
+        {"", false, {false, false}, kModeWhite},
+        {"0", false, {false, false}, kModeWhite},  // a code without a list row
+        {"0", true, {true, false}, kModeWhite},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.config);
-        goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular = c.config;
+        SCOPED_TRACE(std::string(c.config) + (c.heldInRow1 ? " with a trailer" : " without a trailer"));
+        roadData->SetRemolques(c.heldInRow1 ? stored : std::make_shared<clsRemolques>());
+        roadData->IdentificacionVehicular()->ConfigVehicular = c.config;
         r->SetControlsColor();
         for (int i = 1; i <= 2; ++i) {
-            EXPECT_EQ(!r->cboRemolque[i]->isHidden(), c.shown);
-            EXPECT_EQ(!r->txtSubTipoRem[i]->isHidden(), c.shown);
-            EXPECT_EQ(!r->lblTipoRemolque[i]->isHidden(), c.shown);
+            EXPECT_EQ(!r->cboRemolque[i]->isHidden(), c.shown[i - 1]) << i;
+            EXPECT_EQ(!r->txtSubTipoRem[i]->isHidden(), c.shown[i - 1]) << i;
+            EXPECT_EQ(!r->lblTipoRemolque[i]->isHidden(), c.shown[i - 1]) << i;
         }
         EXPECT_EQ(BackColor(r->cboRemolque[1]), c.firstRowColour);
         EXPECT_EQ(BackColor(r->txtRemolquePlaca[1]), c.firstRowColour);
         EXPECT_EQ(BackColor(r->txtAseguraMedAmbiente), kModeWhite);
     }
-    // Hidden rows keep their trailer in the model.
+    roadData->SetRemolques(stored);
     EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2"}));
 
     // The picker writes the configuration at once, and a cancel recolours all the same.
@@ -142,7 +149,8 @@ TEST_F(ModesTest, TrailerRowsShowWhileTheConfigurationRequiresOrAllowsATrailer) 
     r->txtConfigVehicular->setProperty("Tag", "C2");
     answerPicker("");
     r->findChild<QToolButton*>("cmdConfigVehicular")->click();
-    EXPECT_TRUE(r->cboRemolque[1]->isHidden());
+    EXPECT_FALSE(r->cboRemolque[1]->isHidden());  // it holds the trailer
+    EXPECT_TRUE(r->cboRemolque[2]->isHidden());
 
     // A locked first row is painted as locked.
     goods(w).Autotransporte()->IdentificacionVehicular()->ConfigVehicular = "T3S2";
@@ -177,7 +185,8 @@ TEST_F(ModesTest, TheVehiclePrefillCopiesAFoundVehicleEmptiesForNoneAndLeavesAMi
     EXPECT_EQ(a.Seguros()->AseguraCarga, "");  // Null columns empty the field
     EXPECT_EQ(r->txtPrimaSeguro->text(), "300.00");
     EXPECT_EQ(a.Seguros()->PrimaSeguro, 300.0);
-    EXPECT_TRUE(r->cboRemolque[1]->isHidden());  // C2 takes no trailer
+    EXPECT_TRUE(r->cboRemolque[2]->isHidden());    // C2 takes no trailer,
+    EXPECT_FALSE(r->cboRemolque[1]->isHidden());  // but the one held stays in view
     EXPECT_EQ(trailers(goods(w)), QStringList({"ID1:CTR004:7HT4521:2"}));
 
     // A vehicle no longer in the catalogue leaves the fields as they are.
