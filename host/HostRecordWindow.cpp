@@ -43,7 +43,10 @@ bool HostRecordWindow::Save() {
         saved = write(dl_);
         scope.Commit();
     });
-    if (ok) id_ = saved;
+    if (ok) {
+        id_ = saved;
+        committed();
+    }
     return ok;
 }
 
