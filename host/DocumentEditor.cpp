@@ -381,12 +381,17 @@ void frmDocumento::RestoreAfterFailedSave(const SaveMark& mark) {
     readLines_ = readLinesBeforeSave_;
 }
 
+void frmDocumento::committed() {
+    for (Side* side : {&origen_, &destino_}) side->detail = side->written;
+}
+
 // The side's address as the company's delivery address: the row shown is rewritten, or a
 // new one becomes the company's main address and its delivery address.
 void frmDocumento::writeSide(DataLayer& dl, Side& side) {
+    side.written = side.detail;
     if (side.entity <= 0 || (!side.box->HasAny() && side.detail <= 0)) return;
     const int32_t detail = side.box->Write(dl, side.detail, kMexico);
-    side.detail = detail;
+    side.written = detail;
     const Variant entity(side.entity), id(detail);
     // A row the company is already linked to stays its address as it was.
     if (dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE DeletedOn is Null AND BusinessEntityID=? AND "
@@ -411,7 +416,7 @@ int32_t frmDocumento::writeDepot(DataLayer& dl) {
     if (index > 0) return cboAlmacen->itemData(index).toInt();
     const Side& own = origen_.entity == engine_.OwnedBusinessEntityID() ? origen_ : destino_;
     dl.ExecuteNonQuery("INSERT INTO orgDepot (DepotName, AddressDetailID) VALUES (?, ?)",
-                       {Variant(name), own.detail > 0 ? Variant(own.detail) : Variant::Null()});
+                       {Variant(name), own.written > 0 ? Variant(own.written) : Variant::Null()});
     return engine_.getValue(dl.ExecuteScalar("SELECT last_insert_rowid()")).toLong();
 }
 

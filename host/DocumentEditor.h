@@ -48,6 +48,7 @@ private:
         HostAddressBox* box = nullptr;
         int32_t entity = -1;
         int32_t detail = 0;
+        int32_t written = 0;  // the detail the save under way wrote, kept once committed
     };
     void fillChoices();
     // Brings both sides to the kind and the company chosen; a side whose company changed
@@ -64,6 +65,7 @@ private:
     // the user removed deleted. Lines the window never read (deleted ones) stay as they are.
     void writeLines(DataLayer& dl, int32_t document);
     int32_t write(DataLayer& dl) override;
+    void committed() override;
     void writeSide(DataLayer& dl, Side& side);
     int32_t writeDepot(DataLayer& dl);
 

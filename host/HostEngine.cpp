@@ -1,5 +1,7 @@
 #include "HostEngine.h"
 
+#include <QDir>
+
 #include "BoxService.h"
 #include "HostDatabase.h"
 #include "ModuleInstaller.h"
@@ -11,6 +13,10 @@ namespace corvane {
 HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::LargeCatalogues large)
     : dl_(std::make_unique<corvane::DataLayer>(databasePath)), userId_(userId) {
     HostDatabase::ApplySchema(*dl_, large);
+    if (dl_->ExecuteScalar("SELECT COUNT(*) FROM engUser WHERE UserID=? AND DeletedOn is Null",
+                           {Variant(int32_t(userId))})
+            .toLong() == 0)
+        throw UnknownUser(userId);
     const Variant group = dl_->Dlookup("GroupID", "engUser", "UserID=?", {Variant(int32_t(userId))});
     groupId_ = group.isNull() ? 0 : group.toLong();
     const Variant owned = dl_->ExecuteScalar(
@@ -34,6 +40,12 @@ std::unique_ptr<HostEngine> HostEngine::Open(const QString& databasePath, int us
     if (reason.isEmpty()) {
         try {
             return std::make_unique<HostEngine>(databasePath, userId);
+        } catch (const UnknownUser&) {
+            Boxes::MsgBox("No hay un usuario número " + QString::number(userId) + " en la base de datos «" +
+                              QDir::toNativeSeparators(databasePath) +
+                              "». Inicie el programa con --user y el número de un usuario registrado.",
+                          vb::Critical, "Corvane");
+            return nullptr;
         } catch (const std::exception& e) {
             reason = ErrorDescription(e);
         }

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "CorvaneLib.h"
 #include "HostDatabase.h"
@@ -25,12 +27,17 @@ public:
     // How often a running session refreshes its row (a small fraction of the lease).
     static constexpr int kSessionHeartbeatSeconds = 20;
 
-    // Opens (creating when needed) the database file and brings its schema up to date.
+    // The user number names no user of the database (or one taken off).
+    struct UnknownUser : std::runtime_error {
+        explicit UnknownUser(int userId) : std::runtime_error("unknown user " + std::to_string(userId)) {}
+    };
+    // Opens (creating when needed) the database file and brings its schema up to date; a
+    // user the database does not know throws UnknownUser, before any session starts.
     explicit HostEngine(const QString& databasePath, int userId = 1,
                         HostDatabase::LargeCatalogues large = HostDatabase::LargeCatalogues::Load);
     ~HostEngine() override;
     // The engine over the file, or nothing after telling the user, in an error box, why
-    // the file cannot be the host's database.
+    // the file cannot be the host's database or the user is unknown.
     static std::unique_ptr<HostEngine> Open(const QString& databasePath, int userId = 1);
 
     corvane::DataLayer* dataLayer() override { return dl_.get(); }
@@ -73,13 +80,15 @@ public:
     bool SaveWindow(QWidget* window);
     // Writes this session's heartbeat; the engine's timer calls it while the event loop runs.
     void RefreshSession();
-    // An administrator frees the in-use mark of a record of a marked table; the record's
-    // version moves on, so the window that held the mark can no longer save over it. False,
-    // after telling the user, when this user is no administrator or the table has no marks.
-    bool ReleaseRecord(const QString& table, const QString& key, int id);
+    // An administrator frees the in-use mark that session `session` holds on a record of a
+    // marked table; the record's version moves on, so the window that held the mark can no
+    // longer save over it. False, after telling the user, when this user is no
+    // administrator, the table has no marks or that session no longer holds the record.
+    bool ReleaseRecord(const QString& table, const QString& key, int id, int session);
     // Who holds the record's mark ("en uso por …"), when it keeps this session from
-    // editing the record; empty when the record is free.
-    QString RecordHolder(const QString& table, const QString& key, int id);
+    // editing the record, with the holding session in `session`; empty (and 0) when the
+    // record is free.
+    QString RecordHolder(const QString& table, const QString& key, int id, int* session = nullptr);
     // True when every mandatory extra field of the module's stored record has a value.
     bool ExtraFieldsMandatoryOK(int moduleId, int id) override;
 
@@ -108,6 +117,8 @@ private:
     // Sessions (HostSessions.cpp): this engine's row of engSession, the marks it holds.
     void openSession();
     void closeSession();
+    // Inserts this session's row (under sessionId_ once it has one), stamped now.
+    void writeSessionRow();
     bool sessionAlive(int sessionId);
     // A mark (user, session) that keeps this session from writing the record.
     bool heldElsewhere(const Variant& holder, const Variant& session);

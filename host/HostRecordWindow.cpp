@@ -75,6 +75,7 @@ bool HostRecordWindow::Save() {
         VersionOfID = ID;
         LoadedVersion = version;
     }
+    committed();
     return true;
 }
 

@@ -58,6 +58,9 @@ protected:
     // Writes the record inside the save's transaction; the record's ID, which the window
     // keeps once the transaction is committed.
     virtual int32_t write(DataLayer& dl);
+    // The save's transaction is committed: the window keeps the IDs of the rows its write
+    // made (a rolled-back row's ID goes to the next insert, perhaps another user's).
+    virtual void committed() {}
 
     // A window that may only read its record shows it with its inputs off.
     void showEvent(QShowEvent* e) override;

@@ -32,6 +32,9 @@ bool processAlive(qint64 pid) {
 }
 
 QString hostName() { return QSysInfo::machineHostName(); }
+// Told apart from a clone of the same name by its machine identifier (/etc/machine-id and
+// the like); empty where the system gives none.
+QString machineId() { return QString::fromLatin1(QSysInfo::machineUniqueId()); }
 
 // The window's table and key, when the table really has them and the in-use column.
 bool knownRecordTable(DataLayer& dl, const HostedWindow& w) {
@@ -74,8 +77,8 @@ void HostEngine::releaseMarksOf(int sessionId) {
 void HostEngine::openSession() {
     TransactionScope tx(*dl_);
     // Sessions of this computer whose process is gone (a crash) left their marks behind.
-    RecordsetPtr rs = dl_->GetRecordset("SELECT SessionID, ProcessID FROM engSession WHERE HostName=?", true,
-                                        {Variant(hostName())});
+    RecordsetPtr rs = dl_->GetRecordset("SELECT SessionID, ProcessID FROM engSession WHERE HostName=? AND MachineID=?",
+                                        true, {Variant(hostName()), Variant(machineId())});
     QList<int> gone;
     for (; !rs->Eof(); rs->MoveNext())
         if (!processAlive(static_cast<qint64>(rs->Value("ProcessID").toDouble()))) gone << rs->Value("SessionID").toLong();
@@ -84,10 +87,7 @@ void HostEngine::openSession() {
         releaseMarksOf(s);
         dl_->ExecuteNonQuery("DELETE FROM engSession WHERE SessionID=?", {Variant(int32_t(s))});
     }
-    dl_->ExecuteNonQuery(
-        "INSERT INTO engSession (UserID, ProcessID, HostName, StartedOn, LastSeen) VALUES (?, ?, ?, GetDate(), ?)",
-        {Variant(int32_t(userId_)), Variant(double(QCoreApplication::applicationPid())), Variant(hostName()),
-         Variant(double(now()))});
+    writeSessionRow();
     sessionId_ = dl_->LastInsertID();
     tx.Commit();
     // The heartbeat runs on the event loop; a process without one (a command-line run)
@@ -99,13 +99,28 @@ void HostEngine::openSession() {
     }
 }
 
+void HostEngine::writeSessionRow() {
+    dl_->ExecuteNonQuery("INSERT INTO engSession (SessionID, UserID, ProcessID, HostName, MachineID, StartedOn, LastSeen) "
+                         "VALUES (?, ?, ?, ?, ?, GetDate(), ?)",
+                         {sessionId_ > 0 ? Variant(int32_t(sessionId_)) : Variant::Null(), Variant(int32_t(userId_)),
+                          Variant(double(QCoreApplication::applicationPid())), Variant(hostName()),
+                          Variant(machineId()), Variant(double(now()))});
+}
+
 void HostEngine::RefreshSession() {
     // Inside this process's own write transaction the refresh would wait on nothing, but
     // would be undone with it: the next beat comes soon enough.
     if (sessionId_ <= 0 || DataLayer::OpenWriteTransactions() > 0) return;
     try {
-        dl_->ExecuteNonQuery("UPDATE engSession SET LastSeen=? WHERE SessionID=?",
-                             {Variant(double(now())), Variant(int32_t(sessionId_))});
+        // A row another start took for gone (and removed) is written again under the same
+        // session: the marks this session still holds stay its own.
+        TransactionScope tx(*dl_);
+        if (dl_->ExecuteNonQuery("UPDATE engSession SET LastSeen=? WHERE SessionID=?",
+                                 {Variant(double(now())), Variant(int32_t(sessionId_))}) == 0) {
+            qWarning("HostEngine: la sesión %d ya no estaba registrada; se registra de nuevo", sessionId_);
+            writeSessionRow();
+        }
+        tx.Commit();
     } catch (const std::exception& e) {
         // The file is busy: the next beat tries again, well within the lease.
         qWarning("HostEngine: la sesión no se renovó: %s", e.what());
@@ -124,14 +139,14 @@ void HostEngine::closeSession() {
 
 bool HostEngine::sessionAlive(int sessionId) {
     if (sessionId == sessionId_) return true;
-    RecordsetPtr rs = dl_->GetRecordset("SELECT ProcessID, HostName, LastSeen FROM engSession WHERE SessionID=?", true,
+    RecordsetPtr rs = dl_->GetRecordset("SELECT ProcessID, HostName, MachineID, LastSeen FROM engSession WHERE SessionID=?", true,
                                         {Variant(int32_t(sessionId))});
     bool alive = false;
     if (!rs->Eof()) {
         const Variant seen = rs->Value("LastSeen");
         const bool leased = !blank(seen) && now() - static_cast<qint64>(seen.toDouble()) <= kSessionLeaseSeconds;
-        alive = leased && (rs->Value("HostName").text() != hostName() ||
-                           processAlive(static_cast<qint64>(rs->Value("ProcessID").toDouble())));
+        const bool thisComputer = rs->Value("HostName").text() == hostName() && rs->Value("MachineID").text() == machineId();
+        alive = leased && (!thisComputer || processAlive(static_cast<qint64>(rs->Value("ProcessID").toDouble())));
     }
     dl_->Dispose(rs);
     return alive;
@@ -233,7 +248,8 @@ qint64 HostEngine::nextVersion(HostedWindow& w) {
     return static_cast<qint64>(dl_->ExecuteScalar("SELECT RowVersion FROM [" + w.TableName + "]" + where, {id}).toDouble());
 }
 
-QString HostEngine::RecordHolder(const QString& table, const QString& key, int id) {
+QString HostEngine::RecordHolder(const QString& table, const QString& key, int id, int* session) {
+    if (session) *session = 0;
     if (!markedTables().contains(table, Qt::CaseInsensitive) ||
         !dl_->TableColumns(table).contains(key, Qt::CaseInsensitive))
         return QString();
@@ -242,13 +258,16 @@ QString HostEngine::RecordHolder(const QString& table, const QString& key, int i
     QString held;
     if (!rs->Eof()) {
         const Variant holder = rs->Value("UserID");
-        if (heldElsewhere(holder, rs->Value("UserSessionID"))) held = holderText(holder);
+        if (heldElsewhere(holder, rs->Value("UserSessionID"))) {
+            held = holderText(holder);
+            if (session) *session = rs->Value("UserSessionID").toLong();
+        }
     }
     dl_->Dispose(rs);
     return held;
 }
 
-bool HostEngine::ReleaseRecord(const QString& table, const QString& key, int id) {
+bool HostEngine::ReleaseRecord(const QString& table, const QString& key, int id, int session) {
     if (groupId_ != 1) {
         Boxes::MsgBox("Sólo un administrador puede liberar un registro en uso.", vb::Exclamation, "Liberar registro");
         return false;
@@ -258,10 +277,22 @@ bool HostEngine::ReleaseRecord(const QString& table, const QString& key, int id)
         Boxes::MsgBox("Los registros de este módulo no se marcan en uso.", vb::Exclamation, "Liberar registro");
         return false;
     }
-    dl_->ExecuteNonQuery("UPDATE [" + table + "] SET UserID=Null, UserSessionID=Null, RowVersion=RowVersion+1 WHERE [" +
-                             key + "]=?",
-                         {Variant(int32_t(id))});
-    return true;
+    // The mark checked and cleared in one statement of one transaction: a mark another
+    // session took since the question was asked stays.
+    bool released = false;
+    {
+        TransactionScope tx(*dl_);
+        released = dl_->ExecuteNonQuery("UPDATE [" + table +
+                                            "] SET UserID=Null, UserSessionID=Null, RowVersion=RowVersion+1 WHERE [" +
+                                            key + "]=? AND UserSessionID=?",
+                                        {Variant(int32_t(id)), Variant(int32_t(session))}) > 0;
+        tx.Commit();
+    }
+    if (!released)
+        Boxes::MsgBox("El registro " + QString::number(id) +
+                          " ya no está en uso por la sesión por la que se preguntó: no se liberó.",
+                      vb::Information, "Liberar registro");
+    return released;
 }
 
 }  // namespace corvane

@@ -249,7 +249,8 @@ void HostWindow::onSelection(const std::function<void(ModuleMain&, const QList<i
 void HostWindow::releaseRecords() {
     onSelection([this](ModuleMain& m, const QList<int>& ids) {
         for (int id : ids) {
-            const QString holder = engine_.RecordHolder(m.TableName(), m.PrimaryKey(), id);
+            int session = 0;
+            const QString holder = engine_.RecordHolder(m.TableName(), m.PrimaryKey(), id, &session);
             if (holder.isEmpty()) {
                 Boxes::MsgBox("El registro " + QString::number(id) + " no está en uso.", vb::Information,
                               "Liberar registro");
@@ -258,7 +259,7 @@ void HostWindow::releaseRecords() {
             if (Boxes::MsgBox("El registro " + QString::number(id) + " está " + holder +
                                   ". Si lo libera, esa ventana ya no podrá guardarlo. ¿Desea liberarlo?",
                               vb::YesNo | vb::Question, "Liberar registro") == vb::Yes)
-                engine_.ReleaseRecord(m.TableName(), m.PrimaryKey(), id);
+                engine_.ReleaseRecord(m.TableName(), m.PrimaryKey(), id, session);
         }
     });
 }

@@ -74,8 +74,9 @@ bool HostEngine::SaveWindow(QWidget* window) {
         return rank(a) < rank(b);
     });
     // A window that may only read its record has nothing to store; what was typed in it
-    // anyway is refused below, and nothing is written.
-    if (w->ReadOnlyRecord() &&
+    // anyway is refused below, and nothing is written. A stamped document's boxes are
+    // locked: unchanged, it is not written again and its version stays.
+    if ((w->ReadOnlyRecord() || w->RecordLocked()) &&
         std::none_of(panels.begin(), panels.end(), [](HostedPanel* p) { return p->DataLoaded() && p->DataHasChanged(); }))
         return true;
     const qsizetype boxesBefore = Boxes::Shown().size();

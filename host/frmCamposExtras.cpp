@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <iterator>
+#include <limits>
 
 #include "BoxService.h"
 #include "HostInputs.h"
@@ -22,6 +23,8 @@ namespace corvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Campos extras");
+const QString kOnlyAdministrators =
+    QStringLiteral("Sólo un administrador puede definir, cambiar o eliminar campos extras.");
 
 struct Kind {
     const char* caption;
@@ -122,8 +125,10 @@ void frmCamposExtras::fillFields() {
                                                           "TableExtraFields está vacío.")
                                       : QString::fromUtf8("Los valores se guardan en la tabla %1, una columna por "
                                                           "campo.")
-                                            .arg(table));
-    for (QWidget* w : {static_cast<QWidget*>(cmdNuevo), static_cast<QWidget*>(cmdGuardar)}) w->setEnabled(!table.isEmpty());
+                                            .arg(table) +
+                          (engine_.GroupID() == 1 ? QString() : " " + kOnlyAdministrators));
+    for (QWidget* w : {static_cast<QWidget*>(cmdNuevo), static_cast<QWidget*>(cmdGuardar)})
+        w->setEnabled(!table.isEmpty() && engine_.GroupID() == 1);
     GuardedRun(kTitle, [&] {
         RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM engModuleExtraField WHERE ModuleID=? AND DeletedOn is Null "
                                            "ORDER BY FieldOrder, ModuleExtraFieldID",
@@ -173,7 +178,7 @@ void frmCamposExtras::showField(int row) {
             txtTamano->setText(rs->Value("DataSize").text());
             chkObligatorio->setChecked(engine_.getValue(rs->Value("FieldMandatory")).toDouble() != 0);
             txtDefault->setText(rs->Value("Defaultvalue").text());
-            cmdEliminar->setEnabled(true);
+            cmdEliminar->setEnabled(engine_.GroupID() == 1);
         }
         dl_.Dispose(rs);
     });
@@ -187,6 +192,14 @@ void frmCamposExtras::kindChanged() {
     // The length sets a text box's lines (and its limit when the field is checked).
     txtTamano->setEnabled(kind == Texto);
     txtDefault->setEnabled(kind == Texto || kind == Numero);
+}
+
+// A field's definition changes the database's schema (its column): an administrator's
+// work, as freeing a record in use is.
+bool frmCamposExtras::administrator() {
+    if (engine_.GroupID() == 1) return true;
+    Boxes::MsgBox(kOnlyAdministrators, vb::Exclamation, kTitle);
+    return false;
 }
 
 bool frmCamposExtras::check() {
@@ -205,18 +218,14 @@ bool frmCamposExtras::check() {
                       txtNombre);
     if (name.compare("IDExtra", Qt::CaseInsensitive) == 0)
         return refuse(QString::fromUtf8("El nombre IDExtra es el de la columna clave; elija otro."), txtNombre);
-    if (dl_.ExecuteScalar("SELECT COUNT(*) FROM engModuleExtraField WHERE ModuleID=? AND DeletedOn is Null AND "
-                          "lower(FieldName)=lower(?) AND ModuleExtraFieldID<>?",
-                          {Variant(ModuleID()), Variant(name), Variant(fieldId_)})
-            .toLong() > 0)
-        return refuse(QString::fromUtf8("El módulo ya tiene un campo llamado «%1».").arg(name), txtNombre);
     const int kind = cboTipo->currentIndex();
     if (kind == Lista && txtValores->text().trimmed().isEmpty())
         return refuse(QString::fromUtf8("Escriba los valores de la lista, separados por «;»."), txtValores);
     double number = 0;
     const QString size = txtTamano->text().trimmed();
     if (kind == Texto && !size.isEmpty() &&
-        (!ParseNumber(size, &number) || number < 0 || number != static_cast<int32_t>(number)))
+        (!ParseNumber(size, &number) || number < 0 || number > std::numeric_limits<int32_t>::max() ||
+         number != static_cast<int32_t>(number)))
         return refuse(QString::fromUtf8("El largo máximo tiene que ser un número entero (0 o más)."), txtTamano);
     if (kind == Numero && !txtDefault->text().trimmed().isEmpty() && !ParseNumber(txtDefault->text().trimmed(), &number))
         return refuse(QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."), txtDefault);
@@ -224,7 +233,7 @@ bool frmCamposExtras::check() {
 }
 
 bool frmCamposExtras::SaveField() {
-    if (ModuleID() <= 0 || !check()) return false;
+    if (!administrator() || ModuleID() <= 0 || !check()) return false;
     const int kind = cboTipo->currentIndex();
     const QString name = txtNombre->text().trimmed();
     const QString label = txtEtiqueta->text().trimmed().isEmpty() ? name : txtEtiqueta->text().trimmed();
@@ -233,8 +242,16 @@ bool frmCamposExtras::SaveField() {
         return t.isEmpty() ? Variant::Null() : Variant(t);
     };
     int32_t saved = fieldId_;
+    bool taken = false;
     const bool ok = GuardedRun(kTitle, [&] {
         TransactionScope tx(dl_);
+        // Under the write lock: another window may have defined the name since this one
+        // was filled in.
+        taken = dl_.ExecuteScalar("SELECT COUNT(*) FROM engModuleExtraField WHERE ModuleID=? AND DeletedOn is Null AND "
+                                  "lower(FieldName)=lower(?) AND ModuleExtraFieldID<>?",
+                                  {Variant(ModuleID()), Variant(name), Variant(fieldId_)})
+                    .toLong() > 0;
+        if (taken) return;
         RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM engModuleExtraField WHERE ModuleExtraFieldID=?", false,
                                            {Variant(fieldId_)});
         if (rs->Eof()) {
@@ -250,8 +267,11 @@ bool frmCamposExtras::SaveField() {
         rs->Fields("ControlTypeID") = Variant(kKinds[kind].control);
         rs->Fields("DataTypeID") = Variant(kKinds[kind].data);
         rs->Fields("SimpleList") = textOrNull(txtValores);
+        // Read the way check() accepted it: "100.0" and "1e2" are 100.
         const Variant size = textOrNull(txtTamano);
-        rs->Fields("DataSize") = size.isNull() ? size : Variant(int32_t(size.text().toInt()));
+        double length = 0;
+        rs->Fields("DataSize") = size.isNull() || !ParseNumber(size.text(), &length) ? Variant::Null()
+                                                                                      : Variant(int32_t(length));
         rs->Fields("FieldMandatory") = Variant(chkObligatorio->isChecked());
         rs->Fields("Defaultvalue") = textOrNull(txtDefault);
         rs->Update();
@@ -259,6 +279,11 @@ bool frmCamposExtras::SaveField() {
         dl_.Dispose(rs);
         tx.Commit();
     });
+    if (taken) {
+        Boxes::MsgBox(QString::fromUtf8("El módulo ya tiene un campo llamado «%1».").arg(name), vb::Exclamation, kTitle);
+        txtNombre->setFocus();
+        return false;
+    }
     if (!ok) return false;
     fillFields();
     for (int r = 0; r < lvCampos->rowCount(); ++r)
@@ -267,7 +292,7 @@ bool frmCamposExtras::SaveField() {
 }
 
 void frmCamposExtras::DeleteField() {
-    if (fieldId_ <= 0) return;
+    if (fieldId_ <= 0 || !administrator()) return;
     if (Boxes::MsgBox(QString::fromUtf8("¿Desea quitar el campo «%1» del módulo? Los valores ya guardados se conservan.")
                           .arg(txtNombre->text()),
                       vb::YesNo | vb::Question, kTitle) != vb::Yes)

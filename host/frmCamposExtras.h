@@ -29,7 +29,8 @@ public:
     // The field in the inputs becomes a new one.
     void NewField();
     // Checks the inputs and writes the field (a new row, or the one chosen in the list);
-    // false after a box when nothing was written.
+    // false after a box when nothing was written. Only an administrator defines, changes
+    // or deletes a field.
     bool SaveField();
     // Takes the chosen field out of the module's fields (its stored values stay).
     void DeleteField();
@@ -54,6 +55,8 @@ private:
     void showField(int row);
     void kindChanged();
     bool check();
+    // True for an administrator; anyone else is told only one may change the fields.
+    bool administrator();
 
     CorvaneLib& engine_;
     DataLayer& dl_;

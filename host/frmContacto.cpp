@@ -189,7 +189,7 @@ int32_t frmContacto::write(DataLayer& dl) {
                             "AND ContactID=?",
                             {now, user, owner, id});
 
-    addressDetailId_ = saveAddress(dl, saved);
+    writtenAddressDetailId_ = saveAddress(dl, saved);
     return saved;
 }
 

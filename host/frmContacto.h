@@ -34,11 +34,13 @@ private:
     // The names, the RFC and the postal code; the RFC is then written as the SAT writes it.
     bool validate() override;
     int32_t write(DataLayer& dl) override;
+    void committed() override { addressDetailId_ = writtenAddressDetailId_; }
     // The contact's main address, written when it holds anything; its AddressDetailID.
     int32_t saveAddress(DataLayer& dl, int32_t contactId);
 
     HostAddressBox* address_ = nullptr;
     int32_t addressDetailId_ = 0;
+    int32_t writtenAddressDetailId_ = 0;  // by the save under way, kept once committed
 };
 
 }  // namespace corvane

@@ -27,7 +27,16 @@ int main(int argc, char** argv) {
     corvane::Boxes::SetInteractive(true);
     corvane::ObjectRegistry::AddPluginDir(QCoreApplication::applicationDirPath());
     const QString path = parser.isSet(dbOption) ? parser.value(dbOption) : corvane::HostDatabase::DefaultPath();
-    std::unique_ptr<corvane::HostEngine> engine = corvane::HostEngine::Open(path, parser.value(userOption).toInt());
+    bool numeric = false;
+    const int user = parser.value(userOption).toInt(&numeric);
+    if (!numeric) {
+        corvane::Boxes::MsgBox("El usuario «" + parser.value(userOption) +
+                                   "» no es un número. Inicie el programa con --user y el número de un usuario "
+                                   "registrado.",
+                               corvane::vb::Critical, "Corvane");
+        return 1;
+    }
+    std::unique_ptr<corvane::HostEngine> engine = corvane::HostEngine::Open(path, user);
     if (!engine) return 1;  // the user was told why
     try {
         corvane::HostWindow window(*engine);

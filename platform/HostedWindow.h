@@ -70,6 +70,9 @@ public:
     // A stored record this window may only read (in use elsewhere, or no right to edit):
     // it has nothing to save.
     bool ReadOnlyRecord() const { return ID > 0 && !AllowEdit; }
+    // A stored record whose own state forbids changing it (a stamped document): a save
+    // with nothing changed writes nothing and leaves its version.
+    virtual bool RecordLocked() const { return false; }
 
     virtual QWidget* widget() = 0;
     // The panels in the window's control order.

@@ -39,6 +39,7 @@ public:
     virtual QString QuerySummary() const = 0;
     // The document may not be changed.
     virtual bool DocBloqueado() const { return !AllowEdit || DocCancelado || DocSuprimido || DocTimbrado; }
+    bool RecordLocked() const override { return ID > 0 && (DocTimbrado || DocCancelado); }
     // Asks the ribbon for its states again; the window calls it on every change that
     // moves them, and panels call it when they change what the ribbon shows.
     virtual void RefreshRibbon() {}

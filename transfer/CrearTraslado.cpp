@@ -24,6 +24,7 @@ namespace {
 const QString kTitle = QStringLiteral("CrearTraslado");
 const QString kValidacion = QStringLiteral("Validación");
 constexpr int32_t kTransferType = 44;
+const QString kTransferExists = QStringLiteral("Ya existe un documento de traslado relacionado con este documento");
 
 void Tell(const QString& text, const QString& title) { corvane::Boxes::MsgBox(text, corvane::vb::Information, title); }
 
@@ -146,6 +147,8 @@ public:
     void Go(const QString& allIDs);
 
 private:
+    // Whether the source already has a live transfer.
+    bool TransferExists() const;
     bool Write(const frmTrasladoAutotransporte& dlg, int32_t module, Made& made);
     void Finish(const frmTrasladoAutotransporte& dlg, Made& made);
 
@@ -153,6 +156,11 @@ private:
     TrasladoLados lados_;
     clsCartaPortes cartaPortes_;
 };
+
+bool TransferRun::TransferExists() const {
+    return LookupId("DocumentID", "docDocument", "DeletedOn is Null AND SourceDocumentID=? AND DocumentTypeID=?",
+                    {Variant(source_), Variant(kTransferType)}) >= 1;
+}
 
 void TransferRun::Go(const QString& allIDs) {
     if (allIDs.trimmed().isEmpty()) return;
@@ -166,11 +174,7 @@ void TransferRun::Go(const QString& allIDs) {
         return;
     }
     source_ = ids.first();
-    if (LookupId("DocumentID", "docDocument", "DeletedOn is Null AND SourceDocumentID=? AND DocumentTypeID=?",
-                 {Variant(source_), Variant(kTransferType)}) >= 1) {
-        Tell("Ya existe un documento de traslado relacionado con este documento", kValidacion);
-        return;
-    }
+    if (TransferExists()) return Tell(kTransferExists, kValidacion);
     bool exists = false;
     {
         Rows rs("SELECT * FROM docDocument WHERE DocumentID = ?", {Variant(source_)});
@@ -211,6 +215,13 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
     corvane::CorvaneLib* engine = Engine();
     const QList<SourceLine> lines = SourceLines(source_);
     corvane::TransactionScope tx(Data());
+    // Another user may have made the transfer while this dialog was open: under the write
+    // lock, the check holds until this transfer is written. The box waits for the lock's end.
+    if (TransferExists()) {
+        tx.Rollback();
+        Tell(kTransferExists, kValidacion);
+        return false;
+    }
 
     clsDocuments documents;
     auto doc = documents.Add("ID" + QString::number(source_));

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
@@ -623,6 +627,139 @@ TEST_F(ExtraFields, TheHostsWindowRefusesAFieldItCannotKeep) {
     corvane::frmCamposExtras other(engine, 2);
     EXPECT_FALSE(other.cmdGuardar->isEnabled());
     EXPECT_TRUE(other.lblTabla->text().contains("TableExtraFields"));
+}
+
+// The length box is stored as it was checked: any way of writing a whole number is that
+// number, never 0 (no limit); one too large for a length is refused.
+TEST_F(ExtraFields, TheHostsWindowStoresTheLengthItAccepted) {
+    corvane::frmCamposExtras w(engine, 1);
+    struct Case {
+        const char* typed;
+        Variant stored;  // Empty: refused
+    };
+    const Case cases[] = {{"100", Variant(int32_t(100))}, {"100.0", Variant(int32_t(100))}, {"1e2", Variant(int32_t(100))},
+                          {" 0 ", Variant(int32_t(0))},  {"", Variant::Null()},            {"1e10", Variant()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        const QString name = QString("Campo%1").arg(++n);
+        w.NewField();
+        w.txtNombre->setText(name);
+        w.txtTamano->setText(c.typed);
+        EXPECT_EQ(w.SaveField(), !c.stored.isEmpty());
+        const Variant stored = dl().Dlookup("DataSize", "engModuleExtraField", "FieldName=?", {Variant(name)});
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("El largo máximo tiene que ser un número entero (0 o más)."));
+            EXPECT_TRUE(stored.isNull());
+        } else {
+            ASSERT_EQ(stored.isNull(), c.stored.isNull());
+            if (!c.stored.isNull()) EXPECT_EQ(stored.toLong(), c.stored.toLong());
+        }
+    }
+}
+
+const char* kHoldingDb = "CORVANE_EXTRA_HOLDING_DB";
+
+// Another session defines "Placa2" while this window's user is typing the same name, and
+// commits only after this window has pressed "Guardar campo": one definition is made, and
+// this window says the name is taken. The schema keeps a second live one out as well.
+TEST_F(ExtraFields, OneNameSavedByTwoWindowsAtOnceIsDefinedOnce) {
+    corvane::frmCamposExtras w(engine, 1);
+    w.NewField();
+    w.txtNombre->setText("Placa2");
+    const QString held = dir.filePath("held");
+    auto other = corvane::test::StartChildTest("ExtraFieldsSession.DISABLED_DefinesPlaca2AndHoldsItsTransaction",
+                                               {{kHoldingDb, dl().path()}});
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 3000 && !QFile::exists(held); ++i) QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(held)) << other->readAll().toStdString();
+    corvane::Boxes::Reset();
+    EXPECT_FALSE(w.SaveField());
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("El módulo ya tiene un campo llamado «Placa2»."));
+    ASSERT_TRUE(other->waitForFinished(60000));
+    EXPECT_EQ(other->exitCode(), 0) << other->readAll().toStdString();
+    auto live = [&] {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM engModuleExtraField WHERE ModuleID=1 AND DeletedOn is Null "
+                                  "AND lower(FieldName)='placa2'")
+            .toLong();
+    };
+    EXPECT_EQ(live(), 1);
+    EXPECT_THROW(define({.name = "PLACA2"}), std::exception);
+    // A deleted definition leaves its name free.
+    dl().Execute("UPDATE engModuleExtraField SET DeletedOn=datetime('now') WHERE FieldName='Placa2'");
+    define({.name = "PLACA2"});
+    EXPECT_EQ(live(), 1);
+}
+
+// Disabled in the suite's own list: the other session of the test above.
+TEST(ExtraFieldsSession, DISABLED_DefinesPlaca2AndHoldsItsTransaction) {
+    const QString path = qEnvironmentVariable(kHoldingDb);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as the other session of OneNameSavedByTwoWindowsAtOnceIsDefinedOnce";
+    corvane::test::EnsureApplication();
+    corvane::DataLayer other(path);
+    corvane::TransactionScope tx(other);
+    other.Execute("INSERT INTO engModuleExtraField (ModuleID, FieldOrder, FieldName, Label) VALUES (1, 9, 'Placa2', "
+                  "'Placa 2')");
+    QFile(QFileInfo(path).dir().filePath("held")).open(QIODevice::WriteOnly);
+    QThread::msleep(1500);
+    tx.Commit();
+}
+
+// Defining, changing or deleting a field changes the database's schema: a user who is no
+// administrator sees the fields with the window's commands off, and is refused.
+TEST_F(ExtraFields, OnlyAnAdministratorDefinesChangesOrDeletesAField) {
+    define({.name = "Placa"});
+    dl().Execute("INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
+    dl().Execute("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
+    corvane::HostEngine capturista(dl().path(), 2, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    corvane::frmCamposExtras w(capturista, 1);
+    const QString refusal = QString::fromUtf8("Sólo un administrador puede definir, cambiar o eliminar campos extras.");
+    EXPECT_TRUE(w.lblTabla->text().endsWith(refusal));
+    auto definitions = [&] {
+        return dl().ExecuteScalar("SELECT group_concat(FieldName || ':' || Label || ':' || IFNULL(DeletedOn, ''), '|') "
+                                  "FROM engModuleExtraField")
+            .text();
+    };
+    const QString before = definitions();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a new field",
+         [&] {
+             w.NewField();
+             w.txtNombre->setText("Color");
+             EXPECT_FALSE(w.SaveField());
+         }},
+        {"a changed field",
+         [&] {
+             w.lvCampos->setCurrentCell(0, 0);
+             w.txtEtiqueta->setText("Otra etiqueta");
+             EXPECT_FALSE(w.SaveField());
+         }},
+        {"a deleted field",
+         [&] {
+             w.lvCampos->setCurrentCell(0, 0);
+             corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+             w.DeleteField();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        c.act();
+        for (QPushButton* b : {w.cmdNuevo, w.cmdGuardar, w.cmdEliminar}) EXPECT_FALSE(b->isEnabled());
+        ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(corvane::Boxes::Last().text, refusal);
+        EXPECT_EQ(definitions(), before);
+    }
+    // The administrator's own window has them on.
+    corvane::frmCamposExtras own(engine, 1);
+    own.lvCampos->setCurrentCell(0, 0);
+    for (QPushButton* b : {own.cmdNuevo, own.cmdGuardar, own.cmdEliminar}) EXPECT_TRUE(b->isEnabled());
 }
 
 // A field defined while the program runs, its column added by this process's panel or by

@@ -105,6 +105,33 @@ TEST(HostDatabaseErrors, AReadOnlyFileIsRefused) {
               "No se pudo abrir la base de datos «" + path + "»: el archivo es de sólo lectura");
 }
 
+// A user number the database does not know (or whose user was taken off) starts no
+// session: the host says so and does not start.
+TEST(HostDatabaseErrors, AnUnknownUserIsRefusedAtStart) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("usuarios.sqlite");
+    {
+        HostEngine first(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
+        first.dataLayer()->ExecuteNonQuery(
+            "INSERT INTO engUser (UserID, UserName, GroupID, DeletedOn) VALUES (3, 'De baja', 1, '2024-01-01')");
+    }
+    for (int user : {7, 3, 0}) {
+        SCOPED_TRACE(user);
+        Boxes::Reset();
+        EXPECT_FALSE(HostEngine::Open(path, user));
+        EXPECT_EQ(Boxes::Last().text, "No hay un usuario número " + QString::number(user) +
+                                          " en la base de datos «" + path +
+                                          "». Inicie el programa con --user y el número de un usuario registrado.");
+        EXPECT_EQ(Boxes::Last().title, "Corvane");
+        DataLayer dl(path);
+        EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engSession").toLong(), 0);
+    }
+    Boxes::Reset();
+    EXPECT_TRUE(HostEngine::Open(path, 1));
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+}
+
 TEST(HostModuleParameters, OneValueColumn) {
     test::TestDatabase db;
     EXPECT_FALSE(db.dl().TableColumns("engModuleParameter").contains("ParameterValue", Qt::CaseInsensitive));

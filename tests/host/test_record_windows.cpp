@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
 #include <functional>
 
 #include "BoxService.h"
+#include "DocumentEditor.h"
+#include "HostAddressBox.h"
 #include "HostRecordForm.h"
 #include "HostRecordWindow.h"
 #include "ObjectRegistry.h"
@@ -86,6 +89,70 @@ TEST_F(RecordWindows, AFailedSaveWritesNothingAndTheNextSaveAddsTheRecordOnce) {
         EXPECT_TRUE(w->Save()) << Boxes::Last().text.toStdString();
         EXPECT_GT(w->RecordID(), 0);
         EXPECT_EQ(count(c.table), before + 1);
+        delete w;
+    }
+}
+
+// A save that failed after writing a new address keeps no ID of it: the ID comes free with
+// the rollback and another user's next address takes it. Saving again writes the window's
+// address anew and leaves the other user's as it was.
+TEST_F(RecordWindows, ARetriedSaveLeavesTheAddressAnotherUserGotMeanwhile) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente Norte', 412)");
+    const int32_t customer = db.dl().LastInsertID();
+    struct Case {
+        const char* window;
+        std::function<HostRecordWindow*(HostAddressBox*&)> open;
+        const char* failing;  // a table the save writes to after the address
+    };
+    const Case cases[] = {
+        {"Contacto",
+         [&](HostAddressBox*& box) {
+             auto* w = new frmContacto(db.engine(), 0);
+             w->findChild<QLineEdit*>("txtFirstName")->setText("Ana");
+             box = w->findChild<HostAddressBox*>();
+             return w;
+         },
+         "orgAddress"},
+        {"Documento",
+         [&](HostAddressBox*& box) {
+             auto* w = new frmDocumento(db.engine(), 0);
+             w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(customer));
+             w->SetLineText(0, frmDocumento::Descripcion, "Tubo");
+             w->SetLineText(0, frmDocumento::Cantidad, "1");
+             box = w->Destino;
+             return w;
+         },
+         "docDocument"},
+    };
+    HostEngine other(db.path(), 1, HostDatabase::LargeCatalogues::LeaveOut);
+    auto street = [&](int32_t detail) {
+        return db.dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(detail)}).text();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        HostAddressBox* box = nullptr;
+        HostRecordWindow* w = c.open(box);
+        ASSERT_TRUE(w && box);
+        const QString mine = QString::fromUtf8("Calle de la ventana ") + QString::fromUtf8(c.window);
+        box->txtCalle->setText(mine);
+        const int32_t next = db.dl()
+                                 .ExecuteScalar("SELECT IFNULL((SELECT seq FROM sqlite_sequence WHERE "
+                                                "name='orgAddressDetail'), 0) + 1")
+                                 .toLong();
+        db.dl().ExecuteNonQuery(
+            QString("CREATE TRIGGER refuse AFTER INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'sin espacio'); END").arg(c.failing));
+        Boxes::Reset();
+        EXPECT_FALSE(w->Save());
+        db.dl().ExecuteNonQuery("DROP TRIGGER refuse");
+
+        other.dataLayer()->ExecuteNonQuery("INSERT INTO orgAddressDetail (Street) VALUES ('Calle del otro usuario')");
+        const int32_t others = other.dataLayer()->LastInsertID();
+        EXPECT_EQ(others, next);  // the ID the failed save had used
+
+        Boxes::Reset();
+        EXPECT_TRUE(w->Save()) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(street(others), "Calle del otro usuario");
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE Street=?", {Variant(mine)}).toLong(), 1);
         delete w;
     }
 }

@@ -3,6 +3,12 @@
 // refused, and a mark whose session is gone (killed, or silent past its lease, or released
 // by an administrator) is free while that session's window can no longer save.
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <functional>
 
@@ -162,7 +168,7 @@ TEST_F(TwoSessions, AMarkOfAGoneSessionIsFreeAndItsWindowCannotSaveAfterwards) {
             elsewhere(session);
             break;
         case Gone::Released:
-            EXPECT_TRUE(engine->ReleaseRecord(kTransport.table, kTransport.key, id));
+            EXPECT_TRUE(engine->ReleaseRecord(kTransport.table, kTransport.key, id, session));
             break;
         case Gone::Beating:
             elsewhere(session);
@@ -220,7 +226,7 @@ TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         if (c.released) release->trigger();
-        else EXPECT_FALSE(c.engine->ReleaseRecord(kTransport.table, kTransport.key, id));
+        else EXPECT_FALSE(c.engine->ReleaseRecord(kTransport.table, kTransport.key, id, c.heldBy));
         EXPECT_EQ(Boxes::Last().text, c.released ? "El registro " + QString::number(id) +
                                                        " está en uso por Capturista. Si lo libera, esa ventana ya no "
                                                        "podrá guardarlo. ¿Desea liberarlo?"
@@ -286,6 +292,101 @@ TEST_F(TwoSessions, ARecordInUseElsewhereIsNotDeleted) {
     Boxes::ScriptAnswer(vb::Yes);
     host.findChild<QAction*>("deleteRecords")->trigger();
     EXPECT_TRUE(deleted());
+}
+
+// "Liberar registro" asks about the session that holds the record. If, while the question
+// is on screen, that session lets the record go and another one opens it, the answer frees
+// nothing: the new holder keeps its mark and its version.
+TEST_F(TwoSessions, ReleaseFreesOnlyTheMarkOfTheSessionItNamed) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    auto first = std::make_unique<HostEngine>(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    HostEngine second(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    auto holdBy = [&](const HostEngine& session) {
+        sql("UPDATE docTransport SET UserID=2, UserSessionID=? WHERE TransportID=?",
+            {Variant(int32_t(session.SessionID())), Variant(int32_t(id))});
+    };
+    auto version = [&] {
+        return engine->dataLayer()->ExecuteScalar("SELECT RowVersion FROM docTransport WHERE TransportID=?",
+                                                  {Variant(int32_t(id))}).toLong();
+    };
+    holdBy(*first);
+    const int before = version();
+    HostWindow host(*engine);
+    host.RecordList()->selectRow(0);
+    ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{id});
+    const QString question = "El registro " + QString::number(id) +
+                             " está en uso por Capturista. Si lo libera, esa ventana ya no podrá guardarlo. ¿Desea "
+                             "liberarlo?";
+    Boxes::Reset();
+    Boxes::SetObserver([&](const ShownBox& box) {
+        if (box.text != question) return;
+        first.reset();  // the session named closes its window and ends
+        holdBy(second);
+    });
+    Boxes::ScriptAnswer(vb::Yes);
+    host.findChild<QAction*>("releaseRecord")->trigger();
+    Boxes::SetObserver(nullptr);
+    ASSERT_GE(Boxes::Shown().size(), 2);
+    EXPECT_EQ(Boxes::Shown()[0].text, question);
+    EXPECT_EQ(Boxes::Last().text, "El registro " + QString::number(id) +
+                                      " ya no está en uso por la sesión por la que se preguntó: no se liberó.");
+    EXPECT_EQ(sessionOf(kTransport, id), second.SessionID());
+    EXPECT_EQ(version(), before);
+}
+
+// Two computers cloned from one image have the same host name. A host starting on one of
+// them does not take the other's sessions for its own crashed ones: their rows and marks
+// stay while their heartbeat runs. A session of this very computer whose process is gone
+// is still cleared at once.
+TEST_F(TwoSessions, ASessionOfAnotherComputerWithTheSameNameIsNotCleared) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    const QString thisMachine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    struct Case {
+        const char* what;
+        QString machine;
+        bool kept;
+    };
+    const Case cases[] = {{"a clone of this computer", "0123456789abcdef0123456789abcdef", true},
+                          {"this computer, its process gone", thisMachine, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("INSERT INTO engSession (UserID, ProcessID, HostName, MachineID, LastSeen) VALUES (2, 2147480000, ?, ?, ?)",
+            {Variant(QSysInfo::machineHostName()), Variant(c.machine), Variant(double(QDateTime::currentSecsSinceEpoch()))});
+        const int clone = engine->dataLayer()->LastInsertID();
+        sql("UPDATE docTransport SET UserID=2, UserSessionID=? WHERE TransportID=?",
+            {Variant(int32_t(clone)), Variant(int32_t(id))});
+        HostEngine starting(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+        EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM engSession WHERE SessionID=?",
+                                                     {Variant(int32_t(clone))}).toLong(),
+                  c.kept ? 1 : 0);
+        EXPECT_EQ(sessionOf(kTransport, id), c.kept ? clone : 0);
+        EXPECT_EQ(engine->RecordHolder(kTransport.table, kTransport.key, id), c.kept ? "en uso por Capturista" : "");
+        sql("DELETE FROM engSession WHERE SessionID=?", {Variant(int32_t(clone))});
+    }
+}
+
+// A running session whose row was removed (by a start that took it for gone) writes it
+// again at its next heartbeat: the records it holds stay held for the others.
+TEST_F(TwoSessions, TheHeartbeatBringsBackItsRemovedSession) {
+    const int id = storeRecord(kTransport, "Del administrador");
+    ASSERT_GT(id, 0);
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    sql("UPDATE docTransport SET UserID=1, UserSessionID=? WHERE TransportID=?",
+        {Variant(int32_t(engine->SessionID())), Variant(int32_t(id))});
+    sql("DELETE FROM engSession WHERE SessionID=?", {Variant(int32_t(engine->SessionID()))});
+    engine->RefreshSession();
+    RecordsetPtr rs = engine->dataLayer()->GetRecordset("SELECT * FROM engSession WHERE SessionID=?", true,
+                                                        {Variant(int32_t(engine->SessionID()))});
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value("UserID").toLong(), 1);
+    EXPECT_EQ(rs->Value("ProcessID").toLong(), QCoreApplication::applicationPid());
+    EXPECT_EQ(rs->Value("HostName").text(), QSysInfo::machineHostName());
+    EXPECT_EQ(rs->Value("MachineID").text(), QString::fromLatin1(QSysInfo::machineUniqueId()));
+    EXPECT_LE(QDateTime::currentSecsSinceEpoch() - qint64(rs->Value("LastSeen").toDouble()), 2);
+    engine->dataLayer()->Dispose(rs);
+    EXPECT_EQ(capturista.RecordHolder(kTransport.table, kTransport.key, id), "en uso por Administrador");
 }
 
 // Disabled in the suite's own list: it runs only as a session started by the tests above.

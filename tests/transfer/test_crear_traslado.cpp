@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <functional>
+#include <utility>
 
 #include "CrearTraslado.h"
 #include "TransferFixture.h"
@@ -39,6 +41,7 @@ protected:
     // The dialog's answers: the waybill (driver, vehicle and trailer 2 preset), stamping.
     void answer(frmTrasladoAutotransporte& d) {
         ++dialogs;
+        if (auto other = std::exchange(meanwhile, nullptr)) other();
         if (cancel) return d.cmdCancel->click();
         if (waybill) {
             d.chkEmitirCCP->click();
@@ -60,6 +63,8 @@ protected:
     int32_t ownAddr = 0, custAddr = 0, customer = 0, chofer = 0, truck = 0, trailer = 0, tube = 0, source = 0;
     bool waybill = true, stamp = true, cancel = false;
     int dialogs = 0;
+    // What another user does while the next dialog is open.
+    std::function<void()> meanwhile;
 };
 
 TEST_F(CrearTrasladoTest, MakesTheTransferAndItsWaybill) {
@@ -113,6 +118,36 @@ TEST_F(CrearTrasladoTest, MakesTheTransferAndItsWaybill) {
     run(QString::number(source));
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(Calls().last(), "Document:" + QString::number(transfer()));
+}
+
+// Two users run the command on one document and both accept their dialog: the one who
+// accepts second is told the transfer exists, and nothing of his is written (not even a
+// product bound to a line).
+TEST_F(CrearTrasladoTest, TwoDialogsAcceptedOnOneDocumentMakeOneTransfer) {
+    for (const bool withWaybill : {true, false}) {
+        SCOPED_TRACE(withWaybill ? "with its waybill" : "without a waybill");
+        waybill = withWaybill;
+        stamp = false;
+        const int32_t src = document(5, 1, customer);
+        line(src, 1, Variant(""), "", withWaybill ? "Varilla" : "Alambre", 4);
+        QMap<QString, int> afterTheOther;
+        QStringList theOthersBoxes, theOthersCalls;
+        meanwhile = [&] {
+            run(QString::number(src));
+            afterTheOther = rowCounts();
+            theOthersBoxes = boxTexts();
+            theOthersCalls = Calls();
+        };
+        corvane::Boxes::Reset();
+        Calls().clear();
+        run(QString::number(src));
+        EXPECT_EQ(count("docDocument", "DocumentTypeID=44 AND SourceDocumentID=?", {Variant(src)}), 1);
+        EXPECT_EQ(rowCounts(), afterTheOther);
+        EXPECT_EQ(boxTexts(), theOthersBoxes + QStringList{QString::fromUtf8(
+                                  "Validación: Ya existe un documento de traslado relacionado con este documento")});
+        EXPECT_EQ(Calls(), theOthersCalls);
+    }
+    EXPECT_EQ(dialogs, 4);
 }
 
 TEST_F(CrearTrasladoTest, WithoutTheWaybillItIsStampedOrOpened) {

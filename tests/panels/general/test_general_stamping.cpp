@@ -155,6 +155,44 @@ TEST_F(StampingTest, ARelatedDocumentStampedSinceTheWindowLoadedIsNotStampedAgai
     delete w;
 }
 
+// A stamped waybill opens with its boxes locked: "Guardar" and "Guardar & Cerrar" write
+// nothing over it, and its version stays, so no other window's save of it is refused.
+TEST_F(StampingTest, SavingAStampedWaybillWritesNothing) {
+    const int32_t traslado = document(44, "19", 0, 3);
+    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    doc->DocumentID = traslado;
+    ASSERT_TRUE(doc->Save());
+    auto stored = [&] {
+        QString out;
+        corvane::RecordsetPtr rs =
+            dl().GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(doc->TransportID)});
+        for (const QString& c : rs->FieldNames())
+            if (c != "UserID" && c != "UserSessionID") out += c + "=" + rs->Value(c).text() + "|";
+        dl().Dispose(rs);
+        return out;
+    };
+    const QString before = stored();
+    ASSERT_TRUE(before.contains("RowVersion=0|"));
+    struct Case {
+        const char* command;
+        bool closes;
+    };
+    for (const Case& c : {Case{"Save", false}, Case{"SaveAndClose", true}}) {
+        SCOPED_TRACE(c.command);
+        QPointer<transport::frmMain> w = open(doc->TransportID);
+        engine.ShowPanel(w, "ucGeneral");
+        ASSERT_TRUE(w->DocTimbrado);
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, c.command);
+        flush();
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(w.isNull() || !w->isVisible(), c.closes);
+        delete w.data();
+        flush();
+    }
+}
+
 TEST_F(StampingTest, TheDialogOffersTheInvoiceOnlyToACarrier) {
     struct Case {
         const char* stored;  // TransportePreguntaSoyFletero
