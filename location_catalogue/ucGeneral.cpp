@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AddressRows.h"
 #include "BoxService.h"
 #include "EntitySearch.h"
 #include "EstravaModule.h"
@@ -42,6 +43,21 @@ void place(QWidget* w, int left, int top, int width = -1, int height = -1) {
 }
 
 QString twoDigits(const QVariant& id) { return QString::number(id.toInt()).rightJustified(2, '0'); }
+
+// Whether what the user types of a stored address (its texts, not the codes the editor
+// looks up) differs from its row: an address only looked at is saved too, unchanged.
+bool editedSinceStored(transport::ModuleContext& context, const transport::clsDomicilio& a) {
+    corvane::DataLayer& dl = context.Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(a.AddressDetailID)});
+    bool edited = rs->Eof();
+    for (const transport::AddressDetailColumn& c : transport::AddressDetailTextColumns())
+        if (!edited && !QLatin1String(c.column).endsWith(QLatin1String("Code")) &&
+            rs->Value(c.column).text() != a.*c.field)
+            edited = true;
+    dl.Dispose(rs);
+    return edited;
+}
 
 // The addresses of the editor's set with the identifiers they hold.
 QList<std::pair<std::shared_ptr<transport::clsDomicilio>, int32_t>> addressIds(const transport::ucDomicilio* editor) {
@@ -482,7 +498,7 @@ bool ucGeneral::sharedAddressesAgreed() {
     corvane::DataLayer& dl = Context().Data();
     const int32_t own = Frm->CopyOfID > 0 ? 0 : Frm->ID;
     for (const auto& a : *set) {
-        if (!a->Dirty || a->AddressDetailID <= 0) continue;
+        if (!a->Dirty || a->AddressDetailID <= 0 || !editedSinceStored(Context(), *a)) continue;
         QStringList others;
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT UbicacionNombre FROM cEstrava WHERE AddressDetailID=? AND UbicacionID<>? AND DeletedOn is null "
