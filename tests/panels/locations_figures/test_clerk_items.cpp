@@ -27,6 +27,16 @@ protected:
         delete w;
         return open(id);
     }
+    // A new road waybill with one location (`u`), its locations panel shown.
+    transport::ucUbicaciones* roadLocation(std::shared_ptr<transport::clsUbicacion>& u) {
+        frmMain* w = open();
+        w->ucGeneral->CartaPorte->Autotransporte = true;
+        u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
+        u->UbicacionID = 1;
+        u->BusinessEntityID = 10;
+        u->TipoTransporteID = 1;
+        return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    }
     // A click into the part of a date or time box that shows the character at `at`.
     static void clickPart(QDateTimeEdit* box, int at) {
         auto* edit = box->findChild<QLineEdit*>();
@@ -96,13 +106,8 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
         {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
         {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
     };
-    frmMain* w = open();
-    w->ucGeneral->CartaPorte->Autotransporte = true;
-    auto u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
-    u->UbicacionID = 1;
-    u->BusinessEntityID = 10;
-    u->TipoTransporteID = 1;
-    auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    std::shared_ptr<transport::clsUbicacion> u;
+    transport::ucUbicaciones* p = roadLocation(u);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.time ? "hora " : "fecha ") + c.typed);
         u->FechaHoraSalidaLlegada = start;
@@ -141,13 +146,8 @@ TEST_F(ClerkItems, ADateOrTimeThatDoesNotExistIsRefused) {
         {true, 0, "25", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), ten}, "25:15"},
         {true, 0, "23", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), QTime(23, 15)}, ""},
     };
-    frmMain* w = open();
-    w->ucGeneral->CartaPorte->Autotransporte = true;
-    auto u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
-    u->UbicacionID = 1;
-    u->BusinessEntityID = 10;
-    u->TipoTransporteID = 1;
-    auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    std::shared_ptr<transport::clsUbicacion> u;
+    transport::ucUbicaciones* p = roadLocation(u);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.time ? "hora " : "fecha ") + c.typed);
         corvane::Boxes::Reset();
