@@ -44,8 +44,10 @@ ucDomicilio::PlaceInfo ucDomicilio::Info(Place p) {
             return {cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, &imgEstado, "Código de estado: ",
                     "Código de estado: (Sin código)"};
         case Place::Colonia:
+            // The complement writes a Mexican colonia only as its SAT code: the box says so.
             return {cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &imgColonia, "Código de Colonia: ",
-                    "Código de Colonia: (Sin código)"};
+                    "Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo como clave del "
+                    "catálogo de colonias del SAT: este texto no se escribirá."};
         case Place::Localidad:
             return {cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &imgLocalidad,
                     "Código de Localidad: ", "Código de Localidad: (Sin código)"};
@@ -280,6 +282,7 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     }
     WriteName(*a, info.name, text);
     a.get()->*info.code = "0";
+    if (p == Place::Colonia) SetCode(p);
 }
 
 void ucDomicilio::PlaceLostFocus(Place p) {
@@ -316,10 +319,15 @@ void ucDomicilio::SetCode(Place p) {
     if (p == Place::Localidad && a) a->LocalidadCode.clear();
     if (!eventsEnabled_) return;
     if (!HasSelectedEntry() || !a || !HasMexicanPlaces()) return;
-    // Without postal codes the catalogue lists no colonias: a typed one has no code.
-    if (p == Place::Colonia && !IsMexico()) return;
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
+    // Without postal codes the catalogue lists no colonias: a typed one has no code, and
+    // its mark says what that means for the complement.
+    if (p == Place::Colonia && !IsMexico()) {
+        if (text.isEmpty()) HideMark(p);
+        else ShowMark(p, QString());
+        return;
+    }
     if (text.isEmpty()) {
         HideMark(p);
         return;
@@ -364,6 +372,7 @@ void ucDomicilio::ShowMark(Place p, const QString& code) {
     (*info.img)[0]->setVisible(!code.isEmpty());
     (*info.img)[1]->setVisible(code.isEmpty());
     info.combo->setToolTip(code.isEmpty() ? info.noCode : info.prefix + code);
+    (*info.img)[1]->setToolTip(info.noCode);
     if (p == Place::Estado) PaintRequired();
 }
 

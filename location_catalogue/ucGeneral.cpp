@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AddressRows.h"
 #include "BoxService.h"
 #include "EntitySearch.h"
 #include "EstravaModule.h"
@@ -34,6 +35,7 @@ const char* const kEntityList =
     "SELECT BusinessEntityID, OfficialName FROM [orgBusinessEntity] ORDER BY OfficialName|2BusinessEntityID";
 const char* const kWayList = "SELECT ID, Value FROM vwcboCCP_CveTransporte ORDER BY ID|2TipoTransporteID";
 const char* const kStationTypeList = "SELECT ID, Value FROM vwcboCCP_TipoEstacion ORDER BY ID";
+const QString kStationList = QStringLiteral("CartaPorte_Estaciones");
 
 void place(QWidget* w, int left, int top, int width = -1, int height = -1) {
     w->move(Px(left), Px(top));
@@ -41,6 +43,21 @@ void place(QWidget* w, int left, int top, int width = -1, int height = -1) {
 }
 
 QString twoDigits(const QVariant& id) { return QString::number(id.toInt()).rightJustified(2, '0'); }
+
+// Whether what the user types of a stored address (its texts, not the codes the editor
+// looks up) differs from its row: an address only looked at is saved too, unchanged.
+bool editedSinceStored(transport::ModuleContext& context, const transport::clsDomicilio& a) {
+    corvane::DataLayer& dl = context.Data();
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(a.AddressDetailID)});
+    bool edited = rs->Eof();
+    for (const transport::AddressDetailColumn& c : transport::AddressDetailTextColumns())
+        if (!edited && !QLatin1String(c.column).endsWith(QLatin1String("Code")) &&
+            rs->Value(c.column).text() != a.*c.field)
+            edited = true;
+    dl.Dispose(rs);
+    return edited;
+}
 
 // The addresses of the editor's set with the identifiers they hold.
 QList<std::pair<std::shared_ptr<transport::clsDomicilio>, int32_t>> addressIds(const transport::ucDomicilio* editor) {
@@ -169,6 +186,9 @@ void ucGeneral::buildControls() {
     });
     connect(cmdTipoFigura, &QPushButton::clicked, this, [this] { BuscarEmpresa(); });
     connect(cmdNumEstacion, &QPushButton::clicked, this, [this] { BuscarEstacion(); });
+    connect(txtNumEstacion, &QLineEdit::editingFinished, this, [this] {
+        if (dataLoaded_) corvane::GuardedRun("Número de estación", [this] { TakeTypedEstacion(false); });
+    });
 }
 
 corvane::Controls ucGeneral::UserControls() {
@@ -302,7 +322,7 @@ bool ucGeneral::hasChosenEntry(const QComboBox* combo) {
 void ucGeneral::TipoFiguraChosen() {
     if (!dataLoaded_) return;
     SetDomicilioBusinessEntity();
-    clearStation();
+    // The station belongs to the way, not to the sender or recipient: it stays.
     searchGuard_ = false;
     // The editor stores the edits still pending for the previous entity before it
     // shows the addresses of this one.
@@ -427,18 +447,77 @@ void ucGeneral::BuscarEstacion() {
             return;
         }
         transport::ModuleContext& context = Context();
-        // Only the stations of the chosen way ("02" for sea); the code is bound.
-        const auto where =
-            transport::CatalogoWhere::Equals("Custom2", Variant(twoDigits(cboTipoTransporte->currentData())));
-        transport::OpenCatalogo(context, nullptr, "CartaPorte_Estaciones", true, where);
+        transport::OpenCatalogo(context, nullptr, kStationList, true, stationsOfWay());
         const transport::CatalogoResult& r = context.catalogo;
         if (r.Cancelled) return;
-        txtNumEstacion->setText(r.Nombre);
-        txtNumEstacion->setProperty("Tag", r.Codigo);
-        const QString text =
-            context.Data().Dlookup("Value", "vwcboCCP_Estaciones", "Codigo=?", {Variant(r.Codigo)}).text();
-        txtNombreEstacion->setText(QString(text).remove(r.Codigo + " - ", Qt::CaseSensitive));
+        showStation(r.Codigo);
     });
+}
+
+transport::CatalogoWhere ucGeneral::stationsOfWay() const {
+    // Only the stations of the chosen way ("02" for sea); the code is bound.
+    return transport::CatalogoWhere::Equals("Custom2", Variant(twoDigits(cboTipoTransporte->currentData())));
+}
+
+void ucGeneral::showStation(const QString& code) {
+    const QString text = Context().Data().Dlookup("Value", "vwcboCCP_Estaciones", "Codigo=?", {Variant(code)}).text();
+    txtNumEstacion->setText(text);
+    txtNumEstacion->setProperty("Tag", code);
+    txtNombreEstacion->setText(QString(text).remove(code + " - ", Qt::CaseSensitive));
+}
+
+bool ucGeneral::TakeTypedEstacion(bool tell) {
+    // Only what the user typed: the load and the picker leave the box unmodified.
+    if (!txtNumEstacion->isModified() || txtNumEstacion->isHidden()) return true;
+    const QString typed = txtNumEstacion->text().section('-', 0, 0).trimmed();
+    if (typed.isEmpty()) {
+        clearStation();
+        return true;
+    }
+    const QString code = transport::CatalogoCode(Context().Data(), kStationList, typed, stationsOfWay());
+    if (code.isEmpty()) {
+        if (tell) {
+            corvane::Boxes::MsgBox(QString::fromUtf8("La estación «%1» no está en el catálogo de estaciones del SAT de "
+                                                     "la vía «%2». Escriba una clave del catálogo en «No. Estación» "
+                                                     "o búsquela con el botón junto al campo.")
+                                       .arg(typed, cboTipoTransporte->currentText()),
+                                   corvane::vb::Information, QString::fromUtf8("Número de estación"));
+            txtNumEstacion->setFocus();
+        }
+        return false;
+    }
+    showStation(code);
+    return true;
+}
+
+bool ucGeneral::TakeTypedValues() { return !dataLoaded_ || (TakeTypedEstacion(true) && sharedAddressesAgreed()); }
+
+bool ucGeneral::sharedAddressesAgreed() {
+    const auto& set = ucDomicilio->Domicilios;
+    if (!set) return true;
+    corvane::DataLayer& dl = Context().Data();
+    const int32_t own = Frm->CopyOfID > 0 ? 0 : Frm->ID;
+    for (const auto& a : *set) {
+        if (!a->Dirty || a->AddressDetailID <= 0 || !editedSinceStored(Context(), *a)) continue;
+        QStringList others;
+        corvane::RecordsetPtr rs = dl.GetRecordset(
+            "SELECT UbicacionNombre FROM cEstrava WHERE AddressDetailID=? AND UbicacionID<>? AND DeletedOn is null "
+            "ORDER BY UbicacionNombre",
+            true, {Variant(a->AddressDetailID), Variant(own)});
+        for (; !rs->Eof(); rs->MoveNext()) others << "«" + rs->Value("UbicacionNombre").text() + "»";
+        dl.Dispose(rs);
+        if (others.isEmpty()) continue;
+        const QString text =
+            QString::fromUtf8("La dirección «%1» es también la de %2 %3. El cambio se guardará para todas. ¿Desea "
+                              "cambiarla? Si no, no se guarda nada y puede agregar una dirección nueva para esta "
+                              "ubicación.")
+                .arg(a->Nombre, others.size() == 1 ? QString::fromUtf8("la ubicación") : QString::fromUtf8("las ubicaciones"),
+                     others.join(", "));
+        if (corvane::Boxes::MsgBox(text, corvane::vb::YesNo | corvane::vb::Question,
+                                   QString::fromUtf8("Dirección compartida")) != corvane::vb::Yes)
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- save
@@ -550,6 +629,8 @@ void ucGeneral::ClearData() {
             Frm->ID = 0;
             ucDomicilio->SetBusinessEntityID(0);
             ucDomicilio->SetAddressDetailID(0);
+            // Without an owner the editor would keep the last country it showed.
+            ucDomicilio->SetCountryID(0);
             ucDomicilio->Load();
             ucDomicilio->SetCountryName();
             LoadData();

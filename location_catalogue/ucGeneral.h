@@ -8,6 +8,7 @@
 #include <array>
 
 #include "Panel.h"
+#include "frmCatalogo.h"
 
 class QComboBox;
 class QLabel;
@@ -56,6 +57,11 @@ public:
     void TipoFiguraLostFocus();
     void BuscarEmpresa();        // cmdTipoFigura
     void BuscarEstacion();       // cmdNumEstacion
+    // Takes the station code typed into "No. Estación" (letter case aside) among the
+    // stations of the chosen way: its list text and name are shown and kept. A code the
+    // list lacks stays in the box and, when `tell`, is refused with a box naming it.
+    bool TakeTypedEstacion(bool tell);
+    bool TakeTypedValues() override;
     // Lists the entities (all active named ones for a new location, else the one
     // given) and selects the given one, which then counts as chosen.
     void LoadBusinessEntities(int32_t id);
@@ -86,6 +92,13 @@ private:
     void SetDomicilioBusinessEntity();
     void ShowHideEstacionControls();
     void clearStation();
+    // Shows a station of the list: its list text in "No. Estación" (its code in the Tag)
+    // and its name in "Nombre estación".
+    void showStation(const QString& code);
+    transport::CatalogoWhere stationsOfWay() const;
+    // An edited address that other locations of the catalogue also use changes for them
+    // too: the user is told so and agrees, or the save stops.
+    bool sharedAddressesAgreed();
     // True when the combo's text is the text of its selected entry.
     static bool hasChosenEntry(const QComboBox* combo);
     // The stored identifier of the address the editor shows; a new one is written first.

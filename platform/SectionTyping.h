@@ -2,14 +2,19 @@
 // Date and time boxes that take what is typed into them, part by part, in the order
 // they show (dd/MM/yyyy, HH:mm): clicking into a part selects it, so the digits typed
 // replace it; a part typed whole moves on to the next one, selected too; a separator
-// typed right after that move is not taken as a second move.
+// typed right after that move is not taken as a second move. What is no date or time
+// ("31/02/2026", "25:00") is refused with a box naming the box, never moved to a
+// neighbouring date or time: the box keeps the value it had.
+#include <QString>
+
 #include "platform_export.h"
 
 class QDateTimeEdit;
 
 namespace corvane {
 
-// Gives the box that behaviour for as long as it lives.
-PLATFORM_EXPORT void TypeBySection(QDateTimeEdit* box);
+// Gives the box that behaviour for as long as it lives; `caption` names the box in the
+// refusal ("Fecha/Hora").
+PLATFORM_EXPORT void TypeBySection(QDateTimeEdit* box, const QString& caption);
 
 }  // namespace corvane

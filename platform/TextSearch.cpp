@@ -69,4 +69,16 @@ void FindAccentsAside(QComboBox* combo) {
     combo->setCompleter(finder);
 }
 
+int SoleEntryHolding(const QComboBox* combo, const QString& typed) {
+    const QString folded = Fold(typed.trimmed());
+    if (!combo || folded.isEmpty()) return -1;
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (!Fold(combo->itemText(i)).contains(folded)) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+
 }  // namespace corvane::TextSearch

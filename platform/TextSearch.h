@@ -29,4 +29,9 @@ PLATFORM_EXPORT Variant ContainsValue(const QString& typed);
 // there is selected, with its own text.
 PLATFORM_EXPORT void FindAccentsAside(QComboBox* combo);
 
+// The entry of a combo box that holds a typed text anywhere, folded alike, when it is the
+// only one ("cardenas" and the list's single "Terminal Lázaro Cárdenas"); -1 when no entry
+// or several do, or the text is empty.
+PLATFORM_EXPORT int SoleEntryHolding(const QComboBox* combo, const QString& typed);
+
 }  // namespace corvane::TextSearch

@@ -1,5 +1,7 @@
 #include "UnboundGrid.h"
 
+#include "SectionTyping.h"
+
 #include <QHash>
 
 #include <QAbstractTableModel>
@@ -252,6 +254,7 @@ public:
             auto* edit = new QDateTimeEdit(parent);
             edit->setDisplayFormat(qtDateFormat(c.Format));
             edit->setCalendarPopup(true);
+            TypeBySection(edit, c.Caption);
             editor = edit;
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);

@@ -153,6 +153,8 @@ void frmCatalogo::FillLv() {
             rs->MoveNext();
         }
         dl.Dispose(rs);
+        // A single match is the one chosen, so that Enter takes it.
+        if (lv_->topLevelItemCount() == 1) lv_->setCurrentItem(lv_->topLevelItem(0));
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -192,6 +194,26 @@ void frmCatalogo::resizeEvent(QResizeEvent* e) {
     if (okLeft >= 0) cmdOK_->move(okLeft, Px(160));
     const int nameWidth = lv_->width() - lv_->columnWidth(0) - Px(300);
     if (nameWidth > 0) lv_->setColumnWidth(1, nameWidth);
+}
+
+QString CatalogoCode(corvane::DataLayer& dl, const QString& groupName, const QString& typed, const CatalogoWhere& where) {
+    const QString code = typed.section('-', 0, 0).trimmed();
+    if (code.isEmpty()) return QString();
+    corvane::Params params{Variant(groupName), Variant(code.toUpper())};
+    const corvane::Params extra = where.Params();
+    params.insert(params.end(), extra.begin(), extra.end());
+    return dl.Dlookup("Custom1", "engRefCombo", "cboGroupName=? AND UPPER(Custom1)=?" + where.Sql(), params).text();
+}
+
+QString CatalogoText(corvane::DataLayer& dl, const QString& groupName, const QString& code) {
+    return dl.Dlookup("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?", {Variant(groupName), Variant(code)})
+        .text();
+}
+
+QString CatalogoRefusal(const QString& typed, const QString& what) {
+    return QString::fromUtf8("La clave «%1» no es una clave del catálogo de %2 del SAT. Escriba una clave del catálogo "
+                             "o búsquela con el botón junto al campo.")
+        .arg(typed, what);
 }
 
 void OpenCatalogo(ModuleContext& context, QWidget* textBox, const QString& groupName, bool showDataOnLoad,

@@ -77,6 +77,16 @@ private:
 // goes to the box's "Tag" property and the chosen text to its text.
 void OpenCatalogo(ModuleContext& context, QWidget* textBox, const QString& groupName, bool showDataOnLoad,
                   const CatalogoWhere& where = CatalogoWhere());
+// The code of a group's list that a text typed into a code box names: the text before its
+// first "-", letter case aside ("kgm" and "KGM - Kilogramo" name "KGM"); empty when the
+// list holds no such code.
+QString CatalogoCode(corvane::DataLayer& dl, const QString& groupName, const QString& typed,
+                     const CatalogoWhere& where = CatalogoWhere());
+// The list's text of a code ("KGM - Kilogramo").
+QString CatalogoText(corvane::DataLayer& dl, const QString& groupName, const QString& code);
+// What a typed text that names no code of the list is told; `what` names the list ("unidades de peso").
+QString CatalogoRefusal(const QString& typed, const QString& what);
+
 // The same on Transport's own context, for the code of the Transport library.
 void OpenCatalogo(QWidget* textBox, const QString& groupName, bool showDataOnLoad,
                   const CatalogoWhere& where = CatalogoWhere());

@@ -185,6 +185,7 @@ void writeMercancia(ComplementWriter& w, const clsMercancia& m, int modos, const
                        m.Descripcion);
             w.Attr(QLatin1StringView("CveMaterialPeligroso"), m.CveMaterialPeligroso);
             w.Attr(QLatin1StringView("Embalaje"), m.Embalaje);
+            w.Attr(QLatin1StringView("DescripEmbalaje"), m.DescripEmbalaje);
         }
     }
     w.Num(QLatin1StringView("PesoEnKg"), m.PesoEnKg, "0.000");

@@ -42,6 +42,7 @@ constexpr const char* kStatusQuery =
 constexpr const char* kCountryQuery = "SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName";
 constexpr const char* kWayQuery = "SELECT ID, Value FROM vwcboCartaPorteCveTransporte ORDER BY Value";
 constexpr int32_t kMexico = 412;
+const QString kUnidadPesoList = QStringLiteral("CartaPorte20_ClaveUnidadPeso");
 
 void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(Px(x), Px(y), Px(width), Px(height)); }
 
@@ -141,7 +142,7 @@ void ucGeneral::buildControls() {
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDateTime(QDateTime::currentDateTime());
     place(DTPicker1, 1680, 510, 1620, 315);
-    corvane::TypeBySection(DTPicker1);
+    corvane::TypeBySection(DTPicker1, "Fecha");
     label(this, "lblDocumento", "Documento", 3420, 540, 1050);
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");
@@ -225,7 +226,6 @@ void ucGeneral::buildControls() {
     label(picFooter, "lblClaveUnidadPeso", "Unidad Peso", 0, 75, 1400);
     txtClaveUnidadPeso = new QLineEdit(picFooter);
     txtClaveUnidadPeso->setObjectName("txtClaveUnidadPeso");
-    txtClaveUnidadPeso->setReadOnly(true);
     txtClaveUnidadPeso->setProperty(corvane::kKeyBoxProperty, true);
     txtClaveUnidadPeso->setProperty("DataMember", "Mandatory");
     SetBackColor(txtClaveUnidadPeso, MandatoryColor);
@@ -257,6 +257,9 @@ void ucGeneral::buildControls() {
     });
     connect(txtClaveUnidadPeso, &QLineEdit::textChanged, this, [this] {
         if (dataLoaded_) corvane::GuardedRun("RefreshNumErrores", [&] { RefreshNumErrores(); });
+    });
+    connect(txtClaveUnidadPeso, &QLineEdit::editingFinished, this, [this] {
+        if (dataLoaded_) corvane::GuardedRun("txtClaveUnidadPeso_LostFocus", [&] { TakeTypedUnidadPeso(false); });
     });
     connect(txtCargoPorTasacion, &QLineEdit::textChanged, this, [this] { onCargoPorTasacion(); });
 }
@@ -354,11 +357,7 @@ void ucGeneral::LoadControlWithData() {
         if (cboTransporteIntlVia->count() > 0 && way > 0) cboTransporteIntlVia->setCurrentIndex(way - 1);
         // The unit's code is bound, never typed: the lookup takes it as a value.
         txtClaveUnidadPeso->setProperty("Tag", goods->UnidadPeso);
-        txtClaveUnidadPeso->setText(Data()
-                                        .Dlookup("ItemValue", "engRefCombo",
-                                                 "cboGroupName='CartaPorte20_ClaveUnidadPeso' AND Custom1=?",
-                                                 {Variant(goods->UnidadPeso)})
-                                        .text());
+        txtClaveUnidadPeso->setText(CatalogoText(Data(), kUnidadPesoList, goods->UnidadPeso));
         chkTipoTransporte[1]->setChecked(doc.Autotransporte);
         chkTipoTransporte[2]->setChecked(doc.TransporteMaritimo);
         chkTipoTransporte[3]->setChecked(doc.TransporteAereo);
@@ -619,9 +618,32 @@ void ucGeneral::refreshViasTransporte() {
     step([&] { RefreshNumErrores(); });
 }
 
+bool ucGeneral::TakeTypedValues() { return TakeTypedUnidadPeso(true); }
+
+bool ucGeneral::TakeTypedUnidadPeso(bool tell) {
+    // Only what the user typed: the load and the picker leave the box unmodified.
+    if (!CartaPorte || !txtClaveUnidadPeso->isModified()) return true;
+    const QString typed = txtClaveUnidadPeso->text().section('-', 0, 0).trimmed();
+    const QString code = typed.isEmpty() ? QString() : CatalogoCode(Data(), kUnidadPesoList, typed);
+    if (!typed.isEmpty() && code.isEmpty()) {
+        if (tell) {
+            corvane::Boxes::MsgBox(CatalogoRefusal(typed, "unidades de peso"), corvane::vb::Information,
+                                   QString::fromUtf8("Validación"));
+            txtClaveUnidadPeso->setFocus();
+        }
+        return false;
+    }
+    txtClaveUnidadPeso->setProperty("Tag", code);
+    txtClaveUnidadPeso->setText(code.isEmpty() ? QString() : CatalogoText(Data(), kUnidadPesoList, code));
+    txtClaveUnidadPeso->setModified(false);
+    CartaPorte->Mercancias()->UnidadPeso = code;
+    return true;
+}
+
 void ucGeneral::onClaveUnidadPeso() {
     if (!CartaPorte) return;
-    OpenCatalogo(txtClaveUnidadPeso, "CartaPorte20_ClaveUnidadPeso", true);
+    OpenCatalogo(txtClaveUnidadPeso, kUnidadPesoList, true);
+    txtClaveUnidadPeso->setModified(false);
     CartaPorte->Mercancias()->UnidadPeso = txtClaveUnidadPeso->property("Tag").toString();
 }
 

@@ -39,6 +39,11 @@ public:
     bool ValidData() override;
     QString cadena() override;
     void UnlockFields() override;
+    // The unit of weight typed into "Unidad Peso" before a save: refused with a box when the list lacks it.
+    bool TakeTypedValues() override;
+    // Takes the code typed into "Unidad Peso" (letter case aside) for the goods; a text that
+    // names no unit of the list is kept in the box and, when `tell`, refused with a box.
+    bool TakeTypedUnidadPeso(bool tell);
 
     // Writes the controls from the document (also after an import filled it).
     void LoadControlWithData();

@@ -15,13 +15,6 @@ const QString kNoSeleccionable = QStringLiteral("[No seleccionable]");
 
 namespace {
 
-// The letters the search folds, and what they become.
-const QString& foldFrom() {
-    static const QString from = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
-    return from;
-}
-const QString kFoldTo = QStringLiteral("aeiouunaeiouun");
-
 // A word the word index holds as one token: letters and digits only.
 bool isToken(const QString& word) {
     return std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -29,36 +22,13 @@ bool isToken(const QString& word) {
 
 }  // namespace
 
-QString FoldSearchText(const QString& text) {
-    // ASCII capitals become small, the Spanish accented vowels and ñ lose their marks;
-    // anything else stays.
-    QString out = text;
-    for (QChar& c : out) {
-        const ushort u = c.unicode();
-        if (u >= 'A' && u <= 'Z') {
-            c = QChar(u + ('a' - 'A'));
-            continue;
-        }
-        const qsizetype i = foldFrom().indexOf(c);
-        if (i >= 0) c = kFoldTo[i];
-    }
-    return out;
-}
-
-QString FoldSearchSql(const QString& expression) {
-    QString sql = expression;
-    for (qsizetype i = 0; i < foldFrom().size(); ++i)
-        sql = "replace(" + sql + ", '" + foldFrom()[i] + "', '" + kFoldTo[i] + "')";
-    return "lower(" + sql + ")";
-}
-
 QString ContainsPattern(const QString& word) { return corvane::TextSearch::ContainsPattern(word); }
 
 QString WordsMatch(const QString& text) {
     QStringList terms;
     for (const QString& word : text.trimmed().split(QLatin1Char(' ')))
         if (!word.isEmpty() && isToken(word))
-            terms << "\"" + FoldSearchText(word) + "\"*";  // a word of letters and digits has no quote
+            terms << "\"" + corvane::TextSearch::Fold(word) + "\"*";  // a word of letters and digits has no quote
     return terms.join(QLatin1Char(' '));
 }
 
@@ -87,17 +57,15 @@ ClaveProdServQuery BuildClaveProdServQuery(const QString& text, bool favourites,
     // entry contains.
     for (const QString& word : text.trimmed().split(QLatin1Char(' '))) {
         if (word.isEmpty() || isToken(word)) continue;
-        q.sql += " AND " + SearchTextSql() + " like ? ESCAPE '\\'";
-        q.params.push_back(Variant(ContainsPattern(FoldSearchText(word))));
+        q.sql += " AND " + corvane::TextSearch::ContainsSql(SearchTextSql());
+        q.params.push_back(corvane::TextSearch::ContainsValue(word));
     }
     return q;
 }
 
 QString SearchTextSql() {
-    static const QString sql = FoldSearchSql(
-        "IFNULL(ClaveCompleta, '') || ' ' || IFNULL(Descripcion, '') || ' ' || IFNULL(CAST(Clave AS TEXT), '') || ' ' || "
-        "IFNULL(PalabrasSimilares, '')");
-    return sql;
+    return "IFNULL(ClaveCompleta, '') || ' ' || IFNULL(Descripcion, '') || ' ' || IFNULL(CAST(Clave AS TEXT), '') || ' ' "
+           "|| IFNULL(PalabrasSimilares, '')";
 }
 
 QString NivelMenosUnoSql() { return "SELECT * FROM engRefClaveProdServ WHERE CartaPorte<>0 AND Nivel = -1"; }

@@ -9,13 +9,9 @@
 
 namespace transport {
 
-// A typed word as the search compares it: small letters, the accents of Spanish taken
-// off and ñ as n, so "CAMIÓN", "camion" and "Camión" find each other.
-QString FoldSearchText(const QString& text);
-// The same folding in SQL, over an expression of a row's text.
-QString FoldSearchSql(const QString& expression);
-// The text a key is searched in, folded, as an SQL expression over its row: its complete
-// key, description, key and similar words joined by blanks.
+// The text a key is searched in, as an SQL expression over its row: its complete key,
+// description, key and similar words joined by blanks. Typed words are compared with it
+// folded as every search folds them (TextSearch): "CAMIÓN", "camion" and "Camión" find each other.
 QString SearchTextSql();
 
 // A typed word as a LIKE pattern that finds the word itself anywhere: "%", "_" and the
@@ -23,7 +19,7 @@ QString SearchTextSql();
 QString ContainsPattern(const QString& word);
 
 // The query of the word index (engRefClaveProdServPalabras) for the words of a search
-// text that are letters and digits only: each one, folded, as the beginning of a word
+// text that are letters and digits only: each one, folded as every search folds, as the beginning of a word
 // ("tubo" finds "tubos"), all of them required. Empty when the text has none.
 QString WordsMatch(const QString& text);
 

@@ -75,11 +75,12 @@ frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent)
     setTabOrder(tv, cmdOK);
 
     connect(Timer, &QTimer::timeout, this, [this] { Tick(); });
+    connect(txtFind, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     connect(chkFilterFavorites, &QCheckBox::clicked, this, [this] { SearchClaves(txtFind->text()); });
     connect(lv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { BuildTree(row); });
     connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { Confirm(); });
     connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseTreeNode(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { AcceptTyped(false); });
 }
 
 frmClavesProductosSAT::~frmClavesProductosSAT() {
@@ -99,10 +100,24 @@ void frmClavesProductosSAT::load() {
     lv->setColumnWidth(1, std::max(Px(1200), lv->width() - lv->columnWidth(0) - Px(2000) - 24));
     txtFind->setText(Clave);
     SearchClaves(txtFind->text());
+    // The line's own key is the row shown chosen.
+    bool isKey = false;
+    const qlonglong key = Clave.section('-', 0, 0).trimmed().toLongLong(&isKey);
+    for (int i = 0; isKey && i < lv->topLevelItemCount(); ++i)
+        if (lv->topLevelItem(i)->text(0).toLongLong() == key) {
+            lv->setCurrentItem(lv->topLevelItem(i));
+            lv->scrollToItem(lv->topLevelItem(i));
+            break;
+        }
 }
 
 bool frmClavesProductosSAT::eventFilter(QObject* watched, QEvent* e) {
     if (watched == txtFind) {
+        const int key = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e)->key() : 0;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            AcceptTyped(true);
+            return true;  // not the dialog's default button, which would take the selected row
+        }
         if (e->type() == QEvent::KeyPress) {
             // Every key press starts the delay again; the search runs once typing pauses.
             TimerTicks = 0;
@@ -123,6 +138,8 @@ void frmClavesProductosSAT::Tick() {
 }
 
 void frmClavesProductosSAT::SearchClaves(const QString& text) {
+    edited_ = false;
+    found_ = false;
     lv->clear();
     tv->clear();
     lv->viewport()->repaint();
@@ -153,6 +170,7 @@ void frmClavesProductosSAT::SearchClaves(const QString& text) {
                 throw;
             }
             QApplication::restoreOverrideCursor();
+            found_ = lv->topLevelItemCount() > 0;
         }
         if (lv->topLevelItemCount() == 0) add(ReadClaveProdServRows(Data(), {NivelMenosUnoSql(), {}}, true));
         if (lv->topLevelItemCount() > 0) lv->setCurrentItem(lv->topLevelItem(0));
@@ -233,6 +251,26 @@ void frmClavesProductosSAT::Confirm() {
     Clave = row->text(0) + " - " + row->text(1);
     Cancelled = false;
     hide();
+}
+
+bool frmClavesProductosSAT::searchPending() const { return Timer->isActive() || edited_; }
+
+void frmClavesProductosSAT::AcceptTyped(bool fromFind) {
+    const bool pending = searchPending();
+    if (pending) {
+        Timer->stop();
+        TimerTicks = 0;
+        SearchClaves(txtFind->text());
+    }
+    if ((pending || fromFind) && !found_) {
+        corvane::Boxes::MsgBox(QString::fromUtf8("Ninguna clave de producto o servicio coincide con «%1» de «Buscar». "
+                                                 "Escriba otras palabras o la clave de 8 dígitos.")
+                                   .arg(txtFind->text().trimmed()),
+                               corvane::vb::Information, QString::fromUtf8("Validación"));
+        txtFind->setFocus();
+        return;
+    }
+    Confirm();
 }
 
 void frmClavesProductosSAT::ChooseTreeNode() {

@@ -2,8 +2,8 @@
 // "Claves de Productos del SAT": the browser of the SAT product keys usable in a Carta
 // Porte. The user types words (searched once per pause in typing), may keep to the
 // company's favourites, sees where a listed key sits in the catalogue as a tree, and
-// chooses one. The caller sets Clave (the start text), shows it modally, then reads
-// Cancelled and Clave ("01010101 - Descripción").
+// chooses one. The caller sets Clave (the start text: the line's key, which the list then
+// shows selected), shows it modally, then reads Cancelled and Clave ("01010101 - Descripción").
 #include "SatPickerDialog.h"
 
 class QCheckBox;
@@ -30,6 +30,10 @@ public:
     void BuildTree(QTreeWidgetItem* row);
     // "&Aceptar" (and a double click on the list): the selected row's key.
     void Confirm();
+    // Enter in "Buscar" (fromFind) and "&Aceptar": a search still pending runs first and
+    // its first key is taken; when the typed text finds nothing, nothing is taken. Enter
+    // in "Buscar" never takes a key that the text did not find.
+    void AcceptTyped(bool fromFind);
     // A double click on the tree: the selected node's key, when it is a key or a class.
     void ChooseTreeNode();
 
@@ -42,7 +46,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Whether the list still shows another text's keys (edited since, or waiting for its tick).
+    bool searchPending() const;
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, int32_t id, const QString& text, int image, bool refused);
+    bool edited_ = false;  // the user changed the text since the list was filled
+    bool found_ = false;  // that search found keys (rather than listing the keys outside the tree)
 };
 
 }  // namespace transport

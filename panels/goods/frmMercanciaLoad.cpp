@@ -14,6 +14,7 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "UnboundGrid.h"
+#include "frmCatalogo.h"
 #include "frmMercancia.h"
 
 namespace transport {
@@ -52,7 +53,7 @@ void frmMercancia::setKey(QLineEdit* box, const QString& code, const QString& te
 QString frmMercancia::keyOf(const QLineEdit* box) { return box->property("Tag").toString(); }
 
 QString frmMercancia::codeListText(const char* group, const QString& code) {
-    return lookupText("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?", {Variant(group), Variant(code)});
+    return CatalogoText(Data(), group, code);
 }
 
 QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }

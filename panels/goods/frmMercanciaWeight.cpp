@@ -174,7 +174,7 @@ void frmMercancia::EditProduct() {
 void frmMercancia::ChooseClaveProdServ() {
     {
         frmClavesProductosSAT browser(this);
-        browser.Clave = QString();
+        browser.Clave = keyOf(txtBienesTransp);
         browser.exec();
         if (!browser.Cancelled) takePickedKey(txtBienesTransp, browser.Clave);
     }
@@ -228,17 +228,9 @@ bool frmMercancia::takeTypedCode(QLineEdit* box, const char* group, bool tell, c
     // find) leave the box unmodified, whatever text the list gives the code.
     if (!box->isModified()) return true;
     const bool taken = takeTypedKey(
-        box, tell,
-        [group](const QString& typed) {
-            return Engine()
-                ->Dlookup("Custom1", "engRefCombo", "cboGroupName=? AND UPPER(Custom1)=?",
-                          {Variant(group), Variant(typed.toUpper())})
-                .text();
-        },
+        box, tell, [this, group](const QString& typed) { return CatalogoCode(Data(), group, typed); },
         [group](const QString& clave) { return codeListText(group, clave); },
-        QString::fromUtf8("La clave «%1» no es una clave del catálogo de %2 del SAT. Escriba una clave del catálogo o "
-                          "búsquela con el botón junto al campo.")
-            .arg("%1", QString::fromUtf8(what)));
+        CatalogoRefusal("%1", QString::fromUtf8(what)));
     // A refused code is shown on its tab, to be mended there.
     if (!taken && tell)
         for (int tab = 0; tab < SSTab->count(); ++tab)

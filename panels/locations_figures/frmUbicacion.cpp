@@ -89,8 +89,8 @@ void frmUbicacion::buildControls() {
     dtpHoraSalidaLlegada->setDisplayFormat("HH:mm");
     dtpHoraSalidaLlegada->setToolTip(dateTip);
     place(dtpHoraSalidaLlegada, 3660, 510, 1000, 315);
-    corvane::TypeBySection(dtpFechaSalidaLlegada);
-    corvane::TypeBySection(dtpHoraSalidaLlegada);
+    corvane::TypeBySection(dtpFechaSalidaLlegada, "Fecha/Hora");
+    corvane::TypeBySection(dtpHoraSalidaLlegada, "Fecha/Hora");
     label(this, "lblTipoUbicacion", QString::fromUtf8("Tipo Ubicación"), 4860, 510, 1300);
     cboTipoUbicacion = new QComboBox(this);
     cboTipoUbicacion->setObjectName("cboTipoUbicacion");

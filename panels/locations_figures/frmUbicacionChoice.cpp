@@ -11,6 +11,7 @@
 #include "EditorParts.h"
 #include "ModuleEngine.h"
 #include "Siblings.h"
+#include "TextSearch.h"
 #include "frmUbicacion.h"
 #include "ucDomicilio.h"
 
@@ -75,6 +76,12 @@ void frmUbicacion::UbicacionLostFocus() {
     DropStaleSelection(cboUbicacion);
     Engine()->SetComboItemValueBasedOnText(cboUbicacion);
     if (cboUbicacion->ListIndex() >= 0) return;
+    // The one location the box suggested for the typed text is the one meant.
+    const int suggested = corvane::TextSearch::SoleEntryHolding(cboUbicacion, cboUbicacion->currentText());
+    if (suggested >= 0) {
+        cboUbicacion->SetListIndex(suggested);
+        return;
+    }
     if (corvane::Boxes::MsgBox(QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
                                corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
         AddNewUbicacion(cboUbicacion->currentText());

@@ -248,6 +248,21 @@ TEST_F(Cascade, WithoutCatalogueMexicanPlacesAreTyped) {
     EXPECT_EQ(a->EstadoCode, "");
 }
 
+// As shipped, the catalogue holds Mexico's states and municipalities but no postal codes
+// or colonias: a colonia typed is kept, and its box and mark say that the complement
+// writes a Mexican colonia only as its SAT code, so this text will not be written.
+TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItIsNotWritten) {
+    db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
+    auto a = Open();
+    uc->cboColonia->setEditText("Colonia Inventada");
+    EXPECT_EQ(a->Colonia, "Colonia Inventada");
+    EXPECT_TRUE(Shown(uc->imgColonia[1]));
+    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo "
+                                           "como clave del catálogo de colonias del SAT: este texto no se escribirá.");
+    EXPECT_EQ(uc->cboColonia->toolTip(), note);
+    EXPECT_EQ(uc->imgColonia[1]->toolTip(), note);
+}
+
 TEST_F(Cascade, FailingCatalogueLeavesTheEditorUsable) {
     auto a = Open();
     db.dl().ExecuteNonQuery("DROP TABLE engRefCountryAddress");

@@ -455,3 +455,125 @@ TEST_F(EstravaTest, SaveAndNewLeavesAnUntouchedNewLocation) {
     EXPECT_EQ(engine.exitform(w), 0);
     EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
 }
+
+// A station code typed into "No. Estación" is looked up among the stations of the
+// location's way, in any letter case: its list text and name are shown, choosing the
+// sender or recipient afterwards keeps it, and the save stores it. A code the list
+// lacks for that way stays in the box and stops the save with a box naming it.
+TEST_F(EstravaTest, AStationCodeTypedIsLookedUpAndKeptOrRefused) {
+    struct Case {
+        const char* typed;
+        bool leave;         // the box is left before the save
+        const char* code;   // stored; empty: refused
+        const char* shown;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"fc901", true, "FC901", "FC901 - Patio Prueba", "Patio Prueba"},
+        {"FC901", false, "FC901", "FC901 - Patio Prueba", "Patio Prueba"},
+        {"PM901", true, "", "PM901", ""},  // a sea station, for a rail location
+        {"ZZ999", false, "", "ZZ999", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes::Reset();
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText("Patio");
+        g->LoadBusinessEntities(5);
+        choose(g->cboTipoTransporte, 3);  // rail
+        g->txtNumEstacion->insert(c.typed);  // typed: the box counts as modified
+        if (c.leave) emit g->txtNumEstacion->editingFinished();
+        if (c.leave && *c.code) {
+            EXPECT_EQ(g->txtNumEstacion->text(), c.shown);
+            EXPECT_EQ(g->txtNombreEstacion->text(), c.name);
+        }
+        g->LoadBusinessEntities(6);  // the recipient chosen afterwards
+        EXPECT_TRUE(Boxes::Shown().isEmpty());
+        EXPECT_EQ(engine.Save(w), *c.code != 0);
+        EXPECT_EQ(g->txtNumEstacion->text(), c.shown);
+        EXPECT_EQ(g->txtNombreEstacion->text(), c.name);
+        if (*c.code) {
+            EXPECT_EQ(column("NumEstacion", w->ID).text(), c.code);
+            EXPECT_EQ(column("NombreEstacion", w->ID).text(), c.name);
+            EXPECT_TRUE(Boxes::Shown().isEmpty());
+        } else {
+            EXPECT_EQ(w->ID, 0);
+            EXPECT_EQ(count("cEstrava"), 0);
+            EXPECT_EQ(Boxes::Last().text,
+                      QString::fromUtf8("La estación «%1» no está en el catálogo de estaciones del SAT de la vía «%2». "
+                                        "Escriba una clave del catálogo en «No. Estación» o búsquela con el botón junto "
+                                        "al campo.")
+                          .arg(c.typed, g->cboTipoTransporte->currentText()));
+        }
+        delete w;
+        exec("DELETE FROM cEstrava");
+    }
+}
+
+// "Guardar & Nuevo" stores the typed station and leaves no box of the new location
+// holding a value of the one saved, its country included.
+TEST_F(EstravaTest, SaveAndNewStoresTheTypedStationAndEmptiesEveryBox) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->txtName->setText("Patio Norte");
+    g->LoadBusinessEntities(5);
+    choose(g->cboTipoTransporte, 3);
+    g->txtNumEstacion->insert("fc901");
+    ASSERT_EQ(g->ucDomicilio->txtCountryName->text(), QString::fromUtf8("México"));
+    estrava::ExecuteCommand(w, "SaveAndNew");
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    const int32_t id = dl().ExecuteScalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
+    EXPECT_EQ(column("NumEstacion", id).text(), "FC901");
+    EXPECT_EQ(column("NombreEstacion", id).text(), "Patio Prueba");
+    EXPECT_EQ(w->ID, 0);
+    for (QLineEdit* box : {g->txtName, g->txtNumEstacion, g->txtNombreEstacion, g->ucDomicilio->txtCountryName,
+                           g->ucDomicilio->txtCalle})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString() << ": " << box->text().toStdString();
+    EXPECT_TRUE(g->txtNumEstacion->property("Tag").toString().isEmpty());
+    EXPECT_TRUE(g->cboTipoFigura->currentText().isEmpty());
+    EXPECT_EQ(g->cboTipoTransporte->currentIndex(), 0);
+    EXPECT_EQ(g->ucDomicilio->CountryID(), 0);
+}
+
+// A new location shows its entity's first address, which other locations use: changing it
+// there changes theirs, so the save says so and keeps the change only when the user
+// agrees. An address no other location uses is saved without a question.
+TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
+    const int32_t other = addLocation("Bodega Centro");  // address 70 too
+    struct Case {
+        bool shared;
+        int answer;
+        bool saved;
+    };
+    const Case cases[] = {{true, corvane::vb::No, false}, {true, corvane::vb::Yes, true}, {false, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shared) + "/" + std::to_string(c.answer));
+        Boxes::Reset();
+        exec("UPDATE orgAddressDetail SET Street='Av. Uno' WHERE AddressDetailID=70");
+        exec("UPDATE cEstrava SET AddressDetailID=? WHERE UbicacionID=?", {Variant(c.shared ? 70 : 71), Variant(other)});
+        if (c.answer >= 0) Boxes::ScriptAnswer(c.answer);
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText("Nave Nueva");
+        g->LoadBusinessEntities(5);
+        ASSERT_EQ(g->ucDomicilio->AddressDetailID(), 70);
+        g->ucDomicilio->txtCalle->setText("Av. Dos");
+        EXPECT_EQ(engine.Save(w), c.saved);
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), c.saved ? "Av. Dos" : "Av. Uno");
+        EXPECT_EQ(count("cEstrava", "UbicacionNombre='Nave Nueva'"), c.saved ? 1 : 0);
+        if (c.shared) {
+            ASSERT_EQ(Boxes::Shown().size(), 1);
+            EXPECT_EQ(Boxes::Last().title, QString::fromUtf8("Dirección compartida"));
+            EXPECT_EQ(Boxes::Last().text,
+                      QString::fromUtf8("La dirección «Bodega» es también la de la ubicación «Bodega Centro». El cambio se "
+                                        "guardará para todas. ¿Desea cambiarla? Si no, no se guarda nada y puede agregar "
+                                        "una dirección nueva para esta ubicación."));
+            EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "Av. Dos");  // the edit stays to be decided
+        } else {
+            EXPECT_TRUE(Boxes::Shown().isEmpty());
+        }
+        delete w;
+        exec("DELETE FROM cEstrava WHERE UbicacionNombre='Nave Nueva'");
+    }
+}

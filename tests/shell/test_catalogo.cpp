@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -137,6 +138,40 @@ TEST_F(Catalogo, ConfirmingNeedsASelectedRow) {
     EXPECT_EQ(ctx().catalogo.Codigo, "TPXX00");
     EXPECT_EQ(ctx().catalogo.Nombre, "Paso de O'Higgins");
     EXPECT_FALSE(f.isVisible());
+}
+
+// A filter that leaves one row chooses it, so that Enter in the filter takes it; with more
+// rows the user chooses.
+TEST_F(Catalogo, EnterTakesTheOnlyRowTheFilterLeaves) {
+    struct Case {
+        const char* code;
+        const char* text;
+        const char* taken;  // empty: nothing taken, the picker asks for a row
+    };
+    const Case cases[] = {
+        {"", "privado", "TPAF02"},
+        {"tpxx", "", "TPXX00"},
+        {"TPAF", "", ""},
+        {"", "ninguno", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + "|" + c.text);
+        corvane::Boxes::Reset();
+        frmCatalogo f(ctx());
+        f.cboGroupName = "TipoPermiso";
+        f.show();
+        QLineEdit* box = *c.code ? f.txtCodigo() : f.txtNombre();
+        box->setText(*c.code ? c.code : c.text);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(ctx().catalogo.Cancelled, !*c.taken);
+        if (*c.taken) {
+            EXPECT_EQ(ctx().catalogo.Codigo, c.taken);
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un elemento en la lista");
+            EXPECT_TRUE(f.isVisible());
+        }
+    }
 }
 
 TEST_F(Catalogo, OpenCatalogoWritesTheChoiceUnlessCancelled) {

@@ -250,6 +250,7 @@ std::shared_ptr<clsCartaPorte> Waybill(Mode mode) {
     peligrosa->MaterialPeligroso = "Sí";
     peligrosa->CveMaterialPeligroso = "0004";
     peligrosa->Embalaje = "1A1";
+    peligrosa->DescripEmbalaje = "Tambores de acero & tapa";
 
     if (d->Autotransporte) {
         fillRoad(*d);

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SchemaValid,
 TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
     auto doc = Waybill(Mode::RoadRail);
     doc->Mercancias()->Item(2)->Unidad = "Tambor\t200 l\r\n";
+    doc->Mercancias()->Item(1)->DescripEmbalaje = "Caja";  // goods not hazardous: no packaging written
     auto dom = Parse(doc->GetXML(true));
     const QString root = "cartaporte20:CartaPorte/";
     const QString goods = root + "cartaporte20:Mercancias/";
@@ -54,6 +55,9 @@ TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
         {goods + "cartaporte20:Mercancia[2]/@Descripcion", "Solvente \"industrial\""},
         {goods + "cartaporte20:Mercancia[2]/@MaterialPeligroso", "Sí"},
         {goods + "cartaporte20:Mercancia[2]/@Unidad", "Tambor\t200 l\r\n"},
+        {goods + "cartaporte20:Mercancia[2]/@Embalaje", "1A1"},
+        {goods + "cartaporte20:Mercancia[2]/@DescripEmbalaje", "Tambores de acero & tapa"},
+        {goods + "cartaporte20:Mercancia[1]/@DescripEmbalaje", "<none>"},
         {goods + "cartaporte20:Mercancia[1]/@Cantidad", "2.000000"},
         {goods + "cartaporte20:Mercancia[1]/cartaporte20:CantidadTransporta/@IDOrigen", "OR000001"},
         {goods + "cartaporte20:Mercancia[1]/cartaporte20:CantidadTransporta/@CvesTransporte", "04"},

@@ -126,6 +126,49 @@ TEST_F(GeneralTest, EachHeaderEditSetsTheDocument) {
     EXPECT_TRUE(g->DataHasChanged());
 }
 
+// "Unidad Peso" takes a code typed into it, in any letter case, on leaving the box or on
+// saving; a code the list lacks stays in the box and stops the save with a box naming it.
+TEST_F(GeneralTest, AUnitOfWeightTypedIsTakenOrRefused) {
+    struct Case {
+        const char* typed;
+        bool leave;          // the box is left before the save
+        const char* unit;    // the goods' unit after the save
+        const char* shown;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"TNE", true, "TNE", "Tonelada", true},
+        {"tne", false, "TNE", "Tonelada", true},
+        {"KGM - Kilogramo", false, "KGM", "Kilogramo", true},
+        {"LBR", true, "KGM", "LBR", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        transport::frmMain* w = open();
+        ucGeneral* g = w->ucGeneral;
+        ASSERT_FALSE(g->txtClaveUnidadPeso->isReadOnly());
+        g->txtClaveUnidadPeso->selectAll();
+        g->txtClaveUnidadPeso->insert(QString::fromUtf8(c.typed));  // typed: the box counts as modified
+        if (c.leave) emit g->txtClaveUnidadPeso->editingFinished();
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // leaving says nothing yet
+        EXPECT_EQ(engine.Save(w), c.saved);
+        EXPECT_EQ(g->CartaPorte->Mercancias()->UnidadPeso, c.unit);
+        EXPECT_EQ(g->txtClaveUnidadPeso->text(), c.shown);
+        if (c.saved) {
+            EXPECT_EQ(dl().Dlookup("MercanciasUnidadPeso", "docTransport", "TransportID=?", {corvane::Variant(w->ID)}).text(),
+                      c.unit);
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        } else {
+            EXPECT_EQ(w->ID, 0);
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("La clave «LBR» no es una clave del catálogo de unidades de peso del SAT. "
+                                        "Escriba una clave del catálogo o búsquela con el botón junto al campo."));
+        }
+        delete w;
+    }
+}
+
 TEST_F(GeneralTest, ABlockedWaybillKeepsItsBoxesLocked) {
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;

@@ -495,6 +495,27 @@ TEST_F(GoodsDialog, KeyButtonsTakeThePickedKeyAndALockedDocumentDisablesThem) {
     EXPECT_FALSE(d->jgdGuias->AllowAddNew());
 }
 
+// The browser opens on the line's key: searched for and chosen in the list, so that
+// Enter or "&Aceptar" keeps it.
+TEST_F(GoodsDialog, TheKeyBrowserOpensOnTheLinesKey) {
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    QString searched, chosen;
+    QTimer::singleShot(0, [&] {
+        auto* b = transport::frmClavesProductosSAT::Current();
+        searched = b->txtFind->text();
+        chosen = b->lv->currentItem() ? b->lv->currentItem()->text(0) : QString();
+        QTest::keyClick(b->txtFind, Qt::Key_Return);
+        if (b->isVisible()) b->cmdCancel->click();
+    });
+    d->ChooseClaveProdServ();
+    EXPECT_EQ(searched, "1010101");
+    EXPECT_EQ(chosen, "01010101");
+    EXPECT_EQ(d->txtBienesTransp->property("Tag").toString(), "01010101");
+    EXPECT_EQ(d->txtBienesTransp->text(), "01010101 - Gatos vivos de raza");
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
 // A document the user may not edit: no grid of the dialog takes an edit, a new row or a
 // removal, and OK leaves the line as it was.
 TEST_F(GoodsDialog, ALockedDocumentsGridsTakeNothingAndOkLeavesTheirLists) {

@@ -191,11 +191,80 @@ TEST_F(KeyBrowser, TypingSearchesOnceOnTheSeventhTickAfterTheLastKey) {
     EXPECT_FALSE(b->Timer->isActive());
 }
 
-TEST_F(KeyBrowser, TheRowsTextIsFoldedAsTheTypedWordIs) {
-    const QString text = QString::fromUtf8("ÁÉÍÓÚÜÑ áéíóúüñ ABC xyz àöç 123");
-    EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + transport::FoldSearchSql("?"), {Variant(text)}).text(),
-              transport::FoldSearchText(text));
-    EXPECT_EQ(transport::FoldSearchText(text), QString::fromUtf8("aeiouun aeiouun abc xyz àöç 123"));
+// Enter in "Buscar" takes what the typed text finds, never the row the list showed before:
+// a search still waiting for its tick runs first; a text that finds nothing takes nothing.
+TEST_F(KeyBrowser, EnterInTheSearchBoxTakesTheFirstKeyTheTypedTextFinds) {
+    struct Case {
+        const char* start;  // the list before typing, its first row selected
+        const char* typed;
+        int ticks;          // of the search delay before Enter (7 runs the search)
+        const char* taken;  // empty: nothing taken, the browser stays open and says why
+    };
+    const Case cases[] = {
+        {"gatos", "perros vivos", 0, "10101502 - Perros vivos para CAMIÓN"},  // Enter before the results
+        {"gatos", "aceite", 3, "50001000 - Aceite de oliva 500ml"},           // halfway through the delay
+        {"gatos", "perros", 7, "10101501 - Gatos y perros"},                  // results shown: the first
+        {"gatos", "hurones", 0, ""},    // nothing found: not the keys listed in its place
+        {"aceite", "hurones", 7, ""},   // nor once they are shown
+        {"", "", 0, ""},                // nothing typed: the keys outside the tree are no match either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        frmClavesProductosSAT* b = browse(QString::fromUtf8(c.start));
+        b->Timer->stop();  // the test drives the ticks
+        b->txtFind->clear();
+        QTest::keyClicks(b->txtFind, c.typed);
+        b->Timer->stop();
+        for (int i = 0; i < c.ticks; ++i) b->Tick();
+        QTest::keyClick(b->txtFind, Qt::Key_Return);
+        if (*c.taken) {
+            EXPECT_FALSE(b->Cancelled);
+            EXPECT_EQ(b->Clave, QString::fromUtf8(c.taken));
+            EXPECT_TRUE(b->isHidden());
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        } else {
+            EXPECT_TRUE(b->Cancelled);
+            EXPECT_FALSE(b->isHidden());
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("Ninguna clave de producto o servicio coincide con «%1» de «Buscar». "
+                                        "Escriba otras palabras o la clave de 8 dígitos.")
+                          .arg(c.typed));
+        }
+        delete b;
+    }
+}
+
+// "&Aceptar" clicked before the typed text's results appear takes the first of them too.
+TEST_F(KeyBrowser, AceptarRunsAPendingSearchFirst) {
+    frmClavesProductosSAT* b = browse("gatos");
+    b->Timer->stop();
+    b->txtFind->clear();
+    QTest::keyClicks(b->txtFind, "aceite");
+    b->cmdOK->click();
+    EXPECT_FALSE(b->Cancelled);
+    EXPECT_EQ(b->Clave, "50001000 - Aceite de oliva 500ml");
+}
+
+// The browser folds typed words and the keys' texts as every other search does: any
+// accent and letter case aside, not only those of Spanish, in the word index and in the
+// words searched as typed alike.
+TEST_F(KeyBrowser, TheSearchFoldsAsEveryOtherSearch) {
+    sql("UPDATE engRefClaveProdServ SET Descripcion=? WHERE ID=12", {Variant(QString::fromUtf8("Crème-brûlée ÀLA Øre"))});
+    frmClavesProductosSAT* b = browse();
+    struct Case {
+        const char* text;
+        QStringList claves;
+    };
+    const Case cases[] = {
+        {"creme-brulee", {"50001000"}},  // a word with a hyphen is searched as typed
+        {"CRÈME-BRÛLÉE", {"50001000"}},
+        {"ala", {"50001000"}},           // through the word index
+        {"crème-brulée-x", {"00000001"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(search(b, QString::fromUtf8(c.text)), c.claves) << c.text;
+    EXPECT_EQ(transport::WordsMatch(QString::fromUtf8("ÀLA Camión")), QString::fromUtf8("\"ala\"* \"camion\"*"));
 }
 
 TEST_F(KeyBrowser, TheWordIndexFindsTheBeginningsOfWordsAndFollowsTheCatalogue) {

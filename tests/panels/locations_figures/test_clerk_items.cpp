@@ -27,6 +27,16 @@ protected:
         delete w;
         return open(id);
     }
+    // A new road waybill with one location (`u`), its locations panel shown.
+    transport::ucUbicaciones* roadLocation(std::shared_ptr<transport::clsUbicacion>& u) {
+        frmMain* w = open();
+        w->ucGeneral->CartaPorte->Autotransporte = true;
+        u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
+        u->UbicacionID = 1;
+        u->BusinessEntityID = 10;
+        u->TipoTransporteID = 1;
+        return showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    }
     // A click into the part of a date or time box that shows the character at `at`.
     static void clickPart(QDateTimeEdit* box, int at) {
         auto* edit = box->findChild<QLineEdit*>();
@@ -96,13 +106,8 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
         {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
         {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
     };
-    frmMain* w = open();
-    w->ucGeneral->CartaPorte->Autotransporte = true;
-    auto u = w->ucGeneral->CartaPorte->Ubicaciones()->Add("IDNew");
-    u->UbicacionID = 1;
-    u->BusinessEntityID = 10;
-    u->TipoTransporteID = 1;
-    auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+    std::shared_ptr<transport::clsUbicacion> u;
+    transport::ucUbicaciones* p = roadLocation(u);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.time ? "hora " : "fecha ") + c.typed);
         u->FechaHoraSalidaLlegada = start;
@@ -117,6 +122,60 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
             true);
         p->EditUbicacion();
         EXPECT_EQ(u->FechaHoraSalidaLlegada, c.expected);
+    }
+}
+
+// A date or time typed that does not exist is refused with a box naming the box, and the
+// location keeps the value it had: never the nearest date or time instead.
+TEST_F(ClerkItems, ADateOrTimeThatDoesNotExistIsRefused) {
+    struct Case {
+        bool time;     // the time box, else the date box
+        int at;        // the character clicked, in the box's text
+        const char* typed;
+        bool leave;    // the box is left after typing
+        QDateTime start, expected;
+        const char* refused;  // the text named in the box; empty: taken without a box
+    };
+    const QTime ten(10, 15);
+    const Case cases[] = {
+        {false, 4, "02", false, {QDate(2026, 1, 31), ten}, {QDate(2026, 1, 31), ten}, "31/02/2026"},
+        {false, 8, "2025", false, {QDate(2024, 2, 29), ten}, {QDate(2024, 2, 29), ten}, "29/02/2025"},
+        {false, 8, "2028", false, {QDate(2024, 2, 29), ten}, {QDate(2028, 2, 29), ten}, ""},
+        {false, 1, "31", true, {QDate(2026, 4, 15), ten}, {QDate(2026, 4, 15), ten}, "31/04/2026"},
+        {false, 1, "31", false, {QDate(2026, 3, 15), ten}, {QDate(2026, 3, 31), ten}, ""},
+        {true, 0, "25", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), ten}, "25:15"},
+        {true, 0, "23", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), QTime(23, 15)}, ""},
+    };
+    std::shared_ptr<transport::clsUbicacion> u;
+    transport::ucUbicaciones* p = roadLocation(u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.time ? "hora " : "fecha ") + c.typed);
+        corvane::Boxes::Reset();
+        u->FechaHoraSalidaLlegada = c.start;
+        p->jgdItems->SetRow(1);
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                QDateTimeEdit* box = c.time ? static_cast<QDateTimeEdit*>(d->dtpHoraSalidaLlegada)
+                                            : static_cast<QDateTimeEdit*>(d->dtpFechaSalidaLlegada);
+                clickPart(box, c.at);
+                QTest::keyClicks(box, c.typed);
+                if (c.leave) {
+                    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                    QApplication::sendEvent(box, &out);
+                }
+            },
+            true);
+        p->EditUbicacion();
+        EXPECT_EQ(u->FechaHoraSalidaLlegada, c.expected);
+        if (*c.refused) {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8(c.time ? "La hora «%1» de «Fecha/Hora» no existe. Escriba una hora de 00:00 a 23:59."
+                                               : "La fecha «%1» de «Fecha/Hora» no existe. Escriba una fecha válida.")
+                          .arg(c.refused));
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        }
     }
 }
 

@@ -372,3 +372,56 @@ TEST_F(Locations, ACatalogueLocationIsFoundByItsNameAccentsAndCaseAside) {
     EXPECT_EQ(chosen, 6);
     EXPECT_EQ(name, QString::fromUtf8("Almacén Lázaro Cárdenas"));
 }
+
+// Leaving the box with a text that one catalogue location alone holds (the one suggestion
+// typing shows), accents and letter case aside, chooses that location; a text that several
+// or none hold asks whether to add it.
+TEST_F(Locations, LeavingTheBoxTakesTheOnlySuggestion) {
+    sql("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) "
+        "VALUES (6, 'Terminal Puerto Lázaro Cárdenas', 10, 500, 1), (7, 'Almacén Cárdenas Sur', 10, 500, 1)");
+    window = open();
+    ucUbicaciones* p = panel();
+    struct Case {
+        const char* typed;
+        int chosen;  // 0: none, and the question is asked
+        const char* name;
+    };
+    const Case cases[] = {
+        {"cardenas t", 0, ""},                                    // held by none
+        {"puerto LAZARO", 6, "Terminal Puerto Lázaro Cárdenas"},  // one alone
+        {"CÁRDENAS", 0, ""},                                      // two hold it
+        {" monterrey ", 1, "Bodega Monterrey"},
+    };
+    struct Seen {
+        int chosen;
+        QString name;
+        QStringList boxes;
+    };
+    QList<Seen> seen;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            for (const Case& c : cases) {
+                corvane::Boxes::Reset();
+                corvane::Boxes::ScriptAnswer(corvane::vb::No);
+                d->txtName->clear();
+                d->cboUbicacion->setEditText(QString::fromUtf8(c.typed));
+                d->UbicacionLostFocus();
+                const int at = d->cboUbicacion->ListIndex();
+                QStringList boxes;
+                for (const auto& b : corvane::Boxes::Shown()) boxes << b.text;
+                seen << Seen{at >= 0 ? d->cboUbicacion->itemData(at).toInt() : 0, d->txtName->text(), boxes};
+            }
+        },
+        false);
+    p->EditUbicacion();
+    ASSERT_EQ(seen.size(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(seen[int(i)].chosen, c.chosen);
+        EXPECT_EQ(seen[int(i)].name, QString::fromUtf8(c.name));
+        EXPECT_EQ(seen[int(i)].boxes, c.chosen ? QStringList()
+                                               : QStringList{QString::fromUtf8("Esta ubicación no existe en la lista. "
+                                                                               "¿Desea agregarla?")});
+    }
+}
