@@ -471,34 +471,28 @@ bool ucGeneral::ValidData() {
         refused = !engine.CheckValidationObject(txtClaveUnidadPeso, "Tiene que asignar una unidad de peso", "Transporte");
     });
     if (refused) return false;
+    // The extra fields are checked by their own panel, which every save reads (TakeTypedValues).
     step([&] {
         TransportWindow* w = mainWindow(Frm);
         Panel* extra = w ? w->ExtraFieldsPanel() : nullptr;
-        if (extra && extra->DataLoaded()) {
-            refused = !extra->ValidData();
-        } else if (Frm && Frm->ID == 0) {
-            corvane::DataLayer& dl = Data();
-            corvane::RecordsetPtr rs = dl.GetRecordset(
-                " SELECT FieldName, Label, ShowFieldCondition, ValueFieldCondition  FROM engModuleExtraField WHERE "
-                "ModuleID=? AND FieldMandatory<>0 AND ControlTypeID=1 ",
-                true, {Variant(Frm->ModuleID)});
-            if (!rs->Eof()) {
-                QString text = "Campos Extras obligatorios:\n\n";
-                while (!rs->Eof()) {
-                    text += "  - " + rs->Value("Label").text() + "\n";
-                    rs->MoveNext();
-                }
-                corvane::Boxes::MsgBox(text, corvane::vb::Information, QString::fromUtf8("Validación"));
-                refused = true;
-            }
-            dl.Dispose(rs);
-        } else if (Frm) {
-            refused = !engine.ExtraFieldsMandatoryOK(Frm->ModuleID, Frm->ID);
-        }
+        if (extra && extra->DataLoaded()) refused = !extra->ValidData();
     });
     if (refused) return false;
     CartaPorte->ViaEntradaSalida = corvane::Format(Variant(int32_t(cboTransporteIntlVia->currentIndex() + 1)), "00");
     return true;
+}
+
+bool ucGeneral::TakeTypedValues() {
+    // The extra fields are kept and checked from their definitions on every save, also when
+    // their panel was never shown: it reads them now, hidden, with their stored values or
+    // the definitions' defaults, and saves and checks them with the rest.
+    TransportWindow* w = mainWindow(Frm);
+    Panel* extra = w ? w->ExtraFieldsPanel() : nullptr;
+    if (!extra || extra->DataLoaded() || !Frm) return true;
+    const Variant fields = Data().ExecuteScalar(
+        "SELECT COUNT(*) FROM engModuleExtraField WHERE ModuleID=? AND DeletedOn is Null", {Variant(Frm->ModuleID)});
+    if (Engine()->getValue(fields).toLong() == 0) return true;
+    return corvane::GuardedRun("ucExtraFields", [&] { extra->LoadData(); });
 }
 
 void ucGeneral::UnlockFields() {

@@ -37,6 +37,8 @@ public:
     bool SaveData() override;
     void ClearData() override;
     bool ValidData() override;
+    // Before every save: reads the extra-fields panel when it was never shown.
+    bool TakeTypedValues() override;
     QString cadena() override;
     void UnlockFields() override;
 
