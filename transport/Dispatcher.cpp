@@ -148,7 +148,12 @@ const CommandTable<frmMain>& commands() {
 QStringList CommandNames() { return NamesOf(commands()); }
 
 void ExecuteCommand(frmMain* window, const QString& commandName) {
+    QPointer<frmMain> w(window);
     RunCommand(commands(), window, commandName, AppTitle());
+    // Whatever the command changed (goods imported, a document related, the record saved),
+    // the diagnostics describe the waybill as it is now.
+    if (w && w->isVisible() && w->ucGeneral && w->ucGeneral->DataLoaded())
+        corvane::GuardedRun("RefreshNumErrores", [&] { w->ucGeneral->RefreshNumErrores(); });
 }
 
 void ClearForm(frmMain* window) {

@@ -23,6 +23,8 @@ class UnboundGrid;
 
 namespace transport {
 
+struct DiagnosticRow;
+
 class ucGeneral : public Panel {
     Q_OBJECT
 public:
@@ -58,6 +60,10 @@ public:
     // Writes the complement to the user's preview file and opens it.
     void VisualizarXML();
     void MostrarErrores();
+    // Brings forward what holds a diagnostic's value: the panel of its section and, when
+    // the diagnostic names a line of the panel's list (a location, a goods line, a
+    // figure), that line's dialog.
+    void OpenDiagnostic(const DiagnosticRow& row);
     // Stamps the related document's CFDI with the complement: refuses a stamped,
     // suppressed or cancelled waybill and one whose complement has any diagnostic;
     // without a related document, lets the user relate one or create one first.
@@ -96,6 +102,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Shows the diagnostics list of this document; a double-click on a row opens its value.
+    void showErrores();
     void buildControls();
     void buildGrid();
     void refreshViasTransporte();
