@@ -150,9 +150,13 @@ QStringList CommandNames() { return NamesOf(commands()); }
 void ExecuteCommand(frmMain* window, const QString& commandName) {
     QPointer<frmMain> w(window);
     RunCommand(commands(), window, commandName, AppTitle());
-    // Whatever the command changed (goods imported, a document related, the record saved),
-    // the diagnostics describe the waybill as it is now.
-    if (w && w->isVisible() && w->ucGeneral && w->ucGeneral->DataLoaded())
+    // The commands that change what the checks read (goods imported, a copy, a related
+    // document, a save) leave the diagnostics describing the waybill as it is now; the
+    // others count where they need to (stamping, the list, the preview) or change nothing.
+    static const QStringList kChanging = {"ImportarXML", "ImportarExcel", "CopyToNewItem",
+                                          "Save",        "SaveAndNew",    "CrearFactura"};
+    if (kChanging.contains(commandName, Qt::CaseInsensitive) && w && w->isVisible() && w->ucGeneral &&
+        w->ucGeneral->DataLoaded())
         corvane::GuardedRun("RefreshNumErrores", [&] { w->ucGeneral->RefreshNumErrores(); });
 }
 

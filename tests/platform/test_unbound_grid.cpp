@@ -133,6 +133,16 @@ struct Step {
     QStringList events;    // what the owner was asked or told
 };
 
+// Runs each step and compares the collection and the owner's events afterwards.
+void runSteps(Grid& g, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(g);
+        EXPECT_EQ(g.state(), s.state);
+        EXPECT_EQ(g.take(), s.events);
+    }
+}
+
 TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
     const std::vector<Step> steps = {
         {"cells are read by position and key", [](Grid& g) {
@@ -214,12 +224,7 @@ TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
         {"a double-click on the new-record line makes it current", [](Grid& g) { g.grid.DoubleClick(0); },
          " | 1,2", {"DblClick:0"}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act(*this);
-        EXPECT_EQ(state(), s.state);
-        EXPECT_EQ(take(), s.events);
-    }
+    runSteps(*this, steps);
 }
 
 // What the user typed reaches the owner before the owner acts on it: a double-click on
@@ -267,12 +272,7 @@ TEST_F(Grid, TypedValuesReachTheOwnerBeforeItActsAndALockedGridTakesNone) {
              g.grid.SetAllowEdit(true);
          }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act(*this);
-        EXPECT_EQ(state(), s.state);
-        EXPECT_EQ(take(), s.events);
-    }
+    runSteps(*this, steps);
     grid.setParent(nullptr);
 }
 
@@ -325,12 +325,7 @@ TEST_F(Grid, ARowTheOwnerRefusesStaysAsTypedAndStopsEverySave) {
              EXPECT_EQ(g.grid.ItemCount(), 3);
          }, "1:A2:1:Uno 2:B:2:Dos -3:C:0: | ", {"Add"}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act(*this);
-        EXPECT_EQ(state(), s.state);
-        EXPECT_EQ(take(), s.events);
-    }
+    runSteps(*this, steps);
     grid.setParent(nullptr);
 }
 
