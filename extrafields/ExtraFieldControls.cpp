@@ -1,9 +1,13 @@
 #include "ExtraFieldControls.h"
 
+#include <QCalendarWidget>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTextCursor>
 
+#include "SectionTyping.h"
 #include "Twips.h"
 
 namespace transport::extrafields {
@@ -11,6 +15,47 @@ namespace transport::extrafields {
 namespace {
 // The picker's "no date": its lowest value, shown as a blank.
 const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
+
+// What a picker that may hold no date adds to typing by parts: a digit typed into the blank
+// starts from today, in the first part; Delete or Backspace over the whole text (or the
+// blank) leaves no date; the calendar opens at the picker's date, or at today's month.
+class EmptyDate : public QObject {
+public:
+    EmptyDate(QDateTimeEdit* box, QCalendarWidget* calendar) : QObject(box), box_(box), calendar_(calendar) {
+        box->installEventFilter(this);
+        if (calendar) calendar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool empty = box_->dateTime() <= kNoDate;
+        if (watched == calendar_ && e->type() == QEvent::Show && empty) {
+            const QDate today = QDate::currentDate();
+            calendar_->setCurrentPage(today.year(), today.month());
+            return false;
+        }
+        if (watched != box_ || e->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const QLineEdit* edit = box_->findChild<QLineEdit*>();
+        const bool whole = edit && !edit->text().isEmpty() && edit->selectedText() == edit->text();
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && (empty || whole)) {
+            box_->setDateTime(kNoDate);
+            return true;
+        }
+        const QString text = key->text();
+        if (empty && text.size() == 1 && text.front().isDigit() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            box_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            box_->setCurrentSectionIndex(0);
+            box_->setSelectedSection(box_->sectionAt(0));
+        }
+        return false;  // the digit goes on to the part now selected
+    }
+
+private:
+    QDateTimeEdit* box_;
+    QCalendarWidget* calendar_;
+};
 }  // namespace
 
 int KindOf(const QWidget* w) {
@@ -99,12 +144,18 @@ bool SelectByText(QComboBox* c, const QString& text) {
 
 QDateTimeEdit* NewDatePicker(QWidget* parent) {
     auto* d = new QDateTimeEdit(parent);
+    // Month and day names in Spanish, whatever the computer's language.
+    d->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
     d->setCalendarPopup(true);
     d->setMinimumDateTime(kNoDate);
     d->setSpecialValueText(" ");
     d->setDisplayFormat("dd/MM/yyyy");
     d->setDateTime(kNoDate);
     d->resize(Px(1425), Px(kDateHeight));
+    if (QCalendarWidget* calendar = d->calendarWidget()) calendar->setLocale(d->locale());
+    // Typed part by part as the other date boxes are; the blank's own rules go first.
+    corvane::TypeBySection(d);
+    new EmptyDate(d, d->calendarWidget());
     return d;
 }
 

@@ -31,6 +31,9 @@ ListItem ItemAt(const QComboBox* c, int index);
 // Selects the first item whose text equals text exactly; false when none does.
 bool SelectByText(QComboBox* c, const QString& text);
 
+// A picker that may hold no date (shown blank): typed part by part, a digit into the blank
+// starting from today; Delete or Backspace over the whole text empties it; its calendar,
+// in Spanish, opens at its date or at today's month.
 QDateTimeEdit* NewDatePicker(QWidget* parent);
 std::optional<QDateTime> DateOf(const QDateTimeEdit* d);
 void SetDate(QDateTimeEdit* d, const std::optional<QDateTime>& value);

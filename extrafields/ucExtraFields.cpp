@@ -105,6 +105,16 @@ void ucExtraFields::LoadData() {
 }
 
 bool ucExtraFields::SaveData() {
+    // A required field left empty stops every save, whichever panel the user was on: the
+    // panel comes forward with the field (ValidData named it).
+    if (!ValidData()) {
+        try {
+            if (Frm) Engine()->ShowPanel(Frm->widget(), objectName());
+        } catch (const std::exception&) {
+            // On error, go on: the box has named the field; the panel is not brought forward.
+        }
+        return false;
+    }
     if (!SaveValues()) return false;
     snapshot_ = cadena();
     return true;

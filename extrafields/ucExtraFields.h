@@ -29,7 +29,8 @@ public:
     int32_t ComplementoDefinicionID = 0;
 
     void LoadData() override;
-    // Stores the values; false (reported, no new snapshot) when they could not be stored.
+    // Stores the values; false (reported, no new snapshot) when a required field is empty
+    // or they could not be stored.
     bool SaveData() override;
     void ClearData() override;
     bool ValidData() override;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
@@ -27,10 +28,10 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     // The engine's dialogs open over this window when no document window is up.
     engine_.SetMainWindow(this);
     auto* bar = addToolBar("Registros");
-    bar->addAction("Nuevo", this, [this] { newRecord(); });
-    bar->addAction("Abrir", this, [this] { openRecord(); });
+    bar->addAction("Nuevo", this, [this] { newRecord(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    bar->addAction("Abrir", this, [this] { openRecord(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     bar->addAction("Eliminar", this, [this] { deleteRecords(); })->setObjectName("deleteRecords");
-    bar->addAction("Actualizar", this, [this] { RefreshList(); });
+    bar->addAction("Actualizar", this, [this] { RefreshList(); })->setShortcut(QKeySequence(Qt::Key_F5));
     // A record left in use by a session that cannot close it (a computer that hung): an
     // administrator frees it without waiting for the session's lease to run out.
     QAction* release = bar->addAction("Liberar registro", this, [this] { releaseRecords(); });
@@ -79,6 +80,8 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
         loadFunctions();
     });
     connect(records_, &QTableWidget::cellDoubleClicked, this, [this] { openRecord(); });
+    // Return on a selected row opens it, as a double-click does (eventFilter).
+    records_->installEventFilter(this);
     // The module learns which of its records are selected.
     connect(records_, &QTableWidget::itemSelectionChanged, this, [this] {
         if (auto m = mains_.value(SelectedModuleID())) m->SetAllIDs(selectionText());
@@ -98,6 +101,18 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
 }
 
 HostWindow::~HostWindow() { engine_.RecordsChanged = nullptr; }
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == records_ && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            !SelectedRecordIDs().isEmpty()) {
+            openRecord();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
 
 void HostWindow::closeEvent(QCloseEvent* e) {
     for (const HostEngine::OpenWindow& w : engine_.OpenWindows()) {

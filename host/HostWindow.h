@@ -37,6 +37,8 @@ protected:
     // Closes every module window through its own close (each asks to save its
     // changes); when any of them stays open, the host stays open too.
     void closeEvent(QCloseEvent* e) override;
+    // Return on a selected row of the list opens it.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // Lists the installed modules and runs each one's data migration (every start).

@@ -65,8 +65,10 @@ void HostEngine::TriggerNucleusForm(QWidget*, QWidget* nucleus) {
 bool HostEngine::SaveWindow(QWidget* window) {
     HostedWindow* w = hosted(window);
     if (!w) return false;
-    // A value typed in a grid and not yet committed is stored with the rest.
-    CommitGridEdits(window);
+    // A value typed in a grid and not yet committed is stored with the rest; one that the
+    // grid's owner refuses stops the save, as any value the record cannot hold (the grid
+    // said why).
+    if (!CommitGridEdits(window)) return false;
     // The panel that owns the record's row (Tag 1) has its key before the others need it.
     QList<HostedPanel*> panels = w->Panels();
     std::stable_sort(panels.begin(), panels.end(), [](HostedPanel* a, HostedPanel* b) {

@@ -31,6 +31,16 @@ QList<QVariantMap> rows(DataLayer& dl, const QString& sql, const Params& params)
 
 bool on(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 
+// The keys a clerk expects of the usual commands, in every module's window.
+QKeySequence usualShortcut(const QString& command) {
+    static const QHash<QString, QKeySequence> keys = {
+        {"save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"printdocpopup", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"exit", QKeySequence(Qt::CTRL | Qt::Key_W)},
+    };
+    return keys.value(command.toLower());
+}
+
 }  // namespace
 
 QString RibbonParameterOf(int controlId) { return "engRibbonControl ID=" + QString::number(controlId); }
@@ -50,6 +60,7 @@ void BuildRibbon(DataLayer& dl, CommandBars* bars, int productId, int moduleId, 
         RibbonControl c;
         c.Id = kControlIdBase + m.value("ControlID").toInt();
         c.Caption = m.value("ControlCaption").toString();
+        c.Shortcut = usualShortcut(m.value("ControlExecute").toString());
         c.Parameter = RibbonParameterOf(m.value("ControlID").toInt());
         c.Description = m.value("ControlDescription").toString();
         c.IconFile = m.value("IconFile").toString();

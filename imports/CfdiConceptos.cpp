@@ -82,7 +82,14 @@ bool cargar(corvane::XmlDocument& xml, const QString& path) {
     return false;
 }
 
-bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc) {
+// What an import took from the file.
+struct Taken {
+    qsizetype lines = 0;      // goods lines added, one per concept
+    qsizetype completed = 0;  // of them, those a host product completed
+    bool complement = false;  // the file carries a Carta Porte complement, which is not read here
+};
+
+bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc, Taken* taken = nullptr) {
     QString problem;
     const auto comprobante = cfdi::FindComprobante(xml, &problem);
     if (!comprobante) {
@@ -118,10 +125,38 @@ bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc) {
     };
     for (const auto& child : conceptos) {
         auto line = goods->Add(QStringLiteral("IDNew"));
+        if (taken) ++taken->lines;
         cfdi::ReadAttributes(*child, *line, concepto);
         CompletarConProducto(*line);
+        if (taken && line->ProductID > 0) ++taken->completed;
+    }
+    if (taken) {
+        QString ignored;
+        taken->complement = cfdi::FindComplement(*comprobante, &ignored) != nullptr;
     }
     return true;
+}
+
+// Tells the user what the import took from the file and what it left there.
+void informar(const Taken& taken, const QString& path) {
+    const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+    QString text =
+        taken.lines == 1
+            ? QStringLiteral("Se agregó 1 mercancía")
+            : QStringLiteral("Se agregaron %1 mercancías").arg(mx.toString(qint64(taken.lines)));
+    text += QStringLiteral(" de los conceptos de «%1»: la cantidad, el número de identificación, la clave de producto o "
+                           "servicio, la clave de unidad y la descripción de cada concepto")
+                .arg(QFileInfo(path).fileName());
+    if (taken.completed > 0)
+        text += QStringLiteral("; %1 con los datos de su producto (unidad, peso, moneda, material peligroso, embalaje y "
+                               "dimensiones)")
+                    .arg(taken.completed == taken.lines ? QStringLiteral("todas")
+                                                        : mx.toString(qint64(taken.completed)));
+    text += QStringLiteral(".\n\nNo se tomaron del archivo el emisor, el receptor, los importes ni los impuestos.");
+    if (taken.complement)
+        text += QStringLiteral(" Tampoco su complemento Carta Porte (ubicaciones, mercancías, transporte y figuras): "
+                               "para tomarlo, use «Crear transporte desde XML» en «CFDI emitidos».");
+    Boxes::MsgBox(text, corvane::vb::Information, QStringLiteral("Importar XML"));
 }
 
 }  // namespace
@@ -140,8 +175,10 @@ void ImportarXML(TransportWindow* window) {
         ucGeneral* general = window ? window->GeneralPanel() : nullptr;
         const auto doc = general ? general->CartaPorte : nullptr;
         if (!doc) throw corvane::RuntimeError(kObjectNotSet, "Object variable or With block variable not set");
-        if (!importar(*xml, *doc)) return;
+        Taken taken;
+        if (!importar(*xml, *doc, &taken)) return;
         if (doc->Mercancias()->Count() > 0) general->RefreshGrid();
+        informar(taken, path);
     });
 }
 

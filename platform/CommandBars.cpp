@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -89,6 +90,19 @@ void CommandBars::Execute(int id) {
             if (controls_[i].Enabled && controls_[i].Visible) executeEntry(i);
             return;
         }
+}
+
+bool CommandBars::ExecuteKeys(const QKeySequence& keys) {
+    if (keys.isEmpty()) return false;
+    for (RibbonPlace place : {RibbonPlace::QuickAccess, RibbonPlace::Ribbon, RibbonPlace::SystemMenu})
+        for (int i = 0; i < controls_.size(); ++i) {
+            const RibbonControl& c = controls_[i];
+            if (c.Place != place || !c.Enabled || !c.Visible) continue;
+            if (QKeySequence::mnemonic(c.Caption) != keys && c.Shortcut != keys) continue;
+            executeEntry(i);
+            return true;
+        }
+    return false;
 }
 
 void CommandBars::executeEntry(int index) {
@@ -185,6 +199,8 @@ void CommandBars::rebuild() {
     const int currentTab = tabBar_->currentIndex();
     qDeleteAll(actions_);
     actions_.clear();
+    qDeleteAll(shortcuts_);
+    shortcuts_.clear();
     buttons_.clear();
     groups_.clear();
     scrolls_.clear();
@@ -203,14 +219,30 @@ void CommandBars::rebuild() {
 
     for (int i = 0; i < controls_.size(); ++i) {
         auto* a = new QAction(controls_[i].Caption, this);
-        a->setToolTip(controls_[i].Description.isEmpty() ? QString(controls_[i].Caption).remove('&')
-                                                         : controls_[i].Description);
+        QString tip = controls_[i].Description.isEmpty() ? QString(controls_[i].Caption).remove('&')
+                                                         : controls_[i].Description;
+        if (!controls_[i].Shortcut.isEmpty())
+            tip += " (" + controls_[i].Shortcut.toString(QKeySequence::NativeText) + ")";
+        a->setToolTip(tip);
         // The control's icon file names an icon embedded at build time (":/ribbon/Save.png").
         const QString icon = ":/ribbon/" + QFileInfo(controls_[i].IconFile).completeBaseName() + ".png";
         if (!controls_[i].IconFile.isEmpty() && QFile::exists(icon)) a->setIcon(QIcon(icon));
         connect(a, &QAction::triggered, this, [this, i] { executeEntry(i); });
         actions_.append(a);
         buttons_.append(QList<QToolButton*>());
+    }
+
+    // The keys of the window: one shortcut for each access key or shortcut any control has,
+    // so that the focused box does not take them as typing.
+    QList<QKeySequence> keys;
+    for (const RibbonControl& c : controls_)
+        for (const QKeySequence& k : {QKeySequence::mnemonic(c.Caption), c.Shortcut})
+            if (!k.isEmpty() && !keys.contains(k)) keys << k;
+    for (const QKeySequence& k : keys) {
+        auto* shortcut = new QShortcut(k, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, k] { ExecuteKeys(k); });
+        shortcuts_ << shortcut;
     }
 
     auto makeButton = [this](int i, QWidget* parent) {

@@ -3,6 +3,10 @@
 // tabs holding groups of controls, and the bar's own frame buttons. Each control
 // carries its identifier and the parameter text the engine wrote when it built the
 // ribbon; executing a control and asking for its state go to the owner by signal.
+// Anywhere in the window, Alt and the letter a caption marks ("&Guardar") runs the
+// control, and so does a control's shortcut (Ctrl+S); the focused box never gets the
+// letter.
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -30,6 +34,7 @@ enum class RibbonPlace {
 struct RibbonControl {
     int Id = 0;
     QString Caption;    // "&" marks the access key, "&&" shows an ampersand
+    QKeySequence Shortcut;  // keys that run it besides its access key; none when empty
     QString Parameter;  // the parameter text the engine gave the control
     QString Tab;
     QString Group;
@@ -59,6 +64,10 @@ public:
     void SetVisible(int id, bool visible);
     // Runs a control as if clicked (tests, keyboard shortcuts); a disabled or hidden one does nothing.
     void Execute(int id);
+    // Runs the control that these keys reach: its access key (Alt and the letter its caption
+    // marks) or its shortcut. When several do, the first enabled and shown one counts, the
+    // quick-access bar first, then the tabs, the application menu last. False when none does.
+    bool ExecuteKeys(const QKeySequence& keys);
     // Asks the owner for every control's state and shows the answers.
     void RequestUpdate();
 
@@ -102,6 +111,7 @@ private:
 
     QList<RibbonControl> controls_;
     QList<QAction*> actions_;               // one per control, same index
+    QList<QObject*> shortcuts_;             // one per distinct access key or shortcut
     QList<QList<QToolButton*>> buttons_;    // the buttons showing each control
     bool minimized_ = false;
     QToolButton* systemButton_ = nullptr;

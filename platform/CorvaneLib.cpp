@@ -366,8 +366,9 @@ int CorvaneLib::exitform(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
     bool changed = false;
     // What is typed in a grid and not yet committed counts as a change, and the save
-    // that a "Sí" runs must store it.
-    CommitGridEdits(window);
+    // that a "Sí" runs must store it; a typed cell the grid could not take is a change
+    // not yet stored.
+    if (!CommitGridEdits(window)) changed = true;
     if (w)
         for (HostedPanel* p : w->Panels())
             if (p->DataLoaded() && p->DataHasChanged()) changed = true;

@@ -63,6 +63,7 @@ public:
     GridRow newRow;          // what is typed in the new-record line
     int editRow = -1;        // the row whose edit is in progress
     GridRow editBuf;
+    bool editReported = false;  // the owner's refusal of the edit in progress was shown
 
     int firstRow() const { return grid_->allowAddNew_ ? 0 : 1; }
     int gridRow(int modelRow) const { return modelRow + firstRow(); }
@@ -178,57 +179,81 @@ public:
         endResetModel();
     }
 
-    void beginEdit(int row) {
-        if (editRow == row) return;
-        commit();
+    // False when the edit of another row could not be committed: it stays in progress.
+    bool beginEdit(int row) {
+        if (editRow == row) return true;
+        if (!commit()) return false;
         editRow = row;
+        editReported = false;
         editBuf = row == 0 ? (newRow.size() == columns.size() ? newRow : blank())
                            : (row >= 1 && row <= cache.size() ? cache[row - 1] : blank());
+        return true;
     }
 
     void dropEdit() {
         editRow = -1;
         editBuf.clear();
+        editReported = false;
     }
 
     // Passes the edit in progress to the owner: a new row is added, an item row updated.
-    void commit() {
-        if (editRow < 0) return;
+    // False when the owner refused it: the edit then stays in progress, so the row still
+    // shows what was typed and the next commit (the save's) tries it again. A refusal is
+    // reported once per edit unless announce asks for it again (a save that it stops).
+    bool commit(bool announce = false) {
+        if (editRow < 0) return true;
         const int row = editRow;
         const GridRow cells = editBuf;
+        const bool wasReported = editReported;
         dropEdit();
+        auto refused = [&](const std::exception& e) {
+            if (announce || !wasReported) grid_->report(e);
+            editRow = row;
+            editBuf = cells;
+            editReported = true;
+            if (row <= itemCount)
+                emit dataChanged(index(modelRow(row), 0), index(modelRow(row), columnCount() - 1));
+            return false;
+        };
         if (row == 0) {
-            newRow = blank();
-            if (!grid_->UnboundAddNew) return;
+            if (!grid_->UnboundAddNew) {
+                newRow = blank();
+                return true;
+            }
             try {
                 grid_->UnboundAddNew(cells);
             } catch (const std::exception& e) {
-                grid_->report(e);
-                emit dataChanged(index(0, 0), index(0, columnCount() - 1));
-                return;
+                return refused(e);
             }
+            newRow = blank();
             beginInsertRows({}, rowCount(), rowCount());
             ++itemCount;
             cache.append(blank());
             endInsertRows();
             readAll();
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-            return;
+            return true;
         }
-        if (row > itemCount) return;
+        if (row > itemCount) return true;
+        if (unread.contains(row)) {
+            // Nothing of the row can be written over what was not read: the edit goes, and
+            // whoever committed it learns that it was not stored.
+            grid_->report(RuntimeError(5, QStringLiteral("La fila %1 no se pudo leer completa (%2); el cambio no se "
+                                                         "guardó, para no escribir sobre lo que no se leyó.")
+                                              .arg(row)
+                                              .arg(unread.value(row))));
+            readRow(row);
+            emit dataChanged(index(modelRow(row), 0), index(modelRow(row), columnCount() - 1));
+            return false;
+        }
         try {
-            if (unread.contains(row))
-                throw RuntimeError(5,
-                                   QStringLiteral("La fila %1 no se pudo leer completa (%2); el cambio no se guardó, "
-                                                  "para no escribir sobre lo que no se leyó.")
-                                       .arg(row)
-                                       .arg(unread.value(row)));
             if (grid_->UnboundUpdate) grid_->UnboundUpdate(row, cells);
         } catch (const std::exception& e) {
-            grid_->report(e);
+            return refused(e);
         }
         readRow(row);
         emit dataChanged(index(modelRow(row), 0), index(modelRow(row), columnCount() - 1));
+        return true;
     }
 
 private:
@@ -267,6 +292,8 @@ public:
         if (editor == open_) open_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
+
+    bool editing() const { return !open_.isNull(); }
 
     // Hands the open editor's value to the model and closes it.
     void finishEditing() {
@@ -367,8 +394,15 @@ UnboundGrid::UnboundGrid(QWidget* parent) : QWidget(parent) {
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (quiet_) return;
-                if (current.isValid() && model_->editRow >= 0 && model_->gridRow(current.row()) != model_->editRow)
-                    model_->commit();
+                if (current.isValid() && model_->editRow >= 0 && model_->gridRow(current.row()) != model_->editRow &&
+                    !model_->commit()) {
+                    // A row whose edit the owner refused is not left: it stays current, as typed.
+                    quiet_ = true;
+                    const int back = model_->modelRow(model_->editRow);
+                    view_->setCurrentIndex(model_->index(back, previous.isValid() ? previous.column() : 0));
+                    quiet_ = false;
+                    return;
+                }
                 onCurrentChanged(previous.isValid() ? model_->gridRow(previous.row()) : -1,
                                  previous.isValid() ? previous.column() + 1 : 0);
             });
@@ -450,10 +484,15 @@ void UnboundGrid::finishEditor() {
     if (auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate())) d->finishEditing();
 }
 
-void UnboundGrid::Update() {
+bool UnboundGrid::Update() {
     // An open editor hands its value over first.
     finishEditor();
-    model_->commit();
+    return model_->commit();
+}
+
+bool UnboundGrid::CommitForSave() {
+    finishEditor();
+    return model_->commit(true);
 }
 
 void UnboundGrid::Refresh() {
@@ -518,7 +557,7 @@ int UnboundGrid::Row() const {
 
 void UnboundGrid::SetRow(int row) {
     if (row < model_->firstRow() || model_->modelRow(row) >= model_->rowCount()) {
-        model_->commit();
+        if (!model_->commit()) return;  // the refused row stays current
         view_->selectionModel()->clearCurrentIndex();
         view_->clearSelection();
         return;
@@ -543,8 +582,9 @@ void UnboundGrid::SetValue(const QString& key, const Variant& value) {
     const int row = Row();
     const int col = ColumnIndex(key);
     if (row < 0 || col == 0) throw RuntimeError(9, "Subscript out of range");
-    model_->beginEdit(row);
+    if (!model_->beginEdit(row)) return;
     model_->editBuf[col - 1] = value;
+    model_->editReported = false;
     const int m = model_->modelRow(row);
     emit model_->dataChanged(model_->index(m, col - 1), model_->index(m, col - 1));
 }
@@ -589,8 +629,10 @@ void UnboundGrid::EditCell(int row, const QString& key, const Variant& value) {
     if (row == 0 ? !allowAddNew_ : !allowEdit_) return;
     if (IsCellLocked(row, model_->columns[col - 1].Key)) return;
     if (Row() != row) SetRow(row);  // commits the row left
-    model_->beginEdit(row);
+    // The row left kept an edit its owner refused: it stays current, and this value waits.
+    if (Row() != row || !model_->beginEdit(row)) return;
     model_->editBuf[col - 1] = value;
+    model_->editReported = false;
     const int m = model_->modelRow(row);
     emit model_->dataChanged(model_->index(m, col - 1), model_->index(m, col - 1));
     if (model_->columns[col - 1].Edit == GridEdit::DropDown) emit ListSelected(col, value);
@@ -606,7 +648,7 @@ bool UnboundGrid::DeleteSelected() {
         return false;
     finishEditor();
     if (rows.contains(model_->editRow)) model_->dropEdit();
-    else model_->commit();
+    else if (!model_->commit()) return false;
     int removed = 0;
     // From the last so that each reported position still names the same item.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
@@ -628,7 +670,8 @@ bool UnboundGrid::DeleteSelected() {
 void UnboundGrid::DoubleClick(int row) {
     finishEditor();
     SetRow(row);
-    if (model_->editRow >= 1) model_->commit();
+    // The owner acts on what the row shows, never on an edit it refused.
+    if (model_->editRow >= 1 && (Row() != row || !model_->commit())) return;
     emit DblClick();
 }
 
@@ -641,7 +684,12 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {
-            Update();
+            // Return in a cell editor reaches the view after the editor; the delegate has
+            // queued the editor's own commit and close, which must come first: closing the
+            // editor here would leave that queued commit an editor the view no longer has.
+            auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate());
+            if (d && d->editing()) QMetaObject::invokeMethod(this, [this] { Update(); }, Qt::QueuedConnection);
+            else Update();
             return true;
         }
     }
@@ -664,11 +712,14 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-void CommitGridEdits(QWidget* root) {
-    if (!root) return;
+bool CommitGridEdits(QWidget* root) {
+    if (!root) return true;
     QList<UnboundGrid*> grids = root->findChildren<UnboundGrid*>();
     if (auto* self = qobject_cast<UnboundGrid*>(root)) grids.prepend(self);
-    for (UnboundGrid* g : grids) g->Update();
+    // The first refusal is enough to stop the save; the other grids keep their edits.
+    for (UnboundGrid* g : grids)
+        if (!g->CommitForSave()) return false;
+    return true;
 }
 
 }  // namespace corvane

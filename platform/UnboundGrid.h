@@ -8,7 +8,8 @@
 // committed. Columns are addressed by key or by 1-based position.
 //
 // An edit is committed when the current row changes, on Update() and on Refresh(); a
-// save and a change check commit every grid of the window first (CommitGridEdits).
+// save and a change check commit every grid of the window first (CommitGridEdits). An
+// edit the owner refuses stays in progress and keeps its row current until it is fixed.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -72,8 +73,13 @@ public:
     int ItemCount() const;
     // Commits an edit in progress, then reads every row again.
     void Refresh();
-    // Commits an edit in progress (new row: add; item row: update).
-    void Update();
+    // Commits an edit in progress (new row: add; item row: update). False when the owner
+    // refused it: the edit stays in progress, shown as typed, and its row stays current;
+    // the refusal is shown once for each edit.
+    bool Update();
+    // The same before the window's record is saved: a refusal is shown every time, since
+    // it stops the save.
+    bool CommitForSave();
 
     // Unbound callbacks. Each failure they raise is reported under the grid's name and
     // leaves the grid usable.
@@ -159,8 +165,9 @@ private:
 
 // Commits the edit in progress of every grid inside root (root included): a typed cell
 // whose row was not left, or a typed new-record line. Run before a window is saved or
-// asked whether it changed, so that no typed value is lost or missed.
-PLATFORM_EXPORT void CommitGridEdits(QWidget* root);
+// asked whether it changed, so that no typed value is lost or missed. False, after the
+// grid showed why, when an edit could not be committed: a save must stop there.
+PLATFORM_EXPORT bool CommitGridEdits(QWidget* root);
 
 // Reads one row's cells from an item that offers Value(key), column by column: a cell that
 // fails stays empty and the others are still read; the first failure is raised at the end,

@@ -202,6 +202,7 @@ bool ModuleWindow::event(QEvent* e) {
     // the engine's dialogs open over the window the user works in.
     if (e->type() == QEvent::WindowActivate) {
         if (loaded_ && Context().HasEngine()) Context().Engine()->setFrm(this);
+        if (loaded_ && !closeRunning_) Reactivated();
         RefreshRibbon();
     }
     return DocumentWindow::event(e);

@@ -77,6 +77,9 @@ protected:
     virtual void FirstShown() {}
     // The close goes on: the record's mark is released; the window still is the engine's.
     virtual void CloseAccepted() {}
+    // The user came back to the loaded window from another window, which may have changed
+    // what the window shows of the database.
+    virtual void Reactivated() {}
 
     // Shows the ribbon button pressed while the panel with this Tag is visible.
     void PressedByTag(corvane::RibbonControl& control, int tag);

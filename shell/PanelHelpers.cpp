@@ -59,8 +59,9 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 
 bool ValidChangedPanels(DocumentWindow* window) {
     if (!window) return true;
-    // Each panel is asked about what its grids show, typed values included.
-    corvane::CommitGridEdits(window);
+    // Each panel is asked about what its grids show, typed values included; a typed cell
+    // that cannot be stored stops the save (its grid said why).
+    if (!corvane::CommitGridEdits(window)) return false;
     // Every error here is passed over: a panel that cannot answer counts as unchanged,
     // one whose validation fails to run counts as valid.
     for (corvane::HostedPanel* panel : window->Panels()) {

@@ -46,6 +46,12 @@ frmErrores::frmErrores(ModuleContext& context, QWidget* parent) : QDialog(parent
     lv_->setRootIsDecorated(false);
     lv_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv_->setColumnCount(0);
+    connect(lv_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item || !OpenRow) return;
+        const DiagnosticRow row{item->text(0), item->text(1), item->text(2), item->text(3), item->text(4),
+                                item->data(0, Qt::UserRole).toInt()};
+        corvane::GuardedRun("lv_DblClick", [&] { OpenRow(row); });
+    });
     band_ = new QFrame(this);
     band_->setStyleSheet("background-color: rgb(193, 217, 241); border: 1px solid rgb(153, 153, 153);");
     cmdClose_ = new QPushButton("&Cerrar", band_);

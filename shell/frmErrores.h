@@ -62,6 +62,9 @@ public:
     void ReloadList();
 
     QTreeWidget* List() const { return lv_; }
+    // What a double-click on a row does: the caller brings forward the panel or dialog that
+    // holds the row's value. Nothing when unset.
+    std::function<void(const DiagnosticRow&)> OpenRow;
     // The list's icons: 1 a broken rule, 2 a value that does not match its pattern.
     QIcon Image(int index) const;
 

@@ -172,7 +172,16 @@ const CommandTable<frmMain>& commands() {
 QStringList CommandNames() { return NamesOf(commands()); }
 
 void ExecuteCommand(frmMain* window, const QString& commandName) {
+    QPointer<frmMain> w(window);
     RunCommand(commands(), window, commandName, AppTitle());
+    // The commands that change what the checks read (goods imported, a copy, a related
+    // document, a save) leave the diagnostics describing the waybill as it is now; the
+    // others count where they need to (stamping, the list, the preview) or change nothing.
+    static const QStringList kChanging = {"ImportarXML", "ImportarExcel", "CopyToNewItem",
+                                          "Save",        "SaveAndNew",    "CrearFactura"};
+    if (kChanging.contains(commandName, Qt::CaseInsensitive) && w && w->isVisible() && w->ucGeneral &&
+        w->ucGeneral->DataLoaded())
+        corvane::GuardedRun("RefreshNumErrores", [&] { w->ucGeneral->RefreshNumErrores(); });
 }
 
 void ClearForm(frmMain* window) {

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "BoxService.h"
 #include "Dispatcher.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
@@ -99,6 +100,17 @@ void frmMain::fitRibbon() {
     } else if (wanted != size()) {
         resize(wanted);
     }
+}
+
+void frmMain::Reactivated() {
+    if (recountShowedBox_) {
+        recountShowedBox_ = false;
+        return;
+    }
+    if (!ucGeneral || !ucGeneral->DataLoaded()) return;
+    const qsizetype boxes = corvane::Boxes::Shown().size();
+    corvane::GuardedRun("RefreshNumErrores", [&] { ucGeneral->RefreshNumErrores(); });
+    recountShowedBox_ = corvane::Boxes::Shown().size() != boxes;
 }
 
 // The diagnostics list shows this window's document: it goes with the window.

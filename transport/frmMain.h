@@ -45,11 +45,17 @@ protected:
     void AfterLoad() override;
     void FirstShown() override;
     void CloseAccepted() override;
+    // Another window may have changed what the diagnostics read (the company's data, a
+    // location of the catalogue): they are counted again.
+    void Reactivated() override;
 
 private:
     void fitRibbon();
 
     bool fitted_ = false;
+    // The last count on coming back showed a box: the next return, which closing that box
+    // causes, does not count again.
+    bool recountShowedBox_ = false;
 };
 
 }  // namespace transport

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -470,34 +471,28 @@ bool ucGeneral::ValidData() {
         refused = !engine.CheckValidationObject(txtClaveUnidadPeso, "Tiene que asignar una unidad de peso", "Transporte");
     });
     if (refused) return false;
+    // The extra fields are checked by their own panel, which every save reads (TakeTypedValues).
     step([&] {
         TransportWindow* w = mainWindow(Frm);
         Panel* extra = w ? w->ExtraFieldsPanel() : nullptr;
-        if (extra && extra->DataLoaded()) {
-            refused = !extra->ValidData();
-        } else if (Frm && Frm->ID == 0) {
-            corvane::DataLayer& dl = Data();
-            corvane::RecordsetPtr rs = dl.GetRecordset(
-                " SELECT FieldName, Label, ShowFieldCondition, ValueFieldCondition  FROM engModuleExtraField WHERE "
-                "ModuleID=? AND FieldMandatory<>0 AND ControlTypeID=1 ",
-                true, {Variant(Frm->ModuleID)});
-            if (!rs->Eof()) {
-                QString text = "Campos Extras obligatorios:\n\n";
-                while (!rs->Eof()) {
-                    text += "  - " + rs->Value("Label").text() + "\n";
-                    rs->MoveNext();
-                }
-                corvane::Boxes::MsgBox(text, corvane::vb::Information, QString::fromUtf8("Validación"));
-                refused = true;
-            }
-            dl.Dispose(rs);
-        } else if (Frm) {
-            refused = !engine.ExtraFieldsMandatoryOK(Frm->ModuleID, Frm->ID);
-        }
+        if (extra && extra->DataLoaded()) refused = !extra->ValidData();
     });
     if (refused) return false;
     CartaPorte->ViaEntradaSalida = corvane::Format(Variant(int32_t(cboTransporteIntlVia->currentIndex() + 1)), "00");
     return true;
+}
+
+bool ucGeneral::TakeTypedValues() {
+    // The extra fields are kept and checked from their definitions on every save, also when
+    // their panel was never shown: it reads them now, hidden, with their stored values or
+    // the definitions' defaults, and saves and checks them with the rest.
+    TransportWindow* w = mainWindow(Frm);
+    Panel* extra = w ? w->ExtraFieldsPanel() : nullptr;
+    if (!extra || extra->DataLoaded() || !Frm) return true;
+    const Variant fields = Data().ExecuteScalar(
+        "SELECT COUNT(*) FROM engModuleExtraField WHERE ModuleID=? AND DeletedOn is Null", {Variant(Frm->ModuleID)});
+    if (Engine()->getValue(fields).toLong() == 0) return true;
+    return corvane::GuardedRun("ucExtraFields", [&] { extra->LoadData(); });
 }
 
 void ucGeneral::UnlockFields() {
@@ -708,9 +703,7 @@ void ucGeneral::VisualizarXML() {
             corvane::Boxes::MsgBox(QString::fromUtf8("Hay errores en la generación del complemento de carta porte. "
                                                      "¿Desea visualizar la lista de errores?"),
                                    corvane::vb::Question | corvane::vb::YesNo, "Carta Porte") == corvane::vb::Yes) {
-            frmErrores* list = frmErrores::Instance();
-            list->SetCartaPorte(CartaPorte);
-            list->show();
+            showErrores();
         }
         if (text.isEmpty()) return;
         const QString path = PreviewPath();
@@ -730,9 +723,57 @@ void ucGeneral::VisualizarXML() {
 
 void ucGeneral::MostrarErrores() {
     frmErrores::Unload();
+    showErrores();
+}
+
+void ucGeneral::showErrores() {
     frmErrores* list = frmErrores::Instance();
     list->SetCartaPorte(CartaPorte);
+    list->OpenRow = [panel = QPointer<ucGeneral>(this)](const DiagnosticRow& row) {
+        if (panel) panel->OpenDiagnostic(row);
+    };
     list->show();
+}
+
+void ucGeneral::OpenDiagnostic(const DiagnosticRow& row) {
+    if (!Frm) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    // The first part of the section names the complement's node, which one panel holds.
+    static const struct {
+        const char* seccion;
+        const char* panel;
+    } kPanels[] = {
+        {"Ubicaciones", "ucUbicaciones"},
+        {"Mercancias", "ucGeneral"},
+        {"Autotransporte", "ucAutotransporte"},
+        {"TransporteMaritimo", "ucTransporteMaritimo"},
+        {"TransporteAereo", "ucTransporteAereo"},
+        {"TransporteFerroviario", "ucTransporteFerroviario"},
+        {"FiguraTransporte", "ucFigurasTransporte"},
+    };
+    const QString node = row.Seccion.section(':', 0, 0).trimmed();
+    QString name = QStringLiteral("ucGeneral");
+    for (const auto& k : kPanels)
+        if (node.compare(QLatin1String(k.seccion), Qt::CaseInsensitive) == 0) name = QString::fromLatin1(k.panel);
+    QWidget* window = Frm->widget();
+    window->raise();
+    window->activateWindow();
+    Engine()->ShowPanel(window, name);
+    if (row.Elemento.isEmpty()) return;
+    corvane::HostedPanel* shown = nullptr;
+    for (corvane::HostedPanel* p : Frm->Panels())
+        if (p && p->Name() == name) shown = p;
+    auto* grid = shown ? shown->widget()->findChild<corvane::UnboundGrid*>("jgdItems") : nullptr;
+    if (!grid) return;
+    // The line the diagnostic names ("Tornillos", or "Tornillos(GUIA-1)" for one of its
+    // guides) opens as a double-click on it does.
+    for (int r = 1; r <= grid->ItemCount(); ++r)
+        for (int c = 1; c <= grid->ColumnCount(); ++c) {
+            if (!grid->Column(c).Visible) continue;
+            const QString text = grid->CellText(r, c);
+            if (text.isEmpty() || (row.Elemento != text && !row.Elemento.startsWith(text + QLatin1Char('(')))) continue;
+            grid->DoubleClick(r);
+            return;
+        }
 }
 
 }  // namespace transport

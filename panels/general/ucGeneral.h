@@ -23,6 +23,8 @@ class UnboundGrid;
 
 namespace transport {
 
+struct DiagnosticRow;
+
 class ucGeneral : public Panel {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     bool SaveData() override;
     void ClearData() override;
     bool ValidData() override;
+    // Before every save: reads the extra-fields panel when it was never shown.
+    bool TakeTypedValues() override;
     QString cadena() override;
     void UnlockFields() override;
     // The unit of weight typed into "Unidad Peso" before a save: refused with a box when the list lacks it.
@@ -61,6 +65,10 @@ public:
     // Writes the complement to the user's preview file and opens it.
     void VisualizarXML();
     void MostrarErrores();
+    // Brings forward what holds a diagnostic's value: the panel of its section and, when
+    // the diagnostic names a line of the panel's list (a location, a goods line, a
+    // figure), that line's dialog.
+    void OpenDiagnostic(const DiagnosticRow& row);
     // Stamps the related document's CFDI with the complement: refuses a stamped,
     // suppressed or cancelled waybill and one whose complement has any diagnostic;
     // without a related document, lets the user relate one or create one first.
@@ -99,6 +107,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Shows the diagnostics list of this document; a double-click on a row opens its value.
+    void showErrores();
     void buildControls();
     void buildGrid();
     void refreshViasTransporte();

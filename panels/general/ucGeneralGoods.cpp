@@ -4,6 +4,7 @@
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
+#include "ModeGrid.h"
 #include "UnboundGrid.h"
 #include "frmMercancia.h"
 #include "ucGeneral.h"
@@ -94,16 +95,12 @@ void ucGeneral::readGoodsRow(int row, QVector<Variant>& cells) {
 }
 
 void ucGeneral::addGoodsRow(const QVector<Variant>& cells) {
-    auto line = goodsOf(CartaPorte)->Add("IDNew");
     // The ID column is the line's own temporary number.
-    for (int c = 2; c <= jgdItems->ColumnCount(); ++c) line->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+    modegrid::Add(*jgdItems, *goodsOf(CartaPorte), cells, 2);
 }
 
 void ucGeneral::updateGoodsRow(int row, const QVector<Variant>& cells) {
-    if (jgdItems->ItemCount() <= 0) return;
-    auto line = goodsOf(CartaPorte)->Item(row);
-    if (!line) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    for (int c = 1; c <= jgdItems->ColumnCount(); ++c) line->SetValue(Variant(jgdItems->Column(c).Key), cells[c - 1]);
+    modegrid::Update(*jgdItems, *goodsOf(CartaPorte), row, cells);
 }
 
 void ucGeneral::deleteGoodsRow(int row) {

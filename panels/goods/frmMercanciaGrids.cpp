@@ -5,6 +5,7 @@
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
+#include "ModeGrid.h"
 #include "UnboundGrid.h"
 #include "frmMercancia.h"
 
@@ -54,16 +55,14 @@ void bind(UnboundGrid* grid, std::function<std::shared_ptr<List>()> list, std::f
     grid->UnboundUpdate = [grid, list](int row, const corvane::GridRow& cells) {
         if (grid->ItemCount() <= 0) return;
         auto c = list();
-        auto item = c ? c->Item(row) : nullptr;
-        if (!item) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        for (int i = 1; i <= grid->ColumnCount(); ++i) item->SetValue(Variant(grid->Column(i).Key), cells[i - 1]);
+        if (!c) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        transport::modegrid::Update(*grid, *c, row, cells);
     };
     grid->UnboundAddNew = [grid, list](const corvane::GridRow& cells) {
         auto c = list();
         if (!c) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        auto item = c->Add(QStringLiteral("IDNew"));
         // The new row's ID cell is empty: the item is stored as a new row at the save.
-        for (int i = 1; i <= grid->ColumnCount(); ++i) item->SetValue(Variant(grid->Column(i).Key), cells[i - 1]);
+        transport::modegrid::Add(*grid, *c, cells, 1);
     };
     grid->UnboundDelete = [list, removed](int row) {
         auto c = list();

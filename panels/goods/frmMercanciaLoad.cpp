@@ -254,6 +254,8 @@ bool frmMercancia::Accept() {
     if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true) ||
         !TakeTypedCveMaterialPeligroso(true) || !TakeTypedEmbalaje(true) || !TakeTypedUnidadPesoMerc(true))
         return false;
+    // A typed row of a grid that its list refuses keeps the dialog open (the grid said why).
+    if (!corvane::CommitGridEdits(this)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
         const auto number = [](const QLineEdit* box) {

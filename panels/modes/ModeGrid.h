@@ -1,8 +1,10 @@
 #pragma once
-// The unbound grids of the mode panels over one keyed collection of the document:
+// The unbound grids of the panels and dialogs over one keyed collection of the document:
 // row r is the collection's r-th item and each column's key is the item field it
 // shows (Value by name). A removed stored item leaves its key and ID in the owner's
 // companion collection, which the document's save deletes; a new one leaves nothing.
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include "UnboundGrid.h"
@@ -40,22 +42,46 @@ void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::
 }
 
 // The item at row r gets every cell but those the grid locks for that row (a value the
-// item derives, which it must not take as its own).
+// item derives, which it must not take as its own). The row is taken whole or not at
+// all: when a cell fails, the cells set before it get their values back.
 template <class C>
 void Update(corvane::UnboundGrid& grid, const C& items, int row, const corvane::GridRow& cells) {
     if (grid.ItemCount() <= 0) return;
     auto item = items.Item(row);
     if (!item) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i)
-        if (!grid.IsCellLocked(row, grid.Column(i).Key)) SetCell(grid, *item, i, cells[i - 1]);
+    QList<QPair<int, corvane::Variant>> before;
+    try {
+        for (int i = 1; i <= grid.ColumnCount() && i <= cells.size(); ++i) {
+            if (grid.IsCellLocked(row, grid.Column(i).Key)) continue;
+            before.append({i, item->Value(corvane::Variant(grid.Column(i).Key))});
+            SetCell(grid, *item, i, cells[i - 1]);
+        }
+    } catch (const std::exception&) {
+        for (const auto& [i, value] : before) {
+            try {
+                item->SetValue(corvane::Variant(grid.Column(i).Key), value);
+            } catch (const std::exception&) {
+                // On error, go on: a value read from the item goes back into it; one that does
+                // not is left as the failed edit set it, and the edit is refused anyway.
+            }
+        }
+        throw;
+    }
 }
 
-// A new item under "IDNew"; the cells from firstColumn on (2 leaves the ID out).
+// A new item under "IDNew"; the cells from firstColumn on (2 leaves the ID out). A cell
+// that fails takes the new item away again: the row is added whole or not at all.
 template <class C>
 void Add(corvane::UnboundGrid& grid, C& items, const corvane::GridRow& cells, int firstColumn = 2) {
     QString key = QStringLiteral("IDNew");
     auto item = items.Add(key);
-    for (int i = firstColumn; i <= grid.ColumnCount() && i <= cells.size(); ++i) SetCell(grid, *item, i, cells[i - 1]);
+    try {
+        for (int i = firstColumn; i <= grid.ColumnCount() && i <= cells.size(); ++i)
+            SetCell(grid, *item, i, cells[i - 1]);
+    } catch (const std::exception&) {
+        items.Remove(items.Count());
+        throw;
+    }
 }
 
 template <class C>

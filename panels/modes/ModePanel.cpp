@@ -404,7 +404,9 @@ void ModePanel::searchBusinessEntity(QComboBox* combo) {
         auto entities = corvane::ObjectRegistry::CreateAs<corvane::BusinessEntityMain>("BusinessEntity.clsmain");
         if (!entities) throw corvane::RuntimeError(corvane::kCannotCreateObject, "ActiveX component can't create object");
         entities->SetCorvaneLib(Engine());
-        entities->frmNucleus = Frm ? Frm->frmNucleus : nullptr;
+        // The search opens over this window and gives it back when it closes: over the
+        // host's main window, that would come forward and hide the waybill.
+        entities->frmNucleus = window();
         entities->ModuleID = moduleIdOf("BusinessEntity");
         found = entities->FindBusinessEntity(text);
     }

@@ -94,7 +94,10 @@ frmContenedoresFerroviario::frmContenedoresFerroviario(QWidget* parent) : QDialo
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setGeometry(Px(4860), Px(4020), Px(1110), Px(360));
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        jgdItems->Refresh();  // an edit in progress reaches the car's container
+        // An edit in progress reaches the car's container; one the car refuses keeps the
+        // dialog open (the grid said why).
+        if (!corvane::CommitGridEdits(jgdItems)) return;
+        jgdItems->Refresh();
         accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });

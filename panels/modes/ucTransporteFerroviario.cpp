@@ -223,8 +223,9 @@ std::shared_ptr<clsCarro> ucTransporteFerroviario::CurrentCarro() {
     clsCarros& cars = *rail_->Carros();
     int row = jgdCarros->Row();
     const int before = cars.Count();
-    // A row still being typed reaches the cars first; a new one becomes the last car.
-    jgdCarros->Update();
+    // A row still being typed reaches the cars first; a new one becomes the last car. A
+    // row the cars refused is no car to open (the grid said why).
+    if (!jgdCarros->Update()) return nullptr;
     if (row == 0 && cars.Count() > before) row = cars.Count();
     jgdCarros->SetItemCount(cars.Count());
     jgdCarros->Refresh();

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <QShowEvent>
+
+#include <QCalendarWidget>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -289,6 +295,72 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(), QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
     EXPECT_FALSE(panel->DataHasChanged());
     delete again;
+}
+
+// Required fields are checked from their definitions on every save, whichever panel the
+// waybill is saved from: the extra-fields panel, never shown, is read for the save; an empty
+// required field stops it and comes forward, and a default fills its field.
+TEST_F(ExtraFields, ARequiredFieldIsCheckedOnEverySaveItsPanelShownOrNot) {
+    define({.name = "Placa", .mandatory = true});
+    define({.name = "Turno", .mandatory = true, .defaultValue = "Matutino"});
+    auto* w = new transport::frmMain;
+    w->ModuleID = 1;
+    w->show();
+    engine.ShowPanel(w, "ucUbicaciones");
+    ASSERT_FALSE(w->ucExtraFields->DataLoaded());
+    EXPECT_FALSE(engine.SaveWindow(w));
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Placa' es obligatorio.");
+    EXPECT_FALSE(w->ucExtraFields->isHidden());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), 0);
+
+    panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    engine.ShowPanel(w, "ucUbicaciones");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(stored("Placa", w->ID), Variant("B-12"));
+    EXPECT_EQ(stored("Turno", w->ID), Variant("Matutino"));
+    delete w;
+}
+
+// A date field is typed part by part, a digit into the blank starting from today; emptied by
+// Delete over the whole text; its calendar speaks Spanish and opens at today's month.
+TEST_F(ExtraFields, ADateFieldTypesClearsAndOpensItsCalendarAsADateBoxDoes) {
+    define({.name = "Entrega", .kind = 3});
+    open(0);
+    auto* d = qobject_cast<QDateTimeEdit*>(input("Entrega"));
+    ASSERT_TRUE(d);
+    d->setFocus();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::optional<QDate> date;
+    };
+    const Case cases[] = {
+        {"typed into the blank", [&] { QTest::keyClicks(d, "20/12/2026"); }, QDate(2026, 12, 20)},
+        {"the whole text deleted", [&] {
+             QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(d, Qt::Key_Delete);
+         }, std::nullopt},
+        {"typed again, without separators", [&] { QTest::keyClicks(d, "05032027"); }, QDate(2027, 3, 5)},
+        {"the whole text erased backwards", [&] {
+             QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(d, Qt::Key_Backspace);
+         }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        const auto date = transport::extrafields::DateOf(d);
+        EXPECT_EQ(date.has_value(), c.date.has_value());
+        if (date && c.date) EXPECT_EQ(date->date(), *c.date);
+    }
+    QCalendarWidget* calendar = d->calendarWidget();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->locale().language(), QLocale::Spanish);
+    QShowEvent show;
+    QCoreApplication::sendEvent(calendar, &show);
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
 }
 
 TEST_F(ExtraFields, AFailedSaveIsReportedAndKeepsTheChange) {

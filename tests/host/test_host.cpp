@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "BoxService.h"
 #include "CommandBars.h"
 #include "HostDatabase.h"
 #include "HostEngine.h"
@@ -133,6 +135,40 @@ TEST(Host, TheListsNameTheKeyColumnInSpanish) {
         for (const char* key : {"TransportID", "BusinessEntityID", "UbicacionID", "VehicleID"})
             EXPECT_FALSE(headers.contains(key));
     }
+}
+
+// The host's list opens its selected record on Return, as on a double-click; Return with
+// nothing selected opens nothing.
+TEST(Host, ReturnOnASelectedRowOfTheListOpensIt) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    Boxes::Reset();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("enter.sqlite"), 1, HostDatabase::LargeCatalogues::LeaveOut);
+    engine.dataLayer()->ExecuteNonQuery("INSERT INTO docTransport (TransportID, TransportDescription) VALUES (7, 'Uno')");
+    {
+        HostWindow window(engine);
+        window.show();
+        window.RefreshList();
+        QTableWidget* list = window.RecordList();
+        ASSERT_EQ(list->rowCount(), 1);
+        QApplication::setActiveWindow(&window);
+        list->setFocus();
+        for (const auto& [selected, key, opened] : {std::tuple{false, Qt::Key_Return, 0}, std::tuple{true, Qt::Key_Return, 7},
+                                                    std::tuple{true, Qt::Key_Enter, 7}}) {
+            SCOPED_TRACE(QString("%1 %2").arg(selected).arg(int(key)).toStdString());
+            list->clearSelection();
+            if (selected) list->selectRow(0);
+            QTest::keyClick(list, key);
+            QCoreApplication::processEvents();
+            const auto windows = engine.OpenWindows();
+            EXPECT_EQ(windows.isEmpty() ? 0 : windows.last().id, opened);
+            for (const auto& w : windows)
+                if (w.window) delete w.window.data();
+            engine.RemoveBCLFromCollection(nullptr);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Qt's own dialogs and buttons speak Spanish once the host installs Qt's translations.

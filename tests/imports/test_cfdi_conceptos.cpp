@@ -1,6 +1,10 @@
 // "ImportarXML": goods lines from a CFDI's concepts and the product they match.
 #include "CfdiConceptos.h"
+
+#include <QFileInfo>
+
 #include "CfdiFixture.h"
+#include "Dispatcher.h"
 #include "Imports.h"
 #include "UnboundGrid.h"
 #include "frmMain.h"
@@ -184,9 +188,27 @@ TEST_F(CfdiConceptos, TheCommandFillsTheOpenWaybillAndItsGrid) {
     ASSERT_TRUE(w->ucGeneral && w->ucGeneral->CartaPorte);
     product("TAR-1", "Tarima", "24112700", "H87");
     engine.chosenFile = conceptosFile(R"(<cfdi:Concepto NoIdentificacion="TAR-1" ClaveProdServ="24112700" ClaveUnidad="H87" Descripcion="Tarima" Cantidad="4"/><cfdi:Concepto Descripcion="Caja" Cantidad="1"/>)");
+    auto noGoods = [&] {
+        for (const auto& e : *w->ucGeneral->CartaPorte->Errores())
+            if (e->Descripcion == "Debe de haber al menos una mercancia registrada en el documento") return true;
+        return false;
+    };
+    ASSERT_TRUE(noGoods());
+    const int32_t before = w->NumErrores;
     Boxes::Reset();
-    ImportarXML(w);
-    EXPECT_TRUE(Boxes::Shown().isEmpty()) << boxes().join("\n").toStdString();
+    // The ribbon's command: the window's diagnostics follow what it took.
+    transport::ExecuteCommand(w, "ImportarXML");
+    ASSERT_EQ(Boxes::Shown().size(), 1) << boxes().join("\n").toStdString();
+    EXPECT_EQ(Boxes::Last().title, "Importar XML");
+    EXPECT_EQ(Boxes::Last().text,
+              QString::fromUtf8("Se agregaron 2 mercancías de los conceptos de «%1»: la cantidad, el número de "
+                                "identificación, la clave de producto o servicio, la clave de unidad y la descripción "
+                                "de cada concepto; 1 con los datos de su producto (unidad, peso, moneda, material "
+                                "peligroso, embalaje y dimensiones).\n\nNo se tomaron del archivo el emisor, el "
+                                "receptor, los importes ni los impuestos.")
+                  .arg(QFileInfo(engine.chosenFile).fileName()));
+    EXPECT_FALSE(noGoods());
+    EXPECT_NE(w->NumErrores, before);
     const auto goods = w->ucGeneral->CartaPorte->Mercancias();
     ASSERT_EQ(goods->Count(), 2);
     EXPECT_GT(goods->Item(1)->ProductID, 0);

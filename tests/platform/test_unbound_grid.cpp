@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -57,6 +58,7 @@ public:
         };
         grid.UnboundAddNew = [this](const GridRow& cells) {
             if (failAdd) throw RuntimeError(13, "Type mismatch");
+            if (cells[1].text() == refused) throw RuntimeError(13, "No cabe: " + refused);
             Item it;
             it.id = -int32_t(items.size() + 1);  // the ID cell is not copied
             it.name = cells[1].text();
@@ -66,6 +68,7 @@ public:
             log << "Add";
         };
         grid.UnboundUpdate = [this](int r, const GridRow& cells) {
+            if (cells[1].text() == refused) throw RuntimeError(13, "No cabe: " + refused);
             Item& it = items[r - 1];
             it.id = cells[0].toLong();
             it.name = cells[1].text();
@@ -120,6 +123,7 @@ public:
     QStringList log;
     int failRead = 0;
     bool failAdd = false;
+    QString refused = "1x5";  // a name the owner cannot take
 };
 
 struct Step {
@@ -128,6 +132,16 @@ struct Step {
     QString state;         // the collection afterwards
     QStringList events;    // what the owner was asked or told
 };
+
+// Runs each step and compares the collection and the owner's events afterwards.
+void runSteps(Grid& g, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(g);
+        EXPECT_EQ(g.state(), s.state);
+        EXPECT_EQ(g.take(), s.events);
+    }
+}
 
 TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
     const std::vector<Step> steps = {
@@ -210,12 +224,7 @@ TEST_F(Grid, ATableOfOperationsReachesTheCollection) {
         {"a double-click on the new-record line makes it current", [](Grid& g) { g.grid.DoubleClick(0); },
          " | 1,2", {"DblClick:0"}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act(*this);
-        EXPECT_EQ(state(), s.state);
-        EXPECT_EQ(take(), s.events);
-    }
+    runSteps(*this, steps);
 }
 
 // What the user typed reaches the owner before the owner acts on it: a double-click on
@@ -263,13 +272,110 @@ TEST_F(Grid, TypedValuesReachTheOwnerBeforeItActsAndALockedGridTakesNone) {
              g.grid.SetAllowEdit(true);
          }, "1:A:1:Uno 2:B2:2:Dos -3:C:0: | ", {}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act(*this);
-        EXPECT_EQ(state(), s.state);
-        EXPECT_EQ(take(), s.events);
-    }
+    runSteps(*this, steps);
     grid.setParent(nullptr);
+}
+
+// A typed row the owner refuses is neither stored nor put back: it stays as typed and
+// current, each save of the window around it is stopped and told why, and once the value
+// is fixed the row goes through. The new-record line keeps a refused line the same way.
+TEST_F(Grid, ARowTheOwnerRefusesStaysAsTypedAndStopsEverySave) {
+    QWidget window;
+    grid.setParent(&window);
+    auto boxes = [] { return Boxes::Shown().size(); };
+    const std::vector<Step> steps = {
+        {"the refused edit is shown once and stays in its row", [&](Grid& g) {
+             Boxes::Reset();
+             g.grid.EditCell(1, "Nombre", Variant("1x5"));
+             EXPECT_FALSE(g.grid.Update());
+             EXPECT_EQ(boxes(), 1);
+             EXPECT_EQ(Boxes::Last().text, "No cabe: 1x5");
+             EXPECT_EQ(g.grid.CellText(1, 2), "1x5");
+         }, "1:A:1:Uno 2:B:2:Dos | ", {}},
+        {"the row is not left for another", [&](Grid& g) {
+             g.grid.SetRow(2);
+             EXPECT_EQ(g.grid.Row(), 1);
+             g.grid.EditCell(2, "Nombre", Variant("X"));
+             g.grid.DoubleClick(2);
+             EXPECT_EQ(g.grid.Row(), 1);
+             EXPECT_EQ(g.grid.CellText(2, 2), "B");
+             EXPECT_EQ(boxes(), 1);  // the same refusal is not shown again
+         }, "1:A:1:Uno 2:B:2:Dos | ", {}},
+        {"each save is stopped and says why", [&](Grid& g) {
+             for (int save = 1; save <= 2; ++save) {
+                 EXPECT_FALSE(CommitGridEdits(&window));
+                 EXPECT_EQ(boxes(), 1 + save);
+             }
+             EXPECT_EQ(g.grid.CellText(1, 2), "1x5");
+         }, "1:A:1:Uno 2:B:2:Dos | ", {}},
+        {"the fixed value goes through", [&](Grid& g) {
+             g.grid.EditCell(1, "Nombre", Variant("A2"));
+             EXPECT_TRUE(CommitGridEdits(&window));
+         }, "1:A2:1:Uno 2:B:2:Dos | ", {"Update:1"}},
+        {"a refused new line keeps what was typed and adds nothing", [&](Grid& g) {
+             g.grid.EditCell(0, "Nombre", Variant("1x5"));
+             EXPECT_FALSE(CommitGridEdits(&window));
+             EXPECT_EQ(g.grid.CellText(0, 2), "1x5");
+             EXPECT_EQ(g.grid.ItemCount(), 2);
+             EXPECT_EQ(g.grid.Row(), 0);
+         }, "1:A2:1:Uno 2:B:2:Dos | ", {}},
+        {"the new line fixed is added", [&](Grid& g) {
+             g.grid.EditCell(0, "Nombre", Variant("C"));
+             EXPECT_TRUE(CommitGridEdits(&window));
+             EXPECT_EQ(g.grid.ItemCount(), 3);
+         }, "1:A2:1:Uno 2:B:2:Dos -3:C:0: | ", {"Add"}},
+    };
+    runSteps(*this, steps);
+    grid.setParent(nullptr);
+}
+
+// Qt's warnings while the user types a new line into the grid's editors and leaves it.
+namespace {
+QStringList* g_warnings = nullptr;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (g_warnings && type == QtWarningMsg && text.contains("QAbstractItemView")) *g_warnings << text;
+}
+}  // namespace
+
+// A line typed into the cell editors of the new-record line is added as the user leaves it,
+// whichever way, and the editors hand their values over without a warning from the view.
+TEST_F(Grid, ANewLineTypedInTheEditorsIsAddedWithoutWarnings) {
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    grid.show();
+    QTableView* v = grid.View();
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* editor)> leave;
+    };
+    const Case cases[] = {
+        {"Return in the editor, then Return", [&](QWidget* e) {
+             QTest::keyClick(e, Qt::Key_Return);
+             QTest::keyClick(v, Qt::Key_Return);
+         }},
+        {"a click on another row", [&](QWidget*) { QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(1, 1)).center()); }},
+        {"the window's save", [&](QWidget*) { EXPECT_TRUE(CommitGridEdits(&grid)); }},
+        {"Down in the editor", [&](QWidget* e) { QTest::keyClick(e, Qt::Key_Down); }},
+    };
+    int count = grid.ItemCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->setCurrentIndex(v->model()->index(0, 1));
+        v->edit(v->model()->index(0, 1));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) editor = v->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        editor->setText(QString("Nueva %1").arg(count));
+        c.leave(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.ItemCount(), ++count);
+        EXPECT_EQ(items.last().name, QString("Nueva %1").arg(count - 1));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        warnings.clear();
+    }
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
 }
 
 TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {

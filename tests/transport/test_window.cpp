@@ -262,6 +262,50 @@ TEST_F(Window, CtrlEnterInAnEditBoxOfAPanelSavesOnce) {
     EXPECT_TRUE(w.isNull());
 }
 
+// The ribbon answers the keyboard wherever the focus is: Alt and the letter a caption marks,
+// and the usual shortcuts, run their commands; the focused box types none of those keys.
+TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
+    ScriptedPanel* scripted = nullptr;
+    QPointer<frmMain> w = open(0, 0, [&](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
+        if (name != "ucUbicaciones") return nullptr;
+        return scripted = new ScriptedPanel(name, tag, parent);
+    });
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* call;  // what the engine is asked
+    };
+    const Case cases[] = {
+        {"&Guardar", Qt::Key_G, Qt::AltModifier, "Save"},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, "Save"},
+        {"Guardar && &Nuevo", Qt::Key_N, Qt::AltModifier, "SaveAndNew"},
+        {"Campos E&xtras", Qt::Key_X, Qt::AltModifier, "ShowPanel:ucExtraFields"},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, "PrintDoc:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport::ExecuteCommand(w, "OpenUbicaciones");
+        auto* box = new QLineEdit(scripted);
+        box->show();
+        QApplication::setActiveWindow(w);
+        box->setFocus();
+        engine.take();
+        QTest::keyClick(box, c.key, c.modifiers);
+        flush();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(engine.take().contains(c.call));
+        EXPECT_EQ(box->text(), "");
+        delete box;
+    }
+    // A command that is off runs from no key either.
+    const RibbonControl save = control(w, "&Guardar", RibbonPlace::QuickAccess);
+    for (const RibbonControl& c : w->CommandBars->Controls())
+        if (c.Caption == "&Guardar") w->CommandBars->SetEnabled(c.Id, false);
+    EXPECT_FALSE(w->CommandBars->ExecuteKeys(QKeySequence(Qt::CTRL | Qt::Key_S)));
+    EXPECT_FALSE(w->CommandBars->FindControl(save.Id)->Enabled);
+}
+
 TEST_F(Window, TheRibbonIsUpdatedOnChangesNotPolled) {
     frmMain* w = open();
     EXPECT_TRUE(w->findChildren<QTimer*>().isEmpty());

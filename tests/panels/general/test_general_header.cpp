@@ -201,19 +201,6 @@ TEST_F(GeneralTest, ValidationAsksForAModeAndAWeightUnit) {
     EXPECT_EQ(g->CartaPorte->ViaEntradaSalida, "01");  // the way list's position, as a code
 }
 
-TEST_F(GeneralTest, ANewWaybillListsTheMandatoryExtraFieldsOnce) {
-    sql("CREATE TABLE IF NOT EXISTS engModuleExtraField (ModuleID INTEGER, FieldName TEXT, Label TEXT, "
-        "ShowFieldCondition TEXT, ValueFieldCondition TEXT, FieldMandatory INTEGER, ControlTypeID INTEGER)");
-    sql("DELETE FROM engModuleExtraField");
-    sql("INSERT INTO engModuleExtraField (ModuleID, FieldName, Label, ShowFieldCondition, ValueFieldCondition, "
-        "FieldMandatory, ControlTypeID) VALUES (1, 'Ruta', 'Ruta', NULL, NULL, 1, 1), "
-        "(1, 'Sello', 'Sello', 'x', 'y', -1, 1), (1, 'Fecha', 'Fecha', NULL, NULL, 1, 3), (2, 'Otro', 'Otro', NULL, NULL, 1, 1)");
-    transport::frmMain* w = open();
-    EXPECT_FALSE(w->ucGeneral->ValidData());
-    EXPECT_EQ(corvane::Boxes::Last().text, "Campos Extras obligatorios:\n\n  - Ruta\n  - Sello\n");
-    EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
-}
-
 TEST_F(GeneralTest, TheWeightUnitIsLookedUpAsAValue) {
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;

@@ -141,7 +141,7 @@ TEST_F(ModesTest, ATypedValueThatCannotBeStoredFailsTheSaveAndTheWindowStaysChan
 }
 
 // A grid cell typed with text its number column cannot hold is refused with a message that
-// names the column and the text; the row shows its item's value again.
+// names the column and the text; the item keeps its value and the row keeps what was typed.
 TEST_F(ModesTest, AGridCellThatCannotBeStoredIsRefusedByName) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
@@ -167,7 +167,68 @@ TEST_F(ModesTest, AGridCellThatCannotBeStoredIsRefusedByName) {
         c.grid->Update();
         EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", c.caption));
         EXPECT_DOUBLE_EQ(c.value(), std::stod(c.shown));
-        EXPECT_EQ(c.grid->CellText(1, c.grid->ColumnIndex(c.key)), c.shown);
+        EXPECT_EQ(c.grid->CellText(1, c.grid->ColumnIndex(c.key)), "1x5");
+        c.grid->EditCell(1, c.key, Variant(c.shown));
+        EXPECT_TRUE(c.grid->Update());
+    }
+}
+
+// A grid cell still being typed when the waybill is saved is stored with it or stops the
+// save: a value its column cannot hold fails "Guardar" and keeps "Guardar & Cerrar" from
+// closing, nothing else typed is stored meanwhile, the cell keeps what was typed, and once
+// fixed the save stores everything. Every grid of the waybill's window, new lines included.
+TEST_F(ModesTest, AGridCellBeingTypedThatCannotBeStoredStopsTheSave) {
+    const int32_t id = storeWaybill();
+    struct Case {
+        const char* what;
+        std::function<corvane::UnboundGrid*(frmMain*)> grid;  // shows its panel
+        int row;  // 0: the new-record line
+        const char* key;
+        const char* caption;
+        const char* stored;  // the column, read back
+        double before;
+        const char* good;
+        double after;
+    };
+    const Case cases[] = {
+        {"rail rights of way", [this](frmMain* w) { return rail(w)->jgdDerechosPaso; }, 1, "KilometrajePagado",
+         "Km Pagado", "SELECT KilometrajePagado FROM docTransportTransporteFerroviarioDerechoDePaso WHERE "
+         "TransportTransporteFerroviarioDerechoDePasoID=41", 120.5, "130", 130},
+        {"rail cars", [this](frmMain* w) { return rail(w)->jgdCarros; }, 1, "ToneladasNetasCarro", "Toneladas netas",
+         "SELECT ToneladasNetasCarro FROM docTransportTransporteFerroviarioCarro WHERE "
+         "TransportTransporteFerroviarioCarroID=51", 45.2, "46", 46},
+        {"a new goods line", [](frmMain* w) { return w->ucGeneral->jgdItems; }, 0, "PesoEnKg", "Peso (Kg)",
+         "SELECT COALESCE(SUM(PesoEnKg), 0) FROM docTransportMercancia WHERE TransportID=10", 0, "12.5", 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = open(id);
+        QPointer<frmMain> alive(w);
+        w->ucGeneral->txtDescripcion->setText("Descripción nueva");
+        corvane::UnboundGrid* g = c.grid(w);
+        if (c.row == 0) g->EditCell(0, "Descripcion", Variant("Tornillos"));
+        g->EditCell(c.row, c.key, Variant("1x5"));
+        for (const char* command : {"Save", "SaveAndClose"}) {
+            SCOPED_TRACE(command);
+            corvane::Boxes::Reset();
+            transport::ExecuteCommand(w, command);
+            flush();
+            ASSERT_TRUE(alive);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", c.caption));
+            EXPECT_DOUBLE_EQ(scalar(c.stored).toDouble(), c.before);
+            EXPECT_EQ(scalar("SELECT TransportDescription FROM docTransport WHERE TransportID=10").text(),
+                      "Manzanillo - Guadalajara");
+            EXPECT_EQ(g->CellText(c.row, g->ColumnIndex(c.key)), "1x5");
+        }
+        g->EditCell(c.row, c.key, Variant(c.good));
+        corvane::Boxes::Reset();
+        EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_DOUBLE_EQ(scalar(c.stored).toDouble(), c.after);
+        EXPECT_EQ(scalar("SELECT TransportDescription FROM docTransport WHERE TransportID=10").text(),
+                  QString::fromUtf8("Descripción nueva"));
+        delete w;
+        sql("UPDATE docTransport SET TransportDescription='Manzanillo - Guadalajara' WHERE TransportID=10");
     }
 }
 
