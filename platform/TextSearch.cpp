@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
+
+#include "BoxService.h"
 
 namespace corvane::TextSearch {
 
@@ -67,6 +70,46 @@ void FindAccentsAside(QComboBox* combo) {
     finder->setCaseSensitivity(Qt::CaseSensitive);  // both sides are folded already
     finder->setCompletionMode(QCompleter::PopupCompletion);
     combo->setCompleter(finder);
+}
+
+bool TakeTypedEntry(QComboBox* combo) {
+    if (!combo) return false;
+    const QString typed = Fold(combo->currentText().trimmed());
+    int only = -1, holding = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString entry = Fold(combo->itemText(i).trimmed());
+        if (entry == typed) {
+            only = i;
+            holding = 1;
+            break;
+        }
+        if (!typed.isEmpty() && entry.contains(typed) && holding++ == 0) only = i;
+    }
+    if (typed.isEmpty() && holding == 0) {
+        combo->setCurrentIndex(-1);
+        return true;
+    }
+    if (holding != 1) return false;
+    combo->setCurrentIndex(only);
+    // The entry's own text, also when it was already the current one.
+    combo->setEditText(combo->itemText(only));
+    return true;
+}
+
+QString NotInListText(const QString& typed, const QString& caption) {
+    return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(typed.trimmed(), caption);
+}
+
+void TypeToFindEntry(QComboBox* combo, const QString& caption) {
+    if (!combo) return;
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    FindAccentsAside(combo);
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo, caption] {
+        if (TakeTypedEntry(combo)) return;
+        const QString typed = combo->currentText();
+        Boxes::MsgBox(NotInListText(typed, caption), vb::Exclamation, caption);
+    });
 }
 
 }  // namespace corvane::TextSearch
