@@ -128,7 +128,12 @@ void frmMain::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
     } else if (name == "OPENFIGURASTRANSPORTE") PressedByTag(c, 7);
     else if (name == "IMPORTAREDICP" || name == "EXPORTAREDICP") c.Visible = false;
     else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
-    else if (name == "CREARFACTURA") c.Visible = MostrarFacturarCliente;
+    else if (name == "CREARFACTURA") {
+        c.Visible = MostrarFacturarCliente;
+        // A waybill that has its document (its invoice, or the transfer stamped for it)
+        // gets no second one.
+        UpdateStep([&] { c.Enabled = doc()->DocumentID == 0 && !DocTimbrado; });
+    }
 }
 
 }  // namespace transport
