@@ -23,9 +23,9 @@ QList<QPair<Variant, QString>> choices(DataLayer& dl, const FormField& f) {
                              true, {Variant(f.group)});
     else if (f.kind == FormField::Entity)
         rs = dl.GetRecordset(
-            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName");
+            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName COLLATE cv_es");
     else
-        rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName");
+        rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) {
         if (!f.way.isEmpty()) {
             QStringList ways = rs->Fields(2).Value().text().split(',');

@@ -76,7 +76,7 @@ QWidget* frmContacto::buildAddress() {
 
 void frmContacto::read() {
     RecordsetPtr rs = dl_.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry WHERE DeletedOn is Null "
-                                       "ORDER BY CountryName");
+                                       "ORDER BY CountryName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) cboCountry->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
     dl_.Dispose(rs);
     cboCountry->setCurrentIndex(cboCountry->findData(kMexico));

@@ -98,7 +98,7 @@ void ucUbicaciones::refreshNumErrores() {
 
 void ucUbicaciones::LoadUbicaciones() {
     FillValueList(*jgdItems, "UbicacionID", "LoadUbicaciones",
-                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre", "UbicacionID", "UbicacionNombre");
+                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre COLLATE cv_es", "UbicacionID", "UbicacionNombre");
 }
 
 // ---------------------------------------------------------------- grid
