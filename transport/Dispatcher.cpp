@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "BoxService.h"

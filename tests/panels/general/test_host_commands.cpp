@@ -212,3 +212,17 @@ TEST_F(HostCommands, TheSummaryOfACopyNamesNoRecord) {
     EXPECT_EQ(summary->lblID()->text(), QString());
     delete w.data();
 }
+
+// A stamping refused for the company's data says so once: no second, vaguer box.
+TEST_F(HostCommands, AStampingRefusedForTheCompanysDataShowsOneBox) {
+    sql("UPDATE orgBusinessEntityCFD SET RegimenFiscal=NULL WHERE BusinessEntityID=?", {Variant(own)});
+    const int32_t traslado = document(44, "40");
+    frmMain* w = openStoredWaybill(traslado);
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(
+                           "No se puede timbrar: a los datos de la empresa que emite el CFDI les falta el régimen "
+                           "fiscal.\n\nCaptúrelos en la ventana «Empresa» (botón «Empresa» de la ventana principal).")});
+    EXPECT_EQ(cfdStatus(traslado), 1);
+    delete w;
+}
