@@ -70,7 +70,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) schedule(static_cast<QWidget*>(watched)->window());
+        // Something shown, a window resized, or a layout that places its widgets anew:
+        // where the boxes are may have changed.
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::Show || type == QEvent::LayoutRequest || (type == QEvent::Resize && widget->isWindow()))
+            schedule(widget->window());
         return false;
     }
 

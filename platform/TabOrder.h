@@ -14,7 +14,8 @@ namespace corvane {
 PLATFORM_EXPORT void OrderTabByPosition(QWidget* window);
 
 // Keeps every window of the application in that order: each time a window or something
-// in it is shown, the window's chain is ordered again once the window has been laid out.
+// in it is shown, a window is resized or a layout places its widgets anew, the window's
+// chain is ordered again once the window has been laid out.
 PLATFORM_EXPORT void InstallTabOrderByPosition(QApplication& app);
 
 }  // namespace corvane

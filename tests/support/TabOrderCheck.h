@@ -53,7 +53,11 @@ inline QStringList TabOrderFaults(QWidget* window) {
             const bool above = rb.bottom() < ra.top();
             const bool sameLine = std::abs(ra.top() - rb.top()) <= half;
             const bool leftOf = rb.right() < ra.left();
-            if (above || (sameLine && leftOf)) faults << name(a) + " → " + name(b);
+            if (above || (sameLine && leftOf))
+                faults << name(a) + " → " + name(b) + QString(" [%1 %2,%3 | %4 %5,%6 in %7]")
+                                                     .arg(name(under(a, top))).arg(ra.left()).arg(ra.top())
+                                                     .arg(name(under(b, top))).arg(rb.left()).arg(rb.top())
+                                                     .arg(name(top));
         }
     return faults;
 }

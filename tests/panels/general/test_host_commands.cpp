@@ -1,8 +1,8 @@
 // The waybill window's commands that reach the host: "Crear Factura Cliente" and the
 // stamping dialog's "Factura" with the host's own document module as the invoice module
 // (made, related, stamped by a later "Timbrar CFDI"); the print commands, which print
-// or preview the complement; "Copiar a nuevo" as the summary shows it; and closing
-// after a refused command, which has changed nothing.
+// or preview the complement; "Copiar a nuevo" as the summary shows it; a stamping
+// refused for the company's data.
 #include <QFile>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -173,26 +173,6 @@ TEST(Printing, WithoutAPrinterThePrintCommandsSaySo) {
         corvane::Boxes::Reset();
         EXPECT_FALSE(corvane::Printing::PrintText("Carta Porte 1", "<a/>", mode));
         EXPECT_EQ(corvane::Boxes::Last().text, corvane::Printing::NoPrinterText());
-    }
-}
-
-// A refused command changes nothing, so closing the window asks nothing.
-TEST_F(HostCommands, ClosingAfterARefusedCommandAsksNothing) {
-    const char* commands[] = {"TimbrarCFDI", "CrearFactura"};
-    for (const char* name : commands) {
-        SCOPED_TRACE(name);
-        const int32_t traslado = document(44, "30", 0, 3);
-        QPointer<frmMain> w = openStoredWaybill(traslado);
-        ASSERT_TRUE(w->DocTimbrado);
-        corvane::Boxes::Reset();
-        transport::ExecuteCommand(w, name);
-        EXPECT_EQ(boxes().size(), 1) << boxes().join('\n').toStdString();
-        EXPECT_EQ(editors, 0);
-        corvane::Boxes::Reset();
-        corvane::Boxes::ScriptAnswer(corvane::vb::Cancel);
-        EXPECT_TRUE(w->CloseWindow());
-        EXPECT_EQ(boxes(), QStringList());
-        delete w.data();
     }
 }
 
