@@ -15,7 +15,7 @@ const Fields<clsClaveUnidad>& clsClaveUnidad::FieldList() {
 
 void clsClaveUnidades::Load() {
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM [engRefClaveUnidad] WHERE DeletedOn is Null ORDER BY Nombre COLLATE cv_es");
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM [engRefClaveUnidad] WHERE DeletedOn is Null ORDER BY Nombre");
     while (!rs->Eof()) {
         Add("ID" + rs->Value("ID").text())->AssignRow(*rs);
         rs->MoveNext();

@@ -15,7 +15,9 @@ namespace corvane::Printing {
 namespace {
 
 bool printOn(QTextDocument& document, int mode) {
+    // Like the boxes, the print dialogs wait for a person only in the running host.
     if (mode == Preview) {
+        if (!Boxes::Interactive()) return false;
         QPrinter printer(QPrinter::HighResolution);
         QPrintPreviewDialog preview(&printer);
         preview.setWindowTitle(QString::fromUtf8("Vista Previa - ") + document.metaInformation(QTextDocument::DocumentTitle));
@@ -28,6 +30,7 @@ bool printOn(QTextDocument& document, int mode) {
         Boxes::MsgBox(NoPrinterText(), vb::Information, "Imprimir");
         return false;
     }
+    if (!Boxes::Interactive()) return false;
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
                                                              : QPrinterInfo::defaultPrinter(),
                      QPrinter::HighResolution);
