@@ -56,7 +56,7 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         // The panel shown last is the one in view.
         const QStringList shown = c.calls.filter("ShowPanel:");
         const QString panel = shown.isEmpty() ? QString() : shown.last().section(':', 1);
-        if (c.calls.first().startsWith("ShowPanel:")) {
+        if (!c.calls.isEmpty() && c.calls.first().startsWith("ShowPanel:")) {
             EXPECT_FALSE(w->findChild<QWidget*>(panel)->isHidden()) << c.name;
         }
     }
