@@ -28,7 +28,7 @@ QList<QStringList> matches(DataLayer& dl, const QString& text) {
         "LEFT JOIN orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID "
         "WHERE e.DeletedOn is Null AND (" +
             TextSearch::ContainsSql("e.OfficialName") + " OR " + TextSearch::ContainsSql("m.OfficialNumber") +
-            ") ORDER BY e.OfficialName",
+            ") ORDER BY e.OfficialName COLLATE cv_es",
         true, {pattern, pattern});
     while (!rs->Eof()) {
         out << QStringList{rs->Fields(0).Value().text(), rs->Fields(1).Value().text(), rs->Fields(2).Value().text()};

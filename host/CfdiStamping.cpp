@@ -114,7 +114,9 @@ std::function<void(const QString&, bool)>& CfdiStamping::Presenter() {
 }
 
 bool CfdiStamping::Timbrar() {
-    return Guarded(kTitle, false, [&]() -> bool {
+    // Every way this fails shows its reason: a refusal's box, or the error's under the guard.
+    FailureShown = false;
+    const bool stamped = Guarded(kTitle, false, [&]() -> bool {
         if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
         if (!TestMode) {
             Boxes::MsgBox(QString::fromUtf8("Esta instalación sólo timbra en modo de prueba: el timbrado real requiere "
@@ -178,6 +180,8 @@ bool CfdiStamping::Timbrar() {
         tellStamped(written);
         return true;
     });
+    FailureShown = !stamped;
+    return stamped;
 }
 
 namespace {

@@ -19,7 +19,7 @@ QList<QStringList> matches(DataLayer& dl, const QString& text) {
     const Variant pattern = TextSearch::ContainsValue(text.trimmed());
     RecordsetPtr rs = dl.GetRecordset("SELECT ContactID, ContactName, OfficialNumber FROM vwQELContactList WHERE " +
                                           TextSearch::ContainsSql("ContactName") + " OR " +
-                                          TextSearch::ContainsSql("OfficialNumber") + " ORDER BY ContactName",
+                                          TextSearch::ContainsSql("OfficialNumber") + " ORDER BY ContactName COLLATE cv_es",
                                       true, {pattern, pattern});
     for (; !rs->Eof(); rs->MoveNext())
         out << QStringList{rs->Fields(0).Value().text(), rs->Fields(1).Value().text(), rs->Fields(2).Value().text()};

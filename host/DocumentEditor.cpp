@@ -133,11 +133,11 @@ void frmDocumento::fillChoices() {
     cboEmpresa->addItem(QString(), 0);
     RecordsetPtr rs = dl_.GetRecordset(
         "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null AND IFNULL(IsOwned,0)=0 "
-        "ORDER BY OfficialName");
+        "ORDER BY OfficialName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) cboEmpresa->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
     dl_.Dispose(rs);
     cboAlmacen->addItem(QString(), 0);
-    rs = dl_.GetRecordset("SELECT DepotID, DepotName FROM orgDepot WHERE DeletedOn is Null ORDER BY DepotName");
+    rs = dl_.GetRecordset("SELECT DepotID, DepotName FROM orgDepot WHERE DeletedOn is Null ORDER BY DepotName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) cboAlmacen->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
     dl_.Dispose(rs);
 }
@@ -150,7 +150,7 @@ int frmDocumento::AddLine() {
     product->addItem(QString(), 0);
     GuardedRun(kTitle, [&] {
         RecordsetPtr rs = dl_.GetRecordset("SELECT ProductID, ProductKey, ProductName FROM orgProduct WHERE DeletedOn "
-                                           "is Null ORDER BY ProductName");
+                                           "is Null ORDER BY ProductName COLLATE cv_es");
         for (; !rs->Eof(); rs->MoveNext())
             product->addItem(rs->Value("ProductKey").text() + " - " + rs->Value("ProductName").text(),
                              rs->Value("ProductID").toLong());

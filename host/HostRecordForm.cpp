@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "TextSearch.h"
 
 namespace corvane {
 
@@ -22,9 +23,9 @@ QList<QPair<Variant, QString>> choices(DataLayer& dl, const FormField& f) {
                              true, {Variant(f.group)});
     else if (f.kind == FormField::Entity)
         rs = dl.GetRecordset(
-            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName");
+            "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn is Null ORDER BY OfficialName COLLATE cv_es");
     else
-        rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName");
+        rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) {
         if (!f.way.isEmpty()) {
             QStringList ways = rs->Fields(2).Value().text().split(',');
@@ -58,6 +59,8 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
             c->setMaxVisibleItems(20);
             c->setMinimumContentsLength(30);
             c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            // A long list is found by typing, not by its first letter.
+            if (f.kind == FormField::Country) TextSearch::TypeToFindEntry(c, f.caption);
             editor = c;
         } else {
             editor = new QLineEdit(this);
@@ -73,7 +76,12 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
 
 Variant HostRecordForm::Value(const QString& column) const {
     QWidget* w = Editor(column);
+    QString caption = column;
+    for (const FormField& f : fields_)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0) caption = f.caption;
     if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable() && !TextSearch::TakeTypedEntry(c))
+            throw RuntimeError(RuntimeError::TypeMismatch, TextSearch::NotInListText(c->currentText(), caption));
         const QVariant v = c->currentData();
         return v.isValid() && !v.isNull() ? Variant::fromQVariant(v) : Variant::Null();
     }

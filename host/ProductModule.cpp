@@ -116,7 +116,7 @@ void frmBuscarProducto::Fill(const QString& text) {
     RecordsetPtr rs = dl_.GetRecordset(
         "SELECT ProductID, ProductKey, ProductName, Unit FROM orgProduct WHERE DeletedOn is Null AND (" +
             TextSearch::ContainsSql("ProductKey") + " OR " + TextSearch::ContainsSql("ProductName") +
-            ") ORDER BY ProductName, ProductKey",
+            ") ORDER BY ProductName COLLATE cv_es, ProductKey",
         true, {pattern, pattern});
     while (!rs->Eof()) {
         auto* item = new QTreeWidgetItem(lv, {rs->Value("ProductKey").text(), rs->Value("ProductName").text(),

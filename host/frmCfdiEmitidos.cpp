@@ -1,6 +1,7 @@
 #include "frmCfdiEmitidos.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "CfdiStamping.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
 
@@ -59,10 +61,16 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
     auto* buttons = new QHBoxLayout;
     auto* registrar = new QPushButton("Registrar carpeta...", this);
     auto* crear = new QPushButton("Crear transporte desde XML", this);
+    auto* ver = new QPushButton("Ver archivo", this);
+    ver->setObjectName("cmdVerArchivo");
+    auto* carpeta = new QPushButton("Abrir carpeta", this);
+    carpeta->setObjectName("cmdAbrirCarpeta");
     auto* actualizar = new QPushButton("Actualizar", this);
     auto* cerrar = new QPushButton("Cerrar", this);
     buttons->addWidget(registrar);
     buttons->addWidget(crear);
+    buttons->addWidget(ver);
+    buttons->addWidget(carpeta);
     buttons->addStretch(1);
     buttons->addWidget(actualizar);
     buttons->addWidget(cerrar);
@@ -71,7 +79,13 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
     connect(crear, &QPushButton::clicked, this, [this] { CrearTransportes(); });
     connect(actualizar, &QPushButton::clicked, this, [this] { RefreshList(); });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { CrearTransportes(); });
+    connect(ver, &QPushButton::clicked, this, [this] { VerArchivo(); });
+    connect(carpeta, &QPushButton::clicked, this, [this] { AbrirCarpeta(); });
+    // A row opens as a file in a list opens: its own window.
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        list_->selectRow(row);
+        VerArchivo();
+    });
     resize(1000, 500);
     RefreshList();
 }
@@ -144,6 +158,42 @@ void frmCfdiEmitidos::CrearTransportes() {
         if (engine_.RecordsChanged) engine_.RecordsChanged();
     });
     RefreshList();
+}
+
+QString frmCfdiEmitidos::selectedFile() {
+    QString path;
+    GuardedRun(kTitle, [&] {
+        const QList<int> ids = SelectedIDs();
+        if (ids.size() != 1) {
+            Boxes::MsgBox("Seleccione un CFDI de la lista.", vb::Information, kTitle);
+            return;
+        }
+        const QString name = engine_.dataLayer()
+                                 ->Dlookup("XMLFileName", "docDocumentCFDiSAT", "DocSATID=?", {Variant(int32_t(ids.first()))})
+                                 .text();
+        // Stamping and registration both keep the files in the "Procesado" subfolder.
+        QString folder = IssuedCfdi::Folder(engine_);
+        if (folder.isEmpty()) folder = CfdiStamping::DefaultFolder();
+        const QString file = QDir(QDir(folder).filePath("Procesado")).filePath(name);
+        if (name.isEmpty() || !QFileInfo(file).isFile()) {
+            Boxes::MsgBox(QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.")
+                              .arg(QDir::toNativeSeparators(file)),
+                          vb::Exclamation, kTitle);
+            return;
+        }
+        path = file;
+    });
+    return path;
+}
+
+void frmCfdiEmitidos::VerArchivo() {
+    const QString file = selectedFile();
+    if (!file.isEmpty()) CfdiStamping::Presenter()(file, false);
+}
+
+void frmCfdiEmitidos::AbrirCarpeta() {
+    const QString file = selectedFile();
+    if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true);
 }
 
 }  // namespace corvane

@@ -30,9 +30,16 @@ public:
     void Register(const QString& folder);
     // Runs the Transport module's command over the selected rows.
     void CrearTransportes();
+    // Shows the selected row's file ("Ver archivo", or a double click on the row), or the
+    // folder that holds it ("Abrir carpeta"); a row not selected or a file that is gone
+    // is said so.
+    void VerArchivo();
+    void AbrirCarpeta();
 
 private:
     void chooseFolder();
+    // The selected row's file, whole path; empty after telling the user why there is none.
+    QString selectedFile();
 
     HostEngine& engine_;
     std::function<std::shared_ptr<ModuleMain>(int)> moduleOf_;

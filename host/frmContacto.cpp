@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "TextSearch.h"
 #include "HostInputs.h"
 #include "CorvaneLib.h"
 #include "HostAddressBox.h"
@@ -45,6 +46,7 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
     form->addRow("Apellido materno", txtLastNameMother);
     form->addRow("RFC", txtRFC);
     form->addRow(QString::fromUtf8("País"), cboCountry);
+    TextSearch::TypeToFindEntry(cboCountry, QString::fromUtf8("País"));
     form->addRow("Licencia de manejo", txtLicencia);
     form->addRow(QString(), chkChofer);
     auto* layout = new QVBoxLayout(this);
@@ -74,7 +76,7 @@ QWidget* frmContacto::buildAddress() {
 
 void frmContacto::read() {
     RecordsetPtr rs = dl_.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry WHERE DeletedOn is Null "
-                                       "ORDER BY CountryName");
+                                       "ORDER BY CountryName COLLATE cv_es");
     for (; !rs->Eof(); rs->MoveNext()) cboCountry->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().toLong());
     dl_.Dispose(rs);
     cboCountry->setCurrentIndex(cboCountry->findData(kMexico));
@@ -119,6 +121,8 @@ bool frmContacto::validate() {
         return refuse("Tiene que capturar el nombre del contacto", txtFirstName);
     if (!txtRFC->text().trimmed().isEmpty())
         if (const QString p = SatPatterns::RfcProblem(txtRFC->text()); !p.isEmpty()) return refuse(p, txtRFC);
+    if (!TextSearch::TakeTypedEntry(cboCountry))
+        return refuse(TextSearch::NotInListText(cboCountry->currentText(), QString::fromUtf8("País")), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));

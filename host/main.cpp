@@ -9,12 +9,14 @@
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "QtSpanish.h"
+#include "TabOrder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvane");
     QApplication::setOrganizationName("corvane");
     corvane::InstallQtSpanish(app);
+    corvane::InstallTabOrderByPosition(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -32,7 +32,7 @@ constexpr long kTitleTextColor = 0x793F0F;  // RGB 15, 63, 121
 constexpr int kMexico = 412;
 
 const char* const kEntityList =
-    "SELECT BusinessEntityID, OfficialName FROM [orgBusinessEntity] ORDER BY OfficialName|2BusinessEntityID";
+    "SELECT BusinessEntityID, OfficialName FROM [orgBusinessEntity] ORDER BY OfficialName COLLATE cv_es|2BusinessEntityID";
 const char* const kWayList = "SELECT ID, Value FROM vwcboCCP_CveTransporte ORDER BY ID|2TipoTransporteID";
 const char* const kStationTypeList = "SELECT ID, Value FROM vwcboCCP_TipoEstacion ORDER BY ID";
 const QString kStationList = QStringLiteral("CartaPorte_Estaciones");
@@ -408,9 +408,9 @@ void ucGeneral::LoadBusinessEntities(int32_t id) {
             corvane::RecordsetPtr rs;
             if (Frm->ID == 0 || id == 0)
                 rs = dl->GetRecordset("SELECT TOP 31999 * FROM orgBusinessEntity WHERE DeletedOn is null AND "
-                                      "OfficialName is not null  ORDER BY OfficialName");
+                                      "OfficialName is not null  ORDER BY OfficialName COLLATE cv_es");
             else
-                rs = dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=? ORDER BY OfficialName",
+                rs = dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=? ORDER BY OfficialName COLLATE cv_es",
                                       true, {Variant(id)});
             for (; !rs->Eof(); rs->MoveNext()) {
                 const int32_t entity = rs->Value("BusinessEntityID").toLong();

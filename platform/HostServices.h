@@ -46,6 +46,9 @@ public:
     bool ShowProgress = false;
     // True when every listed document was stamped.
     virtual bool Timbrar() = 0;
+    // Set by a Timbrar that failed after telling the user why (missing company data, a
+    // document that cannot be stamped): the caller then adds no box of its own.
+    bool FailureShown = false;
 };
 
 }  // namespace corvane

@@ -19,10 +19,12 @@ const QCollator& spanish() {
 
 }  // namespace
 
-bool ReadsBefore(const QString& a, const QString& b) {
+int CompareForReader(const QString& a, const QString& b) {
     const int order = spanish().compare(a, b);
-    return order != 0 ? order < 0 : a < b;  // names that read alike keep one order
+    return order != 0 ? order : a.compare(b);  // names that read alike keep one order
 }
+
+bool ReadsBefore(const QString& a, const QString& b) { return CompareForReader(a, b) < 0; }
 
 void SortForReader(QStringList& names) { std::stable_sort(names.begin(), names.end(), ReadsBefore); }
 

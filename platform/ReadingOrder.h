@@ -9,6 +9,9 @@
 namespace corvane {
 
 PLATFORM_EXPORT bool ReadsBefore(const QString& a, const QString& b);
+// Below 0, 0 or above 0 as `a` reads before, as or after `b`. The database's lists sort
+// by it too: "ORDER BY CountryName COLLATE cv_es" (registered on every connection).
+PLATFORM_EXPORT int CompareForReader(const QString& a, const QString& b);
 PLATFORM_EXPORT void SortForReader(QStringList& names);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <vector>
 
+#include "ReadingOrder.h"
 #include "TextSearch.h"
 
 namespace corvane::SqlDialect {
@@ -222,9 +223,16 @@ void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, TextSearch::Fold(argText(argv[0])));
 }
 
+// Names in Spanish reading order (CompareForReader), for "COLLATE cv_es".
+int collateSpanish(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareForReader(QString::fromUtf8(static_cast<const char*>(a), lengthA),
+                            QString::fromUtf8(static_cast<const char*>(b), lengthB));
+}
+
 }  // namespace
 
 void RegisterFunctions(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "cv_es", SQLITE_UTF8, nullptr, collateSpanish, nullptr);
     struct Fn { const char* name; int argc; void (*f)(sqlite3_context*, int, sqlite3_value**); bool deterministic; };
     static const Fn fns[] = {
         {"Now", 0, fnNow, false},      {"GetDate", 0, fnNow, false},  {"cv_isnull", 1, fnIsNull, true},

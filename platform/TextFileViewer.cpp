@@ -17,11 +17,7 @@
 
 namespace corvane {
 
-namespace {
-
-// XML one element per line, indented, its prefixes as written; the text as it is when it
-// is no XML.
-QString readable(const QByteArray& bytes) {
+QString ReadableXml(const QByteArray& bytes) {
     QString out;
     QXmlStreamReader reader(bytes);
     // Declarations are plain attributes then, written back as they came.
@@ -52,8 +48,6 @@ QString readable(const QByteArray& bytes) {
     return reader.hasError() || !element ? QString::fromUtf8(bytes) : out.trimmed();
 }
 
-}  // namespace
-
 QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
                       const std::function<void(const QString& folder)>& openFolder) {
     auto* window = new QWidget(over ? over->window() : QApplication::activeWindow(), Qt::Window);
@@ -72,7 +66,7 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        text->setPlainText(readable(file.readAll()));
+        text->setPlainText(ReadableXml(file.readAll()));
     else
         text->setPlainText(QString::fromUtf8("No se pudo leer el archivo: ") + file.errorString());
     layout->addWidget(text, 1);

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace corvane {
 
+// XML one element per line, indented, its prefixes as written; the text as it is when it
+// is no XML.
+PLATFORM_EXPORT QString ReadableXml(const QByteArray& bytes);
+
 // Shows the file read-only in a window of its own (deleted when closed), over the given
 // window, and returns the window. XML is shown one element per line, its prefixes as
 // written; other text as it is; a file that cannot be read is said so in the window.

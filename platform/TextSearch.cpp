@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
+
+#include "BoxService.h"
 
 namespace corvane::TextSearch {
 
@@ -79,6 +82,40 @@ int SoleEntryHolding(const QComboBox* combo, const QString& typed) {
         found = i;
     }
     return found;
+}
+
+bool TakeTypedEntry(QComboBox* combo) {
+    if (!combo) return false;
+    const QString typed = Fold(combo->currentText().trimmed());
+    int only = -1;
+    for (int i = 0; i < combo->count() && only < 0; ++i)
+        if (Fold(combo->itemText(i).trimmed()) == typed) only = i;
+    if (only < 0 && typed.isEmpty()) {
+        combo->setCurrentIndex(-1);
+        return true;
+    }
+    if (only < 0) only = SoleEntryHolding(combo, typed);
+    if (only < 0) return false;
+    combo->setCurrentIndex(only);
+    // The entry's own text, also when it was already the current one.
+    combo->setEditText(combo->itemText(only));
+    return true;
+}
+
+QString NotInListText(const QString& typed, const QString& caption) {
+    return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(typed.trimmed(), caption);
+}
+
+void TypeToFindEntry(QComboBox* combo, const QString& caption) {
+    if (!combo) return;
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    FindAccentsAside(combo);
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo, caption] {
+        if (TakeTypedEntry(combo)) return;
+        const QString typed = combo->currentText();
+        Boxes::MsgBox(NotInListText(typed, caption), vb::Exclamation, caption);
+    });
 }
 
 }  // namespace corvane::TextSearch

@@ -33,5 +33,16 @@ PLATFORM_EXPORT void FindAccentsAside(QComboBox* combo);
 // only one ("cardenas" and the list's single "Terminal Lázaro Cárdenas"); -1 when no entry
 // or several do, or the text is empty.
 PLATFORM_EXPORT int SoleEntryHolding(const QComboBox* combo, const QString& typed);
+// A list (of countries, say) that the user types into as above instead of jumping to
+// the first entry of a letter, and that holds only its own entries: leaving the box
+// takes the entry the typed text names (TakeTypedEntry) or says, naming the box's
+// caption, that the list has none.
+PLATFORM_EXPORT void TypeToFindEntry(QComboBox* combo, const QString& caption);
+// Selects the entry that reads as the typed text (accents and letter case aside), else
+// the only one that holds it; an empty text selects the empty entry when the list has
+// one. False, with the selection left as it was, when no single entry is named.
+PLATFORM_EXPORT bool TakeTypedEntry(QComboBox* combo);
+// "«Narnia» no está en la lista de «País»."
+PLATFORM_EXPORT QString NotInListText(const QString& typed, const QString& caption);
 
 }  // namespace corvane::TextSearch

@@ -43,7 +43,7 @@ void FillcboVehicle(ModuleContext& context, QComboBox* cbo, int16_t viaTransport
                     int32_t vehicleId) {
     fill(context, "FillcboVehicle", cbo,
          "SELECT * FROM orgVehicle WHERE DeletedOn is Null AND ViaTransporteID=? AND SubViaTransporteID=? "
-         "ORDER BY VehicleName",
+         "ORDER BY VehicleName COLLATE cv_es",
          {Variant(int32_t(viaTransporteId)), Variant(int32_t(subViaTransporteId))}, "VehicleName", false, "VehicleID",
          vehicleId);
 }
@@ -51,12 +51,12 @@ void FillcboVehicle(ModuleContext& context, QComboBox* cbo, int16_t viaTransport
 void FillcboChofer(ModuleContext& context, QComboBox* cbo, int32_t contactId) {
     fill(context, "FillcboChofer", cbo,
          "SELECT * FROM vwQELContactList WHERE ContactID in (SELECT ContactID FROM orgEmployee WHERE DeletedOn is "
-         "Null) ORDER BY ContactName",
+         "Null) ORDER BY ContactName COLLATE cv_es",
          {}, "ContactName", true, "ContactID", contactId);
 }
 
 void FillcboBusinessEntity(ModuleContext& context, QComboBox* cbo, int32_t businessEntityId) {
-    fill(context, "FillcboBusinessEntity", cbo, "SELECT * FROM orgBusinessEntity WHERE DeletedOn is null ORDER BY OfficialName",
+    fill(context, "FillcboBusinessEntity", cbo, "SELECT * FROM orgBusinessEntity WHERE DeletedOn is null ORDER BY OfficialName COLLATE cv_es",
          {}, "OfficialName", true, "BusinessEntityID", businessEntityId, true);
 }
 

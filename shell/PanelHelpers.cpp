@@ -89,6 +89,14 @@ bool ValidChangedPanels(DocumentWindow* window) {
     return true;
 }
 
+bool AnyPanelChanged(DocumentWindow* window) {
+    if (!window) return false;
+    corvane::CommitGridEdits(window);
+    for (corvane::HostedPanel* panel : window->Panels())
+        if (panel->DataLoaded() && panel->DataHasChanged()) return true;
+    return false;
+}
+
 void SetDocStatusLabel(QLabel* label, DocumentWindow* window) {
     if (!label || !window) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     label->setText(window->DocCancelado ? "CANCELEDO" : window->DocSuprimido ? "SUPRIMIDO" : QString());

@@ -35,6 +35,8 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 // True when every panel whose data changed accepts it; stops at the first that does
 // not and leaves it in view.
 bool ValidChangedPanels(DocumentWindow* window);
+// True when a loaded panel holds something not saved yet (what its grids show included).
+bool AnyPanelChanged(DocumentWindow* window);
 // "CANCELEDO" / "SUPRIMIDO" from the window's status flags; hidden when neither.
 void SetDocStatusLabel(QLabel* label, DocumentWindow* window);
 

@@ -109,6 +109,11 @@ void ucSummary::paintEvent(QPaintEvent* e) {
     Panel::paintEvent(e);
 }
 
+void ucSummary::showEvent(QShowEvent* e) {
+    setIdLabel();
+    Panel::showEvent(e);
+}
+
 void ucSummary::resizeEvent(QResizeEvent* e) {
     Panel::resizeEvent(e);
     band_->resize(width() + Px(100), band_->height());

@@ -31,6 +31,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // Shown again (after "Copiar a nuevo", say) it names the window's record as it is now.
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

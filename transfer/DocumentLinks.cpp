@@ -168,7 +168,9 @@ bool TimbrarDocumentos(const QString& AllIDs) {
         stamping->TestMode = onTest.isNumeric() && onTest.toDouble() != 0;  // a flag: -1 or 1 is on
         stamping->ShowProgress = true;
         if (stamping->Timbrar()) return true;
-        corvane::Boxes::MsgBox("Error al momento de timbrar", corvane::vb::Information, "Timbrado con Varkon");
+        // One box per refusal: a stamping module that said why needs no second one.
+        if (!stamping->FailureShown)
+            corvane::Boxes::MsgBox("Error al momento de timbrar", corvane::vb::Information, "Timbrado con Varkon");
         return false;
     });
 }

@@ -92,10 +92,9 @@ void AddUbicacion(clsCartaPorte& cp, const TrasladoLado& side, bool destino, dou
     u->DistanciaRecorrida = distancia;
     u->FechaHoraSalidaLlegada = fecha;
     CatalogoUbicacion(*u, side, destino ? "DE" : "OR");
-    u->NumRegIdTrib = LookupText("NumRegIdTrib", "orgBusinessEntity", "BusinessEntityID=?", {Variant(side.BusinessEntityID)});
-    u->ResidenciaFiscal = LookupText("ISO3", "engRefCountry", "CountryID=?", {Variant(country)});
-    u->RFCRemitenteDestinatario = LookupText("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?",
-                                             {Variant(side.BusinessEntityID)});
+    // The side names its company as the company is named now, not as the catalogue
+    // location made from it once was (a renamed own company keeps its old location name).
+    CompleteParty(*u);
 }
 
 // The product's hazardous-material flag: a number (not 0 is hazardous) or the "Sí"/"No"

@@ -270,7 +270,13 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
                                    corvane::vb::Information, kValidacion);
             return;
         }
-        if (!Engine()->CheckValidationObject(cboContact, "Tiene que asignar un chofer", kModuleTitle)) return;
+        // With no driver to choose from, the clerk learns where drivers come from.
+        const QString sinChofer =
+            cboContact->count() > 0
+                ? QStringLiteral("Tiene que asignar un chofer")
+                : QString::fromUtf8("Tiene que asignar un chofer. No hay ningún chofer registrado: los choferes son los "
+                                    "contactos marcados como «Chofer de la empresa» en «Contactos».");
+        if (!Engine()->CheckValidationObject(cboContact, sinChofer, kModuleTitle)) return;
         if (!Engine()->CheckValidationObject(cboVehicle, QString::fromUtf8("Tiene que asignar un vehículo"), kModuleTitle))
             return;
         if (DistanceOf(txtDistanciaRecorrida) == 0) {

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "BoxService.h"
@@ -11,6 +12,8 @@
 #include "ModuleEngine.h"
 #include "Panel.h"
 #include "PanelHelpers.h"
+#include "Printing.h"
+#include "TextFileViewer.h"
 #include "clsMain.h"
 #include "frmMain.h"
 #include "ucGeneral.h"
@@ -74,19 +77,19 @@ void copyToNewItem(frmMain* window) {
     window->activateWindow();
 }
 
+// The complement of the waybill as the window holds it, printed or previewed. A new
+// waybill nobody has touched is not stored for it, nor one the window may only read;
+// any other is saved first, as its panels write the waybill, and a save that failed
+// has said why.
 void print(frmMain* window, int mode) {
     need(window);
-    corvane::CorvaneLib* engine = Engine();
-    engine->Save(window);
     auto doc = general(window)->CartaPorte;
     if (!doc) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    // A window object that only carries the related document to the engine's print.
-    auto* printWindow = new frmMain;
-    printWindow->ID = doc->DocumentID;
-    printWindow->ModuleID = window->ModuleID;
-    const QString result = engine->PrintDoc(printWindow, mode);
-    if (mode != 2 && result.isEmpty()) delete printWindow;
-    else printWindow->setParent(window, Qt::Window);  // goes with the window
+    const bool save = !window->ReadOnlyRecord() && (window->ID > 0 || AnyPanelChanged(window));
+    if (save && !Engine()->Save(window)) return;
+    const QString title = window->ID > 0 ? "Carta Porte " + QString::number(window->ID)
+                                         : QStringLiteral("Carta Porte (sin guardar)");
+    corvane::Printing::PrintText(title, corvane::ReadableXml(doc->GetXML(true).toUtf8()), mode);
 }
 
 void timbrar(frmMain* window) {
@@ -107,10 +110,18 @@ bool mayChange(frmMain* window, const QString& title) {
 
 void crearFactura(frmMain* window) {
     if (!mayChange(window, "Crear Factura Cliente")) return;
-    const int32_t id = CrearFactura();
-    if (id < 1) return;
     auto doc = general(window)->CartaPorte;
     if (!doc) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+    // The ribbon keeps the command off here; run by name it is refused the same way.
+    if (doc->DocumentID != 0 || window->DocTimbrado) {
+        corvane::Boxes::MsgBox(QString::fromUtf8("La carta porte ya tiene su documento relacionado (%1): no se crea "
+                                                 "otra factura.")
+                                   .arg(general(window)->txtDocumento->text()),
+                               corvane::vb::Information, "CrearFactura");
+        return;
+    }
+    const int32_t id = CrearFactura();
+    if (id < 1) return;
     doc->DocumentID = id;
     general(window)->RefreshDocumentoRelacionado();
     window->raise();

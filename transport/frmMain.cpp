@@ -142,7 +142,9 @@ void frmMain::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
     else if (name == "ERRORESCOMPLEMENTO") c.Caption = QString::number(NumErrores) + " Errores";
     else if (name == "CREARFACTURA") {
         c.Visible = MostrarFacturarCliente;
-        c.Enabled = !ReadOnlyRecord();
+        // A waybill that has its document (its invoice, or the transfer stamped for it)
+        // gets no second one; nor does a window that may only read its record.
+        UpdateStep([&] { c.Enabled = !ReadOnlyRecord() && doc()->DocumentID == 0 && !DocTimbrado; });
     }
     // Nor are the commands that change the record on, in a window that may only read it.
     else if (name == "IMPORTARXML" || name == "IMPORTAREXCEL") c.Enabled = !ReadOnlyRecord();

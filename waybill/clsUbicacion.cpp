@@ -7,6 +7,17 @@ namespace transport {
 
 using corvane::Variant;
 
+void CompleteParty(clsUbicacion& u) {
+    if (u.BusinessEntityID <= 0) return;
+    corvane::DataLayer& dl = Data();
+    const corvane::Params id{Variant(u.BusinessEntityID)};
+    u.RFCRemitenteDestinatario = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
+    u.NombreRemitenteDestinatario = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", id).text();
+    u.NumRegIdTrib = dl.Dlookup("NumRegIdTrib", "orgBusinessEntity", "BusinessEntityID=?", id).text();
+    const Variant country = Engine()->DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=?", id);
+    u.ResidenciaFiscal = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
+}
+
 std::shared_ptr<clsDomicilio> clsUbicacion::Domicilio() {
     if (!domicilio_) domicilio_ = std::make_shared<clsDomicilio>();
     return domicilio_;

@@ -54,6 +54,10 @@ private:
     std::shared_ptr<clsDomicilio> domicilio_;
 };
 
+// The sender's or recipient's tax data (RFC, name, foreign tax ID, residence) as the
+// host's business entity the location names has them now; nothing without an entity.
+void CompleteParty(clsUbicacion& u);
+
 class clsUbicaciones : public StoredCollection<clsUbicacion> {
 public:
     int32_t countOrigen() const;

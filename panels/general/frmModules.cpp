@@ -66,7 +66,7 @@ void frmModules::load() {
               "vwQELDocumentMainParameters.ModuleID"
               " Where (((engModule.DLL) = 'Document') And ((engModule.DeletedOn) Is Null) And "
               "((vwQELDocumentMainParameters.DocRecipient) = ?) And ((vwQELDocumentMainParameters.DocumentTypeID) = ?))"
-              " ORDER BY engModule.ModuleName";
+              " ORDER BY engModule.ModuleName COLLATE cv_es";
     } else {
         sql = "SELECT engModule.ModuleID, engModule.ModuleName"
               " FROM (engModule INNER JOIN vwQELDocumentMainParameters ON engModule.ModuleID = "
@@ -76,7 +76,7 @@ void frmModules::load() {
               "((vwQELDocumentMainParameters.DocRecipient)=?) AND ((vwQELDocumentMainParameters.DocumentTypeID)=?) AND "
               "((engSecurityModule.GroupID)=?))"
               " GROUP BY engModule.ModuleID, engModule.ModuleName"
-              " ORDER BY engModule.ModuleName";
+              " ORDER BY engModule.ModuleName COLLATE cv_es";
         params.push_back(Variant(int32_t(engine.GroupID())));
     }
     corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);

@@ -40,7 +40,7 @@ constexpr long kTitleTextColor = 0x793F0F;
 
 constexpr const char* kStatusQuery =
     "SELECT ItemData,ItemValue FROM engRefCombo WHERE cboGroupName='TransportStatus' ORDER BY CboOrder|2TransportStatusID";
-constexpr const char* kCountryQuery = "SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName";
+constexpr const char* kCountryQuery = "SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName COLLATE cv_es";
 constexpr const char* kWayQuery = "SELECT ID, Value FROM vwcboCartaPorteCveTransporte ORDER BY Value";
 constexpr int32_t kMexico = 412;
 const QString kUnidadPesoList = QStringLiteral("CartaPorte20_ClaveUnidadPeso");

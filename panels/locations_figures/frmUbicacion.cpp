@@ -267,7 +267,7 @@ void frmUbicacion::LoadUbicaciones(int32_t UbicacionID) {
         if (TransporteFerroviario) ways << "4";
         QString sql = "SELECT * FROM cEstrava  WHERE DeletedOn is Null";
         if (!ways.isEmpty()) sql += " AND TipoTransporteID in(" + ways.join(',') + ")";
-        sql += " ORDER BY UbicacionNombre";
+        sql += " ORDER BY UbicacionNombre COLLATE cv_es";
         corvane::DataLayer& dl = Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(sql);
         while (!rs->Eof()) {
@@ -296,11 +296,11 @@ void frmUbicacion::LoadBusinessEntities(int32_t BusinessEntityID) {
     corvane::RecordsetPtr rs;
     step([&] {
         if (BusinessEntityID != 0 && Frm && Frm->ID != 0)
-            rs = dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=? ORDER BY OfficialName", true,
+            rs = dl->GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=? ORDER BY OfficialName COLLATE cv_es", true,
                                   {Variant(BusinessEntityID)});
         else
             rs = dl->GetRecordset("SELECT TOP 31999 * FROM orgBusinessEntity WHERE DeletedOn is null AND OfficialName is "
-                                  "not null  ORDER BY OfficialName");
+                                  "not null  ORDER BY OfficialName COLLATE cv_es");
     });
     bool found = false;
     step([&] { cboTipoFigura->ClearList(); });

@@ -29,18 +29,6 @@ QString field(corvane::Recordset& rs, const QString& name) { return rs.HasField(
 
 }  // namespace
 
-// The sender's or recipient's tax data, from the host entity the location names.
-void CompleteParty(clsUbicacion& u) {
-    if (u.BusinessEntityID <= 0) return;
-    corvane::DataLayer& dl = Data();
-    const corvane::Params id{Variant(u.BusinessEntityID)};
-    u.RFCRemitenteDestinatario = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
-    u.NombreRemitenteDestinatario = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", id).text();
-    u.NumRegIdTrib = dl.Dlookup("NumRegIdTrib", "orgBusinessEntity", "BusinessEntityID=?", id).text();
-    const Variant country = Engine()->DlookupValue("CountryID", "orgBusinessEntity", "BusinessEntityID=?", id);
-    u.ResidenciaFiscal = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {country}).text();
-}
-
 ucUbicaciones::ucUbicaciones(QWidget* parent)
     : GridPanel("ucUbicaciones", 2, ":/ribbon/Zone.png", "Ubicaciones", parent) {
     SetUpKeyedGrid(*jgdItems, {
@@ -110,7 +98,7 @@ void ucUbicaciones::refreshNumErrores() {
 
 void ucUbicaciones::LoadUbicaciones() {
     FillValueList(*jgdItems, "UbicacionID", "LoadUbicaciones",
-                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre", "UbicacionID", "UbicacionNombre");
+                  "SELECT * FROM cEstrava WHERE DeletedOn is Null ORDER BY UbicacionNombre COLLATE cv_es", "UbicacionID", "UbicacionNombre");
 }
 
 // ---------------------------------------------------------------- grid

@@ -429,7 +429,7 @@ void ModePanel::searchBusinessEntity(QComboBox* combo) {
         corvane::DataLayer& dl = Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity WHERE DeletedOn Is Null OR BusinessEntityID=? "
-            "ORDER BY OfficialName",
+            "ORDER BY OfficialName COLLATE cv_es",
             true, {Variant(found)});
         while (!rs->Eof()) {
             combo->addItem(rs->Value("OfficialName").text(), rs->Value("BusinessEntityID").toQVariant());

@@ -125,7 +125,7 @@ void ucTransporteAereo::FillcboEmbarcador(int32_t businessEntityId) {
     cboEmbarcador->clear();
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity ORDER BY OfficialName");
+        dl.GetRecordset("SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity ORDER BY OfficialName COLLATE cv_es");
     while (!rs->Eof()) {
         const int32_t id = Engine()->getValue(rs->Value("BusinessEntityID")).toLong();
         cboEmbarcador->addItem(rs->Value("OfficialName").text(), id);

@@ -224,7 +224,7 @@ void ucTransporteMaritimo::FillcboNacionalidad(int32_t countryId) {
     const QSignalBlocker quiet(cboNacionalidadEmbarc);
     cboNacionalidadEmbarc->clear();
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName");
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT CountryID, CountryName FROM engRefCountry ORDER BY CountryName COLLATE cv_es");
     while (!rs->Eof()) {
         const int32_t id = Engine()->getValue(rs->Value("CountryID")).toLong();
         cboNacionalidadEmbarc->addItem(rs->Value("CountryName").text(), id);
@@ -240,7 +240,7 @@ void ucTransporteMaritimo::FillcboLineaNaviera(int32_t businessEntityId) {
     cboLineaNaviera->clear();
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity ORDER BY OfficialName");
+        dl.GetRecordset("SELECT BusinessEntityID, OfficialName FROM orgBusinessEntity ORDER BY OfficialName COLLATE cv_es");
     while (!rs->Eof()) {
         const int32_t id = Engine()->getValue(rs->Value("BusinessEntityID")).toLong();
         cboLineaNaviera->addItem(rs->Value("OfficialName").text(), id);

@@ -82,7 +82,7 @@ void ucTransporteMaritimo::LoadContenedores() {
         corvane::DataLayer& dl = Data();
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT VehicleID, VehicleName FROM orgVehicle WHERE DeletedOn is Null AND ViaTransporteID=2 AND "
-            "SubViaTransporteID=2 ORDER BY VehicleName");
+            "SubViaTransporteID=2 ORDER BY VehicleName COLLATE cv_es");
         while (!rs->Eof()) {
             jgdItems->AddValueListItem("VehicleID", Engine()->getValue(rs->Value("VehicleID")),
                                        rs->Value("VehicleName").text());

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -249,12 +251,14 @@ TEST_F(CompanyWindows, TheHostListsContactsAndNamesDocumentTypes) {
     EXPECT_EQ(module->QuerySummary(), "vwContactList");
     EXPECT_EQ(db.dl().TableColumns("vwContactList"), QStringList({"ContactID", "Nombre", "RFC", "Licencia", "Chofer"}));
     db.dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentTypeID, DocRecipientID, DateDocument) VALUES (44, 1, "
-                            "'2024-03-05 10:00:00'), (5, 1, '2024-03-05 10:00:00'), (99, 1, '2024-03-05 10:00:00')");
+                            "'2024-03-05 10:00:00'), (5, 1, '2024-03-05 10:00:00'), (6, 1, '2024-03-05 10:00:00'), "
+                            "(99, 1, '2024-03-05 10:00:00')");
     QStringList tipos;
     RecordsetPtr rs = db.dl().GetRecordset("SELECT Tipo FROM vwQELDocumentList ORDER BY DocumentID");
     for (; !rs->Eof(); rs->MoveNext()) tipos << rs->Value("Tipo").text();
     db.dl().Dispose(rs);
-    EXPECT_EQ(tipos, QStringList({"Traslado", "Factura", "99"}));
+    // A purchase made in "Documentos" is named as a sale is.
+    EXPECT_EQ(tipos, QStringList({"Traslado", "Factura", "Compra", "99"}));
 }
 
 TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) {
@@ -334,4 +338,82 @@ TEST_F(CompanyWindows, TheEntityAndContactSearchesFindTheTextAsTypedAccentsAndCa
         EXPECT_EQ(entities->FindBusinessEntity(c.typed), c.found.isEmpty() ? 0 : entity.value(c.found));
         EXPECT_EQ(contacts->FindContact(c.typed), c.found.isEmpty() ? 0 : contact.value(c.found));
     }
+}
+
+// The country lists of the host's windows read in Spanish order, and a country is found
+// by typing it (accents and letter case aside), not by its first letter; a text that
+// names no single country is refused naming the box, and nothing is written with it.
+TEST_F(CompanyWindows, CountriesInSpanishOrderFoundByTyping) {
+    auto entities = ObjectRegistry::CreateAs<ModuleMain>("BusinessEntity.clsMain");
+    entities->SetCorvaneLib(&db.engine());
+    entities->OpenForm(0, Variant(), false);
+    QWidget* empresa = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmEmpresa" && w->isVisible()) empresa = w;
+    ASSERT_TRUE(empresa);
+    auto* contacto = new frmContacto(db.engine(), 0);
+    const QList<QComboBox*> lists = {empresa->findChild<QComboBox*>("CountryID"), contacto->cboCountry};
+    for (QComboBox* pais : lists) {
+        ASSERT_TRUE(pais);
+        SCOPED_TRACE(pais->window()->objectName().toStdString());
+        QStringList names;
+        for (int i = 0; i < pais->count(); ++i) names << pais->itemText(i);
+        EXPECT_LT(names.indexOf("Antártida"), names.indexOf("Antigua y Barbuda"));
+        EXPECT_LT(names.indexOf("Islas Åland"), names.indexOf("Islas Malvinas [Falkland] (las)"));
+        EXPECT_LT(names.indexOf("México"), names.indexOf("Mónaco"));
+        EXPECT_NE(names.last(), "Islas Åland");
+
+        struct Case {
+            const char* typed;
+            const char* chosen;  // empty: refused
+        };
+        const Case cases[] = {{"mexico", "México"}, {"ANTÁRT", "Antártida"}, {"Islas", ""}, {"Narnia", ""}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            pais->setCurrentIndex(pais->findText("España"));
+            Boxes::Reset();
+            pais->setFocus();
+            pais->lineEdit()->setText(QString::fromUtf8(c.typed));
+            emit pais->lineEdit()->editingFinished();
+            if (*c.chosen) {
+                EXPECT_EQ(pais->currentText(), QString::fromUtf8(c.chosen));
+                EXPECT_TRUE(Boxes::Shown().isEmpty());
+            } else {
+                EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("«%1» no está en la lista de «País».").arg(c.typed));
+            }
+        }
+    }
+    // A company saved with a country that is not in the list is refused, and nothing is written.
+    const int before = scalar("SELECT COUNT(*) FROM orgBusinessEntity").toLong();
+    empresa->findChild<QLineEdit*>("OfficialName")->setText("Fletes del Norte");
+    lists.first()->lineEdit()->setText("Narnia");
+    Boxes::Reset();
+    press(empresa, "cmdGuardar");
+    EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("«Narnia» no está en la lista de «País»."));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgBusinessEntity").toLong(), before);
+    delete contacto;
+}
+
+// A company saved from the host's "Nuevo" shows in the "Empresas" list, as the other
+// modules' records do, without "Actualizar".
+TEST_F(CompanyWindows, ANewCompanyShowsInTheHostsList) {
+    test::UsePluginsFromBuild();
+    HostWindow window(db.engine());
+    window.show();
+    auto* modules = window.findChild<QListWidget*>();
+    ASSERT_TRUE(modules);
+    const QList<QListWidgetItem*> found = modules->findItems("Empresas", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    modules->setCurrentItem(found.first());
+    const int rows = window.RecordList()->rowCount();
+    for (QAction* a : window.findChildren<QAction*>())
+        if (a->text() == "Nuevo") a->trigger();
+    QWidget* empresa = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmEmpresa" && w->isVisible()) empresa = w;
+    ASSERT_TRUE(empresa);
+    empresa->findChild<QLineEdit*>("OfficialName")->setText("Fletes del Norte");
+    press(empresa, "cmdGuardar");
+    for (int waited = 0; waited < 3000 && window.RecordList()->rowCount() == rows; waited += 50) QTest::qWait(50);
+    EXPECT_EQ(window.RecordList()->rowCount(), rows + 1);
 }

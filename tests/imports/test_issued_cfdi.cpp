@@ -1,8 +1,11 @@
 // The stand-in host's list of issued CFDIs: registering a folder's files, and running the
 // import over the rows the user selects in its window.
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 
 #include "CfdiFixture.h"
+#include "CfdiStamping.h"
 #include "IssuedCfdi.h"
 #include "frmCfdiEmitidos.h"
 
@@ -113,4 +116,50 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     }();
     ASSERT_GE(column, 0);
     EXPECT_EQ(w.List()->item(0, column)->text(), scalar("SELECT MAX(TransportID) FROM docTransport").text());
+}
+
+// "Ver archivo" (or a double click on the row) shows the selected row's file, "Abrir
+// carpeta" its folder; without one selected row, or with its file gone, the window says so.
+TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
+    writeFile("A.xml", Cfdi());
+    writeFile("B.xml", Cfdi());
+    frmCfdiEmitidos w(engine, [](int) { return nullptr; });
+    w.Register(dir.filePath("emitidos"));
+    ASSERT_EQ(w.List()->rowCount(), 2);
+    QStringList shown;
+    auto& presenter = CfdiStamping::Presenter();
+    const auto real = presenter;
+    presenter = [&](const QString& path, bool folder) { shown << (folder ? "carpeta " : "archivo ") + path; };
+    const QString processed = dir.filePath("emitidos/Procesado");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString shown;    // empty: nothing shown
+        QString box;      // the box instead
+    };
+    const Case cases[] = {
+        {"Ver archivo", [&] { w.List()->selectRow(1); w.VerArchivo(); }, "archivo " + processed + "/B.xml", ""},
+        {"a double click", [&] { emit w.List()->cellDoubleClicked(0, 1); }, "archivo " + processed + "/A.xml", ""},
+        {"Abrir carpeta", [&] { w.List()->selectRow(0); w.AbrirCarpeta(); }, "carpeta " + processed, ""},
+        {"no row", [&] { w.List()->clearSelection(); w.VerArchivo(); }, "", "Seleccione un CFDI de la lista."},
+        {"a file gone",
+         [&] {
+             QFile::remove(processed + "/A.xml");
+             w.List()->selectRow(0);
+             w.VerArchivo();
+         },
+         "", QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.")
+                 .arg(QDir::toNativeSeparators(processed + "/A.xml"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        Boxes::Reset();
+        c.act();
+        EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList() : QStringList{c.shown});
+        EXPECT_EQ(Boxes::Last().text, c.box);
+    }
+    // Nothing was made from a row by looking at it.
+    EXPECT_EQ(count("docTransport"), 0);
+    presenter = real;
 }

@@ -437,3 +437,17 @@ TEST_F(DataLayerTest, ASearchFindsTheTypedTextAccentsAndCaseAsideAndWildcardsAsT
         EXPECT_EQ(found, c.found) << c.typed;
     }
 }
+
+// A list ordered by COLLATE cv_es reads in Spanish order: accents and letter case do not
+// move a name, "ñ" comes after "n", and a letter from another alphabet is not put last.
+TEST_F(DataLayerTest, NamesSortInSpanishOrder) {
+    const QStringList names = {"Islas Åland", "Antigua y Barbuda", "Ñandú", "antártida", "Nueva Zelanda",
+                               "México", "Mónaco", "Malta", "Islas Cook"};
+    for (const QString& n : names) dl().ExecuteNonQuery("INSERT INTO tItem (Name) VALUES (?)", {Variant(n)});
+    QStringList sorted;
+    RecordsetPtr rs = dl().GetRecordset("SELECT Name FROM tItem ORDER BY Name COLLATE cv_es");
+    for (; !rs->Eof(); rs->MoveNext()) sorted << rs->Value("Name").text();
+    dl().Dispose(rs);
+    EXPECT_EQ(sorted, QStringList({"antártida", "Antigua y Barbuda", "Islas Åland", "Islas Cook", "Malta", "México",
+                                   "Mónaco", "Nueva Zelanda", "Ñandú"}));
+}

@@ -384,6 +384,36 @@ TEST_F(TransferWaybill, CatalogueRowsByAddress) {
     EXPECT_EQ(other->Ubicaciones()->Item(2)->UbicacionNombre, "Cliente 'Norte'");
 }
 
+// Each side names its company as the company is named now: not the name its catalogue
+// location was given when it was made (before a rename, with a depot, or by another
+// company at the same address).
+TEST_F(TransferWaybill, EachSideNamesItsCompanyAsNamedNow) {
+    auto first = build({own, ownAddr, "Norte"}, {customer, custAddr, ""}, 0, 0);
+    ASSERT_EQ(first->Ubicaciones()->Item(1)->UbicacionNombre, QString::fromUtf8("Empresa - (Almacén Norte)"));
+    exec("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?",
+         {Variant(QString::fromUtf8("Transportes Ñandú SA")), Variant(own)});
+    exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, IsMainAddress) VALUES (?, ?, 2, -1)",
+         {Variant(customer), Variant(ownAddr)});
+    struct Case {
+        const char* what;
+        TrasladoLado origen;
+        QString name;
+    } cases[] = {
+        {"the own company renamed after its location was made", {own, ownAddr, ""}, QString::fromUtf8("Transportes Ñandú SA")},
+        {"a depot of the own company", {own, ownAddr, "Sur"}, QString::fromUtf8("Transportes Ñandú SA")},
+        {"another company at the own company's address", {customer, ownAddr, ""}, "Cliente 'Norte'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cp = build(c.origen, {customer, custAddr, ""}, 0, 0);
+        const auto o = cp->Ubicaciones()->Item(1);
+        EXPECT_EQ(o->NombreRemitenteDestinatario, c.name);
+        // The catalogue location keeps its own name.
+        EXPECT_EQ(o->UbicacionNombre, QString::fromUtf8("Empresa - (Almacén Norte)"));
+        EXPECT_EQ(cp->Ubicaciones()->Item(2)->NombreRemitenteDestinatario, "Cliente 'Norte'");
+    }
+}
+
 TEST(TransferWaybillText, Dimensiones) {
     struct Case { double l, h, w; QString text; };
     for (const Case& c : {Case{30, 20, 12.5, "30/20/12.5cm"}, Case{30, 20, 0, ""}, Case{0.25, 1, 1000000, "0.25/1/1000000cm"}})

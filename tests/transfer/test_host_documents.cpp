@@ -44,7 +44,9 @@ TEST_F(HostDocuments, TheDocumentModuleIsTheTransferModule) {
     ASSERT_NE(db.engine().LoadModule(module), nullptr);
     EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 1), module);
     EXPECT_EQ(GetCopyToModuleID(0, "CrearTrasladoModuleID", "x", 44, 0), 0);
-    EXPECT_EQ(count("docDocumentMainParameter"), 1);
+    EXPECT_EQ(count("docDocumentMainParameter", "DocumentTypeID=44"), 1);
+    // The same module makes the customer invoices of a fresh install.
+    EXPECT_EQ(GetCopyToModuleID(0, "CrearFacturaModuleID", "x", 5, 1), module);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
 }
 

@@ -121,6 +121,11 @@ TEST_F(TransferDialog, OkChecksInOrder) {
              f.cboVehicle->setCurrentIndex(-1);
          },
          "Tiene que asignar un chofer", "Transporte"},
+        {"no driver registered at all",
+         [](auto& f, int32_t) { f.cboContact->clear(); },
+         QString::fromUtf8("Tiene que asignar un chofer. No hay ningún chofer registrado: los choferes son los contactos "
+                           "marcados como «Chofer de la empresa» en «Contactos»."),
+         "Transporte"},
         {"no vehicle", [](auto& f, int32_t) { f.cboVehicle->setCurrentIndex(-1); },
          QString::fromUtf8("Tiene que asignar un vehículo"), "Transporte"},
         {"distance 0", [](auto& f, int32_t) { f.txtDistanciaRecorrida->setText("0"); },

@@ -43,17 +43,20 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         // save, so the check before the save brings each to the front.
         {"SAVE", {"ShowPanel:ucTransporteFerroviario", "ShowPanel:ucAutotransporte", "Save"}},
         {"saveandnew", {"SaveAndNew", "ShowPanel:ucGeneral"}},
-        {"printpreview", {"Save", "PrintDoc:2"}},
-        {"PRINTDOC", {"Save", "PrintDoc:1"}},
+        // A new waybill nobody touched is printed from the window, not stored first.
+        {"printpreview", {}},
+        {"PRINTDOC", {}},
     };
     for (const Case& c : cases) {
         transport::ExecuteCommand(w, c.name);
         EXPECT_EQ(engine.take(), c.calls) << c.name;
-        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << c.name;
+        // Without a printer, the quick print says so.
+        if (QString(c.name) != "PRINTDOC") EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << c.name;
+        corvane::Boxes::Reset();
         // The panel shown last is the one in view.
         const QStringList shown = c.calls.filter("ShowPanel:");
         const QString panel = shown.isEmpty() ? QString() : shown.last().section(':', 1);
-        if (c.calls.first().startsWith("ShowPanel:")) {
+        if (!c.calls.isEmpty() && c.calls.first().startsWith("ShowPanel:")) {
             EXPECT_FALSE(w->findChild<QWidget*>(panel)->isHidden()) << c.name;
         }
     }

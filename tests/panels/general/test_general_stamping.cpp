@@ -331,7 +331,8 @@ TEST_F(StampingTest, WithoutTheStampingModuleOrItsTestModeNothingIsStamped) {
     };
     const Case cases[] = {
         {"another stamping module", "Otro", 1, {}},
-        {"test mode off", "CFDI3", 0, {"Timbrado", "Timbrado con Varkon"}},
+        // The stamping module's own refusal is the one box.
+        {"test mode off", "CFDI3", 0, {"Timbrado"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,28 @@
+#pragma once
+// Printing a text document as the windows' print commands ask for it: at once on the
+// default printer ("Impresión rápida"), after the print dialog ("Imprimir"), or in
+// Qt's print preview ("Vista Previa"), from which it can be printed too. Where no
+// printer is installed the two print commands say so and name the preview instead.
+#include <QString>
+#include <functional>
+
+#include "platform_export.h"
+
+class QTextDocument;
+
+namespace corvane::Printing {
+
+enum Mode { Quick = 1, Preview = 2, Dialog = 3 };
+
+// The text is laid out in a fixed-width font under its title; false when nothing was
+// printed or shown (the user was told why, or cancelled the dialog).
+PLATFORM_EXPORT bool PrintText(const QString& title, const QString& text, int mode);
+
+// What prints or shows a document, by mode; tests put a recorder in its place. True
+// when it was printed or shown.
+PLATFORM_EXPORT std::function<bool(QTextDocument& document, int mode)>& Printer();
+
+// "No hay ninguna impresora instalada: ..." when the installation has no printer.
+PLATFORM_EXPORT QString NoPrinterText();
+
+}  // namespace corvane::Printing

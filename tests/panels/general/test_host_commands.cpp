@@ -1,0 +1,208 @@
+// The waybill window's commands that reach the host: "Crear Factura Cliente" and the
+// stamping dialog's "Factura" with the host's own document module as the invoice module
+// (made, related, stamped by a later "Timbrar CFDI"); the print commands, which print
+// or preview the complement; "Copiar a nuevo" as the summary shows it; a stamping
+// refused for the company's data.
+#include <QFile>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextDocument>
+
+#include "DocumentEditor.h"
+#include "DocumentModule.h"
+#include "Dispatcher.h"
+#include "Printing.h"
+#include "StampingFixture.h"
+#include "ucSummary.h"
+
+using namespace stamptest;
+using transport::frmMain;
+
+namespace {
+
+class HostCommands : public StampingTest {
+protected:
+    HostCommands() {
+        // The invoices are the host's own "Documentos" sales.
+        corvane::ObjectRegistry::Register("Document.clsMain", [] { return std::make_shared<corvane::DocumentMain>(); });
+        sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'GODE561231GR8')",
+            {Variant(customer)});
+        sql("INSERT INTO orgProduct (ProductKey, ProductName, ClaveProdServ, ClaveUnidad, Unit) "
+            "VALUES ('FL-1', 'Flete', '78101800', 'E48', 'Servicio')");
+        product = lastId();
+        realPrinter = corvane::Printing::Printer();
+        corvane::Printing::Printer() = [this](QTextDocument& d, int mode) {
+            printed << QString::number(mode) + ":" + d.toPlainText();
+            return true;
+        };
+    }
+    ~HostCommands() override {
+        corvane::DocumentMain::SetEditorRunner(nullptr);
+        corvane::Printing::Printer() = realPrinter;
+    }
+    // The clerk's invoice in the document window: the customer, one line, saved (or the
+    // window closed unsaved).
+    void invoiceAs(bool save) {
+        corvane::DocumentMain::SetEditorRunner([this, save](corvane::frmDocumento& d) {
+            ++editors;
+            EXPECT_EQ(d.cboTipo->currentData().toInt(), corvane::frmDocumento::kVenta);
+            if (!save) return;
+            d.cboEmpresa->setCurrentIndex(d.cboEmpresa->findData(customer));
+            d.SetLineProduct(0, product);
+            d.SetLineText(0, corvane::frmDocumento::Cantidad, "1");
+            d.SetLineText(0, corvane::frmDocumento::Precio, "2500");
+            EXPECT_TRUE(d.Save()) << corvane::Boxes::Last().text.toStdString();
+        });
+    }
+    static const corvane::RibbonControl* command(frmMain* w, const QString& name) {
+        w->RefreshRibbon();
+        for (const corvane::RibbonControl& c : w->CommandBars->Controls())
+            if (w->CommandOf(c.Parameter).compare(name, Qt::CaseInsensitive) == 0) return &c;
+        return nullptr;
+    }
+    QStringList boxes() const {
+        QStringList out;
+        for (const corvane::ShownBox& b : corvane::Boxes::Shown()) out << b.text;
+        return out;
+    }
+
+    std::function<bool(QTextDocument&, int)> realPrinter;
+    int32_t product = 0;
+    int editors = 0;
+    QStringList printed;
+};
+
+}  // namespace
+
+TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
+    engine.saveDefaultvalue("TransportePreguntaSoyFletero", Variant("1"));
+    struct Case {
+        const char* what;
+        std::function<void(frmMain*)> ask;
+    };
+    const Case cases[] = {
+        {"Crear Factura Cliente", [](frmMain* w) { transport::ExecuteCommand(w, "CrearFactura"); }},
+        {"the stamping dialog's Factura",
+         [](frmMain* w) {
+             OnDialog<transport::frmTimbradoSinDocAsociado>([](transport::frmTimbradoSinDocAsociado* d) {
+                 d->optPreguntaFletero[1]->click();
+                 d->optAsociacionDocumento[1]->click();
+                 d->cboTipoDocumento->setCurrentIndex(d->cboTipoDocumento->findText("Factura"));
+                 d->cmdOK->click();
+             });
+             transport::ExecuteCommand(w, "TimbrarCFDI");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        invoiceAs(true);
+        QPointer<frmMain> w = openWaybill();
+        w->MostrarFacturarCliente = true;
+        ASSERT_TRUE(command(w, "CrearFactura"));
+        EXPECT_TRUE(command(w, "CrearFactura")->Enabled);
+        c.ask(w);
+        const int32_t invoice = w->ucGeneral->CartaPorte->DocumentID;
+        ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
+        EXPECT_EQ(boxes(), QStringList());
+        EXPECT_EQ(scalar("SELECT DocumentTypeID FROM docDocument WHERE DocumentID=?", {Variant(invoice)}).toLong(), 5);
+        EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(invoice));
+        // The waybill has its invoice: no second one.
+        EXPECT_FALSE(command(w, "CrearFactura")->Enabled);
+
+        // The next "Timbrar CFDI" stamps the invoice with the waybill's complement.
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        EXPECT_EQ(cfdStatus(invoice), 3) << boxes().join('\n').toStdString();
+        QFile file(corvane::CfdiStamping::OutputFile(invoice));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString cfdi = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(cfdi.contains("TipoDeComprobante=\"I\""));
+        EXPECT_TRUE(cfdi.contains("<cfdi:Receptor Rfc=\"GODE561231GR8\" Nombre=\"Cliente del Norte\""));
+        EXPECT_TRUE(cfdi.contains("<cartaporte20:CartaPorte"));
+        delete w.data();
+    }
+    EXPECT_EQ(editors, 2);
+}
+
+TEST_F(HostCommands, AnInvoiceClosedUnsavedRelatesNothing) {
+    invoiceAs(false);
+    frmMain* w = openWaybill();
+    transport::ExecuteCommand(w, "CrearFactura");
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, 0);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_TRUE(command(w, "CrearFactura")->Enabled);
+    delete w;
+}
+
+// Each print command prints or previews the complement; a new waybill nobody touched is
+// not stored for it, an edited one is saved first, as a stored one is.
+TEST_F(HostCommands, PrintCommandsShowTheComplementAndStoreNoUntouchedRecord) {
+    struct Case {
+        const char* command;
+        int mode;
+        bool edit;     // the clerk typed a description first
+        int stored;    // waybills stored afterwards
+    };
+    const Case cases[] = {
+        {"PrintPreview", 2, false, 0}, {"PrintDoc", 1, false, 0},    {"PrintDocPopup", 3, false, 0},
+        {"PrintPreview", 2, true, 1},  {"PrintDocPopup", 3, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.edit ? " edited" : " untouched"));
+        sql("DELETE FROM docTransport");
+        printed.clear();
+        frmMain* w = open();
+        if (c.edit) w->ucGeneral->txtDescripcion->setText("Carga de prueba");
+        transport::ExecuteCommand(w, c.command);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), c.stored);
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed.first().startsWith(QString::number(c.mode) + ":Carta Porte")) << printed.first().toStdString();
+        EXPECT_TRUE(printed.first().contains("<cartaporte20:CartaPorte")) << printed.first().toStdString();
+        delete w;
+    }
+}
+
+// Where no printer is installed, the commands that print say so; the preview needs none.
+TEST(Printing, WithoutAPrinterThePrintCommandsSaySo) {
+    corvane::test::EnsureApplication();
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    for (int mode : {corvane::Printing::Quick, corvane::Printing::Dialog}) {
+        corvane::Boxes::Reset();
+        EXPECT_FALSE(corvane::Printing::PrintText("Carta Porte 1", "<a/>", mode));
+        EXPECT_EQ(corvane::Boxes::Last().text, corvane::Printing::NoPrinterText());
+    }
+}
+
+// "Copiar a nuevo" while the summary is shown: the summary no longer names the source.
+TEST_F(HostCommands, TheSummaryOfACopyNamesNoRecord) {
+    QPointer<frmMain> w = openStoredWaybill(0);
+    const int32_t source = w->ID;
+    engine.ShowPanel(w, "ucSummary");
+    flush();
+    auto* summary = w->findChild<transport::ucSummary*>();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->lblID()->text(), QString::number(source));
+    transport::ExecuteCommand(w, "CopyToNewItem");
+    flush();
+    EXPECT_EQ(w->CopyOfID, source);
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->lblID()->text(), QString());
+    delete w.data();
+}
+
+// A stamping refused for the company's data says so once: no second, vaguer box.
+TEST_F(HostCommands, AStampingRefusedForTheCompanysDataShowsOneBox) {
+    sql("UPDATE orgBusinessEntityCFD SET RegimenFiscal=NULL WHERE BusinessEntityID=?", {Variant(own)});
+    const int32_t traslado = document(44, "40");
+    frmMain* w = openStoredWaybill(traslado);
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(
+                           "No se puede timbrar: a los datos de la empresa que emite el CFDI les falta el régimen "
+                           "fiscal.\n\nCaptúrelos en la ventana «Empresa» (botón «Empresa» de la ventana principal).")});
+    EXPECT_EQ(cfdStatus(traslado), 1);
+    delete w;
+}
