@@ -154,7 +154,7 @@ QDateTimeEdit* NewDatePicker(QWidget* parent) {
     d->resize(Px(1425), Px(kDateHeight));
     if (QCalendarWidget* calendar = d->calendarWidget()) calendar->setLocale(d->locale());
     // Typed part by part as the other date boxes are; the blank's own rules go first.
-    corvane::TypeBySection(d);
+    corvane::TypeBySection(d, QString());
     new EmptyDate(d, d->calendarWidget());
     return d;
 }

@@ -172,6 +172,8 @@ QWidget* ucExtraFields::LoadFieldControl(const QString& fieldName, const QString
     }
     input->setProperty("Tag", fieldName);
     input->setProperty("TabIndex", index - 1);
+    // A reused input names the definition it now stands for in its messages.
+    input->setAccessibleName(caption);
     if (kind == kEdit || kind == kCombo) {
         input->resize(std::max(Px(600), Px(Twips(content_->width()) - kInputLeft - 420)), input->height());
         if (mandatory) SetBackColor(input, kMandatoryBack);

@@ -161,7 +161,7 @@ private:
                                      : QString::fromUtf8("La hora «%1» de «%2» no existe. Escriba una hora de 00:00 a "
                                                          "23:59.");
         box_->setDateTime(box_->dateTime());
-        Boxes::MsgBox(message.arg(text, caption_), vb::Information, QString::fromUtf8("Validación"));
+        Boxes::MsgBox(message.arg(text, caption_.isEmpty() ? box_->accessibleName() : caption_), vb::Information, QString::fromUtf8("Validación"));
     }
 
     QDateTimeEdit* box_;

@@ -14,7 +14,7 @@ class QDateTimeEdit;
 namespace corvane {
 
 // Gives the box that behaviour for as long as it lives; `caption` names the box in the
-// refusal ("Fecha/Hora").
+// refusal ("Fecha/Hora"); an empty one takes the box's accessible name when it refuses.
 PLATFORM_EXPORT void TypeBySection(QDateTimeEdit* box, const QString& caption);
 
 }  // namespace corvane

@@ -483,6 +483,7 @@ bool ucGeneral::ValidData() {
 }
 
 bool ucGeneral::TakeTypedValues() {
+    if (!TakeTypedUnidadPeso(true)) return false;
     // The extra fields are kept and checked from their definitions on every save, also when
     // their panel was never shown: it reads them now, hidden, with their stored values or
     // the definitions' defaults, and saves and checks them with the rest.
@@ -612,8 +613,6 @@ void ucGeneral::refreshViasTransporte() {
     refreshingVias_ = false;
     step([&] { RefreshNumErrores(); });
 }
-
-bool ucGeneral::TakeTypedValues() { return TakeTypedUnidadPeso(true); }
 
 bool ucGeneral::TakeTypedUnidadPeso(bool tell) {
     // Only what the user typed: the load and the picker leave the box unmodified.

@@ -39,12 +39,11 @@ public:
     bool SaveData() override;
     void ClearData() override;
     bool ValidData() override;
-    // Before every save: reads the extra-fields panel when it was never shown.
+    // Before every save: the unit of weight typed into "Unidad Peso" (refused with a box when
+    // the list lacks it), then the extra-fields panel, read when it was never shown.
     bool TakeTypedValues() override;
     QString cadena() override;
     void UnlockFields() override;
-    // The unit of weight typed into "Unidad Peso" before a save: refused with a box when the list lacks it.
-    bool TakeTypedValues() override;
     // Takes the code typed into "Unidad Peso" (letter case aside) for the goods; a text that
     // names no unit of the list is kept in the box and, when `tell`, refused with a box.
     bool TakeTypedUnidadPeso(bool tell);
