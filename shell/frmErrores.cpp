@@ -84,7 +84,7 @@ void frmErrores::load() {
         for (int c = 0; c < 5; ++c) lv_->setColumnWidth(c, Px(widths[c]));
         images_[0] = style()->standardIcon(QStyle::SP_MessageBoxCritical);
         images_[1] = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        fillLv();
+        fillLv(false);
         filled_ = true;
     } catch (const std::exception&) {
         // On error, go on: the list opens as far as it was built; it writes nothing.
@@ -95,9 +95,9 @@ void frmErrores::ReloadList() {
     if (filled_) fillLv();
 }
 
-void frmErrores::fillLv() {
+void frmErrores::fillLv(bool yield) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
+    if (yield) QApplication::processEvents();
     try {
         lv_->clear();
         const std::optional<QList<DiagnosticRow>> rows = rows_ ? rows_() : std::nullopt;

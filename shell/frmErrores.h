@@ -75,7 +75,10 @@ protected:
 private:
     explicit frmErrores(ModuleContext& context, QWidget* parent = nullptr);
     void load();
-    void fillLv();
+    // `yield`: let the window system draw the wait cursor first. Never from the show: a
+    // timer or queued close run there would hide the half-shown window, and a modal run of
+    // it would then wait on a window nobody can see.
+    void fillLv(bool yield = true);
 
     std::shared_ptr<void> cartaPorte_;
     // The document's diagnostics; none when there is no document or no list.

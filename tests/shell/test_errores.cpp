@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "ShellFixture.h"
@@ -105,5 +107,34 @@ TEST_F(DiagnosticsList, WithoutADocumentTheFillingReportsItsError) {
     f->show();
     EXPECT_EQ(corvane::Boxes::Last().title, "Error - FillLv");
     EXPECT_EQ(f->List()->columnCount(), 5);
+    transport::frmErrores::Unload();
+}
+
+// Nothing that runs while the list is shown (a timer, a queued close) may hide the window
+// half-shown: a modal run of it would then wait on a window nobody can see.
+TEST_F(DiagnosticsList, AModalRunClosedAsSoonAsItShowsEnds) {
+    auto doc = std::make_shared<Doc>();
+    doc->Errores->Add("IDNew")->Descripcion = "Una";
+    transport::frmErrores* f = transport::frmErrores::Instance();
+    f->SetCartaPorte(doc);
+    bool closedVisible = false, stuck = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (transport::frmErrores::IsLoaded() && transport::frmErrores::Instance()->isVisible()) {
+            closedVisible = true;
+            transport::frmErrores::Instance()->close();
+        }
+    });
+    closer.start(0);
+    // Ends a run that the close could not reach, so that the test fails instead of waiting.
+    QTimer::singleShot(3000, [&] {
+        stuck = true;
+        closer.stop();
+        QCoreApplication::exit(0);  // every running loop, the hidden window's too
+    });
+    f->exec();
+    closer.stop();
+    EXPECT_TRUE(closedVisible);
+    EXPECT_FALSE(stuck);
     transport::frmErrores::Unload();
 }
