@@ -218,8 +218,8 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
     QString problem;
-    const auto comprobante = cfdi::FindComprobante(*xml, &problem);
-    const auto complemento = comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
+    auto comprobante = cfdi::FindComprobante(*xml, &problem);
+    auto complemento = comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
     if (!problem.isEmpty()) {
         out.Comments = problem;
         return;
@@ -246,6 +246,11 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = QStringLiteral("El archivo '%1' no se importó: %2.").arg(out.XMLFileName, e.Description());
         return;
     }
+    // The file is read: its text and tree (as large as the file) are let go before the save,
+    // which holds the waybill's own text several times over.
+    complemento.reset();
+    comprobante.reset();
+    xml.reset();
     out.Comments = conciliarYGuardar(*doc);
     if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
 }

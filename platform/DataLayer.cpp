@@ -140,6 +140,12 @@ Variant readColumn(sqlite3_stmt* st, int c, ColumnKind kind) {
 
 }  // namespace
 
+// For the recordsets of this library: whether a column of this declared type gives a text
+// back just as it was written.
+bool readsTextAsWritten(const QString& declaredType) {
+    return kindOf(declaredType.toUtf8().constData()) == ColumnKind::Text;
+}
+
 struct DataLayer::Prepared {
     sqlite3_stmt* stmt = nullptr;
     QString sql;  // as run, after the rewrite

@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+bool readsTextAsWritten(const QString& declaredType);  // DataLayer.cpp
+
 namespace {
 [[noreturn]] void adoError(int number, const QString& text) { throw RuntimeError(number, text); }
 constexpr int kNotFound = 3265;
@@ -109,15 +111,25 @@ void Recordset::Update() {
             sql = "INSERT INTO [" + table_ + "] (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
         }
         dl_->ExecuteNonQuery(sql, values);
-        // Read the row back: the generated key and any column defaults.
-        const Variant rowid(dl_->LastInsertID());
-        RecordsetPtr back = dl_->run("SELECT * FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
-        if (!back->rows_.empty()) {
-            for (int c = 0; c < names_.size(); ++c) {
-                const int b = back->indexOf(names_[c]);
-                if (b >= 0) row[c] = back->rows_[0][b];
-            }
+        // Read the row back: the generated key and any column defaults. A text written to a
+        // text column reads back as it is, so it is not read again: a stored document can
+        // be tens of megabytes, and a second copy of it would double the save's peak.
+        QStringList readBack;
+        std::vector<int> readInto;
+        for (int c = 0; c < names_.size(); ++c) {
+            const Variant& v = row[c];
+            if (assigned_[c] && c != key && v.type() == VarType::String && readsTextAsWritten(declTypes_[c]) &&
+                QStringView(v.text()).isValidUtf16())
+                continue;
+            readBack << "[" + names_[c] + "]";
+            readInto.push_back(c);
         }
+        const Variant rowid(dl_->LastInsertID());
+        RecordsetPtr back;
+        if (!readBack.isEmpty())
+            back = dl_->run("SELECT " + readBack.join(", ") + " FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
+        if (back && !back->rows_.empty())
+            for (size_t i = 0; i < readInto.size(); ++i) row[readInto[i]] = back->rows_[0][i];
     } else if (edit_ == Edit::Changed && !cols.isEmpty()) {
         if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
         QStringList sets;

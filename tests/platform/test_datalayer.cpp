@@ -70,6 +70,35 @@ TEST_F(DataLayerTest, UpsertRoundTripWithGeneratedKeys) {
     EXPECT_GT(rs->Value("ItemID").toLong(), id);
 }
 
+// After an added row is written its fields read as a new read of the row would: texts in
+// text columns as written, everything else as the column's type reads it.
+TEST_F(DataLayerTest, AnAddedRowReadsAsStored) {
+    const QString longText(200'000, QLatin1Char('x'));
+    const struct {
+        const char* column;
+        Variant written;
+        Variant read;
+    } cases[] = {
+        {"Name", Variant(longText), Variant(longText)},
+        {"Name", Variant(""), Variant("")},
+        {"Qty", Variant("2.5"), Variant(2.5)},
+        {"Small", Variant("7"), Variant(int16_t(7))},
+        {"CreatedOn", Variant("2021-01-02 03:04:05"), Variant(QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)))},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.column);
+        RecordsetPtr rs = dl().GetRecordset("SELECT * FROM tItem WHERE ItemID=0", false);
+        rs->AddNew();
+        rs->Fields(k.column) = k.written;
+        rs->Update();
+        EXPECT_EQ(rs->Value(k.column).type(), k.read.type());
+        EXPECT_EQ(rs->Value(k.column), k.read);
+        EXPECT_GT(rs->Value("ItemID").toLong(), 0);
+        EXPECT_EQ(rs->Value("Note"), Variant("nota"));
+        dl().Dispose(rs);
+    }
+}
+
 TEST_F(DataLayerTest, NullAndEmptyTextStayApart) {
     dl().ExecuteNonQuery("INSERT INTO tItem (Name, Note) VALUES (?, ?)", {Variant::Null(), Variant("")});
     RecordsetPtr rs = dl().GetRecordset("SELECT Name, Note FROM tItem");
