@@ -1,5 +1,6 @@
 #include "frmUbicacion.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -195,10 +196,22 @@ void frmUbicacion::buildControls() {
 }
 
 void frmUbicacion::showEvent(QShowEvent* e) {
+    rejecting_ = false;
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
     Form_Load();
+}
+
+void frmUbicacion::reject() {
+    // Hiding takes the focus from the box being edited before the dialog reads as hidden.
+    rejecting_ = true;
+    QDialog::reject();
+}
+
+bool frmUbicacion::Leaving() const {
+    // Pressing "Cancelar" gives it the focus before its click runs.
+    return rejecting_ || QApplication::focusWidget() == cmdCancel;
 }
 
 // ---------------------------------------------------------------- loading

@@ -86,8 +86,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void reject() override;
 
 private:
+    // True while the clerk is leaving the dialog ("Cancelar" pressed, Esc): the boxes' leave
+    // checks then ask nothing, since no other value is being chosen.
+    bool Leaving() const;
+    bool rejecting_ = false;
     void buildControls();
     void Form_Load();
     void LoadUbicaciones(int32_t UbicacionID);

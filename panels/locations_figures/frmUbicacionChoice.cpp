@@ -70,7 +70,7 @@ void frmUbicacion::UbicacionSelected() {
 
 void frmUbicacion::UbicacionLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box.
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || Leaving()) return;
     if (cboUbicacion->currentText().isEmpty() || cboUbicacion->ListIndex() >= 0) return;
     // A name typed as a listed one reads, accents and letter case aside, is that location.
     DropStaleSelection(cboUbicacion);
@@ -129,7 +129,7 @@ void frmUbicacion::TipoFiguraSelected() {
 }
 
 void frmUbicacion::TipoFiguraLostFocus() {
-    if (!loaded_ || !isVisible()) return;
+    if (!loaded_ || !isVisible() || Leaving()) return;
     if (cboTipoFigura->currentText().isEmpty()) return;
     lookup_ = true;
     // Reset below whatever happens in between.

@@ -1,6 +1,7 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
 #include <QCompleter>
 #include <QDateEdit>
+#include <QTest>
 
 #include "EditorsFixture.h"
 
@@ -245,6 +246,51 @@ TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
     EXPECT_EQ(u->Domicilio()->Calle, QString::fromUtf8("Av. Constitución"));
     // The grid's own list knows the new location.
     EXPECT_EQ(p->jgdItems->CellText(1, p->jgdItems->ColumnIndex("UbicacionID")), QString::fromUtf8("Almacén Saltillo"));
+}
+
+// Leaving the dialog with "Cancelar" or Esc while the location or the sender box holds an
+// unknown name closes it: asking about a name the clerk is walking away from traps them.
+TEST_F(Locations, CancelOrEscWithAnUnknownNameClosesWithoutAsking) {
+    using Box = transport::EditorCombo* frmUbicacion::*;
+    using Leave = std::function<void(frmUbicacion*, QWidget*)>;
+    const Leave cancel = [](frmUbicacion* d, QWidget*) { QTest::mouseClick(d->cmdCancel, Qt::LeftButton); };
+    const Leave esc = [](frmUbicacion*, QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    const struct {
+        const char* what;
+        Box box;
+        Leave leave;
+    } cases[] = {
+        {"Ubicación, Cancelar", &frmUbicacion::cboUbicacion, cancel},
+        {"Ubicación, Esc", &frmUbicacion::cboUbicacion, esc},
+        {"Remitente/Destinatario, Cancelar", &frmUbicacion::cboTipoFigura, cancel},
+        {"Remitente/Destinatario, Esc", &frmUbicacion::cboTipoFigura, esc},
+    };
+    window = open();
+    ucUbicaciones* p = panel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        // Answered "No" should it ask, so that the dialog would stay open.
+        corvane::Boxes::ScriptAnswer(corvane::vb::No);
+        bool visibleAfter = true;
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                d->activateWindow();
+                flush();
+                QComboBox* box = d->*c.box;
+                box->setFocus();
+                box->setEditText("Nombre inexistente");
+                flush();
+                c.leave(d, box);
+                flush();
+                visibleAfter = d->isVisible();
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_FALSE(visibleAfter);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(locations()->Count(), 0);
+    }
 }
 
 TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
