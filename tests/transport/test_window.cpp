@@ -3,8 +3,10 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
+#include <QTextDocument>
 
 #include "Dispatcher.h"
+#include "Printing.h"
 #include "ShellFixture.h"
 #include "frmErrores.h"
 #include "frmMain.h"
@@ -283,6 +285,13 @@ TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
         {"Campos E&xtras", Qt::Key_X, Qt::AltModifier, "ShowPanel:ucExtraFields"},
         {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, "PrintDoc:3"},
     };
+    // The print commands print the complement themselves, in the mode asked for.
+    QStringList printed;
+    const auto realPrinter = corvane::Printing::Printer();
+    corvane::Printing::Printer() = [&printed](QTextDocument&, int mode) {
+        printed << "PrintDoc:" + QString::number(mode);
+        return true;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         transport::ExecuteCommand(w, "OpenUbicaciones");
@@ -294,10 +303,12 @@ TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
         QTest::keyClick(box, c.key, c.modifiers);
         flush();
         ASSERT_TRUE(w);
-        EXPECT_TRUE(engine.take().contains(c.call));
+        EXPECT_TRUE((engine.take() + printed).contains(c.call));
+        printed.clear();
         EXPECT_EQ(box->text(), "");
         delete box;
     }
+    corvane::Printing::Printer() = realPrinter;
     // A command that is off runs from no key either.
     const RibbonControl save = control(w, "&Guardar", RibbonPlace::QuickAccess);
     for (const RibbonControl& c : w->CommandBars->Controls())
