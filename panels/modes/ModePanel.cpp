@@ -93,7 +93,9 @@ void ModePanel::LoadData() {
         const bool dead = Frm && (Frm->DocSuprimido || Frm->DocCancelado);
         for (QFrame* t : picTitle) SetBackColor(t, dead ? kModeDeadColor : kModeTitleColor);
         if (lblDocStatus) SetDocStatusLabel(lblDocStatus, Frm);
-        if (snapshotOnLoad()) takeSnapshot();
+        // A locked document cannot be edited nor saved: what it shows is unchanged, so
+        // closing it never offers a save.
+        if (snapshotOnLoad() || blocked()) takeSnapshot();
         dataLoaded_ = true;
     });
 }

@@ -2,12 +2,14 @@
 // stamping dialog's "Factura" with the host's own document module as the invoice module
 // (made, related, stamped by a later "Timbrar CFDI"); the print commands, which print
 // or preview the complement; "Copiar a nuevo" as the summary shows it; a stamping
-// refused for the company's data.
+// refused for the company's data; a command refused on a stamped waybill, which leaves
+// nothing to save.
 #include <QFile>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTest>
 
 #include "DocumentEditor.h"
 #include "DocumentModule.h"
@@ -205,4 +207,45 @@ TEST_F(HostCommands, AStampingRefusedForTheCompanysDataShowsOneBox) {
                            "fiscal.\n\nCaptúrelos en la ventana «Empresa» (botón «Empresa» de la ventana principal).")});
     EXPECT_EQ(cfdStatus(traslado), 1);
     delete w;
+}
+
+// On a stamped waybill (its boxes locked) a clerk who looked at its panels and ran a
+// command that is refused there has changed nothing: Esc closes the window without
+// asking to save.
+TEST_F(HostCommands, ACommandRefusedOnAStampedWaybillLeavesNothingToSave) {
+    struct Case {
+        const char* command;
+        QString refusal;  // %1: the related document's box
+    };
+    const Case cases[] = {
+        {"TimbrarCFDI", "Este documento ya se timbro"},
+        {"CrearFactura",
+         QString::fromUtf8("La carta porte ya tiene su documento relacionado (%1): no se crea otra factura.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int32_t traslado = document(44, "19", 0, 3);
+        auto doc = xmltest::Waybill(xmltest::Mode::Road);
+        doc->DocumentID = traslado;
+        ASSERT_TRUE(doc->Save());
+        QPointer<frmMain> w = open(doc->TransportID);
+        for (const char* panel : {"ucGeneral", "ucAutotransporte", "ucGeneral"}) engine.ShowPanel(w, panel);
+        flush();
+        ASSERT_TRUE(w->DocTimbrado);
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, c.command);
+        flush();
+        const QString refusal =
+            c.refusal.contains("%1") ? c.refusal.arg(w->ucGeneral->txtDocumento->text()) : c.refusal;
+        EXPECT_EQ(boxes(), QStringList{refusal});
+        corvane::Boxes::Reset();
+        // Were a save offered, Cancel keeps the window open.
+        corvane::Boxes::ScriptAnswer(corvane::vb::Cancel);
+        QTest::keyClick(w, Qt::Key_Escape);
+        flush();
+        EXPECT_EQ(boxes(), QStringList());
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        delete w.data();
+        flush();
+    }
 }
