@@ -1,3 +1,4 @@
+#include <optional>
 // The waybill window's commands that reach the host: "Crear Factura Cliente" and the
 // stamping dialog's "Factura" with the host's own document module as the invoice module
 // (made, related, stamped by a later "Timbrar CFDI"); the print commands, which print
@@ -57,11 +58,12 @@ protected:
             EXPECT_TRUE(d.Save()) << corvane::Boxes::Last().text.toStdString();
         });
     }
-    static const corvane::RibbonControl* command(frmMain* w, const QString& name) {
+    // A copy: the ribbon hands out its controls by value.
+    static std::optional<corvane::RibbonControl> command(frmMain* w, const QString& name) {
         w->RefreshRibbon();
         for (const corvane::RibbonControl& c : w->CommandBars->Controls())
-            if (w->CommandOf(c.Parameter).compare(name, Qt::CaseInsensitive) == 0) return &c;
-        return nullptr;
+            if (w->CommandOf(c.Parameter).compare(name, Qt::CaseInsensitive) == 0) return c;
+        return std::nullopt;
     }
     QStringList boxes() const {
         QStringList out;
