@@ -20,6 +20,9 @@ class DocumentWindow : public QWidget, public corvane::HostedWindow {
 public:
     // The window belongs to one plug-in and reaches its engine and state through it.
     explicit DocumentWindow(ModuleContext& context, QWidget* parent = nullptr) : QWidget(parent), context_(context) {}
+    // A box that loses the focus while the window goes (it is hidden as it is destroyed)
+    // would run its handlers on a window that no longer is: it loses it quietly first.
+    ~DocumentWindow() override;
 
     ModuleContext& Context() const { return context_; }
 

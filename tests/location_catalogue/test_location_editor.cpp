@@ -577,3 +577,20 @@ TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
         exec("DELETE FROM cEstrava WHERE UbicacionNombre='Nave Nueva'");
     }
 }
+
+// A window destroyed while a box holds the focus (the host closing it, a crash of the
+// test) runs none of that box's handlers: they would read a window that no longer is.
+TEST_F(EstravaTest, AWindowDestroyedWhileABoxHasTheFocusRunsNoHandlerOfIt) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    choose(g->cboTipoTransporte, 3);  // rail: the station box shows
+    w->activateWindow();
+    g->txtNumEstacion->setFocus();
+    g->txtNumEstacion->insert("fc901");
+    flush();
+    ASSERT_TRUE(g->txtNumEstacion->hasFocus());
+    int finished = 0;
+    QObject::connect(g->txtNumEstacion, &QLineEdit::editingFinished, [&finished] { ++finished; });
+    delete w;
+    EXPECT_EQ(finished, 0);
+}
