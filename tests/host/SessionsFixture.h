@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -60,9 +61,14 @@ inline QLineEdit* nameBox(QWidget* window, const ModuleCase& m) {
     return nullptr;
 }
 
+// Whole or not at all: the other process may read the file as soon as it exists, so it
+// is written under another name and then renamed.
 inline void touch(const QString& file, const QByteArray& content = {}) {
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly)) f.write(content);
+    QSaveFile f(file);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(content);
+        f.commit();
+    }
 }
 
 // Waits for a file, letting this process's events (its heartbeat) run meanwhile.
