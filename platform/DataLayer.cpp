@@ -324,16 +324,20 @@ private:
             case VarType::Boolean: rc = sqlite3_bind_int(st_, i + 1, v.toBool() ? -1 : 0); break;  // True is stored as -1
             case VarType::Date:
             case VarType::String: {
-                const QString t = v.toString();
                 // The store keeps UTF-8: handed over as such, it need not convert the text.
                 // A text with a broken surrogate pair goes as it always went.
-                if (QStringView(t).isValidUtf16()) {
-                    texts_.push_back(t.toUtf8());
-                    rc = sqlite3_bind_text(st_, i + 1, texts_.back().constData(), static_cast<int>(texts_.back().size()),
-                                           SQLITE_STATIC);
+                if (const QByteArray* bytes = v.utf8()) {
+                    texts_.push_back(*bytes);
                 } else {
-                    rc = sqlite3_bind_text16(st_, i + 1, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                    const QString t = v.toString();
+                    if (!QStringView(t).isValidUtf16()) {
+                        rc = sqlite3_bind_text16(st_, i + 1, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                        break;
+                    }
+                    texts_.push_back(Utf8Exact(t));
                 }
+                rc = sqlite3_bind_text(st_, i + 1, texts_.back().constData(), static_cast<int>(texts_.back().size()),
+                                       SQLITE_STATIC);
                 break;
             }
             case VarType::Object: throw RuntimeError(RuntimeError::TypeMismatch, "Type mismatch");

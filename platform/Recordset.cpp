@@ -119,7 +119,7 @@ void Recordset::Update() {
         for (int c = 0; c < names_.size(); ++c) {
             const Variant& v = row[c];
             if (assigned_[c] && c != key && v.type() == VarType::String && readsTextAsWritten(declTypes_[c]) &&
-                QStringView(v.text()).isValidUtf16())
+                (v.utf8() || QStringView(v.text()).isValidUtf16()))
                 continue;
             readBack << "[" + names_[c] + "]";
             readInto.push_back(c);

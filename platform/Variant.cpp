@@ -153,6 +153,7 @@ VarType Variant::type() const {
         case 5: return VarType::Boolean;
         case 6: return VarType::String;
         case 7: return VarType::Date;
+        case 9: return VarType::String;
         default: return VarType::Object;
     }
 }
@@ -161,7 +162,7 @@ bool Variant::isNumeric() const {
     switch (type()) {
         case VarType::Empty: case VarType::Integer: case VarType::Long: case VarType::Double: case VarType::Boolean:
             return true;
-        case VarType::String: return ParseNumber(std::get<QString>(v_), nullptr);
+        case VarType::String: return ParseNumber(str(), nullptr);
         default: return false;
     }
 }
@@ -176,7 +177,7 @@ double Variant::toDouble() const {
         case VarType::Boolean: return std::get<bool>(v_) ? -1 : 0;
         case VarType::Date: return DateToSerial(std::get<QDateTime>(v_));
         case VarType::String: {
-            const QString& s = std::get<QString>(v_);
+            const QString s = str();
             double d;
             if (ParseNumber(s, &d)) return d;
             const QString t = s.trimmed();
@@ -206,7 +207,7 @@ bool Variant::toBool() const {
     switch (type()) {
         case VarType::Boolean: return std::get<bool>(v_);
         case VarType::String: {
-            const QString t = std::get<QString>(v_).trimmed();
+            const QString t = str().trimmed();
             if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
             if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
             double d;
@@ -225,7 +226,7 @@ QString Variant::toString() const {
         case VarType::Long: return QString::number(std::get<int32_t>(v_));
         case VarType::Double: return DoubleToText(std::get<double>(v_));
         case VarType::Boolean: return std::get<bool>(v_) ? "True" : "False";
-        case VarType::String: return std::get<QString>(v_);
+        case VarType::String: return str();
         case VarType::Date: return DateToSql(std::get<QDateTime>(v_));
         case VarType::Object: typeMismatch();
     }
@@ -243,7 +244,7 @@ QDateTime Variant::toDate() const {
         case VarType::Null: invalidNull();
         case VarType::String: {
             QDateTime d;
-            const QString& s = std::get<QString>(v_);
+            const QString s = str();
             if (ParseDate(s, &d)) return d;
             double n;
             if (ParseNumber(s, &n)) return SerialToDate(n);
@@ -268,7 +269,7 @@ QVariant Variant::toQVariant() const {
         case VarType::Long: return QVariant(std::get<int32_t>(v_));
         case VarType::Double: return QVariant(std::get<double>(v_));
         case VarType::Boolean: return QVariant(std::get<bool>(v_) ? -1 : 0);  // True is stored as -1
-        case VarType::String: return QVariant(std::get<QString>(v_));
+        case VarType::String: return QVariant(str());
         case VarType::Date: return QVariant(DateToSql(std::get<QDateTime>(v_)));
         case VarType::Object: typeMismatch();
     }
@@ -296,7 +297,67 @@ Variant Variant::fromQVariant(const QVariant& v) {
     }
 }
 
-bool Variant::operator==(const Variant& o) const { return v_ == o.v_; }
+QString Variant::str() const {
+    if (const QByteArray* bytes = utf8()) return QString::fromUtf8(*bytes);
+    return std::get<QString>(v_);
+}
+
+bool Variant::operator==(const Variant& o) const {
+    if (utf8() || o.utf8()) return type() == o.type() && (type() != VarType::String || str() == o.str());
+    return v_ == o.v_;
+}
+
+qsizetype Utf8Size(QStringView text) {
+    const qsizetype n = text.size();
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) bytes += 1;
+        else if (c < 0x800) bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) bytes += 4, ++i;
+        else if (QChar::isSurrogate(c)) bytes += 1;
+        else bytes += 3;
+    }
+    return bytes;
+}
+
+char* EncodeUtf8(QStringView text, char* p) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *p++ = '?';
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return p;
+}
+
+void AppendUtf8(QByteArray& out, QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + Utf8Size(text));
+    EncodeUtf8(text, out.data() + at);
+}
+
+QByteArray Utf8Exact(QStringView text) {
+    QByteArray out(Utf8Size(text), Qt::Uninitialized);
+    EncodeUtf8(text, out.data());
+    return out;
+}
 
 namespace {
 

@@ -54,6 +54,11 @@ public:
     Variant(std::shared_ptr<T> v) : v_(ObjectPtr(std::move(v))) {}
 
     static Variant Null() { Variant r; r.v_ = NullTag{}; return r; }
+    // A text held as UTF-8, as the store keeps it: a document of tens of megabytes goes to
+    // the store without a second, wider copy. It is a String like any other.
+    static Variant Utf8(QByteArray text) { Variant r; r.v_ = std::move(text); return r; }
+    // The UTF-8 bytes of a text made by Utf8, else nothing.
+    const QByteArray* utf8() const { return std::get_if<QByteArray>(&v_); }
 
     VarType type() const;
     bool isEmpty() const { return std::holds_alternative<std::monostate>(v_); }
@@ -86,10 +91,18 @@ public:
 
 private:
     struct NullTag { bool operator==(const NullTag&) const { return true; } };
-    std::variant<std::monostate, NullTag, int16_t, int32_t, double, bool, QString, QDateTime, ObjectPtr> v_;
+    QString str() const;  // the text of a String
+    std::variant<std::monostate, NullTag, int16_t, int32_t, double, bool, QString, QDateTime, ObjectPtr, QByteArray> v_;
 };
 
 // Text of a double: at most 15 significant digits, "." as separator, "1E+20" for large values.
+// UTF-8 in a buffer of its exact size (QString::toUtf8 reserves three bytes a character).
+// A lone surrogate becomes '?', as toUtf8 writes it.
+PLATFORM_EXPORT QByteArray Utf8Exact(QStringView text);
+PLATFORM_EXPORT void AppendUtf8(QByteArray& out, QStringView text);
+// The parts: the bytes text takes, and its encoding at p (returns the end).
+PLATFORM_EXPORT qsizetype Utf8Size(QStringView text);
+PLATFORM_EXPORT char* EncodeUtf8(QStringView text, char* p);
 PLATFORM_EXPORT QString DoubleToText(double d);
 // Parses a number the way the conversions do ("" and non-numbers give false).
 PLATFORM_EXPORT bool ParseNumber(const QString& s, double* out);

@@ -115,7 +115,7 @@ void clsCartaPorte::writeHeader() {
     rs->Fields("ViaTranspNacAereo") = Variant(int32_t(TransporteAereo ? 1 : 0));
     rs->Fields("ViaTranspNacFerroviario") = Variant(int32_t(TransporteFerroviario ? 1 : 0));
     rs->Fields("DocumentID") = Variant(DocumentID);
-    rs->Fields("XMLComplemento") = Variant(GetXML(false));
+    rs->Fields("XMLComplemento") = Variant::Utf8(GetXMLUtf8(false));
     rs->Update();
     TransportID = rs->Value("TransportID").toLong();
     dl.Dispose(rs);

@@ -67,6 +67,8 @@ public:
     bool Save();
     // The Carta Porte 2.0 complement; refills Errores.
     QString GetXML(bool IncluirEncabezados = false);
+    // The same complement in UTF-8, as it is stored: a large one is never held twice.
+    QByteArray GetXMLUtf8(bool IncluirEncabezados = false);
     static QString ReplaceXMLChars(QString& sValue);
     void AddError(int16_t TipoID, const QString& Descripcion, const QString& Seccion, const QString& Atributo,
                   const QString& Elemento, const QString& Valor);

@@ -19,11 +19,17 @@ namespace {
 
 const QString kDateMask = QStringLiteral("YYYY-MM-DDTHH:NN:SS");
 
+void appendRun(QString& out, QStringView run) { out.append(run); }
+void appendRun(QByteArray& out, QStringView run) { corvane::AppendUtf8(out, run); }
+void appendLatin(QString& out, QLatin1StringView text) { out += text; }
+void appendLatin(QByteArray& out, QLatin1StringView text) { out.append(text.data(), text.size()); }
+
 // Appends v with the five XML special characters replaced, in one scan; a value without
 // any is appended as it is. Tabs and line breaks are written as character references, as
 // a parser would otherwise read them back as blanks.
-void appendEscaped(QString& out, const QString& v) {
-    const QChar* begin = v.constData();
+template <class Out>
+bool appendEscaped(Out& out, QStringView v) {
+    const QChar* begin = v.data();
     const QChar* end = begin + v.size();
     const QChar* run = begin;
     for (const QChar* p = begin; p != end; ++p) {
@@ -39,43 +45,29 @@ void appendEscaped(QString& out, const QString& v) {
             case u'\r': entity = QLatin1StringView("&#13;"); break;
             default: continue;
         }
-        out.append(run, p - run);
-        out += entity;
+        appendRun(out, QStringView(run, p - run));
+        appendLatin(out, entity);
         run = p + 1;
     }
-    out.append(run, end - run);
+    appendRun(out, QStringView(run, end - run));
+    return run == begin;  // nothing replaced: what was written is the value itself
 }
 
-// Appends v in UTF-8; false when v holds a character XML does not allow (a control
-// character other than tab and line ends, a lone surrogate, U+FFFE, U+FFFF).
-bool AppendXmlUtf8(std::string& out, QStringView v) {
-    const size_t start = out.size();
-    out.resize(start + size_t(v.size()) * 3);
-    char* p = out.data() + start;
+// False when v holds a character XML does not allow (a control character other than tab
+// and line ends, a lone surrogate, U+FFFE, U+FFFF).
+bool xmlAllowed(QStringView v) {
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = v[i].unicode();
-        if (c < 0x80) {
-            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
-            *p++ = char(c);
-        } else if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3F));
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r') return false;
         } else if (QChar::isSurrogate(c)) {
             if (!QChar::isHighSurrogate(c) || i + 1 >= n || !v[i + 1].isLowSurrogate()) return false;
-            const char32_t u = QChar::surrogateToUcs4(c, v[++i].unicode());
-            *p++ = char(0xF0 | (u >> 18));
-            *p++ = char(0x80 | ((u >> 12) & 0x3F));
-            *p++ = char(0x80 | ((u >> 6) & 0x3F));
-            *p++ = char(0x80 | (u & 0x3F));
-        } else {
-            if (c >= 0xFFFE) return false;
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
+            ++i;
+        } else if (c >= 0xFFFE) {
+            return false;
         }
     }
-    out.resize(size_t(p - out.data()));
     return true;
 }
 
@@ -87,20 +79,18 @@ QString invalidPatternMessage(const QString& pattern) {
 
 QString NumberText(double value) { return corvane::DoubleToText(value); }
 
-void AppendNumber(QString& out, double value, const char* mask) {
-    // The same digits as Format (RoundedDigits), laid out without building intermediate
-    // texts.
+namespace {
+
+// The digits of value through mask in text, as Format lays them out; -1 when the number
+// needs the general routine.
+int numberDigits(char (&text)[64], double value, const char* mask) {
     const char* dot = std::strchr(mask, '.');
     const int length = int(std::strlen(mask));
     const int decimals = dot ? length - int(dot - mask) - 1 : 0;
     const int intDigits = dot ? int(dot - mask) : length;
-    char text[64];
     const std::string digits = std::isfinite(value) && decimals < 20 ? corvane::RoundedDigits(value, decimals) : std::string();
     const int count = int(digits.size());
-    if (count == 0 || std::max(count, intDigits + decimals) + 3 > int(sizeof text)) {  // the general routine
-        out += corvane::Format(Variant(value), QLatin1String(mask));
-        return;
-    }
+    if (count == 0 || std::max(count, intDigits + decimals) + 3 > int(sizeof text)) return -1;
     int n = 0;
     if (value < 0 && digits != "0") text[n++] = '-';
     const int wholeDigits = std::max(count - decimals, 1);
@@ -114,8 +104,22 @@ void AppendNumber(QString& out, double value, const char* mask) {
         text[n++] = '.';
         for (int i = decimals; i > 0; --i) text[n++] = count - i >= 0 ? digits[size_t(count - i)] : '0';
     }
-    out += QLatin1StringView(text, n);
+    return n;
 }
+
+template <class Out>
+void appendNumber(Out& out, double value, const char* mask) {
+    // The same digits as Format (RoundedDigits), laid out without building intermediate
+    // texts.
+    char text[64];
+    const int n = numberDigits(text, value, mask);
+    if (n < 0) appendRun(out, corvane::Format(Variant(value), QLatin1String(mask)));  // the general routine
+    else appendLatin(out, QLatin1StringView(text, n));
+}
+
+}  // namespace
+
+void AppendNumber(QString& out, double value, const char* mask) { appendNumber(out, value, mask); }
 
 QString XMLAttribute(const QString& name, const QString& value, const QString& mask, int16_t required) {
     if (value.isEmpty() && required == 0) return QString();
@@ -153,25 +157,25 @@ ComplementWriter::ComplementWriter(clsCartaPorte& doc) : Doc(doc) {
     // Roughly what a goods line with its lists takes, so that large waybills grow the
     // buffer only a few times.
     out_.reserve(4096 + 1200 * doc.Mercancias()->Count());
-    values_.reserve(2048 + 600 * size_t(doc.Mercancias()->Count()));
+    attributes_.reserve(1024 + 12 * size_t(doc.Mercancias()->Count()));
 }
 
 ComplementWriter::~ComplementWriter() = default;
 
 void ComplementWriter::Start(QLatin1StringView element) {
-    out_ += QLatin1Char('<');
-    out_ += element;
+    out_ += '<';
+    appendLatin(out_, element);
     element_ = element;
     firstAttribute_ = attributes_.size();
 }
 
 void ComplementWriter::EndStart() {
-    out_ += QLatin1Char('>');
+    out_ += '>';
     record(element_, true);
 }
 
 void ComplementWriter::EndEmpty() {
-    out_ += QLatin1String("/>");
+    out_ += "/>";
     record(element_, true);
     record(element_, false);
 }
@@ -182,23 +186,24 @@ void ComplementWriter::Open(QLatin1StringView element) {
 }
 
 void ComplementWriter::Close(QLatin1StringView element) {
-    out_ += QLatin1String("</");
-    out_ += element;
-    out_ += QLatin1Char('>');
+    out_ += "</";
+    appendLatin(out_, element);
+    out_ += '>';
     record(element, false);
 }
 
 void ComplementWriter::attrStart(QLatin1StringView name) {
-    out_ += QLatin1Char(' ');
-    out_ += name;
-    out_ += QLatin1String("=\"");
+    out_ += ' ';
+    appendLatin(out_, name);
+    out_ += "=\"";
 }
 
 void ComplementWriter::attribute(QLatin1StringView name, const QString& text) {
     attrStart(name);
-    appendEscaped(out_, text);
-    out_ += QLatin1Char('"');
-    forSchema(name, text);
+    const qsizetype at = out_.size();
+    if (appendEscaped(out_, text)) forSchema(name, text, at);
+    else forSchema(name, text, -1);
+    out_ += '"';
 }
 
 void ComplementWriter::Attr(QLatin1StringView name, const QString& value) {
@@ -212,39 +217,49 @@ void ComplementWriter::AttrMasked(QLatin1StringView name, const QString& value, 
 void ComplementWriter::Num(QLatin1StringView name, double value, const char* mask) {
     attrStart(name);
     const qsizetype at = out_.size();
-    AppendNumber(out_, value, mask);
-    forSchema(name, QStringView(out_).mid(at));
-    out_ += QLatin1Char('"');
+    appendNumber(out_, value, mask);
+    forSchema(name, at);
+    out_ += '"';
 }
 
 void ComplementWriter::Int(QLatin1StringView name, int32_t value) {
     attrStart(name);
     const qsizetype at = out_.size();
-    out_ += QString::number(value);
-    forSchema(name, QStringView(out_).mid(at));
-    out_ += QLatin1Char('"');
+    out_ += QByteArray::number(value);
+    forSchema(name, at);
+    out_ += '"';
 }
 
 void ComplementWriter::Date(QLatin1StringView name, const QDateTime& value) {
     attrStart(name);
     const qsizetype at = out_.size();
-    out_ += corvane::Format(Variant(value), kDateMask);
-    forSchema(name, QStringView(out_).mid(at));
-    out_ += QLatin1Char('"');
+    appendRun(out_, corvane::Format(Variant(value), kDateMask));
+    forSchema(name, at);
+    out_ += '"';
 }
 
 // ---- The schema's check, fed with the elements as they were written
 
-void ComplementWriter::forSchema(QLatin1StringView name, QStringView value) {
+void ComplementWriter::forSchema(QLatin1StringView name, QStringView value, qsizetype written) {
     if (!recording_) return;
-    const size_t offset = values_.size();
     // A value a parser would refuse makes the text one to parse: the check then reports
     // what the parser says.
-    if (!AppendXmlUtf8(values_, value)) {
+    if (!xmlAllowed(value)) {
         recording_ = false;
         return;
     }
-    attributes_.push_back({name, offset, values_.size() - offset});
+    if (written >= 0) {  // the text holds it as it is
+        attributes_.push_back({name, size_t(written), size_t(out_.size() - written), true});
+        return;
+    }
+    const size_t offset = values_.size();
+    values_.resize(offset + size_t(corvane::Utf8Size(value)));
+    corvane::EncodeUtf8(value, values_.data() + offset);
+    attributes_.push_back({name, offset, values_.size() - offset, false});
+}
+
+void ComplementWriter::forSchema(QLatin1StringView name, qsizetype written) {
+    if (recording_) attributes_.push_back({name, size_t(written), size_t(out_.size() - written), true});
 }
 
 void ComplementWriter::record(QLatin1StringView element, bool start) {
@@ -265,13 +280,15 @@ SchemaCheckResult ComplementWriter::SchemaCheck() {
             }
             list.clear();
             for (size_t i = e.first; i < e.last; ++i)
-                list.push_back({attributes_[i].name, values_.data() + attributes_[i].offset, qsizetype(attributes_[i].size)});
+                list.push_back({attributes_[i].name,
+                                (attributes_[i].inText ? out_.constData() : values_.data()) + attributes_[i].offset,
+                                qsizetype(attributes_[i].size)});
             schema->Start(e.name, list.data(), int(list.size()));
         }
         SchemaCheckResult result = schema->Finish();
         if (schema->Sound()) return result;
     }
-    return SatSchema::Instance().Check(out_.toUtf8(), SchemaNamer(Doc));
+    return SatSchema::Instance().Check(out_, SchemaNamer(Doc));
 }
 
 void ComplementWriter::Rule(const char* descripcion, const QString& seccion, const QString& atributo,

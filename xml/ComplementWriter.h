@@ -119,7 +119,8 @@ public:
     // The Mexico City state code of an address, as the host default asks for it.
     void MexicoCityStateCode(clsDomicilio& address) const;
 
-    QString& Text() { return out_; }
+    // The complement written so far, in UTF-8.
+    QByteArray& Text() { return out_; }
 
     // What the SAT schema finds in what was written: from the elements as they were
     // written, or, when the text holds what those cannot stand for (a character XML does
@@ -130,11 +131,13 @@ private:
     void attrStart(QLatin1StringView name);
     void attribute(QLatin1StringView name, const QString& text);  // written even when empty
     // The value of the attribute just written, as the schema's check is to see it.
-    void forSchema(QLatin1StringView name, QStringView value);
+    // written: where the text holds the value as it is, or -1 when it holds it escaped.
+    void forSchema(QLatin1StringView name, QStringView value, qsizetype written);
+    void forSchema(QLatin1StringView name, qsizetype written);  // a number or date just written
     void record(QLatin1StringView element, bool start);
     void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
                     const QString& elemento);
-    QString out_;
+    QByteArray out_;  // UTF-8, as the store keeps it: a large complement is held once
     void loadHazardous();
     bool hazardousLoaded_ = false;
     QHash<int32_t, PeligroClave> hazardous_;            // by catalogue key
@@ -151,10 +154,12 @@ private:
     QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
 
     // The elements as written, for the schema's check: starts with their attributes
-    // (names, and values in UTF-8 at offsets into values_) and ends.
+    // (names, and values in UTF-8: where the text holds them as they are, at offsets into
+    // it; the few written escaped, at offsets into values_) and ends.
     struct RecordedAttribute {
         QLatin1StringView name;
         size_t offset, size;
+        bool inText;
     };
     struct RecordedElement {
         QLatin1StringView name;

@@ -80,7 +80,9 @@ void headerRules(ComplementWriter& w) {
 
 }  // namespace
 
-QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
+QString clsCartaPorte::GetXML(bool IncluirEncabezados) { return QString::fromUtf8(GetXMLUtf8(IncluirEncabezados)); }
+
+QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
     errores_ = std::make_shared<clsErrores>();
     // A complement that cannot be written is listed too, so that the error count of such
     // a waybill is never 0 and stamping refuses it.
@@ -110,11 +112,11 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
         if (!CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
             reportFailure(parseError);
-            return QString();
+            return QByteArray();
         }
-        QString result = std::move(w.Text());
+        QByteArray result = std::move(w.Text());
         if (!IncluirEncabezados)
-            for (const QString& declaration : declarations()) result.replace(declaration, QString());
+            for (const QString& declaration : declarations()) result.replace(declaration.toUtf8(), QByteArray());
         return result;
     } catch (const std::exception& e) {
         corvane::ReportError(QStringLiteral("GetXML"), e);
@@ -124,7 +126,7 @@ QString clsCartaPorte::GetXML(bool IncluirEncabezados) {
         corvane::ReportError(QStringLiteral("GetXML"), unknown);
         reportFailure(corvane::ErrorDescription(unknown));
     }
-    return QString();
+    return QByteArray();
 }
 
 QString clsCartaPorte::ReplaceXMLChars(QString& sValue) {

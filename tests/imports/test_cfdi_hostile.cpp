@@ -48,12 +48,13 @@ Cfdi with(const std::function<void(Cfdi&)>& change) {
     return c;
 }
 
-// A goods section of n goods lines, each with `pedimentos` customs documents and a
-// description of `descripcion` characters more than its number.
-QString goodsLines(int n, int pedimentos = 0, int descripcion = 0) {
+// A goods section of n goods lines, each with `pedimentos` customs documents, a
+// description of `descripcion` characters more than its number and `guias` guides
+// described as long.
+QString goodsLines(int n, int pedimentos = 0, int descripcion = 0, int guias = 0) {
     const QString text = QString(descripcion, QLatin1Char('d'));
     QString lines;
-    lines.reserve(qsizetype(n) * (120 + pedimentos * 50 + descripcion));
+    lines.reserve(qsizetype(n) * (120 + pedimentos * 50 + (guias + 1) * (descripcion + 100)));
     for (int i = 0; i < n; ++i) {
         lines += QStringLiteral("<cartaporte20:Mercancia BienesTransp=\"10101500\" Descripcion=\"Caja %1%2\" "
                                 "Cantidad=\"1\" ClaveUnidad=\"H87\" PesoEnKg=\"1\">")
@@ -61,6 +62,11 @@ QString goodsLines(int n, int pedimentos = 0, int descripcion = 0) {
                      .arg(text);
         for (int p = 0; p < pedimentos; ++p)
             lines += QStringLiteral("<cartaporte20:Pedimentos Pedimento=\"21  47  3807  800383%1\"/>").arg(p % 10);
+        for (int g = 0; g < guias; ++g)
+            lines += QStringLiteral("<cartaporte20:GuiasIdentificacion NumeroGuiaIdentificacion=\"GUIA00000%1\" "
+                                    "DescripGuiaIdentificacion=\"%2\" PesoGuiaIdentificacion=\"1\"/>")
+                         .arg(g)
+                         .arg(text);
         lines += QStringLiteral("</cartaporte20:Mercancia>");
     }
     return QStringLiteral("<cartaporte20:Mercancias PesoBrutoTotal=\"%1\" UnidadPeso=\"KGM\" NumTotalMercancias=\"%1\">")
@@ -276,10 +282,15 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         const char* what;
         QByteArray text;
         QString outcome;
+        long long peakMb = 300;
     } rows[] = {
         {"300,000 goods lines in 35 MB", withGoods(goodsLines(300'000)),
          "El complemento Carta Porte del XML tiene 300,000 mercancías y un transporte admite a lo más 10,000"},
         {"the most goods lines a waybill takes", withGoods(goodsLines(cfdi::kMaxMercancias, 2)), "guardado"},
+        // The largest waybill a valid file makes: the waybill itself holds about 150 MB of
+        // texts and lists while it is saved, its complement 56 MB and the store's row as many.
+        {"10,000 goods lines with four guides, all described at the longest the SAT takes, in 50 MB",
+         withGoods(goodsLines(cfdi::kMaxMercancias, 0, 990, 4)), "guardado", 350},
         {"10,000 goods lines with descriptions of 6,000 characters in 60 MB",
          withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
@@ -310,7 +321,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         const auto cpu = QRegularExpression("cpu_ms=(\\d+)").match(out);
         ASSERT_TRUE(peak.hasMatch() && cpu.hasMatch()) << out.toStdString();
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak, and slow it
-        EXPECT_LT(peak.captured(1).toLongLong(), 300 * 1024) << out.toStdString();
+        EXPECT_LT(peak.captured(1).toLongLong(), k.peakMb * 1024) << out.toStdString();
         EXPECT_LT(cpu.captured(1).toLongLong(), 10'000) << out.toStdString();
 #endif
         EXPECT_TRUE(out.contains("resultado=" + k.outcome)) << out.left(2000).toStdString();

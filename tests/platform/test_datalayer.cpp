@@ -81,6 +81,12 @@ TEST_F(DataLayerTest, AnAddedRowReadsAsStored) {
     } cases[] = {
         {"Name", Variant(longText), Variant(longText)},
         {"Name", Variant(""), Variant("")},
+        {"Name", Variant(QString::fromUtf8("Cañada del Ñandú \xF0\x9F\x9A\x9A")),
+         Variant(QString::fromUtf8("Cañada del Ñandú \xF0\x9F\x9A\x9A"))},
+        // A text already in UTF-8 is stored as the same text.
+        {"Name", Variant::Utf8("Cañada del Ñandú \xF0\x9F\x9A\x9A"),
+         Variant(QString::fromUtf8("Cañada del Ñandú \xF0\x9F\x9A\x9A"))},
+        {"Name", Variant::Utf8(QByteArray()), Variant("")},
         {"Qty", Variant("2.5"), Variant(2.5)},
         {"Small", Variant("7"), Variant(int16_t(7))},
         {"CreatedOn", Variant("2021-01-02 03:04:05"), Variant(QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)))},
@@ -94,6 +100,9 @@ TEST_F(DataLayerTest, AnAddedRowReadsAsStored) {
         EXPECT_EQ(rs->Value(k.column).type(), k.read.type());
         EXPECT_EQ(rs->Value(k.column), k.read);
         EXPECT_GT(rs->Value("ItemID").toLong(), 0);
+        const Variant stored = dl().Dlookup(k.column, "tItem", "ItemID=" + rs->Value("ItemID").toString());
+        EXPECT_EQ(stored.type(), k.read.type());
+        EXPECT_EQ(stored, k.read);
         EXPECT_EQ(rs->Value("Note"), Variant("nota"));
         dl().Dispose(rs);
     }

@@ -174,3 +174,35 @@ TEST(Format, MasksInUse) {
         EXPECT_EQ(Format(c.value, c.mask), QString(c.expected));
     }
 }
+
+// Texts go to the store as UTF-8 of their exact length, as Qt would write them, and a
+// text held as UTF-8 is a String like any other.
+TEST(Variant, TextsInUtf8AreTheSameTexts) {
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QString::fromUtf8("acentos: áéíóú ñ Ñ ü"),
+        QString::fromUtf8("€ and \xF0\x9F\x9A\x9A at the end \xF0\x9F\x9A\x9A"),
+        QString(QChar(0xD83D)) + "lone high",       // as Qt writes them: '?'
+        "lone low " + QString(QChar(0xDE9A)),
+        QString(QChar(0xDE9A)) + QString(QChar(0xD83D)),  // a pair in the wrong order
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray exact = corvane::Utf8Exact(text);
+        EXPECT_EQ(exact, text.toUtf8());
+        const Variant v = Variant::Utf8(exact);
+        EXPECT_EQ(v.type(), VarType::String);
+        ASSERT_NE(v.utf8(), nullptr);
+        EXPECT_EQ(v.toString(), QString::fromUtf8(exact));
+        EXPECT_EQ(v, Variant(QString::fromUtf8(exact)));
+        EXPECT_EQ(Variant(QString::fromUtf8(exact)), v);
+        EXPECT_EQ(Variant(text).utf8(), nullptr);
+    }
+    // A long text takes its own length, not the three bytes a character toUtf8 reserves.
+    const QByteArray big = corvane::Utf8Exact(QString(100'000, QLatin1Char('x')));
+    EXPECT_LT(big.capacity(), big.size() + 64);
+    EXPECT_NE(Variant::Utf8("1"), Variant(int32_t(1)));
+    EXPECT_NE(Variant::Utf8("a"), Variant::Utf8("b"));
+    EXPECT_EQ(Variant::Utf8("2.5").toDouble(), 2.5);
+}
