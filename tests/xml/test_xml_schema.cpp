@@ -42,7 +42,10 @@ TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
     auto doc = Waybill(Mode::RoadRail);
     doc->Mercancias()->Item(2)->Unidad = "Tambor\t200 l\r\n";
     doc->Mercancias()->Item(1)->DescripEmbalaje = "Caja";  // goods not hazardous: no packaging written
-    auto dom = Parse(doc->GetXML(true));
+    doc->FigurasTransporte()->Item(1)->NombreFigura = QString::fromUtf8("José Ñúñez \xF0\x9F\x9A\x9A");
+    const QByteArray written = doc->GetXMLUtf8(true);
+    EXPECT_EQ(QString::fromUtf8(written), doc->GetXML(true));
+    auto dom = Parse(QString::fromUtf8(written));
     const QString root = "cartaporte20:CartaPorte/";
     const QString goods = root + "cartaporte20:Mercancias/";
     struct Case {
@@ -54,6 +57,8 @@ TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
         {goods + "cartaporte20:Mercancia[1]/@Descripcion", "Perros & gatos <de peluche>"},
         {goods + "cartaporte20:Mercancia[2]/@Descripcion", "Solvente \"industrial\""},
         {goods + "cartaporte20:Mercancia[2]/@MaterialPeligroso", "Sí"},
+        {root + "cartaporte20:FiguraTransporte/cartaporte20:TiposFigura[1]/@NombreFigura",
+         QString::fromUtf8("José Ñúñez \xF0\x9F\x9A\x9A")},
         {goods + "cartaporte20:Mercancia[2]/@Unidad", "Tambor\t200 l\r\n"},
         {goods + "cartaporte20:Mercancia[2]/@Embalaje", "1A1"},
         {goods + "cartaporte20:Mercancia[2]/@DescripEmbalaje", "Tambores de acero & tapa"},
@@ -76,6 +81,10 @@ TEST_F(XmlTest, ValuesReadBackFromTheComplementAsTheModelHoldsThem) {
     // The model keeps its own texts: nothing was escaped in place.
     EXPECT_EQ(doc->Mercancias()->Item(1)->Descripcion, "Perros & gatos <de peluche>");
     EXPECT_EQ(doc->Mercancias()->Autotransporte()->NumPermisoSCT, "PERM & 123");
+    // And the store holds the complement as written.
+    ASSERT_TRUE(doc->Save());
+    EXPECT_EQ(db.dl().Dlookup("XMLComplemento", "docTransport", "TransportID=" + QString::number(doc->TransportID)),
+              corvane::Variant(doc->GetXML(false)));
 }
 
 TEST_F(XmlTest, WhatTheDiagnosticsReportTheSchemaRejectsToo) {
