@@ -334,6 +334,36 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     EXPECT_EQ(u->ResidenciaFiscal, "MEX");
 }
 
+// A station with a long name shows its code: both boxes show their text from its start.
+TEST_F(Locations, AStationsBoxesShowTheirTextFromItsStart) {
+    window = open();
+    window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+    auto u = locations()->Add("IDNew");
+    u->UbicacionID = 2;
+    u->BusinessEntityID = 10;
+    u->TipoTransporteID = 2;
+    u->NumEstacion = "PM099";
+    u->NombreEstacion = QString::fromUtf8("Terminal Especializada de Contenedores Ingeniero Fernando Espinoza Gutiérrez");
+    sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) VALUES ('CartaPorte_Estaciones', "
+        "1, ?, 'PM099', '02')",
+        {Variant("PM099 - " + u->NombreEstacion)});
+    ucUbicaciones* p = panel();
+    p->jgdItems->SetRow(1);
+    int code = -1, name = -1;
+    QString shown;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            shown = d->txtNumEstacion->text();
+            code = d->txtNumEstacion->cursorPosition();
+            name = d->txtNombreEstacion->cursorPosition();
+        },
+        false);
+    p->EditUbicacion();
+    EXPECT_TRUE(shown.startsWith("PM099 - "));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(name, 0);
+}
+
 // The station type shows for a station of a Mexican sender or recipient: Mexico is told
 // by its country identifier (412), whatever the host calls it ("México").
 TEST_F(Locations, TheStationTypeShowsForAMexicanPartyAtAStation) {
