@@ -303,18 +303,25 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     u->FechaHoraSalidaLlegada = QDateTime(QDate(2024, 3, 1), QTime(10, 15, 42));
     // A station code with a quote reaches the lookup as a value.
     u->NumEstacion = "PM'01";
+    u->NombreEstacion = "Muelle";
     sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) "
         "VALUES ('CartaPorte_Estaciones', 1, 'PM''01 - Muelle', 'PM''01', '02')");
     ucUbicaciones* p = panel();
     const QString before = dump(*u);
     p->jgdItems->SetRow(1);
     QString station;
+    int codeAt = -1, nameAt = -1;
     whenShown<frmUbicacion>([&](frmUbicacion* d) {
         station = d->txtNumEstacion->text();
+        // Both show from their start: a long station's code is never scrolled out of view.
+        codeAt = d->txtNumEstacion->cursorPosition();
+        nameAt = d->txtNombreEstacion->cursorPosition();
         d->txtNombreEstacion->setText("Cambiado");
     }, false);
     p->EditUbicacion();
     EXPECT_EQ(station, "PM'01 - Muelle");
+    EXPECT_EQ(codeAt, 0);
+    EXPECT_EQ(nameAt, 0);
     EXPECT_EQ(dump(*u), before);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 
@@ -332,36 +339,6 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     EXPECT_EQ(u->NombreRemitenteDestinatario, "Transportes del Norte");
     EXPECT_EQ(u->RFCRemitenteDestinatario, "TNO010101AB1");
     EXPECT_EQ(u->ResidenciaFiscal, "MEX");
-}
-
-// A station with a long name shows its code: both boxes show their text from its start.
-TEST_F(Locations, AStationsBoxesShowTheirTextFromItsStart) {
-    window = open();
-    window->ucGeneral->CartaPorte->TransporteMaritimo = true;
-    auto u = locations()->Add("IDNew");
-    u->UbicacionID = 2;
-    u->BusinessEntityID = 10;
-    u->TipoTransporteID = 2;
-    u->NumEstacion = "PM099";
-    u->NombreEstacion = QString::fromUtf8("Terminal Especializada de Contenedores Ingeniero Fernando Espinoza Gutiérrez");
-    sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) VALUES ('CartaPorte_Estaciones', "
-        "1, ?, 'PM099', '02')",
-        {Variant("PM099 - " + u->NombreEstacion)});
-    ucUbicaciones* p = panel();
-    p->jgdItems->SetRow(1);
-    int code = -1, name = -1;
-    QString shown;
-    whenShown<frmUbicacion>(
-        [&](frmUbicacion* d) {
-            shown = d->txtNumEstacion->text();
-            code = d->txtNumEstacion->cursorPosition();
-            name = d->txtNombreEstacion->cursorPosition();
-        },
-        false);
-    p->EditUbicacion();
-    EXPECT_TRUE(shown.startsWith("PM099 - "));
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(name, 0);
 }
 
 // The station type shows for a station of a Mexican sender or recipient: Mexico is told
