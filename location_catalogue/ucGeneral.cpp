@@ -159,6 +159,7 @@ void ucGeneral::buildControls() {
     lblNombreEstacion = label("lblNombreEstacion", "Nombre estación", 150, 1950);
     txtNombreEstacion = edit("txtNombreEstacion", 2100, 1950, 7350);
     txtNombreEstacion->setProperty("DataField", "NombreEstacion");
+    for (QLineEdit* box : {txtNumEstacion, txtNombreEstacion}) transport::ShowSetTextFromStart(box);
 
     lblNavegacionTrafico = label("lblNavegacionTrafico", "Navegación tráfico", 150, 2310);
     cboNavegacionTrafico = combo("cboNavegacionTrafico", 2100, 2310, 7350);

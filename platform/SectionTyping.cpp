@@ -57,6 +57,14 @@ protected:
             forget();
             return true;
         }
+        // A selection over more than one part (Ctrl+A, a drag) is typed over from its first
+        // part, as a part clicked into is: the box alone would read "0800" as hour 80.
+        if (digit && edit_->hasSelectedText() &&
+            edit_->selectedText() != box_->sectionText(box_->currentSection())) {
+            edit_->setCursorPosition(edit_->selectionStart());
+            box_->setSelectedSection(box_->currentSection());
+            forget();
+        }
         const QDateTimeEdit::Section before = box_->currentSection();
         // The first digit into a part replaces it whole; the next ones go on with it.
         if (digit && before != typing_ && !edit_->hasSelectedText()) box_->setSelectedSection(before);

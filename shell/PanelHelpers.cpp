@@ -1,6 +1,7 @@
 #include "PanelHelpers.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -95,6 +96,12 @@ bool AnyPanelChanged(DocumentWindow* window) {
     for (corvane::HostedPanel* panel : window->Panels())
         if (panel->DataLoaded() && panel->DataHasChanged()) return true;
     return false;
+}
+
+void ShowSetTextFromStart(QLineEdit* box) {
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
+        if (!box->isModified()) box->setCursorPosition(0);
+    });
 }
 
 void SetDocStatusLabel(QLabel* label, DocumentWindow* window) {

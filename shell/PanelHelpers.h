@@ -10,6 +10,7 @@
 #include "Recordset.h"
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace transport {
@@ -37,6 +38,9 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 bool ValidChangedPanels(DocumentWindow* window);
 // True when a loaded panel holds something not saved yet (what its grids show included).
 bool AnyPanelChanged(DocumentWindow* window);
+// A text set into the box by the code (a station's code and name) shows from its start,
+// not from its end with the code cut off; what the user types stays as typed.
+void ShowSetTextFromStart(QLineEdit* box);
 // "CANCELEDO" / "SUPRIMIDO" from the window's status flags; hidden when neither.
 void SetDocStatusLabel(QLabel* label, DocumentWindow* window);
 

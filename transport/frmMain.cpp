@@ -108,6 +108,9 @@ void frmMain::Reactivated() {
         return;
     }
     if (!ucGeneral || !ucGeneral->DataLoaded()) return;
+    // A container added in "Vehículos" meanwhile is offered in the containers grid.
+    if (auto* sea = dynamic_cast<transport::ucTransporteMaritimo*>(ucTransporteMaritimo); sea && sea->DataLoaded())
+        sea->LoadContenedores();
     const qsizetype boxes = corvane::Boxes::Shown().size();
     corvane::GuardedRun("RefreshNumErrores", [&] { ucGeneral->RefreshNumErrores(); });
     recountShowedBox_ = corvane::Boxes::Shown().size() != boxes;

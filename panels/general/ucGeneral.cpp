@@ -748,6 +748,7 @@ void ucGeneral::OpenDiagnostic(const DiagnosticRow& row) {
         {"TransporteAereo", "ucTransporteAereo"},
         {"TransporteFerroviario", "ucTransporteFerroviario"},
         {"FiguraTransporte", "ucFigurasTransporte"},
+        {"FigurasTransporte", "ucFigurasTransporte"},  // the count of figures
     };
     const QString node = row.Seccion.section(':', 0, 0).trimmed();
     QString name = QStringLiteral("ucGeneral");

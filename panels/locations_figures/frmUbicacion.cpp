@@ -148,6 +148,7 @@ void frmUbicacion::buildControls() {
     txtNombreEstacion = new QLineEdit(this);
     txtNombreEstacion->setObjectName("txtNombreEstacion");
     place(txtNombreEstacion, 2100, 3030, 2565, 315);
+    for (QLineEdit* box : {txtNumEstacion, txtNombreEstacion}) ShowSetTextFromStart(box);
     lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4800, 3030, 1700);
     cboNavegacionTrafico = new QComboBox(this);
     cboNavegacionTrafico->setObjectName("cboNavegacionTrafico");

@@ -487,6 +487,9 @@ TEST_F(EstravaTest, AStationCodeTypedIsLookedUpAndKeptOrRefused) {
         if (c.leave && *c.code) {
             EXPECT_EQ(g->txtNumEstacion->text(), c.shown);
             EXPECT_EQ(g->txtNombreEstacion->text(), c.name);
+            // Shown from the code, not scrolled to the name's end.
+            EXPECT_EQ(g->txtNumEstacion->cursorPosition(), 0);
+            EXPECT_EQ(g->txtNombreEstacion->cursorPosition(), 0);
         }
         g->LoadBusinessEntities(6);  // the recipient chosen afterwards
         EXPECT_TRUE(Boxes::Shown().isEmpty());

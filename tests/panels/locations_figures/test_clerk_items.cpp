@@ -86,7 +86,8 @@ TEST_F(ClerkItems, SaveAndNewLeavesAnUntouchedNewWaybill) {
 }
 
 // Clicking into a part of the location's date or time and typing digits changes that
-// part, in the order the boxes show (day/month/year, hour:minute).
+// part, in the order the boxes show (day/month/year, hour:minute); with the whole text
+// selected (Ctrl+A) the digits fill it from its first part.
 TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
     const QDateTime start(QDate(2024, 3, 1), QTime(10, 15));
     struct Case {
@@ -94,17 +95,20 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
         int at;        // the character clicked, in the box's text ("01/03/2024", "10:15")
         const char* typed;
         QDateTime expected;
+        bool all = false;  // Ctrl+A after the click
     };
     const Case cases[] = {
         {true, 0, "08", QDateTime(QDate(2024, 3, 1), QTime(8, 15))},
         {true, 1, "0830", QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
         {true, 4, "45", QDateTime(QDate(2024, 3, 1), QTime(10, 45))},
         {true, 0, "7", QDateTime(QDate(2024, 3, 1), QTime(7, 15))},
+        {true, 4, "0800", QDateTime(QDate(2024, 3, 1), QTime(8, 0)), true},
         {false, 1, "25", QDateTime(QDate(2024, 3, 25), QTime(10, 15))},
         {false, 4, "07", QDateTime(QDate(2024, 7, 1), QTime(10, 15))},
         {false, 8, "2025", QDateTime(QDate(2025, 3, 1), QTime(10, 15))},
         {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
         {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
+        {false, 4, "25122025", QDateTime(QDate(2025, 12, 25), QTime(10, 15)), true},
     };
     std::shared_ptr<transport::clsUbicacion> u;
     transport::ucUbicaciones* p = roadLocation(u);
@@ -117,11 +121,14 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
                 QDateTimeEdit* box = c.time ? static_cast<QDateTimeEdit*>(d->dtpHoraSalidaLlegada)
                                             : static_cast<QDateTimeEdit*>(d->dtpFechaSalidaLlegada);
                 clickPart(box, c.at);
+                if (c.all) QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(box, c.typed);
             },
             true);
+        corvane::Boxes::Reset();
         p->EditUbicacion();
         EXPECT_EQ(u->FechaHoraSalidaLlegada, c.expected);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
     }
 }
 

@@ -303,18 +303,25 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     u->FechaHoraSalidaLlegada = QDateTime(QDate(2024, 3, 1), QTime(10, 15, 42));
     // A station code with a quote reaches the lookup as a value.
     u->NumEstacion = "PM'01";
+    u->NombreEstacion = "Muelle";
     sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2) "
         "VALUES ('CartaPorte_Estaciones', 1, 'PM''01 - Muelle', 'PM''01', '02')");
     ucUbicaciones* p = panel();
     const QString before = dump(*u);
     p->jgdItems->SetRow(1);
     QString station;
+    int codeAt = -1, nameAt = -1;
     whenShown<frmUbicacion>([&](frmUbicacion* d) {
         station = d->txtNumEstacion->text();
+        // Both show from their start: a long station's code is never scrolled out of view.
+        codeAt = d->txtNumEstacion->cursorPosition();
+        nameAt = d->txtNombreEstacion->cursorPosition();
         d->txtNombreEstacion->setText("Cambiado");
     }, false);
     p->EditUbicacion();
     EXPECT_EQ(station, "PM'01 - Muelle");
+    EXPECT_EQ(codeAt, 0);
+    EXPECT_EQ(nameAt, 0);
     EXPECT_EQ(dump(*u), before);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 

@@ -254,3 +254,31 @@ TEST_F(WindowItems, ACopysRowsOpenInTheirDialogsAndTheirEditsStayWithTheCopy) {
         delete w;
     }
 }
+
+// A double-click on a diagnostic brings forward the panel that holds its value, whatever
+// part of the complement its section names (the count of figures included).
+TEST_F(WindowItems, ADiagnosticOpensThePanelOfItsSection) {
+    struct Case {
+        const char* seccion;
+        std::function<QWidget*(frmMain*)> panel;
+    };
+    const Case cases[] = {
+        {"Ubicaciones:Ubicacion", [](frmMain* w) { return w->ucUbicaciones; }},
+        {"Mercancias", [](frmMain* w) { return static_cast<QWidget*>(w->ucGeneral); }},
+        {"Autotransporte", [](frmMain* w) { return w->ucAutotransporte; }},
+        {"FigurasTransporte", [](frmMain* w) { return w->ucFigurasTransporte; }},
+        {"FiguraTransporte:Domicilio", [](frmMain* w) { return w->ucFigurasTransporte; }},
+    };
+    frmMain* w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seccion);
+        showPanel(w, w->ucSummary);
+        transport::DiagnosticRow row;
+        row.Seccion = c.seccion;
+        w->ucGeneral->OpenDiagnostic(row);
+        flush();
+        EXPECT_TRUE(c.panel(w)->isVisible());
+        EXPECT_FALSE(w->ucSummary->isVisible());
+    }
+    delete w;
+}

@@ -223,3 +223,20 @@ TEST_F(ModesTest, ContainersGridReadsAddsUpdatesDeletesAndPicks) {
               "32:PR-9");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
 }
+
+// A container added in "Vehículos" while the waybill is open is offered in the containers
+// grid once the user comes back to the waybill's window.
+TEST_F(ModesTest, AContainerAddedMeanwhileIsOfferedOnComingBack) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    corvane::UnboundGrid& g = *sea(w)->jgdItems;
+    ASSERT_EQ(g.Column(2).ValueList.size(), 2);
+    sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, MaritimoMatriculaContenedor) "
+        "VALUES (40, 'Contenedor nuevo', 2, 2, 'MSCU1234567')");
+    QEvent back(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &back);
+    QStringList offered;
+    for (const auto& [value, text] : g.Column(2).ValueList) offered << text;
+    EXPECT_TRUE(offered.contains("Contenedor nuevo")) << offered.join(", ").toStdString();
+    EXPECT_EQ(g.CellText(1, 2), "Contenedor MSKU 123456-5");  // the rows keep showing their containers
+}
