@@ -303,7 +303,7 @@ QString Variant::str() const {
 }
 
 bool Variant::operator==(const Variant& o) const {
-    if (utf8() || o.utf8()) return type() == o.type() && (type() != VarType::String || str() == o.str());
+    if (utf8() || o.utf8()) return type() == o.type() && str() == o.str();  // a String either way
     return v_ == o.v_;
 }
 

@@ -201,8 +201,7 @@ void ComplementWriter::attrStart(QLatin1StringView name) {
 void ComplementWriter::attribute(QLatin1StringView name, const QString& text) {
     attrStart(name);
     const qsizetype at = out_.size();
-    if (appendEscaped(out_, text)) forSchema(name, text, at);
-    else forSchema(name, text, -1);
+    forSchema(name, text, appendEscaped(out_, text) ? at : -1);
     out_ += '"';
 }
 
@@ -249,7 +248,7 @@ void ComplementWriter::forSchema(QLatin1StringView name, QStringView value, qsiz
         return;
     }
     if (written >= 0) {  // the text holds it as it is
-        attributes_.push_back({name, size_t(written), size_t(out_.size() - written), true});
+        forSchema(name, written);
         return;
     }
     const size_t offset = values_.size();
