@@ -133,6 +133,15 @@ QByteArray largeFile(int kind) {
         for (int i = 0; i < 400'000; ++i) attributes += " a" + QByteArray::number(i) + "=\"xxxxxxxxxxxxxxxxxxx\"";
         return QByteArray(base).replace("Version=\"3.3\"", "Version=\"3.3\"" + attributes);
     }
+    if (kind == 3) {  // 300,000 goods lines in 35 MB, thirty times what a waybill takes: refused
+        QByteArray goods;
+        for (int g = 0; g < 300'000; ++g)
+            goods += "<cartaporte20:Mercancia BienesTransp=\"24112700\" Descripcion=\"Varilla\" Cantidad=\"1\" "
+                     "ClaveUnidad=\"H87\" PesoEnKg=\"1\"/>";
+        const qsizetype from = base.indexOf("<cartaporte20:Mercancia ");
+        const qsizetype to = base.indexOf("<cartaporte20:Autotransporte");
+        return QByteArray(base).replace(from, to - from, goods);
+    }
     // 10,000 goods lines whose descriptions are 6,000 characters (60 MB, refused) or the
     // longest the SAT takes, with four guides as long (50 MB, read).
     const int length = kind == 1 ? 6000 : 990;
@@ -172,7 +181,8 @@ void BM_CfdiArchivoGrande(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-// 0: 400,000 attributes on one element; 1: 60 MB of over-long descriptions; 2: 50 MB read.
-BENCHMARK(BM_CfdiArchivoGrande)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// 0: 400,000 attributes on one element; 1: 60 MB of over-long descriptions; 2: 50 MB read;
+// 3: 300,000 goods lines.
+BENCHMARK(BM_CfdiArchivoGrande)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

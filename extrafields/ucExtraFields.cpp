@@ -193,18 +193,22 @@ bool ucExtraFields::ensureTable(const QString& table, bool create) {
     if (!IsSafeIdentifier(table))
         throw corvane::RuntimeError(5, "El nombre de la tabla de campos extras '" + table + "' no es válido.");
     corvane::DataLayer& dl = Data();
-    if (!dl.TableExists(table)) {
-        if (!create) return false;
-        dl.Execute("CREATE TABLE [" + table + "] ([IDExtra] int NOT NULL)");
-    }
+    if (!dl.TableExists(table) && !create) return false;
+    // Each definition saved in the host brings its column; a definition made otherwise (an
+    // older file) gets it here, all in one transaction.
+    QList<const corvane::ExtraFieldDefinition*> missing;
     const QStringList columns = dl.TableColumns(table);
-    if (!definitions_) return true;
-    for (const corvane::ExtraFieldDefinitionPtr& d : *definitions_) {
-        if (d->ControlTypeID < kEdit || d->ControlTypeID > kCheck) continue;
-        if (!FieldNameProblem(d->FieldName).isEmpty() || columns.contains(d->FieldName, Qt::CaseInsensitive)) continue;
-        const QString type = d->ControlTypeID == kCheck ? "BIT" : "TEXT";
-        dl.Execute("ALTER TABLE [" + table + "] ADD COLUMN [" + d->FieldName + "] " + type);
-    }
+    if (definitions_)
+        for (const corvane::ExtraFieldDefinitionPtr& d : *definitions_)
+            if (d->ControlTypeID >= kEdit && d->ControlTypeID <= kCheck && FieldNameProblem(d->FieldName).isEmpty() &&
+                !columns.contains(d->FieldName, Qt::CaseInsensitive))
+                missing << d.get();
+    if (dl.TableExists(table) && missing.isEmpty()) return true;
+    corvane::TransactionScope tx(dl);
+    if (!dl.TableExists(table)) dl.Execute("CREATE TABLE [" + table + "] ([IDExtra] int NOT NULL)");
+    for (const corvane::ExtraFieldDefinition* d : missing)
+        corvane::EnsureExtraFieldColumn(dl, table, d->FieldName, d->ControlTypeID);
+    tx.Commit();
     return true;
 }
 

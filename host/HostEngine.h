@@ -90,7 +90,6 @@ public:
     // record is free.
     QString RecordHolder(const QString& table, const QString& key, int id, int* session = nullptr);
     // True when every mandatory extra field of the module's stored record has a value.
-    bool ExtraFieldsMandatoryOK(int moduleId, int id) override;
 
     // Records (HostRecords.cpp): what a window, the host's list or a record window of the host
     // does to a stored record, checked against its mark and version under the write lock.

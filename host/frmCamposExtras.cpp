@@ -17,6 +17,7 @@
 
 #include "BoxService.h"
 #include "HostInputs.h"
+#include "clsModuleExtraFields.h"
 
 namespace corvane {
 
@@ -277,6 +278,10 @@ bool frmCamposExtras::SaveField() {
         rs->Update();
         saved = rs->Value("ModuleExtraFieldID").toLong();
         dl_.Dispose(rs);
+        // The field's column is made with its definition: no later window of any user
+        // changes the schema outside a transaction.
+        const QString table = engine_.getModuleParameter(ModuleID(), "TableExtraFields").text().trimmed();
+        if (!table.isEmpty()) EnsureExtraFieldColumn(dl_, table, name, kKinds[kind].control);
         tx.Commit();
     });
     if (taken) {

@@ -146,7 +146,7 @@ void noteFault(const ShownBox& box) {
 int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
     const QString title = titleOf(givenTitle);
-    ShownBox shown{false, text, title, icon & 0x70, QString()};
+    ShownBox shown{false, text, title, icon & 0x70, QString(), QStringList(), false};
     shown.buttons = buttons;
     shown.duringWrite = writing();
     if (shown.duringWrite) noteFault(shown);  // its answer is needed: it cannot wait
@@ -165,10 +165,10 @@ int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
     State& s = state();
     const QString title = titleOf(givenTitle);
     if (s.holding > 0 && (style & 7) == vb::OKOnly) {
-        s.held.append({false, text, title, style, QString::number(vb::OK)});
+        s.held.append({false, text, title, style, QString::number(vb::OK), QStringList(), false});
         return vb::OK;
     }
-    ShownBox box{false, text, title, style, QString()};
+    ShownBox box{false, text, title, style, QString(), QStringList(), false};
     box.duringWrite = writing();
     if (!box.duringWrite) ShowDeferred();
     int answer;
@@ -206,7 +206,7 @@ void Boxes::SetPresenter(Presenter presenter) { state().presenter = std::move(pr
 QString Boxes::InputBox(const QString& prompt, const QString& givenTitle, const QString& defaultText) {
     State& s = state();
     const QString title = titleOf(givenTitle);
-    ShownBox shown{true, prompt, title, 0, QString()};
+    ShownBox shown{true, prompt, title, 0, QString(), QStringList(), false};
     shown.duringWrite = writing();
     if (shown.duringWrite) noteFault(shown);
     else ShowDeferred();

@@ -381,23 +381,6 @@ int CorvaneLib::exitform(QWidget* window) {
 
 // ---------------------------------------------------------------- commands on a window
 
-void CorvaneLib::Delete(QWidget* window) {
-    auto* w = dynamic_cast<HostedWindow*>(window);
-    if (!w || w->ID <= 0) return;
-    if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;
-    const QStringList cols = dataLayer()->TableColumns(w->TableName);
-    if (cols.isEmpty() || !cols.contains(w->PrimaryKey, Qt::CaseInsensitive)) return;
-    // The names come from the module's own constants, checked against the schema above.
-    if (cols.contains("DeletedOn", Qt::CaseInsensitive))
-        dataLayer()->ExecuteNonQuery("UPDATE [" + w->TableName + "] SET DeletedOn=GetDate(), DeletedBy=? WHERE [" +
-                                         w->PrimaryKey + "]=?",
-                                     {Variant(int32_t(UserID())), Variant(int32_t(w->ID))});
-    else
-        dataLayer()->ExecuteNonQuery("DELETE FROM [" + w->TableName + "] WHERE [" + w->PrimaryKey + "]=?",
-                                     {Variant(int32_t(w->ID))});
-    if (window) window->close();
-}
-
 QString CorvaneLib::PrintDoc(QWidget*, int) { return QString(); }
 void CorvaneLib::NewInstanceOfThisModule(QWidget*) {}
 
@@ -432,7 +415,6 @@ bool CorvaneLib::CheckValidationObject(QWidget* control, const QString& message,
     return false;
 }
 
-bool CorvaneLib::ExtraFieldsMandatoryOK(int, int) { return true; }
 
 void CorvaneLib::RunShellExecute(const QString& verb, const QString& file, const QString&, const QString&, int) {
     if (verb.compare("open", Qt::CaseInsensitive) != 0) return;

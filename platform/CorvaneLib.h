@@ -116,7 +116,8 @@ public:
     virtual bool SaveAndClose(QWidget* window) = 0;
     // Clears the window for a new record only when the save went through.
     virtual bool SaveAndNew(QWidget* window) = 0;
-    virtual void Delete(QWidget* window);
+    // Deleting is the host's too: under its record marks and versions, in one transaction.
+    virtual void Delete(QWidget* window) = 0;
     virtual QString PrintDoc(QWidget* window, int mode);
     virtual void NewInstanceOfThisModule(QWidget* window);
 
@@ -164,8 +165,6 @@ public:
     // empty text box, or a code box whose "Tag" holds no code); the user is told with
     // message and title. A control that its own panel does not show passes.
     virtual bool CheckValidationObject(QWidget* control, const QString& message, const QString& title);
-    // True when every mandatory extra field of the stored record has a value.
-    virtual bool ExtraFieldsMandatoryOK(int moduleId, int id);
     // Opens a file with the program the desktop associates with it (verb "open"). When
     // the system has no such program, a text file (the XML preview, a CFDI) is shown in
     // a window of the program instead, so the user always sees it.

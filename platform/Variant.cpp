@@ -10,6 +10,12 @@
 
 namespace corvane {
 
+Variant::Variant(const Variant&) = default;
+Variant::Variant(Variant&&) noexcept = default;
+Variant& Variant::operator=(const Variant&) = default;
+Variant& Variant::operator=(Variant&&) noexcept = default;
+Variant::~Variant() = default;
+
 Object::~Object() = default;
 
 RuntimeError::RuntimeError(int number, const QString& description)

@@ -42,6 +42,13 @@ enum class VarType { Empty = 0, Null = 1, Integer = 2, Long = 3, Double = 5, Dat
 class PLATFORM_EXPORT Variant {
 public:
     Variant() = default;  // Empty
+    // Out of line: inlined into every caller, the variant's copy and move of a text made
+    // the compiler warn of reading a member the variant does not hold.
+    Variant(const Variant&);
+    Variant(Variant&&) noexcept;
+    Variant& operator=(const Variant&);
+    Variant& operator=(Variant&&) noexcept;
+    ~Variant();
     Variant(int16_t v) : v_(v) {}
     Variant(int32_t v) : v_(v) {}
     Variant(double v) : v_(v) {}

@@ -1,8 +1,11 @@
 #include "clsModuleExtraFields.h"
 
 #include "CorvaneLib.h"
+#include "DataLayer.h"
 #include "ObjectRegistry.h"
 #include "clsValores.h"
+
+#include <QRegularExpression>
 
 namespace corvane {
 
@@ -74,6 +77,18 @@ clsValor* clsValores::Item(const QString& name) const {
     for (const auto& [key, value] : items_)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value.get();
     return nullptr;
+}
+
+void EnsureExtraFieldColumn(DataLayer& dl, const QString& table, const QString& field, int16_t controlTypeId) {
+    static const QRegularExpression plain(R"(^[A-Za-z_][A-Za-z0-9_]{0,127}$)");
+    if (!plain.match(table).hasMatch())
+        throw RuntimeError(RuntimeError::InvalidProcedureCall,
+                           "El nombre de la tabla de campos extras '" + table + "' no es válido.");
+    if (field.trimmed().isEmpty() || field.contains(QLatin1Char(']')))
+        throw RuntimeError(RuntimeError::InvalidProcedureCall, "El nombre del campo extra '" + field + "' no es válido.");
+    if (!dl.TableExists(table)) dl.Execute("CREATE TABLE [" + table + "] ([IDExtra] int NOT NULL)");
+    if (dl.TableColumns(table).contains(field, Qt::CaseInsensitive)) return;
+    dl.Execute("ALTER TABLE [" + table + "] ADD COLUMN [" + field + "] " + (controlTypeId == 4 ? "BIT" : "TEXT"));
 }
 
 }  // namespace corvane

@@ -64,4 +64,14 @@ private:
     QList<ExtraFieldDefinitionPtr> items_;
 };
 
+class DataLayer;
+
+// The column that keeps a field's values in a module's extra-field table, made together
+// with the table (key column IDExtra) when either is missing: a check box's is BIT, every
+// other kind's TEXT. Meant to run inside the transaction that saves the definition, so
+// that a definition never stands without its column. A table name that is no plain
+// identifier, or a field name that cannot be bracketed, never reaches SQL.
+PLATFORM_EXPORT void EnsureExtraFieldColumn(DataLayer& dl, const QString& table, const QString& field,
+                                            int16_t controlTypeId);
+
 }  // namespace corvane

@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target corvane-host
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target corvane-host excel_template
 exec "$BUILD_DIR/bin/corvane-host" "$@"

@@ -619,6 +619,10 @@ TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
     ASSERT_TRUE(define("Pedido", "Pedido", F::Texto, "", false, ""));
     EXPECT_EQ(w.lvCampos->rowCount(), 4);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    // Each definition brought its column, before any window of the module was opened.
+    const QStringList columns = dl().TableColumns("docTransportExt");
+    for (const char* name : {"IDExtra", "Remision", "Kilometros", "Urgente", "Pedido"})
+        EXPECT_TRUE(columns.contains(name)) << name << " in " << columns.join(',').toStdString();
 
     corvane::clsModuleExtraFields list;
     list.Corvane = &engine;
@@ -748,6 +752,8 @@ TEST_F(ExtraFields, OneNameSavedByTwoWindowsAtOnceIsDefinedOnce) {
     for (int i = 0; i < 3000 && !QFile::exists(held); ++i) QThread::msleep(10);
     ASSERT_TRUE(QFile::exists(held)) << other->readAll().toStdString();
     corvane::Boxes::Reset();
+    // The other session commits once this window's button is pressed.
+    QFile(dir.filePath("pressed")).open(QIODevice::WriteOnly);
     EXPECT_FALSE(w.SaveField());
     EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("El módulo ya tiene un campo llamado «Placa2»."));
     ASSERT_TRUE(other->waitForFinished(60000));
@@ -774,8 +780,11 @@ TEST(ExtraFieldsSession, DISABLED_DefinesPlaca2AndHoldsItsTransaction) {
     corvane::TransactionScope tx(other);
     other.Execute("INSERT INTO engModuleExtraField (ModuleID, FieldOrder, FieldName, Label) VALUES (1, 9, 'Placa2', "
                   "'Placa 2')");
-    QFile(QFileInfo(path).dir().filePath("held")).open(QIODevice::WriteOnly);
-    QThread::msleep(1500);
+    const QDir dir = QFileInfo(path).dir();
+    QFile(dir.filePath("held")).open(QIODevice::WriteOnly);
+    // Holds the transaction until the other window has pressed "Guardar campo".
+    for (int i = 0; i < 6000 && !QFile::exists(dir.filePath("pressed")); ++i) QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(dir.filePath("pressed")));
     tx.Commit();
 }
 

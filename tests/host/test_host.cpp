@@ -91,28 +91,6 @@ TEST(Host, LookupRules) {
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "Nada")).toLong(), 0);
 }
 
-// A stored record passes only when each mandatory extra field holds a value in the
-// module's extra-fields table; the table name from configuration must be a plain name.
-TEST(Host, MandatoryExtraFieldsOfAStoredRecord) {
-    test::EnsureApplication();
-    test::UsePluginsFromBuild();
-    QTemporaryDir dir;
-    HostEngine engine(dir.filePath("db.sqlite"));
-    engine.LoadModule(1);
-    DataLayer& dl = *engine.dataLayer();
-    dl.ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleID, FieldName, Label, FieldMandatory) VALUES "
-                       "(1, 'Referencia', 'Referencia', 1), (1, 'Nota', 'Nota', 0)");
-    EXPECT_FALSE(engine.ExtraFieldsMandatoryOK(1, 7));  // no values table yet
-    dl.ExecuteNonQuery("CREATE TABLE docTransportExt (IDExtra INTEGER PRIMARY KEY, Referencia TEXT, Nota TEXT)");
-    dl.ExecuteNonQuery("INSERT INTO docTransportExt VALUES (7, 'R-1', NULL), (8, '  ', 'x')");
-    struct Case { int id; bool ok; };
-    for (const Case c : {Case{7, true}, Case{8, false}, Case{9, false}}) EXPECT_EQ(engine.ExtraFieldsMandatoryOK(1, c.id), c.ok) << c.id;
-    EXPECT_TRUE(engine.ExtraFieldsMandatoryOK(2, 9));  // a module without mandatory fields
-    dl.ExecuteNonQuery("UPDATE engModuleParameter SET Value='docTransportExt; DROP TABLE x' WHERE ModuleID=1 AND "
-                       "ParameterKey='TableExtraFields'");
-    EXPECT_FALSE(engine.ExtraFieldsMandatoryOK(1, 7));
-}
-
 // Every module's list names its record's key column "ID", not TransportID and the like.
 TEST(Host, TheListsNameTheKeyColumnInSpanish) {
     test::EnsureApplication();

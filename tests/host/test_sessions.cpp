@@ -376,7 +376,9 @@ TEST_F(TwoSessions, TheHeartbeatBringsBackItsRemovedSession) {
     sql("UPDATE docTransport SET UserID=1, UserSessionID=? WHERE TransportID=?",
         {Variant(int32_t(engine->SessionID())), Variant(int32_t(id))});
     sql("DELETE FROM engSession WHERE SessionID=?", {Variant(int32_t(engine->SessionID()))});
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
     engine->RefreshSession();
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
     RecordsetPtr rs = engine->dataLayer()->GetRecordset("SELECT * FROM engSession WHERE SessionID=?", true,
                                                         {Variant(int32_t(engine->SessionID()))});
     ASSERT_FALSE(rs->Eof());
@@ -384,7 +386,10 @@ TEST_F(TwoSessions, TheHeartbeatBringsBackItsRemovedSession) {
     EXPECT_EQ(rs->Value("ProcessID").toLong(), QCoreApplication::applicationPid());
     EXPECT_EQ(rs->Value("HostName").text(), QSysInfo::machineHostName());
     EXPECT_EQ(rs->Value("MachineID").text(), QString::fromLatin1(QSysInfo::machineUniqueId()));
-    EXPECT_LE(QDateTime::currentSecsSinceEpoch() - qint64(rs->Value("LastSeen").toDouble()), 2);
+    // Written by this heartbeat, not left from before it.
+    const qint64 seen = qint64(rs->Value("LastSeen").toDouble());
+    EXPECT_GE(seen, before);
+    EXPECT_LE(seen, after);
     engine->dataLayer()->Dispose(rs);
     EXPECT_EQ(capturista.RecordHolder(kTransport.table, kTransport.key, id), "en uso por Administrador");
 }

@@ -4,7 +4,6 @@
 // process of its own.
 #include <QProcess>
 #include <QRegularExpression>
-#include <sys/resource.h>
 #include <ctime>
 #include <functional>
 
@@ -266,10 +265,10 @@ const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
 }  // namespace
 
 // A file imported by the command's run in a process of its own, as the child below does:
-// its outcome, the process's peak memory and its processor time, which a file up to the
-// size limit may not take past 300 MB or 10 seconds, read or refused, unless its row
-// says why.
-TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
+// its outcome and the process's peak memory, which a file up to the size limit may not
+// take past 300 MB, read or refused, unless its row says why. Their time is measured by
+// the benchmark BM_CfdiArchivoGrande.
+TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
     if (!qEnvironmentVariableIsEmpty(kProbeFile)) GTEST_SKIP() << "a child of this test";
     auto withGoods = [](const QString& mercancias) {
         Cfdi c;
@@ -284,9 +283,6 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         QByteArray text;
         QString outcome;
         long long peakMb = 300;
-        // 0: the file's time is its benchmark's (BM_CfdiArchivoGrande): it takes seconds by
-        // itself, and a busy machine doubles even the processor time.
-        long long cpuMs = 10'000;
     } rows[] = {
         {"300,000 goods lines in 35 MB", withGoods(goodsLines(300'000)),
          "El complemento Carta Porte del XML tiene 300,000 mercancías y un transporte admite a lo más 10,000"},
@@ -294,7 +290,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         // The largest waybill a valid file makes: the waybill itself holds about 150 MB of
         // texts and lists while it is saved, its complement 56 MB and the store's row as many.
         {"10,000 goods lines with four guides, all described at the longest the SAT takes, in 50 MB",
-         withGoods(goodsLines(cfdi::kMaxMercancias, 0, 990, 4)), "guardado", 350, 0},
+         withGoods(goodsLines(cfdi::kMaxMercancias, 0, 990, 4)), "guardado", 350},
         {"10,000 goods lines with descriptions of 6,000 characters in 60 MB",
          withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
@@ -322,11 +318,9 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         ASSERT_TRUE(child.waitForFinished(300000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const auto peak = QRegularExpression("peak_kb=(\\d+)").match(out);
-        const auto cpu = QRegularExpression("cpu_ms=(\\d+)").match(out);
-        ASSERT_TRUE(peak.hasMatch() && cpu.hasMatch()) << out.toStdString();
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak, and slow it
+        ASSERT_TRUE(peak.hasMatch()) << out.toStdString();
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own shadow memory and quarantine inflate the peak
         EXPECT_LT(peak.captured(1).toLongLong(), k.peakMb * 1024) << out.toStdString();
-        if (k.cpuMs > 0) EXPECT_LT(cpu.captured(1).toLongLong(), k.cpuMs) << out.toStdString();
 #endif
         EXPECT_TRUE(out.contains("resultado=" + k.outcome)) << out.left(2000).toStdString();
     }
@@ -335,7 +329,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
 // Disabled in the suite's own list: it runs only as the child of the test above.
 TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
     const QString path = qEnvironmentVariable(kProbeFile);
-    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime";
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of ALargeFileIsImportedOrRefusedWithinLittleMemory";
     ASSERT_TRUE(QFile::copy(path, processed("grande.xml")));
     const CfdiCorrida r = CrearTransportes({issued(document(), "grande.xml")});
     // The peak of this program's own memory: the resource usage would count the parent's,
@@ -344,12 +338,6 @@ TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     const auto peak = QRegularExpression("VmHWM:\\s*(\\d+) kB").match(QString::fromLatin1(status.readAll()));
     ASSERT_TRUE(peak.hasMatch());
-    // Processor time rather than the clock's: the machine's other work does not count.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
-                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     const QString outcome = r.Creados() == 1 ? QStringLiteral("guardado") : r.Resultados.at(0).Comments;
-    std::printf("peak_kb=%s\ncpu_ms=%lld\nresultado=%s\n", peak.captured(1).toUtf8().constData(), cpuMs,
-                outcome.toUtf8().constData());
+    std::printf("peak_kb=%s\nresultado=%s\n", peak.captured(1).toUtf8().constData(), outcome.toUtf8().constData());
 }
