@@ -195,7 +195,9 @@ TEST_F(HostClose, ClosingTheHostClosesModuleWindowsAndACancelKeepsBothOpen) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(closedSignal, c.hostCloses);
         EXPECT_EQ(window.isNull() || !window->isVisible(), c.hostCloses);
-        if (c.edited) EXPECT_EQ(Boxes::Last().text, "¿Desea guardar los cambios?");
+        if (c.edited) {
+            EXPECT_EQ(Boxes::Last().text, "¿Desea guardar los cambios?");
+        }
         if (window) delete window.data();
     }
 }
