@@ -191,6 +191,44 @@ TEST_F(OneCfdi, AWaybillStampedSinceItsWindowLoadedTakesNoChange) {
     delete w.data();
 }
 
+// A stamped waybill's window may still store what its definition leaves open (an extra
+// field): that save goes through, and the waybill itself is not written again.
+TEST_F(OneCfdi, AStampedWaybillsOpenExtraFieldsStillSave) {
+    const int32_t traslado = document(44, "39", 0, 3);
+    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    doc->DocumentID = traslado;
+    ASSERT_TRUE(doc->Save());
+    const QString complement =
+        scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(doc->TransportID)}).text();
+    // The extra-field panel with a value changed, as its own save stores it.
+    struct OpenField : transport::Panel {
+        using Panel::Panel;
+        bool DataHasChanged() override { return true; }
+        bool SaveData() override { return ++saves > 0; }
+        int saves = 0;
+    };
+    OpenField* field = nullptr;
+    QPointer<transport::frmMain> w =
+        new transport::frmMain([&field](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
+            if (name != "ucExtraFields") return nullptr;
+            return field = new OpenField(name, tag, parent);
+        });
+    w->ID = doc->TransportID;
+    w->ModuleID = 1;
+    w->show();
+    flush();
+    engine.ShowPanel(w, "ucGeneral");
+    ASSERT_TRUE(w->DocTimbrado);
+    ASSERT_TRUE(field);
+    field->LoadData();
+    corvane::Boxes::Reset();
+    EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(field->saves, 1);
+    EXPECT_EQ(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(doc->TransportID)}).text(),
+              complement);
+    delete w.data();
+}
+
 // A stamp that failed had made the transfer of the goods of that moment; the goods were
 // changed since. A transfer made for stamping follows the waybill's goods at each stamp
 // while it is not stamped, so the CFDI's concepts say what its complement says; one made
