@@ -92,6 +92,14 @@ void keepModes(TreeSnapshot& s, const clsMercancias& goods) {
     }
 }
 
+void keepFigures(TreeSnapshot& s, const std::shared_ptr<clsFigurasTransporte>& figures) {
+    s.keepList(figures, [&s](clsFiguraTransporte& f) {
+        s.keep(f.Domicilio());
+        s.keepList(f.PartesTransporte());
+        s.keepList(f.PartesTransporteDeleted());
+    });
+}
+
 // Refuses any write over a stored waybill whose related document is stamped.
 void refuseStampedWaybill(int32_t TransportID) {
     if (TransportID <= 0) return;
@@ -132,14 +140,6 @@ void refuseDocumentTaken(int32_t DocumentID, int32_t TransportID) {
                               "otro.")
                 .arg(DocumentID)
                 .arg(other));
-}
-
-void keepFigures(TreeSnapshot& s, const std::shared_ptr<clsFigurasTransporte>& figures) {
-    s.keepList(figures, [&s](clsFiguraTransporte& f) {
-        s.keep(f.Domicilio());
-        s.keepList(f.PartesTransporte());
-        s.keepList(f.PartesTransporteDeleted());
-    });
 }
 
 }  // namespace
