@@ -2,6 +2,7 @@
 // waybill, a stamped document is not stamped again, and a stamped file takes its name
 // only once the database says the document is stamped.
 #include <sqlite3.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <QDir>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kStopDb = "CORVANE_STAMP_STOP_DB";
 constexpr const char* kStopDocument = "CORVANE_STAMP_STOP_DOCUMENT";
+constexpr const char* kStop = "CORVANE_STAMP_STOP";
 
 const QString kOneWaybill = QString::fromUtf8(
     "El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una sola carta porte. No se "
@@ -41,6 +43,12 @@ protected:
     // The stamping module, as the waybill's "Timbrar CFDI" calls it once its window saved.
     bool stamp(int32_t documentId) { return transport::TimbrarDocumentos(QString::number(documentId)); }
     QString fileOf(int32_t documentId) const { return QString("CFDI_%1.xml").arg(documentId); }
+    // Another host session on the same file stamping the document (StampingChild).
+    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, bool stop = false) {
+        QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
+        if (stop) env.insert(kStop, "1");
+        return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
+    }
 
     QTemporaryDir issued;
 };
@@ -100,14 +108,31 @@ TEST_F(OneCfdi, AStampedDocumentIsNotStampedAgain) {
     EXPECT_EQ(listed(traslado), 1);
 }
 
+// The same from two other host sessions pressing "Timbrar" at once: one stamps, the
+// other is refused, and the folder and the list hold one CFDI of the document.
+TEST_F(OneCfdi, TwoSessionsStampingAtOnceMakeOneCfdi) {
+    const int32_t traslado = document(44, "40");
+    delete openStoredWaybill(traslado);
+    auto a = stampElsewhere(traslado), b = stampElsewhere(traslado);
+    QStringList said;
+    for (QProcess* child : {a.get(), b.get()}) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        const QString out = QString::fromUtf8(child->readAll());
+        said << (out.contains("\nstamped\n") ? "stamped" : out.contains("\nrefused: ") ? "refused" : out);
+    }
+    said.sort();
+    EXPECT_EQ(said, (QStringList{"refused", "stamped"}));
+    EXPECT_EQ(files(), QStringList{fileOf(traslado)});
+    EXPECT_EQ(listed(traslado), 1);
+}
+
 // A host stopped after writing the stamped file and before its commit: nothing reads as
 // issued, registering the folder makes no document of it, and the next stamp writes the
 // document's own file name.
 TEST_F(OneCfdi, AStampStoppedBeforeItsCommitLeavesNoIssuedFile) {
     const int32_t traslado = document(44, "33");
     delete openStoredWaybill(traslado);
-    auto child = corvane::test::StartChildTest("StampingChild.DISABLED_StopsBetweenTheFileAndTheCommit",
-                                               {{kStopDb, dl().path()}, {kStopDocument, QString::number(traslado)}});
+    auto child = stampElsewhere(traslado, true);
     ASSERT_TRUE(child->waitForFinished(120000));
     ASSERT_EQ(child->exitCode(), 3) << child->readAll().toStdString();
 
@@ -277,24 +302,27 @@ TEST_F(OneCfdi, ATransferMadeForStampingFollowsTheGoodsAtEachStamp) {
     }
 }
 
-// The child of the stopped stamp's test: stamps a document and stops dead once the stamp is being
-// listed, after its file was written and before the commit.
-TEST(StampingChild, DISABLED_StopsBetweenTheFileAndTheCommit) {
+// The child of the tests above: a host session of its own that stamps one document and
+// prints how it went; told to stop, it stops dead once the stamp is being listed, after
+// its file was written and before the commit.
+TEST(StampingChild, DISABLED_Stamps) {
     const QString path = qEnvironmentVariable(kStopDb);
-    if (path.isEmpty()) GTEST_SKIP() << "run by the test above";
+    if (path.isEmpty()) GTEST_SKIP() << "run by the tests above";
     corvane::test::EnsureApplication();
     corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
-    const QVariant h = engine.dataLayer()->database().driver()->handle();
-    sqlite3* db = *static_cast<sqlite3* const*>(h.data());
-    sqlite3_create_function(
-        db, "stop_here", 0, SQLITE_UTF8, nullptr, [](sqlite3_context*, int, sqlite3_value**) { _exit(3); }, nullptr,
-        nullptr);
-    engine.dataLayer()->ExecuteNonQuery(
-        "CREATE TEMP TRIGGER stopWhenListed AFTER INSERT ON main.docDocumentCFDiSAT BEGIN SELECT stop_here(); END");
+    if (qEnvironmentVariableIsSet(kStop)) {
+        const QVariant h = engine.dataLayer()->database().driver()->handle();
+        sqlite3* db = *static_cast<sqlite3* const*>(h.data());
+        sqlite3_create_function(
+            db, "stop_here", 0, SQLITE_UTF8, nullptr, [](sqlite3_context*, int, sqlite3_value**) { _exit(3); }, nullptr,
+            nullptr);
+        engine.dataLayer()->ExecuteNonQuery(
+            "CREATE TEMP TRIGGER stopWhenListed AFTER INSERT ON main.docDocumentCFDiSAT BEGIN SELECT stop_here(); END");
+    }
     corvane::CfdiStamping stamping;
     stamping.SetCorvaneLib(&engine);
     stamping.TestMode = true;
     stamping.AllIDs = qEnvironmentVariable(kStopDocument);
-    stamping.Timbrar();
-    ADD_FAILURE() << "the stamp did not stop: " << corvane::Boxes::Last().text.toStdString();
+    const bool stamped = stamping.Timbrar();
+    std::printf("\n%s\n", stamped ? "stamped" : qPrintable("refused: " + corvane::Boxes::Last().text));
 }
