@@ -34,11 +34,30 @@ QList<int32_t> idList(const QString& text) {
     return ids;
 }
 
-// A name in the folder that no file has yet: a stamped CFDI never replaces a file.
+// A name in the folder that no file has yet, final or pending: a stamped CFDI never
+// replaces a file.
 QString freeName(const QDir& folder, int32_t documentId) {
     QString name = QString("CFDI_%1.xml").arg(documentId);
-    for (int n = 2; QFileInfo::exists(folder.filePath(name)); ++n) name = QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
+    for (int n = 2; !IssuedCfdi::NameIsFree(folder, name); ++n) name = QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
     return name;
+}
+
+// Refused inside the stamping's transaction: two sessions pressing "Timbrar" at once make
+// one CFDI of a document.
+void refuseStamped(DataLayer& dl, int32_t documentId) {
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", {Variant(documentId)})
+            .toLong() > 0)
+        throw RuntimeError(RuntimeError::InvalidProcedureCall,
+                           QString::fromUtf8("El documento con ID %1 ya está timbrado: no se timbró otra vez.")
+                               .arg(documentId));
+}
+
+// The folders of stamped files this database may have written into.
+QList<QDir> processedFolders(CorvaneLib& engine) {
+    QList<QDir> folders{QDir(CfdiStamping::OutputFolder())};
+    const QString own = IssuedCfdi::Folder(engine);
+    if (!own.isEmpty()) folders.prepend(QDir(QDir(QDir::fromNativeSeparators(own)).filePath("Procesado")));
+    return folders;
 }
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
@@ -138,50 +157,76 @@ bool CfdiStamping::Timbrar() {
         }
 
         const QList<int32_t> ids = idList(AllIDs);
-        // Every CFDI is built before anything is written: one document that cannot be
-        // stamped stamps none of the list.
-        struct Cfdi {
-            int32_t id;
-            QString text;
-            CfdiResumen resumen;
-        };
-        QList<Cfdi> cfdis;
-        for (int32_t id : ids) {
-            Cfdi c{id, {}, {}};
-            c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
-            cfdis << c;
-        }
         QString issued = IssuedCfdi::Folder(*engine_);
         const bool ownFolder = !issued.isEmpty();
         if (!ownFolder) issued = DefaultFolder();
         const QDir processed(QDir(issued).filePath("Procesado"));
         if (!QDir().mkpath(processed.path()))
             throw RuntimeError(75, "No se pudo crear la carpeta " + QDir::toNativeSeparators(processed.path()));
-        QStringList written;
+        struct Written {
+            QString pending, name;
+        };
+        QList<Written> written;
         try {
+            // Under the write lock from here to the commit: what is checked, read and
+            // written is what no other session is stamping or changing meanwhile.
             TransactionScope tx(dl);
+            IssuedCfdi::SettlePending(dl, processed);
+            // Every CFDI is built before anything is written: one document that cannot be
+            // stamped stamps none of the list.
+            struct Cfdi {
+                int32_t id;
+                QString text;
+                CfdiResumen resumen;
+            };
+            QList<Cfdi> cfdis;
+            for (int32_t id : ids) {
+                refuseStamped(dl, id);
+                Cfdi c{id, {}, {}};
+                c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
+                cfdis << c;
+            }
             if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
-                const QString path = processed.filePath(freeName(processed, c.id));
-                QSaveFile file(path);
+                const QString name = freeName(processed, c.id);
+                const QString pending = IssuedCfdi::PendingName(dl, name);
+                QSaveFile file(processed.filePath(pending));
                 if (!file.open(QIODevice::WriteOnly) || file.write(c.text.toUtf8()) < 0 || !file.commit())
-                    throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(path));
-                written << path;
+                    throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(processed.filePath(name)));
+                written << Written{pending, name};
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
                     dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
-                listIssued(dl, *engine_, c.id, QFileInfo(path).fileName(), c.resumen);
+                listIssued(dl, *engine_, c.id, name, c.resumen);
             }
             tx.Commit();
         } catch (...) {
             // Not recorded as stamped: no file says otherwise.
-            for (const QString& path : written) QFile::remove(path);
+            for (const Written& w : written) QFile::remove(processed.filePath(w.pending));
             throw;
         }
-        tellStamped(written);
+        // Committed: the files take the names the list of issued CFDIs gives them. One
+        // that cannot yet keeps its pending name until the next start or stamp settles it.
+        QStringList paths;
+        for (const Written& w : written) {
+            IssuedCfdi::GiveFinalName(processed, w.pending, w.name);
+            paths << processed.filePath(w.name);
+        }
+        tellStamped(paths);
         return true;
     });
     FailureShown = !stamped;
     return stamped;
+}
+
+void CfdiStamping::SettleLeftovers(CorvaneLib& engine) {
+    DataLayer& dl = *engine.dataLayer();
+    QList<QDir> folders = processedFolders(engine);
+    // A start with nothing to settle takes no write lock.
+    folders.removeIf([&](const QDir& folder) { return !IssuedCfdi::HasPending(dl, folder); });
+    if (folders.isEmpty()) return;
+    TransactionScope tx(dl);
+    for (const QDir& folder : folders) IssuedCfdi::SettlePending(dl, folder);
+    tx.Commit();
 }
 
 namespace {

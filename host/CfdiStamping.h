@@ -26,6 +26,11 @@ public:
     // The file of one document's CFDI there.
     static QString OutputFile(int32_t documentId);
 
+    // Settles the stamped files that a session which stopped between writing them and
+    // its commit left under their pending names (see IssuedCfdi::SettlePending); run at
+    // each start.
+    static void SettleLeftovers(CorvaneLib& engine);
+
     // Shows a stamped file (folder false) or the folder that holds it, as the user asked
     // after stamping; tests put a recorder in its place.
     static std::function<void(const QString& path, bool folder)>& Presenter();

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "BoxService.h"
+#include "CfdiStamping.h"
 #include "HostDatabase.h"
 #include "ModuleInstaller.h"
 #include "ModuleMain.h"
@@ -23,6 +24,12 @@ HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::La
         "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
     ownedBusinessEntityId_ = owned.isNull() ? 0 : owned.toLong();
     openSession();
+    // Stamped files a stopped session left halfway are settled before anyone lists them.
+    try {
+        CfdiStamping::SettleLeftovers(*this);
+    } catch (const std::exception& e) {
+        qWarning("HostEngine: %s", e.what());
+    }
 }
 
 HostEngine::~HostEngine() {

@@ -1,10 +1,15 @@
 #include "IssuedCfdi.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "SatPatterns.h"
 #include "XmlDom.h"
 
 namespace corvane::IssuedCfdi {
@@ -30,9 +35,21 @@ XmlNodePtr child(const XmlNodePtr& node, const QString& ns, const char* local) {
 
 const QString kTimbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 
+const QString kPendingSuffix = QStringLiteral(".pendiente");
+
+// This database's mark on its pending files: its file, as every session on this computer
+// names it.
+QString databaseTag(DataLayer& dl) {
+    const QString canonical = QFileInfo(dl.path()).canonicalFilePath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash((canonical.isEmpty() ? dl.path() : canonical).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12));
+}
+
 struct CfdiData {
     QDateTime fecha;
-    QString serie, folio, tipo, rfc, nombre, uuid;
+    QString serie, folio, tipo, rfc, nombre, uuid, rfcEmisor;
     Variant total = Variant::Null();
 };
 
@@ -54,12 +71,77 @@ CfdiData read(const QFileInfo& file) {
     if (ParseNumber(attribute(comprobante, "Total"), &total)) d.total = Variant(total);
     const auto receptor = child(comprobante, ns, "Receptor");
     d.rfc = attribute(receptor, "Rfc");
+    d.rfcEmisor = attribute(child(comprobante, ns, "Emisor"), "Rfc");
     d.nombre = attribute(receptor, "Nombre");
     d.uuid = attribute(child(child(comprobante, ns, "Complemento"), kTimbreNs, "TimbreFiscalDigital"), "UUID");
     return d;
 }
 
+// A file named as this database names the stamp of one of its documents, saying that
+// document's type, series and folio and issued by the own company.
+bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
+    static const QRegularExpression stampName("^CFDI_([0-9]{1,9})(_[0-9]+)?\\.xml$",
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = stampName.match(fileName);
+    if (!m.hasMatch()) return false;
+    DataLayer& dl = *engine.dataLayer();
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocumentTypeID, FolioPrefix, Folio, OwnedBusinessEntityID FROM docDocument "
+                                      "WHERE DocumentID=? AND DeletedOn is Null",
+                                      true, {Variant(int32_t(m.captured(1).toInt()))});
+    bool same = false;
+    if (!rs->Eof()) {
+        const bool transfer = engine.getValue(rs->Value("DocumentTypeID")).toLong() == kTransferDocumentType;
+        same = transfer == (d.tipo == QLatin1String("T")) && rs->Value("FolioPrefix").text() == d.serie &&
+               rs->Value("Folio").text() == d.folio &&
+               engine.getValue(rs->Value("OwnedBusinessEntityID")).toLong() == engine.OwnedBusinessEntityID();
+    }
+    dl.Dispose(rs);
+    if (!same) return false;
+    const QString rfc = SatPatterns::NormalizeRfc(CompanyData::Load(dl, engine.OwnedBusinessEntityID()).Rfc);
+    return !rfc.isEmpty() && rfc == SatPatterns::NormalizeRfc(d.rfcEmisor);
+}
+
 }  // namespace
+
+QString PendingName(DataLayer& dl, const QString& fileName) {
+    return fileName + "." + databaseTag(dl) + kPendingSuffix;
+}
+
+bool NameIsFree(const QDir& folder, const QString& fileName) {
+    return !QFileInfo::exists(folder.filePath(fileName)) &&
+           folder.entryList({fileName + ".*" + kPendingSuffix}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+bool GiveFinalName(const QDir& folder, const QString& pendingName, const QString& fileName) {
+    if (QFile::rename(folder.filePath(pendingName), folder.filePath(fileName))) return true;
+    // Another session settling this folder may have given it already.
+    return !QFileInfo::exists(folder.filePath(pendingName)) && QFileInfo::exists(folder.filePath(fileName));
+}
+
+namespace {
+QStringList pendingFiles(DataLayer& dl, const QDir& folder, QString* suffix) {
+    *suffix = "." + databaseTag(dl) + kPendingSuffix;
+    return folder.entryList({"*" + *suffix}, QDir::Files | QDir::Hidden);
+}
+}  // namespace
+
+bool HasPending(DataLayer& dl, const QDir& folder) {
+    QString suffix;
+    return !pendingFiles(dl, folder, &suffix).isEmpty();
+}
+
+void SettlePending(DataLayer& dl, const QDir& folder) {
+    QString suffix;
+    for (const QString& pending : pendingFiles(dl, folder, &suffix)) {
+        const QString name = pending.left(pending.size() - suffix.size());
+        const bool committed =
+            dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND XMLFileName=?",
+                             {Variant(name)})
+                .toLong() > 0;
+        if (committed) GiveFinalName(folder, pending, name);
+        else QFile::remove(folder.filePath(pending));
+    }
+}
 
 QString Folder(CorvaneLib& engine) {
     return engine.dataLayer()
@@ -91,6 +173,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     TransactionScope tx(dl);
     SetFolder(engine, r.folder);
     const QDir processed(r.folder + QDir::separator() + QStringLiteral("Procesado"));
+    SettlePending(dl, processed);
     const QFileInfoList files =
         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
@@ -103,6 +186,10 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const CfdiData d = read(file);
+        if (ownStamp(engine, file.fileName(), d)) {
+            ++r.own;
+            continue;
+        }
         const int32_t type = d.tipo == QLatin1String("T") ? kTransferDocumentType : kInvoiceDocumentType;
         const Variant module = engine.DlookupValue("ModuleID", "vwQELDocumentMainParameters", "DocumentTypeID=?",
                                                    {Variant(type)});

@@ -133,11 +133,15 @@ void frmCfdiEmitidos::chooseFolder() {
 void frmCfdiEmitidos::Register(const QString& folder) {
     GuardedRun(kTitle, [&] {
         const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine_, folder);
-        Boxes::MsgBox(QStringLiteral("%1 archivos registrados de %2 (%3 ya estaban en la lista)")
-                          .arg(r.added)
-                          .arg(QDir::toNativeSeparators(r.folder + "/Procesado"))
-                          .arg(r.known),
-                      vb::Information, kTitle);
+        QString text = QStringLiteral("%1 archivos registrados de %2 (%3 ya estaban en la lista)")
+                           .arg(r.added)
+                           .arg(QDir::toNativeSeparators(r.folder + "/Procesado"))
+                           .arg(r.known);
+        if (r.own > 0)
+            text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son timbres de documentos de esta base de "
+                                      "datos que no llegaron a guardarse como timbrados.")
+                        .arg(r.own);
+        Boxes::MsgBox(text, vb::Information, kTitle);
     });
     RefreshList();
 }

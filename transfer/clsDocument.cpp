@@ -109,6 +109,10 @@ void clsDocument::writeRows() {
         rs->Fields("ExportID") = Variant("01");
         rs->Update();
     }
+    writeItems();
+}
+
+void clsDocument::writeItems() {
     Rows rs("SELECT * FROM docDocumentItem WHERE DocumentID is Null");
     int32_t lineNumber = 0;
     for (const auto& item : *DocumentItems) {
@@ -133,6 +137,22 @@ void clsDocument::writeRows() {
         rs->Update();
         item->DocumentItemID = rs->Fields("DocumentItemID").Value().toLong();
     }
+}
+
+bool clsDocument::ReplaceItems() {
+    std::vector<std::pair<std::shared_ptr<clsDocumentItem>, int32_t>> lines;
+    for (const auto& item : *DocumentItems) lines.emplace_back(item, item->DocumentItemID);
+    const bool ok = corvane::GuardedRun("Document.Save", [&] {
+        if (DocumentID <= 0) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
+        corvane::TransactionScope tx(Data());
+        Data().ExecuteNonQuery("DELETE FROM docDocumentItem WHERE DocumentID=?", {Variant(DocumentID)});
+        writeItems();
+        RecalculateDocument();
+        tx.Commit();
+    });
+    if (!ok)
+        for (auto& [item, id] : lines) item->DocumentItemID = id;
+    return ok;
 }
 
 void clsDocument::SetDocumentSerieYfolio() {

@@ -53,11 +53,16 @@ public:
     // "Document.Save", leaves nothing of this call in the database, puts the object and
     // its lines back as they were and gives false.
     bool Save();
+    // Replaces the lines of the stored document DocumentID with DocumentItems and
+    // recalculates it, in one transaction; its header stays. A failure shows its box under
+    // "Document.Save", leaves the stored lines as they were and gives false.
+    bool ReplaceItems();
 
 private:
     void SetDocumentSerieYfolio();
     void SetCustomerDefaultValues();
     void writeRows();
+    void writeItems();
     void RecalculateDocument();
 };
 

@@ -6,6 +6,8 @@
 
 namespace transport {
 
+using corvane::Variant;
+
 namespace {
 
 // Copies of the objects of a document tree, put back in place when a save fails. A save
@@ -98,6 +100,48 @@ void keepFigures(TreeSnapshot& s, const std::shared_ptr<clsFigurasTransporte>& f
     });
 }
 
+// Refuses any write over a stored waybill whose related document is stamped.
+void refuseStampedWaybill(int32_t TransportID) {
+    if (TransportID <= 0) return;
+    // The stored relation, read under the save's write lock: a document stamped by another
+    // session since this waybill was loaded counts too. The stamped file carries the stored
+    // complement; nothing written here may tell otherwise.
+    const int32_t stamped = Engine()
+                                ->getValue(Data().ExecuteScalar(
+                                    "SELECT t.DocumentID FROM docTransport t INNER JOIN docDocumentCFD c ON "
+                                    "c.DocumentID = t.DocumentID WHERE t.TransportID=? AND c.CFDStatusID=3",
+                                    {Variant(TransportID)}))
+                                .toLong();
+    if (stamped > 0)
+        throw corvane::RuntimeError(
+            corvane::RuntimeError::InvalidProcedureCall,
+            QString::fromUtf8("La carta porte %1 ya se timbró con el documento con ID %2: lo que dice ya no se puede "
+                              "cambiar. No se guardaron los cambios.")
+                .arg(TransportID)
+                .arg(stamped));
+}
+
+// Refuses a related document that another waybill of the database holds already.
+void refuseDocumentTaken(int32_t DocumentID, int32_t TransportID) {
+    if (DocumentID <= 0) return;
+    // Read under the save's write lock: two sessions that both picked the same free
+    // document cannot both relate it, and its CFDI carries one complement.
+    const int32_t other = Engine()
+                              ->getValue(Data().ExecuteScalar(
+                                  "SELECT MIN(TransportID) FROM docTransport WHERE DocumentID=? AND TransportID<>? AND "
+                                  "DeletedOn is Null",
+                                  {Variant(DocumentID), Variant(TransportID)}))
+                              .toLong();
+    if (other > 0)
+        throw corvane::RuntimeError(
+            corvane::RuntimeError::InvalidProcedureCall,
+            QString::fromUtf8("El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una "
+                              "sola carta porte. No se guardaron los cambios; quite la asignación del documento o elija "
+                              "otro.")
+                .arg(DocumentID)
+                .arg(other));
+}
+
 }  // namespace
 
 bool clsCartaPorte::Save() {
@@ -125,7 +169,12 @@ bool clsCartaPorte::Save() {
 
 bool clsCartaPorte::saveTree() {
     corvane::TransactionScope tx(Data());
-    if (!corvane::GuardedRun("CartaPorte.Save", [&] { writeHeader(); })) return false;
+    if (!corvane::GuardedRun("CartaPorte.Save", [&] {
+            refuseStampedWaybill(TransportID);
+            refuseDocumentTaken(DocumentID, TransportID);
+            writeHeader();
+        }))
+        return false;
     auto removed = [](const auto& companion) {
         return corvane::GuardedRun("CartaPorte.Save", [&] { companion->DeleteRemoved(); });
     };

@@ -317,7 +317,8 @@ void ucGeneral::LoadData() {
     }
     LoadControlWithData();
     if (cboStatusExtra->currentIndex() < 0 && cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
-    if (Frm && Frm->AllowEdit && !Frm->DocCancelado && !Frm->DocSuprimido) {
+    // A stamped waybill's description and status are part of what was stamped: they stay locked.
+    if (Frm && Frm->AllowEdit && !Frm->DocCancelado && !Frm->DocSuprimido && !Frm->DocTimbrado) {
         for (QWidget* w : {static_cast<QWidget*>(cboStatusExtra), static_cast<QWidget*>(txtDescripcion)}) {
             w->setEnabled(true);
             SetBackColor(w, kWhite);
@@ -379,6 +380,10 @@ bool ucGeneral::SaveData() {
     if (!Frm || !CartaPorte) return corvane::GuardedRun("SaveData", [] {
         throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     });
+    // A stamped waybill is not written again: what the window may still change of it (the
+    // extra fields left open) its other panels store themselves.
+    // A change of its own that reached it anyway is refused by the waybill's save.
+    if (Frm->DocTimbrado && Frm->ID > 0 && Frm->CopyOfID <= 0 && !DataHasChanged()) return true;
     int32_t newId = 0;
     // The header row through the binding; a failure stops the save here.
     const bool header = corvane::GuardedRun("SaveData", [&] {

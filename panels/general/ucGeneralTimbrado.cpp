@@ -18,15 +18,70 @@ using corvane::Variant;
 
 namespace {
 
+// The export key of the transfer this panel makes for stamping ("01", no export).
+constexpr int32_t kExportacionMadeHere = 1;
+
 const char* const kConErrores = "No puede haber errores en la generación del documento para poder timbrarlo";
 
 void refuse(const char* text) {
     corvane::Boxes::MsgBox(QString::fromUtf8(text), corvane::vb::Information, "Timbrar CFDI");
 }
 
+void refuseStampedSince(int32_t documentId) {
+    corvane::Boxes::MsgBox("El document con ID " + QString::number(documentId) + " ya esta timbrado",
+                           corvane::vb::Information, "TimbrarCFDI");
+}
+
 int32_t asLong(const Variant& v) {
     double d = 0;
     return corvane::ParseNumber(Engine()->getValue(v).text(), &d) ? int32_t(d) : 0;
+}
+
+// The lines of a transfer document made for stamping: the waybill's goods at price 0.
+void LineasDeTraslado(clsCartaPorte& cartaPorte, clsDocument& document) {
+    corvane::CorvaneLib& engine = *Engine();
+    for (const auto& line : *cartaPorte.Mercancias()) {
+        auto item = document.DocumentItems->Add(line->Key);
+        item->ProductID = line->ProductID;
+        item->ProductKey = line->ProductKey;
+        item->Description = line->Descripcion;
+        // The currency's symbol comes from the goods line: it is a bound value.
+        item->CurrencyID =
+            asLong(engine.DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(line->Moneda)}));
+        item->ClaveProdServ = line->BienesTransp;
+        item->ClaveUnidad = line->ClaveUnidad;
+        item->SetProduct();
+        item->Quantity = line->Cantidad;
+        item->UnitPrice = 0;
+        item->Total = 0;
+        item->ApplyGlobalDiscount = true;
+    }
+}
+
+// A transfer made for stamping and not stamped yet follows the waybill's goods: its CFDI's
+// concepts describe what the complement does. False after a failure (shown).
+bool ActualizarDocumentoTraslado(clsCartaPorte& cartaPorte, int32_t documentId) {
+    // Made for stamping: a transfer of no source document with the export key that only
+    // CrearDocumentoTraslado writes. One made from a sale keeps the sale's lines, one made
+    // by hand keeps the clerk's, and a stamped one is what the SAT has.
+    const bool follows = asLong(Data().ExecuteScalar(
+                             "SELECT COUNT(*) FROM docDocument d LEFT JOIN docDocumentCFD c ON c.DocumentID = "
+                             "d.DocumentID WHERE d.DocumentID=? AND d.DocumentTypeID=44 AND d.ExportID=? AND "
+                             "IFNULL(d.SourceDocumentID,0)=0 AND d.DeletedOn is Null AND IFNULL(c.CFDStatusID,0)<>3",
+                             {Variant(documentId), Variant(kExportacionMadeHere)})) > 0;
+    if (!follows) return true;
+    clsDocument document;
+    document.DocumentID = documentId;
+    bool ok = false;
+    corvane::GuardedRun("CrearDocumentoTraslado", [&] {
+        // The products a line binds to are written with its lines, or not at all.
+        corvane::TransactionScope tx(Data());
+        LineasDeTraslado(cartaPorte, document);
+        if (!document.ReplaceItems()) return;
+        tx.Commit();
+        ok = true;
+    });
+    return ok;
 }
 
 }  // namespace
@@ -44,6 +99,8 @@ void ucGeneral::TimbrarCFDI() {
         if (Frm->ReadOnlyRecord()) return refuse("El registro está abierto sólo para consulta: no se puede timbrar.");
         // A complement that could not be written counts as a diagnostic of its own.
         if (RefreshNumErrores() != 0) return refuse(kConErrores);
+        // Stamped since the window loaded it: the waybill takes no save any more.
+        if (CartaPorte->DocumentID > 0 && DocTimbrado()) return refuseStampedSince(CartaPorte->DocumentID);
         // A save that failed has said why; nothing is related or stamped after it.
         if (!engine.Save(Frm)) return;
 
@@ -72,11 +129,7 @@ void ucGeneral::TimbrarCFDI() {
         const int32_t documentId = CartaPorte->DocumentID;
         if (!timbrar || documentId < 1) return;
         // The document's own status: it may have been stamped since the window loaded.
-        if (Frm->DocTimbrado || DocTimbrado()) {
-            corvane::Boxes::MsgBox("El document con ID " + QString::number(documentId) + " ya esta timbrado",
-                                   corvane::vb::Information, "TimbrarCFDI");
-            return;
-        }
+        if (Frm->DocTimbrado || DocTimbrado()) return refuseStampedSince(documentId);
         if (!CartaPorte->Save()) return;
         // The stored complement is the one stamped: the save wrote it afresh, after every
         // panel of the window had written into the waybill. One with diagnostics, or none
@@ -85,6 +138,7 @@ void ucGeneral::TimbrarCFDI() {
             RefreshNumErrores();
             return refuse(kConErrores);
         }
+        if (!ActualizarDocumentoTraslado(*CartaPorte, documentId)) return;
         takeSnapshot();
         if (TimbrarDocumentos(QString::number(documentId))) {
             Frm->DocTimbrado = DocTimbrado();
@@ -133,23 +187,8 @@ int32_t ucGeneral::CrearDocumentoTraslado() {
         document.DateDocument = QDateTime::currentDateTime();
         document.Title = QString();
         document.ReceptorUsoCFDI = "P01";
-        document.ExportID = 1;
-        for (const auto& line : *CartaPorte->Mercancias()) {
-            auto item = document.DocumentItems->Add(line->Key);
-            item->ProductID = line->ProductID;
-            item->ProductKey = line->ProductKey;
-            item->Description = line->Descripcion;
-            // The currency's symbol comes from the goods line: it is a bound value.
-            item->CurrencyID =
-                asLong(engine.DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(line->Moneda)}));
-            item->ClaveProdServ = line->BienesTransp;
-            item->ClaveUnidad = line->ClaveUnidad;
-            item->SetProduct();
-            item->Quantity = line->Cantidad;
-            item->UnitPrice = 0;
-            item->Total = 0;
-            item->ApplyGlobalDiscount = true;
-        }
+        document.ExportID = kExportacionMadeHere;
+        LineasDeTraslado(*CartaPorte, document);
         // A failed save has shown its own box and leaves no document.
         if (!document.Save()) return;
         CartaPorte->DocumentID = document.DocumentID;

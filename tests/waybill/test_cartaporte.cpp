@@ -53,7 +53,8 @@ protected:
         cp->PaisOrigenDestinoID = 412;
         cp->ViaEntradaSalida = "1";
         cp->Autotransporte = true;
-        cp->DocumentID = 77;
+        // A document goes with one waybill: the first is 77, each further one its own.
+        cp->DocumentID = 77 + documents_++;
         cp->Mercancias()->UnidadPeso = "KGM";
         cp->Mercancias()->CargoPorTasacion = 12.5;
         auto o1 = addLocation(*cp, "Origen", 0);
@@ -76,6 +77,7 @@ protected:
         return cp;
     }
     test::TestDatabase db;
+    int32_t documents_ = 0;
 };
 
 }  // namespace

@@ -164,19 +164,21 @@ TEST_F(StampingTest, ARelationChosenIsSavedWhenTheWindowCloses) {
 }
 
 TEST_F(StampingTest, BackspaceRemovesTheRelationAfterTheQuestion) {
-    const int32_t transfer = document(44, "1");
     struct Case {
         const char* what;
         bool locked;
         int answer;
-        int32_t kept;
+        bool keeps;
     };
-    const Case cases[] = {{"yes", false, corvane::vb::Yes, 0},
-                          {"no", false, corvane::vb::No, transfer},
-                          {"locked window: not asked", true, corvane::vb::Yes, transfer}};
+    const Case cases[] = {{"yes", false, corvane::vb::Yes, false},
+                          {"no", false, corvane::vb::No, true},
+                          {"locked window: not asked", true, corvane::vb::Yes, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         corvane::Boxes::Reset();
+        // A document goes with one waybill: each case has its own.
+        const int32_t transfer = document(44, c.what);
+        const int32_t kept = c.keeps ? transfer : 0;
         transport::frmMain* w = openStoredWaybill(transfer);
         transport::ucGeneral* g = w->ucGeneral;
         w->AllowEdit = !c.locked;
@@ -186,8 +188,8 @@ TEST_F(StampingTest, BackspaceRemovesTheRelationAfterTheQuestion) {
         press(g->txtDocumento, Qt::Key_Backspace);
         EXPECT_EQ(corvane::Boxes::Shown().size(), c.locked ? 0 : 1);
         if (!c.locked) EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Quitar asignación documento"));
-        EXPECT_EQ(g->CartaPorte->DocumentID, c.kept);
-        EXPECT_EQ(g->txtDocumento->text().isEmpty(), c.kept == 0);
+        EXPECT_EQ(g->CartaPorte->DocumentID, kept);
+        EXPECT_EQ(g->txtDocumento->text().isEmpty(), kept == 0);
         delete w;
     }
 }

@@ -36,7 +36,8 @@ TEST_F(GeneralTest, AStoredWaybillShowsItsStatus) {
     const long title = 0xF1D9C1, pink = transport::MandatoryColor, green = 0x8ED0A9;
     const Case cases[] = {
         {"plain", 10, nullptr, "000", "General", title, title, "", false, true, "Factura ID10"},
-        {"stamped", 11, nullptr, "100", "General - ¡Documento Timbrado!", green, title, "", true, true, "Factura ID11"},
+        // What was stamped stays as stamped: description and status too.
+        {"stamped", 11, nullptr, "100", "General - ¡Documento Timbrado!", green, title, "", true, false, "Factura ID11"},
         {"cancelled (and stamped)", 12, nullptr, "101", "General - ¡Documento Timbrado!", pink, pink, "CANCELEDO", true,
          false, "Traslado ID12"},
         // Suppressed even without a related document: locked, and stamping refuses it.
