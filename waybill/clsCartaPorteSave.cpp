@@ -129,7 +129,12 @@ bool clsCartaPorte::Save() {
 
 bool clsCartaPorte::saveTree() {
     corvane::TransactionScope tx(Data());
-    if (!corvane::GuardedRun("CartaPorte.Save", [&] { writeHeader(); })) return false;
+    // Under the write lock, before the complement is written: the addresses as stored now.
+    if (!corvane::GuardedRun("CartaPorte.Save", [&] {
+            for (const auto& u : *Ubicaciones()) u->FollowStoredAddress();
+            writeHeader();
+        }))
+        return false;
     auto removed = [](const auto& companion) {
         return corvane::GuardedRun("CartaPorte.Save", [&] { companion->DeleteRemoved(); });
     };
