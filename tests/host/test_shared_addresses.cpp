@@ -39,6 +39,7 @@ protected:
         TwoSessions::TearDown();
     }
 
+    static QString lastBox() { return Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text; }
     QString address(const char* column, const char* table = "orgAddressDetail") {
         return engine->dataLayer()->Dlookup(column, table, "AddressDetailID=70").text();
     }
@@ -142,12 +143,11 @@ TEST_F(SharedAddress, EveryWindowRefusesToWriteOverAnAddressAnotherSessionSaved)
         ASSERT_TRUE(readFile(file(session, "3")).startsWith("ok|")) << readFile(file(session, "3")).toStdString();
         b->waitForFinished();
 
-        mine.street->setText("Calle de esta ventana");
+        mine.street->setText("Calle de esta ventana " + QString::number(n));
         Boxes::Reset();
         EXPECT_FALSE(mine.save());
         EXPECT_EQ(address("Street"), theirs);
-        ASSERT_FALSE(Boxes::Shown().isEmpty());
-        EXPECT_EQ(Boxes::Last().text, kChangedElsewhere.arg(theirs));
+        EXPECT_EQ(lastBox(), kChangedElsewhere.arg(theirs));
     }
 }
 
@@ -166,8 +166,7 @@ TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) {
         Boxes::Reset();
         EXPECT_FALSE(mine.save());
         EXPECT_EQ(address("Street"), "Av. Juárez");
-        ASSERT_FALSE(Boxes::Shown().isEmpty());
-        EXPECT_EQ(Boxes::Last().text, kStamped.arg(id));
+        EXPECT_EQ(lastBox(), kStamped.arg(id));
     }
 }
 
