@@ -151,7 +151,10 @@ bool clsDomicilio::SearchAddressDetailID(ModuleContext& context, int32_t Busines
             params.emplace_back(CountryID);
         }
         const Variant found = context.Data().ExecuteScalar(sql, params);
-        AddressDetailID = found.toLong();  // no match (Null) fails here and changes nothing
+        const int32_t id = found.toLong();  // no match (Null) fails here and changes nothing
+        // The row found is the row read: a later save writes it at the version it has now.
+        RowVersion = corvane::StoredAddressVersion(context.Data(), id);
+        AddressDetailID = id;
         return true;
     } catch (const std::exception&) {
         return false;

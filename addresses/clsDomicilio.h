@@ -65,8 +65,8 @@ public:
     bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // Looks for a stored, undeleted address of the owner (0 or less: any owner) whose
-    // filled fields all equal this one's; on a match holds its identifier and returns
-    // true. No match or a failure leaves AddressDetailID as it was, without a message.
+    // filled fields all equal this one's; on a match holds its identifier and version and
+    // returns true. No match or a failure leaves AddressDetailID as it was, without a message.
     bool SearchAddressDetailID(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // The same on Transport's own context, for the code of the Transport library.

@@ -340,17 +340,12 @@ TEST_F(ExtraFields, ARefusedSaveLeavesTheDocumentNamingNoUndoneRow) {
     auto line = doc->Mercancias()->Add(QStringLiteral("IDNew"));
     line->Descripcion = "Producto Nuevo Uno";
     line->BienesTransp = "11151702";
-    line->ClaveUnidad = "KGM";
     line->Cantidad = 2;
-    line->PesoEnKg = 10;
+    // A location of the company with a new address of its own.
     auto origin = doc->Ubicaciones()->Add(QStringLiteral("IDNew"));
-    origin->TipoUbicacion = "Origen";
     origin->BusinessEntityID = 7;
-    auto address = origin->Domicilio();
-    address->AddressDetailID = -1;
-    address->Calle = "Reforma";
-    address->CodigoPostal = "06600";
-    address->CountryID = 412;
+    origin->Domicilio()->AddressDetailID = -1;
+    origin->Domicilio()->Calle = "Reforma";
 
     EXPECT_FALSE(engine.SaveWindow(w));
     EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Placa' es obligatorio.");
