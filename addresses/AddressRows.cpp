@@ -1,5 +1,6 @@
 #include "AddressRows.h"
 
+#include "AddressVersions.h"
 #include "BoxService.h"
 
 namespace transport {
@@ -33,6 +34,20 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
     // A row stored without a country reads as none rather than stopping the reader.
     address.CountryID = context.Engine()->getValue(rs.Value("CountryID")).toLong();
     address.CountryCode = rs.Value("CountryCode").text();
+    address.RowVersion = rs.HasField("RowVersion") ? static_cast<qint64>(rs.Value("RowVersion").toDouble()) : 0;
+}
+
+void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID,
+                      const QString& linkCriteria, int maxLength) {
+    if (address.Nombre.isEmpty() || AddressDetailID <= 0) return;
+    corvane::DataLayer& dl = context.Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE " + linkCriteria, false);
+    corvane::RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
+    const QString name = maxLength > 0 ? address.Nombre.left(maxLength) : address.Nombre;
+    if (rs->Eof() || rs->Value("AddressName").text() == name) return;
+    address.RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, address.RowVersion);
+    rs->Fields("AddressName") = Variant(name);
+    rs->Update();
 }
 
 namespace {
@@ -155,6 +170,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
             return;
         }
         address.AddressDetailID = AddressDetailID;
+        address.RowVersion = rs->HasField("RowVersion") ? static_cast<qint64>(rs->Value("RowVersion").toDouble()) : 0;
         address.Calle = rs->Value("Street").text();
         address.NumeroExterior = rs->Value("ExtNumber").text();
         address.NumeroInterior = rs->Value("IntNumber").text();

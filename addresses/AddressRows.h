@@ -23,9 +23,17 @@ struct AddressDetailColumn {
 const std::vector<AddressDetailColumn>& AddressDetailTextColumns();
 
 // Fills the address from the current orgAddressDetail row: the text columns (Null as
-// empty text), CountryID (Null as 0) and CountryCode. Leaves AddressDetailID, Nombre,
+// empty text), CountryID (Null as 0), CountryCode and the row's version. Leaves AddressDetailID, Nombre,
 // Pais, Dirty and the deletion fields alone.
 void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs);
+
+// Gives a stored address the owner's name the object holds, in the owner's orgAddress link
+// that linkCriteria selects (built from numbers only), cut to maxLength when it is above 0.
+// Nothing is written for an empty name, a missing link or the name already stored; a new
+// name is written with the version check of every address writer (AddressVersions.h),
+// whose refusal reaches the caller.
+void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID,
+                      const QString& linkCriteria, int maxLength = 0);
 
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
@@ -51,6 +59,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
 
 // The same on Transport's own context, for the code of the Transport library.
 void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
+void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, const QString& linkCriteria, int maxLength = 0);
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);
 int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);

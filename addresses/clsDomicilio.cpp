@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "AddressRows.h"
+#include "AddressVersions.h"
 #include "BoxService.h"
 #include "EntityFields.h"
 #include "ModuleContext.h"
@@ -37,6 +38,35 @@ void WriteDeletion(const clsDomicilio& a, corvane::Recordset& rs) {
     if (a.DeletedBy != 0) rs.Fields("DeletedBy") = Variant(a.DeletedBy);
 }
 
+// Whether the stored rows already hold what a save of the address would write: its fields,
+// its country, its owner's link and name, and no deletion. An address the editor only
+// showed is then not written, so that another window's later edit of the shared row stays
+// and a row a stamped waybill used is left alone.
+bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t BusinessEntityID, int32_t ContactID) {
+    if (a.IsDeleted() || a.DeletedBy != 0) return false;
+    const Variant id(a.AddressDetailID);
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {id});
+    corvane::RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return false;
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        if (rs->Value(c.column).text() != a.*c.field) return false;
+    const Variant country = rs->Value("CountryID");
+    if ((country.isNull() ? 0 : country.toLong()) != a.CountryID) return false;
+    if (a.Build == AddressBuild::Estrava &&
+        rs->Value("CountryCode").text() !=
+            dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(a.CountryID)}).text())
+        return false;
+    dl.Dispose(rs);
+    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY AddressID", true, {id});
+    if (rs->Eof()) return false;
+    auto number = [&](const char* column) {
+        const Variant v = rs->Value(column);
+        return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+    };
+    return number("BusinessEntityID") == BusinessEntityID && number("ContactID") == ContactID &&
+           rs->Value("AddressName").text() == a.Nombre;
+}
+
 }  // namespace
 
 Variant clsDomicilio::Value(const Variant& colIndex) const { return GetValue(*this, ValueFields(), colIndex); }
@@ -47,16 +77,20 @@ void clsDomicilio::SetValue(const Variant& colIndex, const Variant& value) {
 
 bool clsDomicilio::Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
     const int32_t before = AddressDetailID;
+    const qint64 versionBefore = RowVersion;
     const bool ok = corvane::GuardedRun("Domicilio.Save", [&] {
         corvane::DataLayer& dl = context.Data();
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
         if (AddressDetailID > 0) {
+            if (storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
+            RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
             rs = dl.GetRecordset(
                 "SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] = " + QString::number(AddressDetailID), false);
         } else {
             rs = dl.GetRecordset("SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] is Null", false);
             rs->AddNew();
+            RowVersion = 0;
         }
         for (const AddressDetailColumn& c : AddressDetailTextColumns())
             if (QLatin1String(c.column) != QLatin1String("ZipCode")) rs->Fields(c.column) = TextOrNull(this->*c.field);
@@ -84,7 +118,10 @@ bool clsDomicilio::Save(ModuleContext& context, int32_t BusinessEntityID, int32_
         dl.Dispose(rs);
         tx.Commit();
     });
-    if (!ok) AddressDetailID = before;  // the rows were rolled back
+    if (!ok) {  // the rows were rolled back
+        AddressDetailID = before;
+        RowVersion = versionBefore;
+    }
     return ok;
 }
 
@@ -114,7 +151,10 @@ bool clsDomicilio::SearchAddressDetailID(ModuleContext& context, int32_t Busines
             params.emplace_back(CountryID);
         }
         const Variant found = context.Data().ExecuteScalar(sql, params);
-        AddressDetailID = found.toLong();  // no match (Null) fails here and changes nothing
+        const int32_t id = found.toLong();  // no match (Null) fails here and changes nothing
+        // The row found is the row read: a later save writes it at the version it has now.
+        RowVersion = corvane::StoredAddressVersion(context.Data(), id);
+        AddressDetailID = id;
         return true;
     } catch (const std::exception&) {
         return false;

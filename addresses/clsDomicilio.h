@@ -26,6 +26,9 @@ public:
     bool Dirty = false;
     QString Key;  // Estrava: "ID" & the temporary identifier given by clsDomicilios.Add("IDNew")
     int32_t AddressDetailID = 0;  // 0: no row; negative: new and not stored yet
+    // The stored row's version as this object read it (or last wrote it): a save over a
+    // row another window or session wrote since is refused (see AddressVersions.h).
+    qint64 RowVersion = 0;
     QString Calle;
     QString NumeroExterior;
     QString NumeroInterior;
@@ -57,12 +60,13 @@ public:
     // Writes the detail row (updated when AddressDetailID > 0, else inserted) and the
     // owner's orgAddress row, then holds the stored identifier. Both rows are written
     // or neither: a failure shows its box under "Domicilio.Save", leaves the object's
-    // identifier as it was and returns false.
+    // identifier and version as they were and returns false. A stored row is written
+    // only at the version this object read, and never when a stamped waybill used it.
     bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // Looks for a stored, undeleted address of the owner (0 or less: any owner) whose
-    // filled fields all equal this one's; on a match holds its identifier and returns
-    // true. No match or a failure leaves AddressDetailID as it was, without a message.
+    // filled fields all equal this one's; on a match holds its identifier and version and
+    // returns true. No match or a failure leaves AddressDetailID as it was, without a message.
     bool SearchAddressDetailID(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // The same on Transport's own context, for the code of the Transport library.

@@ -74,17 +74,10 @@ void clsFiguraTransporte::saveHostLinks() {
 void clsFiguraTransporte::renameLinkedAddress() {
     // An address whose name was never read (a figure an import bound to the host) has no
     // name to give: the host's row keeps its own, as a location's save leaves it.
-    if (Domicilio()->Nombre.isEmpty()) return;
-    QString sql = "SELECT * FROM orgAddress WHERE DeletedOn is Null AND AddressDetailID=" + number(AddressDetailID);
-    if (BusinessEntityID > 0) sql += " AND BusinessEntityID=" + number(BusinessEntityID);
-    if (ContactID > 0) sql += " AND ContactID=" + number(ContactID);
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(sql, false);
-    if (!rs->Eof()) {
-        rs->Fields("AddressName") = TextOrNull(Domicilio()->Nombre);
-        rs->Update();
-    }
-    dl.Dispose(rs);
+    QString criteria = "DeletedOn is Null AND AddressDetailID=" + number(AddressDetailID);
+    if (BusinessEntityID > 0) criteria += " AND BusinessEntityID=" + number(BusinessEntityID);
+    if (ContactID > 0) criteria += " AND ContactID=" + number(ContactID);
+    WriteAddressName(*Domicilio(), AddressDetailID, criteria);
 }
 
 void clsFiguraTransporte::insertLinkedAddress() {

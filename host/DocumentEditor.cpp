@@ -382,7 +382,10 @@ void frmDocumento::RestoreAfterFailedSave(const SaveMark& mark) {
 }
 
 void frmDocumento::committed() {
-    for (Side* side : {&origen_, &destino_}) side->detail = side->written;
+    for (Side* side : {&origen_, &destino_}) {
+        side->detail = side->written;
+        side->box->Committed();
+    }
 }
 
 // The side's address as the company's delivery address: the row shown is rewritten, or a

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <algorithm>
 
+#include "AddressVersions.h"
 #include "HostInputs.h"
 #include "ReadingOrder.h"
 #include "SatCatalogs.h"
@@ -94,9 +95,18 @@ void HostAddressBox::fillMunicipios() {
     else fillList(cboMunicipio, places("c_Municipio.csv", "municipio"), estado);
 }
 
+QStringList HostAddressBox::values(int32_t countryId) const {
+    QStringList out{QString::number(countryId), cboEstado->currentData().toString(), cboMunicipio->currentData().toString()};
+    for (QLineEdit* e : {txtCalle, txtNumExt, txtNumInt, txtColonia, txtCodigoPostal}) out << e->text().trimmed();
+    return out;
+}
+
 void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
     for (QLineEdit* e : {txtCalle, txtNumExt, txtNumInt, txtColonia, txtCodigoPostal}) e->clear();
     cboEstado->setCurrentIndex(0);
+    readId_ = writtenId_ = addressDetailId;
+    version_ = written_ = StoredAddressVersion(dl, addressDetailId);
+    shown_ = wrote_ = values(0);
     if (addressDetailId <= 0) return;
     RecordsetPtr rs =
         dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(addressDetailId)});
@@ -108,6 +118,7 @@ void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
         txtCodigoPostal->setText(rs->Value("ZipCode").text());
         cboEstado->setCurrentIndex(qMax(0, cboEstado->findData(rs->Value("StateProvinceCode").text())));
         cboMunicipio->setCurrentIndex(qMax(0, cboMunicipio->findData(rs->Value("MunicipalityCode").text())));
+        shown_ = wrote_ = values(rs->Value("CountryID").isNull() ? 0 : rs->Value("CountryID").toLong());
     }
     dl.Dispose(rs);
 }
@@ -124,10 +135,24 @@ QString HostAddressBox::Problem(int32_t countryId) const {
     return SatPatterns::CodigoPostalProblem(txtCodigoPostal->text());
 }
 
-int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t countryId) const {
+int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t countryId) {
+    const bool known = addressDetailId > 0 && addressDetailId == readId_;
+    written_ = version_;
+    writtenId_ = addressDetailId;
+    wrote_ = values(countryId);
+    if (shown_.value(0) == QLatin1String("0")) wrote_[0] = shown_[0];  // a row kept without country keeps it
+    // What the user did not change is not written: another window's later edit of the
+    // shared row stays, and a row a stamped waybill used is left alone.
+    if (known && wrote_ == shown_) return addressDetailId;
     RecordsetPtr rs =
         dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false, {Variant(addressDetailId)});
-    if (rs->Eof()) rs->AddNew();
+    RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
+    if (rs->Eof()) {
+        rs->AddNew();
+        written_ = 0;
+    } else {
+        written_ = ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
+    }
     rs->Fields("Street") = HostTextOrNull(txtCalle->text());
     rs->Fields("ExtNumber") = HostTextOrNull(txtNumExt->text());
     rs->Fields("IntNumber") = HostTextOrNull(txtNumInt->text());
@@ -143,7 +168,14 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
     rs->Update();
     const int32_t detail = rs->Value("AddressDetailID").toLong();
     dl.Dispose(rs);
+    writtenId_ = detail;
     return detail;
+}
+
+void HostAddressBox::Committed() {
+    readId_ = writtenId_;
+    version_ = written_;
+    shown_ = wrote_;
 }
 
 }  // namespace corvane

@@ -197,6 +197,11 @@ int32_t frmContacto::write(DataLayer& dl) {
     return saved;
 }
 
+void frmContacto::committed() {
+    addressDetailId_ = writtenAddressDetailId_;
+    address_->Committed();
+}
+
 int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {
     if (!address_->HasAny() && addressDetailId_ <= 0) return addressDetailId_;
     const int32_t detail = address_->Write(dl, addressDetailId_, cboCountry->currentData().toInt());

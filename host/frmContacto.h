@@ -34,7 +34,7 @@ private:
     // The names, the RFC and the postal code; the RFC is then written as the SAT writes it.
     bool validate() override;
     int32_t write(DataLayer& dl) override;
-    void committed() override { addressDetailId_ = writtenAddressDetailId_; }
+    void committed() override;
     // The contact's main address, written when it holds anything; its AddressDetailID.
     int32_t saveAddress(DataLayer& dl, int32_t contactId);
 

@@ -212,12 +212,16 @@ QString ucGeneral::cadena() {
 }
 
 QVariant ucGeneral::MarkBeforeSave() {
-    QVariantList ids;
-    for (const auto& [a, id] : addressIds(ucDomicilio)) ids << id;
+    QVariantList ids, versions;
+    for (const auto& [a, id] : addressIds(ucDomicilio)) {
+        ids << id;
+        versions << a->RowVersion;
+    }
     return QVariantMap{{"snapshot", snapshot_},
                        {"address", address_},
                        {"shown", ucDomicilio->AddressDetailID()},
-                       {"ids", ids}};
+                       {"ids", ids},
+                       {"versions", versions}};
 }
 
 void ucGeneral::RestoreAfterFailedSave(const QVariant& mark) {
@@ -225,10 +229,15 @@ void ucGeneral::RestoreAfterFailedSave(const QVariant& mark) {
     snapshot_ = m.value("snapshot").toString();
     address_ = m.value("address").toInt();
     ucDomicilio->SetAddressDetailID(m.value("shown").toInt());
-    // The addresses the rolled-back save stored are new again.
+    // The addresses the rolled-back save stored are new again,
     const QVariantList ids = m.value("ids").toList();
+    const QVariantList versions = m.value("versions").toList();
     const auto now = addressIds(ucDomicilio);
-    for (int i = 0; i < now.size() && i < ids.size(); ++i) now[i].first->AddressDetailID = ids[i].toInt();
+    for (int i = 0; i < now.size() && i < ids.size(); ++i) {
+        now[i].first->AddressDetailID = ids[i].toInt();
+        // and a stored one keeps the version it was read at: the rolled-back save moved none
+        if (i < versions.size()) now[i].first->RowVersion = versions[i].toLongLong();
+    }
 }
 
 // ---------------------------------------------------------------- load

@@ -67,6 +67,11 @@ void OpenCatalogo(QWidget* textBox, const QString& groupName, bool showDataOnLoa
 void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
     ReadAddressDetail(TransportContext(), address, rs);
 }
+
+void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, const QString& linkCriteria, int maxLength) {
+    WriteAddressName(TransportContext(), address, AddressDetailID, linkCriteria, maxLength);
+}
+
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {
     return InsertMainAddressRows(TransportContext(), address, BusinessEntityID, ContactID);
 }

@@ -3,6 +3,7 @@
 // the four transport-mode flags, the related commercial document, and the whole tree of
 // locations, goods (with the mode objects) and transport figures.
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 #include "clsErrores.h"
@@ -65,6 +66,12 @@ public:
     // document in memory is put back as it was before the call (every field the save
     // wrote, in every object of the tree), and the result is false.
     bool Save();
+    // The document as it stands now: the header and every object of the tree. Calling the
+    // result puts each object back in place as it was (editors hold them too). A save that
+    // an outer transaction undoes after this document's own save succeeded (another panel
+    // of the window refused) leaves identifiers of rows that no longer exist in the tree;
+    // the window takes this before its save and calls it when the save is rolled back.
+    std::function<void()> KeepForRestore();
     // The Carta Porte 2.0 complement; refills Errores.
     QString GetXML(bool IncluirEncabezados = false);
     // The same complement in UTF-8, as it is stored: a large one is never held twice.

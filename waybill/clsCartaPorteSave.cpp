@@ -144,34 +144,41 @@ void refuseDocumentTaken(int32_t DocumentID, int32_t TransportID) {
 
 }  // namespace
 
-bool clsCartaPorte::Save() {
-    TreeSnapshot tree;
-    const clsCartaPorte header = *this;
+std::function<void()> clsCartaPorte::KeepForRestore() {
+    auto tree = std::make_shared<TreeSnapshot>();
+    auto header = std::make_shared<const clsCartaPorte>(*this);
     auto locations = [&tree](clsUbicacion& u) {
-        if (u.HasDomicilio()) tree.keep(u.Domicilio());
+        if (u.HasDomicilio()) tree->keep(u.Domicilio());
     };
-    tree.keepList(Ubicaciones(), locations);
-    tree.keepList(UbicacionesDeleted(), locations);
-    keepGoods(tree, Mercancias());
-    keepGoods(tree, MercanciasDeleted());
-    keepModes(tree, *Mercancias());
-    keepFigures(tree, FigurasTransporte());
-    keepFigures(tree, FigurasTransporteDeleted());
+    tree->keepList(Ubicaciones(), locations);
+    tree->keepList(UbicacionesDeleted(), locations);
+    keepGoods(*tree, Mercancias());
+    keepGoods(*tree, MercanciasDeleted());
+    keepModes(*tree, *Mercancias());
+    keepFigures(*tree, FigurasTransporte());
+    keepFigures(*tree, FigurasTransporteDeleted());
+    return [this, tree, header] {
+        tree->restore();
+        *this = *header;
+    };
+}
 
+bool clsCartaPorte::Save() {
+    const std::function<void()> restore = KeepForRestore();
     bool ok = false;
     corvane::GuardedRun("CartaPorte.Save", [&] { ok = saveTree(); });
-    if (!ok) {
-        tree.restore();
-        *this = header;
-    }
+    if (!ok) restore();
     return ok;
 }
 
 bool clsCartaPorte::saveTree() {
     corvane::TransactionScope tx(Data());
+    // Under the write lock, before the complement is written: a stamped waybill or a taken
+    // document refuses the save, and the locations' addresses are read as stored now.
     if (!corvane::GuardedRun("CartaPorte.Save", [&] {
             refuseStampedWaybill(TransportID);
             refuseDocumentTaken(DocumentID, TransportID);
+            for (const auto& u : *Ubicaciones()) u->FollowStoredAddress();
             writeHeader();
         }))
         return false;

@@ -1,6 +1,7 @@
 #include "clsUbicacion.h"
 
 #include "AddressRows.h"
+#include "AddressVersions.h"
 #include "ModuleEngine.h"
 
 namespace transport {
@@ -75,23 +76,24 @@ void clsUbicacion::LoadChildren() {
     dl.Dispose(rs);
 }
 
+void clsUbicacion::FollowStoredAddress() {
+    if (AddressDetailID <= 0 || !domicilio_) return;
+    if (corvane::StoredAddressVersion(Data(), AddressDetailID) != domicilio_->RowVersion) LoadChildren();
+}
+
 void clsUbicacion::BeforeSave() {
     if (BusinessEntityID == 0 && UbicacionID > 0)
         BusinessEntityID =
             Engine()->DlookupValue("BusinessEntityID", "cEstrava", "UbicacionID=" + QString::number(UbicacionID)).toLong();
     if (BusinessEntityID <= 0) return;
-    corvane::DataLayer& dl = Data();
     if (AddressDetailID > 0) {
-        corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE DeletedOn is Null AND BusinessEntityID=" +
-                                                       QString::number(BusinessEntityID) +
-                                                       " AND AddressDetailID=" + QString::number(AddressDetailID),
-                                                   false);
-        if (!rs->Eof()) {
-            const QString name = Domicilio()->Nombre;
-            if (!name.isEmpty()) rs->Fields("AddressName") = Variant(name.left(50));
-            rs->Update();
-        }
-        dl.Dispose(rs);
+        // Only a name that differs from the stored one is written: what another window
+        // stored since this one read the address stays (FollowStoredAddress read it).
+        if (domicilio_)
+            WriteAddressName(*domicilio_, AddressDetailID,
+                             "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) +
+                                 " AND AddressDetailID=" + QString::number(AddressDetailID),
+                             50);
         return;
     }
     if (!domicilio_ || domicilio_->AddressDetailID >= 0) return;

@@ -47,8 +47,12 @@ public:
     void ReadExtra(corvane::Recordset& rs);
     void LoadChildren();
     // Save, before the row: the catalogue's entity when the location has none, and the
-    // host address of that entity.
+    // host address of that entity (a new one, or the name of a stored one when it changed).
     void BeforeSave();
+    // A stored address that another window or session wrote since this one read it is
+    // read again, name and version included: the waybill says what is stored now, and
+    // its save writes nothing over it. Errors reach the caller.
+    void FollowStoredAddress();
 
 private:
     std::shared_ptr<clsDomicilio> domicilio_;

@@ -431,6 +431,21 @@ bool ucGeneral::SaveData() {
     return true;
 }
 
+QVariant ucGeneral::MarkBeforeSave() {
+    restoreDocument_ = nullptr;
+    if (std::shared_ptr<clsCartaPorte> doc = CartaPorte)
+        restoreDocument_ = [doc, restore = doc->KeepForRestore()] { restore(); };
+    return Panel::MarkBeforeSave();
+}
+
+void ucGeneral::RestoreAfterFailedSave(const QVariant& mark) {
+    Panel::RestoreAfterFailedSave(mark);
+    if (!restoreDocument_) return;
+    restoreDocument_();
+    restoreDocument_ = nullptr;
+    if (dataLoaded_) jgdItems->Refresh();
+}
+
 void ucGeneral::ClearData() {
     corvane::GuardedRun("ClearData", [&] {
         Engine()->ClearData(UserControls());

@@ -37,6 +37,11 @@ public:
     // Writes the header row, then the document; stops at the first failing step, which
     // has shown its box, and returns false (the window's save is then undone).
     bool SaveData() override;
+    // The document goes back with the window when the window's save is rolled back: a
+    // save that a later panel stopped, after this one had written the document, leaves
+    // in the tree no identifier of a row that was undone (a new product, line, address).
+    QVariant MarkBeforeSave() override;
+    void RestoreAfterFailedSave(const QVariant& mark) override;
     void ClearData() override;
     bool ValidData() override;
     // Before every save: the unit of weight typed into "Unidad Peso" (refused with a box when
@@ -135,6 +140,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     bool refreshingVias_ = false;
+    // Puts the document back as it was when the window's save began.
+    std::function<void()> restoreDocument_;
 };
 
 }  // namespace transport

@@ -451,7 +451,9 @@ void frmUbicacion::OK() {
     if (!Engine()->CheckValidationObject(cboUbicacion, QString::fromUtf8("Tiene que seleccionar una ubicación en la lista"),
                                          QString::fromUtf8("Validación")))
         return;
-    Domicilio->Save();
+    // An address that could not be stored (changed meanwhile in another window, or used by
+    // a stamped waybill: its box said so) keeps the dialog open with what was typed.
+    if (!Domicilio->Save()) return;
     clsUbicacion& u = *Ubicacion;
     QDateTime when;
     corvane::ParseDate(dtpFechaSalidaLlegada->date().toString("yyyy-MM-dd") + " " +

@@ -165,6 +165,7 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
     // An address read without deletion does not undo the one stored.
     clsDomicilio again;
     again.AddressDetailID = id;
+    again.RowVersion = Detail("RowVersion", id).toLong();  // as it was read
     ASSERT_TRUE(again.Save(8, 3));
     EXPECT_FALSE(Detail("DeletedOn", id).isNull());
     EXPECT_FALSE(Link("DeletedOn", id).isNull());

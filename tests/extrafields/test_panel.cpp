@@ -31,9 +31,11 @@
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "clsMain.h"
+#include "clsCartaPorte.h"
 #include "clsModuleExtraFields.h"
 #include "frmCamposExtras.h"
 #include "frmMain.h"
+#include "ucGeneral.h"
 #include "ucExtraFields.h"
 
 using corvane::Variant;
@@ -319,6 +321,55 @@ TEST_F(ExtraFields, ARequiredFieldIsCheckedOnEverySaveItsPanelShownOrNot) {
     ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
     EXPECT_EQ(stored("Placa", w->ID), Variant("B-12"));
     EXPECT_EQ(stored("Turno", w->ID), Variant("Matutino"));
+    delete w;
+}
+
+// A save that a required extra field stops after the document was written is undone
+// whole, and the document in memory with it: once the field is filled, the save stores
+// the new product and the new address the document names, never the identifier of a row
+// that was rolled back and that another row may have taken since.
+TEST_F(ExtraFields, ARefusedSaveLeavesTheDocumentNamingNoUndoneRow) {
+    define({.name = "Placa", .mandatory = true});
+    dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (7, 'Fletes', 412)");
+    auto* w = new transport::frmMain;
+    w->ModuleID = 1;
+    w->show();
+    engine.ShowPanel(w, "ucGeneral");
+    std::shared_ptr<transport::clsCartaPorte> doc = w->ucGeneral->CartaPorte;
+    ASSERT_TRUE(doc);
+    auto line = doc->Mercancias()->Add(QStringLiteral("IDNew"));
+    line->Descripcion = "Producto Nuevo Uno";
+    line->BienesTransp = "11151702";
+    line->Cantidad = 2;
+    // A location of the company with a new address of its own.
+    auto origin = doc->Ubicaciones()->Add(QStringLiteral("IDNew"));
+    origin->BusinessEntityID = 7;
+    origin->Domicilio()->AddressDetailID = -1;
+    origin->Domicilio()->Calle = "Reforma";
+
+    EXPECT_FALSE(engine.SaveWindow(w));
+    EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Placa' es obligatorio.");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct").toLong(), 0);
+    // Rows written meanwhile take the identifiers the undone ones had.
+    dl().Execute("INSERT INTO orgProduct (ProductName, ClaveProdServ, ClaveUnidad) VALUES ('Varilla', '12162302', 'XBX')");
+    dl().Execute("INSERT INTO orgAddressDetail (Street) VALUES ('Otra calle')");
+
+    panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    const Variant id(w->ID);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia WHERE TransportID=?", {id}).toLong(), 1);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT p.ProductName FROM docTransportMercancia m JOIN orgProduct p ON "
+                                 "p.ProductID = m.ProductID WHERE m.TransportID=?",
+                                 {id})
+                  .text(),
+              "Producto Nuevo Uno");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT d.Street FROM docTransportUbicacion u JOIN orgAddressDetail d ON "
+                                 "d.AddressDetailID = u.AddressDetailID WHERE u.TransportID=?",
+                                 {id})
+                  .text(),
+              "Reforma");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE BusinessEntityID=7").toLong(), 1);
     delete w;
 }
 

@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include "HostWindow.h"
+#include "ucDomicilio.h"
 #include "SessionsFixture.h"
 
 using namespace corvane;
@@ -416,9 +417,20 @@ TEST(SessionChild, DISABLED_RunsItsSteps) {
             nameBox(w, m)->setText(arg);
         } else if (verb == "save") {
             Boxes::Reset();
+            if (arg == "yes") Boxes::ScriptAnswer(vb::Yes);  // "save:yes": yes to the question the save asks
             const bool ok = engine.Save(w);
             result = (QString(ok ? "ok|" : "refused|") + (Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text))
                          .toUtf8();
+        } else if (verb == "street" || verb == "addressname") {
+            // The address editor of the window (a location of the catalogue).
+            auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
+            ASSERT_TRUE(editor);
+            if (verb == "street") {
+                editor->txtCalle->setText(arg);
+            } else {
+                Boxes::ScriptInput(arg);
+                editor->cmdAddressEditName->click();
+            }
         } else if (verb == "beat") {
             engine.RefreshSession();
         } else if (verb == "wait") {

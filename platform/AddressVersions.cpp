@@ -1,0 +1,59 @@
+#include "AddressVersions.h"
+
+namespace corvane {
+
+namespace {
+
+bool versioned(DataLayer& dl) { return dl.TableColumns("orgAddressDetail").contains("RowVersion", Qt::CaseInsensitive); }
+
+// The first stamped waybill with a location at the address: the location's own row, or the
+// catalogue location it names when it has none. 0 for none.
+int32_t stampedWaybillAt(DataLayer& dl, int32_t addressDetailId) {
+    for (const char* table : {"docTransport", "docTransportUbicacion", "docDocumentCFD", "cEstrava"})
+        if (dl.TableColumns(table).isEmpty()) return 0;
+    const Variant id(addressDetailId);
+    const Variant found = dl.ExecuteScalar(
+        "SELECT MIN(t.TransportID) FROM docTransport t "
+        "INNER JOIN docTransportUbicacion u ON u.TransportID = t.TransportID "
+        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID "
+        "WHERE c.CFDStatusID = 3 AND (u.AddressDetailID = ? OR (IFNULL(u.AddressDetailID, 0) = 0 AND "
+        "u.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE AddressDetailID = ?)))",
+        {id, id});
+    return found.isNull() ? 0 : found.toLong();
+}
+
+QString street(DataLayer& dl, int32_t addressDetailId) {
+    const QString s = dl.Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(addressDetailId)}).text();
+    return s.isEmpty() ? QStringLiteral("sin calle") : s;
+}
+
+}  // namespace
+
+qint64 StoredAddressVersion(DataLayer& dl, int32_t addressDetailId) {
+    if (addressDetailId <= 0 || !versioned(dl)) return 0;
+    const Variant v = dl.ExecuteScalar("SELECT RowVersion FROM orgAddressDetail WHERE AddressDetailID=?",
+                                       {Variant(addressDetailId)});
+    return v.isNull() || v.isEmpty() ? 0 : static_cast<qint64>(v.toDouble());
+}
+
+qint64 ClaimAddressForWrite(DataLayer& dl, int32_t addressDetailId, qint64 loaded) {
+    if (addressDetailId <= 0 || !versioned(dl)) return loaded;
+    if (StoredAddressVersion(dl, addressDetailId) != loaded)
+        throw RuntimeError(kDatabaseErrorNumber,
+                           QStringLiteral("Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. "
+                                          "No se guardaron los cambios: cierre la ventana y vuelva a abrirla para ver "
+                                          "lo guardado.")
+                               .arg(street(dl, addressDetailId)));
+    if (const int32_t waybill = stampedWaybillAt(dl, addressDetailId))
+        throw RuntimeError(kDatabaseErrorNumber,
+                           QStringLiteral("La dirección «%1» es la de la carta porte %2, ya timbrada: no se cambia, "
+                                          "para que siga diciendo lo que se timbró. No se guardaron los cambios; "
+                                          "capture la dirección nueva como otra dirección.")
+                               .arg(street(dl, addressDetailId))
+                               .arg(waybill));
+    dl.ExecuteNonQuery("UPDATE orgAddressDetail SET RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+                       {Variant(addressDetailId)});
+    return loaded + 1;
+}
+
+}  // namespace corvane

@@ -1,0 +1,174 @@
+// One address row that a company, two locations of the catalogue and the locations of
+// waybills share, edited from their windows by two sessions on one database file.
+#include <QLineEdit>
+#include <QPointer>
+#include <functional>
+
+#include "DocumentEditor.h"
+#include "HostAddressBox.h"
+#include "SessionsFixture.h"
+#include "ucDomicilio.h"
+
+namespace corvane::test {
+namespace {
+
+const QString kChangedElsewhere =
+    "Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. No se guardaron los "
+    "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.";
+const QString kStamped =
+    "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: no se cambia, para que siga diciendo lo que se "
+    "timbró. No se guardaron los cambios; capture la dirección nueva como otra dirección.";
+
+class SharedAddress : public TwoSessions {
+protected:
+    void SetUp() override {
+        TwoSessions::SetUp();
+        if (IsSkipped()) return;
+        sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (7, 'Aceros del Norte', 412)");
+        sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+            "VALUES (70, 'Av. Juárez', '64000', 412, 'MEX')");
+        sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (7, 70, 1, 'Dirección Entrega', -1)");
+        sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, AddressDeliveryDetailID) VALUES (7, 70)");
+        for (const char* name : {"Planta Norte", "Patio Norte"})
+            sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES (?, 7, 70)",
+                {Variant(QString::fromUtf8(name))});
+    }
+    void TearDown() override {
+        for (const QPointer<QWidget>& w : windows) delete w.data();
+        TwoSessions::TearDown();
+    }
+
+    static QString lastBox() { return Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text; }
+    QString address(const char* column, const char* table = "orgAddressDetail") {
+        return engine->dataLayer()->Dlookup(column, table, "AddressDetailID=70").text();
+    }
+    // A waybill whose origin is the first location of the catalogue, at the shared address.
+    int waybillAtTheAddress() {
+        const int id = storeRecord(kTransport, "Envío");
+        sql("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, "
+            "BusinessEntityID) VALUES (?, 'Origen', 1, 70, 7)",
+            {Variant(int32_t(id))});
+        return id;
+    }
+
+    // A window that edits the shared address: the box of its street and its save.
+    struct Editor {
+        QLineEdit* street = nullptr;
+        std::function<bool()> save;
+    };
+    struct AddressWindow {
+        const char* name;
+        std::function<Editor(SharedAddress&)> open;
+    };
+    static QList<AddressWindow> addressWindows() {
+        return {
+            {"Ubicaciones: la otra ubicación del catálogo",
+             [](SharedAddress& t) {
+                 QPointer<transport::ModuleWindow> w = openWindow(*t.engine, kEstrava.moduleId, 2);
+                 t.windows << w.data();
+                 auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
+                 HostEngine* engine = t.engine.get();
+                 return Editor{editor ? editor->txtCalle : nullptr, [engine, w] {
+                                   Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
+                                   return engine->Save(w);
+                               }};
+             }},
+            {"Documentos: la dirección de entrega del cliente",
+             [](SharedAddress& t) {
+                 auto* w = new frmDocumento(*t.engine, 0);
+                 t.windows << w;
+                 w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(7));
+                 w->SetLineText(0, frmDocumento::Descripcion, "Varilla");
+                 w->SetLineText(0, frmDocumento::Cantidad, "1");
+                 return Editor{w->Destino->txtCalle, [w] { return w->Save(); }};
+             }},
+            {"Carta porte: el editor de dirección del diálogo de ubicación",
+             [](SharedAddress& t) {
+                 t.engine->LoadModule(kTransport.moduleId);
+                 auto* editor = new transport::ucDomicilio;
+                 t.windows << editor;
+                 editor->SetBusinessEntityID(7);
+                 editor->SetAddressDetailID(70);
+                 editor->Load();
+                 return Editor{editor->txtCalle, [editor] { return editor->Save(); }};
+             }},
+        };
+    }
+
+    QList<QPointer<QWidget>> windows;
+};
+
+// A waybill window that read its location's address before another session renamed it
+// and moved its street writes neither back on its next save, and the complement it stores
+// (the one its stamp hands over) says what is stored now.
+TEST_F(SharedAddress, AWaybillsSaveKeepsWhatAnotherSessionStoredInItsLocationsAddress) {
+    const int id = waybillAtTheAddress();
+    QPointer<transport::ModuleWindow> a = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(a && nameBox(a, kTransport));
+
+    QProcess* b = startSession("b", kEstrava, 1, "open;addressname:Planta;street:Av. Universidad;save:yes");
+    ASSERT_TRUE(stepDone(b, "b", 4));
+    ASSERT_TRUE(readFile(file("b", "4")).startsWith("ok|")) << readFile(file("b", "4")).toStdString();
+    ASSERT_EQ(address("Street"), "Av. Universidad");
+
+    nameBox(a, kTransport)->setText("Envío de varilla");
+    Boxes::Reset();
+    ASSERT_TRUE(engine->Save(a)) << Boxes::Last().text.toStdString();
+    EXPECT_EQ(address("AddressName", "orgAddress"), "Planta");
+    EXPECT_EQ(address("Street"), "Av. Universidad");
+    auto complementHas = [&](const QString& text) {
+        return engine->dataLayer()
+                   ->ExecuteScalar("SELECT instr(CAST(XMLComplemento AS TEXT), ?) FROM docTransport WHERE TransportID=?",
+                                   {Variant(text), Variant(int32_t(id))})
+                   .toLong() > 0;
+    };
+    EXPECT_TRUE(complementHas("Av. Universidad"));
+    EXPECT_FALSE(complementHas("Av. Juárez"));
+}
+
+// Every window that edits an address checks the version it read: after another session
+// saved the shared address from a location of the catalogue, a window that read it before
+// stores nothing over it and says why.
+TEST_F(SharedAddress, EveryWindowRefusesToWriteOverAnAddressAnotherSessionSaved) {
+    int n = 0;
+    for (const AddressWindow& c : addressWindows()) {
+        SCOPED_TRACE(c.name);
+        const QString session = "b" + QString::number(++n), theirs = "Calle de la sesión " + QString::number(n);
+        Editor mine = c.open(*this);
+        ASSERT_TRUE(mine.street);
+
+        QProcess* b = startSession(session, kEstrava, 1, "open;street:" + theirs + ";save:yes");
+        ASSERT_TRUE(stepDone(b, session, 3));
+        ASSERT_TRUE(readFile(file(session, "3")).startsWith("ok|")) << readFile(file(session, "3")).toStdString();
+        b->waitForFinished();
+
+        mine.street->setText("Calle de esta ventana " + QString::number(n));
+        Boxes::Reset();
+        EXPECT_FALSE(mine.save());
+        EXPECT_EQ(address("Street"), theirs);
+        EXPECT_EQ(lastBox(), kChangedElsewhere.arg(theirs));
+    }
+}
+
+// An address a stamped waybill used stays as it was stamped, whichever window edits it;
+// the clerk is told to capture the new one as another address.
+TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) {
+    const int id = waybillAtTheAddress();
+    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
+    for (const AddressWindow& c : addressWindows()) {
+        SCOPED_TRACE(c.name);
+        Editor mine = c.open(*this);
+        ASSERT_TRUE(mine.street);
+        mine.street->setText("Calle después del timbrado");
+        Boxes::Reset();
+        EXPECT_FALSE(mine.save());
+        EXPECT_EQ(address("Street"), "Av. Juárez");
+        EXPECT_EQ(lastBox(), kStamped.arg(id));
+    }
+}
+
+}  // namespace
+}  // namespace corvane::test
