@@ -1,5 +1,6 @@
 // The goods section of the complement: goods lines with their customs documents, guides,
-// quantities carried and weight detail, and the road and sea modes.
+// quantities carried and weight detail, the road and sea modes, and the flags of the air
+// and rail modes.
 #include "CfdiReaders.h"
 #include "ModeRow.h"
 #include "RunProgress.h"
@@ -152,7 +153,7 @@ void leerTransporteMaritimo(const XmlNode& node, clsTransporteMaritimo& t) {
 
 }  // namespace
 
-void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc) {
+void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos) {
     const XmlNodeList sections = ElementChildren(complemento, kCartaPorte20Ns, QLatin1StringView("Mercancias"));
     if (sections.empty()) return;
     const auto& node = sections.front();
@@ -173,6 +174,15 @@ void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc) {
         } else if (isA(*child, "TransporteMaritimo")) {
             doc.TransporteMaritimo = true;
             leerTransporteMaritimo(*child, Required(goods->TransporteMaritimo()));
+        } else if (isA(*child, "TransporteAereo") || isA(*child, "TransporteFerroviario")) {
+            // Their data is not read: the waybill keeps the mode, so its diagnostics ask for
+            // what is missing, and the clerk is told.
+            const bool aereo = isA(*child, "TransporteAereo");
+            (aereo ? doc.TransporteAereo : doc.TransporteFerroviario) = true;
+            if (omitidos)
+                *omitidos << QStringLiteral("no se leyeron los datos de %1; complételos en el transporte")
+                                 .arg(aereo ? QStringLiteral("TransporteAereo (transporte aéreo)")
+                                            : QStringLiteral("TransporteFerroviario (transporte ferroviario)"));
         }
     }
 }

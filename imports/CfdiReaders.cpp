@@ -22,9 +22,36 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A plain decimal text without its sign's plus, leading zeros of the whole part and
+// trailing zeros of the fraction ("007.500" is "7.5", "-0.0" is "0").
+QString plainDecimal(QString t) {
+    bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    while (t.size() > 1 && t.startsWith(QLatin1Char('0')) && t.at(1) != QLatin1Char('.')) t.remove(0, 1);
+    if (t.isEmpty() || t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+    if (t == QLatin1String("0")) negative = false;
+    return negative ? QLatin1Char('-') + t : t;
+}
+
+}  // namespace
+
 double ToDecimal(const QString& attribute, const QString& text) {
     double d = 0;
     if (!corvane::ParseNumber(text, &d)) notReadable(attribute, text, "un número válido");
+    // A number with more digits than the waybill keeps would be stored as another number.
+    const QString written = text.trimmed();
+    const bool plain = !written.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    if (plain && plainDecimal(written) != plainDecimal(QString::number(d, 'f', QLocale::FloatingPointShortest)))
+        throw RuntimeError(RuntimeError::Overflow,
+                           QStringLiteral("El atributo '%1' tiene más cifras de las que se pueden guardar exactamente: "
+                                          "'%2'")
+                               .arg(attribute, text));
     return d;
 }
 
@@ -354,12 +381,21 @@ corvane::XmlNodePtr section(const XmlNode& complemento, const char* name) {
 
 }  // namespace
 
-void LeerComplemento(const XmlNode& complemento, clsCartaPorte& doc) {
+void LeerComplemento(const XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos) {
     leerEncabezado(complemento, doc);
     if (const auto ubicaciones = section(complemento, "Ubicaciones")) leerUbicaciones(*ubicaciones, doc);
-    LeerMercancias(complemento, doc);
+    LeerMercancias(complemento, doc, omitidos);
     // A complement without FiguraTransporte is saved like the others, without figures.
     if (const auto figuras = section(complemento, "FiguraTransporte")) leerFiguras(*figuras, doc);
+}
+
+QString LeerUUID(const XmlNode& comprobante) {
+    static const QString timbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
+    for (const auto& complementos :
+         ElementChildren(comprobante, comprobante.namespaceURI(), QLatin1StringView("Complemento")))
+        for (const auto& timbre : ElementChildren(*complementos, timbreNs, QLatin1StringView("TimbreFiscalDigital")))
+            return timbre->getAttribute(QStringLiteral("UUID")).text().trimmed().toUpper();
+    return QString();
 }
 
 }  // namespace transport::cfdi

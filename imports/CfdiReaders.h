@@ -10,6 +10,7 @@
 // or date that cannot be read is a run-time error for the caller.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -120,11 +121,17 @@ QString RevisarComplemento(const QString& path, const QString& file, const corva
 // (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,
 // ViaEntradaSalida); the locations with their addresses (SAT codes into the code fields);
 // the goods lines with their lists and detail and the road and sea modes with their flags
-// (air and rail are not read); the transport figures with their parts and address, whose
-// TipoFiguraID is the number of TipoFigura ("01" gives 1) so operators bind as contacts.
-void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc);
+// (of air and rail only the flag: their data is not read, and `omitidos`, when given,
+// receives a sentence for each, so the clerk is told what to complete); the transport
+// figures with their parts and address, whose TipoFiguraID is the number of TipoFigura
+// ("01" gives 1) so operators bind as contacts.
+void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
 // The goods section alone (called by LeerComplemento).
-void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc);
+void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
+
+// The UUID of the file's stamp (TimbreFiscalDigital in the Comprobante's Complemento), in
+// upper case; empty text when the file has none.
+QString LeerUUID(const corvane::XmlNode& comprobante);
 
 }  // namespace cfdi
 }  // namespace transport

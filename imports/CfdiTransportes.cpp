@@ -102,22 +102,42 @@ int32_t transporteExistente(int32_t documentId) {
 
 QString yaCreado(int32_t transportId) { return QStringLiteral("Transporte ya creado (ID%1)").arg(transportId); }
 
+// The reason a file is the same CFDI as one a live waybill was made from (by the UUID of
+// their stamps), or empty text.
+QString mismoCfdi(const CfdiResultado& out, const QString& uuid) {
+    if (uuid.isEmpty()) return QString();
+    HeldRecordset rs(Data().GetRecordset(
+        "SELECT s.XMLFileName, t.TransportID FROM docDocumentCFDiSAT s INNER JOIN docTransport t ON t.DocumentID = "
+        "s.DocumentID AND t.DeletedOn is Null WHERE s.DeletedOn is Null AND UPPER(TRIM(s.UUID))=? AND s.DocSATID<>? "
+        "ORDER BY t.TransportID",
+        true, {Variant(uuid), Variant(out.DocSATID)}));
+    if (rs->Eof()) return QString();
+    return QStringLiteral("El archivo '%1' es el mismo CFDI (UUID %2) que el archivo '%3', del que ya se creó el "
+                          "transporte ID%4; no se importó")
+        .arg(out.XMLFileName, uuid, rs->Value("XMLFileName").text(), QString::number(rs->Value("TransportID").toLong()));
+}
+
 // Binds the waybill and saves it, both or neither, in the file's own transaction: a
 // failure of either leaves nothing of this file in the database. The boxes of a failure
 // wait until the transaction has ended, so no write lock is held while one is read.
 // Empty text on success, else the reason.
-QString conciliarYGuardar(clsCartaPorte& doc) {
+QString conciliarYGuardar(clsCartaPorte& doc, const CfdiResultado& out, const QString& uuid) {
     corvane::HeldBoxes held;
     corvane::TransactionScope tx(Data());
     // Looked up again under the write lock: another run over the same files may have saved
     // the document's waybill since this one first looked, and none can until this one ends.
     if (const int32_t existente = transporteExistente(doc.DocumentID); existente > 0) return yaCreado(existente);
+    if (const QString mismo = mismoCfdi(out, uuid); !mismo.isEmpty()) return mismo;
     if (!doc.ReconstituirDatosFaltante())
         return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
     const qsizetype before = held.Held().size();
     if (!doc.Save())
         return withDetail(QStringLiteral("No se pudo guardar el transporte"),
                           held.Held().size() > before ? lastHeld(held) : QString());
+    // The row remembers the stamp, so a copy of the file under another row is known.
+    if (!uuid.isEmpty())
+        Data().ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET UUID=? WHERE DocSATID=? AND IFNULL(TRIM(UUID), '')=''",
+                               {Variant(uuid), Variant(out.DocSATID)});
     tx.Commit();
     return QString();
 }
@@ -234,11 +254,12 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
 
+    const QString uuid = cfdi::LeerUUID(*comprobante);
     const int32_t n = run.CartaPortes->Count() + 1;
     auto doc = run.CartaPortes->Add("ID" + QString::number(n));
     prepararEncabezado(*doc, out.DocumentID, n);
     try {
-        cfdi::LeerComplemento(*complemento, *doc);
+        cfdi::LeerComplemento(*complemento, *doc, &out.Omitidos);
     } catch (const RuntimeError& e) {
         // A value the waybill cannot hold as written (a fraction where a whole number goes):
         // this file is refused, and the run goes on.
@@ -251,8 +272,9 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     complemento.reset();
     comprobante.reset();
     xml.reset();
-    out.Comments = conciliarYGuardar(*doc);
+    out.Comments = conciliarYGuardar(*doc, out, uuid);
     if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;
+    else out.Omitidos.clear();
 }
 
 void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,
@@ -270,6 +292,7 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
         CfdiResultado& out = run.Resultados.back();
         out.XMLFileName = fileName;
         try {
+            out.DocSATID = Engine()->getValue(rs.Value("DocSATID")).toLong();
             out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
             leerArchivo(out, carpeta, xml, run);
         } catch (const std::exception& e) {
@@ -324,6 +347,19 @@ QString noImportados(const CfdiCorrida& run) {
     return QStringLiteral("\n\nArchivos no importados (%1):\n").arg(refused) + lines.join(QLatin1Char('\n'));
 }
 
+// The waybills saved that do not hold all of their file, each with what it lacks, so the
+// clerk completes them; empty when none.
+QString conOmisiones(const CfdiCorrida& run) {
+    QStringList lines;
+    for (const CfdiResultado& r : run.Resultados)
+        if (r.TransportID > 0)
+            for (const QString& o : r.Omitidos)
+                lines << QStringLiteral("'%1' (transporte ID%2): %3").arg(r.XMLFileName, QString::number(r.TransportID), o);
+    if (lines.isEmpty()) return QString();
+    return QStringLiteral("\n\nTransportes creados sin una parte de su archivo (%1):\n").arg(lines.size()) +
+           lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 void CrearTransporteDesdeXML(TransportWindow*) {
@@ -370,10 +406,10 @@ void CrearTransporteDesdeXML(TransportWindow*) {
     if (creados == 1) {
         for (const CfdiResultado& r : run->Resultados)
             if (r.TransportID > 0) OpenTransport(r.TransportID);
-        Boxes::MsgBox("1 documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
+        Boxes::MsgBox("1 documento creado" + conOmisiones(*run) + noImportados(*run), corvane::vb::Information, kTitle);
     } else if (creados > 1) {
-        Boxes::MsgBox(QString::number(creados) + " documentos creados" + noImportados(*run), corvane::vb::Information,
-                      kTitle);
+        Boxes::MsgBox(QString::number(creados) + " documentos creados" + conOmisiones(*run) + noImportados(*run),
+                      corvane::vb::Information, kTitle);
     } else if (run->Resultados.size() == 1) {
         Boxes::MsgBox(run->Resultados.front().Comments, corvane::vb::Information, kTitle);
     } else {

@@ -22,6 +22,8 @@ struct CfdiResultado {
     QString XMLFileName;
     QString Comments;       // why no waybill was saved; empty when one was
     int32_t TransportID = 0;  // the saved waybill, 0 when none
+    int32_t DocSATID = 0;
+    QStringList Omitidos;     // what of the file the saved waybill does not hold, one sentence each
 };
 
 struct CfdiCorrida {
@@ -48,7 +50,9 @@ QString CarpetaXMLProcesados();
 // The run without its closing box. Each file's waybill is bound and saved in its own
 // transaction, which first looks again for a waybill of the document (another user's run
 // may have saved one since): then nothing is written and the reason is "Transporte ya
-// creado". The boxes of a failed binding or save are shown after the transaction has ended.
+// creado". A file whose stamp (its UUID) is that of a CFDI another waybill was made from is
+// the same CFDI under another row, and is refused naming that file; the row of a file
+// saved keeps its UUID. The boxes of a failed binding or save are shown after the transaction has ended.
 // A failure of reading a file's values, of the data layer or of a document lookup stops
 // the run at that file (Detenido); what was saved stays. Failures outside the files (the
 // selection's rows) are exceptions. With a progress, each file is one step and Cancel

@@ -1,6 +1,7 @@
 // Transport figures: the operator is a host contact (an employee of the owning company,
 // with its RFC and licence keys), every other figure a business entity; each found by
-// RFC, then by name, or created, with its address among the owner's addresses.
+// RFC, then by name, or created, with its address among the owner's addresses; what was
+// deleted is never found.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
@@ -19,8 +20,15 @@ QString countryName(int32_t countryId) {
     return LookupText("CountryName", "engRefCountry", "CountryID=?", {countryId});
 }
 
-void setDomicilio(clsDomicilio& d, int32_t countryId, int32_t addressDetailId) {
-    if (!SetDomicilio(d, countryId, addressDetailId)) throw AlreadyReported{};
+// The address's own country: the stored row's when it has one, else the one the address
+// holds. The figure's country (citizenship, seat) is another thing: an operator of Mexico
+// may live in Texas.
+void setDomicilio(clsDomicilio& d, int32_t addressDetailId) {
+    int32_t country = addressDetailId > 0
+                          ? LookupId("CountryID", "orgAddressDetail", "AddressDetailID=?", {addressDetailId})
+                          : 0;
+    if (country == 0) country = d.CountryID;
+    if (!SetDomicilio(d, country, addressDetailId)) throw AlreadyReported{};
 }
 
 // The owning company's live employee row of the contact, made when there is none.
@@ -126,11 +134,12 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
 // equal live address of the owner, else a new one of that name.
 void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
     if (!d.Nombre.isEmpty()) {
-        f.AddressDetailID = contact > 0 ? LookupId("AddressDetailID", "orgAddress", "ContactID=? AND AddressName=?",
-                                                   {contact, d.Nombre})
-                                        : LookupId("AddressDetailID", "orgAddress", "BusinessEntityID=? AND AddressName=?",
-                                                   {entity, d.Nombre});
-        setDomicilio(d, f.CountryID, f.AddressDetailID);
+        f.AddressDetailID =
+            contact > 0 ? LookupId("AddressDetailID", "orgAddress", "DeletedOn is Null AND ContactID=? AND AddressName=?",
+                                   {contact, d.Nombre})
+                        : LookupId("AddressDetailID", "orgAddress",
+                                   "DeletedOn is Null AND BusinessEntityID=? AND AddressName=?", {entity, d.Nombre});
+        setDomicilio(d, f.AddressDetailID);
     }
     if (f.AddressDetailID == 0 && d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
     if (f.AddressDetailID == 0 && !d.Nombre.isEmpty()) f.AddressDetailID = NewAddress(d, entity, contact);
@@ -139,7 +148,7 @@ void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, i
 void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
     // An identifier the caller set is kept: the lookups only fill a missing one.
     if (f.ContactID == 0 && !f.RFCFigura.isEmpty())
-        f.ContactID = LookupId("ContactID", "orgContactMainInfo", "OfficialNumber=?", {f.RFCFigura});
+        f.ContactID = LookupId("ContactID", "orgContactMainInfo", "OfficialNumber=?" + kLiveContact, {f.RFCFigura});
     // A contact's name is stored in parts, so the list joins them by one blank: the name
     // looked for has its blanks collapsed the same way ("Juan  Pérez " is "Juan Pérez").
     if (f.ContactID == 0 && !f.NombreFigura.isEmpty())
@@ -156,9 +165,11 @@ void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
 
 void companyPath(clsFiguraTransporte& f, clsDomicilio& d) {
     if (f.BusinessEntityID == 0 && !f.RFCFigura.isEmpty())
-        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo", "OfficialNumber=?", {f.RFCFigura});
+        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo", "OfficialNumber=?" + kLiveEntity,
+                                      {f.RFCFigura});
     if (f.BusinessEntityID == 0 && !f.NombreFigura.isEmpty())
-        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {f.NombreFigura});
+        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "DeletedOn is Null AND OfficialName=?",
+                                      {f.NombreFigura});
     if (f.BusinessEntityID < 1) {
         newBusinessEntity(f, d);
         return;
@@ -172,12 +183,15 @@ void companyPath(clsFiguraTransporte& f, clsDomicilio& d) {
 void ReconcileFigura(clsFiguraTransporte& f) {
     clsDomicilio& d = *f.Domicilio();
     if (f.CountryID == 0) f.CountryID = kMexico;
+    // The country the file's address names by its code, Mexico when it names none.
+    if (d.CountryID == 0 && !d.CountryCode.isEmpty())
+        d.CountryID = LookupId("CountryID", "engRefCountry", "ISO3=?", {d.CountryCode});
     if (d.CountryID == 0) d.CountryID = kMexico;
     if (f.TipoFiguraID == 1) personPath(f, d);
     else companyPath(f, d);
 
     if (f.CountryID == 0) f.CountryID = kMexico;
-    if (f.AddressDetailID >= 1) setDomicilio(d, f.CountryID, f.AddressDetailID);
+    if (f.AddressDetailID >= 1) setDomicilio(d, f.AddressDetailID);
     if (f.ResidenciaFiscalFigura.isEmpty())
         f.ResidenciaFiscalFigura = LookupText("ISO3", "engRefCountry", "CountryID=?", {f.CountryID});
 }

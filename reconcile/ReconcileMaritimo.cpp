@@ -24,7 +24,8 @@ double stored(corvane::Recordset& rs, const char* column) { return Engine()->get
 // The shipping line of a new vessel: the entity of its name, or a new one.
 void bindShippingLine(clsTransporteMaritimo& m) {
     if (m.LineaNaviera.isEmpty()) return;
-    m.LineaNavieraBusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {m.LineaNaviera});
+    m.LineaNavieraBusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "DeletedOn is Null AND OfficialName=?",
+                                              {m.LineaNaviera});
     if (m.LineaNavieraBusinessEntityID != 0) return;
     Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
     rs->AddNew();
@@ -107,7 +108,7 @@ int32_t containerType(const QString& code) {
 
 void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
     if (m.NombreEmbarc.isEmpty()) return;
-    m.VehicleID = LookupId("VehicleID", "orgVehicle", "VehicleName=? AND ViaTransporteID=2 AND SubViaTransporteID=1",
+    m.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND VehicleName=? AND ViaTransporteID=2 AND SubViaTransporteID=1",
                            {m.NombreEmbarc});
     if (m.VehicleID <= 0) newVessel(m);
     else fillFromVessel(m);
@@ -116,7 +117,7 @@ void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
 void ReconcileContenedores(clsTransporteMaritimo& m) {
     for (const auto& c : *m.Contenedores()) {
         if (c->NombreContenedor.isEmpty()) continue;
-        c->VehicleID = LookupId("VehicleID", "orgVehicle", "ViaTransporteID=2 AND SubViaTransporteID=2 AND VehicleName=?",
+        c->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=2 AND SubViaTransporteID=2 AND VehicleName=?",
                                 {c->NombreContenedor});
         if (c->VehicleID <= 0) {
             Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");

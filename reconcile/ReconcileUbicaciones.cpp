@@ -1,6 +1,9 @@
 // Locations: the business entity that sends or receives (found by RFC or created), its
-// address of the location's name (refreshed or created), and the catalogue location
-// (found by entity and address or created), whose identifier makes the SAT IDUbicacion.
+// address at the location's place (found and completed, or created), and the catalogue
+// location (found by entity and address or created), whose identifier makes the SAT
+// IDUbicacion.
+#include <optional>
+
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
@@ -46,32 +49,86 @@ void completeNames(clsDomicilio& d) {
     fill(d.Localidad, d.LocalidadCode, "Autonomia", "AutonomiaCode", true);
 }
 
-// The entity's stored address takes the location's values: country always, the other
-// columns where the location has a value; the colonia, municipality and locality codes
-// keep their first 10 characters.
-void refreshAddress(int32_t addressDetailId, const clsDomicilio& d) {
-    Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {addressDetailId});
-    if (rs->Eof()) return;
-    rs->Fields("CountryID") = Variant(d.CountryID);
-    rs->Fields("CountryCode") = Variant(d.CountryCode);
-    const std::pair<const char*, QString> columns[] = {
-        {"Street", d.Calle},
-        {"ExtNumber", d.NumeroExterior},
-        {"IntNumber", d.NumeroInterior},
-        {"StateProvince", d.Estado},
-        {"StateProvinceCode", d.EstadoCode},
-        {"City", d.Colonia},
-        {"CityCode", d.ColoniaCode.left(10)},
-        {"ZipCode", d.CodigoPostal},
-        {"Municipality", d.Municipio},
-        {"MunicipalityCode", d.MunicipioCode.left(10)},
-        {"Region", d.Localidad},
-        {"ProvinceCode", d.LocalidadCode.left(10)},
-        {"Comments", d.Referencia},
-    };
-    for (const auto& [column, value] : columns)
-        if (!value.isEmpty()) rs->Fields(column) = Variant(value);
-    rs->Update();
+// How the location's address meets one stored address of its company.
+QString normal(const QString& text) { return text.simplified().toCaseFolded(); }
+
+// The columns that say where a place is: a value the stored address has and the location's
+// lacks or contradicts makes it another place. The postal code must be there on both.
+bool placeColumn(const QString& column) {
+    return column == QLatin1String("ZipCode") || column == QLatin1String("Street") ||
+           column == QLatin1String("ExtNumber") || column == QLatin1String("IntNumber") ||
+           column == QLatin1String("StateProvince");
+}
+
+// A value as its column keeps it: the colonia, municipality and locality codes are cut to
+// their first 10 characters.
+QString asStored(const QString& column, const QString& value) {
+    return column.endsWith(QLatin1String("Code")) && column != QLatin1String("StateProvinceCode") ? value.left(10)
+                                                                                                  : value;
+}
+
+using Filling = std::vector<std::pair<QString, Variant>>;
+
+// The columns the stored row lacks and the location's address gives, when the row is the
+// same place and says nothing against it; nothing when it is another place or says
+// otherwise (then the location gets its own address and neither waybill changes).
+std::optional<Filling> sameAddress(corvane::Recordset& rs, const clsDomicilio& d) {
+    Filling fill;
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) {
+        const QString column = QLatin1String(c.column);
+        const QString mine = asStored(column, d.*c.field);
+        const QString theirs = rs.Value(c.column).text();
+        if (normal(mine) == normal(theirs)) continue;
+        const bool zip = column == QLatin1String("ZipCode");
+        if (theirs.trimmed().isEmpty() && !zip) fill.emplace_back(column, Variant(mine));
+        else if (!mine.trimmed().isEmpty() || placeColumn(column)) return std::nullopt;
+    }
+    // A new address without country is stored as Mexico's.
+    const int32_t mine = d.CountryID == 0 ? kMexico : d.CountryID;
+    const int32_t country = Engine()->getValue(rs.Value("CountryID")).toLong();
+    if (country == 0) fill.emplace_back(QStringLiteral("CountryID"), Variant(mine));
+    else if (country != mine) return std::nullopt;
+    return fill;
+}
+
+// A saved waybill reads its address from the row: a row one uses is never filled in.
+bool usedByWaybill(int32_t addressDetailId) {
+    return LookupId("AddressDetailID", "docTransportUbicacion", "AddressDetailID=?", {addressDetailId}) != 0 ||
+           LookupId("AddressDetailID", "docTransportFigura", "AddressDetailID=?", {addressDetailId}) != 0;
+}
+
+// The company's live address at the location's place, its missing values filled in where
+// no saved waybill reads it; 0 when there is none. A location the file names takes only an
+// address of that name; one without a name (a CFDI's) any, the one of the default name
+// first, and its address takes the stored name, so the waybill's save keeps it.
+int32_t samePlace(int32_t entity, clsDomicilio& d, bool named) {
+    std::vector<std::pair<int32_t, QString>> candidates;
+    {
+        corvane::RecordsetPtr list = Data().GetRecordset(
+            "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
+            "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
+            "orgAddressDetail.DeletedOn is Null AND orgAddress.BusinessEntityID=? AND TRIM(orgAddressDetail.ZipCode)=? "
+            "AND (? = 0 OR orgAddress.AddressName=?) ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
+            "orgAddress.AddressDetailID",
+            true, {entity, d.CodigoPostal.trimmed(), int32_t(named), d.Nombre, d.Nombre});
+        corvane::RecordsetHandBack handBack(Data(), list);
+        for (; !list->Eof(); list->MoveNext())
+            candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
+    }
+    for (const auto& [id, name] : candidates) {
+        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
+        if (rs->Eof()) continue;
+        std::optional<Filling> fill = sameAddress(*rs, d);
+        if (!fill || (!fill->empty() && usedByWaybill(id))) continue;
+        // The country's code follows its identifier: a row lacking it takes it whoever reads it.
+        if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty())
+            fill->emplace_back(QStringLiteral("CountryCode"), Variant(d.CountryCode));
+        for (const auto& [column, value] : *fill) rs->Fields(column) = value;
+        if (!fill->empty()) rs->Update();
+        if (!name.isEmpty()) d.Nombre = name;
+        return id;
+    }
+    return 0;
 }
 
 void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
@@ -109,32 +166,38 @@ void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
 }
 
 // A location without entity: its address completed, then the entity of its RFC (a live
-// one) with the address of the location's name, or a new entity with a new address.
-void bindEntity(clsUbicacion& u, clsDomicilio& d) {
+// one) with its address at the location's place, or a new entity with a new address.
+void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     completeCountry(d);
     completeNames(d);
     if (u.ResidenciaFiscal.isEmpty()) u.ResidenciaFiscal = "MEX";
     if (!u.RFCRemitenteDestinatario.isEmpty())
         u.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo",
-                                      "OfficialNumber=? AND BusinessEntityID in(SELECT BusinessEntityID FROM "
-                                      "orgBusinessEntity WHERE DeletedOn is Null)",
+                                      "OfficialNumber=?" + kLiveEntity,
                                       {u.RFCRemitenteDestinatario});
     if (u.BusinessEntityID == 0) {
         newBusinessEntity(u, d);
         return;
     }
     if (u.AddressDetailID != 0) return;
-    u.AddressDetailID = LookupId("AddressDetailID", "orgAddress",
-                                 "DeletedOn is Null AND BusinessEntityID=? AND AddressName=?",
-                                 {u.BusinessEntityID, u.UbicacionNombre});
-    if (u.AddressDetailID != 0) refreshAddress(u.AddressDetailID, d);
-    else u.AddressDetailID = NewAddress(d, u.BusinessEntityID, 0);
+    // Another place of the company is another address: a found one is never moved.
+    u.AddressDetailID = samePlace(u.BusinessEntityID, d, named);
+    if (u.AddressDetailID == 0) u.AddressDetailID = NewAddress(d, u.BusinessEntityID, 0);
 }
 
-// The catalogue location of the entity and address, made when there is none.
-void bindCatalogue(clsUbicacion& u) {
-    Rows rs("SELECT * FROM cEstrava WHERE DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?",
-            {u.BusinessEntityID, u.AddressDetailID});
+// The catalogue location of the entity and address, made when there is none. One taken
+// by another location of the same kind in this waybill is left to it: two locations of one
+// file stay two.
+void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
+    QString sql = QStringLiteral("SELECT * FROM cEstrava WHERE DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?");
+    corvane::Params params{u.BusinessEntityID, u.AddressDetailID};
+    for (const auto& other : *doc.Ubicaciones())
+        if (other.get() != &u && other->UbicacionID > 0 && other->TipoUbicacion == u.TipoUbicacion) {
+            sql += QStringLiteral(" AND UbicacionID<>?");
+            params.emplace_back(other->UbicacionID);
+        }
+    sql += QStringLiteral(" ORDER BY UbicacionID");
+    Rows rs(sql, params);
     if (rs->Eof()) {
         rs->AddNew();
         Stamp(*rs);
@@ -171,13 +234,14 @@ void quantitiesFollow(clsCartaPorte& doc, const clsUbicacion& u, const QString& 
 }  // namespace
 
 void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
-    if (u.UbicacionNombre.isEmpty()) u.UbicacionNombre = "Dirección Entrega";
+    const bool named = !u.UbicacionNombre.isEmpty();
+    if (!named) u.UbicacionNombre = "Dirección Entrega";
     clsDomicilio& d = *u.Domicilio();
     d.Nombre = u.UbicacionNombre;
-    if (u.BusinessEntityID == 0) bindEntity(u, d);
+    if (u.BusinessEntityID == 0) bindEntity(u, d, named);
     if (u.UbicacionID == 0) {
         const QString before = u.IDUbicacion;
-        bindCatalogue(u);
+        bindCatalogue(doc, u);
         quantitiesFollow(doc, u, before);
     }
 

@@ -40,11 +40,11 @@ std::vector<TextPair> vehiclePairs(clsAutotransporte& a) {
 }
 
 // A preset identifier counts only when it names a host vehicle of the step's way and
-// sub-way: one of another way (a vessel, an aircraft), without way, or not there at all is
-// taken as unknown, so the vehicle is found by its name or made.
+// sub-way: one of another way (a vessel, an aircraft), without way, deleted or not there at
+// all is taken as unknown, so the vehicle is found by its name or made.
 int32_t presetOfWay(int32_t vehicleId, int32_t subVia) {
     if (vehicleId <= 0) return vehicleId;
-    return LookupId("VehicleID", "orgVehicle", "VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=?",
+    return LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND VehicleID=? AND ViaTransporteID=1 AND SubViaTransporteID=?",
                     {vehicleId, subVia});
 }
 
@@ -56,7 +56,7 @@ void ReconcileVehiculo(clsAutotransporte& a) {
         throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     a.VehicleID = presetOfWay(a.VehicleID, 1);
     if (a.VehicleID == 0)
-        a.VehicleID = LookupId("VehicleID", "orgVehicle", "VehicleName=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
+        a.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND VehicleName=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
                                {a.NombreVehiculo});
     const std::vector<TextPair> pairs = vehiclePairs(a);
     double& prima = a.Seguros()->PrimaSeguro;
@@ -84,7 +84,7 @@ void ReconcileRemolques(clsAutotransporte& a) {
         if (t->Nombre.isEmpty()) continue;
         t->VehicleID = presetOfWay(t->VehicleID, 2);
         if (t->VehicleID == 0)
-            t->VehicleID = LookupId("VehicleID", "orgVehicle", "ViaTransporteID=1 AND SubViaTransporteID=2 AND VehicleName=?",
+            t->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=1 AND SubViaTransporteID=2 AND VehicleName=?",
                                     {t->Nombre});
         const std::vector<TextPair> pairs = {{"AutotransporteSubTipoRem", &t->SubTipoRem},
                                              {"AutotransporteRemolquePlaca", &t->Placa}};

@@ -194,6 +194,9 @@ void WriteTransporteMaritimo(ComplementWriter& w);
 void WriteTransporteAereo(ComplementWriter& w);
 void WriteTransporteFerroviario(ComplementWriter& w);
 void WriteFigurasTransporte(ComplementWriter& w);
+// An entry for each company, contact, catalogue location or vehicle the waybill names that
+// was deleted since.
+void RegistrosEliminados(ComplementWriter& w);
 
 // The plain text of a number, as a diagnostic reports it ("0", "12.5", "-3").
 QString NumberText(double value);

@@ -102,6 +102,7 @@ QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
         WriteUbicaciones(w);
         WriteMercancias(w);
         WriteFigurasTransporte(w);
+        RegistrosEliminados(w);
         w.Close(QLatin1StringView("cartaporte20:CartaPorte"));
 
         // Every value is escaped as it is written, so the text reads back with the model's

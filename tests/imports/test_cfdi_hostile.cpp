@@ -96,6 +96,10 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
         int ubicaciones = 2, mercancias = 1, figuras = 1;
         QString sql, value;         // a stored value of the waybill
     };
+    const Cfdi figuraEnUsa = with([](Cfdi& c) {
+        c.figuras.replace(R"(Colonia="Centro" Municipio="Cuauhtémoc" Estado="CMX" Pais="MEX" CodigoPostal="06000")",
+                          R"(Estado="TX" Pais="USA" CodigoPostal="75001")");
+    });
     const Row rows[] = {
         {"the complement under the prefix cp", with([](Cfdi& c) { c.cartaPortePrefix = "cp"; }), {}, {}, nullptr, 2, 1, 1,
          goodsName, "Vacas"},
@@ -225,6 +229,59 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
          {},
          "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
          "mercancía 1, atributo 'Descripcion', valor '" + QString(60, 'v') + "…' (6,000 caracteres): El valor tiene 6000 caracteres; el SAT admite como máximo 1000."},
+        // Locations of one company at other places keep their own addresses, as the file has them.
+        {"a customer's three stores",
+         with([](Cfdi& c) {
+             const QString store = R"(
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="%1" RFCRemitenteDestinatario="CACX7605101P8" FechaHoraSalidaLlegada="2022-03-02T18:00:00" DistanciaRecorrida="50">
+          <cartaporte20:Domicilio Calle="%2" Estado="%3" Pais="MEX" CodigoPostal="%4"/>
+        </cartaporte20:Ubicacion>)";
+             c.ubicaciones.replace(QRegularExpression("<cartaporte20:Ubicacion TipoUbicacion=\"Destino\".*</cartaporte20:Ubicacion>",
+                                                      QRegularExpression::DotMatchesEverythingOption),
+                                   store.arg("DE000002", "Centro", "JAL", "44100") +
+                                       store.arg("DE000003", "Norte", "NLE", "64000") +
+                                       store.arg("DE000004", "Sur", "YUC", "97000"));
+         }),
+         {}, {}, nullptr, 4, 1, 1,
+         "SELECT GROUP_CONCAT(d.Street || ' ' || d.ZipCode, ';') || ', ' || COUNT(DISTINCT u.IDUbicacion) FROM "
+         "docTransportUbicacion u INNER JOIN orgAddressDetail d ON d.AddressDetailID = u.AddressDetailID",
+         "Av. Juárez 76000;Centro 44100;Norte 64000;Sur 97000, 4"},
+        {"a transfer between two warehouses of the issuer",
+         with([](Cfdi& c) {
+             c.ubicaciones.replace("RFCRemitenteDestinatario=\"CACX7605101P8\"", "RFCRemitenteDestinatario=\"EKU9003173C9\"");
+             c.ubicaciones.replace("NumeroExterior=\"10\"", "NumeroExterior=\"10\" NumeroInterior=\"5\"");
+         }),
+         {}, {}, nullptr, 2, 1, 1,
+         "SELECT GROUP_CONCAT(u.TipoUbicacion || ' ' || d.Street || ' ' || IFNULL(d.IntNumber, '-'), ';') FROM "
+         "docTransportUbicacion u INNER JOIN orgAddressDetail d ON d.AddressDetailID = u.AddressDetailID",
+         "Origen Av. Juárez 5;Destino Hidalgo -"},
+        // A figure's address abroad stays abroad, in the stored rows and in the complement.
+        {"a figure's address in the USA",
+         figuraEnUsa,
+         {}, {}, nullptr, 2, 1, 1,
+         "SELECT d.CountryCode || ' ' || d.CountryID || ' ' || d.ZipCode FROM orgAddressDetail d INNER JOIN "
+         "docTransportFigura f ON f.AddressDetailID = d.AddressDetailID",
+         "USA 200 75001"},
+        {"a figure's address in the USA, as the stored complement says",
+         figuraEnUsa,
+         {}, {}, nullptr, 2, 1, 1, "SELECT instr(XMLComplemento, 'Estado=\"TX\" Pais=\"USA\" CodigoPostal=\"75001\"') > 0 FROM docTransport",
+         "1"},
+        {"a quantity with more digits than the waybill keeps",
+         with([](Cfdi& c) {
+             c.mercancias.replace("Descripcion=\"Vacas\" Cantidad=\"2.5\"",
+                                  "Descripcion=\"Vacas\" Cantidad=\"123456789012345678.123456\"");
+         }),
+         {},
+         "no se importó: El atributo 'Cantidad' tiene más cifras de las que se pueden guardar exactamente: "
+         "'123456789012345678.123456'."},
+        {"an air-only file keeps its mode for the clerk to complete",
+         with([](Cfdi& c) {
+             c.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte.*</cartaporte20:Autotransporte>",
+                                                     QRegularExpression::DotMatchesEverythingOption),
+                                  R"(<cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" NumeroGuia="123456789012" CodigoTransportista="CA001"/>)");
+         }),
+         {}, {}, nullptr, 2, 1, 1,
+         "SELECT IFNULL(ViaTranspNacAereo, 0) <> 0 AND IFNULL(ViaTranspNacAutotransporte, 0) = 0 FROM docTransport", "1"},
         // A value outside a SAT catalogue is the diagnostics' to report once the waybill is saved.
         {"a product key outside the SAT's catalogue",
          with([](Cfdi& c) { c.mercancias.replace("BienesTransp=\"10101500\"", "BienesTransp=\"99999999\""); }), {}, {},

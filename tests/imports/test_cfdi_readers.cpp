@@ -226,8 +226,9 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
     EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(1)->ID, -1);  // numbered within each line
     EXPECT_EQ(goods->Item(2)->ID, -2);
 
-    EXPECT_FALSE(doc->TransporteAereo);
-    EXPECT_FALSE(doc->TransporteFerroviario);
+    // Air and rail keep their mode for the clerk to complete; their data is not read.
+    EXPECT_TRUE(doc->TransporteAereo);
+    EXPECT_TRUE(doc->TransporteFerroviario);
     EXPECT_TRUE(goods->TransporteAereo()->PermSCT.isEmpty());
     EXPECT_TRUE(doc->Autotransporte);
     const auto trailers = goods->Autotransporte()->Remolques();

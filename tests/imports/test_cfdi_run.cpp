@@ -1,5 +1,6 @@
 // "CrearTransporteDesdeXML": the rows, their reasons, the saves and the closing box.
 #include <QMap>
+#include <QRegularExpression>
 
 #include "CfdiFixture.h"
 #include "HostEngine.h"
@@ -358,4 +359,111 @@ TEST_F(CfdiRun, TheLoaderRefusesADoctypeAndReadsTheDeclaredEncoding) {
     const auto doc = result.CartaPortes->Item(1);
     EXPECT_EQ(doc->FigurasTransporte()->Item(1)->NombreFigura, "Juan Pérez López");
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Juárez");
+}
+
+namespace {
+
+// The file's text with the stamp of the PAC, which holds the CFDI's UUID.
+QByteArray stamped(const Cfdi& c, const QString& uuid) {
+    return c.text()
+        .replace("</cfdi:Complemento>",
+                 "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" "
+                 "UUID=\"" + uuid + "\" FechaTimbrado=\"2022-03-01T08:05:00\"/></cfdi:Complemento>")
+        .toUtf8();
+}
+
+}  // namespace
+
+// A CFDI is one shipment whatever the files' names: a copy under another issued row, in the
+// same run or a later one, is refused naming the file whose waybill it is.
+TEST_F(CfdiRun, AFileOfAStampAlreadyImportedIsTheSameCfdi) {
+    const QString uuid = "6F1B6A5E-1234-4ABC-9DEF-0123456789AB";
+    const auto row = [&](const QString& file, const QString& stamp) {
+        writeFile(file, stamped(Cfdi(), stamp));
+        return issued(document(), file);
+    };
+    const int32_t a = row("A.xml", uuid);
+    const int32_t copy = row("copia de A.xml", uuid.toLower());
+    const int32_t other = row("B.xml", "11111111-2222-4333-8444-555555555555");
+    const CfdiCorrida first = CrearTransportes({a, copy, other});
+    ASSERT_EQ(first.Resultados.size(), 3u);
+    const int32_t idA = first.Resultados[0].TransportID;
+    ASSERT_GT(idA, 0) << first.Resultados[0].Comments.toStdString();
+    const QString same = QString("El archivo '%1' es el mismo CFDI (UUID %2) que el archivo 'A.xml', del que ya se "
+                                 "creó el transporte ID%3; no se importó");
+    EXPECT_EQ(first.Resultados[1].Comments, same.arg("copia de A.xml", uuid).arg(idA));
+    EXPECT_EQ(first.Resultados[1].TransportID, 0);
+    EXPECT_GT(first.Resultados[2].TransportID, 0);
+
+    const int32_t later = row("A otra vez.xml", uuid);
+    const CfdiCorrida second = CrearTransportes({later});
+    EXPECT_EQ(second.Resultados[0].Comments, same.arg("A otra vez.xml", uuid).arg(idA));
+    EXPECT_EQ(count("docTransport"), 2);
+}
+
+// A customer's second file at another address, imported later, leaves the first waybill as
+// it was saved: its location, stored address and stored complement.
+TEST_F(CfdiRun, ALaterImportNeverChangesASavedWaybill) {
+    const int32_t first = issuedFile("uno.xml", Cfdi());
+    ASSERT_EQ(CrearTransportes({first}).Creados(), 1);
+    const int32_t id = transportOf(documentOf(first));
+    clsCartaPorte before;
+    before.Load(id);
+    const QString complement = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text();
+
+    Cfdi otra;
+    otra.ubicaciones.replace(R"(Calle="Hidalgo" NumeroExterior="2")",
+                             R"(Calle="Av. Universidad" NumeroExterior="300" NumeroInterior="B")");
+    const int32_t second = issuedFile("dos.xml", otra);
+    ASSERT_EQ(CrearTransportes({second}).Creados(), 1);
+
+    clsCartaPorte after;
+    after.Load(id);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        auto& was = *before.Ubicaciones()->Item(i);
+        auto& is = *after.Ubicaciones()->Item(i);
+        EXPECT_EQ(is.AddressDetailID, was.AddressDetailID);
+        EXPECT_EQ(is.IDUbicacion, was.IDUbicacion);
+        EXPECT_EQ(is.Domicilio()->Calle, was.Domicilio()->Calle);
+        EXPECT_EQ(is.Domicilio()->NumeroExterior, was.Domicilio()->NumeroExterior);
+        EXPECT_EQ(is.Domicilio()->NumeroInterior, was.Domicilio()->NumeroInterior);
+    }
+    EXPECT_EQ(after.Ubicaciones()->Item(2)->Domicilio()->Calle, "Hidalgo");
+    EXPECT_EQ(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text(), complement);
+    EXPECT_EQ(after.GetXML(false), before.GetXML(false));
+    clsCartaPorte nuevo;
+    nuevo.Load(transportOf(documentOf(second)));
+    EXPECT_EQ(nuevo.Ubicaciones()->Item(2)->Domicilio()->Calle, "Av. Universidad");
+    EXPECT_EQ(nuevo.Ubicaciones()->Item(2)->Domicilio()->NumeroInterior, "B");
+    EXPECT_NE(nuevo.Ubicaciones()->Item(2)->IDUbicacion, after.Ubicaciones()->Item(2)->IDUbicacion);
+}
+
+// The air and rail data are not read: the closing box says so for each file, and the
+// waybill keeps the mode, so its diagnostics ask for what is missing.
+TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
+    Cfdi aereo;
+    aereo.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte.*</cartaporte20:Autotransporte>",
+                                                QRegularExpression::DotMatchesEverythingOption),
+                             R"(<cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" NumeroGuia="123456789012" CodigoTransportista="CA001"/>)");
+    const QList<int32_t> rows{issuedFile("aereo.xml", aereo), issuedFile("camion.xml", Cfdi())};
+    Boxes::Reset();
+    run(rows);
+    const int32_t id = transportOf(documentOf(rows[0]));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Boxes::Last().text,
+              QString("2 documentos creados\n\nTransportes creados sin una parte de su archivo (1):\n'aereo.xml' "
+                      "(transporte ID%1): no se leyeron los datos de TransporteAereo (transporte aéreo); complételos "
+                      "en el transporte")
+                  .arg(id));
+    clsCartaPorte doc;
+    doc.Load(id);
+    EXPECT_TRUE(doc.TransporteAereo);
+    EXPECT_FALSE(doc.Autotransporte);
+    doc.GetXML(false);
+    QStringList attributes;
+    for (const auto& e : *doc.Errores())
+        if (e->Seccion == "TransporteAereo") attributes << e->Atributo;
+    EXPECT_TRUE(attributes.contains("PermSCT")) << attributes.join(',').toStdString();
+    EXPECT_TRUE(attributes.contains("NumeroGuia")) << attributes.join(',').toStdString();
 }

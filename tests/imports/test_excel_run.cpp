@@ -316,5 +316,25 @@ TEST_F(RunTest, AnEmptyListCreatesNothing) {
     EXPECT_EQ(corvane::Boxes::Last().title, "Generar documentos");
 }
 
+// Two waybills to one customer whose location has no name, at two of its places: each keeps
+// its own address and catalogue location, as the workbook has them.
+TEST_F(RunTest, TwoWaybillsToOneCustomerKeepTheirOwnPlaces) {
+    Row uno = Waybill("5", "Uno"), dos = Waybill("6", "Dos");
+    uno["Ubicaciones|Ubicacion Destino|Nombre Ubicacion"] = "";
+    dos["Ubicaciones|Ubicacion Destino|Nombre Ubicacion"] = "";
+    dos["Ubicaciones|Domicilio Destino|Calle"] = "Insurgentes Sur";
+    choose(workbook({uno, dos}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(count("docTransport"), 2);
+    const QString destinations = " FROM docTransportUbicacion u INNER JOIN orgAddressDetail d ON d.AddressDetailID = "
+                                 "u.AddressDetailID WHERE u.TipoUbicacion='Destino'";
+    EXPECT_EQ(dl().ExecuteScalar("SELECT GROUP_CONCAT(d.Street, ';')" + destinations).text(), "Reforma;Insurgentes Sur");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT u.IDUbicacion)" + destinations).toLong(), 2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT u.BusinessEntityID)" + destinations).toLong(), 1);
+}
+
 }  // namespace
 }  // namespace exceltest

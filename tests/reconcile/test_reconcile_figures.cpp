@@ -157,13 +157,13 @@ TEST_F(ReconcileTest, CompaniesFoundOrMade) {
     exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Arrendadora SA', 0)");
     const int32_t byName = lastId();
     clsCartaPorte doc;
-    auto a = addFigura(doc, 2, "DUE010101AAA", "Otro");       // a deleted entity still matches by RFC
+    auto a = addFigura(doc, 2, "DUE010101AAA", "Otro");       // a deleted entity is not found by RFC
     auto b = addFigura(doc, 3, "", "Arrendadora SA");
     auto n = addFigura(doc, 4, "NOT010101AAA", "Notificada SA");
     n->Domicilio()->Nombre = "";
     ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-    EXPECT_EQ(a->BusinessEntityID, byRfc);
-    EXPECT_EQ(a->CountryID, 200);
+    EXPECT_GT(a->BusinessEntityID, byRfc);
+    EXPECT_EQ(a->CountryID, 412);
     EXPECT_EQ(b->BusinessEntityID, byName);
     EXPECT_EQ(b->CountryID, 412);  // an entity without country: Mexico
     EXPECT_EQ(a->ContactID, 0);
@@ -181,4 +181,49 @@ TEST_F(ReconcileTest, CompaniesFoundOrMade) {
               1);
     EXPECT_EQ(n->Domicilio()->Nombre, "Dirección Fiscal");
     EXPECT_EQ(count("orgEmployee"), 0);  // companies are no employees
+}
+
+// What was deleted in the host is never bound again, whichever lookup would have found it:
+// the waybill gets a live record of the same name or RFC, or a new one.
+TEST_F(ReconcileTest, DeletedMasterDataIsNeverBoundAgain) {
+    const int32_t operador = hostContact(db, "Juan", "Pérez López", "PEPJ800101AB1", 412);
+    exec("UPDATE orgContact SET DeletedOn='2022-01-01' WHERE ContactID=?", {Variant(operador)});
+    const int32_t porRfc = hostEntity("Transportes SA", "TRA010101AAA");
+    const int32_t porNombre = hostEntity("Arrendadora SA", "");
+    const int32_t naviera = hostEntity("Naviera del Golfo", "");
+    exec("UPDATE orgBusinessEntity SET DeletedOn='2022-01-01' WHERE BusinessEntityID IN (?, ?, ?)",
+         {Variant(porRfc), Variant(porNombre), Variant(naviera)});
+    // A live company whose address of the figure's name was deleted.
+    const int32_t duena = hostEntity("Dueña SA", "DUE010101AAA");
+    const int32_t direccion = hostAddress(duena, 0, "Fiscal", "Calle Borrada");
+    exec("UPDATE orgAddress SET DeletedOn='2022-01-01' WHERE AddressDetailID=?", {Variant(direccion)});
+    const int32_t vehiculo = hostVehicle("Torton 1", 1, 1);
+    const int32_t remolque = hostVehicle("Caja 1", 1, 2);
+    const int32_t barco = hostVehicle("Estrella", 2, 1);
+    const int32_t contenedor = hostVehicle("MSCU1234567", 2, 2);
+    exec("UPDATE orgVehicle SET DeletedOn='2022-01-01'");
+
+    auto doc = fullWaybill();
+    auto arrendador = addFigura(*doc, 3, "", "Arrendadora SA");
+    auto propietaria = addFigura(*doc, 2, "DUE010101AAA", "Dueña SA");
+    propietaria->Domicilio()->Nombre = "Fiscal";
+    ASSERT_TRUE(doc->ReconstituirDatosFaltante());
+    const auto figuras = doc->FigurasTransporte();
+    const auto mercancias = doc->Mercancias();
+    const std::tuple<const char*, int32_t, int32_t> bound[] = {
+        {"operator by RFC", figuras->Item(1)->ContactID, operador},
+        {"company by RFC", figuras->Item(2)->BusinessEntityID, porRfc},
+        {"company by name", arrendador->BusinessEntityID, porNombre},
+        {"address by name", propietaria->AddressDetailID, direccion},
+        {"vehicle by name", mercancias->Autotransporte()->VehicleID, vehiculo},
+        {"trailer by name", mercancias->Autotransporte()->Remolques()->Item(1)->VehicleID, remolque},
+        {"vessel by name", mercancias->TransporteMaritimo()->VehicleID, barco},
+        {"container by name", mercancias->TransporteMaritimo()->Contenedores()->Item(1)->VehicleID, contenedor},
+        {"shipping line by name", mercancias->TransporteMaritimo()->LineaNavieraBusinessEntityID, naviera},
+    };
+    for (const auto& [what, id, deleted] : bound) {
+        EXPECT_GT(id, 0) << what;
+        EXPECT_NE(id, deleted) << what;
+    }
+    EXPECT_EQ(propietaria->BusinessEntityID, duena);  // the live company itself is found
 }

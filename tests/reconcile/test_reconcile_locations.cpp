@@ -1,3 +1,5 @@
+#include <QSet>
+
 #include "ReconcileFixture.h"
 
 using namespace reconcile_test;
@@ -52,8 +54,9 @@ TEST_F(ReconcileTest, IDUbicacionIsTheKindAndTheCatalogueNumber) {
         {"Destino", 1234567, "DE1234567"},
     };
     for (const auto& [tipo, id, expected] : cases) {
-        const int32_t be = hostEntity("Entidad", QString("RFC%1").arg(id), "Dirección Entrega", "Calle");
+        const int32_t be = hostEntity("Entidad", QString("RFC%1").arg(id), "Dirección Entrega", "Av. Juárez");
         const int32_t address = scalar("SELECT AddressDetailID FROM orgAddress WHERE BusinessEntityID=?", {Variant(be)}).toLong();
+        exec("UPDATE orgAddressDetail SET CityCode='0001' WHERE AddressDetailID=?", {Variant(address)});  // its place
         exec("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES (?, 'Almacén', ?, ?)",
              {Variant(id), Variant(be), Variant(address)});
         clsCartaPorte doc;
@@ -112,34 +115,151 @@ TEST_F(ReconcileTest, QuantitiesFollowTheirLocationsNewIdentifiers) {
     EXPECT_EQ(q3->IDDestino(), "DE000009");
 }
 
-TEST_F(ReconcileTest, AnEntityFoundByRfcHasItsNamedAddressRefreshed) {
-    const int32_t be = hostEntity("Cliente", "CLI010101AAA", "Bodega", "Calle Vieja");
-    const int32_t detail = scalar("SELECT AddressDetailID FROM orgAddress WHERE BusinessEntityID=?", {Variant(be)}).toLong();
-    exec("UPDATE orgAddressDetail SET Comments='Stored note' WHERE AddressDetailID=?", {Variant(detail)});
-    clsCartaPorte doc;
-    auto u = addUbicacion(doc, "Origen", "CLI010101AAA", "Cliente");
-    u->UbicacionNombre = "Bodega";
-    u->Domicilio()->ColoniaCode = "123456789012";  // longer than the column keeps
-    u->Domicilio()->Referencia = "";
-    const auto before = rowCounts();
-    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-
-    EXPECT_EQ(u->BusinessEntityID, be);
-    EXPECT_EQ(u->AddressDetailID, detail);
-    const QString where = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(detail);
-    EXPECT_EQ(scalar("SELECT Street" + where).text(), "Av. Juárez");     // a value replaces
-    EXPECT_EQ(scalar("SELECT Comments" + where).text(), "Stored note");  // an empty one keeps
-    EXPECT_EQ(scalar("SELECT CityCode" + where).text(), "1234567890");   // first 10 characters
-    EXPECT_EQ(scalar("SELECT StateProvince" + where).text(), "Querétaro");
-    // No entity or address was made; only the catalogue row.
-    auto after = rowCounts();
-    EXPECT_EQ(after["orgBusinessEntity"], before["orgBusinessEntity"]);
-    EXPECT_EQ(after["orgAddressDetail"], before["orgAddressDetail"]);
-    EXPECT_EQ(after["cEstrava"], before["cEstrava"] + 1);
+// A stored address of the company is taken only where it is the location's place (postal
+// code, street, numbers, state, country); what it lacks is filled in unless a saved waybill
+// reads it. Another place, or a value that says otherwise, is a new address, and the stored
+// one stays as it was.
+TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
+    struct Case {
+        const char* what;
+        const char* storedColumns;  // besides Street, ZipCode and CountryID
+        const char* street;
+        const char* zip;
+        int32_t country;
+        bool usedByWaybill;
+        bool taken;
+        const char* colonia;  // the stored row's City afterwards
+    };
+    const Case cases[] = {
+        {"the same place lacking colonia and state", "", "Av. Juárez", "76000", 412, false, true, "Centro"},
+        {"the same place written in other case and blanks", "", "AV.  JUÁREZ ", "76000", 412, false, true, "Centro"},
+        {"the same place, complete, that a waybill reads",
+         ", City='Centro', CityCode='0001', StateProvince='Querétaro', StateProvinceCode='QUE'",
+         "Av. Juárez", "76000", 412, true, true, "Centro"},
+        {"the same place lacking colonia that a waybill reads", "", "Av. Juárez", "76000", 412, true, false, ""},
+        {"another street", "", "Calle Vieja", "76000", 412, false, false, ""},
+        {"another postal code", "", "Av. Juárez", "76001", 412, false, false, ""},
+        {"another state", ", StateProvince='Jalisco'", "Av. Juárez", "76000", 412, false, false, ""},
+        {"another country", "", "Av. Juárez", "76000", 200, false, false, ""},
+        {"an interior number the location lacks", ", IntNumber='B'", "Av. Juárez", "76000", 412, false, false, ""},
+        {"another colonia", ", City='Norte', CityCode='0009'", "Av. Juárez", "76000", 412, false, false, "Norte"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rfc = QString("CLI0101%1AAA").arg(++n, 2, 10, QChar('0'));
+        const int32_t be = hostEntity("Cliente", rfc);
+        exec(QString("INSERT INTO orgAddressDetail (Street, ZipCode, CountryID, Comments) VALUES (?, ?, ?, 'Nota')"),
+             {Variant(c.street), Variant(c.zip), Variant(c.country)});
+        const int32_t detail = lastId();
+        if (*c.storedColumns)
+            exec(QString("UPDATE orgAddressDetail SET ") + (c.storedColumns + 2) + " WHERE AddressDetailID=?",
+                 {Variant(detail)});
+        exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName) VALUES (?, ?, 2, "
+             "'Bodega')",
+             {Variant(be), Variant(detail)});
+        if (c.usedByWaybill) {
+            exec("INSERT INTO docTransport (TransportDescription) VALUES ('Guardado')");
+            exec("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID, BusinessEntityID) "
+                 "VALUES (?, 'Destino', ?, ?)",
+                 {Variant(lastId()), Variant(detail), Variant(be)});
+        }
+        clsCartaPorte doc;
+        auto u = addUbicacion(doc, "Destino", rfc, "Cliente");
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(u->BusinessEntityID, be);
+        EXPECT_EQ(u->AddressDetailID == detail, c.taken) << u->AddressDetailID << " " << detail;
+        const QString where = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(detail);
+        EXPECT_EQ(scalar("SELECT Street" + where).text(), c.street);  // never moved
+        EXPECT_EQ(scalar("SELECT City" + where).text(), c.colonia);
+        EXPECT_EQ(scalar("SELECT Comments" + where).text(), "Nota");  // what the location lacks stays
+        // The location's own address holds what it said, under the name its row has.
+        const QString mine = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(u->AddressDetailID);
+        EXPECT_EQ(scalar("SELECT ZipCode" + mine).text(), "76000");
+        EXPECT_EQ(scalar("SELECT City" + mine).text(), "Centro");
+        EXPECT_EQ(scalar("SELECT IFNULL(IntNumber, '')" + mine).text(), "");
+        EXPECT_EQ(u->Domicilio()->Nombre, c.taken ? "Bodega" : "Dirección Entrega");
+        EXPECT_EQ(count("orgAddress", "BusinessEntityID=?", {Variant(be)}), c.taken ? 1 : 2);
+    }
 }
 
+// An issuer's own transfer and a customer's three stores in one file: each location keeps
+// its own address and catalogue location, and the goods' quantities each their own.
+TEST_F(ReconcileTest, LocationsOfOneCompanyAtOtherPlacesStayApart) {
+    struct Place {
+        const char* tipo;
+        const char* rfc;
+        const char* id;
+        const char* calle;
+        const char* interior;
+        const char* zip;
+    };
+    const Place places[] = {
+        {"Origen", "EKU9003173C9", "OR000001", "Av. Juárez", "5", "76000"},
+        {"Destino", "EKU9003173C9", "DE000002", "Hidalgo", "", "76000"},
+        {"Destino", "CACX7605101P8", "DE000003", "Centro 1", "", "44100"},
+        {"Destino", "CACX7605101P8", "DE000004", "Norte 2", "", "64000"},
+        {"Destino", "CACX7605101P8", "DE000005", "Sur 3", "", "97000"},
+    };
+    clsCartaPorte doc;
+    auto cantidades = doc.Mercancias()->Add("IDNew")->CantidadesTransporta();
+    std::vector<std::shared_ptr<clsUbicacion>> locations;
+    std::vector<std::shared_ptr<clsCantidadTransporta>> quantities;
+    for (const Place& p : places) {
+        auto u = addUbicacion(doc, p.tipo, p.rfc, "Empresa");
+        u->IDUbicacion = p.id;
+        u->Domicilio()->Calle = p.calle;
+        u->Domicilio()->NumeroInterior = p.interior;
+        u->Domicilio()->CodigoPostal = p.zip;
+        locations.push_back(u);
+        if (QString(p.tipo) == "Destino") {
+            auto c = cantidades->Add("IDNew");
+            c->Cantidad = 1;
+            c->SetIDOrigen("OR000001");
+            c->SetIDDestino(p.id);
+            quantities.push_back(c);
+        }
+    }
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    QSet<int32_t> addresses, catalogue;
+    QSet<QString> ids;
+    for (size_t i = 0; i < locations.size(); ++i) {
+        const auto& u = locations[i];
+        SCOPED_TRACE(places[i].calle);
+        addresses << u->AddressDetailID;
+        catalogue << u->UbicacionID;
+        ids << u->IDUbicacion;
+        const QString where = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(u->AddressDetailID);
+        EXPECT_EQ(scalar("SELECT Street" + where).text(), places[i].calle);
+        EXPECT_EQ(scalar("SELECT IFNULL(IntNumber, '')" + where).text(), places[i].interior);
+        EXPECT_EQ(scalar("SELECT ZipCode" + where).text(), places[i].zip);
+        if (i > 0) EXPECT_EQ(quantities[i - 1]->IDDestino(), u->IDUbicacion);
+    }
+    EXPECT_EQ(addresses.size(), 5);
+    EXPECT_EQ(catalogue.size(), 5);
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_EQ(locations[0]->BusinessEntityID, locations[1]->BusinessEntityID);
+    EXPECT_EQ(locations[2]->BusinessEntityID, locations[4]->BusinessEntityID);
+    EXPECT_EQ(count("orgBusinessEntity", "BusinessEntityID > 1"), 2);
+}
+
+// Two locations of one kind at the same place of one company keep two catalogue locations:
+// the file named two, and its quantities name each.
+TEST_F(ReconcileTest, TwoLocationsOfOneFileAtOnePlaceStayTwo) {
+    clsCartaPorte doc;
+    auto a = addUbicacion(doc, "Destino", "CACX7605101P8", "Cliente");
+    auto b = addUbicacion(doc, "Destino", "CACX7605101P8", "Cliente");
+    ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+    EXPECT_EQ(a->AddressDetailID, b->AddressDetailID);
+    EXPECT_NE(a->UbicacionID, b->UbicacionID);
+    EXPECT_NE(a->IDUbicacion, b->IDUbicacion);
+}
+
+// A name the file gives is the clerk's: an address of another name, even at the same place,
+// is left to its own locations.
 TEST_F(ReconcileTest, FoundEntityWithoutThatAddressNameGetsANewAddress) {
-    const int32_t be = hostEntity("Cliente", "CLI010101AAA", "Oficinas", "Calle Vieja");
+    const int32_t be = hostEntity("Cliente", "CLI010101AAA", "Oficinas", "Av. Juárez");
+    exec("UPDATE orgAddressDetail SET CityCode=NULL");  // the location's place
     clsCartaPorte doc;
     auto u = addUbicacion(doc, "Origen", "CLI010101AAA", "Cliente");
     u->UbicacionNombre = "Planta Norte";
@@ -148,6 +268,13 @@ TEST_F(ReconcileTest, FoundEntityWithoutThatAddressNameGetsANewAddress) {
     EXPECT_EQ(count("orgAddress", "BusinessEntityID=? AND AddressName='Planta Norte' AND AddressDetailID=?",
                     {Variant(be), Variant(u->AddressDetailID)}),
               1);
+    // The address of its name at its place is taken.
+    clsCartaPorte again;
+    auto o = addUbicacion(again, "Origen", "CLI010101AAA", "Cliente");
+    o->UbicacionNombre = "Oficinas";
+    ASSERT_TRUE(again.ReconstituirDatosFaltante());
+    EXPECT_EQ(o->AddressDetailID,
+              scalar("SELECT AddressDetailID FROM orgAddress WHERE AddressName='Oficinas'").toLong());
 }
 
 TEST_F(ReconcileTest, ASoftDeletedEntityIsNotFoundByRfc) {

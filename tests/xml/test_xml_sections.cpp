@@ -543,3 +543,42 @@ TEST_F(XmlTest, RailRules) {
           Pat("[^|]{3,30}", "Mercancias:TransporteFerroviario", "NumPolizaSeguro", "", "P")}},
     });
 }
+
+// A company, catalogue location, vehicle or contact the waybill names that was deleted in
+// the host since is named in the diagnostics, so the waybill is not stamped with it.
+TEST_F(XmlTest, RecordsDeletedSinceAreNamed) {
+    auto exec = [&](const QString& sql) {
+        db.dl().ExecuteNonQuery(sql);
+        return db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    };
+    const int32_t empresa =
+        exec("INSERT INTO orgBusinessEntity (OfficialName, DeletedOn) VALUES ('Cliente Borrado SA', '2023-01-01')");
+    exec("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, DeletedOn) VALUES (1, 'Bodega Guadalajara', '2023-01-01')");
+    exec("INSERT INTO cEstrava (UbicacionID, UbicacionNombre) VALUES (2, 'Cliente Monterrey')");  // live
+    const int32_t vehiculo = exec("INSERT INTO orgVehicle (VehicleName, DeletedOn) VALUES ('Torton 1', '2023-01-01')");
+    const int32_t contacto =
+        exec("INSERT INTO orgContact (FirstName, LastNameFather, DeletedOn) VALUES ('Juan', 'Pérez', '2023-01-01')");
+    const int32_t vivo = exec("INSERT INTO orgContact (FirstName) VALUES ('Ana')");
+    const QString why = " se eliminó después de asignarse a este transporte; asigne un registro vigente";
+    run({
+        {"records deleted since", Mode::Road,
+         [&](clsCartaPorte& d) {
+             loc(d, 2)->BusinessEntityID = empresa;
+             d.Mercancias()->Autotransporte()->VehicleID = vehiculo;
+             d.FigurasTransporte()->Item(1)->ContactID = contacto;
+         },
+         {Rule(("La ubicación 'Bodega Guadalajara'" + why).toUtf8().constData(), "Ubicaciones:Ubicacion", "UbicacionID", "OR000001", "1"),
+          Rule(("La empresa 'Cliente Borrado SA'" + why).toUtf8().constData(), "Ubicaciones:Ubicacion", "BusinessEntityID", "DE000002",
+               QString::number(empresa)),
+          Rule(("El vehículo 'Torton 1'" + why).toUtf8().constData(), "Mercancias:Autotransporte", "VehicleID", "",
+               QString::number(vehiculo)),
+          Rule(("El contacto 'Juan Pérez'" + why).toUtf8().constData(), "FiguraTransporte", "ContactID", F1,
+               QString::number(contacto))}},
+        {"live records", Mode::Road,
+         [&](clsCartaPorte& d) {
+             loc(d, 1)->UbicacionID = 2;
+             d.FigurasTransporte()->Item(1)->ContactID = vivo;
+         },
+         {}},
+    });
+}
