@@ -179,6 +179,15 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
     }
     const QString version = complement->getAttribute(QStringLiteral("Version")).text();
     const QString ns = complement->namespaceURI();
+    if (ns != kCartaPorte20Ns && version == QLatin1String("2.0")) {
+        // The version says 2.0 and the namespace another one's: the file contradicts itself.
+        *problem = QStringLiteral("El complemento Carta Porte del XML dice Version 2.0, pero %1 y el de la versión 2.0 "
+                                  "es %2; no se importó")
+                       .arg(ns.isEmpty() ? QStringLiteral("no tiene espacio de nombres")
+                                         : QStringLiteral("su espacio de nombres es %1").arg(ns),
+                            kCartaPorte20Ns);
+        return complement;
+    }
     if (ns != kCartaPorte20Ns || version != QLatin1String("2.0")) {
         const QString found = version.isEmpty() ? QStringLiteral("no indica su versión")
                                                 : QStringLiteral("es de la versión %1").arg(version);

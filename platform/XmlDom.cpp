@@ -180,15 +180,25 @@ void countNodes(xmlParserCtxtPtr ctxt, qint64 n) {
         refuse(ctxt, XmlTooManyNodes, QStringLiteral("More than %1 nodes").arg(first->maxNodes));
 }
 
+// The longest attribute value read, in bytes: the parser's own bound without its "huge"
+// option, kept here because that option is on (see checkWellFormed).
+constexpr qsizetype kMaxValueBytes = 10'000'000;
+
 // Depth is checked below the parser's own limit, which it reports as a generic error.
 void startElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*, int namespaces, const xmlChar**,
-                  int attributes, int, const xmlChar**) {
+                  int attributes, int, const xmlChar** values) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
     auto* first = static_cast<FirstError*>(ctxt->_private);
     if (++first->depth > XmlMaxDepth) {
         refuse(ctxt, XmlTooDeep, QStringLiteral("Elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
+    // Each attribute is five pointers: local name, prefix, namespace, value and its end.
+    for (int i = 0; i < attributes; ++i)
+        if (values[i * 5 + 4] - values[i * 5 + 3] > kMaxValueBytes) {
+            refuse(ctxt, XmlValueTooLarge, QStringLiteral("AttValue length too long"));
+            return;
+        }
     countNodes(ctxt, 1 + namespaces + attributes);
 }
 
@@ -246,7 +256,11 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
     FirstError first;
     first.maxNodes = maxNodes;
     ctxt->_private = &first;
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Without the "huge" option libxml2 refuses well-formed text that a CFDI within the file
+    // bound may hold (a start tag with millions of blanks, a long comment) as "Huge input
+    // lookup" or "Comment too big": the bounds that matter are this check's own (the file's
+    // size, the depth, the nodes, an attribute's length).
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (utf8) options |= XML_PARSE_IGNORE_ENC;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
                                       utf8 ? "UTF-8" : nullptr, options);

@@ -391,3 +391,33 @@ TEST(XmlDom, AFileIsReadInTheEncodingItDeclares) {
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("x-nada-123"))) << doc.parseError().reason.toStdString();
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("unknown.xml")));
 }
+
+// Well-formed text is read however long its runs of blanks or its comments; only an
+// attribute's value has a bound of its own.
+TEST(XmlDom, LongBlanksAndCommentsLoadButALongValueDoesNot) {
+    constexpr int kLong = 11'000'000;  // past the parser's own bounds without its "huge" option
+    const QByteArray atBound(10'000'000, 'v');
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int errorCode;  // 0: loaded
+    } cases[] = {
+        {"blanks inside a start tag", "<a" + QByteArray(kLong, ' ') + "b=\"1\"/>", 0},
+        {"a comment", "<a><!--" + QByteArray(kLong, 'c') + "--></a>", 0},
+        {"a value at the bound", "<a b=\"" + atBound + "\"/>", 0},
+        {"a value past the bound", "<a b=\"" + atBound + "v\"/>", XmlValueTooLarge},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = dir.filePath("largo.xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.text);
+        f.close();
+        XmlDocument doc;
+        EXPECT_EQ(doc.load(path), k.errorCode == 0) << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.parseError().errorCode, k.errorCode) << doc.parseError().reason.toStdString();
+        if (k.errorCode == 0) EXPECT_EQ(doc.documentElement()->nodeName(), "a");
+    }
+}
