@@ -143,8 +143,9 @@ QString Describe(int code, const QString& message, const AttributeInfo* attr) {
         case XML_SCHEMAV_CVC_ELT_3_2_2:
             return QStringLiteral("El SAT no admite que este elemento venga anulado con xsi:nil");
         case XML_SCHEMAV_CVC_ELT_4_1:
-            return QStringLiteral("El tipo que nombra xsi:type no existe en el esquema del SAT");
+            return QStringLiteral("El valor de xsi:type no es un nombre de tipo");
         case XML_SCHEMAV_CVC_ELT_4_2:
+            return QStringLiteral("El tipo que nombra xsi:type no existe en el esquema del SAT");
         case XML_SCHEMAV_CVC_ELT_4_3:
             return QStringLiteral("El SAT no admite que xsi:type cambie el tipo de este elemento");
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:

@@ -321,7 +321,7 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
              c.mercancias.replace("NumTotalMercancias=\"1\"", "NumTotalMercancias=\"1\" xsi:type=\"xs:string\"");
          }),
          {}, schema + "en el elemento 'cartaporte20:Mercancias', atributo 'type' (del espacio de nombres "
-                      "'http://www.w3.org/2001/XMLSchema-instance'), valor 'xs:string': El SAT no admite que xsi:type "
+                      "'http://www.w3.org/2001/XMLSchema-instance'): El SAT no admite que xsi:type "
                       "cambie el tipo de este elemento."},
         {"a section given a type the schema lacks",
          with([&](Cfdi& c) {
@@ -329,7 +329,7 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
              c.mercancias.replace("NumTotalMercancias=\"1\"", "NumTotalMercancias=\"1\" xsi:type=\"xs:nada\"");
          }),
          {}, schema + "en el elemento 'cartaporte20:Mercancias', atributo 'type' (del espacio de nombres "
-                      "'http://www.w3.org/2001/XMLSchema-instance'), valor 'xs:nada': El tipo que nombra xsi:type no "
+                      "'http://www.w3.org/2001/XMLSchema-instance'): El tipo que nombra xsi:type no "
                       "existe en el esquema del SAT."},
         {"text among the goods lines",
          with([](Cfdi& c) { c.mercancias.replace("NumTotalMercancias=\"1\">", "NumTotalMercancias=\"1\">Vacas"); }),

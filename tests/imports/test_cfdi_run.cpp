@@ -322,10 +322,11 @@ TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn
     EXPECT_EQ(transportOf(documentOf(a)), 0);
     EXPECT_EQ(transportOf(documentOf(b)), 0);
 
-    // Alone, the failed row's reason is the closing box.
+    // Alone, the failed row's reason is the closing box, after its file's name.
     Boxes::Reset();
     run({b});
-    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo guardar el transporte: "));
+    EXPECT_TRUE(Boxes::Last().text.startsWith("'B1.xml': No se pudo guardar el transporte: "))
+        << Boxes::Last().text.toStdString();
 }
 
 TEST_F(CfdiRun, TheSelectionMustBeWholeNumbers) {
