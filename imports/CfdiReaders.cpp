@@ -108,6 +108,9 @@ QString tooLarge(int code) {
                 .arg(corvane::XmlMaxDepth);
         case corvane::XmlValueTooLarge:
             return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
+        case corvane::XmlCommentTooLarge:
+            return QStringLiteral("tiene un comentario de más de 10 millones de caracteres, y un CFDI no lleva "
+                                  "comentarios de ese tamaño");
         case corvane::XmlTooManyNodes:
             return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
                 .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(corvane::XmlMaxFileNodes));

@@ -408,7 +408,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
          withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
          "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
-        // Well-formed and within the size bound, however odd: read.
+        // Well-formed and within the size bound: read, or refused in Spanish.
         {"40 million blanks inside a start tag",
          Cfdi().text().toUtf8().replace("<cartaporte20:CartaPorte ",
                                         "<cartaporte20:CartaPorte " + QByteArray(40'000'000, ' ')),
@@ -416,7 +416,8 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemoryAndTime) {
         {"a comment of 62 million characters",
          Cfdi().text().toUtf8().replace("<cfdi:Complemento>",
                                         "<cfdi:Complemento><!--" + QByteArray(62'000'000, 'c') + "-->"),
-         "guardado"},
+         "El archivo 'grande.xml' no se puede importar: tiene un comentario de más de 10 millones de caracteres, y un "
+         "CFDI no lleva comentarios de ese tamaño (línea 7"},
         {"one element with 400,000 attributes in 13 MB",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"" + attributes + "/>",
          "El archivo 'grande.xml' no se puede importar: su elemento 'cfdi:Comprobante' (línea 1) tiene más de 1,000 "

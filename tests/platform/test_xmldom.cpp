@@ -392,18 +392,19 @@ TEST(XmlDom, AFileIsReadInTheEncodingItDeclares) {
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("unknown.xml")));
 }
 
-// Well-formed text is read however long its runs of blanks or its comments; only an
-// attribute's value has a bound of its own.
-TEST(XmlDom, LongBlanksAndCommentsLoadButALongValueDoesNot) {
-    constexpr int kLong = 11'000'000;  // past the parser's own bounds without its "huge" option
+// Well-formed text is read however long its runs of blanks; a value and a comment have a
+// bound of their own, each refused past it with its own reason.
+TEST(XmlDom, LongBlanksLoadButALongValueOrCommentDoesNot) {
     const QByteArray atBound(10'000'000, 'v');
     struct Case {
         const char* what;
         QByteArray text;
         int errorCode;  // 0: loaded
     } cases[] = {
-        {"blanks inside a start tag", "<a" + QByteArray(kLong, ' ') + "b=\"1\"/>", 0},
-        {"a comment", "<a><!--" + QByteArray(kLong, 'c') + "--></a>", 0},
+        // Past the parser's own bound on what it looks ahead without its "huge" option.
+        {"11 million blanks inside a start tag", "<a" + QByteArray(11'000'000, ' ') + "b=\"1\"/>", 0},
+        {"a comment at the bound", "<a><!--" + atBound + "--></a>", 0},
+        {"a comment past the bound", "<a><!--" + atBound + "v--></a>", XmlCommentTooLarge},
         {"a value at the bound", "<a b=\"" + atBound + "\"/>", 0},
         {"a value past the bound", "<a b=\"" + atBound + "v\"/>", XmlValueTooLarge},
     };
