@@ -135,6 +135,9 @@ QString tooLarge(int code) {
                 .arg(corvane::XmlMaxDepth);
         case corvane::XmlValueTooLarge:
             return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
+        case corvane::XmlCommentTooLarge:
+            return QStringLiteral("tiene un comentario de más de 10 millones de caracteres, y un CFDI no lleva "
+                                  "comentarios de ese tamaño");
         case corvane::XmlTooManyNodes:
             return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
                 .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(corvane::XmlMaxFileNodes));
@@ -206,6 +209,15 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
     }
     const QString version = complement->getAttribute(QStringLiteral("Version")).text();
     const QString ns = complement->namespaceURI();
+    if (ns != kCartaPorte20Ns && version == QLatin1String("2.0")) {
+        // The version says 2.0 and the namespace another one's: the file contradicts itself.
+        *problem = QStringLiteral("El complemento Carta Porte del XML dice Version 2.0, pero %1 y el de la versión 2.0 "
+                                  "es %2; no se importó")
+                       .arg(ns.isEmpty() ? QStringLiteral("no tiene espacio de nombres")
+                                         : QStringLiteral("su espacio de nombres es %1").arg(ns),
+                            kCartaPorte20Ns);
+        return complement;
+    }
     if (ns != kCartaPorte20Ns || version != QLatin1String("2.0")) {
         const QString found = version.isEmpty() ? QStringLiteral("no indica su versión")
                                                 : QStringLiteral("es de la versión %1").arg(version);

@@ -25,6 +25,8 @@ namespace cfdi {
 inline const QString kCfdi33Ns = QStringLiteral("http://www.sat.gob.mx/cfd/3");
 inline const QString kCfdi40Ns = QStringLiteral("http://www.sat.gob.mx/cfd/4");
 inline const QString kCartaPorte20Ns = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+// The start of the namespace of every version of the complement (CartaPorte, CartaPorte20, CartaPorte30, ...).
+inline const QString kCartaPorteNsFamily = QStringLiteral("http://www.sat.gob.mx/CartaPorte");
 
 // The most goods lines one waybill takes from a file. Real waybills stay far below it; it
 // bounds the memory a file takes, and so does the limit on the complement's elements.
@@ -110,12 +112,18 @@ QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& e
 QString RevisarAtributos(const QString& path, const QString& file);
 
 // Why the file's Carta Porte 2.0 complement (`complemento`, of the file loaded from `path`)
-// is refused before any of it is read, or empty text: it fails the SAT's schema for its
-// structure or a value's form (the first such problem, naming element, attribute and
-// value; a value missing from a SAT catalogue is no reason, the waybill's diagnostics
-// report it once saved), or a quantity carried names an origin or destination that no
-// location of the file has.
+// is refused before any of it is read, or empty text: the file holds an element of a
+// Carta Porte namespace anywhere but inside that complement (named with where it is); the
+// complement fails the SAT's schema for its structure or a value's form (the first such
+// problem, naming element, attribute and value; a value missing from a SAT catalogue is no
+// reason, the waybill's diagnostics report it once saved); or a quantity carried names an
+// origin or destination that no location of the file has.
 QString RevisarComplemento(const QString& path, const QString& file, const corvane::XmlNode& complemento);
+
+// For a file without the complement where a reader takes it from: where the file holds an
+// element of a Carta Porte namespace all the same ("el archivo tiene el elemento ... dentro
+// de ... (línea n), ..."), or empty text when it holds none.
+QString CartaPorteFueraDeLugar(const QString& path);
 
 // The whole complement into the new waybill, in this order: the header attributes
 // (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,

@@ -89,7 +89,27 @@ QString cantidadSinUbicacion(const XmlNode& complemento) {
     return QString();
 }
 
+// "tiene el elemento de Carta Porte 'cp:CartaPorte' dentro de 'cfdi:Comprobante/cfdi:Addenda' (línea 12)"
+QString fueraDeLugar(const SchemaOutside& o) {
+    return QStringLiteral("tiene el elemento de Carta Porte '%1' dentro de '%2' (línea %3)")
+        .arg(o.element, o.within)
+        .arg(o.line);
+}
+
+SchemaCheckResult revisar(QIODevice& file) {
+    return SatSchema::Instance().CheckWithin(file, kCartaPorte20Ns.toUtf8(), kCartaPorteNsFamily.toUtf8(), itemName);
+}
+
 }  // namespace
+
+QString CartaPorteFueraDeLugar(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const SchemaCheckResult result = revisar(f);
+    if (!result.wellFormed || result.outside.element.isEmpty()) return QString();
+    return QStringLiteral("el archivo ") + fueraDeLugar(result.outside) +
+           QStringLiteral(", y un CFDI lleva el complemento Carta Porte dentro de cfdi:Complemento");
+}
 
 QString RevisarAtributos(const QString& path, const QString& file) {
     AttributeBound bound;
@@ -104,11 +124,18 @@ QString RevisarAtributos(const QString& path, const QString& file) {
 QString RevisarComplemento(const QString& path, const QString& file, const XmlNode& complemento) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("No se pudo leer el archivo '%1'.").arg(file);
-    const SchemaCheckResult result = SatSchema::Instance().CheckWithin(f, kCartaPorte20Ns.toUtf8(), itemName);
+    const SchemaCheckResult result = revisar(f);
     const QString refused = QStringLiteral("El archivo '%1' no se importó: ").arg(file);
     if (!result.wellFormed)
-        return refused + QStringLiteral("no se pudo leer su complemento Carta Porte. Detalle del lector: ") +
-               result.parseError;
+        return refused + QStringLiteral("no se pudo leer su complemento Carta Porte") +
+               (result.parseLine > 0 ? QStringLiteral(" (línea %1)").arg(result.parseLine) : QString()) +
+               QStringLiteral(". Detalle del lector: ") + result.parseError;
+    // A second complement elsewhere (an addenda, a wrapper, a concept's complement) is one
+    // that a reader of the file might take for the one imported: the file says two things.
+    if (!result.outside.element.isEmpty())
+        return refused + fueraDeLugar(result.outside) +
+               QStringLiteral(", fuera del complemento Carta Porte 2.0 que se importa; un CFDI lleva un solo "
+                              "complemento Carta Porte, dentro de cfdi:Complemento.");
     // A value missing from a SAT catalogue is the waybill's diagnostics' to report once it is saved.
     for (const SchemaViolation& v : result.violations)
         if (!v.catalogue)

@@ -211,8 +211,9 @@ namespace {
 // One selected row: its checks, then its file read, bound and saved. The outcome's
 // DocumentID and XMLFileName are set.
 void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
-    // The name of a file inside the folder: a name with a separator would leave it.
-    const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QLatin1Char('\\'));
+    // The name of a file inside the folder: a name with a separator would leave it. Where the
+    // backslash is no separator it is a character of the name like any other.
+    const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QDir::separator());
     const QString path = carpeta + out.XMLFileName;
     const int32_t existente = transporteExistente(out.DocumentID);
 
@@ -246,6 +247,9 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     }
     if (!complemento) {
         out.Comments = QStringLiteral("XML sin complemento de carta porte");
+        // One in the wrong place is told where, so the clerk knows why it was not taken.
+        if (const QString fuera = cfdi::CartaPorteFueraDeLugar(path); !fuera.isEmpty())
+            out.Comments += QStringLiteral(": ") + fuera;
         return;
     }
     // The complement as the SAT reads it, before any of it is read.
@@ -332,6 +336,13 @@ QString detencion(const CfdiCorrida& run) {
              lista(QStringLiteral("Archivos sin leer"), run.NoLeidos));
 }
 
+// A row's reason with its file named first, unless the reason names it already.
+QString conArchivo(const CfdiResultado& r) {
+    if (r.XMLFileName.isEmpty()) return QStringLiteral("CFDI sin nombre de archivo: ") + r.Comments;
+    const QString named = QStringLiteral("'%1'").arg(r.XMLFileName);
+    return r.Comments.contains(named) ? r.Comments : named + QStringLiteral(": ") + r.Comments;
+}
+
 // The files of a run that gave no waybill, each with its reason (up to ten, then how
 // many more), so that a refused file is not lost among the saved ones; empty when none.
 QString noImportados(const CfdiCorrida& run) {
@@ -340,7 +351,7 @@ QString noImportados(const CfdiCorrida& run) {
     int refused = 0;
     for (const CfdiResultado& r : run.Resultados) {
         if (r.TransportID > 0) continue;
-        if (++refused <= kShown) lines << QStringLiteral("'%1': %2").arg(r.XMLFileName, r.Comments);
+        if (++refused <= kShown) lines << conArchivo(r);
     }
     if (refused == 0) return QString();
     if (refused > kShown) lines << QStringLiteral("y %1 más").arg(refused - kShown);
@@ -411,7 +422,7 @@ void CrearTransporteDesdeXML(TransportWindow*) {
         Boxes::MsgBox(QString::number(creados) + " documentos creados" + conOmisiones(*run) + noImportados(*run),
                       corvane::vb::Information, kTitle);
     } else if (run->Resultados.size() == 1) {
-        Boxes::MsgBox(run->Resultados.front().Comments, corvane::vb::Information, kTitle);
+        Boxes::MsgBox(conArchivo(run->Resultados.front()), corvane::vb::Information, kTitle);
     } else {
         Boxes::MsgBox("Ningun documento creado" + noImportados(*run), corvane::vb::Information, kTitle);
     }

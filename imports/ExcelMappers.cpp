@@ -353,8 +353,17 @@ void ChooseWaybill(ExcelRun& run) {
     if (id > 0) {
         const int32_t whole = Variant(id).toLong();
         if (whole != run.currentID || !run.current) {
+            const QString key = QStringLiteral("ID") + QString::number(whole);
+            // The rows of a waybill stand together: an ID that comes back after another
+            // would be a second waybill of the same ID.
+            if (run.cartaPortes && run.cartaPortes->Contains(key))
+                throw corvane::RuntimeError(kErrDuplicateKey,
+                                            run.Where(1) + QStringLiteral(": el ID %1 ya se usó en filas anteriores y "
+                                                                          "vuelve después de otro documento; las filas "
+                                                                          "de un documento deben ir seguidas.")
+                                                               .arg(whole));
             run.currentID = whole;
-            open(QStringLiteral("ID") + QString::number(whole), whole);
+            open(key, whole);
         }
     } else if ((!run.cartaPortes || run.cartaPortes->Count() == 0) && run.currentID == 0) {
         run.currentID = Variant(id).toLong();

@@ -180,15 +180,25 @@ void countNodes(xmlParserCtxtPtr ctxt, qint64 n) {
         refuse(ctxt, XmlTooManyNodes, QStringLiteral("More than %1 nodes").arg(first->maxNodes));
 }
 
+// The longest attribute value or comment read, in bytes: the parser's own bound without its
+// "huge" option, kept here because that option is on (see checkWellFormed).
+constexpr qsizetype kMaxValueBytes = 10'000'000;
+
 // Depth is checked below the parser's own limit, which it reports as a generic error.
 void startElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*, int namespaces, const xmlChar**,
-                  int attributes, int, const xmlChar**) {
+                  int attributes, int, const xmlChar** values) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
     auto* first = static_cast<FirstError*>(ctxt->_private);
     if (++first->depth > XmlMaxDepth) {
         refuse(ctxt, XmlTooDeep, QStringLiteral("Elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
+    // Each attribute is five pointers: local name, prefix, namespace, value and its end.
+    for (int i = 0; i < attributes; ++i)
+        if (values[i * 5 + 4] - values[i * 5 + 3] > kMaxValueBytes) {
+            refuse(ctxt, XmlValueTooLarge, QStringLiteral("AttValue length too long"));
+            return;
+        }
     countNodes(ctxt, 1 + namespaces + attributes);
 }
 
@@ -197,7 +207,16 @@ void endElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) 
 }
 
 void countText(void* userData, const xmlChar*, int) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
-void countComment(void* userData, const xmlChar*) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
+// A comment is part of no CFDI's data; one of millions of characters costs seconds at
+// every later reading, so it is refused as a value is.
+void countComment(void* userData, const xmlChar* value) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (xmlStrlen(value) > kMaxValueBytes) {
+        refuse(ctxt, XmlCommentTooLarge, QStringLiteral("Comment longer than %1 bytes").arg(kMaxValueBytes));
+        return;
+    }
+    countNodes(ctxt, 1);
+}
 void countInstruction(void* userData, const xmlChar*, const xmlChar*) {
     countNodes(static_cast<xmlParserCtxtPtr>(userData), 1);
 }
@@ -237,16 +256,20 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
     sax.internalSubset = refuseDoctype;
     sax.startElementNs = startElement;
     sax.endElementNs = endElement;
+    sax.comment = countComment;
     if (maxNodes > 0) {
         sax.characters = sax.cdataBlock = countText;
-        sax.comment = countComment;
         sax.processingInstruction = countInstruction;
     }
     *ctxt->sax = sax;
     FirstError first;
     first.maxNodes = maxNodes;
     ctxt->_private = &first;
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Without the "huge" option libxml2 refuses well-formed text that a CFDI within the file
+    // bound may hold (a start tag with millions of blanks) as "Huge input lookup": the bounds
+    // that matter are this check's own (the file's size, the depth, the nodes, the length of
+    // a value or a comment).
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (utf8) options |= XML_PARSE_IGNORE_ENC;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
                                       utf8 ? "UTF-8" : nullptr, options);

@@ -46,12 +46,14 @@ inline constexpr int XmlDomErrorNumber = -2147467259;
 inline constexpr int XmlDoctypeRefused = -2;
 // parseError().errorCode of a document refused for its size before any tree is built: a
 // file larger than XmlMaxFileBytes, elements nested deeper than XmlMaxDepth, an attribute
-// value longer than the parser takes (10,000,000 bytes), or more nodes (elements,
-// attributes, texts, comments) than XmlMaxFileNodes in a file.
+// value or a comment longer than 10,000,000 bytes, or more nodes (elements, attributes,
+// texts, comments) than XmlMaxFileNodes in a file. Blanks inside a tag have no bound of
+// their own.
 inline constexpr int XmlFileTooLarge = -3;
 inline constexpr int XmlTooDeep = -4;
 inline constexpr int XmlValueTooLarge = -5;
 inline constexpr int XmlTooManyNodes = -6;
+inline constexpr int XmlCommentTooLarge = -8;
 // parseError().errorCode of a text that is not blank but holds no element where one must
 // start (binary data, a document of another kind): it is no XML at all.
 inline constexpr int XmlNotXml = -7;

@@ -45,10 +45,19 @@ struct SchemaViolation {
 // The name of the n-th (1-based) item of a kind, in the order the complement holds them.
 using SchemaItemNamer = std::function<QString(SchemaItem, int)>;
 
+// An element of the complement's kind found in a document outside the complement checked.
+struct SchemaOutside {
+    QString element;  // its name as written ("cartaporte20:CartaPorte"); empty text when there is none
+    QString within;   // the names of the elements around it, from the root ("cfdi:Comprobante/cfdi:Addenda")
+    int line = 0;
+};
+
 struct SchemaCheckResult {
     bool wellFormed = true;
     QString parseError;  // the parser's message when the text is not well-formed
+    int parseLine = 0;   // where the parser stopped, when it did
     std::vector<SchemaViolation> violations;  // in document order; empty when not well-formed
+    SchemaOutside outside;  // the first such element of a whole document (CheckWithin)
 };
 
 // One attribute as the complement's writer hands it over: its name as written
@@ -77,11 +86,15 @@ public:
     SchemaCheckResult Check(const QByteArray& utf8, const SchemaItemNamer& namer) const;
 
     // The complement inside a whole document (an issued CFDI), read from `document` a piece
-    // at a time so that a large file is never held twice: the first complement element
-    // (CartaPorte) of the namespace `ns`, wherever it is, goes through the check above with
-    // all it holds; the rest of the document is only parsed. A document without one gives
-    // no violations.
-    SchemaCheckResult CheckWithin(QIODevice& document, const QByteArray& ns, const SchemaItemNamer& namer) const;
+    // at a time so that a large file is never held twice. The complement is the one a
+    // reader of the CFDI takes: the element CartaPorte of the namespace `ns` that is a child
+    // of a Complemento that is a child of the root, both of the root's namespace (the first
+    // such one). It goes through the check above with all it holds; the rest of the document
+    // is only parsed, and the first element elsewhere whose namespace starts with `kin` (the
+    // complement's, or another version's of it) is reported as outside. A document without
+    // the complement gives no violations.
+    SchemaCheckResult CheckWithin(QIODevice& document, const QByteArray& ns, const QByteArray& kin,
+                                  const SchemaItemNamer& namer) const;
 
     // The same check fed by the writer element by element, without a text to parse.
     class Session;

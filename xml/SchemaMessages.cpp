@@ -137,8 +137,30 @@ QString Describe(int code, const QString& message, const AttributeInfo* attr) {
                                   : QStringLiteral("El valor no es del tipo de dato que pide el SAT (") +
                                         Unqualified(name) + QLatin1Char(')');
         }
-        default:
-            return QStringLiteral("El esquema del SAT rechaza el valor: ") + Unqualified(message);
+        // What a file may carry and the writer never writes: xsi:nil, xsi:type, text among elements.
+        case XML_SCHEMAV_CVC_ELT_3_1:
+        case XML_SCHEMAV_CVC_ELT_3_2_1:
+        case XML_SCHEMAV_CVC_ELT_3_2_2:
+            return QStringLiteral("El SAT no admite que este elemento venga anulado con xsi:nil");
+        case XML_SCHEMAV_CVC_ELT_4_1:
+            return QStringLiteral("El valor de xsi:type no es un nombre de tipo");
+        case XML_SCHEMAV_CVC_ELT_4_2:
+            return QStringLiteral("El tipo que nombra xsi:type no existe en el esquema del SAT");
+        case XML_SCHEMAV_CVC_ELT_4_3:
+            return QStringLiteral("El SAT no admite que xsi:type cambie el tipo de este elemento");
+        case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:
+            return QStringLiteral("El SAT no admite texto dentro de este elemento, que va vacío");
+        case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_2:
+            return QStringLiteral("El SAT no admite elementos dentro de este, solo texto");
+        case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_3:
+            return QStringLiteral("El SAT no admite texto dentro de este elemento, solo otros elementos");
+        default: {
+            // The validator's own words, kept after a sentence of ours.
+            QString detail = Unqualified(message);
+            while (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
+            return QStringLiteral("El esquema del SAT no lo admite (detalle del validador: ") + detail +
+                   QLatin1Char(')');
+        }
     }
 }
 

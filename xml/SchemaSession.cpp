@@ -3,6 +3,7 @@
 // way each event goes to the stream of violations first, then to libxml2's validator.
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -145,6 +146,7 @@ void collect(xmlParserCtxtPtr ctxt, ParseRun& run, SchemaCheckResult& result) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         result.parseError = e && e->message ? QString::fromUtf8(e->message).trimmed()
                                             : QStringLiteral("El texto no es XML bien formado");
+        result.parseLine = e ? e->line : 0;
     } else {
         result.violations = run.stream.take();
     }
@@ -154,23 +156,62 @@ void collect(xmlParserCtxtPtr ctxt, ParseRun& run, SchemaCheckResult& result) {
 
 // Only the complement's own elements reach the check; the parser's depth tells where it ends.
 struct WithinRun {
-    WithinRun(const ElementInfo* root, const SchemaItemNamer& namer, xmlSchemaPtr schema, const QByteArray& ns)
-        : run(root, namer, schema), ns(ns), local(root->name) {}
+    WithinRun(const ElementInfo* root, const SchemaItemNamer& namer, xmlSchemaPtr schema, const QByteArray& ns,
+              const QByteArray& kin)
+        : run(root, namer, schema), ns(ns), kin(kin), local(root->name) {}
     ParseRun run;
-    QByteArray ns, local;
+    QByteArray ns, kin, local;
+    // The elements open outside the complement, the root first. The names are the parser's
+    // own strings (its dictionary's), which stay while it lives.
+    struct Open {
+        const xmlChar* local;
+        const xmlChar* prefix;
+        const xmlChar* uri;
+    };
+    std::vector<Open> open;
     int depth = 0;   // the parser's, the document's root at 1
     int inside = 0;  // the depth of the complement's root while it is open, else 0
     bool done = false;
+    SchemaOutside outside;
 };
+
+bool same(const xmlChar* a, const QByteArray& b) { return a && b == reinterpret_cast<const char*>(a); }
+bool same(const xmlChar* a, const xmlChar* b) { return a == b || (a && b && xmlStrEqual(a, b)); }
+
+QString written(const WithinRun::Open& e) {
+    const QString local = QString::fromUtf8(reinterpret_cast<const char*>(e.local));
+    return e.prefix ? QString::fromUtf8(reinterpret_cast<const char*>(e.prefix)) + QLatin1Char(':') + local : local;
+}
+
+// The complement a reader takes: root / Complemento / the complement, the first two of the
+// root's namespace.
+bool isTheComplement(const WithinRun& w, const xmlChar* local, const xmlChar* uri) {
+    if (w.done || w.open.size() != 2 || !same(uri, w.ns) || !same(local, w.local)) return false;
+    const WithinRun::Open& complemento = w.open[1];
+    return same(complemento.local, QByteArrayLiteral("Complemento")) && same(complemento.uri, w.open[0].uri);
+}
+
+void noteOutside(WithinRun& w, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    if (!w.outside.element.isEmpty() || !uri ||
+        std::strncmp(reinterpret_cast<const char*>(uri), w.kin.constData(), size_t(w.kin.size())) != 0)
+        return;
+    w.outside.element = written({local, prefix, uri});
+    QStringList around;
+    for (const WithinRun::Open& e : w.open) around << written(e);
+    w.outside.within = around.join(QLatin1Char('/'));
+    w.outside.line = xmlSAX2GetLineNumber(w.run.parser);
+}
 
 void onStartWithin(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
                    const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
     auto* w = static_cast<WithinRun*>(ctx);
     ++w->depth;
     if (!w->inside) {
-        if (w->done || !uri || w->ns != reinterpret_cast<const char*>(uri) ||
-            w->local != reinterpret_cast<const char*>(local))
+        if (!isTheComplement(*w, local, uri)) {
+            noteOutside(*w, local, prefix, uri);
+            w->open.push_back({local, prefix, uri});
             return;
+        }
         w->inside = w->depth;
     }
     onStart(&w->run, local, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
@@ -184,6 +225,8 @@ void onEndWithin(void* ctx, const xmlChar* local, const xmlChar* prefix, const x
             w->inside = 0;
             w->done = true;
         }
+    } else if (!w->open.empty()) {
+        w->open.pop_back();
     }
     --w->depth;
 }
@@ -220,21 +263,25 @@ SchemaCheckResult SatSchema::Check(const QByteArray& utf8, const SchemaItemNamer
     return result;
 }
 
-SchemaCheckResult SatSchema::CheckWithin(QIODevice& document, const QByteArray& ns, const SchemaItemNamer& namer) const {
+SchemaCheckResult SatSchema::CheckWithin(QIODevice& document, const QByteArray& ns, const QByteArray& kin,
+                                         const SchemaItemNamer& namer) const {
     SchemaCheckResult result;
-    WithinRun within(d_->root.get(), namer, d_->schema, ns);
+    WithinRun within(d_->root.get(), namer, d_->schema, ns, kin);
     xmlSAXHandler sax = checkHandler(onStartWithin, onEndWithin, onCharactersWithin, onCdataWithin);
     // The first bytes tell the parser the encoding; the declaration's is taken as the file's.
     QByteArray piece = document.read(4);
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &within, piece.constData(), int(piece.size()), nullptr);
     if (!ctxt) throw std::runtime_error("No se pudo crear el analizador de XML");
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
+    // The document has passed the loader's bounds (its size, its values' length): a long
+    // run of blanks in a tag or a long comment is no reason to stop here.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_HUGE);
     within.run.parser = ctxt;
     constexpr qint64 kPiece = 256 * 1024;
     while (ctxt->wellFormed && !within.run.stream.failed && !(piece = document.read(kPiece)).isEmpty())
         xmlParseChunk(ctxt, piece.constData(), int(piece.size()), 0);
     xmlParseChunk(ctxt, nullptr, 0, 1);
     collect(ctxt, within.run, result);
+    result.outside = within.outside;
     xmlFreeParserCtxt(ctxt);
     if (within.run.stream.failed) std::rethrow_exception(within.run.stream.failed);
     return result;

@@ -60,9 +60,14 @@ TEST_F(CfdiFiles, OnlyACartaPorte20ComplementIsImportedAndTheVersionFoundIsNamed
         {"the 1.0 namespace", "Version=\"1.0\"", "cartaporte", "http://www.sat.gob.mx/CartaPorte",
          "El complemento Carta Porte del XML es de la versión 1.0 (espacio de nombres http://www.sat.gob.mx/CartaPorte); "
          "solo se importa la versión 2.0"},
+        // The file contradicts itself: the box says so, without contradicting itself.
         {"the 2.0 prefix bound to 3.1", "Version=\"2.0\"", "cartaporte20", "http://www.sat.gob.mx/CartaPorte31",
-         "El complemento Carta Porte del XML es de la versión 2.0 (espacio de nombres "
-         "http://www.sat.gob.mx/CartaPorte31); solo se importa la versión 2.0"},
+         "El complemento Carta Porte del XML dice Version 2.0, pero su espacio de nombres es "
+         "http://www.sat.gob.mx/CartaPorte31 y el de la versión 2.0 es http://www.sat.gob.mx/CartaPorte20; no se importó"},
+        {"a prefix bound to 3.0 with the version 2.0", "Version=\"2.0\"", "cartaporte30",
+         "http://www.sat.gob.mx/CartaPorte30",
+         "El complemento Carta Porte del XML dice Version 2.0, pero su espacio de nombres es "
+         "http://www.sat.gob.mx/CartaPorte30 y el de la versión 2.0 es http://www.sat.gob.mx/CartaPorte20; no se importó"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -74,7 +79,8 @@ TEST_F(CfdiFiles, OnlyACartaPorte20ComplementIsImportedAndTheVersionFoundIsNamed
         const QString name = QString("v%1.xml").arg(&k - cases);
         writeFile(name, text.toUtf8());
         run({issued(document(), name)});
-        EXPECT_EQ(boxes(), QStringList({"Generar transporte: " + k.reason}));
+        // The only file of the run is named with its reason.
+        EXPECT_EQ(boxes(), QStringList({"Generar transporte: '" + name + "': " + k.reason}));
         EXPECT_EQ(count("docTransport"), 0);
         EXPECT_EQ(count("orgBusinessEntity", "OfficialName=?", {corvane::Variant("Origen del Bajío SA")}), 0);
     }

@@ -75,6 +75,35 @@ QString goodsLines(int n, int pedimentos = 0, int descripcion = 0, int guias = 0
 
 const QString kTooLarge = "no se puede importar: ";
 
+// A file with a second Carta Porte element where a reader of it does not take the
+// complement from, and the reason it is refused with.
+struct Elsewhere {
+    QByteArray text;
+    QString reason;
+};
+
+// The file of `real`, with `anchor` (its first occurrence) replaced by `replacement`, whose
+// %1 stands for `decoy` (by default a sound complement of its own); `element` and
+// `within` name the decoy and the elements around it.
+Elsewhere elsewhere(const Cfdi& real, const QString& anchor, const QString& replacement, const QString& within,
+                    const QString& decoy = {}, const QString& element = "cartaporte20:CartaPorte") {
+    const Cfdi sound;
+    const QString inserted =
+        replacement.arg(decoy.isEmpty() ? "<cartaporte20:CartaPorte " + sound.root + ">" + sound.ubicaciones +
+                                              sound.mercancias + sound.figuras + "</cartaporte20:CartaPorte>"
+                                        : decoy);
+    QString text = real.text();
+    const qsizetype at = text.indexOf(anchor);
+    text.replace(at, anchor.size(), inserted);
+    const qsizetype start = at + inserted.indexOf("<" + element);
+    const int line = int(text.left(start).count('\n')) + 1;
+    return {text.toUtf8(), QString("no se importó: tiene el elemento de Carta Porte '%1' dentro de '%2' (línea %3), "
+                                   "fuera del complemento Carta Porte 2.0 que se importa; un CFDI lleva un solo "
+                                   "complemento Carta Porte, dentro de cfdi:Complemento.")
+                               .arg(element, within)
+                               .arg(line)};
+}
+
 class CfdiHostile : public cfditest::CfdiTest {
 protected:
     QString stored(const QString& sql, int32_t transportId) {
@@ -87,6 +116,48 @@ protected:
 TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
     const QString departure = "SELECT MAX(FechaHoraSalidaLlegada) FROM docTransportUbicacion";  // the origin's
     const QString goodsName = "SELECT MIN(Descripcion) FROM docTransportMercancia";
+    // A sound complement where the reader does not look, ahead of the one it reads, which
+    // the SAT would refuse; or after a sound one.
+    const Elsewhere inAddenda = elsewhere(
+        with([](Cfdi& c) {
+            c.ubicaciones.replace("CodigoPostal=\"76000\"/>", "CodigoPostal=\"76000\"/><cartaporte20:Domicilio "
+                                                             "Calle=\"Otra\" Estado=\"QUE\" Pais=\"MEX\" "
+                                                             "CodigoPostal=\"76010\"/>");
+        }),
+        "\n  <cfdi:Complemento>", "\n  <cfdi:Addenda>%1</cfdi:Addenda>\n  <cfdi:Complemento>",
+        "cfdi:Comprobante/cfdi:Addenda");
+    const Elsewhere inWrapper = elsewhere(
+        with([](Cfdi& c) {
+            c.mercancias.replace("NumPiezas=\"3\"/>", "NumPiezas=\"3\"/><cartaporte20:DetalleMercancia "
+                                                     "UnidadPesoMerc=\"KGM\" PesoBruto=\"9\" PesoNeto=\"8\" "
+                                                     "PesoTara=\"1\" NumPiezas=\"7\"/>");
+        }),
+        "<cartaporte20:CartaPorte ", "<otro:Envoltura xmlns:otro=\"urn:otro\">%1</otro:Envoltura><cartaporte20:CartaPorte ",
+        "cfdi:Comprobante/cfdi:Complemento/otro:Envoltura");
+    const Elsewhere inConcept = elsewhere(
+        with([](Cfdi& c) { c.mercancias.replace("Cantidad=\"2.5\" ClaveUnidad", "Cantidad=\"1e3\" ClaveUnidad"); }),
+        "Descripcion=\"Vacas\"/>",
+        "Descripcion=\"Vacas\"><cfdi:ComplementoConcepto>%1</cfdi:ComplementoConcepto></cfdi:Concepto>",
+        "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/cfdi:ComplementoConcepto");
+    const Elsewhere afterSound =
+        elsewhere(Cfdi(), "\n</cfdi:Comprobante>", "\n  <cfdi:Addenda>%1</cfdi:Addenda>\n</cfdi:Comprobante>",
+                  "cfdi:Comprobante/cfdi:Addenda");
+    const Elsewhere otherVersion = elsewhere(
+        Cfdi(), "\n</cfdi:Comprobante>", "\n  <cfdi:Addenda>%1</cfdi:Addenda>\n</cfdi:Comprobante>",
+        "cfdi:Comprobante/cfdi:Addenda",
+        "<cp30:CartaPorte xmlns:cp30=\"http://www.sat.gob.mx/CartaPorte30\" Version=\"3.0\"/>", "cp30:CartaPorte");
+    // The only complement in a wrapper: no complement where it is read, and told where it is.
+    const QByteArray wrappedOnly =
+        Cfdi().text().toUtf8()
+            .replace("<cfdi:Complemento>", "<cfdi:Complemento><otro:Envoltura xmlns:otro=\"urn:otro\">")
+            .replace("</cfdi:Complemento>", "</otro:Envoltura></cfdi:Complemento>");
+    const QString wrappedReason =
+        QString("XML sin complemento de carta porte: el archivo tiene el elemento de Carta Porte "
+                "'cartaporte20:CartaPorte' dentro de 'cfdi:Comprobante/cfdi:Complemento/otro:Envoltura' (línea %1), y "
+                "un CFDI lleva el complemento Carta Porte dentro de cfdi:Complemento")
+            .arg(wrappedOnly.left(wrappedOnly.indexOf("<cartaporte20:CartaPorte")).count('\n') + 1);
+    const QString xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"";
+    const QString schema = "no se importó: su complemento Carta Porte no cumple el esquema del SAT ";
     struct Row {
         const char* what;
         Cfdi file;
@@ -282,6 +353,44 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
          }),
          {}, {}, nullptr, 2, 1, 1,
          "SELECT IFNULL(ViaTranspNacAereo, 0) <> 0 AND IFNULL(ViaTranspNacAutotransporte, 0) = 0 FROM docTransport", "1"},
+        // The complement checked is the one read; a Carta Porte element anywhere else is refused.
+        {"a sound complement in an Addenda ahead of one with two addresses on a location", {}, inAddenda.text,
+         inAddenda.reason},
+        {"a sound complement in a wrapper inside the Complemento ahead of one with two details", {}, inWrapper.text,
+         inWrapper.reason},
+        {"a sound complement in a concept's complement ahead of one with a quantity 1e3", {}, inConcept.text,
+         inConcept.reason},
+        {"a complement in an Addenda after a sound one", {}, afterSound.text, afterSound.reason},
+        {"a Carta Porte 3.0 element in an Addenda", {}, otherVersion.text, otherVersion.reason},
+        {"the only complement in a wrapper inside the Complemento", {}, wrappedOnly, wrappedReason},
+        // What the validator says in English is said in Spanish.
+        {"a goods line declared nil",
+         with([&](Cfdi& c) {
+             c.root += xsi;
+             c.mercancias.replace("PesoEnKg=\"500.000\"", "PesoEnKg=\"500.000\" xsi:nil=\"true\"");
+         }),
+         {}, schema + "en el elemento 'cartaporte20:Mercancia' de la mercancía 1: El SAT no admite que este elemento "
+                      "venga anulado con xsi:nil."},
+        {"a section given another type",
+         with([&](Cfdi& c) {
+             c.root += xsi;
+             c.mercancias.replace("NumTotalMercancias=\"1\"", "NumTotalMercancias=\"1\" xsi:type=\"xs:string\"");
+         }),
+         {}, schema + "en el elemento 'cartaporte20:Mercancias', atributo 'type' (del espacio de nombres "
+                      "'http://www.w3.org/2001/XMLSchema-instance'): El SAT no admite que xsi:type "
+                      "cambie el tipo de este elemento."},
+        {"a section given a type the schema lacks",
+         with([&](Cfdi& c) {
+             c.root += xsi;
+             c.mercancias.replace("NumTotalMercancias=\"1\"", "NumTotalMercancias=\"1\" xsi:type=\"xs:nada\"");
+         }),
+         {}, schema + "en el elemento 'cartaporte20:Mercancias', atributo 'type' (del espacio de nombres "
+                      "'http://www.w3.org/2001/XMLSchema-instance'): El tipo que nombra xsi:type no "
+                      "existe en el esquema del SAT."},
+        {"text among the goods lines",
+         with([](Cfdi& c) { c.mercancias.replace("NumTotalMercancias=\"1\">", "NumTotalMercancias=\"1\">Vacas"); }),
+         {}, schema + "en el elemento 'cartaporte20:Mercancias': El SAT no admite texto dentro de este elemento, solo "
+                      "otros elementos."},
         // A value outside a SAT catalogue is the diagnostics' to report once the waybill is saved.
         {"a product key outside the SAT's catalogue",
          with([](Cfdi& c) { c.mercancias.replace("BienesTransp=\"10101500\"", "BienesTransp=\"99999999\""); }), {}, {},
@@ -352,6 +461,16 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
          withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
          "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
+        // Well-formed and within the size bound: read, or refused in Spanish.
+        {"40 million blanks inside a start tag",
+         Cfdi().text().toUtf8().replace("<cartaporte20:CartaPorte ",
+                                        "<cartaporte20:CartaPorte " + QByteArray(40'000'000, ' ')),
+         "guardado"},
+        {"a comment of 62 million characters",
+         Cfdi().text().toUtf8().replace("<cfdi:Complemento>",
+                                        "<cfdi:Complemento><!--" + QByteArray(62'000'000, 'c') + "-->"),
+         "El archivo 'grande.xml' no se puede importar: tiene un comentario de más de 10 millones de caracteres, y un "
+         "CFDI no lleva comentarios de ese tamaño (línea 7"},
         {"one element with 400,000 attributes in 13 MB",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"" + attributes + "/>",
          "El archivo 'grande.xml' no se puede importar: su elemento 'cfdi:Comprobante' (línea 1) tiene más de 1,000 "

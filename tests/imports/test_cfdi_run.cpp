@@ -102,15 +102,17 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
     QDir(dir.path()).mkpath("emitidos/otra");
     QFile::copy(processed("ok.xml"), dir.filePath("emitidos/otra/fuera.xml"));
 
+    // The only row's box names its file, unless the reason does.
     struct Case { const char* what; int32_t documentId; QString file; QString reason; };
     const Case cases[] = {
-        {"no administrative document", 0, "ok.xml", "Debe existir un documento administrativo relacionado"},
-        {"no file", document(), "falta.xml", "No se encuentra el archivo XML"},
-        {"no file name", document(), "", "No se encuentra el archivo XML"},
-        {"a name that leaves the folder", document(), "../otra/fuera.xml", "No se encuentra el archivo XML"},
-        {"a waybill exists", stored, "ya.xml", "Transporte ya creado (ID57)"},
+        {"no administrative document", 0, "ok.xml", "'ok.xml': Debe existir un documento administrativo relacionado"},
+        {"no file", document(), "falta.xml", "'falta.xml': No se encuentra el archivo XML"},
+        {"no file name", document(), "", "CFDI sin nombre de archivo: No se encuentra el archivo XML"},
+        {"a name that leaves the folder", document(), "../otra/fuera.xml",
+         "'../otra/fuera.xml': No se encuentra el archivo XML"},
+        {"a waybill exists", stored, "ya.xml", "'ya.xml': Transporte ya creado (ID57)"},
         {"a file that cannot be read", document(), "roto.xml", "El archivo 'roto.xml' no es un XML válido: "},
-        {"no complement", document(), "sin.xml", "XML sin complemento de carta porte"},
+        {"no complement", document(), "sin.xml", "'sin.xml': XML sin complemento de carta porte"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -133,6 +135,16 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
     run({issued(deleted, "borrado.xml")});
     EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
 }
+
+#ifndef Q_OS_WIN
+// Where the backslash separates no folders, it is a character of the file's name.
+TEST_F(CfdiRun, ANameWithABackslashIsAFileOfTheFolder) {
+    const int32_t row = issuedFile("marzo\\A1.xml", Cfdi());
+    run({row});
+    EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+    EXPECT_GT(transportOf(documentOf(row)), 0);
+}
+#endif
 
 TEST_F(CfdiRun, TheFolderSettingWithOrWithoutItsEndingSeparator) {
     const int32_t row = issuedFile("A1.xml", Cfdi());
@@ -311,10 +323,11 @@ TEST_F(CfdiRun, AFailedReconciliationOrSaveLeavesNothingOfItsFileAndTheRunGoesOn
     EXPECT_EQ(transportOf(documentOf(a)), 0);
     EXPECT_EQ(transportOf(documentOf(b)), 0);
 
-    // Alone, the failed row's reason is the closing box.
+    // Alone, the failed row's reason is the closing box, after its file's name.
     Boxes::Reset();
     run({b});
-    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo guardar el transporte: "));
+    EXPECT_TRUE(Boxes::Last().text.startsWith("'B1.xml': No se pudo guardar el transporte: "))
+        << Boxes::Last().text.toStdString();
 }
 
 TEST_F(CfdiRun, TheSelectionMustBeWholeNumbers) {

@@ -74,7 +74,10 @@ TEST_F(RunTest, AnIdThatComesBackEndsTheRunInItsBox) {
     choose(workbook({Waybill("7", "a"), Waybill("8", "b"), Waybill("7", "c")}));
     ImportarExcel(nullptr, 0);
     EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
-    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("Hoja 'Plantilla', fila 6: ")) << corvane::Boxes::Last().text.toStdString();
+    // In Spanish, naming the cell and what is wrong.
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              "Hoja 'Plantilla', fila 6, columna A 'ID' (Documento / General): el ID 7 ya se usó en filas anteriores y "
+              "vuelve después de otro documento; las filas de un documento deben ir seguidas.");
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
 }
 

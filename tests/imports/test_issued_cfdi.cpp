@@ -99,7 +99,7 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     Boxes::Reset();
     w.List()->selectRow(1);
     w.CrearTransportes();
-    EXPECT_EQ(Boxes::Last().text, "XML sin complemento de carta porte");
+    EXPECT_EQ(Boxes::Last().text, "'B.xml': XML sin complemento de carta porte");
     EXPECT_EQ(count("docTransport"), 0);
 
     Boxes::Reset();

@@ -391,3 +391,34 @@ TEST(XmlDom, AFileIsReadInTheEncodingItDeclares) {
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("x-nada-123"))) << doc.parseError().reason.toStdString();
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("unknown.xml")));
 }
+
+// Well-formed text is read however long its runs of blanks; a value and a comment have a
+// bound of their own, each refused past it with its own reason.
+TEST(XmlDom, LongBlanksLoadButALongValueOrCommentDoesNot) {
+    const QByteArray atBound(10'000'000, 'v');
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int errorCode;  // 0: loaded
+    } cases[] = {
+        // Past the parser's own bound on what it looks ahead without its "huge" option.
+        {"11 million blanks inside a start tag", "<a" + QByteArray(11'000'000, ' ') + "b=\"1\"/>", 0},
+        {"a comment at the bound", "<a><!--" + atBound + "--></a>", 0},
+        {"a comment past the bound", "<a><!--" + atBound + "v--></a>", XmlCommentTooLarge},
+        {"a value at the bound", "<a b=\"" + atBound + "\"/>", 0},
+        {"a value past the bound", "<a b=\"" + atBound + "v\"/>", XmlValueTooLarge},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = dir.filePath("largo.xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.text);
+        f.close();
+        XmlDocument doc;
+        EXPECT_EQ(doc.load(path), k.errorCode == 0) << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.parseError().errorCode, k.errorCode) << doc.parseError().reason.toStdString();
+        if (k.errorCode == 0 && doc.documentElement()) EXPECT_EQ(doc.documentElement()->nodeName(), "a");
+    }
+}
