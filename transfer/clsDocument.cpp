@@ -136,6 +136,7 @@ void clsDocument::writeRows() {
 }
 
 void clsDocument::SetDocumentSerieYfolio() {
+    if (FolioGiven) return;
     corvane::GuardedRun("SetDocumentSerieYfolio", [&] {
         corvane::CorvaneLib* engine = Engine();
         auto qel = CreateService<corvane::FolioService>("QEL.clsMain");
