@@ -442,7 +442,7 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
          lines, "1 Cajas"},
         {"a formula's stored text",
          [](Xlsx& x) {
-             shownSheet(x);
+             shownSheet(x, 4, "");
              x.FormulaText(4, at(M + "Descripcion"), "=\"Ca\"&\"jas\"", "Cajas");
          },
          goods, "Cajas"},

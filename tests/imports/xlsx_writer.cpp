@@ -353,7 +353,8 @@ int writeXls(const char* path) {
             record(s.cells, 0x0207, le(t.size(), 2) + le(0, 1) + t);
         } else if (kind == "b" || kind == "e") {
             record(s.cells, 0x0205, where + le(kind == "b" ? (p[3] == "1") : errorCode(p[3]), 1) + le(kind == "e", 1));
-        } else {
+        } else if (!p[3].empty() || kind == "r") {
+            // An empty text is no cell, as libxlsxwriter writes it.
             const std::string t = latin1(kind == "r" && p.size() > 4 ? p[3] + p[4] : p[3]);
             record(s.cells, 0x0204, where + le(t.size(), 2) + le(0, 1) + t);
         }
