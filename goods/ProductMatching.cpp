@@ -97,6 +97,15 @@ int32_t insertProduct(const clsMercancia& line) {
 
 }  // namespace
 
+int32_t SameGoodsProduct(const QString& claveProdServ, const QString& name, const QString& claveUnidad) {
+    static const QString criteria =
+        QStringLiteral("DeletedOn is Null AND ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
+    return Engine()
+        ->DlookupValue(QStringLiteral("ProductID"), QStringLiteral("orgProduct"), criteria,
+                       {Variant(claveProdServ), Variant(name), Variant(claveUnidad)})
+        .toLong();
+}
+
 void MatchProduct(clsMercancia& line) {
     static const QString byKey = QStringLiteral("DeletedOn is Null AND ProductKey=?");
     static const QString byName = QStringLiteral("DeletedOn is Null AND ProductName=?");
@@ -104,6 +113,8 @@ void MatchProduct(clsMercancia& line) {
         line.ProductID = findProduct(byKey, line.ProductKey);
         // An empty description names no product: it must not pick one without a name.
         if (line.ProductID == 0 && !line.Descripcion.isEmpty()) line.ProductID = findProduct(byName, line.Descripcion);
+    } else if (line.ProductID == 0 && !line.BienesTransp.isEmpty() && !line.Descripcion.isEmpty()) {
+        line.ProductID = SameGoodsProduct(line.BienesTransp, line.Descripcion, line.ClaveUnidad);
     }
     if (line.ProductID > 0) completeProduct(line);
     else line.ProductID = insertProduct(line);

@@ -104,6 +104,44 @@ int FormatZeros(const QString& formatCode) {
     return zeros;
 }
 
+NumberLook NumberLook::Of(int numFmtId, const QString& formatCode) {
+    NumberLook look;
+    if (IsElapsedFormat(formatCode)) look.kind = Elapsed;
+    else if (IsDateFormat(numFmtId, formatCode)) look.kind = Date;
+    else look.zeros = char(qMin(FormatZeros(formatCode), 30));
+    return look;
+}
+
+QString NumberLook::Text(double number, bool date1904) const {
+    if (kind == Elapsed) return ElapsedText(number);
+    if (kind == Date) return SerialText(date1904 ? number + kDays1904 : number);
+    return PaddedNumberText(number, zeros);
+}
+
+QString DecodeEscapes(const QString& text) {
+    if (!text.contains(QLatin1String("_x"))) return text;
+    const auto hex = [](QChar c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' && hex(text[i + 2]) &&
+            hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5])) {
+            out += QChar(char16_t(text.mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 7;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+corvane::RuntimeError ErrorCell(int row, int column, const QString& error) {
+    return corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                 QStringLiteral("La celda %1%2 contiene el error %3").arg(ColumnName(column)).arg(row).arg(error));
+}
+
 QString ElapsedText(double serial) {
     const qint64 seconds = qint64(std::llround(std::fabs(serial) * 86400));
     return QStringLiteral("%1%2:%3:%4")

@@ -12,26 +12,35 @@ void MapDocumento(ExcelRun& run) {
     if (modulo.isEmpty()) return;
     auto document = run.current->Document();
     corvane::CorvaneLib* engine = Engine();
+    // The document is the waybill's one: a later row of the waybill fills what is still
+    // empty, never erases nor changes it.
+    const bool newModule = run.Fills("Documento", "General", "Modulo");
+    const bool newRfc = run.Fills("Documento", "General", "RFCReceptor");
+    const bool newName = run.Fills("Documento", "General", "RazonSocial");
     // The workbook's texts are bound, never spliced into the criteria.
-    document->ModuleID = engine->DlookupValue("ModuleID", "engModule", "ModuleName=?", {corvane::Variant(modulo)}).toLong();
+    if (newModule)
+        document->ModuleID =
+            engine->DlookupValue("ModuleID", "engModule", "ModuleName=?", {corvane::Variant(modulo)}).toLong();
     if (document->ModuleID == 0) {
         corvane::Boxes::MsgBox(QStringLiteral("No se encontró el módulo con el nombre '") + modulo + QStringLiteral("'"),
                                corvane::vb::Information, kTitleValidation);
         throw ImportAborted{};
     }
     const QString rfc = run.Text("Documento", "General", "RFCReceptor");
-    if (!rfc.isEmpty())
+    if (newRfc)
         document->BusinessEntityID = engine->DlookupValue("BusinessEntityID", "orgBusinessEntityMainInfo",
                                                           "OfficialNumber=?", {corvane::Variant(rfc)})
                                          .toLong();
     const QString razon = run.Text("Documento", "General", "RazonSocial");
-    if (document->BusinessEntityID == 0 && !razon.isEmpty())
+    if (document->BusinessEntityID == 0 && (newRfc || newName) && !razon.isEmpty())
         document->BusinessEntityID =
             engine->DlookupValue("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {corvane::Variant(razon)})
                 .toLong();
-    document->FolioPrefix = run.Text("Documento", "General", "Serie");
-    document->Folio = run.Text("Documento", "General", "Folio");
-    document->Title = run.Text("Documento", "General", "Titulo");
+    if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
+    if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");
+    if (run.Fills("Documento", "General", "Titulo")) document->Title = run.Text("Documento", "General", "Titulo");
+    // What the clerk numbered is stored so, not replaced by the host's next folio.
+    document->FolioGiven = !document->FolioPrefix.isEmpty() || !document->Folio.isEmpty();
     const QString servicio = run.Text("Documento", "Factura", "Servicio");
     if (servicio.isEmpty()) return;
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));

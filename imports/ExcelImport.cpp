@@ -113,7 +113,8 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     const QString name = QFileInfo(book.Path()).fileName();
     int documents = 0;
     try {
-        for (int row = 4; run.record.Read(book, row, run.map.lastColumn); ++row) {
+        int row = 4;
+        for (; run.record.Read(book, row, run.map.lastColumn); ++row) {
             if (progress && progress->Cancelled()) return nullptr;
             if (row - 3 > limits.records)
                 throw corvane::RuntimeError(1004, QStringLiteral("La hoja '%1' tiene más de %2 registros (filas 4 a %3). "
@@ -146,6 +147,14 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                 RunProgress::Tick();
             }
         }
+        // A blank row ends the records: rows with data after it are never dropped in silence.
+        if (const int more = book.NextFilledRow(row, run.map.lastColumn))
+            throw corvane::RuntimeError(1004, QStringLiteral("Hoja '%1', fila %2: la fila está vacía y termina los "
+                                                             "registros, pero la fila %3 tiene datos. Quite las filas "
+                                                             "vacías entre los registros. No se importó nada.")
+                                                  .arg(run.sheet)
+                                                  .arg(row)
+                                                  .arg(more));
     } catch (const ImportAborted&) {
         return nullptr;
     }

@@ -54,11 +54,16 @@ QString converted(const ExcelRun& run, const QString& key, const QString& text, 
     }
 }
 
+// How a mapper table's fields take a record: each row sets its own item (a goods line, a
+// location), or the waybill has them once (its vehicle): then a row fills what is empty.
+enum class Fill { Each, Once };
+
 template <class T>
-void Apply(const ExcelRun& run, const QString& section, const QString& group, T& target,
-           const std::vector<Mapping<T>>& table, bool destino = false) {
+void Apply(ExcelRun& run, const QString& section, const QString& group, T& target, const std::vector<Mapping<T>>& table,
+           bool destino = false, Fill fill = Fill::Each) {
     for (const Mapping<T>& m : table) {
         const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
+        if (fill == Fill::Once && !run.Fills(section, group, field)) continue;
         if (auto p = std::get_if<QString T::*>(&m.member))
             target.*(*p) = converted(run, FieldKey(section, group, field), run.Text(section, group, field), m.conv,
                                      m.message);
@@ -293,7 +298,11 @@ void ExcelRun::Fail(const QString& key, const QString& text, const QString& what
 double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
     const QString text = Text(section, group, field);
     double d = 0;
-    if (!text.isEmpty() && !ReadNumberText(text, &d)) Fail(FieldKey(section, group, field), text, "no es un número");
+    if (!text.isEmpty() && !ReadNumberText(text, &d))
+        Fail(FieldKey(section, group, field), text,
+             text.contains(QLatin1Char(',')) ? QStringLiteral("no es un número: la coma solo separa miles (1,250.5); "
+                                                              "escriba los decimales con punto")
+                                             : QStringLiteral("no es un número"));
     return d;
 }
 
@@ -308,6 +317,24 @@ int32_t ExcelRun::Whole(const QString& section, const QString& group, const QStr
         Fail(FieldKey(section, group, field), Text(section, group, field),
              QStringLiteral("no cabe en un número entero"));
     }
+}
+
+bool ExcelRun::Fills(const QString& section, const QString& group, const QString& field) {
+    const QString key = FieldKey(section, group, field);
+    const QString text = Text(section, group, field);
+    if (text.isEmpty()) return false;
+    const auto it = given.constFind(key);
+    if (it == given.constEnd()) {
+        given.insert(key, {text, record.Row()});
+        return true;
+    }
+    double a = 0, b = 0;
+    if (it->first == text || (ReadNumberText(it->first, &a) && ReadNumberText(text, &b) && a == b)) return false;
+    throw CellFailure{Where(map.Column(key)) +
+                      QStringLiteral(": el texto '%1' contradice '%2', que la fila %3 dio al mismo documento. Deje la "
+                                     "celda vacía o escriba el mismo valor.")
+                          .arg(text, it->first)
+                          .arg(it->second)};
 }
 
 QStringList CommaList(const QString& text) {
@@ -343,6 +370,7 @@ void ChooseWaybill(ExcelRun& run) {
     auto open = [&run](const QString& key, int32_t docId) {
         if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
         auto doc = run.cartaPortes->Add(key);
+        run.given.clear();
         doc->DocID = docId;
         doc->Fecha = QDateTime::currentDateTime();
         doc->TranspInternac = QStringLiteral("No");
@@ -451,9 +479,11 @@ void MapAutotransporte(ExcelRun& run) {
         return;
     run.current->Autotransporte = true;
     auto road = run.current->Mercancias()->Autotransporte();
-    Apply(run, kAutotransporte, kGeneral, *road, autotransporteTable());
-    Apply(run, kAutotransporte, "IdentificacionVehicular", *road->IdentificacionVehicular(), identificacionTable());
-    Apply(run, kAutotransporte, "Seguros", *road->Seguros(), segurosTable());
+    // One truck per waybill: a row that repeats only its name erases nothing.
+    Apply(run, kAutotransporte, kGeneral, *road, autotransporteTable(), false, Fill::Once);
+    Apply(run, kAutotransporte, "IdentificacionVehicular", *road->IdentificacionVehicular(), identificacionTable(), false,
+          Fill::Once);
+    Apply(run, kAutotransporte, "Seguros", *road->Seguros(), segurosTable(), false, Fill::Once);
     for (int n = 1; n <= 2; ++n) {
         const QString group = QStringLiteral("Remolque %1").arg(n);
         if (run.Text(kAutotransporte, group, "Nombre").isEmpty() && run.Text(kAutotransporte, group, "SubTipoRem").isEmpty())
@@ -462,14 +492,14 @@ void MapAutotransporte(ExcelRun& run) {
         const QString key = QStringLiteral("ID%1").arg(n);
         auto trailer = road->Remolques()->Item(key);
         if (!trailer) trailer = road->Remolques()->Add(key);
-        Apply(run, kAutotransporte, group, *trailer, remolqueTable());
+        Apply(run, kAutotransporte, group, *trailer, remolqueTable(), false, Fill::Once);
     }
 }
 
 void MapTransporteMaritimo(ExcelRun& run) {
     if (run.Text(kMaritimo, kGeneral, "Nombre").isEmpty() && run.Text(kMaritimo, kGeneral, "PermSCT").isEmpty()) return;
     run.current->TransporteMaritimo = true;
-    Apply(run, kMaritimo, kGeneral, *run.current->Mercancias()->TransporteMaritimo(), maritimoTable());
+    Apply(run, kMaritimo, kGeneral, *run.current->Mercancias()->TransporteMaritimo(), maritimoTable(), false, Fill::Once);
 }
 
 void MapContenedor(ExcelRun& run) {

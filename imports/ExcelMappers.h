@@ -3,7 +3,9 @@
 // document, origin and destination, goods line and customs documents, road transport
 // with its trailers, sea transport, a container and a transport figure. Each mapper is
 // a table of (group, field, conversion, member), applied in the table's order.
+#include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -38,6 +40,9 @@ struct ExcelRun {
     std::shared_ptr<clsCartaPorte> current;  // the waybill the record feeds
     int32_t currentID = 0;
     QMap<QString, QString> fallidos;  // waybill key -> why it was not imported
+    // The fields the current waybill has once (its vehicle, its document's series) that
+    // its rows gave so far: field key -> (text, row).
+    QHash<QString, QPair<QString, int>> given;
 
     // The record's text of a field; a cell holding an error value is a CellFailure.
     QString Text(const QString& section, const QString& group, const QString& field) const;
@@ -47,6 +52,10 @@ struct ExcelRun {
     // A number (an empty text is 0), and a whole number rounded half to even.
     double Number(const QString& section, const QString& group, const QString& field) const;
     int32_t Whole(const QString& section, const QString& group, const QString& field) const;
+    // For a field the waybill has once: whether this record sets it. An empty cell never
+    // erases what an earlier row of the waybill gave; a text that contradicts it fails the
+    // waybill naming the cell; the same value again changes nothing.
+    bool Fills(const QString& section, const QString& group, const QString& field);
 };
 
 // How a cell's text becomes a member's value.

@@ -48,7 +48,9 @@ bool clockTime(const QString& t, QTime* out) {
 bool ReadNumberText(const QString& text, double* out) {
     const QString t = text.trimmed();
     if (corvane::ParseNumber(t, out)) return true;
-    static const QRegularExpression grouped = anchored(QStringLiteral(R"([+-]?\d{1,3}(?:,\d{3})+(?:\.\d+)?)"));
+    // A comma only stands between thousands: "0,500" and "-0,250" are decimals written
+    // with a comma, not 500 and -250.
+    static const QRegularExpression grouped = anchored(QStringLiteral(R"([+-]?[1-9]\d{0,2}(?:,\d{3})+(?:\.\d+)?)"));
     if (!grouped.match(t).hasMatch()) return false;
     return corvane::ParseNumber(QString(t).remove(QLatin1Char(',')), out);
 }

@@ -8,7 +8,7 @@
 namespace transport::excel {
 
 // A number: "1234.5", "-0.25", "1.5E+20", or with commas between groups of three digits
-// ("1,234.50"); blanks around are allowed. "1,23" is no number.
+// ("1,234.50"); blanks around are allowed. "1,23", "0,500" and "-0,250" are no number.
 bool ReadNumberText(const QString& text, double* out);
 
 // A date, day first: d/M/yy or d/M/yyyy with "/", "-" or "." between the parts, or

@@ -8,10 +8,14 @@
 #include <QString>
 #include <memory>
 
+#include "Variant.h"
+
 namespace transport::excel {
 
 // The sheet the import template names; without it, the first sheet the user sees.
 inline const QString kTemplateSheet = QStringLiteral("Plantilla");
+// Whether a sheet is the template's: its name as a spreadsheet finds it, case aside.
+inline bool IsTemplateSheet(const QString& name) { return name.compare(kTemplateSheet, Qt::CaseInsensitive) == 0; }
 
 // What a cell holds, as the import reads it.
 struct CellValue {
@@ -29,6 +33,9 @@ public:
     // (type mismatch). Reading on may fail as well for a workbook found damaged.
     virtual CellValue Cell(int row, int column) const = 0;
     QString CellText(int row, int column) const { return Cell(row, column).text; }
+    // The first row after `row` with a value (or an error) in columns 1 to `lastColumn`;
+    // 0 when the sheet has none.
+    virtual int NextFilledRow(int row, int lastColumn) const = 0;
     // The name of the sheet read, as its tab shows it.
     virtual QString SheetName() const = 0;
     // Whether the workbook counts its date serials from 1904 (days since 1904-01-01).
@@ -69,6 +76,24 @@ QString ElapsedText(double serial);
 // A number written with at least `zeros` integer digits, as a format "000" shows it
 // ("014" for 14 and 3 zeros).
 QString PaddedNumberText(double value, int zeros);
+// How a cell format shows its number: as a date, as elapsed time, or with its integer
+// digits padded with zeros.
+struct NumberLook {
+    enum Kind : char { Plain, Date, Elapsed };
+    Kind kind = Plain;
+    char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
+    static NumberLook Of(int numFmtId, const QString& formatCode);
+    QString Text(double number, bool date1904) const;
+};
+// A text of the workbook's XML with its escapes decoded: "_xHHHH_" is the character of
+// that hexadecimal code ("_x000D_" a carriage return, "_x0009_" a tab), and "_x005F_"
+// escapes an underscore, so that "_x005F_x000D_" reads "_x000D_".
+QString DecodeEscapes(const QString& text);
+// A boolean as a spreadsheet in Spanish shows it.
+inline QString BoolText(bool value) { return value ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO"); }
+// The failure of a cell holding an error value ("#N/A"), naming the cell.
+corvane::RuntimeError ErrorCell(int row, int column, const QString& error);
+
 // Whether a number format shows a date or a time: the built-in ids 14 to 22, 27 to 36,
 // 45 to 47 and 50 to 58, or a format code with d, m, y, h or s outside quoted text,
 // escapes and brackets (elapsed "[h]" counts).

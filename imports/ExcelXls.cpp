@@ -1,16 +1,17 @@
-// The ".xls" reader (BIFF workbooks) through FreeXL, which tells date-formatted numbers
-// apart itself and hands them over as ISO texts. FreeXL keeps every cell that a sheet
-// declares, written or not, so the declared sizes are checked before the cells are loaded;
-// and an OLE file that holds an encrypted workbook is told apart from a damaged one.
+// The ".xls" reader (BIFF workbooks): texts through FreeXL; numbers with their number
+// format, formulas' stored results, booleans, error values and hidden sheets from the
+// workbook's own records (XlsRecords.h), read as the ".xlsx" reader reads them. FreeXL
+// keeps every cell that a sheet declares, written or not, so the declared sizes are
+// checked before the cells are loaded; and an OLE file that holds an encrypted workbook is
+// told apart from a damaged one.
 #include <freexl.h>
 
 #include <QFile>
 #include <QVector>
-#include <functional>
 
 #include "ExcelReaders.h"
 #include "OleFile.h"
-#include "Variant.h"
+#include "XlsRecords.h"
 
 namespace transport::excel {
 
@@ -45,47 +46,27 @@ bool isEncryptedPackage(const QString& path) {
              .arg(kMaxXlsCells));
 }
 
-// Each sheet's declared size read from the workbook's own records (the sheet's DIMENSIONS,
-// found through the BOUNDSHEET records of the globals), before FreeXL opens the file:
-// FreeXL allocates every declared cell as it opens, also to tell the size. A file whose
-// records do not read this way is left to FreeXL, which says why.
-void checkDeclaredSize(const QString& path) {
+// The workbook's own records (XlsRecords.h), read before FreeXL opens the file: FreeXL
+// allocates every declared cell as it opens, also to tell the size, so each sheet's
+// declared size is checked first. A file whose stream does not read is left to FreeXL,
+// which says why.
+XlsRecords readRecords(const QString& path) {
     const OleFile ole(path);
     OleFile::Stream book;
-    if (!ole.Open(QStringLiteral("Workbook"), &book) && !ole.Open(QStringLiteral("Book"), &book)) return;
-    auto u16 = [](const QByteArray& b, int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8; };
-    auto u32 = [&u16](const QByteArray& b, int at) { return u16(b, at) | u16(b, at + 2) << 16; };
-    // Walks the records from `offset` until `wanted` (true from it: stop) or EOF.
-    auto walk = [&](qint64 offset, const std::function<bool(quint32, const QByteArray&)>& wanted) {
-        while (offset + 4 <= book.Size()) {
-            const QByteArray head = book.Read(offset, 4);
-            if (head.size() < 4) return;
-            const quint32 type = u16(head, 0), length = u16(head, 2);
-            const QByteArray body = book.Read(offset + 4, qMin<quint32>(length, 16));
-            if (wanted(type, body) || type == 0x000A) return;  // EOF
-            offset += 4 + length;
-        }
-    };
-    std::vector<quint32> sheets;
-    walk(0, [&](quint32 type, const QByteArray& body) {
-        if (type == 0x0085 && body.size() >= 4) sheets.push_back(u32(body, 0));  // BOUNDSHEET
-        return false;
-    });
-    for (const quint32 at : sheets)
-        walk(at, [&](quint32 type, const QByteArray& body) {
-            if (type != 0x0200) return false;  // DIMENSIONS: rows 32-bit in BIFF8, 16-bit before
-            const bool biff8 = body.size() >= 14;
-            if (body.size() < 10) return true;
-            const quint32 rows = biff8 ? u32(body, 4) : u16(body, 2), columns = u16(body, biff8 ? 10 : 6);
-            if (quint64(rows) * columns > kMaxXlsCells) tooManyCells(path, rows, columns);
-            return true;
-        });
+    if (!ole.Open(QStringLiteral("Workbook"), &book) && !ole.Open(QStringLiteral("Book"), &book))
+        return XlsRecords(QByteArray());
+    XlsRecords records(book.Read(0, book.Size()));
+    for (const XlsRecords::Sheet& sheet : records.Sheets()) {
+        quint32 rows = 0, columns = 0;
+        records.DeclaredSize(sheet.offset, &rows, &columns);
+        if (quint64(rows) * columns > kMaxXlsCells) tooManyCells(path, rows, columns);
+    }
+    return records;
 }
 
 // What FreeXL tells before it loads any cell: a workbook encrypted with a password, or
 // one whose sheets declare more cells than it may keep.
 void checkBeforeLoading(const QString& path) {
-    checkDeclaredSize(path);
     const QByteArray name = QFile::encodeName(path);
     const void* info = nullptr;
     const int opened = freexl_open_info(name.constData(), &info);
@@ -112,7 +93,7 @@ void checkBeforeLoading(const QString& path) {
 
 class XlsWorkbook : public ExcelWorkbook {
 public:
-    explicit XlsWorkbook(const QString& path) {
+    explicit XlsWorkbook(const QString& path) : records_(readRecords(path)) {
         path_ = path;
         checkBeforeLoading(path);
         const QByteArray name = QFile::encodeName(path);
@@ -121,27 +102,38 @@ public:
             fail(QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));
         }
         unsigned int sheets = 0, dateMode = 0;
-        // The template's sheet by its name, else the first.
-        unsigned short chosen = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
-            for (unsigned short i = 0; i < sheets; ++i) {
-                const char* sheet = nullptr;
-                if (freexl_get_worksheet_name(handle_, i, &sheet) == FREEXL_OK && sheet &&
-                    QString::fromUtf8(sheet) == kTemplateSheet) {
-                    chosen = i;
-                    break;
-                }
+        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) sheets = 0;
+        // The template's sheet by its name, else the first the user sees; hidden sheets
+        // are not read.
+        int chosen = -1;
+        const XlsRecords::Sheet* chosenRecord = nullptr;
+        for (unsigned short i = 0; i < sheets; ++i) {
+            const char* sheet = nullptr;
+            if (freexl_get_worksheet_name(handle_, i, &sheet) != FREEXL_OK || !sheet) continue;
+            const QString sheetName = QString::fromUtf8(sheet);
+            // FreeXL's sheet by its name among the records, else by its place.
+            const XlsRecords::Sheet* record = nullptr;
+            for (const XlsRecords::Sheet& s : records_.Sheets())
+                if (s.name == sheetName) record = &s;
+            if (!record && i < records_.Sheets().size()) record = &records_.Sheets()[i];
+            if (record && !record->visible) continue;
+            if (chosen >= 0 && !IsTemplateSheet(sheetName)) continue;
+            if (chosen < 0 || !IsTemplateSheet(sheetName_)) {
+                chosen = i;
+                chosenRecord = record;
+                sheetName_ = sheetName;
             }
-        if (sheets == 0 || freexl_select_active_worksheet(handle_, chosen) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle_, &rows_, &columns_) != FREEXL_OK) {
-            freexl_close(handle_);
-            handle_ = nullptr;
-            fail(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
         }
-        const char* sheet = nullptr;
-        if (freexl_get_worksheet_name(handle_, chosen, &sheet) == FREEXL_OK && sheet) sheetName_ = QString::fromUtf8(sheet);
+        if (sheets > 0 && chosen < 0) refuse(QStringLiteral("El libro no tiene hojas visibles"));
+        if (sheets == 0 || !chosenRecord ||
+            freexl_select_active_worksheet(handle_, static_cast<unsigned short>(chosen)) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle_, &rows_, &columns_) != FREEXL_OK)
+            refuse(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
         date1904_ = freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &dateMode) == FREEXL_OK &&
                     dateMode == FREEXL_BIFF_DATEMODE_1904;
+        if (!records_.ReadSheet(chosenRecord->offset, qsizetype(kMaxXlsCells))) tooManyCells(path, rows_, columns_);
+        for (int xf = 0; xf < records_.XfCount(); ++xf)
+            looks_.push_back(NumberLook::Of(records_.FormatId(quint16(xf)), records_.FormatCode(quint16(xf))));
     }
     ~XlsWorkbook() override {
         if (handle_) freexl_close(handle_);
@@ -154,6 +146,19 @@ public:
 
     CellValue Cell(int row, int column) const override {
         if (row < 1 || column < 1 || static_cast<unsigned>(row) > rows_ || column > columns_) return {};
+        // Numbers with their format, formulas' stored results, booleans and errors from
+        // the records; texts from FreeXL.
+        XlsRecords::Cell c;
+        if (records_.Find(quint32(row - 1), quint16(column - 1), &c)) {
+            switch (c.kind) {
+                case XlsRecords::Cell::Number:
+                    return {(c.xf < looks_.size() ? looks_[c.xf] : NumberLook{}).Text(c.value, date1904_), true, false};
+                case XlsRecords::Cell::Bool: return {BoolText(c.value != 0), false, false};
+                case XlsRecords::Cell::Error: throw ErrorCell(row, column, XlsRecords::ErrorText(c.code));
+                case XlsRecords::Cell::Text: return {records_.FormulaText(quint32(row - 1), quint16(column - 1)).trimmed(), false, false};
+                case XlsRecords::Cell::Empty: return {};
+            }
+        }
         FreeXL_CellValue v;
         if (freexl_get_cell_value(handle_, static_cast<unsigned>(row - 1), static_cast<unsigned short>(column - 1), &v) !=
             FREEXL_OK)
@@ -161,32 +166,30 @@ public:
                                         QStringLiteral("No se pudo leer la celda de la fila %1, columna %2").arg(row).arg(column));
         if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
             return {QString::fromUtf8(v.value.text_value).trimmed(), false, false};
-        const QString text = numberText(v);
-        return {text, !text.isEmpty(), false};
+        return {};
+    }
+
+    int NextFilledRow(int row, int lastColumn) const override {
+        for (unsigned r = unsigned(qMax(row, 0)) + 1; r <= rows_; ++r)
+            for (int c = 1; c <= lastColumn && c <= columns_; ++c) {
+                try {
+                    if (!Cell(int(r), c).text.isEmpty()) return int(r);
+                } catch (const corvane::RuntimeError&) {
+                    return int(r);
+                }
+            }
+        return 0;
     }
 
 private:
-    static QString numberText(const FreeXL_CellValue& v) {
-        switch (v.type) {
-            case FREEXL_CELL_INT: return NumberText(v.value.int_value);
-            case FREEXL_CELL_DOUBLE: return NumberText(v.value.double_value);
-            case FREEXL_CELL_DATE: {
-                const QDate d = QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate);
-                return DateText(QDateTime(d, QTime(0, 0)), true, false);
-            }
-            case FREEXL_CELL_DATETIME: {
-                const QDateTime d =
-                    QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                return DateText(d, true, d.time() != QTime(0, 0));
-            }
-            case FREEXL_CELL_TIME: {
-                const QTime t = QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss"));
-                return DateText(QDateTime(corvane::Variant::zeroDate().date(), t), false, true);
-            }
-            default: return QString();
-        }
+    [[noreturn]] void refuse(const QString& description) {
+        freexl_close(handle_);
+        handle_ = nullptr;
+        fail(description);
     }
 
+    XlsRecords records_;
+    std::vector<NumberLook> looks_;  // by cell format
     const void* handle_ = nullptr;
     QString sheetName_;
     bool date1904_ = false;

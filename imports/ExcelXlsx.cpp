@@ -120,6 +120,11 @@ public:
         if (local == "si") {
             inItem_ = false;
             const qsizetype from = starts_.back();
+            if (pool_.indexOf(QLatin1String("_x"), from) >= 0) {
+                const QString decoded = DecodeEscapes(pool_.mid(from));
+                pool_.truncate(from);
+                pool_ += decoded;
+            }
             if (pool_.size() - from >= kHeldChars) {
                 held_.insert(Count() - 1, pool_.mid(from).trimmed());
                 pool_.truncate(from);
@@ -156,13 +161,6 @@ private:
     RunText run_;
 };
 
-// How a cell format shows its number.
-struct NumberLook {
-    enum Kind : char { Plain, Date, Elapsed };
-    Kind kind = Plain;
-    char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
-};
-
 class Styles : public XmlPartHandler {
 public:
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
@@ -188,14 +186,7 @@ public:
     // How each cell format shows its number (numFmts may follow cellXfs).
     std::vector<NumberLook> Looks() const {
         std::vector<NumberLook> out;
-        for (int id : ids_) {
-            const QString code = codes_.value(id);
-            NumberLook look;
-            if (IsElapsedFormat(code)) look.kind = NumberLook::Elapsed;
-            else if (IsDateFormat(id, code)) look.kind = NumberLook::Date;
-            else look.zeros = char(qMin(FormatZeros(code), 30));
-            out.push_back(look);
-        }
+        for (int id : ids_) out.push_back(NumberLook::Of(id, codes_.value(id)));
         return out;
     }
 
@@ -221,9 +212,9 @@ public:
         const std::string_view state = attribute(attrs, "state");
         if (!state.empty() && state != "visible") return;  // hidden or veryHidden
         const QString sheetName = FromUtf8(attribute(attrs, "name"));
-        if (found && (named || sheetName != kTemplateSheet)) return;
+        if (found && (named || !IsTemplateSheet(sheetName))) return;
         found = true;
-        named = sheetName == kTemplateSheet;
+        named = IsTemplateSheet(sheetName);
         name = sheetName;
         for (const XmlAttr& a : attrs)
             if (IsRelationshipNs(a.ns) && a.local == "id") rid = FromUtf8(a.value);
@@ -360,17 +351,12 @@ private:
     NumberLook look(int style) const {
         return style >= 0 && size_t(style) < looks_.size() ? looks_[size_t(style)] : NumberLook{};
     }
-    QString numberText(double number) const {
-        const NumberLook l = look(style_);
-        if (l.kind == NumberLook::Elapsed) return ElapsedText(number);
-        if (l.kind == NumberLook::Date) return SerialText(date1904_ ? number + kDays1904 : number);
-        return PaddedNumberText(number, l.zeros);
-    }
+    QString numberText(double number) const { return look(style_).Text(number, date1904_); }
 
     // False for a cell without a value.
     bool valueOf(StoredCell* cell) const {
         if (type_ == QLatin1String("inlineStr")) {
-            cell->text = QString::fromUtf8(inline_);
+            cell->text = DecodeEscapes(QString::fromUtf8(inline_));
             return true;
         }
         if (!hasValue_) {
@@ -390,9 +376,9 @@ private:
             cell->kind = StoredCell::Shared;
             cell->index = index;
         } else if (type_ == QLatin1String("str")) {
-            cell->text = raw;
+            cell->text = DecodeEscapes(raw);
         } else if (type_ == QLatin1String("b")) {
-            cell->text = raw.trimmed().toInt() ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
+            cell->text = BoolText(raw.trimmed().toInt() != 0);
         } else if (type_ == QLatin1String("e")) {
             cell->kind = StoredCell::Error;
             cell->text = raw.trimmed();
@@ -473,9 +459,7 @@ public:
         const StoredCell* c = r ? r->find(column) : nullptr;
         if (!c) return {};
         switch (c->kind) {
-            case StoredCell::Error:
-                throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                            QStringLiteral("La celda %1 contiene el error %2").arg(reference(row, column), c->text));
+            case StoredCell::Error: throw ErrorCell(row, column, c->text);
             case StoredCell::Unsaved:
                 throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
                                             QStringLiteral("La celda %1 tiene una fórmula sin valor calculado; guarde el "
@@ -487,7 +471,26 @@ public:
         }
     }
 
+    int NextFilledRow(int row, int lastColumn) const override {
+        for (int after = qMax(row, 3); after < kMaxRow;) {
+            findRow(after + 1);  // reads on as far as the next row the sheet has
+            auto it = std::upper_bound(window_.begin(), window_.end(), after,
+                                       [](int n, const Row& r) { return n < r.number; });
+            if (it == window_.end()) return 0;  // the sheet ends
+            for (; it != window_.end(); ++it) {
+                for (const StoredCell& c : it->cells)
+                    if (c.column <= lastColumn && filled(c)) return it->number;
+                after = it->number;
+            }
+        }
+        return 0;
+    }
+
 private:
+    bool filled(const StoredCell& c) const {
+        if (c.kind == StoredCell::Shared) return !strings_.At(c.index).text.isEmpty();
+        return c.kind != StoredCell::Text || !c.text.isEmpty();
+    }
     void restart() const {
         parser_.reset();
         rows_.reset();

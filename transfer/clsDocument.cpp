@@ -156,6 +156,7 @@ bool clsDocument::ReplaceItems() {
 }
 
 void clsDocument::SetDocumentSerieYfolio() {
+    if (FolioGiven) return;
     corvane::GuardedRun("SetDocumentSerieYfolio", [&] {
         corvane::CorvaneLib* engine = Engine();
         auto qel = CreateService<corvane::FolioService>("QEL.clsMain");

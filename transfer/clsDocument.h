@@ -24,6 +24,9 @@ public:
     int32_t DocRecipientID = 0;    // 1: customer
     QString FolioPrefix;           // series
     QString Folio;
+    // The series and folio came with the document (a workbook's "Serie" and "Folio"): they
+    // are stored as given, and none is drawn from the host's series.
+    bool FolioGiven = false;
     int32_t DepotID = 0;
     int16_t CurrencyID = 0;        // 0 is written as 3, the base currency
     QString MetodoPago;

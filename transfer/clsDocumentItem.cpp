@@ -5,6 +5,7 @@
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "ModuleEngine.h"
+#include "ProductMatching.h"
 #include "ReconcileRows.h"
 
 namespace transport {
@@ -35,6 +36,10 @@ bool clsDocumentItem::SetProduct() {
             } else {
                 ProductID = ProductOf("ProductTypeID=? AND ProductName=?",
                                       {Variant(kServiceProductType), Variant(Description)});
+                // Goods without a code: the product made for the same goods before, not one
+                // more of them on every import.
+                if (ProductID == 0 && !ClaveProdServ.isEmpty() && !Description.isEmpty())
+                    ProductID = SameGoodsProduct(ClaveProdServ, Description, ClaveUnidad);
             }
         }
         if (ProductID <= 0) {

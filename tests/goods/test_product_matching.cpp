@@ -29,7 +29,16 @@ TEST_F(ProductMatching, WhichProductALineIsTiedTo) {
     AddProduct("BORRADO", "Borrado", true);
     const int32_t missing = 4242;
     const int32_t created = -1;  // expected: a product inserted for the line
-    struct Case { const char* what; int32_t productId; QString key; QString descripcion; int32_t expected; };
+    Exec("INSERT INTO orgProduct (ProductName, ClaveProdServ, ClaveUnidad) VALUES ('Varilla', '30102200', 'KGM')");
+    const int32_t varilla = Scalar("SELECT MAX(ProductID) FROM orgProduct").toLong();
+    struct Case {
+        const char* what;
+        int32_t productId;
+        QString key;
+        QString descripcion;
+        int32_t expected;
+        QString bienesTransp = QString(), claveUnidad = QString();
+    };
     const Case cases[] = {
         {"found by key", 0, "TAR-1", "cualquier cosa", byKey},
         {"key unknown, found by name with its own key", 0, "NUEVA", "Caja de cartón", otherKey},
@@ -39,6 +48,10 @@ TEST_F(ProductMatching, WhichProductALineIsTiedTo) {
         {"deleted products are not found", 0, "BORRADO", "Borrado", created},
         {"negative identifier: a new product", -5, "TAR-1", "Tarima", created},
         {"identifier of a product that is gone: kept", missing, "TAR-1", "Tarima", missing},
+        // Goods imported again are the product made for them before.
+        {"no key: the product of the same SAT key, name and unit", 0, "", "Varilla", varilla, "30102200", "KGM"},
+        {"no key: the same name under another unit", 0, "", "Varilla", created, "30102200", "H87"},
+        {"no key: the same name under another SAT key", 0, "", "Varilla", created, "30102201", "KGM"},
     };
     int32_t t = NewTransport();
     for (const Case& c : cases) {
@@ -49,6 +62,8 @@ TEST_F(ProductMatching, WhichProductALineIsTiedTo) {
         m->ProductID = c.productId;
         m->ProductKey = c.key;
         m->Descripcion = c.descripcion;
+        m->BienesTransp = c.bienesTransp;
+        m->ClaveUnidad = c.claveUnidad;
         ASSERT_TRUE(goods.Save(t));
         EXPECT_EQ(Boxes::Shown().size(), 0);
         if (c.expected == created) {

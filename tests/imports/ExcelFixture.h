@@ -36,8 +36,8 @@ inline QString RunWriter(const QStringList& args, const QString& input, const QS
 }
 
 // One workbook file, written by the xlsx_writer tool when saved; cells are 1-based. `mode`
-// "--xls" writes an ".xls" of its texts and numbers, "--ole" an OLE file of the streams
-// given with Raw.
+// "--xls" writes the same cells as an ".xls", "--ole" an OLE file of the streams given
+// with Raw.
 class Xlsx {
 public:
     explicit Xlsx(const QString& path, const QString& mode = QString()) : path_(path), mode_(mode) {}
@@ -54,6 +54,8 @@ public:
     }
     void FormulaText(int r, int c, const char* formula, const char* cached) { add(r, c, "g", formula, cached); }
     void Bool(int r, int c, bool b) { add(r, c, "b", b ? "1" : "0"); }
+    // An error value ("#N/A"): in an ".xls" only.
+    void Error(int r, int c, const char* error) { add(r, c, "e", error); }
     // Cells in the tool's own line format.
     void Raw(const QString& lines) { cells_ += lines; }
     // Two runs of rich text, read as one.

@@ -2,6 +2,7 @@
 // process's locale.
 #include "CommaLocale.h"
 #include "ExcelFixture.h"
+#include "HostileBooks.h"
 
 namespace exceltest {
 namespace {
@@ -42,6 +43,37 @@ TEST_F(ExcelTest, CellTextsOfAnXlsx) {
         EXPECT_EQ(book->CellText(int(i) + 1, 1), cases[i].expected) << cases[i].name;
     EXPECT_EQ(book->CellText(1, 2), "");      // beside the data
     EXPECT_EQ(book->CellText(5000, 300), "");  // past the sheet
+}
+
+// The workbook's XML escapes characters as "_xHHHH_" (and an underscore that would start
+// one as "_x005F_"), in shared, inline and formula texts alike.
+TEST_F(ExcelTest, EscapedCharactersReadAsTheFormatSays) {
+    const struct {
+        const char* name;
+        QString written, expected;
+    } cases[] = {
+        {"carriage return", "Calle 5_x000D_\nInterior 2", "Calle 5\r\nInterior 2"},
+        {"tab", "Caja_x0009_grande", "Caja\tgrande"},
+        {"an escaped underscore", "Ref_x005F_x000D_", "Ref_x000D_"},
+        {"lower-case digits", "Acci_x00f3_n", "Acción"},
+        {"three digits are no escape", "_x00D_", "_x00D_"},
+        {"an underscore alone", "A_B_x", "A_B_x"},
+    };
+    QString strings, body;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const int r = i + 1;
+        strings += "<si><t>" + cases[i].written + "</t></si>";
+        body += QString("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c>").arg(r).arg(i) +
+                cell("", QString("B%1").arg(r), cases[i].written) +
+                QString("<c r=\"C%1\" t=\"str\"><f>X</f><v>%2</v></c></row>").arg(r).arg(cases[i].written);
+    }
+    Extras extras;
+    extras.sharedStrings = strings;
+    const QString path = file("escapes.xlsx");
+    auto book = OpenWorkbook(RunWriter({"--package", path}, packageSpec("", body, QString(), 0, extras), path));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(book->CellText(i + 1, c), cases[i].expected) << cases[i].name << ", column " << c;
 }
 
 TEST(ExcelFormats, DateFormatsAreToldApart) {

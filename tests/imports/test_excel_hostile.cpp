@@ -26,6 +26,20 @@ struct Hostile {
 
 class HostileTest : public RunTest {
 protected:
+    // Imports the workbook: the first waybill's reading (`read`), "No importado: " and the
+    // status list's reason, "Caja: " and the box's text, or "Nada".
+    QString outcome(const QString& path, const std::function<QString(clsCartaPorte&)>& read) {
+        corvane::Boxes::Reset();
+        frmImportExcelStatus::Unload();
+        choose(path);
+        ImportarExcel(nullptr, 0);
+        if (!corvane::Boxes::Shown().isEmpty()) return "Caja: " + QString(corvane::Boxes::Last().text).replace(path, "<libro>");
+        if (!frmImportExcelStatus::IsLoaded()) return "Nada";
+        frmImportExcelStatus* status = frmImportExcelStatus::Instance();
+        auto doc = status->CartaPortes()->Item(1);
+        const QString reason = status->Fallidos().value(doc->Key);
+        return reason.isEmpty() ? read(*doc) : "No importado: " + reason;
+    }
     QMap<QString, int> stored() {
         QMap<QString, int> m;
         for (const char* t : {"docTransport", "docDocument", "orgBusinessEntity", "orgAddress", "cEstrava", "orgProduct"})
@@ -376,22 +390,149 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);
-        corvane::Boxes::Reset();
-        frmImportExcelStatus::Unload();
-        const QString path = c.write(file(QString("mostrado%1.xlsx").arg(&c - cases.data())));
-        choose(path);
-        ImportarExcel(nullptr, 0);
-        QString outcome = "Nada";
-        if (!corvane::Boxes::Shown().isEmpty()) {
-            outcome = "Caja: " + QString(corvane::Boxes::Last().text).replace(path, "<libro>");
-        } else if (frmImportExcelStatus::IsLoaded()) {
-            frmImportExcelStatus* status = frmImportExcelStatus::Instance();
-            auto doc = status->CartaPortes()->Item(1);
-            const QString reason = status->Fallidos().value(doc->Key);
-            outcome = reason.isEmpty() ? c.read(*doc) : "No importado: " + reason;
-        }
-        EXPECT_EQ(outcome, c.expected);
+        EXPECT_EQ(outcome(c.write(file(QString("mostrado%1.xlsx").arg(&c - cases.data()))), c.read), c.expected);
     }
+}
+
+// Sheets in order, each ("NAME" or "NAME<TAB>hidden", goods) with the header and a record.
+std::function<void(Xlsx&)> sheets(const QList<QPair<QString, QString>>& named) {
+    return [named](Xlsx& x) {
+        for (const auto& [name, goods] : named) {
+            x.Raw("sheet\t" + name + "\n");
+            shownSheet(x, 4, goods);
+        }
+    };
+}
+
+// The same workbook saved as .xls and as .xlsx gives the same waybills or the same
+// refusals: a formula's stored result, booleans as no number, error values refused naming
+// their cell, number formats and hidden sheets.
+TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
+    const QString row4 = "Hoja 'Plantilla', fila 4, columna ";
+    const auto lines = [](clsCartaPorte& d) {
+        return QString::number(d.Mercancias()->Count()) + " " + goods(d);
+    };
+    const auto quantity = [](clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->Cantidad); };
+    const auto afterBlank = [](int row) {
+        return QString("Caja: Hoja 'Plantilla', fila 5: la fila está vacía y termina los registros, pero la fila %1 tiene "
+                       "datos. Quite las filas vacías entre los registros. No se importó nada.")
+            .arg(row);
+    };
+    struct Both {
+        const char* name;
+        std::function<void(Xlsx&)> write;
+        std::function<QString(clsCartaPorte&)> read;
+        QString expected;  // as in WorkbooksReadAsTheUserSeesThemOrAreRefused
+        bool xlsOnly = false;  // error cells: the .xlsx writer has none
+    };
+    const std::vector<Both> cases = {
+        {"a formula's stored number as the quantity",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Formula(4, at(M + "Cantidad"), "=5*2", 10);
+         },
+         quantity, "10"},
+        // Read as empty, the second ID would merge the second waybill into the first.
+        {"a formula's stored number as the next ID",
+         [](Xlsx& x) {
+             shownSheet(x);
+             shownSheet(x, 5, "Bultos");
+             x.Formula(5, 1, "=A4+1", 2);
+         },
+         lines, "1 Cajas"},
+        {"a formula's stored text",
+         [](Xlsx& x) {
+             shownSheet(x, 4, "");
+             x.FormulaText(4, at(M + "Descripcion"), "=\"Ca\"&\"jas\"", "Cajas");
+         },
+         goods, "Cajas"},
+        {"a boolean as the quantity",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Bool(4, at(M + "Cantidad"), true);
+         },
+         goods, "No importado: " + row4 + "G 'Cantidad' (Mercancias / Mercancia): el texto 'VERDADERO' no es un número."},
+        {"#N/A as the quantity",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Error(4, at(M + "Cantidad"), "#N/A");
+         },
+         goods, "No importado: " + row4 + "G 'Cantidad' (Mercancias / Mercancia): la celda G4 contiene el error #N/A.", true},
+        {"#DIV/0! as the postal code",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Error(4, at(DO + "CP"), "#DIV/0!");
+         },
+         goods, "No importado: " + row4 + "K 'CP' (Ubicaciones / Domicilio Origen): la celda K4 contiene el error #DIV/0!.",
+         true},
+        {"#NULL! as the ID",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Error(4, 1, "#NULL!");
+         },
+         goods,
+         "Caja: " + row4 + "A 'ID' (Documento / General): no se puede leer el ID del documento: la celda A4 contiene el "
+                           "error #NULL!.",
+         true},
+        {"a date cell with its time and the hour empty",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Date(4, at(O + "Fecha Salida"), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+         },
+         when, "2024-03-05 10:30"},
+        {"codes shown with their leading zeros",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Number(4, at(DO + "Municipio"), 14, "000");
+             x.Number(4, at(DO + "Colonia"), 1, "0000");
+             x.Number(4, at(M + "FraccionArancelaria"), 102290100, "0000000000");
+         },
+         [](clsCartaPorte& d) {
+             auto a = d.Ubicaciones()->Item(1)->Domicilio();
+             return QStringList{a->MunicipioCode, a->ColoniaCode, d.Mercancias()->Item(1)->FraccionArancelaria}.join(' ');
+         },
+         "014 0001 0102290100"},
+        {"a hidden first sheet", sheets({{"Oculta\thidden", "Oculto"}, {"Cargas", "Visible"}}), goods, "Visible"},
+        {"a hidden sheet of the template's name", sheets({{"Cargas", "Visible"}, {"Plantilla\thidden", "Oculto"}}), goods,
+         "Visible"},
+        // The spreadsheet finds a sheet by its name whatever its case.
+        {"the template's sheet named in lower case",
+         [](Xlsx& x) {
+             x.Raw("sheet\tNotas\n");
+             x.Text(1, 1, "Instrucciones de llenado");
+             x.Raw("sheet\tplantilla\n");
+             shownSheet(x);
+         },
+         goods, "Cajas"},
+        // Waybills after a blank row are never dropped in silence.
+        {"a record after a blank row",
+         [](Xlsx& x) {
+             shownSheet(x);
+             shownSheet(x, 6, "Bultos");
+             x.Number(6, 1, 2);
+         },
+         goods, afterBlank(6)},
+        {"an ID alone after a blank row",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Number(9, 1, 2);
+         },
+         goods, afterBlank(9)},
+        {"a text beyond the template's columns after a blank row",
+         [](Xlsx& x) {
+             shownSheet(x);
+             x.Text(7, kShown.size() + 2, "nota");
+         },
+         goods, "Cajas"},
+    };
+    for (const Both& c : cases)
+        for (const QString mode : {"", "--xls"}) {
+            if (c.xlsOnly && mode.isEmpty()) continue;
+            SCOPED_TRACE(std::string(c.name) + (mode.isEmpty() ? " (.xlsx)" : " (.xls)"));
+            Xlsx x(file(QString("ambos%1.%2").arg(&c - cases.data()).arg(mode.isEmpty() ? "xlsx" : "xls")), mode);
+            c.write(x);
+            EXPECT_EQ(outcome(x.Save(), c.read), c.expected);
+        }
 }
 
 // A sheet longer than the rows kept is read again from its start when an earlier row is

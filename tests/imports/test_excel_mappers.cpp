@@ -53,11 +53,19 @@ TEST_F(ExcelTest, AnIdThatComesBackEndsTheRead) {
                  corvane::RuntimeError);
 }
 
+// A row with only its ID ends the records; records after it are refused, never dropped.
 TEST_F(ExcelTest, ARowWithOnlyItsIdEndsTheRecords) {
     const QStringList h = withId({M + "Cantidad", M + "Descripcion"});
-    auto docs = read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}, {{"ID", "3"}, {h[1], "1"}}});
+    auto docs = read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}});
     ASSERT_TRUE(docs);
     EXPECT_EQ(docs->Count(), 1);
+    try {
+        read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}, {{"ID", "3"}, {h[1], "1"}}});
+        ADD_FAILURE() << "read";
+    } catch (const corvane::RuntimeError& e) {
+        EXPECT_EQ(e.Description(), "Hoja 'Plantilla', fila 5: la fila está vacía y termina los registros, pero la fila 6 "
+                                   "tiene datos. Quite las filas vacías entre los registros. No se importó nada.");
+    }
 }
 
 // --- Locations
@@ -344,16 +352,79 @@ TEST_F(ExcelTest, RoadStepOpensOnlyWithNameOrPermit) {
     EXPECT_EQ(doc->Mercancias()->Autotransporte()->IdentificacionVehicular()->PlacaVM, "");
 }
 
-TEST_F(ExcelTest, ALaterRoadRecordOverwritesEveryRoadField) {
-    auto docs = read(kAuto, {{{"ID", "1"}, {A + "General|Nombre", "Torton"}, {A + "General|PermSCT", "TPAF01"},
-                              {A + "IdentificacionVehicular|PlacaVM", "ABC1234"}, {A + "Seguros|PolizaCarga", "P3"}},
-                             {{"ID", "1"}, {A + "General|Nombre", "Rabón"}}});
-    ASSERT_TRUE(docs);
-    auto a = docs->Item(1)->Mercancias()->Autotransporte();
-    EXPECT_EQ(a->NombreVehiculo, "Rabón");
-    EXPECT_EQ(a->PermSCT, "");
-    EXPECT_EQ(a->IdentificacionVehicular()->PlacaVM, "");
-    EXPECT_EQ(a->Seguros()->PolizaCarga, "");
+// One truck per waybill: a later row of the waybill (a clerk filling the name down) fills
+// what is still empty, erases nothing, takes the same value again, and is refused naming
+// the cell where it contradicts an earlier row.
+TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
+    const QString n = A + "General|Nombre", placa = A + "IdentificacionVehicular|PlacaVM";
+    const Row first{{"ID", "1"},
+                    {n, "Torton"},
+                    {A + "General|PermSCT", "TPAF01"},
+                    {A + "General|NumPermisoSCT", "123"},
+                    {A + "IdentificacionVehicular|ConfigVehicular", "C2"},
+                    {placa, "ABC1234"},
+                    {A + "IdentificacionVehicular|AnioModeloVM", "2020"},
+                    {A + "Seguros|AseguraRespCivil", "Seguros SA"},
+                    {A + "Seguros|PolizaRespCivil", "P1"},
+                    {A + "Seguros|PrimaSeguro", "1200.5"},
+                    {A + "Remolque 1|Nombre", "Caja 1"},
+                    {A + "Remolque 1|Placa", "REM001"}};
+    const QString row5 = "Hoja 'Plantilla', fila 5, columna ";
+    struct Case {
+        const char* name;
+        Row second;
+        QString expected;  // the road step as read, or the waybill's failure
+    };
+    const QString kept = "Torton TPAF01 123 C2 ABC1234 2020 Seguros SA P1 1200.5 Caja 1 REM001";
+    const Case cases[] = {
+        {"the name filled down", {{"ID", "1"}, {n, "Torton"}}, kept + " -"},
+        {"the same values, a number written otherwise",
+         {{"ID", "1"}, {n, "Torton"}, {placa, "ABC1234"}, {A + "Seguros|PrimaSeguro", "1,200.50"}}, kept + " -"},
+        {"a field still empty", {{"ID", "1"}, {A + "General|PermSCT", "TPAF01"}, {A + "Seguros|PolizaCarga", "P3"}},
+         kept + " P3"},
+        {"a trailer's name filled down", {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 1|Nombre", "Caja 1"}}, kept + " -"},
+        {"another plate",
+         {{"ID", "1"}, {n, "Torton"}, {placa, "XYZ9876"}},
+         row5 + "F 'PlacaVM' (Autotransporte / IdentificacionVehicular): el texto 'XYZ9876' contradice 'ABC1234', que "
+                "la fila 4 dio al mismo documento. Deje la celda vacía o escriba el mismo valor."},
+        {"another truck",
+         {{"ID", "1"}, {n, "Rabón"}},
+         row5 + "B 'Nombre' (Autotransporte / General): el texto 'Rabón' contradice 'Torton', que la fila 4 dio al "
+                "mismo documento. Deje la celda vacía o escriba el mismo valor."},
+        {"another premium",
+         {{"ID", "1"}, {n, "Torton"}, {A + "Seguros|PrimaSeguro", "1200.75"}},
+         row5 + "N 'PrimaSeguro' (Autotransporte / Seguros): el texto '1200.75' contradice '1200.5', que la fila 4 dio "
+                "al mismo documento. Deje la celda vacía o escriba el mismo valor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, QString> fallidos;
+        // The next waybill starts afresh: the same fields with other values are no contradiction.
+        Row next = c.second;
+        next["ID"] = "2";
+        next[n] = "Rabón";
+        next[placa] = "OTRA001";
+        auto docs = read(kAuto, {first, c.second, next}, &fallidos);
+        ASSERT_TRUE(docs);
+        ASSERT_EQ(docs->Count(), 2);
+        EXPECT_FALSE(fallidos.contains("ID2"));
+        EXPECT_EQ(docs->Item(2)->Mercancias()->Autotransporte()->IdentificacionVehicular()->PlacaVM, "OTRA001");
+        if (fallidos.contains("ID1")) {
+            EXPECT_EQ(fallidos.value("ID1"), c.expected);
+            continue;
+        }
+        auto a = docs->Item(1)->Mercancias()->Autotransporte();
+        auto v = a->IdentificacionVehicular();
+        auto s = a->Seguros();
+        auto r = a->Remolques()->Item("ID1");
+        ASSERT_TRUE(r);
+        const QString road = QStringList{a->NombreVehiculo, a->PermSCT, a->NumPermisoSCT, v->ConfigVehicular,
+                                         v->PlacaVM, v->AnioModeloVM, s->AseguraRespCivil, s->PolizaRespCivil,
+                                         QString::number(s->PrimaSeguro), r->Nombre, r->Placa,
+                                         s->PolizaCarga.isEmpty() ? "-" : s->PolizaCarga}
+                                 .join(' ');
+        EXPECT_EQ(road, c.expected);
+    }
 }
 
 // Each trailer group fills its own slot; neither overwrites the other nor ends the read.
@@ -368,7 +439,9 @@ TEST_F(ExcelTest, TrailersAreAddressedByTheirSlot) {
     ASSERT_TRUE(trailers->Item("ID1"));
     ASSERT_TRUE(trailers->Item("ID2"));
     EXPECT_EQ(trailers->Item("ID1")->Nombre, "Caja 1");
-    EXPECT_EQ(trailers->Item("ID2")->Nombre, "");  // the third record wrote the slot anew
+    // The third record filled the slot's empty field and erased nothing.
+    EXPECT_EQ(trailers->Item("ID2")->Nombre, "Caja 2");
+    EXPECT_EQ(trailers->Item("ID2")->Placa, "R2");
     EXPECT_EQ(trailers->Item("ID2")->SubTipoRem, "CTR001");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 }

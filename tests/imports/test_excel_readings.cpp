@@ -53,7 +53,15 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
         {"month first", O + "Fecha Salida", "03/25/2024", when,
          ", columna B 'Fecha Salida' (Ubicaciones / Ubicacion Origen): el texto '03/25/2024' no es una fecha."},
         {"decimal comma", M + "Cantidad", "1,23", quantity,
-         ", columna D 'Cantidad' (Mercancias / Mercancia): el texto '1,23' no es un número."},
+         ", columna D 'Cantidad' (Mercancias / Mercancia): el texto '1,23' no es un número: la coma solo separa miles "
+         "(1,250.5); escriba los decimales con punto."},
+        // Three digits after the comma, but no thousands before it.
+        {"decimal comma after a zero", M + "Cantidad", "0,500", quantity,
+         ", columna D 'Cantidad' (Mercancias / Mercancia): el texto '0,500' no es un número: la coma solo separa miles "
+         "(1,250.5); escriba los decimales con punto."},
+        {"negative decimal comma", M + "PesoEnKg", "-0,250", weight,
+         ", columna E 'PesoEnKg' (Mercancias / Mercancia): el texto '-0,250' no es un número: la coma solo separa miles "
+         "(1,250.5); escriba los decimales con punto."},
         {"word for a weight", M + "PesoEnKg", "mucho", weight,
          ", columna E 'PesoEnKg' (Mercancias / Mercancia): el texto 'mucho' no es un número."},
         {"pieces out of range", M + "NumPiezas", "99999999999", pieces,
@@ -87,7 +95,7 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
 
 TEST(ExcelValues, TextsThatAreRefusedRatherThanGuessed) {
     double d = 0;
-    for (const char* t : {"1,23", "1,2345", ",123", "1.234,50", "12 345", "$100", ""})
+    for (const char* t : {"1,23", "1,2345", ",123", "1.234,50", "12 345", "$100", "", "0,500", "-0,250", "01,000"})
         EXPECT_FALSE(excel::ReadNumberText(t, &d)) << t;
     QDateTime when;
     for (const char* t : {"05/03-2024", "5/3", "0", "31/04/2024", "2024/13/01", "mañana", "05/03/2024 8:3x"})

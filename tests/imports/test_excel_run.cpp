@@ -116,8 +116,32 @@ TEST_F(RunTest, ModeOneShowsWhyTheFirstWaybillWasNotImported) {
     ImportarExcel(w, 1);
     EXPECT_EQ(w->ucGeneral->CartaPorte, before);
     EXPECT_EQ(titles(), QStringList({"Validación"}));
-    EXPECT_TRUE(corvane::Boxes::Last().text.endsWith("el texto '12,5' no es un número.")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Last().text.endsWith("el texto '12,5' no es un número: la coma solo separa miles (1,250.5); escriba los decimales con punto.")) << corvane::Boxes::Last().text.toStdString();
     EXPECT_EQ(count("cEstrava"), 0);
+}
+
+// What the workbook numbers and names is stored so: each document keeps its series and
+// folio, and goods imported again are the product made for them the first time.
+TEST_F(RunTest, GeneratedDocumentsKeepTheirFolioAndImportedGoodsTheirProduct) {
+    const int products = count("orgProduct");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Row second = Waybill("8", "Segundo");
+        second["Documento|General|Folio"] = "A-0" + QString::number(run);
+        choose(workbook({Waybill("7", "Primero"), Waybill("7", "Primero", 2), second}, QString("carga%1.xlsx").arg(run)));
+        ImportarExcel(nullptr, 0);
+        ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+        frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+        EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("2 documentos creados")) << corvane::Boxes::Last().text.toStdString();
+        frmImportExcelStatus::Unload();
+    }
+    QStringList folios;
+    for (auto rs = dl().GetRecordset("SELECT FolioPrefix || '|' || Folio AS f FROM docDocument ORDER BY DocumentID");
+         !rs->Eof(); rs->MoveNext())
+        folios << rs->Value("f").text();
+    EXPECT_EQ(folios, QStringList({"T|7", "T|A-01", "T|7", "T|A-02"}));
+    // "Artículo 1" and "Artículo 2", once each.
+    EXPECT_EQ(count("orgProduct"), products + 2);
 }
 
 TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
@@ -136,8 +160,9 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
     auto d = docs->Item(1)->Document();
     EXPECT_EQ(d->ModuleID, 3);
     EXPECT_EQ(d->BusinessEntityID, be);  // no entity with that RFC: found by its name
-    EXPECT_EQ(d->FolioPrefix, "");       // the last record with a module had none
-    EXPECT_EQ(d->Title, "");
+    // The last record with a module had none: an empty cell erases nothing.
+    EXPECT_EQ(d->FolioPrefix, "A");
+    EXPECT_EQ(d->Title, "Uno");
     ASSERT_EQ(d->DocumentItems->Count(), 2);  // a record without module leaves the document alone
     auto l = d->DocumentItems->Item(1);
     EXPECT_DOUBLE_EQ(l->Quantity, 3);

@@ -22,8 +22,10 @@
 //
 //   xlsx_writer --xls OUT.xls < cells
 //
-// Writes an ".xls" (BIFF8 in an OLE compound file) of text (s) and number (n) cells, with
-// the sheet lines above; each sheet declares the size its cells span.
+// Writes an ".xls" (BIFF8 in an OLE compound file) of the cells above (rich text as one
+// run) with the sheet lines above, each formula storing its result as Excel does; and
+//   e  an error value ("#N/A", "#DIV/0!", "#NULL!", "#REF!", ...), in .xls only
+// Each sheet declares the size its cells span.
 //
 //   xlsx_writer --ole OUT < streams
 //
@@ -291,8 +293,38 @@ std::string latin1(const std::string& utf8) {
     return out;
 }
 
+uint64_t bitsOf(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return bits;
+}
+// An ISO date-time as the serial a spreadsheet keeps (days since 1899-12-30).
+double serial(const std::string& iso) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0;
+    double ss = 0;
+    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &m, &d, &hh, &mm, &ss);
+    // Days from the civil date (proleptic Gregorian), then from 1899-12-30.
+    const int a = (14 - m) / 12, yy = y + 4800 - a, mo = m + 12 * a - 3;
+    const long jdn = d + (153 * mo + 2) / 5 + 365L * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return double(jdn - 2415019) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+uint8_t errorCode(const std::string& e) {
+    const std::map<std::string, uint8_t> codes = {{"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
+                                                  {"#NAME?", 0x1D}, {"#NUM!", 0x24},  {"#N/A", 0x2A}};
+    const auto it = codes.find(e);
+    return it == codes.end() ? 0x2A : it->second;
+}
+
 int writeXls(const char* path) {
     std::vector<XlsSheet> sheets;
+    // Each number format given becomes a FORMAT (from 164) and a cell format (from 17).
+    std::vector<std::string> formats;
+    auto xfOf = [&formats](const std::vector<std::string>& p, size_t i) -> int {
+        if (p.size() <= i || p[i].empty()) return 16;
+        auto it = std::find(formats.begin(), formats.end(), p[i]);
+        if (it == formats.end()) it = formats.insert(formats.end(), p[i]);
+        return 17 + int(it - formats.begin());
+    };
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> p = split(line);
@@ -307,14 +339,23 @@ int writeXls(const char* path) {
         const uint16_t c = uint16_t(std::atoi(p[1].c_str()) - 1);
         s.rows = std::max(s.rows, r + 1);
         s.columns = std::max<uint16_t>(s.columns, uint16_t(c + 1));
-        const std::string where = le(r, 2) + le(c, 2) + le(0, 2);
-        if (p[2] == "n") {
-            const double d = std::strtod(p[3].c_str(), nullptr);
-            uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            record(s.cells, 0x0203, where + le(bits, 8));
-        } else {
-            const std::string t = latin1(p[3]);
+        const std::string& kind = p[2];
+        const std::string where = le(r, 2) + le(c, 2) + le(kind == "n" || kind == "d" ? xfOf(p, 4) : 16, 2);
+        if (kind == "n" || kind == "d") {
+            record(s.cells, 0x0203, where + le(bitsOf(kind == "n" ? std::strtod(p[3].c_str(), nullptr) : serial(p[3])), 8));
+        } else if (kind == "f") {
+            const double cached = p.size() > 4 ? std::strtod(p[4].c_str(), nullptr) : 0;
+            // Its expression: the number it gives (a reader takes the stored result).
+            record(s.cells, 0x0006, where + le(bitsOf(cached), 8) + le(0, 2) + le(0, 4) + le(9, 2) + "\x1F" + le(bitsOf(cached), 8));
+        } else if (kind == "g") {
+            const std::string t = latin1(p.size() > 4 ? p[4] : std::string());
+            record(s.cells, 0x0006, where + le(0, 6) + le(0xFFFF, 2) + le(0, 2) + le(0, 4) + le(0, 2));
+            record(s.cells, 0x0207, le(t.size(), 2) + le(0, 1) + t);
+        } else if (kind == "b" || kind == "e") {
+            record(s.cells, 0x0205, where + le(kind == "b" ? (p[3] == "1") : errorCode(p[3]), 1) + le(kind == "e", 1));
+        } else if (!p[3].empty() || kind == "r") {
+            // An empty text is no cell, as libxlsxwriter writes it.
+            const std::string t = latin1(kind == "r" && p.size() > 4 ? p[3] + p[4] : p[3]);
             record(s.cells, 0x0204, where + le(t.size(), 2) + le(0, 1) + t);
         }
     }
@@ -324,9 +365,15 @@ int writeXls(const char* path) {
     record(globals, 0x0042, le(1200, 2));
     record(globals, 0x0022, le(0, 2));
     for (int i = 0; i < 40; ++i) record(globals, 0x005C, std::string(112, ' '));
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const std::string code = latin1(formats[i]);
+        record(globals, 0x041E, le(164 + i, 2) + le(code.size(), 2) + le(0, 1) + code);
+    }
     const std::string xf = le(0, 2) + le(0, 2) + le(0xFFF5, 2) + std::string(14, '\0');
     for (int i = 0; i < 16; ++i) record(globals, 0x00E0, xf);
     record(globals, 0x00E0, le(0, 2) + le(0, 2) + le(0x0001, 2) + std::string(14, '\0'));
+    for (size_t i = 0; i < formats.size(); ++i)
+        record(globals, 0x00E0, le(0, 2) + le(164 + i, 2) + le(0x0001, 2) + std::string(14, '\0'));
     size_t sheetsSize = 0;
     for (const XlsSheet& s : sheets) sheetsSize += 4 + 4 + 1 + 1 + 1 + 1 + s.name.size();
     size_t offset = globals.size() + sheetsSize + 4;  // the BOUNDSHEETs and the globals' EOF

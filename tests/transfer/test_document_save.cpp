@@ -36,6 +36,7 @@ TEST_F(DocumentSave, SeriesAndFolioFollowFolioMandatory) {
         int32_t depot;
         Variant prefixWritten, folioWritten;
         int lastFolioAfter;  // of the module-wide series "A"
+        bool given = false;  // the series and folio came with the document
     };
     const Case cases[] = {
         {"not mandatory", nullptr, "", "77", 0, Variant::Null(), Variant::Null(), 4},
@@ -44,6 +45,9 @@ TEST_F(DocumentSave, SeriesAndFolioFollowFolioMandatory) {
         {"caller series and folio", "1", "A", "99", 0, Variant("A"), Variant("5"), 5},
         {"unknown series", "1", "B", "", 0, Variant("B"), Variant("0"), 4},
         {"depot series", "1", "", "", 2, Variant("D"), Variant("8"), 4},
+        {"given series and folio, folio mandatory", "1", "A", "99", 0, Variant("A"), Variant("99"), 4, true},
+        {"given series and folio, not mandatory", nullptr, "W", "7", 0, Variant("W"), Variant("7"), 4, true},
+        {"given series alone", "1", "W", "", 0, Variant("W"), Variant::Null(), 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +60,7 @@ TEST_F(DocumentSave, SeriesAndFolioFollowFolioMandatory) {
         d->FolioPrefix = c.callerPrefix;
         d->Folio = c.callerFolio;
         d->DepotID = c.depot;
+        d->FolioGiven = c.given;
         ASSERT_TRUE(d->Save());
         EXPECT_EQ(column("docDocument", "FolioPrefix", d->DocumentID), c.prefixWritten);
         EXPECT_EQ(column("docDocument", "Folio", d->DocumentID), c.folioWritten);

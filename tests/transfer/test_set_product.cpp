@@ -10,6 +10,10 @@ TEST_F(SetProduct, FindsByIdentifierCodeOrNameAndCreatesOtherwise) {
     const int32_t tube = product("T-1/2'", "Tubo 1/2' acero", 1);
     const int32_t service = product("", "Flete", 4);
     const int32_t onlyTen = product("", "Caja", 10);
+    // Goods a former import made: no code, the SAT key and unit of the lines below.
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, Unit, CurrencyID, ClaveProdServ) "
+         "VALUES (10, 'Varilla', 'Caja', 3, '01010101')");
+    const int32_t varilla = lastId();
     struct Case {
         const char* name;
         int32_t productId;
@@ -22,6 +26,8 @@ TEST_F(SetProduct, FindsByIdentifierCodeOrNameAndCreatesOtherwise) {
         {"code unknown, name of any type", 0, "NO-EXISTE", "Tubo 1/2' acero", tube},
         {"no code: a service product by name", 0, "", "Flete", service},
         {"no code: a product of type 10 is not found", 0, "", "Caja", 0},
+        {"no code: the goods of the same SAT key, description and unit", 0, "", "Varilla", varilla},
+        {"no code: the same description under another SAT key", 0, "", "Tubo 1/2' acero", 0},
         {"nothing matches", 0, "Z' OR '1'='1", "Nada' OR '1'='1", 0},
     };
     for (const Case& c : cases) {
