@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "BoxService.h"
+#include "ExcelGenerados.h"
 #include "ExcelMappers.h"
 #include "ExcelTemplate.h"
 #include "Imports.h"
@@ -82,7 +83,8 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
 void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
-                                                RunProgress* progress, const ReadLimits& limits) {
+                                                RunProgress* progress, const ReadLimits& limits,
+                                                QHash<QString, QByteArray>* huellas) {
     ExcelRun run;
     run.limits = limits;
     run.date1904 = book.Date1904();
@@ -93,6 +95,12 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     used << 1;
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
+    // A record's fingerprint takes its cells by field name, in the names' order: the same
+    // record with its columns moved is the same record.
+    QList<std::pair<QString, int>> campos;
+    for (int c : used) campos.append({run.map.headers.value(c, ColumnName(c)), c});
+    std::sort(campos.begin(), campos.end());
+    HuellasRegistros registros;
     qint64 chars = 0;
     if (run.map.tooWide) {
         corvane::Boxes::MsgBox(QStringLiteral("El archivo tiene más de %1 columnas de campos; la plantilla admite "
@@ -138,6 +146,12 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                 if (e.Description().startsWith(where)) throw;
                 throw corvane::RuntimeError(e.Number(), where + QStringLiteral(": ") + e.Description());
             }
+            if (huellas) {
+                QList<std::pair<QString, QString>> filled;
+                for (const auto& [campo, c] : campos)
+                    if (const QString text = run.record.Column(c); !text.isEmpty()) filled.append({campo, text});
+                registros.AddRow(run.current->Key, filled);
+            }
             const int count = run.cartaPortes ? run.cartaPortes->Count() : 0;
             if (progress && count != documents) {
                 documents = count;
@@ -150,6 +164,7 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
         return nullptr;
     }
     if (fallidos) *fallidos = run.fallidos;
+    if (huellas) *huellas = registros.Result();
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
 }
 
@@ -186,12 +201,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     RunProgress progress(QStringLiteral("Importar Excel"), 0);
     std::shared_ptr<clsCartaPortes> docs;
     QMap<QString, QString> fallidos;
+    QHash<QString, QByteArray> huellas;
     QString empty;  // why a workbook read whole gave no waybill
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
-                docs = LeerCartaPortes(*book, &fallidos, &progress);
+                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas);
                 if (docs && docs->Count() == 0) empty = SinRegistros(*book);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
@@ -266,6 +282,7 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
         status->SetFallidos(fallidos);
+        status->SetLibro(name, huellas);
         status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();
