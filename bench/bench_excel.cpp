@@ -5,6 +5,7 @@
 // workbooks that would cost much, opened and read.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -162,6 +163,54 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
     state.counters["rows"] = documents * lines;
 }
 BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
+
+// A large workbook of one-row waybills, the most a workbook may hold: "Importar" up to
+// the status list, then "Generar Documentos", on a fresh database each time. The time
+// should grow with the count (10 times the records, about 10 times the time); each
+// phase's seconds are counters of their own.
+void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
+    const int documents = bench::SmokeRun() ? 10 : int(state.range(0));
+    QTemporaryDir dir;
+    const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, 1);
+    if (book.isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    double importing = 0, generating = 0;
+    qint64 generated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<QTemporaryDir>();
+        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
+        engine->chosen = book;
+        SetEngine(engine.get());
+        InitModuleConstants();
+        engine->dataLayer()->ExecuteNonQuery(
+            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        Boxes::Reset();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        ImportarExcel(nullptr, 0);
+        importing += clock.restart() / 1000.0;
+        if (frmImportExcelStatus::IsLoaded()) frmImportExcelStatus::Instance()->GenerarDocumentos(false);
+        generating += clock.elapsed() / 1000.0;
+
+        state.PauseTiming();
+        generated = engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
+        frmImportExcelStatus::Unload();
+        SetEngine(nullptr);
+        engine.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+    if (generated != documents) state.SkipWithError("not every waybill was generated");
+    state.counters["waybills"] = double(generated);
+    state.counters["importar_s"] = benchmark::Counter(importing, benchmark::Counter::kAvgIterations);
+    state.counters["generar_s"] = benchmark::Counter(generating, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The small files that would cost much (HostileBooks.h), opened and read as the import
 // does: each refused or read in well under 10 s. Their peak memory is checked in a process
