@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "BatchTransaction.h"
 #include "BoxService.h"
 #include "ExcelGenerados.h"
 #include "ExcelMappers.h"
@@ -258,11 +259,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         QHash<QString, QString> sinConciliar;
         const int total = docs->Count();
         progress.SetTotal(total);
+        BatchTransaction lote(Data());
         int n = 0;
         for (const auto& doc : *docs) {
             ++n;
             progress.Step(n, RunProgress::Label(n, total, name));
             if (progress.Cancelled()) {
+                lote.Commit();
                 busy.Restore();
                 progress.Close();
                 corvane::Boxes::MsgBox(QStringLiteral("Se canceló la importación en el documento %1 de %2. No se creó "
@@ -274,10 +277,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             if (fallidos.contains(doc->Key)) continue;
+            lote.Begin();
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
+            lote.Done();
         }
+        lote.Commit();
         busy.Restore();
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
