@@ -1,6 +1,7 @@
 // Generation from the import status list: each waybill's administrative document, then
 // the waybill, then (on request) stamping of the saved documents whose waybills pass.
 #include <QDateTime>
+#include <QSet>
 #include <QTreeWidget>
 
 #include "BoxService.h"
@@ -102,7 +103,7 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
 
     int creados = 0;
     QStringList fallidos, omitidos;
-    QList<std::shared_ptr<clsCartaPorte>> guardados;
+    QSet<const clsCartaPorte*> guardados;
     RunProgress progress(QStringLiteral("Generar documentos"), total);
     int restantes = 0;
     for (int i = 0; i < total; ++i) {
@@ -175,14 +176,14 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         MustRefreshListFlag() = -1;
         ++creados;
-        guardados << doc;
+        guardados.insert(doc.get());
     }
     progress.Close();
     if (stamp) {
         // Only stored documents whose waybill passes its validation are stamped.
         QStringList ids;
         for (const auto& doc : *cartaPortes_) {
-            if (!guardados.contains(doc)) continue;
+            if (!guardados.contains(doc.get())) continue;
             doc->GetXML(true);
             if (doc->Errores()->Count() == 0) ids << QString::number(doc->DocumentID);
         }
