@@ -128,6 +128,25 @@ QString runWriter(const QStringList& args, const QString& input, const QString& 
 
 QString writeWorkbook(const QString& path, int documents, int lines) { return runWriter({path}, cells(documents, lines), path); }
 
+// A fresh database whose host's file dialog picks `book`, the module's engine for as long
+// as it lives; the status window goes with it.
+struct FreshHost {
+    explicit FreshHost(const QString& book) : engine(std::make_unique<ChoosingEngine>(db.filePath("bench.sqlite"))) {
+        engine->chosen = book;
+        SetEngine(engine.get());
+        InitModuleConstants();
+        engine->dataLayer()->ExecuteNonQuery(
+            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        Boxes::Reset();
+    }
+    ~FreshHost() {
+        frmImportExcelStatus::Unload();
+        SetEngine(nullptr);
+    }
+    QTemporaryDir db;
+    std::unique_ptr<ChoosingEngine> engine;
+};
+
 void BM_ImportExcelToStatusList(benchmark::State& state) {
     const int documents = int(state.range(0)), lines = int(state.range(1));
     QTemporaryDir dir;
@@ -139,24 +158,14 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
     int listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = std::make_unique<QTemporaryDir>();
-        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
-        engine->chosen = book;
-        SetEngine(engine.get());
-        InitModuleConstants();
-        engine->dataLayer()->ExecuteNonQuery(
-            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
-        Boxes::Reset();
+        auto host = std::make_unique<FreshHost>(book);
         state.ResumeTiming();
 
         ImportarExcel(nullptr, 0);
 
         state.PauseTiming();
         listed = frmImportExcelStatus::IsLoaded() ? frmImportExcelStatus::Instance()->CartaPortes()->Count() : 0;
-        frmImportExcelStatus::Unload();
-        SetEngine(nullptr);
-        engine.reset();
-        db.reset();
+        host.reset();
         state.ResumeTiming();
     }
     state.counters["waybills"] = listed;
@@ -180,14 +189,7 @@ void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
     qint64 generated = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = std::make_unique<QTemporaryDir>();
-        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
-        engine->chosen = book;
-        SetEngine(engine.get());
-        InitModuleConstants();
-        engine->dataLayer()->ExecuteNonQuery(
-            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
-        Boxes::Reset();
+        auto host = std::make_unique<FreshHost>(book);
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -198,11 +200,8 @@ void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
         generating += clock.elapsed() / 1000.0;
 
         state.PauseTiming();
-        generated = engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
-        frmImportExcelStatus::Unload();
-        SetEngine(nullptr);
-        engine.reset();
-        db.reset();
+        generated = host->engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
+        host.reset();
         state.ResumeTiming();
     }
     if (generated != documents) state.SkipWithError("not every waybill was generated");
