@@ -5,6 +5,7 @@
 // workbooks that would cost much, opened and read.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -127,6 +128,25 @@ QString runWriter(const QStringList& args, const QString& input, const QString& 
 
 QString writeWorkbook(const QString& path, int documents, int lines) { return runWriter({path}, cells(documents, lines), path); }
 
+// A fresh database whose host's file dialog picks `book`, the module's engine for as long
+// as it lives; the status window goes with it.
+struct FreshHost {
+    explicit FreshHost(const QString& book) : engine(std::make_unique<ChoosingEngine>(db.filePath("bench.sqlite"))) {
+        engine->chosen = book;
+        SetEngine(engine.get());
+        InitModuleConstants();
+        engine->dataLayer()->ExecuteNonQuery(
+            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
+        Boxes::Reset();
+    }
+    ~FreshHost() {
+        frmImportExcelStatus::Unload();
+        SetEngine(nullptr);
+    }
+    QTemporaryDir db;
+    std::unique_ptr<ChoosingEngine> engine;
+};
+
 void BM_ImportExcelToStatusList(benchmark::State& state) {
     const int documents = int(state.range(0)), lines = int(state.range(1));
     QTemporaryDir dir;
@@ -138,30 +158,58 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
     int listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = std::make_unique<QTemporaryDir>();
-        auto engine = std::make_unique<ChoosingEngine>(db->filePath("bench.sqlite"));
-        engine->chosen = book;
-        SetEngine(engine.get());
-        InitModuleConstants();
-        engine->dataLayer()->ExecuteNonQuery(
-            "INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (3, 44, 1)");
-        Boxes::Reset();
+        auto host = std::make_unique<FreshHost>(book);
         state.ResumeTiming();
 
         ImportarExcel(nullptr, 0);
 
         state.PauseTiming();
         listed = frmImportExcelStatus::IsLoaded() ? frmImportExcelStatus::Instance()->CartaPortes()->Count() : 0;
-        frmImportExcelStatus::Unload();
-        SetEngine(nullptr);
-        engine.reset();
-        db.reset();
+        host.reset();
         state.ResumeTiming();
     }
     state.counters["waybills"] = listed;
     state.counters["rows"] = documents * lines;
 }
 BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
+
+// A large workbook of one-row waybills, the most a workbook may hold: "Importar" up to
+// the status list, then "Generar Documentos", on a fresh database each time. The time
+// should grow with the count (10 times the records, about 10 times the time); each
+// phase's seconds are counters of their own.
+void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
+    const int documents = bench::SmokeRun() ? 10 : int(state.range(0));
+    QTemporaryDir dir;
+    const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, 1);
+    if (book.isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    double importing = 0, generating = 0;
+    qint64 generated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<FreshHost>(book);
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        ImportarExcel(nullptr, 0);
+        importing += clock.restart() / 1000.0;
+        if (frmImportExcelStatus::IsLoaded()) frmImportExcelStatus::Instance()->GenerarDocumentos(false);
+        generating += clock.elapsed() / 1000.0;
+
+        state.PauseTiming();
+        generated = host->engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
+        host.reset();
+        state.ResumeTiming();
+    }
+    if (generated != documents) state.SkipWithError("not every waybill was generated");
+    state.counters["waybills"] = double(generated);
+    state.counters["importar_s"] = benchmark::Counter(importing, benchmark::Counter::kAvgIterations);
+    state.counters["generar_s"] = benchmark::Counter(generating, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The small files that would cost much (HostileBooks.h), opened and read as the import
 // does: each refused or read in well under 10 s. Their peak memory is checked in a process

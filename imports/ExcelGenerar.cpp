@@ -1,10 +1,12 @@
 // Generation from the import status list: each waybill's administrative document, then
 // the waybill, then (on request) stamping of the saved documents whose waybills pass.
 #include <QDateTime>
+#include <QSet>
 #include <QTreeWidget>
 
 #include "BoxService.h"
 #include "DocumentLinks.h"
+#include "ExcelGenerados.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "RunProgress.h"
@@ -55,12 +57,53 @@ void lineasFactura(clsDocument& d) {
 
 }  // namespace
 
-void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
-    if (!cartaPortes_) return;
-    int creados = 0;
-    QStringList fallidos;
-    QList<std::shared_ptr<clsCartaPorte>> guardados;
+// Asks before generating again records that made documents that still stand (named
+// with them); nothing waits for a person while a transaction is open. The answer: 1
+// generate them again, 2 only the others, 0 nothing at all.
+int frmImportExcelStatus::preguntarGenerados(const QStringList& ya, int nuevos) const {
+    constexpr int kShown = 20;
+    QStringList lines = ya.mid(0, kShown);
+    if (ya.size() > kShown) lines << QStringLiteral("… y %1 más.").arg(ya.size() - kShown);
+    const QString text = QStringLiteral("Del libro '%1' ya se generaron %2 de estos registros, con los documentos:\n%3\n\n"
+                                        "Generarlos de nuevo crea otro documento y otra carta porte por cada uno.")
+                             .arg(libro_)
+                             .arg(ya.size())
+                             .arg(lines.join(QLatin1Char('\n')));
+    QStringList buttons{QStringLiteral("Generarlos de nuevo")};
+    if (nuevos > 0) buttons << QStringLiteral("Generar sólo los demás (%1)").arg(nuevos);
+    buttons << QStringLiteral("Cancelar");
+    const int answer = corvane::Boxes::MsgBoxButtons(text, buttons, corvane::vb::Question, QStringLiteral("Generar documentos"));
+    if (answer == 1) return 1;
+    return nuevos > 0 && answer == 2 ? 2 : 0;
+}
+
+bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
+    if (!cartaPortes_) return true;
     const int total = lv_->topLevelItemCount();
+    // The records that may be generated, and which of them some session generated already.
+    auto generable = [this](const QString& key) { return !fallidos_.contains(key) && sinConciliar_.value(key).isEmpty(); };
+    QList<QByteArray> huellas;
+    for (int i = 0; i < total; ++i)
+        if (const QString key = lv_->topLevelItem(i)->data(0, Qt::UserRole).toString(); generable(key))
+            if (const QByteArray h = huellas_.value(key); !h.isEmpty()) huellas << h;
+    const QHash<QByteArray, excel::RegistroGenerado> previos = excel::RegistrosGenerados(huellas);
+    QStringList ya;
+    for (int i = 0; i < total; ++i) {
+        QTreeWidgetItem* row = lv_->topLevelItem(i);
+        const QString key = row->data(0, Qt::UserRole).toString();
+        const excel::RegistroGenerado previo = previos.value(huellas_.value(key));
+        if (generable(key) && previo.vigente) ya << row->text(0) + QStringLiteral(": ") + previo.documento;
+    }
+    bool deNuevo = false;
+    if (!ya.isEmpty()) {
+        const int answer = preguntarGenerados(ya, huellas.size() - int(ya.size()));
+        if (answer == 0) return false;
+        deNuevo = answer == 1;
+    }
+
+    int creados = 0;
+    QStringList fallidos, omitidos;
+    QSet<const clsCartaPorte*> guardados;
     RunProgress progress(QStringLiteral("Generar documentos"), total);
     int restantes = 0;
     for (int i = 0; i < total; ++i) {
@@ -83,13 +126,28 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             fallidos << row->text(0) + QStringLiteral(": ") + falla;
             continue;
         }
-        QString reason;
+        const QByteArray huella = huellas_.value(key);
+        const excel::RegistroGenerado previo = previos.value(huella);
+        if (previo.vigente && !deNuevo) {
+            omitidos << row->text(0) + QStringLiteral(": ") + previo.documento;
+            continue;
+        }
+        // The round this generation stores the record in; another session storing the
+        // same round first has generated it.
+        const int ronda = previo.round + 1;
+        QString reason, otraSesion;
         {
             // The boxes of a failing save wait until its transaction has ended.
             corvane::HeldBoxes held;
             try {
-                // The document and its waybill are stored together or not at all.
+                // The document, its waybill and the record's mark are stored together or not at all.
                 corvane::TransactionScope tx(Data());
+                if (!huella.isEmpty()) {
+                    if (const excel::RegistroGenerado otro = excel::RegistroDeRonda(huella, ronda); otro.round > 0) {
+                        otraSesion = otro.documento;
+                        throw corvane::RuntimeError(0, QString());
+                    }
+                }
                 auto d = doc->Document();
                 d->DateDocument = QDateTime::currentDateTime();
                 if (d->DocumentTypeID == 44) lineasTraslado(*d, *doc);
@@ -97,6 +155,7 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
                 if (!d->Save()) throw corvane::RuntimeError(0, QString());
                 doc->DocumentID = d->DocumentID;
                 if (!doc->Save()) throw corvane::RuntimeError(0, QString());
+                if (!huella.isEmpty()) excel::AnotarRegistro(huella, ronda, d->DocumentID, libro_, row->text(0));
                 tx.Commit();
             } catch (const std::exception& e) {
                 reason = corvane::ErrorDescription(e);
@@ -105,6 +164,11 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
                 if (reason.isEmpty()) reason = QStringLiteral("error desconocido");
             }
         }
+        if (!otraSesion.isEmpty()) {
+            doc->DocumentID = 0;
+            omitidos << row->text(0) + QStringLiteral(": ") + otraSesion + QStringLiteral(", generado por otra sesión");
+            continue;
+        }
         if (!reason.isEmpty()) {
             doc->DocumentID = 0;
             fallidos << row->text(0) + QStringLiteral(": ") + reason;
@@ -112,14 +176,14 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         MustRefreshListFlag() = -1;
         ++creados;
-        guardados << doc;
+        guardados.insert(doc.get());
     }
     progress.Close();
     if (stamp) {
         // Only stored documents whose waybill passes its validation are stamped.
         QStringList ids;
         for (const auto& doc : *cartaPortes_) {
-            if (!guardados.contains(doc)) continue;
+            if (!guardados.contains(doc.get())) continue;
             doc->GetXML(true);
             if (doc->Errores()->Count() == 0) ids << QString::number(doc->DocumentID);
         }
@@ -128,12 +192,15 @@ void frmImportExcelStatus::GenerarDocumentos(bool stamp) {
     QString text = creados > 0 ? QString::number(creados) + QStringLiteral(" documentos creados")
                                : QStringLiteral("Ningún documento creado");
     if (creados > 0) MustRefreshListFlag() = -1;
+    if (!omitidos.isEmpty())
+        text += QStringLiteral("\n\nYa generados, no se crearon de nuevo:\n") + omitidos.join(QLatin1Char('\n'));
     if (!fallidos.isEmpty()) text += QStringLiteral("\n\nNo se crearon:\n") + fallidos.join(QLatin1Char('\n'));
     if (restantes > 0)
         text += QStringLiteral("\n\nSe canceló la generación: los %1 documentos restantes de la lista no se crearon; los "
                                "creados se conservan.")
                     .arg(restantes);
     corvane::Boxes::MsgBox(text, corvane::vb::Information, QStringLiteral("Generar documentos"));
+    return true;
 }
 
 }  // namespace transport

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "BatchTransaction.h"
 #include "BoxService.h"
+#include "ExcelGenerados.h"
 #include "ExcelMappers.h"
 #include "ExcelTemplate.h"
 #include "Imports.h"
@@ -82,7 +84,8 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
 void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
-                                                RunProgress* progress, const ReadLimits& limits) {
+                                                RunProgress* progress, const ReadLimits& limits,
+                                                QHash<QString, QByteArray>* huellas) {
     ExcelRun run;
     run.limits = limits;
     run.date1904 = book.Date1904();
@@ -93,6 +96,12 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     used << 1;
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
+    // A record's fingerprint takes its cells by field name, in the names' order: the same
+    // record with its columns moved is the same record.
+    QList<std::pair<QString, int>> campos;
+    for (int c : used) campos.append({run.map.headers.value(c, ColumnName(c)), c});
+    std::sort(campos.begin(), campos.end());
+    HuellasRegistros registros;
     qint64 chars = 0;
     if (run.map.tooWide) {
         corvane::Boxes::MsgBox(QStringLiteral("El archivo tiene más de %1 columnas de campos; la plantilla admite "
@@ -139,6 +148,12 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                 if (e.Description().startsWith(where)) throw;
                 throw corvane::RuntimeError(e.Number(), where + QStringLiteral(": ") + e.Description());
             }
+            if (huellas) {
+                QList<std::pair<QString, QString>> filled;
+                for (const auto& [campo, c] : campos)
+                    if (const QString text = run.record.Column(c); !text.isEmpty()) filled.append({campo, text});
+                registros.AddRow(run.current->Key, filled);
+            }
             const int count = run.cartaPortes ? run.cartaPortes->Count() : 0;
             if (progress && count != documents) {
                 documents = count;
@@ -159,6 +174,7 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
         return nullptr;
     }
     if (fallidos) *fallidos = run.fallidos;
+    if (huellas) *huellas = registros.Result();
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
 }
 
@@ -195,12 +211,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     RunProgress progress(QStringLiteral("Importar Excel"), 0);
     std::shared_ptr<clsCartaPortes> docs;
     QMap<QString, QString> fallidos;
+    QHash<QString, QByteArray> huellas;
     QString empty;  // why a workbook read whole gave no waybill
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
-                docs = LeerCartaPortes(*book, &fallidos, &progress);
+                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas);
                 if (docs && docs->Count() == 0) empty = SinRegistros(*book);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
@@ -251,11 +268,13 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         QHash<QString, QString> sinConciliar;
         const int total = docs->Count();
         progress.SetTotal(total);
+        BatchTransaction lote(Data());
         int n = 0;
         for (const auto& doc : *docs) {
             ++n;
             progress.Step(n, RunProgress::Label(n, total, name));
             if (progress.Cancelled()) {
+                lote.Commit();
                 busy.Restore();
                 progress.Close();
                 corvane::Boxes::MsgBox(QStringLiteral("Se canceló la importación en el documento %1 de %2. No se creó "
@@ -267,14 +286,18 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             if (fallidos.contains(doc->Key)) continue;
+            lote.Begin();
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
+            lote.Done();
         }
+        lote.Commit();
         busy.Restore();
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
         status->SetFallidos(fallidos);
+        status->SetLibro(name, huellas);
         status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();

@@ -2,6 +2,8 @@
 // The workbook import: opening and closing the workbook, and the run that turns its
 // record rows into waybills with their administrative documents (ImportarExcel, declared
 // in Imports.h).
+#include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -35,8 +37,10 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 // sheet and row) was thrown, also for a workbook past `limits`. A waybill one of whose
 // cells did not read is kept in the collection and named in `fallidos` (key -> reason);
 // the others go on.
+// `huellas`, when given, receives each waybill's record fingerprint by key (ExcelGenerados.h).
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos = nullptr,
-                                                RunProgress* progress = nullptr, const ReadLimits& limits = {});
+                                                RunProgress* progress = nullptr, const ReadLimits& limits = {},
+                                                QHash<QString, QByteArray>* huellas = nullptr);
 // What the user is told of a workbook that gave no waybill: its header without records,
 // or no header of the template at all.
 QString SinRegistros(const ExcelWorkbook& book);

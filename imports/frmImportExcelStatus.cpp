@@ -137,12 +137,10 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
         deleteLater();
     };
     connect(cmdGenerarDocumentos, &QPushButton::clicked, this, [this, unloadLater] {
-        GenerarDocumentos(false);
-        unloadLater();
+        if (GenerarDocumentos(false)) unloadLater();
     });
     connect(cmdGenerarDocumentosYTimbrar, &QPushButton::clicked, this, [this, unloadLater] {
-        GenerarDocumentos(true);
-        unloadLater();
+        if (GenerarDocumentos(true)) unloadLater();
     });
     connect(cmdClose, &QPushButton::clicked, this, unloadLater);
 

@@ -2,6 +2,7 @@
 // "Importación de Excel": the waybills of a several-documents workbook import, one row
 // each with its error count, from which their administrative documents and the waybills
 // are saved and, on request, the error-free ones stamped. Modeless; the module keeps one.
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
@@ -34,6 +35,13 @@ public:
     void SetFallidos(const QMap<QString, QString>& fallidos) { fallidos_ = fallidos; }
     const QMap<QString, QString>& Fallidos() const { return fallidos_; }
 
+    // The workbook the waybills were read from (its file name) and, by waybill key, the
+    // fingerprint of its record (ExcelGenerados.h): what tells a record generated before.
+    void SetLibro(const QString& nombre, QHash<QString, QByteArray> huellas) {
+        libro_ = nombre;
+        huellas_ = std::move(huellas);
+    }
+
     // Refills the list once the window's load has run; before that it does nothing.
     void ReloadList();
 
@@ -43,7 +51,12 @@ public:
     // the saved waybills without errors have their documents stamped (nothing is called
     // when there is none). Cancel on its progress stops it after the pair in hand. The
     // window unloads afterwards.
-    void GenerarDocumentos(bool stamp);
+    // A record is generated once whichever session presses when: one that some session
+    // generated already is only generated again when the clerk says so, asked first with
+    // the documents it made; one that another session stores meanwhile is skipped. Both
+    // are named in the closing box. False when the clerk cancelled at that question:
+    // nothing was done, and the window stays.
+    bool GenerarDocumentos(bool stamp);
 
     QTreeWidget* List() const { return lv_; }
     QPushButton* cmdMostrarErrores = nullptr;
@@ -62,10 +75,13 @@ private:
     void load();
     void fillLv();
     void mostrarErrores();
+    int preguntarGenerados(const QStringList& ya, int nuevos) const;
 
     std::shared_ptr<clsCartaPortes> cartaPortes_;
     QMap<QString, QString> fallidos_;
     QHash<QString, QString> sinConciliar_;
+    QString libro_;
+    QHash<QString, QByteArray> huellas_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
     QFrame* shape1_ = nullptr;

@@ -1,0 +1,38 @@
+#pragma once
+// The writes of a long run committed some documents at a time: a commit of its own for
+// each document waits for the disk every time, which made a large workbook slow. Each
+// document's own transaction becomes a savepoint inside the batch's, so a failing one
+// still undoes only its own rows.
+#include <optional>
+
+#include "DataLayer.h"
+
+namespace transport {
+
+class BatchTransaction {
+public:
+    explicit BatchTransaction(corvane::DataLayer& dl, int size = 100) : dl_(dl), size_(size) {}
+    // Before a document: a batch is open.
+    void Begin() {
+        if (!tx_) tx_.emplace(dl_);
+    }
+    // After a document: the batch is committed once it holds `size` documents.
+    void Done() {
+        if (++count_ >= size_) Commit();
+    }
+    // Commits what the batch holds: at the end, and before any box (none may wait while
+    // a write transaction is open). Left without it, the batch is rolled back.
+    void Commit() {
+        if (tx_) tx_->Commit();
+        tx_.reset();
+        count_ = 0;
+    }
+
+private:
+    corvane::DataLayer& dl_;
+    int size_;
+    int count_ = 0;
+    std::optional<corvane::TransactionScope> tx_;
+};
+
+}  // namespace transport

@@ -1,0 +1,181 @@
+// "Generar Documentos" makes each record of a workbook once, whichever session presses
+// it and when: a record generated before is made again only when the clerk says so.
+#include <QDir>
+
+#include "ExcelRunFixture.h"
+#include "RunProgress.h"
+#include "SessionsFixture.h"
+
+namespace exceltest {
+namespace {
+
+using corvane::test::touch;
+using corvane::test::waitForFile;
+
+constexpr const char* kOtherDb = "CORVANE_EXCEL_OTHER_DB";
+constexpr const char* kOtherBook = "CORVANE_EXCEL_OTHER_BOOK";
+constexpr const char* kOtherDir = "CORVANE_EXCEL_OTHER_DIR";
+constexpr const char* kOtherAnswer = "CORVANE_EXCEL_OTHER_ANSWER";
+
+class GenerateTest : public RunTest {
+protected:
+    ~GenerateTest() override { RunProgress::OnStep() = nullptr; }
+    static QList<Row> waybills(int n) {
+        QList<Row> rows;
+        for (int i = 1; i <= n; ++i) rows << Waybill(QString::number(i), "Embarque " + QString::number(i));
+        return rows;
+    }
+    // Imports the workbook and presses "Generar Documentos"; whether the window went.
+    bool importAndGenerate(const QString& book) {
+        choose(book);
+        ImportarExcel(nullptr, 0);
+        EXPECT_TRUE(frmImportExcelStatus::IsLoaded());
+        if (!frmImportExcelStatus::IsLoaded()) return false;
+        frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frmImportExcelStatus::IsLoaded();
+    }
+    // How the closing box and the question name the document made of a record.
+    QString made(const QString& title) {
+        const auto id = dl().ExecuteScalar("SELECT DocumentID FROM docDocument WHERE Title = ?", {corvane::Variant(title)});
+        const QString folio =
+            dl().ExecuteScalar("SELECT IFNULL(FolioPrefix, '') || IFNULL(Folio, '') FROM docDocument WHERE Title = ?",
+                               {corvane::Variant(title)})
+                .text();
+        return QString("documento %1").arg(id.text()) + (folio.isEmpty() ? QString() : " (" + folio + ")");
+    }
+    QString boxesText() {
+        QStringList t;
+        for (const auto& b : corvane::Boxes::Shown()) t << b.title + ": " + b.text;
+        return t.join("\n---\n");
+    }
+};
+
+// Another host session on the parent test's database: imports the workbook, says so
+// ("listed"), waits for "go", presses "Generar Documentos" answering its question with
+// the button given, and leaves the boxes it showed in "done".
+TEST_F(GenerateTest, DISABLED_OtherSessionGenerates) {
+    if (qEnvironmentVariableIsEmpty(kOtherDb)) GTEST_SKIP() << "run by the two-session test";
+    const QString folder = qEnvironmentVariable(kOtherDir);
+    ChoosingEngine other(qEnvironmentVariable(kOtherDb), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    transport::SetEngine(&other);
+    transport::InitModuleConstants();
+    other.LoadModule(1);
+    other.chosen = qEnvironmentVariable(kOtherBook);
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded()) << boxesText().toStdString();
+    touch(folder + "/listed");
+    ASSERT_TRUE(waitForFile(folder + "/go"));
+    corvane::Boxes::Reset();
+    corvane::Boxes::ScriptAnswer(qEnvironmentVariableIntValue(kOtherAnswer));
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+    touch(folder + "/done", boxesText().toUtf8());
+    frmImportExcelStatus::Unload();
+    transport::SetEngine(&engine);
+}
+
+// Both sessions have the five records listed; this one presses first, and the other
+// presses while this one is at its third record. The other is asked about the two
+// already made, naming their documents, and makes only the other three; this one finds
+// those made meanwhile and skips them. Five documents in all, never ten.
+TEST_F(GenerateTest, TwoSessionsGeneratingOneWorkbookAtOnceMakeEachRecordOnce) {
+    const QString book = workbook(waybills(5));
+    choose(book);
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    const QString folder = file("otra");
+    QDir().mkpath(folder);
+    auto child = corvane::test::StartChildTest(
+        "GenerateTest.DISABLED_OtherSessionGenerates",
+        {{kOtherDb, file("excel.sqlite")}, {kOtherBook, book}, {kOtherDir, folder}, {kOtherAnswer, "2"}});
+    ASSERT_TRUE(waitForFile(folder + "/listed")) << child->readAll().toStdString();
+    int steps = 0;
+    RunProgress::OnStep() = [&](RunProgress&) {
+        if (++steps != 3) return;
+        touch(folder + "/go");
+        waitForFile(folder + "/done");
+    };
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+    child->waitForFinished(120000);
+    const QString other = corvane::test::readFile(folder + "/done");
+    ASSERT_FALSE(other.isEmpty()) << child->readAll().toStdString();
+
+    EXPECT_EQ(count("docDocument"), 5);
+    EXPECT_EQ(count("docTransport"), 5);
+    EXPECT_EQ(count("docTransport t JOIN docDocument d ON d.DocumentID = t.DocumentID"), 5);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT Title) FROM docDocument").toLong(), 5);
+    // The other session was asked, naming the documents this one had made, and made the rest.
+    EXPECT_TRUE(other.contains("Del libro 'carga.xlsx' ya se generaron 2 de estos registros, con los documentos:\n"
+                               "Documento ID1: " + made("Embarque 1") + "\nDocumento ID2: " + made("Embarque 2") + "\n"))
+        << other.toStdString();
+    EXPECT_TRUE(other.contains("Generar documentos: 3 documentos creados\n\nYa generados, no se crearon de nuevo:\n"
+                               "Documento ID1: " + made("Embarque 1") + "\nDocumento ID2: " + made("Embarque 2")))
+        << other.toStdString();
+    // This one names those the other made meanwhile.
+    const corvane::ShownBox summary = corvane::Boxes::Last();
+    EXPECT_EQ(summary.text, "2 documentos creados\n\nYa generados, no se crearon de nuevo:\nDocumento ID3: " + made("Embarque 3") +
+                                ", generado por otra sesión\nDocumento ID4: " + made("Embarque 4") +
+                                ", generado por otra sesión\nDocumento ID5: " + made("Embarque 5") + ", generado por otra sesión");
+}
+
+// The same workbook imported again, here as a copy under another name with record 2's
+// title corrected and a record 3 added: record 1 is known, records 2 and 3 are new. The
+// clerk is asked first, naming record 1's document; what each answer makes.
+struct AgainCase {
+    const char* name;
+    int answer;           // button of the question; 0: the first document was deleted, no question
+    int documents;        // in all afterwards
+    bool windowStays;     // the clerk cancelled: nothing done, the list still open
+    const char* summary;  // the closing box's start; empty: none
+};
+
+class GenerateAgainTest : public GenerateTest, public ::testing::WithParamInterface<AgainCase> {};
+
+TEST_P(GenerateAgainTest, AskingBeforeGeneratingAgain) {
+    const AgainCase& c = GetParam();
+    ASSERT_TRUE(importAndGenerate(workbook(waybills(2))));
+    ASSERT_EQ(count("docTransport"), 2);
+    const QString first = made("Embarque 1");
+    if (c.answer == 0) exec("UPDATE docDocument SET DeletedOn = GetDate() WHERE Title = 'Embarque 1'");
+    QList<Row> again = waybills(3);
+    again[1]["Documento|General|Titulo"] = "Embarque 2 corregido";
+    corvane::Boxes::Reset();
+    if (c.answer) corvane::Boxes::ScriptAnswer(c.answer);
+    const bool gone = importAndGenerate(workbook(again, "copia.xlsx"));
+
+    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    if (c.answer) {
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first().title, "Generar documentos");
+        EXPECT_EQ(shown.first().text, QString("Del libro 'copia.xlsx' ya se generaron 1 de estos registros, con los "
+                                              "documentos:\nDocumento ID1: %1\n\nGenerarlos de nuevo crea "
+                                              "otro documento y otra carta porte por cada uno.")
+                                          .arg(first));
+        EXPECT_EQ(shown.first().buttons,
+                  QStringList({"Generarlos de nuevo", "Generar sólo los demás (2)", "Cancelar"}));
+    }
+    EXPECT_EQ(count("docTransport"), c.documents) << boxesText().toStdString();
+    EXPECT_EQ(count("docDocument"), c.documents);
+    EXPECT_EQ(gone, !c.windowStays);
+    if (c.windowStays) EXPECT_TRUE(frmImportExcelStatus::Instance()->isVisible());
+    if (*c.summary) {
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().text.startsWith(QString(c.summary).arg(first))) << shown.last().text.toStdString();
+    } else {
+        EXPECT_EQ(shown.size(), 1) << boxesText().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GenerateAgainTest,
+    ::testing::Values(AgainCase{"Cancelled", 3, 2, true, ""},
+                      AgainCase{"AllAgain", 1, 5, false, "3 documentos creados"},
+                      AgainCase{"OnlyTheOthers", 2, 4, false,
+                                "2 documentos creados\n\nYa generados, no se crearon de nuevo:\n"
+                                "Documento ID1: %1"},
+                      AgainCase{"EarlierDocumentDeleted", 0, 5, false, "3 documentos creados"}),
+    [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace exceltest
