@@ -307,7 +307,7 @@ bool frmMercancia::Accept() {
         d.PesoBruto = number(txtPesoBruto);
         d.PesoNeto = number(txtPesoNeto);
         d.PesoTara = d.PesoBruto - d.PesoNeto;
-        d.NumPiezas = static_cast<int32_t>(std::nearbyint(number(txtNumPiezas)));  // halves to the even neighbour
+        d.NumPiezas = static_cast<int32_t>(number(txtNumPiezas));  // validNumbers took a whole number
         if (Mercancia) PutWorkingCopy(m, *Mercancia);
     });
     if (!ok) return false;
