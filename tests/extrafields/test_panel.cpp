@@ -136,6 +136,25 @@ protected:
         return dl().ExecuteScalar("SELECT [" + column + "] FROM docTransportExt WHERE IDExtra=?", {Variant(id)});
     }
 
+    // A waybill window with that record, showing that panel; the extra fields' panel becomes `panel`.
+    transport::frmMain* waybillWindow(int32_t id, const QString& shown) {
+        auto* w = new transport::frmMain;
+        w->ModuleID = 1;
+        w->ID = id;
+        w->show();
+        engine.ShowPanel(w, shown);
+        panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+        return w;
+    }
+    // Values of defineMixed's fields that are none of their defaults.
+    void fillMixed() {
+        transport::extrafields::SetText(input("Placa"), "B-12");
+        choose("Color", "Rojo");
+        qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
+        transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
+                                        QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    }
+
     void defineMixed() {
         define({.name = "Placa", .mandatory = true, .defaultValue = "AAA"});
         define({.name = "Color", .kind = 2, .defaultValue = "V", .simpleList = "R=Rojo;V=Verde"});
@@ -258,20 +277,12 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT, Notas TEXT)");
     dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Notas) VALUES (0, 'fantasma', 'fantasma')");
 
-    auto* w = new transport::frmMain;
-    w->ModuleID = 1;
-    w->show();
-    engine.ShowPanel(w, "ucExtraFields");
-    auto* p = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    ucExtraFields* p = panel;
     ASSERT_TRUE(p && p->DataLoaded());
-    panel = p;
     EXPECT_EQ(text("Placa"), "AAA");
     EXPECT_EQ(text("Notas"), "");  // nothing of the row kept under 0
-    transport::extrafields::SetText(input("Placa"), "B-12");
-    choose("Color", "Rojo");
-    qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
-    transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
-                                    QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    fillMixed();
     ASSERT_TRUE(engine.SaveWindow(w));
     const int32_t id = w->ID;
     ASSERT_GT(id, 0);
@@ -306,17 +317,9 @@ TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
     defineMixed();
     dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
     dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
-    auto* w = new transport::frmMain;
-    w->ModuleID = 1;
-    w->show();
-    engine.ShowPanel(w, "ucExtraFields");
-    panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
-    transport::extrafields::SetText(input("Placa"), "B-12");
-    choose("Color", "Rojo");
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    fillMixed();
     choose("Ruta", "Sur");
-    qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
-    transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
-                                    QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
     ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
     const int32_t original = w->ID;
     delete w;
@@ -339,11 +342,7 @@ TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
             dl().Execute("INSERT OR IGNORE INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
             dl().Execute("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(original)});
         }
-        auto* copy = new transport::frmMain;
-        copy->ModuleID = 1;
-        copy->ID = original;
-        copy->show();
-        engine.ShowPanel(copy, c.shownFirst ? "ucExtraFields" : "ucUbicaciones");
+        transport::frmMain* copy = waybillWindow(original, c.shownFirst ? "ucExtraFields" : "ucUbicaciones");
         ASSERT_EQ(copy->ucExtraFields->DataLoaded(), c.shownFirst);
         ASSERT_EQ(copy->RecordLocked(), c.stamped);
         transport::ExecuteCommand(copy, "CopyToNewItem");
