@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "InputRules.h"
 #include "clsModuleExtraFields.h"
 
 namespace transport::extrafields {
@@ -242,10 +243,8 @@ Variant ReadBack(const Variant& stored, bool yesNoColumn) {
 // ---------------------------------------------------------------- checks before saving
 
 bool ReadNumber(const QString& text, double* out) {
-    QString t = text.trimmed();
-    static const QRegularExpression grouped(R"(^[+-]?\d{1,3}(,\d{3})+(\.\d*)?$)");
-    if (grouped.match(t).hasMatch()) t.remove(',');
-    return corvane::ParseNumber(t, out);
+    // As every number box reads it, and a stored value's own form ("1E+20") too.
+    return corvane::ReadTypedNumber(text, out) || corvane::ParseNumber(text.trimmed(), out);
 }
 
 namespace {

@@ -218,11 +218,12 @@ void ucExtraFields::LoadValues() {
     corvane::GuardedRun("LoadValues", [&] {
         ensureTable(table, true);
         values_ = corvane::ObjectRegistry::CreateAs<corvane::clsValores>("Corvanelib.clsValores");
-        // A document not yet stored has no row of its own.
-        if (Frm->ID <= 0) return;
+        // A new document has no row of its own; a copy reads its original's.
+        const int32_t id = valuesID();
+        if (id <= 0) return;
         corvane::DataLayer& dl = Data();
         corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM [" + table + "] WHERE [IDExtra]=?", true, {Variant(Frm->ID)});
+            dl.GetRecordset("SELECT * FROM [" + table + "] WHERE [IDExtra]=?", true, {Variant(id)});
         if (!rs->Eof()) {
             for (int c = 0; c < rs->FieldCount(); ++c) {
                 const corvane::Field f = rs->Fields(c);
@@ -239,6 +240,14 @@ void ucExtraFields::LoadValues() {
         dl.Dispose(rs);
     });
 }
+
+int32_t ucExtraFields::valuesID() const {
+    // "Copiar a nuevo" keeps what the original shows, whether or not this panel was read
+    // before the copy.
+    return Frm->ID > 0 ? Frm->ID : Frm->CopyOfID;
+}
+
+bool ucExtraFields::isNewRecord() const { return valuesID() <= 0; }
 
 Variant ucExtraFields::storedForm(QWidget* input, const corvane::ExtraFieldDefinition* d) {
     switch (KindOf(input)) {

@@ -63,6 +63,11 @@ private:
     void LoadValues();
     bool SaveValues();
     corvane::Variant storedForm(QWidget* input, const corvane::ExtraFieldDefinition* d);
+    // The stored row the values are read from: the document's own, or for a copy not yet
+    // saved the row of the document it was copied from (0: none).
+    int32_t valuesID() const;
+    // A document neither stored nor copied: the definitions' defaults fill it.
+    bool isNewRecord() const;
 
     // Build.
     QWidget* LoadFieldControl(const QString& fieldName, const QString& caption, int index, int kind, bool mandatory,

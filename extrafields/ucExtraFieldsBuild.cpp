@@ -212,7 +212,7 @@ void ucExtraFields::fillText(ExtraFieldDefinition* d, QWidget* input, const QStr
     box->setProperty("HeightTw", shape.height);
     box->resize(box->width(), Px(shape.height));
     if (!stored.isEmpty()) SetText(box, stored);
-    if (Frm->ID == 0 && !d->Defaultvalue.isEmpty()) SetText(box, d->Defaultvalue);
+    if (isNewRecord() && !d->Defaultvalue.isEmpty()) SetText(box, d->Defaultvalue);
     if (!d->FieldFormat.isEmpty()) SetText(box, DisplayFormat(TextOf(box), d->FieldFormat));
     if (TextOf(box).isEmpty() && d->FieldMandatory) snapshot_ = kChangeMarker;
 }
@@ -223,7 +223,7 @@ void ucExtraFields::fillCombo(ExtraFieldDefinition* d, QWidget* input, const QSt
     // A reused combo starts empty, in the template's style.
     c->clear();
     MakeEditable(c);
-    const bool isNew = Frm->ID == 0;
+    const bool isNew = isNewRecord();
     int selected = -1;
     QString typed;  // text written into the combo after the items
     if (!d->KeyList.isEmpty()) {
@@ -286,7 +286,7 @@ void ucExtraFields::fillDate(ExtraFieldDefinition* d, QWidget* input, const QStr
     p->setDisplayFormat(d->DataTypeID == 2 ? "HH:mm" : "dd/MM/yyyy");
     SetDate(p, PickerFromStored(stored));
     if (!DateOf(p) && d->FieldMandatory) snapshot_ = kChangeMarker;
-    if (Frm->ID == 0 && !d->Defaultvalue.isEmpty())
+    if (isNewRecord() && !d->Defaultvalue.isEmpty())
         if (auto v = PickerFromDefault(d->Defaultvalue, QDateTime::currentDateTime())) SetDate(p, v);
 }
 
@@ -294,7 +294,7 @@ void ucExtraFields::fillCheck(ExtraFieldDefinition* d, QWidget* input, const QSt
     auto* b = qobject_cast<QCheckBox*>(input);
     b->setProperty("HeightTw", kCheckHeight);
     if (auto ticked = CheckFromStored(stored)) b->setChecked(*ticked);
-    if (Frm->ID == 0) b->setChecked(CheckFromDefault(d->Defaultvalue));
+    if (isNewRecord()) b->setChecked(CheckFromDefault(d->Defaultvalue));
 }
 
 }  // namespace transport

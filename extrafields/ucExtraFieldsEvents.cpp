@@ -90,7 +90,7 @@ bool ucExtraFields::stamped() {
 // user clears afterwards stays cleared.
 void ucExtraFields::applyDefault(ExtraFieldDefinition* d) {
     QWidget* in = d->ctlObjItem.data();
-    if (!in || Frm->ID != 0 || d->ControlTypeID == kCheck || d->Defaultvalue.isEmpty()) return;
+    if (!in || !isNewRecord() || d->ControlTypeID == kCheck || d->Defaultvalue.isEmpty()) return;
     if (defaultsApplied_.contains(d->FieldName.toLower())) return;
     defaultsApplied_.insert(d->FieldName.toLower());
     ++building_;

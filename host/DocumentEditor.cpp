@@ -13,6 +13,7 @@
 #include "BoxService.h"
 #include "HostAddressBox.h"
 #include "HostServices.h"
+#include "InputRules.h"
 #include "ObjectRegistry.h"
 
 namespace corvane {
@@ -41,7 +42,8 @@ int32_t entityAddress(CorvaneLib& engine, int32_t entity) {
         .toLong();
 }
 
-// The number typed in a cell; an empty cell is `empty`. False when the text is not a number.
+// The number typed in a cell ("1,500.50" as a clerk writes it); an empty cell is `empty`.
+// False when the text is not a number.
 bool cellNumber(QTableWidget* table, int row, int column, double empty, double* out) {
     const QTableWidgetItem* item = table->item(row, column);
     const QString text = item ? item->text().trimmed() : QString();
@@ -49,7 +51,7 @@ bool cellNumber(QTableWidget* table, int row, int column, double empty, double* 
         *out = empty;
         return true;
     }
-    return ParseNumber(text, out);
+    return ReadTypedNumber(text, out);
 }
 
 QString cellText(QTableWidget* table, int row, int column) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "TextSearch.h"
 
 namespace corvane {
@@ -89,9 +90,8 @@ Variant HostRecordForm::Value(const QString& column) const {
     if (!e || e->text().trimmed().isEmpty()) return Variant::Null();
     for (const FormField& f : fields_)
         if (f.column.compare(column, Qt::CaseInsensitive) == 0 && (f.kind == FormField::Number || f.kind == FormField::Whole)) {
-            double d = 0;
-            if (!ParseNumber(e->text().trimmed(), &d))
-                throw RuntimeError(RuntimeError::TypeMismatch, NotConvertibleText(e->text(), f.caption));
+            // The typed-number rule of every number box: "1,500.50" taken, "1x5" refused naming it.
+            const double d = TypedNumber(e->text(), f.caption, f.kind == FormField::Whole ? 0 : -1);
             return f.kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
         }
     return Variant(e->text());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
 #include "TextSearch.h"
@@ -186,10 +187,9 @@ QLineEdit* frmProducto::Field(const QString& column) const {
 bool frmProducto::validate() {
     for (const Column& c : kColumns) {
         QLineEdit* edit = Field(c.name);
-        double d = 0;
-        if (c.number && !edit->text().trimmed().isEmpty() && !ParseNumber(edit->text().trimmed(), &d)) {
-            Boxes::MsgBox(QString::fromUtf8("El campo «%1» debe ser un número.").arg(QString::fromUtf8(c.caption)),
-                          vb::Information, "Validación");
+        const QString fault = c.number ? TypedNumberFault(edit->text(), QString::fromUtf8(c.caption)) : QString();
+        if (!fault.isEmpty()) {
+            Boxes::MsgBox(fault, vb::Information, "Validación");
             edit->setFocus();
             return false;
         }
@@ -203,7 +203,7 @@ int32_t frmProducto::write(DataLayer& dl) {
     for (const Column& c : kColumns) {
         const QString text = Field(c.name)->text().trimmed();
         double d = 0;
-        if (c.number && !text.isEmpty() && ParseNumber(text, &d)) values.push_back(Variant(d));
+        if (c.number && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
         else values.push_back(text.isEmpty() ? Variant::Null() : Variant(Field(c.name)->text()));
         columns << c.name;
     }

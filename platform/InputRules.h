@@ -1,5 +1,7 @@
 #pragma once
 // Input rules that the host's windows and the modules' panels share.
+#include <QString>
+
 #include "platform_export.h"
 
 class QLineEdit;
@@ -9,5 +11,29 @@ namespace corvane {
 // The box takes a model year of four digits, 1900 to 2099, as the SAT writes it: a
 // letter or a fifth digit is refused as it is typed.
 PLATFORM_EXPORT void SetYearInput(QLineEdit* box);
+
+// --- Numbers typed into boxes and grid cells: one rule for all of them.
+
+// A number as a clerk in Mexico writes it: an optional sign, digits with commas between
+// the thousands ("1,500.50", "1500.50") and a point before the decimals. Anything else
+// ("1x5", "1,5", "1.500,50", "1e3") is no number: false.
+PLATFORM_EXPORT bool ReadTypedNumber(const QString& text, double* out = nullptr);
+// The decimals a typed number carries after its point ("1,500.50": 2).
+PLATFORM_EXPORT int TypedDecimals(const QString& text);
+// The decimals the complement keeps of a number the SAT defines (the writer writes that
+// many, so a value typed with more would change in the file only); -1 for a field the
+// table does not know.
+PLATFORM_EXPORT int SatDecimals(const QString& field);
+// The most characters the SAT takes in a text field; 0 for a field the table does not know.
+PLATFORM_EXPORT int SatLength(const QString& field);
+
+// The number typed into a box or cell named `box`: empty text is 0. Text that is no number
+// by the rule above, or that has more than `decimals` decimals (-1: any), fails with error
+// 13 and a Spanish message naming the box and what it takes.
+PLATFORM_EXPORT double TypedNumber(const QString& text, const QString& box, int decimals = -1);
+// The same check, without the value: empty when the text is taken, else the message.
+PLATFORM_EXPORT QString TypedNumberFault(const QString& text, const QString& box, int decimals = -1);
+// A typed text longer than the SAT takes in `field` fails with error 13 naming the box.
+PLATFORM_EXPORT void CheckTypedLength(const QString& text, const QString& box, const QString& field);
 
 }  // namespace corvane

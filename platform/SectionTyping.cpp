@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "BoxService.h"
 
@@ -22,6 +23,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // A click elsewhere in the box ends a date held half typed: it is checked whole now.
+        if (watched == edit_ && e->type() == QEvent::MouseButtonPress && holding_) settle();
         if (watched == edit_ && e->type() == QEvent::MouseButtonRelease) {
             // The press placed the cursor in a part: the release selects that part whole
             // (a drag that selected text itself keeps it).
@@ -31,16 +34,22 @@ protected:
             return true;
         }
         if (watched != box_) return false;
+        if (e->type() == QEvent::FocusIn) running_ = false;
         if (e->type() == QEvent::FocusOut) {
+            // A date left half typed is whole now: taken, or refused with the earlier value back.
+            if (holding_) settle();
             forget();
             // A part left half typed may make no date ("31" typed over February's day).
             refuseUnlessValid();
+            running_ = false;
         }
         if (e->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(e);
+        if (holding_) return holdKey(key);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             forget();
             refuseUnlessValid();
+            running_ = false;
             return false;
         }
         const QString text = key->text();
@@ -69,11 +78,22 @@ protected:
         // The first digit into a part replaces it whole; the next ones go on with it.
         if (digit && before != typing_ && !edit_->hasSelectedText()) box_->setSelectedSection(before);
         if (digit) {
+            if (!running_) {
+                running_ = true;
+                earlier_ = box_->dateTime();
+            }
             digits_ = before == typing_ ? digits_ + c : QString(c);
             // A part typed whole that makes no date or time is refused before the box would
-            // move it to the nearest one.
+            // move it to the nearest one; unless a part still to be typed can make it one
+            // ("31" over November's day, before "12" over its month): then the date is held
+            // as typed and checked once it is whole.
             if (complete(before, digits_) && !acceptable(before, digits_.toInt())) {
-                refuse(candidate(before, digits_.toInt()), isDatePart(before));
+                const int value = digits_.toInt();
+                if (mayBecomeDate(before, value)) {
+                    hold(before, value);
+                    return true;
+                }
+                refuse(candidate(before, value), isDatePart(before));
                 box_->setSelectedSection(before);
                 return true;
             }
@@ -117,6 +137,8 @@ private:
     // The part's value shown now, or `value` for the part being typed.
     int partValue(QDateTimeEdit::Section s, QDateTimeEdit::Section typed, int value) const {
         if (s == typed) return value;
+        // While a date is held, its parts are the ones typed, not the box's own.
+        if (holding_ && isDatePart(s)) return held_[slot(s)];
         if (!(box_->displayedSections() & s)) {
             const QDateTime now = box_->dateTime();
             switch (s) {
@@ -147,10 +169,166 @@ private:
         return two(QDateTimeEdit::HourSection) + ":" + two(QDateTimeEdit::MinuteSection);
     }
 
+    // --- A date held as typed while a part still to come can make it one
+
+    // Where a date part stands in the text (fixed widths: dd, MM, yyyy); -1 when the format
+    // has no such part.
+    int positionOf(QDateTimeEdit::Section s) const {
+        const QString f = box_->displayFormat();
+        switch (s) {
+            case QDateTimeEdit::DaySection: return f.contains(QLatin1String("ddd")) ? -1 : f.indexOf(QLatin1String("dd"));
+            case QDateTimeEdit::MonthSection: return f.contains(QLatin1String("MMM")) ? -1 : f.indexOf(QLatin1String("MM"));
+            case QDateTimeEdit::YearSection: return f.indexOf(QLatin1String("yyyy"));
+            default: return -1;
+        }
+    }
+    bool fixedWidths() const {
+        return positionOf(QDateTimeEdit::DaySection) >= 0 && positionOf(QDateTimeEdit::MonthSection) >= 0 &&
+               positionOf(QDateTimeEdit::YearSection) >= 0;
+    }
+    // The date part typed after `s`, in the order the box shows them; NoSection after the last.
+    QDateTimeEdit::Section nextDatePart(QDateTimeEdit::Section s) const {
+        QDateTimeEdit::Section next = QDateTimeEdit::NoSection;
+        for (auto p : {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection})
+            if (positionOf(p) > positionOf(s) && (next == QDateTimeEdit::NoSection || positionOf(p) < positionOf(next)))
+                next = p;
+        return next;
+    }
+    static int slot(QDateTimeEdit::Section s) {
+        return s == QDateTimeEdit::DaySection ? 0 : s == QDateTimeEdit::MonthSection ? 1 : 2;
+    }
+    // Whether some value of the parts after `s` makes a date with `value` in `s` and the parts
+    // before it as shown: "31" over November's day can still become 31/12, "31" over
+    // February's month cannot.
+    bool mayBecomeDate(QDateTimeEdit::Section s, int value) const {
+        if (!isDatePart(s) || !fixedWidths() || value < 1 || value > maxOf(s)) return false;
+        if (nextDatePart(s) == QDateTimeEdit::NoSection) return false;
+        const auto later = [&](QDateTimeEdit::Section p) { return positionOf(p) > positionOf(s); };
+        if (later(QDateTimeEdit::DaySection)) return true;  // day 1 makes any month a date
+        const int day = partValue(QDateTimeEdit::DaySection, s, value);
+        QList<int> months, years;
+        if (later(QDateTimeEdit::MonthSection))
+            for (int m = 1; m <= 12; ++m) months << m;
+        else
+            months << partValue(QDateTimeEdit::MonthSection, s, value);
+        years << partValue(QDateTimeEdit::YearSection, s, value);
+        if (later(QDateTimeEdit::YearSection)) years << 2000;  // a leap year
+        for (int m : months)
+            for (int y : years)
+                if (QDate(y, m, day).isValid()) return true;
+        return false;
+    }
+    // Holds the date with `value` in `s`, shows it as typed and goes on to the next part.
+    void hold(QDateTimeEdit::Section s, int value) {
+        for (auto p : {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection})
+            held_[slot(p)] = partValue(p, s, value);
+        holding_ = true;
+        // The box's own check of its text would move a held "31/11" to "30/11" as it is shown.
+        boxValidator_ = edit_->validator();
+        edit_->setValidator(nullptr);
+        holdPart_ = nextDatePart(s);
+        digits_.clear();
+        typing_ = QDateTimeEdit::NoSection;
+        moved_ = true;
+        showHeld();
+    }
+    // The held parts in the box's text, the part being typed selected. The box itself still
+    // holds its earlier value: nothing is taken from the text until the date is whole.
+    void showHeld() {
+        // From the format, not from the text shown: a part being typed may show fewer digits.
+        QString text = QDateTime(QDate(2000, 1, 1), box_->time()).toString(box_->displayFormat());
+        for (auto p : {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection}) {
+            const int width = widthOf(p);
+            if (positionOf(p) + width <= text.size())
+                text.replace(positionOf(p), width, QString::number(held_[slot(p)]).rightJustified(width, '0'));
+        }
+        const QSignalBlocker quiet(edit_);
+        edit_->setText(text);
+        edit_->setSelection(positionOf(holdPart_), widthOf(holdPart_));
+    }
+    // The box checks its text again; its value is set by the caller.
+    void release() {
+        holding_ = false;
+        if (boxValidator_) edit_->setValidator(boxValidator_);
+        boxValidator_ = nullptr;
+    }
+    QDate heldDate() const { return QDate(held_[2], held_[1], held_[0]); }
+    bool heldAcceptable() const {
+        const QDate d = heldDate();
+        return d.isValid() && d >= box_->minimumDate() && d <= box_->maximumDate();
+    }
+    // The held date is whole (the last part typed, the box left, Enter, another key): taken
+    // when it exists, else refused with the earlier value back.
+    void settle() {
+        if (!holding_) return;
+        const QString shown = edit_->text();
+        release();
+        if (heldAcceptable()) {
+            box_->setDateTime(QDateTime(heldDate(), box_->time()));
+            running_ = false;
+            return;
+        }
+        refuse(shown, true);
+    }
+    // A key while a date is held.
+    bool holdKey(QKeyEvent* key) {
+        const QString text = key->text();
+        const bool plain = text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const QChar c = plain ? text.front() : QChar();
+        if (plain && c.isDigit()) {
+            digits_ += c;
+            held_[slot(holdPart_)] = digits_.toInt();
+            moved_ = false;
+            if (complete(holdPart_, digits_)) return partTyped();
+            showHeld();
+            return true;
+        }
+        if (plain && !c.isLetter() && box_->displayFormat().contains(c)) {
+            // "31/12": the part moved on already; the separator says the same. After "31/1" it
+            // ends the month.
+            if (moved_) {
+                moved_ = false;
+                return true;
+            }
+            if (!digits_.isEmpty()) return partTyped();
+        }
+        settle();
+        forget();
+        return false;
+    }
+    // The held part's digits are all typed: the date is taken once it exists, refused once no
+    // part still to come can make it one, else held on to the next part.
+    bool partTyped() {
+        const QDateTimeEdit::Section typed = holdPart_;
+        const QDateTimeEdit::Section next = nextDatePart(typed);
+        const int value = held_[slot(typed)];
+        digits_.clear();
+        if (heldAcceptable()) {
+            // A date again: the box takes it, and the typing goes on in the box itself.
+            release();
+            box_->setDateTime(QDateTime(heldDate(), box_->time()));
+            moved_ = next != QDateTimeEdit::NoSection;
+            if (moved_) box_->setSelectedSection(next);
+            return true;
+        }
+        showHeld();
+        if (next == QDateTimeEdit::NoSection || !mayBecomeDate(typed, value)) {
+            settle();
+            return true;
+        }
+        holdPart_ = next;
+        moved_ = true;
+        showHeld();
+        return true;
+    }
+
     // The text shown must read as a date and time of the box's format.
     void refuseUnlessValid() {
         const QString text = edit_ ? edit_->text() : QString();
-        if (text.isEmpty() || QDateTime::fromString(text, box_->displayFormat()).isValid() ||
+        // A box that may hold no date shows its blank ("" or " "): it is empty, not wrong.
+        const bool blank = text.trimmed().isEmpty() ||
+                           (!box_->specialValueText().isEmpty() && text == box_->specialValueText());
+        if (blank || QDateTime::fromString(text, box_->displayFormat()).isValid() ||
             (!(box_->displayedSections() & QDateTimeEdit::DateSections_Mask) &&
              QTime::fromString(text, box_->displayFormat()).isValid()))
             return;
@@ -162,13 +340,16 @@ private:
         refuse(text, dateWrong);
     }
 
-    // Says what is refused and shows the value the box keeps.
+    // Says what is refused and puts back the value the box had before this typing.
     void refuse(const QString& text, bool date) {
         forget();
+        release();
+        const QDateTime back = running_ ? earlier_ : box_->dateTime();
+        running_ = false;
         const QString message = date ? QString::fromUtf8("La fecha «%1» de «%2» no existe. Escriba una fecha válida.")
                                      : QString::fromUtf8("La hora «%1» de «%2» no existe. Escriba una hora de 00:00 a "
                                                          "23:59.");
-        box_->setDateTime(box_->dateTime());
+        box_->setDateTime(back);
         Boxes::MsgBox(message.arg(text, caption_.isEmpty() ? box_->accessibleName() : caption_), vb::Information, QString::fromUtf8("Validación"));
     }
 
@@ -181,6 +362,15 @@ private:
     bool moved_ = false;
     // The part the digits typed last went into.
     QDateTimeEdit::Section typing_ = QDateTimeEdit::NoSection;
+    // Digits are being typed into the box; earlier_ is its value before the first of them.
+    bool running_ = false;
+    QDateTime earlier_;
+    // A date held as typed (day, month, year) and the part its next digits go into.
+    bool holding_ = false;
+    int held_[3] = {0, 0, 0};
+    QDateTimeEdit::Section holdPart_ = QDateTimeEdit::NoSection;
+    // The box's own validator, set aside while a date is held.
+    const QValidator* boxValidator_ = nullptr;
 };
 
 }  // namespace

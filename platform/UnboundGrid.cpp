@@ -281,8 +281,15 @@ public:
             edit->setCalendarPopup(true);
             TypeBySection(edit, c.Caption);
             editor = edit;
-        } else {
+        } else if (index.data(Qt::EditRole).typeId() == QMetaType::Bool) {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
+        } else {
+            // A typed cell is a line of text whatever number it holds: a spin box for a number
+            // would drop what it cannot read ("1x5" becoming 15, "1,000" refused), where the
+            // owner must see what was typed to take it or refuse it naming the column.
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            editor = line;
         }
         open_ = editor;
         return editor;

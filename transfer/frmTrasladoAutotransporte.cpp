@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 
 #include "BoxService.h"
 #include "ComboFillers.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 
 namespace transport {
@@ -39,10 +39,14 @@ frmTrasladoAutotransporte::ModalRunner& TheRunner() {
 
 QString Minutes(const QDateTime& d) { return d.toString("yyyyMMddHHmm"); }
 
-// The distance box as a number; anything that is not one counts as 0.
+// The distance box's caption, in the refusals.
+const char* const kDistancia = "Distancia recorrida";
+
+// The distance box as a number ("1,250.5" as typed); what is no number counts as 0 (the
+// dialog refuses it on "Aceptar").
 double DistanceOf(const QLineEdit* box) {
     double d = 0;
-    return corvane::ParseNumber(box->text().trimmed(), &d) ? d : 0;
+    return corvane::ReadTypedNumber(box->text(), &d) ? d : 0;
 }
 
 // The trailers of one slot, with an empty first entry that stands for none.
@@ -151,10 +155,6 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
     cboRemolque2 = combo("cboRemolque2");
     txtDistanciaRecorrida = new QLineEdit(fraCCP);
     txtDistanciaRecorrida->setObjectName("txtDistanciaRecorrida");
-    auto* validator = new QDoubleValidator(0, 1e7, 2, txtDistanciaRecorrida);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    txtDistanciaRecorrida->setValidator(validator);
 
     int row = 0;
     auto label = [&](const QString& text) { grid->addWidget(new QLabel(text, fraCCP), row, 0); };
@@ -176,7 +176,7 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
         label(QString::fromUtf8(text));
         grid->addWidget(c, row++, 1);
     }
-    label("Distancia recorrida");
+    label(kDistancia);
     auto* km = new QLabel("Km", fraCCP);
     auto* h = new QHBoxLayout;
     txtDistanciaRecorrida->setMaximumWidth(110);
@@ -279,6 +279,12 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
         if (!Engine()->CheckValidationObject(cboContact, sinChofer, kModuleTitle)) return;
         if (!Engine()->CheckValidationObject(cboVehicle, QString::fromUtf8("Tiene que asignar un vehículo"), kModuleTitle))
             return;
+        const QString fault = corvane::TypedNumberFault(txtDistanciaRecorrida->text(), kDistancia,
+                                                        corvane::SatDecimals("DistanciaRecorrida"));
+        if (!fault.isEmpty()) {
+            corvane::Boxes::MsgBox(fault, corvane::vb::Information, kValidacion);
+            return;
+        }
         if (DistanceOf(txtDistanciaRecorrida) == 0) {
             corvane::Boxes::MsgBox("La distancia recorrida no puede ser 0", corvane::vb::Information, kValidacion);
             return;

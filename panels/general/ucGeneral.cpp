@@ -5,7 +5,6 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QToolButton>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "SectionTyping.h"
@@ -241,10 +241,6 @@ void ucGeneral::buildControls() {
     txtCargoPorTasacion->setObjectName("txtCargoPorTasacion");
     txtCargoPorTasacion->setToolTip(QString::fromUtf8(
         "Opcional. Monto del importe pagado por la tasación de los bienes y/o mercancías que se trasladan vía aérea."));
-    auto* money = new QDoubleValidator(0, 1e15, 6, txtCargoPorTasacion);
-    money->setLocale(QLocale::c());
-    money->setNotation(QDoubleValidator::StandardNotation);
-    txtCargoPorTasacion->setValidator(money);
     place(txtCargoPorTasacion, 6600, 45, 1500, 315);
     lblCargoPorTasacion->hide();
     txtCargoPorTasacion->hide();
@@ -263,6 +259,9 @@ void ucGeneral::buildControls() {
         if (dataLoaded_) corvane::GuardedRun("txtClaveUnidadPeso_LostFocus", [&] { TakeTypedUnidadPeso(false); });
     });
     connect(txtCargoPorTasacion, &QLineEdit::textChanged, this, [this] { onCargoPorTasacion(); });
+    connect(txtCargoPorTasacion, &QLineEdit::editingFinished, this, [this] {
+        if (dataLoaded_) TakeTypedCargoPorTasacion();
+    });
 }
 
 // ---------------------------------------------------------------- load
@@ -504,6 +503,7 @@ bool ucGeneral::ValidData() {
 
 bool ucGeneral::TakeTypedValues() {
     if (!TakeTypedUnidadPeso(true)) return false;
+    if (!TakeTypedCargoPorTasacion()) return false;
     // The extra fields are kept and checked from their definitions on every save, also when
     // their panel was never shown: it reads them now, hidden, with their stored values or
     // the definitions' defaults, and saves and checks them with the rest.
@@ -663,10 +663,23 @@ void ucGeneral::onClaveUnidadPeso() {
 
 void ucGeneral::onCargoPorTasacion() {
     if (!CartaPorte) return;
-    // The box takes numbers only; what does not read as one counts as 0.
-    double d = 0;
-    if (!corvane::ParseNumber(txtCargoPorTasacion->text().trimmed(), &d)) d = 0;
-    CartaPorte->Mercancias()->CargoPorTasacion = d;
+    // A number on its way ("1," before "1,500.50") is taken once it reads whole; what never
+    // does is refused when the box is left or the waybill saved, and stays as typed.
+    const QString caption = lblCargoPorTasacion->text();
+    const QString typed = txtCargoPorTasacion->text();
+    if (!corvane::TypedNumberFault(typed, caption, corvane::SatDecimals("CargoPorTasacion")).isEmpty()) return;
+    CartaPorte->Mercancias()->CargoPorTasacion =
+        corvane::TypedNumber(typed, caption, corvane::SatDecimals("CargoPorTasacion"));
+}
+
+bool ucGeneral::TakeTypedCargoPorTasacion() {
+    if (!CartaPorte || !CartaPorte->TransporteAereo) return true;
+    const QString fault = corvane::TypedNumberFault(txtCargoPorTasacion->text(), lblCargoPorTasacion->text(),
+                                                    corvane::SatDecimals("CargoPorTasacion"));
+    if (fault.isEmpty()) return true;
+    corvane::Boxes::MsgBox(fault, corvane::vb::Information, QString::fromUtf8("Validación"));
+    txtCargoPorTasacion->setFocus();
+    return false;
 }
 
 // ---------------------------------------------------------------- layout

@@ -124,6 +124,8 @@ private:
     void onTransporteIntlVia();
     void onClaveUnidadPeso();
     void onCargoPorTasacion();
+    // What "Cargo por tasación" shows is taken, or refused naming the box (false).
+    bool TakeTypedCargoPorTasacion();
     // Goods grid.
     void readGoodsRow(int row, QVector<corvane::Variant>& cells);
     void addGoodsRow(const QVector<corvane::Variant>& cells);

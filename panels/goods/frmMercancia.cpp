@@ -222,7 +222,9 @@ void frmMercancia::build() {
     const auto pattern = [this](QLineEdit* box, const char* re) {
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(u(re)), box));
     };
-    pattern(txtDescripcion, "[^|]{0,1000}");
+    // No length here: a longer text pasted would be dropped in silence; the dialog refuses it
+    // on "Aceptar", naming the box and the length.
+    pattern(txtDescripcion, "[^|]*");
     pattern(txtClaveSTCC, "[0-9|]{0,7}");
     pattern(txtDescripEmbalaje, "[^|]{0,100}");
     pattern(txtUUIDComercioExt, "[a-fA-F0-9-]{0,36}");

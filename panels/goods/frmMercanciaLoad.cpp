@@ -10,6 +10,7 @@
 #include "BoxService.h"
 #include "ClaveProdServSearch.h"
 #include "DocumentWindow.h"
+#include "InputRules.h"
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
@@ -212,12 +213,17 @@ bool frmMercancia::validNumbers() {
         QLineEdit* box;
         const char* caption;
         int tab;  // -1: the main fields
+        const char* field;  // the SAT's attribute, for the decimals it keeps
     } numbers[] = {
-        {txtCantidad, "Cantidad", -1},         {txtPesoEnKg, "Peso", -1},
-        {txtValorMercancia, "Valor mercancía", -1}, {txtAnchura, "Ancho", TabDimensiones},
-        {txtAltura, "Altura", TabDimensiones}, {txtLongitud, "Largo", TabDimensiones},
-        {txtPesoBruto, "Peso bruto", TabDetalle}, {txtPesoNeto, "Peso neto", TabDetalle},
-        {txtNumPiezas, "Num. piezas", TabDetalle},
+        {txtCantidad, "Cantidad", -1, "Cantidad"},
+        {txtPesoEnKg, "Peso", -1, "PesoEnKg"},
+        {txtValorMercancia, "Valor mercancía", -1, "ValorMercancia"},
+        {txtAnchura, "Ancho", TabDimensiones, ""},
+        {txtAltura, "Altura", TabDimensiones, ""},
+        {txtLongitud, "Largo", TabDimensiones, ""},
+        {txtPesoBruto, "Peso bruto", TabDetalle, "PesoBruto"},
+        {txtPesoNeto, "Peso neto", TabDetalle, "PesoNeto"},
+        {txtNumPiezas, "Num. piezas", TabDetalle, "NumPiezas"},
     };
     const auto refuse = [this](QWidget* field, int tab, const QString& text) {
         corvane::Boxes::MsgBox(text, corvane::vb::Information, u("Validación"));
@@ -225,13 +231,19 @@ bool frmMercancia::validNumbers() {
         field->setFocus();
         return false;
     };
+    // The description reaches the complement whole or not at all: the SAT takes 1000 characters.
+    try {
+        corvane::CheckTypedLength(txtDescripcion->text(), u("Descripción"), "Descripcion");
+    } catch (const corvane::RuntimeError& e) {
+        return refuse(txtDescripcion, -1, e.Description());
+    }
     for (const auto& n : numbers) {
         const QString text = n.box->text().trimmed();
-        double d = 0;
-        // An empty box counts as 0; anything else must be a number.
+        // An empty box counts as 0; anything else must be a number by the typed-number rule.
         if (text.isEmpty()) continue;
-        if (!corvane::ParseNumber(text, &d))
-            return refuse(n.box, n.tab, u("El valor de «%1» no es un número: %2").arg(u(n.caption), text));
+        const QString fault = corvane::TypedNumberFault(text, u(n.caption), corvane::SatDecimals(n.field));
+        if (!fault.isEmpty()) return refuse(n.box, n.tab, fault);
+        const double d = corvane::TypedNumber(text, u(n.caption));
         if (n.box == txtNumPiezas && (d < -2147483648.0 || d > 2147483647.0))
             return refuse(n.box, n.tab, u("El número de piezas es demasiado grande: %1").arg(text));
     }
@@ -258,9 +270,10 @@ bool frmMercancia::Accept() {
     if (!corvane::CommitGridEdits(this)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
+        // validNumbers took every box: each reads as a number, or is empty (0).
         const auto number = [](const QLineEdit* box) {
             double d = 0;
-            return corvane::ParseNumber(box->text().trimmed(), &d) ? d : 0;
+            return corvane::ReadTypedNumber(box->text(), &d) ? d : 0;
         };
         clsMercancia& m = *work_;
         m.Cantidad = number(txtCantidad);
@@ -294,7 +307,7 @@ bool frmMercancia::Accept() {
         d.PesoBruto = number(txtPesoBruto);
         d.PesoNeto = number(txtPesoNeto);
         d.PesoTara = d.PesoBruto - d.PesoNeto;
-        d.NumPiezas = static_cast<int32_t>(std::nearbyint(number(txtNumPiezas)));  // halves to the even neighbour
+        d.NumPiezas = static_cast<int32_t>(number(txtNumPiezas));  // validNumbers took a whole number
         if (Mercancia) PutWorkingCopy(m, *Mercancia);
     });
     if (!ok) return false;

@@ -9,6 +9,7 @@
 #include "BoxService.h"
 #include "ClaveProdServSearch.h"
 #include "ComboFillers.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "ProductMain.h"
@@ -25,10 +26,11 @@ namespace {
 
 QString numberText(double d) { return corvane::DoubleToText(d); }
 
-// A box's or a text's number; empty text, and text that is not a number, count as 0.
+// A box's or a text's number ("1,000" as typed too); empty text, and text that is not a
+// number, count as 0 (the dialog refuses such a box on "Aceptar").
 double numberOf(const QString& text) {
     double d = 0;
-    return corvane::ParseNumber(text.trimmed(), &d) ? d : 0;
+    return corvane::ReadTypedNumber(text, &d) || corvane::ParseNumber(text.trimmed(), &d) ? d : 0;
 }
 double numberOf(const Variant& v) {
     const Variant n = Engine()->getValue(v);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "BoxService.h"
 #include "DocumentWindow.h"
 #include "EditorCombo.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "SectionTyping.h"
@@ -103,10 +103,6 @@ void frmUbicacion::buildControls() {
     txtDistanciaRecorrida->setToolTip(QString::fromUtf8(
         "Solo se debe de llenar cuando se trata de un tipo de ubicación \"Destino\" para el tipo de transporte "
         "ferroviario u autotransporte."));
-    auto* km = new QDoubleValidator(0, 1e9, 6, txtDistanciaRecorrida);
-    km->setLocale(QLocale::c());
-    km->setNotation(QDoubleValidator::StandardNotation);
-    txtDistanciaRecorrida->setValidator(km);
     place(txtDistanciaRecorrida, 2100, 870, 1500, 315);
     labelDistanciaRecorrida = label(this, "labelDistanciaRecorrida", "Km", 3660, 870, 500);
 
@@ -451,6 +447,14 @@ void frmUbicacion::OK() {
     if (!Engine()->CheckValidationObject(cboUbicacion, QString::fromUtf8("Tiene que seleccionar una ubicación en la lista"),
                                          QString::fromUtf8("Validación")))
         return;
+    // The distance is taken as typed ("1,250.5") or refused naming its box, before anything is kept.
+    const QString kmFault = corvane::TypedNumberFault(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text(),
+                                                      corvane::SatDecimals("DistanciaRecorrida"));
+    if (!kmFault.isEmpty()) {
+        corvane::Boxes::MsgBox(kmFault, corvane::vb::Information, QString::fromUtf8("Validación"));
+        txtDistanciaRecorrida->setFocus();
+        return;
+    }
     // An address that could not be stored (changed meanwhile in another window, or used by
     // a stamped waybill: its box said so) keeps the dialog open with what was typed.
     if (!Domicilio->Save()) return;
@@ -463,9 +467,7 @@ void frmUbicacion::OK() {
     const int type = cboTipoUbicacion->currentIndex() == 1 ? 1 : 0;
     u.TipoUbicacionID = int16_t(type);
     u.TipoUbicacion = type == 0 ? "Origen" : "Destino";
-    double km = 0;
-    if (!corvane::ParseNumber(txtDistanciaRecorrida->text().trimmed(), &km)) km = 0;
-    u.DistanciaRecorrida = km;
+    u.DistanciaRecorrida = corvane::TypedNumber(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text());
     u.UbicacionID = SelectedId(cboUbicacion);
     u.NombreRemitenteDestinatario = cboTipoFigura->currentText();
     u.UbicacionNombre = txtName->text();

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include "InputRules.h"
 #include "UnboundGrid.h"
 #include "Variant.h"
 
@@ -30,11 +31,25 @@ void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow&
 }
 
 // Writes one cell into its item field; a typed text the field cannot take fails with a
-// message that names the column and the text.
+// message that names the column and the text. A number field takes a typed number by the
+// rule of every number box (comma thousands, point decimals, no more decimals than the SAT
+// keeps, none in a whole number); a text field no longer text than the SAT takes.
 template <class Item>
 void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::Variant& cell) {
+    const QString key = grid.Column(column).Key;
+    const QString caption = grid.Column(column).Caption;
+    corvane::Variant value = cell;
+    if (cell.type() == corvane::VarType::String) {
+        const corvane::VarType held = item.Value(corvane::Variant(key)).type();
+        if (held == corvane::VarType::Double)
+            value = corvane::Variant(corvane::TypedNumber(cell.text(), caption, corvane::SatDecimals(key)));
+        else if (held == corvane::VarType::Long || held == corvane::VarType::Integer)
+            value = corvane::Variant(corvane::TypedNumber(cell.text(), caption, 0));
+        else
+            corvane::CheckTypedLength(cell.text(), caption, key);
+    }
     try {
-        item.SetValue(corvane::Variant(grid.Column(column).Key), cell);
+        item.SetValue(corvane::Variant(key), value);
     } catch (const corvane::RuntimeError& e) {
         if (e.Number() != corvane::RuntimeError::TypeMismatch && e.Number() != corvane::RuntimeError::Overflow) throw;
         throw corvane::RuntimeError(e.Number(), corvane::NotConvertibleText(cell.text(), grid.Column(column).Caption));

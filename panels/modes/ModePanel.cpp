@@ -11,6 +11,7 @@
 #include "BoxService.h"
 #include "BusinessEntityMain.h"
 #include "ComboFillers.h"
+#include "InputRules.h"
 #include "ModeGrid.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
@@ -274,8 +275,24 @@ QToolButton* ModePanel::addButton(const QString& name, int left, int top, const 
     return b;
 }
 
+namespace {
+// The name the messages give the box (below).
+QString fieldOf(const QLineEdit* box);
+}  // namespace
+
 void ModePanel::refreshOnChange(QLineEdit* box) {
-    connect(box, &QLineEdit::textChanged, this, [this] { RefreshData(); });
+    // A number box's text on its way to a number ("1," before "1,500.5") is written back once
+    // it reads whole; a text left that never does is refused when the box is left.
+    const auto unfinished = [box] {
+        return decimalsOf(box) >= 0 &&
+               !corvane::TypedNumberFault(box->text(), fieldOf(box), decimalsOf(box)).isEmpty();
+    };
+    connect(box, &QLineEdit::textChanged, this, [this, unfinished] {
+        if (!unfinished()) RefreshData();
+    });
+    connect(box, &QLineEdit::editingFinished, this, [this, unfinished] {
+        if (unfinished()) RefreshData();
+    });
 }
 
 void ModePanel::refreshOnChange(QComboBox* combo) {
@@ -355,11 +372,15 @@ QString fieldOf(const QLineEdit* box) {
 }  // namespace
 
 double ModePanel::numberOf(const QLineEdit* box) {
-    return corvane::NumberForField(Engine()->getValue(Variant(box->text())), fieldOf(box));
+    return corvane::TypedNumber(box->text(), fieldOf(box), decimalsOf(box));
 }
 
 int32_t ModePanel::wholeOf(const QLineEdit* box) {
-    return corvane::WholeForField(Engine()->getValue(Variant(box->text())), fieldOf(box));
+    return corvane::WholeForField(Variant(corvane::TypedNumber(box->text(), fieldOf(box), 0)), fieldOf(box));
+}
+
+int ModePanel::decimalsOf(const QLineEdit* box) {
+    return corvane::SatDecimals(box->property("DataField").toString());
 }
 
 int32_t ModePanel::itemData(const QComboBox* combo) {

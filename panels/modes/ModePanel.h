@@ -111,9 +111,12 @@ protected:
     // a confirmed pick is written back at once.
     void pickKey(QLineEdit* box, const QString& group, const QString& custom2Like = QString());
     static void setText(QLineEdit* box, const QString& text);
-    // Numbers as the panels read them: empty text is 0; text that is no number fails.
+    // Numbers as the panels read them, by the typed-number rule: empty text is 0; text that
+    // is no number, or carries more decimals than the SAT keeps, fails naming the box.
     static double numberOf(const QLineEdit* box);
     static int32_t wholeOf(const QLineEdit* box);
+    // The decimals the SAT keeps of the box's field; -1 for a box that holds no such number.
+    static int decimalsOf(const QLineEdit* box);
     static int32_t itemData(const QComboBox* combo);
 
     // --- Host records

@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include "BoxService.h"
+#include "Dispatcher.h"
 #include "DocumentWindow.h"
 #include "ExtraFieldControls.h"
 #include "HostEngine.h"
@@ -135,6 +136,25 @@ protected:
     }
     Variant stored(const QString& column, int32_t id) {
         return dl().ExecuteScalar("SELECT [" + column + "] FROM docTransportExt WHERE IDExtra=?", {Variant(id)});
+    }
+
+    // A waybill window with that record, showing that panel; the extra fields' panel becomes `panel`.
+    transport::frmMain* waybillWindow(int32_t id, const QString& shown) {
+        auto* w = new transport::frmMain;
+        w->ModuleID = 1;
+        w->ID = id;
+        w->show();
+        engine.ShowPanel(w, shown);
+        panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+        return w;
+    }
+    // Values of defineMixed's fields that are none of their defaults.
+    void fillMixed() {
+        transport::extrafields::SetText(input("Placa"), "B-12");
+        choose("Color", "Rojo");
+        qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
+        transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
+                                        QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
     }
 
     void defineMixed() {
@@ -259,20 +279,12 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT, Notas TEXT)");
     dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Notas) VALUES (0, 'fantasma', 'fantasma')");
 
-    auto* w = new transport::frmMain;
-    w->ModuleID = 1;
-    w->show();
-    engine.ShowPanel(w, "ucExtraFields");
-    auto* p = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    ucExtraFields* p = panel;
     ASSERT_TRUE(p && p->DataLoaded());
-    panel = p;
     EXPECT_EQ(text("Placa"), "AAA");
     EXPECT_EQ(text("Notas"), "");  // nothing of the row kept under 0
-    transport::extrafields::SetText(input("Placa"), "B-12");
-    choose("Color", "Rojo");
-    qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
-    transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
-                                    QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    fillMixed();
     ASSERT_TRUE(engine.SaveWindow(w));
     const int32_t id = w->ID;
     ASSERT_GT(id, 0);
@@ -297,6 +309,54 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(), QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
     EXPECT_FALSE(panel->DataHasChanged());
     delete again;
+}
+
+// "Copiar a nuevo" carries every kind of extra field's value into the copy, whether or not
+// "Campos Extras" was shown in that window before the copy: a stamped original is not saved
+// before its copy, so nothing else reads the panel first. The definitions' defaults (all
+// unlike the stored values) are a new document's, not a copy's.
+TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
+    defineMixed();
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    fillMixed();
+    choose("Ruta", "Sur");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    const int32_t original = w->ID;
+    delete w;
+    EXPECT_EQ(stored("Ruta", original).text(),
+              dl().ExecuteScalar("SELECT RefComboID FROM engRefCombo WHERE cboGroupName='Rutas' AND ItemValue='Sur'").text());
+    EXPECT_EQ(stored("Urgente", original), Variant(false));
+    const struct {
+        const char* what;
+        bool stamped;
+        bool shownFirst;
+    } cases[] = {
+        {"an open waybill, panel never shown", false, false},
+        {"a stamped waybill, panel never shown", true, false},
+        {"a stamped waybill, panel shown", true, true},
+    };
+    const char* const columns[] = {"Placa", "Color", "Ruta", "Urgente", "Entrega", "Notas"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stamped) {
+            dl().Execute("INSERT OR IGNORE INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
+            dl().Execute("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(original)});
+        }
+        transport::frmMain* copy = waybillWindow(original, c.shownFirst ? "ucExtraFields" : "ucUbicaciones");
+        ASSERT_EQ(copy->ucExtraFields->DataLoaded(), c.shownFirst);
+        ASSERT_EQ(copy->RecordLocked(), c.stamped);
+        transport::ExecuteCommand(copy, "CopyToNewItem");
+        ASSERT_EQ(copy->ID, 0);
+        ASSERT_TRUE(engine.SaveWindow(copy)) << corvane::Boxes::Last().text.toStdString();
+        ASSERT_GT(copy->ID, original);
+        for (const char* column : columns) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(stored(column, copy->ID), stored(column, original));
+        }
+        delete copy;
+    }
 }
 
 // Required fields are checked from their definitions on every save, whichever panel the

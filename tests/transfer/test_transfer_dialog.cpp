@@ -131,7 +131,7 @@ TEST_F(TransferDialog, OkChecksInOrder) {
         {"distance 0", [](auto& f, int32_t) { f.txtDistanciaRecorrida->setText("0"); },
          "La distancia recorrida no puede ser 0", v},
         {"distance that is no number", [](auto& f, int32_t) { f.txtDistanciaRecorrida->setText("km"); },
-         "La distancia recorrida no puede ser 0", v},
+         QString::fromUtf8("El valor «km» de «Distancia recorrida» no es un número válido."), v},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,7 +275,7 @@ TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
         d->txtUnidadPesoMerc->setProperty("Tag", "KGM");
         d->txtPesoBruto->setText("5");
         d->txtPesoNeto->setText("7");
-        d->txtNumPiezas->setText("2.5");
+        d->txtNumPiezas->setText("2");
         ASSERT_TRUE(d->Accept());
         EXPECT_FALSE(d->Cancelled);
         EXPECT_TRUE(d->isHidden());
@@ -298,7 +298,7 @@ TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
         EXPECT_EQ(line->Dimensiones, "30/20.5/10cm");
         EXPECT_EQ(line->Detalle().UnidadPesoMerc, "KGM");
         EXPECT_EQ(line->Detalle().PesoTara, -2);  // copied although the detail tab is hidden
-        EXPECT_EQ(line->Detalle().NumPiezas, 2);  // halves go to the even neighbour
+        EXPECT_EQ(line->Detalle().NumPiezas, 2);
         EXPECT_EQ(line->ProductID, 2);
         EXPECT_EQ(line->ID, 70);
         EXPECT_EQ(line->Key, "ID70");
@@ -423,6 +423,49 @@ TEST_F(GoodsDialog, OkRefusesANumberThatIsNotOneAndAMissingCurrency) {
     EXPECT_EQ(corvane::Boxes::Last().text, "Seleccione la moneda de la mercancía.");
     EXPECT_EQ(d->focusWidget(), d->cboMoneda);
     EXPECT_EQ(line->Moneda, "USD");
+}
+
+// Numbers as a clerk writes them reach the line exactly ("1,000"); more decimals than the
+// complement keeps, or a description longer than the SAT takes, are refused naming the box,
+// never rounded or cut in the file only.
+TEST_F(GoodsDialog, OkTakesThousandsAndRefusesWhatTheComplementCannotKeep) {
+    struct Case {
+        QLineEdit* frmMercancia::*box;
+        QString text;
+        std::function<double(const transport::clsMercancia&)> value;  // taken
+        double expected;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {&frmMercancia::txtCantidad, "1,000", [](const auto& m) { return m.Cantidad; }, 1000, ""},
+        {&frmMercancia::txtPesoEnKg, "1,234.567", [](const auto& m) { return m.PesoEnKg; }, 1234.567, ""},
+        {&frmMercancia::txtPesoEnKg, "1234.5678", nullptr, 0,
+         "El valor «1234.5678» de «Peso» tiene más de 3 decimales: el SAT solo admite 3."},
+        {&frmMercancia::txtNumPiezas, "2.5", nullptr, 0, "El valor «2.5» de «Num. piezas» debe ser un número entero."},
+        {&frmMercancia::txtDescripcion, QString(1010, QChar('a')), nullptr, 0,
+         "«Descripción» admite hasta 1000 caracteres y el texto escrito tiene 1010."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        const QString before = dump(*line);
+        frmMercancia* d = open(line);
+        (d->*c.box)->setText(c.text);
+        EXPECT_EQ((d->*c.box)->text(), c.text);  // shown whole, as typed or pasted
+        if (*c.refusal) {
+            EXPECT_FALSE(d->Accept());
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal)))
+                << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(d->focusWidget(), d->*c.box);
+            EXPECT_EQ(dump(*line), before);
+        } else {
+            EXPECT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_DOUBLE_EQ(c.value(*line), c.expected);
+        }
+        delete d;
+    }
 }
 
 TEST_F(GoodsDialog, FindingAProductFillsTheDialogAndReachesTheLineOnlyAtOk) {

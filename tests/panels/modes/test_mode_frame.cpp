@@ -178,6 +178,8 @@ TEST_F(ModesTest, AFailedWriteBackShowsItsBoxAndKeepsWhatWasWrittenBeforeIt) {
     auto* s = sea(w);
     s->txtMatricula->setText("9V0001");
     s->txtEslora->setText("abc");  // no number
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // refused once the box is left
+    emit s->txtEslora->editingFinished();
     EXPECT_EQ(corvane::Boxes::Last().title, "RefreshData");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V0001");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Eslora, 299.9);

@@ -219,8 +219,8 @@ TEST_F(ModesTest, APickedPermitReachesTheModelWithTheNextWriteBack) {
     EXPECT_EQ(goods(w).Autotransporte()->PermSCT, "TPAF03");
 }
 
-// A box's text that does not convert to the number its field keeps is told in Spanish,
-// naming the field by its caption and the text typed; the field keeps its value.
+// A box's text that does not convert to the number its field keeps is told in Spanish when
+// the box is left, naming the field by its caption and the text typed; the field keeps its value.
 TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
@@ -244,6 +244,9 @@ TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
         SCOPED_TRACE(c.field);
         corvane::Boxes::Reset();
         c.box->setText(QString::fromUtf8(c.text));
+        // Refused when the box is left: not while it is typed, since "1," is on its way to "1,500".
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        emit c.box->editingFinished();
         const corvane::ShownBox box = corvane::Boxes::Last();
         EXPECT_EQ(box.title, "RefreshData");
         EXPECT_EQ(box.text, QString::fromUtf8("El valor «%1» de «%2» no es un número válido.").arg(c.text, c.field));

@@ -2,6 +2,7 @@
 // a rail car's net tonnes in the car grid, and text that a number field cannot hold.
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <QTest>
 
 #include "Dispatcher.h"
 #include "ModesFixture.h"
@@ -137,6 +138,103 @@ TEST_F(ModesTest, ATypedValueThatCannotBeStoredFailsTheSaveAndTheWindowStaysChan
         EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
         EXPECT_DOUBLE_EQ(scalar(c.column).toDouble(), c.saved);
         delete w;
+    }
+}
+
+// Numbers are typed as a Mexican clerk writes them: comma thousands and point decimals are
+// taken exactly while typed, in the boxes and in the grids' cells; anything else, and more
+// decimals than the complement keeps, is refused naming the box, never stored as something
+// else (0, or rounded only in the file).
+TEST_F(ModesTest, NumbersAreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    struct BoxCase {
+        std::function<QLineEdit*()> box;  // shows its panel
+        const char* typed;                // typed key by key, then the box is left
+        std::function<double()> value;
+        double expected;                  // the model's value once taken
+        const char* fault;                // the refusal after the box's name; empty: taken
+        const char* mend;                 // typed over a refused text: the save then goes through
+    };
+    const BoxCase boxes[] = {
+        {[&] { return w->ucGeneral->txtCargoPorTasacion; }, "1,500.50", [&] { return goods(w).CargoPorTasacion; },
+         1500.5, "", ""},
+        {[&] { return sea(w)->txtUnidadesDeArqBruto; }, "1,500.5",
+         [&] { return goods(w).TransporteMaritimo()->UnidadesDeArqBruto; }, 1500.5, "", ""},
+        {[&] { return sea(w)->txtCalado; }, "8.125", [&] { return goods(w).TransporteMaritimo()->Calado; }, 8.13,
+         "tiene más de 2 decimales", "8.13"},
+        {[&] { return road(w)->txtPrimaSeguro; }, "1x5",
+         [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; }, 15, "no es un número válido", "15"},
+    };
+    for (const BoxCase& c : boxes) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* box = c.box();
+        box->selectAll();
+        corvane::Boxes::Reset();
+        QTest::keyClicks(box, c.typed);
+        // Nothing is refused while the number is on its way ("1," before "1,500").
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->text(), c.typed);
+        if (*c.fault) {
+            const QString refusal = QString::fromUtf8("El valor «%1» de «%2» %3")
+                                        .arg(c.typed, box->accessibleName(), QString::fromUtf8(c.fault));
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(refusal)) << corvane::Boxes::Last().text.toStdString();
+            // The save says the same and stores nothing until the box is mended.
+            corvane::Boxes::Reset();
+            EXPECT_FALSE(engine.Save(w));
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(refusal)) << corvane::Boxes::Last().text.toStdString();
+            box->setText(c.mend);
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        }
+        EXPECT_DOUBLE_EQ(c.value(), c.expected);
+    }
+    corvane::Boxes::Reset();
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_DOUBLE_EQ(scalar("SELECT MercanciasCargoPorTasacion FROM docTransport WHERE TransportID=10").toDouble(), 1500.5);
+    EXPECT_DOUBLE_EQ(scalar("SELECT UnidadesDeArqBruto FROM docTransportTransporteMaritimo WHERE TransportID=10").toDouble(),
+                     1500.5);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Calado FROM docTransportTransporteMaritimo WHERE TransportID=10").toDouble(), 8.13);
+
+    // The grids' cells: the same rule, the column named.
+    clsTransporteFerroviario& m = *goods(w).TransporteFerroviario();
+    auto* f = rail(w);
+    struct CellCase {
+        corvane::UnboundGrid* grid;
+        int row;  // 0: the new-record line
+        const char* key;
+        const char* typed;
+        std::function<double()> value;
+        double expected;    // taken, or kept after the refusal
+        const char* fault;  // after the column's name; empty: taken
+    };
+    const CellCase cells[] = {
+        {f->jgdDerechosPaso, 1, "KilometrajePagado", "1,250.75", [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; },
+         1250.75, ""},
+        {f->jgdDerechosPaso, 1, "KilometrajePagado", "1x5", [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; },
+         1250.75, "no es un número válido"},
+        {f->jgdCarros, 1, "ToneladasNetasCarro", "25.1234", [&] { return m.Carros()->Item(1)->ToneladasNetasCarro(); }, 45.2,
+         "tiene más de 3 decimales"},
+        {w->ucGeneral->jgdItems, 0, "Cantidad", "1,000", [&] { return goods(w).Item(goods(w).Count())->Cantidad; },
+         1000, ""},
+    };
+    for (const CellCase& c : cells) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+        corvane::Boxes::Reset();
+        c.grid->EditCell(c.row, c.key, Variant(c.typed));
+        EXPECT_EQ(c.grid->Update(), !*c.fault);
+        EXPECT_DOUBLE_EQ(c.value(), c.expected);
+        if (*c.fault) {
+            const QString caption = c.grid->Column(c.key).Caption;
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(
+                QString::fromUtf8("El valor «%1» de «%2» %3").arg(c.typed, caption, QString::fromUtf8(c.fault))))
+                << corvane::Boxes::Last().text.toStdString();
+            c.grid->SetItemCount(c.grid->ItemCount());  // the typed edit dropped, as Esc does
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        }
     }
 }
 
