@@ -132,7 +132,8 @@ protected:
         return id;
     }
     // Another session, of user 2 unless told, running the steps (separated by ";"):
-    // open, edit:<text>, save, beat (its heartbeat), wait:<file>. Step n done leaves the
+    // open, edit:<text>, save, beat (its heartbeat), wait:<file>, limit:<bytes> (its
+    // file-size limit from then on, 0 for none). Step n done leaves the
     // file "<n>" in its folder, holding "ok|<box>" or "refused|<box>" after a save.
     QProcess* startSession(const QString& name, const ModuleCase& m, int id, const QString& steps, int user = 2) {
         QDir(dir.path()).mkpath(name);

@@ -14,6 +14,7 @@
 
 #include <signal.h>
 
+#include "FileSizeLimit.h"
 #include "HostWindow.h"
 #include "SessionsFixture.h"
 
@@ -399,6 +400,7 @@ TEST(SessionChild, DISABLED_RunsItsSteps) {
     const ModuleCase& m = moduleCase(qEnvironmentVariableIntValue(kModule));
     HostEngine engine(path, qEnvironmentVariableIntValue(kUser), HostDatabase::LargeCatalogues::LeaveOut);
     QPointer<transport::ModuleWindow> w;
+    std::unique_ptr<FileSizeLimit> limit;
     int n = 0;
     for (const QString& step : qEnvironmentVariable(kSteps).split(';')) {
         const QString verb = step.section(':', 0, 0), arg = step.section(':', 1);
@@ -414,6 +416,10 @@ TEST(SessionChild, DISABLED_RunsItsSteps) {
             const bool ok = engine.Save(w);
             result = (QString(ok ? "ok|" : "refused|") + (Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text))
                          .toUtf8();
+        } else if (verb == "limit") {
+            // The file-size limit from here on (0: none), as a system that sets one.
+            limit.reset();
+            limit = std::make_unique<FileSizeLimit>(arg.toULongLong());
         } else if (verb == "beat") {
             engine.RefreshSession();
         } else if (verb == "wait") {
