@@ -229,10 +229,10 @@ void DataLayer::failSqlite(const QString& sql, const char* message, bool reads) 
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         throw BusyError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
     const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
-    // A write past the file-size limit fails with EFBIG, which SQLite reports as an
-    // input/output error: for the clerk it is a full disk.
+    // A write past the file-size limit fails with EFBIG, which SQLite reports as a write
+    // error (the error number is often lost by then): for the clerk it is a full disk.
     const int system = sqlite3_system_errno(db_);
-    const bool full = code == SQLITE_FULL ||
+    const bool full = code == SQLITE_FULL || sqlite3_extended_errcode(db_) == SQLITE_IOERR_WRITE ||
                       (code == SQLITE_IOERR && (system == ENOSPC || system == EFBIG || system == EDQUOT));
     if (full || code == SQLITE_IOERR)
         throw StorageError(kDatabaseErrorNumber, (full ? kDiskFullMessage : kDiskErrorMessage) + " (SQLite: " + text + ")");

@@ -51,7 +51,7 @@ TEST_F(TwoSessions, AWaybillOpenedOnAFullDiskSaysSoAndLeavesNoWindow) {
     }
     flush();
     ASSERT_FALSE(Boxes::Shown().isEmpty());
-    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo abrir el registro: " + kDiskFullMessage)) << Boxes::Last().text;
+    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo abrir el registro: " + kDiskFullMessage)) << Boxes::Last().text.toStdString();
     EXPECT_TRUE(visibleWindows().isEmpty());
     EXPECT_TRUE(engine->OpenWindows().isEmpty());
 
@@ -77,7 +77,7 @@ TEST_F(TwoSessions, ASaveOnAFullDiskSaysSoInSpanishAndKeepsTheEdit) {
         EXPECT_FALSE(engine->Save(w));
     }
     ASSERT_FALSE(Boxes::Shown().isEmpty());
-    EXPECT_TRUE(Boxes::Last().text.startsWith(kFullSave)) << Boxes::Last().text;
+    EXPECT_TRUE(Boxes::Last().text.startsWith(kFullSave)) << Boxes::Last().text.toStdString();
     EXPECT_FALSE(Boxes::Last().text.contains("COMMIT"));
     EXPECT_EQ(stored(kTransport, id), "Carga completa");
     EXPECT_EQ(nameBox(w, kTransport)->text(), "Carga parcial");
@@ -94,7 +94,7 @@ TEST_F(TwoSessions, ASaveUnderAFileSizeLimitFailsLikeAFullDiskInsteadOfKillingTh
     QProcess* limited = startSession(
         "limitada", kTransport, id, QString("open;edit:Carga parcial;limit:%1;save;limit:0;save").arg(kTightLimit));
     ASSERT_TRUE(stepDone(limited, "limitada", 4));
-    EXPECT_TRUE(readFile(file("limitada", "4")).startsWith("refused|" + kFullSave)) << readFile(file("limitada", "4"));
+    EXPECT_TRUE(readFile(file("limitada", "4")).startsWith("refused|" + kFullSave)) << readFile(file("limitada", "4")).toStdString();
     ASSERT_TRUE(stepDone(limited, "limitada", 6));
     EXPECT_EQ(readFile(file("limitada", "6")), "ok|");
     EXPECT_EQ(stored(kTransport, id), "Carga parcial");
