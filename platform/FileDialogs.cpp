@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QSqlDatabase>
+
+#include "BoxService.h"
 
 namespace corvane::FileDialogs {
 
@@ -37,10 +40,32 @@ QString run(QWidget* owner, const QString& title, const QString& folder, const Q
     return dialog.selectedFiles().first();
 }
 
+// Whether the file is one of a database this process has open, or one of its journals:
+// reading it (what the caller of a file dialog does with the file) would drop the locks.
+bool databaseFile(const QString& path) {
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (chosen.isEmpty()) return false;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QString file = db.isOpen() ? QFileInfo(db.databaseName()).canonicalFilePath() : QString();
+        if (file.isEmpty()) continue;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (chosen == file + QLatin1String(suffix)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString OpenFile(QWidget* owner, const QString& title, const QString& folder, const QStringList& filters) {
-    return run(owner, title, folder, filters, false);
+    for (;;) {
+        const QString chosen = run(owner, title, folder, filters, false);
+        if (chosen.isEmpty() || !databaseFile(chosen)) return chosen;
+        Boxes::MsgBox("«" + QFileInfo(chosen).fileName() +
+                          "» es de la base de datos que el programa tiene abierta y no se puede abrir aquí. "
+                          "Elija otro archivo.",
+                      vb::Exclamation, title);
+    }
 }
 
 QString Folder(QWidget* owner, const QString& title, const QString& folder) {

@@ -15,7 +15,8 @@ class QWidget;
 namespace corvane::FileDialogs {
 
 // A file to open: its path, or empty when cancelled. `filters` as Qt writes them
-// ("Libro de Excel (*.xlsx)").
+// ("Libro de Excel (*.xlsx)"). A file of an open database is refused, and the dialog
+// shows again.
 PLATFORM_EXPORT QString OpenFile(QWidget* owner, const QString& title, const QString& folder,
                                  const QStringList& filters);
 // A folder: its path, or empty when cancelled.

@@ -84,6 +84,7 @@ void ModuleWindow::showEvent(QShowEvent* e) {
         // A window whose load failed (the disk full when its mark was written, the file
         // unreadable) would stay empty and could save nothing it showed: the clerk is
         // told why, and it goes.
+        qWarning("frmMain load: %s", ex.what());
         corvane::Boxes::MsgBox("No se pudo abrir el registro: " + corvane::ErrorDescription(ex), corvane::vb::Critical,
                                AppTitle());
         abandonLoad();

@@ -50,6 +50,17 @@ int locksOf(qint64 pid) {
     return n;
 }
 
+// Whether the dialog's list of the folder holds the file or subfolder `name` yet: it
+// lists in the background.
+bool listed(QFileDialog* d, const QString& folder, const QString& name) {
+    auto* model = d->findChild<QFileSystemModel*>();
+    if (!model) return false;
+    const QModelIndex parent = model->index(folder);
+    for (int r = 0; r < model->rowCount(parent); ++r)
+        if (model->fileName(model->index(r, 0, parent)) == name) return true;
+    return false;
+}
+
 // Cancels the dialog that shows once its folder is listed (the subfolder "sub" is in its
 // list, the database's files were read with it); tells whether it was the program's own.
 class DialogWatch {
@@ -57,18 +68,12 @@ public:
     explicit DialogWatch(const QString& folder) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this, folder] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<QFileDialog*>(w);
-                auto* model = d && d->isVisible() ? d->findChild<QFileSystemModel*>() : nullptr;
-                if (!model) continue;
-                const QModelIndex parent = model->index(folder);
-                for (int r = 0; r < model->rowCount(parent); ++r)
-                    if (model->fileName(model->index(r, 0, parent)) == "sub") {
-                        shown = true;
-                        ownDialog = d->testOption(QFileDialog::DontUseNativeDialog);
-                        d->reject();
-                    }
-            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && listed(d, folder, "sub")) {
+                    shown = true;
+                    ownDialog = d->testOption(QFileDialog::DontUseNativeDialog);
+                    d->reject();
+                }
         });
         timer_.start();
     }
@@ -133,6 +138,49 @@ TEST(DatabaseLocksChild, DISABLED_ShowsADialogOverItsFolder) {
     engine.dataLayer()->ExecuteNonQuery("INSERT INTO engGroup (GroupID, GroupName) VALUES (7, 'Tras el diálogo')");
     touch(QDir(folder).filePath("saved"));
     ASSERT_TRUE(waitForFile(QDir(folder).filePath("end"), 120));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace corvane::test;
+
+// A clerk who picks the database itself (or one of its journals) in a dialog for a file
+// to read is told so and chooses again: reading it would drop the locks as well.
+TEST(DatabaseLocks, AFileOfTheOpenDatabaseIsNotTakenFromAFileDialog) {
+    EnsureApplication();
+    TestDatabase db;
+    const QString folder = QFileInfo(db.path()).absolutePath();
+    for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")}) {
+        const QString picked = db.path() + suffix;
+        SCOPED_TRACE(picked.toStdString());
+        ASSERT_TRUE(QFile::exists(picked));
+        int shown = 0;  // the dialog lists every file here, so that the pick is the file itself
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w);
+                    d && d->isVisible() && listed(d, folder, QFileInfo(picked).fileName())) {
+                    if (++shown == 1) {
+                        // Typed as a clerk may type it: the whole path in the name box.
+                        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(picked);
+                        static_cast<QDialog*>(d)->accept();  // public there
+                    } else {
+                        d->reject();
+                    }
+                }
+        });
+        watch.start();
+        Boxes::Reset();
+        EXPECT_EQ(FileDialogs::OpenFile(nullptr, "Importar archivo", folder, {}), QString());
+        EXPECT_EQ(shown, 2);
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().text, "«" + QFileInfo(picked).fileName() +
+                                          "» es de la base de datos que el programa tiene abierta y no se puede abrir "
+                                          "aquí. Elija otro archivo.");
+    }
 }
 
 }  // namespace
