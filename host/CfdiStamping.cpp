@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -10,6 +9,7 @@
 #include <QUrl>
 
 #include "BoxService.h"
+#include "FileDialogs.h"
 #include "CfdiComprobante.h"
 #include "CompanyData.h"
 #include "CorvaneLib.h"
@@ -85,8 +85,8 @@ QString listed(const QStringList& items) {
 // in the program's own file chooser, whose chosen file is shown.
 void openStampedFolder(const QString& folder) {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, "CFDI emitidos - " + QDir::toNativeSeparators(folder),
-                                                        folder, "CFDI (*.xml)");
+    const QString chosen = FileDialogs::OpenFile(nullptr, "CFDI emitidos - " + QDir::toNativeSeparators(folder), folder,
+                                                  {"CFDI (*.xml)"});
     if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "CFDI timbrado", openStampedFolder);
 }
 

@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 #include "BoxService.h"
 #include "CfdiStamping.h"
 #include "HostDatabase.h"
@@ -13,6 +17,11 @@ namespace corvane {
 
 HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::LargeCatalogues large)
     : dl_(std::make_unique<corvane::DataLayer>(databasePath)), userId_(userId) {
+#ifdef Q_OS_UNIX
+    // A write past the system's file-size limit then fails, and is reported like a full
+    // disk, instead of the signal killing the process with its edits unsaved.
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
     HostDatabase::ApplySchema(*dl_, large);
     if (dl_->ExecuteScalar("SELECT COUNT(*) FROM engUser WHERE UserID=? AND DeletedOn is Null",
                            {Variant(int32_t(userId))})

@@ -4,6 +4,7 @@
 // its mark (released, or expired) from saving over what was saved since.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QSysInfo>
 #include <cerrno>
 
@@ -25,7 +26,15 @@ const QStringList kMarkedTables{"docTransport",      "cEstrava",   "orgVehicle",
 
 bool processAlive(qint64 pid) {
 #ifdef Q_OS_UNIX
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
+    // A process that ended and was not yet reaped by its parent still takes the signal:
+    // its state in /proc (Z, or X while it goes) says it is dead.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;  // no /proc here: the signal's word stands
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');  // the name in parentheses may hold anything
+    const char state = name >= 0 && name + 2 < line.size() ? line.at(name + 2) : 'R';
+    return state != 'Z' && state != 'X';
 #else
     return true;  // cannot tell: the session's marks stay
 #endif
@@ -175,7 +184,7 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
     const Variant id(int32_t(w->ID));
     Variant holder;
     bool busy = false, deleted = false;
-    {
+    try {
         // Read and mark under the write lock: two sessions opening the record at once do
         // not both take it. The box comes after the transaction.
         TransactionScope tx(*dl_);
@@ -209,6 +218,15 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
             w->LoadedVersion = version;
         }
         tx.Commit();
+    } catch (const BusyError&) {
+        // Another process kept the file past the wait: without its mark and its version
+        // the window could save over another session's work, so it only reads.
+        Boxes::MsgBox("La base de datos está ocupada por otro proceso y no se pudo marcar el registro como en uso. "
+                      "Se abrirá sólo para consulta: ciérrelo y vuelva a abrirlo en unos momentos para modificarlo.",
+                      vb::Information, w->ModuleName);
+        w->AllowEdit = false;
+        w->AllowDelete = false;
+        return false;
     }
     if (!busy && !deleted) return true;
     Boxes::MsgBox(deleted ? QStringLiteral("El registro fue eliminado. Se abrirá sólo para consulta.")

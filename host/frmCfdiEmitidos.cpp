@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "FileDialogs.h"
 #include "CfdiStamping.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
@@ -126,7 +126,7 @@ QList<int> frmCfdiEmitidos::SelectedIDs() const {
 }
 
 void frmCfdiEmitidos::chooseFolder() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, "Carpeta de XML emitidos", IssuedCfdi::Folder(engine_));
+    const QString chosen = FileDialogs::Folder(this, "Carpeta de XML emitidos", IssuedCfdi::Folder(engine_));
     if (!chosen.isEmpty()) Register(chosen);
 }
 

@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -19,6 +18,7 @@
 #include <QWidget>
 
 #include "BoxService.h"
+#include "FileDialogs.h"
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "TextFileViewer.h"
@@ -495,7 +495,7 @@ void CorvaneLib::FillComboFromTable(QComboBox* combo, const QString& table, cons
 
 QString CorvaneLib::CmdlgShowOpen(const QString& title, const QString& initialDir, const QString& filter) {
     if (!Boxes::Interactive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return QString();
-    return QFileDialog::getOpenFileName(DialogOwner(), title, initialDir, FileDialogFilters(filter).join(QStringLiteral(";;")));
+    return FileDialogs::OpenFile(DialogOwner(), title, initialDir, FileDialogFilters(filter));
 }
 
 QStringList CorvaneLib::FileDialogFilters(const QString& filter) {

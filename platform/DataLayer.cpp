@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -226,8 +227,16 @@ void DataLayer::fail(const QString& what, const QString& sql) const {
 void DataLayer::failSqlite(const QString& sql, const char* message, bool reads) const {
     const int code = sqlite3_errcode(db_) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        throw RuntimeError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
-    fail(QString::fromUtf8(message ? message : sqlite3_errmsg(db_)), sql);
+        throw BusyError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
+    const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+    // A write past the file-size limit fails with EFBIG, which SQLite reports as a write
+    // error (the error number is often lost by then): for the clerk it is a full disk.
+    const int system = sqlite3_system_errno(db_);
+    const bool full = code == SQLITE_FULL || sqlite3_extended_errcode(db_) == SQLITE_IOERR_WRITE ||
+                      (code == SQLITE_IOERR && (system == ENOSPC || system == EFBIG || system == EDQUOT));
+    if (full || code == SQLITE_IOERR)
+        throw StorageError(kDatabaseErrorNumber, (full ? kDiskFullMessage : kDiskErrorMessage) + " (SQLite: " + text + ")");
+    fail(text, sql);
 }
 
 void DataLayer::execRaw(const QString& sql) {
@@ -491,14 +500,20 @@ void DataLayer::CommitTrans() {
         --depth_;
         return;
     }
-    try {
-        execRaw("COMMIT");
-    } catch (const RuntimeError& e) {
-        // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
-        // write would run inside it and be lost with the connection.
+    // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
+    // write would run inside it and be lost with the connection.
+    const auto end = [this] {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
         g_openWrites.deref();
+    };
+    try {
+        execRaw("COMMIT");
+    } catch (const StorageError&) {
+        end();
+        throw;  // its sentence already says that nothing was saved
+    } catch (const RuntimeError& e) {
+        end();
         throw RuntimeError(kDatabaseErrorNumber,
                            "No se pudieron guardar los cambios; se deshicieron todos: " + e.Description());
     }

@@ -28,6 +28,27 @@ inline const QString kBusyReadMessage = QStringLiteral(
     "Otro proceso está escribiendo en la base de datos y no terminó a tiempo; no se pudieron leer los datos. "
     "Intente de nuevo en unos momentos.");
 
+// What a write says when the disk is full or the file reached the size the system allows.
+inline const QString kDiskFullMessage = QStringLiteral(
+    "No hay espacio para escribir en la base de datos: el disco está lleno o el archivo llegó al tamaño máximo "
+    "permitido. No se guardó nada; libere espacio en el disco e intente de nuevo.");
+// What any other fault of reading or writing the file says.
+inline const QString kDiskErrorMessage = QStringLiteral(
+    "No se pudo leer o escribir el archivo de la base de datos (falla del disco o del sistema de archivos). "
+    "No se guardó nada; revise el disco e intente de nuevo.");
+
+// A statement that waited in vain for another process (kBusyMessage or kBusyReadMessage).
+class PLATFORM_EXPORT BusyError : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+// The disk or the file failed (full, past the size limit, read or write errors): its
+// description is a Spanish sentence for the clerk, SQLite's own words after it.
+class PLATFORM_EXPORT StorageError : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
 class PLATFORM_EXPORT DataLayer {
 public:
     // Opens (and creates) the SQLite file; foreign keys on, write-ahead journal where the

@@ -81,10 +81,29 @@ void ModuleWindow::showEvent(QShowEvent* e) {
     try {
         load();
     } catch (const std::exception& ex) {
-        // The load ends at the failing step; the opener passes over it.
+        // A window whose load failed (the disk full when its mark was written, the file
+        // unreadable) would stay empty and could save nothing it showed: the clerk is
+        // told why, and it goes.
         qWarning("frmMain load: %s", ex.what());
+        corvane::Boxes::MsgBox("No se pudo abrir el registro: " + corvane::ErrorDescription(ex), corvane::vb::Critical,
+                               AppTitle());
+        abandonLoad();
+        return;
     }
     FirstShown();
+}
+
+void ModuleWindow::abandonLoad() {
+    Context().forms.Remove(this);
+    try {
+        Context().Engine()->RemoveBCLFromCollection(this);
+        // The mark, when the failure came after it was taken.
+        if (ID > 0) Context().ReleaseRecordMark(ID);
+    } catch (const std::exception& ex) {
+        qWarning("frmMain: %s", ex.what());  // a mark left behind goes with the session
+    }
+    loaded_ = false;  // closes without asking to save what it never loaded
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void ModuleWindow::load() {

@@ -103,6 +103,8 @@ private:
     // The close request; false when the close is cancelled.
     bool closeRequest();
     void unload();
+    // Undoes what a failed load registered and closes the window.
+    void abandonLoad();
     void layoutPanels();
     void onControlExecute(const corvane::RibbonControl& control);
     void onControlUpdate(corvane::RibbonControl& control);

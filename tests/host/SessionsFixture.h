@@ -133,7 +133,8 @@ protected:
     }
     // Another session, of user 2 unless told, running the steps (separated by ";"):
     // open, edit:<text>, street:<text> and addressname:<text> (in the window's address
-    // editor), save (save:yes answers yes to its question), beat (its heartbeat), wait:<file>. Step n done leaves the
+    // editor), save (save:yes answers yes to its question), beat (its heartbeat), wait:<file>,
+    // limit:<bytes> (its file-size limit from then on, 0 for none). Step n done leaves the
     // file "<n>" in its folder, holding "ok|<box>" or "refused|<box>" after a save.
     QProcess* startSession(const QString& name, const ModuleCase& m, int id, const QString& steps, int user = 2) {
         QDir(dir.path()).mkpath(name);

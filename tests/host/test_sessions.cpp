@@ -14,6 +14,7 @@
 
 #include <signal.h>
 
+#include "FileSizeLimit.h"
 #include "HostWindow.h"
 #include "ucDomicilio.h"
 #include "SessionsFixture.h"
@@ -405,6 +406,7 @@ TEST(SessionChild, DISABLED_RunsItsSteps) {
     const ModuleCase& m = moduleCase(qEnvironmentVariableIntValue(kModule));
     HostEngine engine(path, qEnvironmentVariableIntValue(kUser), HostDatabase::LargeCatalogues::LeaveOut);
     QPointer<transport::ModuleWindow> w;
+    std::unique_ptr<FileSizeLimit> limit;
     int n = 0;
     for (const QString& step : qEnvironmentVariable(kSteps).split(';')) {
         const QString verb = step.section(':', 0, 0), arg = step.section(':', 1);
@@ -431,6 +433,10 @@ TEST(SessionChild, DISABLED_RunsItsSteps) {
                 Boxes::ScriptInput(arg);
                 editor->cmdAddressEditName->click();
             }
+        } else if (verb == "limit") {
+            // The file-size limit from here on (0: none), as a system that sets one.
+            limit.reset();
+            limit = std::make_unique<FileSizeLimit>(arg.toULongLong());
         } else if (verb == "beat") {
             engine.RefreshSession();
         } else if (verb == "wait") {

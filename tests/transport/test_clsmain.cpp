@@ -52,9 +52,11 @@ TEST_F(EntryObject, OpenFormReusesTheWindowOfTheSameRecordAndModuleOrHandle) {
     EXPECT_EQ(main.CurrentWindow(), first);
     EXPECT_EQ(windows().size(), 1);
 
-    // The same record under another module is another window.
+    // The same record under another module is another window (a second module of this
+    // library, so that its window loads).
+    dl().ExecuteNonQuery("INSERT INTO engModule (ModuleID, ModuleName, DLL, ProductID) VALUES (9, 'Otro', 'Transport', 1)");
     transport::clsMain other;
-    other.ModuleID = 2;
+    other.ModuleID = 9;
     other.OpenForm(id);
     EXPECT_NE(other.CurrentWindow(), first);
     EXPECT_EQ(windows().size(), 2);
