@@ -30,6 +30,12 @@ QString Lookup(ModuleContext& context, const QString& column, const QString& cri
     return context.Data().Dlookup(column, kCatalogue, criteria, params).text();
 }
 
+// Whether a text has the form of an SAT colonia code: four digits.
+bool IsColoniaCodeForm(const QString& text) {
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    return fourDigits.match(text).hasMatch();
+}
+
 // Shows the hourglass while the state's lists are read, also when a query fails.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -281,7 +287,9 @@ void ucDomicilio::PlaceTextChanged(Place p) {
         return;
     }
     WriteName(*a, info.name, text);
-    a.get()->*info.code = "0";
+    // Without the catalogue's colonias, a Mexican colonia typed as its SAT code is that
+    // code, as it is from a workbook.
+    a.get()->*info.code = p == Place::Colonia && countryId_ == 412 && IsColoniaCodeForm(text) ? text : QString("0");
     if (p == Place::Colonia) SetCode(p);
 }
 
@@ -325,7 +333,7 @@ void ucDomicilio::SetCode(Place p) {
     // its mark says what that means for the complement.
     if (p == Place::Colonia && !IsMexico()) {
         if (text.isEmpty()) HideMark(p);
-        else ShowMark(p, QString());
+        else ShowMark(p, IsColoniaCodeForm(text) && a->ColoniaCode == text ? text : QString());
         return;
     }
     if (text.isEmpty()) {

@@ -80,6 +80,11 @@ frmClavesProductosSAT::frmClavesProductosSAT(QWidget* parent)
     connect(lv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { BuildTree(row); });
     connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { Confirm(); });
     connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseTreeNode(); });
+    // The clerk's last choice, above or below, is what "&Aceptar" takes.
+    connect(tv, &QTreeWidget::itemClicked, this, [this] { treeChosen_ = true; });
+    connect(tv, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { treeChosen_ = node && tv->hasFocus(); });
+    connect(lv, &QTreeWidget::currentItemChanged, this, [this] { treeChosen_ = false; });
     connect(cmdOK, &QPushButton::clicked, this, [this] { AcceptTyped(false); });
 }
 
@@ -257,6 +262,10 @@ bool frmClavesProductosSAT::searchPending() const { return Timer->isActive() || 
 
 void frmClavesProductosSAT::AcceptTyped(bool fromFind) {
     const bool pending = searchPending();
+    if (!pending && !fromFind && treeChosen_ && tv->currentItem()) {
+        ChooseTreeNode();
+        return;
+    }
     if (pending) {
         Timer->stop();
         TimerTicks = 0;

@@ -32,7 +32,8 @@ public:
     void Confirm();
     // Enter in "Buscar" (fromFind) and "&Aceptar": a search still pending runs first and
     // its first key is taken; when the typed text finds nothing, nothing is taken. Enter
-    // in "Buscar" never takes a key that the text did not find.
+    // in "Buscar" never takes a key that the text did not find. "&Aceptar" after a node
+    // of the tree was chosen (and nothing typed since) takes that node, as a double click.
     void AcceptTyped(bool fromFind);
     // A double click on the tree: the selected node's key, when it is a key or a class.
     void ChooseTreeNode();
@@ -51,6 +52,7 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, int32_t id, const QString& text, int image, bool refused);
     bool edited_ = false;  // the user changed the text since the list was filled
     bool found_ = false;  // that search found keys (rather than listing the keys outside the tree)
+    bool treeChosen_ = false;  // the tree's node, not the list's row, was chosen last
 };
 
 }  // namespace transport

@@ -31,6 +31,8 @@ frmClavesUnidadSAT::frmClavesUnidadSAT(QWidget* parent)
         if (item && item->isSelected() && Catalogue().Item(item->data(0, Qt::UserRole).toString())) Confirm();
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    // Enter, in "Buscar" as in the list, takes the chosen unit.
+    cmdOK->setDefault(true);
 }
 
 frmClavesUnidadSAT::~frmClavesUnidadSAT() {
@@ -77,6 +79,8 @@ void frmClavesUnidadSAT::FillUnidades() {
     } catch (const std::exception&) {
         // The rows added so far stay.
     }
+    // A filter that leaves one unit has found it: it is the choice.
+    if (lv->topLevelItemCount() == 1) lv->setCurrentItem(lv->topLevelItem(0));
     QApplication::restoreOverrideCursor();
 }
 

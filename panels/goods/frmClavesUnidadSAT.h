@@ -21,7 +21,7 @@ public:
     static clsClaveUnidades& Catalogue();
 
     // Lists the units whose key followed by their name contains the filter text (as
-    // typed, letter case ignored).
+    // typed, letter case ignored); a single match is selected.
     void FillUnidades();
     // "&Aceptar": the selected unit, or the box when it is not in the catalogue.
     void Confirm();

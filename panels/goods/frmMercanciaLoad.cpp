@@ -177,13 +177,18 @@ void frmMercancia::ShowHideControls() {
         // The tab shows for a key that may be hazardous and for one the SAT's list does
         // not cover, whose line says itself whether it is.
         PeligroClave peligro = PeligroClave::Nunca;
+        bool keyNeverHazardous = false;  // a whole key the SAT flags "0", not a key still being typed
         int32_t key = 0;
-        if (t.size() >= 8 && keyNumber(t.left(8), &key))
+        if (t.size() >= 8 && keyNumber(t.left(8), &key)) {
             peligro = PeligroDeBandera(lookupText("MaterialPeligroso", "engRefClaveProdServ", "Clave=?", {Variant(key)}));
+            keyNeverHazardous = peligro == PeligroClave::Nunca;
+        }
         SSTab->setTabVisible(TabMaterialPeligroso, peligro != PeligroClave::Nunca);
-        // A key chosen whose goods the SAT always counts as hazardous is marked so; a
-        // stored line opens as it was stored.
+        // A key chosen whose goods the SAT always counts as hazardous is marked so, and one
+        // whose goods it never counts so drops the mark (its tab is gone, so the clerk could
+        // not); a stored line opens as it was stored.
         if (peligro == PeligroClave::Siempre && !loading_) cboMaterialPeligroso->setCurrentIndex(1);
+        if (keyNeverHazardous && !loading_) cboMaterialPeligroso->setCurrentIndex(0);
         const int modes = int(Autotransporte) + int(TransporteMaritimo) + int(TransporteAereo) + int(TransporteFerroviario);
         jgdCantidadTransportada->Column("CvesTransporte").Visible = modes > 1;
         jgdCantidadTransportada->ApplyColumns();

@@ -1,7 +1,11 @@
 #include "EditorParts.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QIcon>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -86,6 +90,17 @@ Footer footer(QWidget* parent, int y, int width, int height, int buttonsTop) {
     cancel->setObjectName("cmdCancel");
     place(cancel, width - 1215 - 120, buttonsTop, 1215, 375);
     return {frame, ok, cancel};
+}
+
+QStringList typedValues(const QWidget* dialog) {
+    QStringList out;
+    // A list's or a date's own text box is among the boxes as well.
+    for (const QLineEdit* box : dialog->findChildren<QLineEdit*>()) out << box->text();
+    for (const QComboBox* list : dialog->findChildren<QComboBox*>()) out << list->currentText();
+    for (const QDateTimeEdit* date : dialog->findChildren<QDateTimeEdit*>()) out << date->dateTime().toString(Qt::ISODate);
+    for (const QAbstractButton* check : dialog->findChildren<QAbstractButton*>())
+        if (check->isCheckable()) out << (check->isChecked() ? "1" : "0");
+    return out;
 }
 
 }  // namespace transport::editor

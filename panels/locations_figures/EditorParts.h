@@ -3,6 +3,7 @@
 // small buttons with an image, the blue bands that head each part, and the footer with
 // "&Aceptar" and "&Cancelar".
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QFrame;
@@ -34,5 +35,9 @@ struct Footer {
 };
 // The footer across the dialog's foot, its buttons at the right.
 Footer footer(QWidget* parent, int y, int width, int height, int buttonsTop);
+
+// What every box, list, date and check box of the dialog holds, in a fixed order: two
+// readings differ once the clerk typed or chose anything in between.
+QStringList typedValues(const QWidget* dialog);
 
 }  // namespace transport::editor

@@ -203,6 +203,15 @@ void frmUbicacion::showEvent(QShowEvent* e) {
 void frmUbicacion::reject() {
     // Hiding takes the focus from the box being edited before the dialog reads as hidden.
     rejecting_ = true;
+    // Esc and the window's close box are easily pressed by mistake: what the clerk typed
+    // is thrown away only once they say so ("Cancelar" is a choice of its own).
+    if (loaded_ && editor::typedValues(this) != shownValues_ &&
+        corvane::Boxes::MsgBox(QString::fromUtf8("¿Desea descartar los datos escritos en la ubicación?"),
+                               corvane::vb::YesNo | corvane::vb::Question | corvane::vb::DefaultButton2,
+                               QString::fromUtf8("Ubicación")) != corvane::vb::Yes) {
+        rejecting_ = false;
+        return;
+    }
     QDialog::reject();
 }
 
@@ -263,6 +272,7 @@ void frmUbicacion::Form_Load() {
             LockPanelFields(all);
         }
         for (QToolButton* b : {cmdUbicacionAdd, cmdEditTipoFigura, cmdTipoFigura, cmdNumEstacion}) b->setEnabled(!blocked);
+        shownValues_ = editor::typedValues(this);
         loaded_ = true;
     });
 }

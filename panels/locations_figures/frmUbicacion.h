@@ -93,6 +93,7 @@ private:
     // checks then ask nothing, since no other value is being chosen.
     bool Leaving() const;
     bool rejecting_ = false;
+    QStringList shownValues_;  // the boxes as loaded, to tell whether anything was typed since
     void buildControls();
     void Form_Load();
     void LoadUbicaciones(int32_t UbicacionID);

@@ -263,6 +263,39 @@ TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItIsNotWritten) {
     EXPECT_EQ(uc->imgColonia[1]->toolTip(), note);
 }
 
+// Without the catalogue's colonias, a colonia typed in the form of an SAT colonia code (four
+// digits) is that code: the complement writes it, as it does the same value from a
+// workbook, and its mark shows the code. Any other text is kept and not written.
+TEST_F(Cascade, AColoniaTypedAsItsSatCodeIsWrittenAsThatCode) {
+    db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
+    const QString noCode = QString::fromUtf8("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe "
+                                             "solo como clave del catálogo de colonias del SAT: este texto no se escribirá.");
+    struct Case {
+        const char* typed;
+        const char* code;  // kept for the complement; "0": none
+        QString tip;
+    };
+    const Case cases[] = {
+        {"0425", "0425", "Código de Colonia: 0425"},
+        {"Colonia Inventada", "0", noCode},
+        {"425", "0", noCode},      // not four digits
+        {"04251", "0", noCode},
+        {"0425 Centro", "0", noCode},
+        {"9999", "9999", "Código de Colonia: 9999"},
+    };
+    auto a = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        uc->cboColonia->setEditText(c.typed);
+        EXPECT_EQ(a->Colonia, c.typed);
+        EXPECT_EQ(a->ColoniaCode, c.code);
+        const bool coded = QString(c.code) != "0";
+        EXPECT_EQ(Shown(uc->imgColonia[0]), coded);
+        EXPECT_EQ(Shown(uc->imgColonia[1]), !coded);
+        EXPECT_EQ(uc->cboColonia->toolTip(), c.tip);
+    }
+}
+
 TEST_F(Cascade, FailingCatalogueLeavesTheEditorUsable) {
     auto a = Open();
     db.dl().ExecuteNonQuery("DROP TABLE engRefCountryAddress");

@@ -184,6 +184,46 @@ TEST_F(GoodsDialog, HazardousFieldsAppearInTurnAndAnEmptyMarkStaysNo) {
     }
 }
 
+// A hazardous line whose key becomes one the SAT flags "0" is no longer hazardous: the
+// hidden tab's "Sí" does not stay on the line (whose product takes it at the save).
+TEST_F(GoodsDialog, AKeyTheSatNeverCountsHazardousDropsTheMark) {
+    struct Case {
+        const char* key;
+        const char* mark;  // shown once the key is typed
+    };
+    const Case cases[] = {
+        {"01010101 - Gatos vivos de raza", "No"},  // flagged "0"
+        {"24112701", "Sí"},                         // "0,1": the clerk's mark stays
+        {"31181701", "Sí"},                         // no flag: the line says
+        {"0101", "Sí"},                             // not a whole key yet: nothing decided
+    };
+    const auto hazardousLine = [] {
+        auto line = storedLine();
+        line->BienesTransp = "10101502";
+        line->MaterialPeligroso = QString::fromUtf8("Sí");
+        line->CveMaterialPeligroso = "1005";
+        line->Embalaje = "4G";
+        return line;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        frmMercancia* d = open(hazardousLine());
+        ASSERT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8("Sí"));
+        d->txtBienesTransp->setText(QString::fromUtf8(c.key));
+        emit d->txtBienesTransp->editingFinished();
+        EXPECT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8(c.mark));
+        delete d;
+    }
+    auto line = hazardousLine();
+    frmMercancia* d = open(line);
+    d->txtBienesTransp->setText("01010101");
+    emit d->txtBienesTransp->editingFinished();
+    ASSERT_TRUE(d->Accept());
+    EXPECT_EQ(line->BienesTransp, "01010101");
+    EXPECT_EQ(line->MaterialPeligroso, "No");
+    delete d;
+}
+
 TEST_F(GoodsDialog, WeightFollowsUnitQuantityAndTheTypedWeight) {
     // A line of product 2 (50 kg a sack, no conversion to boxes): the factor 0 counts as 1.
     auto fresh = std::make_shared<transport::clsMercancia>();

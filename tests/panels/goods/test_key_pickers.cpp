@@ -247,6 +247,52 @@ TEST_F(KeyBrowser, AceptarRunsAPendingSearchFirst) {
     EXPECT_EQ(b->Clave, "50001000 - Aceite de oliva 500ml");
 }
 
+// What the clerk last chose stands: a key clicked in the tree below is the key "&Aceptar"
+// takes, not the row of the list above it; a double click on it takes it too; a row
+// clicked in the list afterwards is the choice again.
+TEST_F(KeyBrowser, AceptarTakesTheKeyLastChosenInTheTreeOrTheList) {
+    const QString perros = QString::fromUtf8("10101502 - Perros vivos para CAMIÓN");
+    struct Case {
+        const char* name;
+        bool doubleClick;     // on the tree's key, rather than a click and "&Aceptar"
+        bool listAfterwards;  // a click on the list's row after the tree's key
+        QString taken;
+    };
+    const Case cases[] = {
+        {"click and Aceptar", false, false, perros},
+        {"double click", true, false, perros},
+        {"the list clicked again", false, true, "10101501 - Gatos y perros"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmClavesProductosSAT* b = browse("perros");
+        b->Timer->stop();
+        QTreeWidgetItem* clase = row(b->lv, "10101501");
+        ASSERT_TRUE(clase);
+        QTest::mouseClick(b->lv->viewport(), Qt::LeftButton, {}, b->lv->visualItemRect(clase).center());
+        QTreeWidgetItem* key = b->tv->topLevelItem(0)->child(0)->child(0)->child(0)->child(0)->child(1);
+        ASSERT_TRUE(key);
+        ASSERT_EQ(key->text(0), "10101502 - Perros vivos para CAMIÓN");
+        const QPoint at = b->tv->visualItemRect(key).center();
+        if (c.doubleClick) {
+            QTest::mouseClick(b->tv->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(b->tv->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(b->tv->viewport(), Qt::LeftButton, {}, at);
+            if (c.listAfterwards) {
+                // The list's row again: the tree is rebuilt for it.
+                QTest::mouseClick(b->lv->viewport(), Qt::LeftButton, {}, b->lv->visualItemRect(clase).center());
+            }
+            b->cmdOK->click();
+        }
+        EXPECT_FALSE(b->Cancelled);
+        EXPECT_TRUE(b->isHidden());
+        EXPECT_EQ(b->Clave, c.taken);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        delete b;
+    }
+}
+
 // The browser folds typed words and the keys' texts as every other search does: any
 // accent and letter case aside, not only those of Spanish, in the word index and in the
 // words searched as typed alike.
@@ -436,4 +482,40 @@ TEST_F(UnitPicker, TheCatalogueIsReadOnceForTheModule) {
     p->cmdOK->click();
     EXPECT_EQ(corvane::Boxes::Last().text, "No se encuentra la clave en la lista");
     EXPECT_TRUE(p->Cancelled);
+}
+
+// A filter that leaves one unit has it chosen: "&Aceptar" and Enter take it at once.
+TEST_F(UnitPicker, TheSingleMatchIsChosenAndAceptarOrEnterTakeIt) {
+    frmClavesUnidadSAT::Catalogue().Clear();
+    struct Case {
+        const char* name;
+        std::function<void(frmClavesUnidadSAT*)> accept;
+    };
+    const Case cases[] = {
+        {"Aceptar", [](frmClavesUnidadSAT* p) { p->cmdOK->click(); }},
+        {"Enter in Buscar", [](frmClavesUnidadSAT* p) { QTest::keyClick(p->txtFind, Qt::Key_Return); }},
+        {"Enter in the list", [](frmClavesUnidadSAT* p) {
+             p->lv->setFocus();
+             QTest::keyClick(p->lv, Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmClavesUnidadSAT* p = pick();
+        p->txtFind->setFocus();
+        QTest::keyClicks(p->txtFind, "kilo");
+        ASSERT_EQ(listed(p->lv), QStringList{"KGM"});
+        c.accept(p);
+        EXPECT_FALSE(p->Cancelled);
+        EXPECT_EQ(p->Clave, "KGM - Kilogramo");
+        EXPECT_TRUE(p->isHidden());
+        delete p;
+    }
+    // Several matches: none is taken for the clerk.
+    frmClavesUnidadSAT* p = pick();
+    QTest::keyClicks(p->txtFind, "l");
+    ASSERT_GT(p->lv->topLevelItemCount(), 1);
+    QTest::keyClick(p->txtFind, Qt::Key_Return);
+    EXPECT_TRUE(p->Cancelled);
+    EXPECT_FALSE(p->isHidden());
 }

@@ -250,28 +250,31 @@ TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
 
 // Leaving the dialog with "Cancelar" or Esc while the location or the sender box holds an
 // unknown name closes it: asking about a name the clerk is walking away from traps them.
+// Esc asks only whether to discard what was typed.
 TEST_F(Locations, CancelOrEscWithAnUnknownNameClosesWithoutAsking) {
     using Box = transport::EditorCombo* frmUbicacion::*;
     using Leave = std::function<void(frmUbicacion*, QWidget*)>;
     const Leave cancel = [](frmUbicacion* d, QWidget*) { QTest::mouseClick(d->cmdCancel, Qt::LeftButton); };
     const Leave esc = [](frmUbicacion*, QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    const QString discard = QString::fromUtf8("¿Desea descartar los datos escritos en la ubicación?");
     const struct {
         const char* what;
         Box box;
         Leave leave;
+        QStringList shown;
     } cases[] = {
-        {"Ubicación, Cancelar", &frmUbicacion::cboUbicacion, cancel},
-        {"Ubicación, Esc", &frmUbicacion::cboUbicacion, esc},
-        {"Remitente/Destinatario, Cancelar", &frmUbicacion::cboTipoFigura, cancel},
-        {"Remitente/Destinatario, Esc", &frmUbicacion::cboTipoFigura, esc},
+        {"Ubicación, Cancelar", &frmUbicacion::cboUbicacion, cancel, {}},
+        {"Ubicación, Esc", &frmUbicacion::cboUbicacion, esc, {discard}},
+        {"Remitente/Destinatario, Cancelar", &frmUbicacion::cboTipoFigura, cancel, {}},
+        {"Remitente/Destinatario, Esc", &frmUbicacion::cboTipoFigura, esc, {discard}},
     };
     window = open();
     ucUbicaciones* p = panel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         corvane::Boxes::Reset();
-        // Answered "No" should it ask, so that the dialog would stay open.
-        corvane::Boxes::ScriptAnswer(corvane::vb::No);
+        // The typed name discarded; any other question would be answered by the default.
+        if (!c.shown.isEmpty()) corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
         bool visibleAfter = true;
         whenShown<frmUbicacion>(
             [&](frmUbicacion* d) {
@@ -288,8 +291,63 @@ TEST_F(Locations, CancelOrEscWithAnUnknownNameClosesWithoutAsking) {
             false);
         p->EditUbicacion();
         EXPECT_FALSE(visibleAfter);
-        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        QStringList shown;
+        for (const corvane::ShownBox& b : corvane::Boxes::Shown()) shown << b.text;
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(locations()->Count(), 0);
+    }
+}
+
+// Esc (or the close box) throws away what was typed only once the clerk says so; with
+// nothing typed it closes at once.
+TEST_F(Locations, EscAsksBeforeDiscardingWhatWasTyped) {
+    window = open();
+    auto u = locations()->Add("IDNew");
+    u->UbicacionID = 1;
+    u->BusinessEntityID = 10;
+    u->DistanciaRecorrida = 5;
+    ucUbicaciones* p = panel();
+    const QString before = dump(*u);
+    const struct {
+        const char* what;
+        const char* distance;  // typed before Esc; empty: nothing typed
+        int answer;            // to the question, if asked
+        bool asked, staysOpen;
+    } cases[] = {
+        {"nothing typed", "", corvane::vb::No, false, false},
+        {"typed, kept", "30", corvane::vb::No, true, true},
+        {"typed, discarded", "30", corvane::vb::Yes, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        corvane::Boxes::ScriptAnswer(c.answer);
+        bool open = false;
+        QString distance;
+        p->jgdItems->SetRow(1);
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                d->activateWindow();
+                flush();
+                if (*c.distance) d->txtDistanciaRecorrida->setText(c.distance);
+                d->txtDistanciaRecorrida->setFocus();
+                QTest::keyClick(d->txtDistanciaRecorrida, Qt::Key_Escape);
+                flush();
+                open = d->isVisible();
+                distance = d->txtDistanciaRecorrida->text();
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_EQ(corvane::Boxes::Shown().size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea descartar los datos escritos en la ubicación?"));
+            EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Ubicación"));
+        }
+        EXPECT_EQ(open, c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(distance, c.distance);  // the typed value is still there
+        }
+        EXPECT_EQ(dump(*u), before);  // "Cancelar" closed it in the end: the location is as it was
     }
 }
 
