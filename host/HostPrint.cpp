@@ -280,8 +280,9 @@ QString HostEngine::PrintDoc(QWidget* window, int mode) {
         }
     }
     QTextDocument document;
-    document.setMetaInformation(QTextDocument::DocumentTitle, title);
     document.setHtml("<h2>" + esc(title) + "</h2>" + body);
+    // After the page: setting the HTML clears the title, which names the preview and the PDF.
+    document.setMetaInformation(QTextDocument::DocumentTitle, title);
     // The window stays whatever became of the print: printed, cancelled or refused for
     // want of a printer, the user has seen why.
     return Printing::PrintDocument(document, mode) ? QStringLiteral("impreso") : kNotPrinted;

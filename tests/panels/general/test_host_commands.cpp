@@ -38,6 +38,7 @@ protected:
         realPrinter = corvane::Printing::Printer();
         corvane::Printing::Printer() = [this](QTextDocument& d, int mode) {
             printed << QString::number(mode) + ":" + d.toPlainText();
+            titles << d.metaInformation(QTextDocument::DocumentTitle);
             return true;
         };
     }
@@ -75,7 +76,7 @@ protected:
     std::function<bool(QTextDocument&, int)> realPrinter;
     int32_t product = 0;
     int editors = 0;
-    QStringList printed;
+    QStringList printed, titles;  // each page as text, and its document title
 };
 
 }  // namespace
@@ -162,6 +163,8 @@ TEST_F(HostCommands, PrintCommandsLayOutTheWaybillWithItsDocument) {
         const QString page = printed.first();
         EXPECT_TRUE(page.startsWith(QString::number(c.mode) + ":Carta Porte " + QString::number(w->ID)))
             << page.toStdString();
+        // The title names the preview's window and the PDF file.
+        EXPECT_EQ(titles.last(), "Carta Porte " + QString::number(w->ID));
         for (const char* shown : {"Ubicaciones", "Remitente", "AAA010101AAA", "Mercancías", "Autotransporte",
                                   "ABC1234", "Figuras del transporte", "Juan Pérez", "Peso Bruto Total"})
             EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
