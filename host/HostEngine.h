@@ -73,6 +73,7 @@ public:
     bool SaveAndNew(QWidget* window) override;
     void Delete(QWidget* window) override;
     void NewInstanceOfThisModule(QWidget* window) override;
+    QString PrintDoc(QWidget* window, int mode) override;
     // The one save path of a window: every loaded panel, the record's own panel first,
     // in one transaction. When a panel refuses or the database fails, everything is
     // rolled back, the window and its panels are put back as they were, the user is

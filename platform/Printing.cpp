@@ -1,5 +1,7 @@
 #include "Printing.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -7,12 +9,42 @@
 #include <QPrinterInfo>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include "BoxService.h"
 
 namespace corvane::Printing {
 
 namespace {
+
+QString suggestedPdfName(const QTextDocument& document) {
+    QString name = document.metaInformation(QTextDocument::DocumentTitle).trimmed();
+    name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|])")), QStringLiteral("-"));
+    return (name.isEmpty() ? QStringLiteral("Documento") : name) + QStringLiteral(".pdf");
+}
+
+// With no printer the print dialog has nothing to offer: the document can still be kept
+// as a PDF file, which the clerk prints or sends from elsewhere.
+bool printToPdf(QTextDocument& document) {
+    if (Boxes::MsgBox(QString::fromUtf8("No hay ninguna impresora instalada. ¿Desea guardar el documento como "
+                                        "archivo PDF?"),
+                      vb::YesNo | vb::Question, "Imprimir") != vb::Yes)
+        return false;
+    QString path = PdfFileChooser()(suggestedPdfName(document));
+    if (path.trimmed().isEmpty()) return false;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    document.print(&printer);
+    if (!QFileInfo(path).exists()) {
+        Boxes::MsgBox(QString::fromUtf8("No se pudo escribir el archivo PDF «%1».").arg(QDir::toNativeSeparators(path)),
+                      vb::Exclamation, "Imprimir");
+        return false;
+    }
+    return true;
+}
 
 bool printOn(QTextDocument& document, int mode) {
     // Like the boxes, the print dialogs wait for a person only in the running host.
@@ -27,8 +59,11 @@ bool printOn(QTextDocument& document, int mode) {
         return true;
     }
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Boxes::MsgBox(NoPrinterText(), vb::Information, "Imprimir");
-        return false;
+        if (mode != Dialog) {
+            Boxes::MsgBox(NoPrinterText(), vb::Information, "Imprimir");
+            return false;
+        }
+        return printToPdf(document);
     }
     if (!Boxes::Interactive()) return false;
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
@@ -48,6 +83,17 @@ QString NoPrinterText() {
     return QString::fromUtf8("No hay ninguna impresora instalada: la impresión no está disponible aquí. "
                              "«Vista Previa» muestra el documento.");
 }
+
+std::function<QString(const QString&)>& PdfFileChooser() {
+    static std::function<QString(const QString&)> chooser = [](const QString& suggested) {
+        if (!Boxes::Interactive()) return QString();
+        return QFileDialog::getSaveFileName(nullptr, "Imprimir en archivo PDF", QDir::home().filePath(suggested),
+                                            "Archivos PDF (*.pdf)");
+    };
+    return chooser;
+}
+
+bool PrintDocument(QTextDocument& document, int mode) { return Printer()(document, mode); }
 
 std::function<bool(QTextDocument&, int)>& Printer() {
     static std::function<bool(QTextDocument&, int)> printer = printOn;

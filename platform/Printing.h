@@ -2,7 +2,8 @@
 // Printing a text document as the windows' print commands ask for it: at once on the
 // default printer ("Impresión rápida"), after the print dialog ("Imprimir"), or in
 // Qt's print preview ("Vista Previa"), from which it can be printed too. Where no
-// printer is installed the two print commands say so and name the preview instead.
+// printer is installed "Impresión rápida" says so and names the preview; "Imprimir"
+// offers to print to a PDF file instead, as the preview's own export does.
 #include <QString>
 #include <functional>
 
@@ -17,6 +18,13 @@ enum Mode { Quick = 1, Preview = 2, Dialog = 3 };
 // The text is laid out in a fixed-width font under its title; false when nothing was
 // printed or shown (the user was told why, or cancelled the dialog).
 PLATFORM_EXPORT bool PrintText(const QString& title, const QString& text, int mode);
+
+// The document (its title is its DocumentTitle) printed or shown by Printer().
+PLATFORM_EXPORT bool PrintDocument(QTextDocument& document, int mode);
+
+// Where "Imprimir" without a printer writes its PDF: the save dialog of the running host,
+// given the suggested file name; an empty answer prints nothing. Tests put a path in its place.
+PLATFORM_EXPORT std::function<QString(const QString& suggested)>& PdfFileChooser();
 
 // What prints or shows a document, by mode; tests put a recorder in its place. True
 // when it was printed or shown.

@@ -8,6 +8,7 @@
 #include "CommandTable.h"
 #include "CrearFactura.h"
 #include "CrearTraslado.h"
+#include "HostedWindow.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
 #include "Panel.h"
@@ -77,7 +78,18 @@ void copyToNewItem(frmMain* window) {
     window->activateWindow();
 }
 
-// The complement of the waybill as the window holds it, printed or previewed. A new
+// The window object the engine prints from: never shown, it carries the related
+// commercial document's ID (0 when the waybill has none) and the module; the waybill
+// window it belongs to tells the engine which waybill that is.
+class PrintWindow : public QWidget, public corvane::HostedWindow {
+public:
+    explicit PrintWindow(frmMain* waybill) : QWidget(waybill) { hide(); }
+    QWidget* widget() override { return this; }
+    QList<corvane::HostedPanel*> Panels() override { return {}; }
+    void ClearForNew() override {}
+};
+
+// The waybill printed or previewed by the engine with its related document. A new
 // waybill nobody has touched is not stored for it, nor one the window may only read;
 // any other is saved first, as its panels write the waybill, and a save that failed
 // has said why.
@@ -87,9 +99,17 @@ void print(frmMain* window, int mode) {
     if (!doc) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     const bool save = !window->ReadOnlyRecord() && (window->ID > 0 || AnyPanelChanged(window));
     if (save && !Engine()->Save(window)) return;
-    const QString title = window->ID > 0 ? "Carta Porte " + QString::number(window->ID)
-                                         : QStringLiteral("Carta Porte (sin guardar)");
-    corvane::Printing::PrintText(title, corvane::ReadableXml(doc->GetXML(true).toUtf8()), mode);
+    auto* printWindow = new PrintWindow(window);
+    printWindow->ID = doc->DocumentID;
+    printWindow->ModuleID = window->ModuleID;
+    const ModuleConstants& k = Module().constants;
+    printWindow->TableName = k.tableName;
+    printWindow->PrimaryKey = k.primaryKey;
+    printWindow->QueryPrint = k.queryPrint;
+    printWindow->ModuleName = k.moduleName;
+    const QString answer = Engine()->PrintDoc(printWindow, mode);
+    // The preview may still show it; the others are done with it when nothing came back.
+    if (mode != corvane::Printing::Preview && answer.isEmpty()) delete printWindow;
 }
 
 void timbrar(frmMain* window) {

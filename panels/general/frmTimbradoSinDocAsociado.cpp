@@ -49,6 +49,15 @@ frmTimbradoSinDocAsociado::frmTimbradoSinDocAsociado(QWidget* parent) : QDialog(
         place(optPreguntaFletero[i], 480 + i * 1200, 1320, 1000, 300);
         fletero->addButton(optPreguntaFletero[i], i);
     }
+    // The answer is kept for every later waybill and hides or shows the ribbon's invoice
+    // command: the clerk is told so, and that this dialog is where it changes.
+    lblRespuesta = new QLabel(QString::fromUtf8("Con «No», las cartas porte ya no muestran «Crear Factura Cliente». "
+                                                 "La respuesta se guarda y se cambia aquí, al timbrar una carta porte "
+                                                 "sin documento relacionado."),
+                              this);
+    lblRespuesta->setObjectName("lblRespuesta");
+    lblRespuesta->setWordWrap(true);
+    place(lblRespuesta, 2880, 1290, 3960, 480);
 
     fraAsociacion = new QGroupBox(QString::fromUtf8("Asociación con un documento administrativo"), this);
     fraAsociacion->setObjectName("fraAsociacion");

@@ -28,6 +28,8 @@ public:
     QLabel* lblTop = nullptr;
     QLabel* lblPregunta = nullptr;
     QRadioButton* optPreguntaFletero[2] = {};      // "No", "Si"
+    // What the answer changes and where it is changed again.
+    QLabel* lblRespuesta = nullptr;
     QGroupBox* fraAsociacion = nullptr;
     QRadioButton* optAsociacionDocumento[2] = {};  // relate an existing one, create a new one
     QLabel* lblTipoDocumento = nullptr;

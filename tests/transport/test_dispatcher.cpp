@@ -43,15 +43,14 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         // save, so the check before the save brings each to the front.
         {"SAVE", {"ShowPanel:ucTransporteFerroviario", "ShowPanel:ucAutotransporte", "Save"}},
         {"saveandnew", {"SaveAndNew", "ShowPanel:ucGeneral"}},
-        // A new waybill nobody touched is printed from the window, not stored first.
-        {"printpreview", {}},
-        {"PRINTDOC", {}},
+        // A new waybill nobody touched is not stored first; the engine prints.
+        {"printpreview", {"PrintDoc:2"}},
+        {"PRINTDOC", {"PrintDoc:1"}},
     };
     for (const Case& c : cases) {
         transport::ExecuteCommand(w, c.name);
         EXPECT_EQ(engine.take(), c.calls) << c.name;
-        // Without a printer, the quick print says so.
-        if (QString(c.name) != "PRINTDOC") EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << c.name;
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << c.name;
         corvane::Boxes::Reset();
         // The panel shown last is the one in view.
         const QStringList shown = c.calls.filter("ShowPanel:");

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "Dispatcher.h"
-#include "Printing.h"
 #include "ShellFixture.h"
 #include "frmErrores.h"
 #include "frmMain.h"
@@ -282,14 +281,7 @@ TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, "Save"},
         {"Guardar && &Nuevo", Qt::Key_N, Qt::AltModifier, "SaveAndNew"},
         {"Campos E&xtras", Qt::Key_X, Qt::AltModifier, "ShowPanel:ucExtraFields"},
-        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, "print:3"},
-    };
-    // "Imprimir" prints the complement itself; the recorder stands for the printer.
-    const auto realPrinter = corvane::Printing::Printer();
-    QStringList printed;
-    corvane::Printing::Printer() = [&](QTextDocument&, int mode) {
-        printed << "print:" + QString::number(mode);
-        return true;
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, "PrintDoc:3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,12 +294,10 @@ TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
         QTest::keyClick(box, c.key, c.modifiers);
         flush();
         ASSERT_TRUE(w);
-        EXPECT_TRUE(engine.take().contains(c.call) || printed.contains(c.call));
-        printed.clear();
+        EXPECT_TRUE(engine.take().contains(c.call));
         EXPECT_EQ(box->text(), "");
         delete box;
     }
-    corvane::Printing::Printer() = realPrinter;
     // A command that is off runs from no key either.
     const RibbonControl save = control(w, "&Guardar", RibbonPlace::QuickAccess);
     for (const RibbonControl& c : w->CommandBars->Controls())

@@ -1,6 +1,8 @@
 // "Timbrar CFDI": the refusals, the dialog of a waybill without a related document and
 // its branches, and the stamping of the related document by the host's stamping module.
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -226,6 +228,22 @@ TEST_F(StampingTest, TheDialogOffersTheInvoiceOnlyToACarrier) {
         EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
         EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
     }
+}
+
+// "No" hides "Crear Factura Cliente" from every later waybill: the dialog says so, and
+// that the answer is changed in it.
+TEST_F(StampingTest, TheDialogSaysWhatTheCarrierAnswerHidesAndWhereItChanges) {
+    frmTimbradoSinDocAsociado d;
+    d.show();
+    auto* note = d.findChild<QLabel*>("lblRespuesta");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(&d));
+    for (const char* said : {"«No»", "«Crear Factura Cliente»", "se cambia aquí", "sin documento relacionado"})
+        EXPECT_TRUE(note->text().contains(QString::fromUtf8(said))) << said;
+    // The note fits beside the answers, clear of the question and of the frame below.
+    EXPECT_FALSE(note->geometry().intersects(d.lblPregunta->geometry()));
+    EXPECT_FALSE(note->geometry().intersects(d.fraAsociacion->geometry()));
+    EXPECT_FALSE(note->geometry().intersects(d.optPreguntaFletero[1]->geometry()));
 }
 
 TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {

@@ -1,14 +1,15 @@
 #include <optional>
 // The waybill window's commands that reach the host: "Crear Factura Cliente" and the
 // stamping dialog's "Factura" with the host's own document module as the invoice module
-// (made, related, stamped by a later "Timbrar CFDI"); the print commands, which print
-// or preview the complement; "Copiar a nuevo" as the summary shows it; a stamping
+// (made, related, stamped by a later "Timbrar CFDI"); the print commands, which the host
+// prints as a page for a reader; "Copiar a nuevo" as the summary shows it; a stamping
 // refused for the company's data; a command refused on a stamped waybill, which leaves
 // nothing to save.
 #include <QFile>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
 
@@ -37,6 +38,7 @@ protected:
         realPrinter = corvane::Printing::Printer();
         corvane::Printing::Printer() = [this](QTextDocument& d, int mode) {
             printed << QString::number(mode) + ":" + d.toPlainText();
+            titles << d.metaInformation(QTextDocument::DocumentTitle);
             return true;
         };
     }
@@ -74,7 +76,7 @@ protected:
     std::function<bool(QTextDocument&, int)> realPrinter;
     int32_t product = 0;
     int editors = 0;
-    QStringList printed;
+    QStringList printed, titles;  // each page as text, and its document title
 };
 
 }  // namespace
@@ -141,43 +143,104 @@ TEST_F(HostCommands, AnInvoiceClosedUnsavedRelatesNothing) {
     delete w;
 }
 
-// Each print command prints or previews the complement; a new waybill nobody touched is
-// not stored for it, an edited one is saved first, as a stored one is.
-TEST_F(HostCommands, PrintCommandsShowTheComplementAndStoreNoUntouchedRecord) {
+// Each print command goes to the host, which lays the waybill out for a reader with its
+// related document (none: the waybill alone): parties, locations, goods, vehicle,
+// figures and totals, never the complement's XML text.
+TEST_F(HostCommands, PrintCommandsLayOutTheWaybillWithItsDocument) {
     struct Case {
         const char* command;
         int mode;
-        bool edit;     // the clerk typed a description first
-        int stored;    // waybills stored afterwards
+        bool related;  // the waybill has its invoice
     };
-    const Case cases[] = {
-        {"PrintPreview", 2, false, 0}, {"PrintDoc", 1, false, 0},    {"PrintDocPopup", 3, false, 0},
-        {"PrintPreview", 2, true, 1},  {"PrintDocPopup", 3, true, 1},
-    };
+    const Case cases[] = {{"PrintDoc", 1, true}, {"PrintDocPopup", 3, false}, {"PrintPreview", 2, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + (c.edit ? " edited" : " untouched"));
-        sql("DELETE FROM docTransport");
+        SCOPED_TRACE(c.command);
         printed.clear();
-        frmMain* w = open();
-        if (c.edit) w->ucGeneral->txtDescripcion->setText("Carga de prueba");
+        const int32_t invoice = c.related ? document(5, "F77") : 0;
+        QPointer<frmMain> w = openStoredWaybill(invoice);
         transport::ExecuteCommand(w, c.command);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), c.stored);
         ASSERT_EQ(printed.size(), 1);
-        EXPECT_TRUE(printed.first().startsWith(QString::number(c.mode) + ":Carta Porte")) << printed.first().toStdString();
-        EXPECT_TRUE(printed.first().contains("<cartaporte20:CartaPorte")) << printed.first().toStdString();
+        const QString page = printed.first();
+        EXPECT_TRUE(page.startsWith(QString::number(c.mode) + ":Carta Porte " + QString::number(w->ID)))
+            << page.toStdString();
+        // The title names the preview's window and the PDF file.
+        EXPECT_EQ(titles.last(), "Carta Porte " + QString::number(w->ID));
+        for (const char* shown : {"Ubicaciones", "Remitente", "AAA010101AAA", "Mercancías", "Autotransporte",
+                                  "ABC1234", "Figuras del transporte", "Juan Pérez", "Peso Bruto Total"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
+        EXPECT_FALSE(page.contains("cartaporte20")) << page.toStdString();
+        EXPECT_EQ(page.contains("Cliente del Norte"), c.related);
+        EXPECT_EQ(page.contains("A F77"), c.related);
+        // The print leaves the waybill's window as it was.
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
         delete w;
     }
 }
 
-// Where no printer is installed, the commands that print say so; the preview needs none.
-TEST(Printing, WithoutAPrinterThePrintCommandsSaySo) {
+// A new waybill nobody touched is not stored to be printed, and there is nothing yet to
+// print; an edited one is saved first and printed as stored.
+TEST_F(HostCommands, PrintSavesAnEditedWaybillAndStoresNoUntouchedOne) {
+    struct Case {
+        const char* command;
+        bool edit;    // the clerk typed a description first
+        int stored;   // waybills stored, and pages printed, afterwards
+    };
+    const Case cases[] = {{"PrintPreview", false, 0}, {"PrintDoc", false, 0}, {"PrintDocPopup", true, 1},
+                          {"PrintPreview", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.edit ? " edited" : " untouched"));
+        sql("DELETE FROM docTransport");
+        printed.clear();
+        corvane::Boxes::Reset();
+        frmMain* w = open();
+        if (c.edit) w->ucGeneral->txtDescripcion->setText("Carga de prueba");
+        transport::ExecuteCommand(w, c.command);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), c.stored);
+        EXPECT_EQ(printed.size(), c.stored);
+        if (!c.stored) EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8("no está guardada")));
+        delete w;
+    }
+}
+
+// Where no printer is installed, the quick print says so; "Imprimir" offers a PDF file
+// instead, written where the clerk chose; the preview needs none.
+TEST(Printing, WithoutAPrinterImprimirOffersAPdfFile) {
     corvane::test::EnsureApplication();
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
-    for (int mode : {corvane::Printing::Quick, corvane::Printing::Dialog}) {
+    QTemporaryDir dir;
+    const auto realChooser = corvane::Printing::PdfFileChooser();
+    QStringList suggested;
+    corvane::Printing::PdfFileChooser() = [&](const QString& name) {
+        suggested << name;
+        return dir.filePath("salida");
+    };
+    struct Case {
+        int mode;
+        int answer;      // to the PDF question; 0: no question
+        bool written;
+    };
+    const Case cases[] = {{corvane::Printing::Quick, 0, false},
+                          {corvane::Printing::Dialog, corvane::vb::No, false},
+                          {corvane::Printing::Dialog, corvane::vb::Yes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.answer);
         corvane::Boxes::Reset();
-        EXPECT_FALSE(corvane::Printing::PrintText("Carta Porte 1", "<a/>", mode));
-        EXPECT_EQ(corvane::Boxes::Last().text, corvane::Printing::NoPrinterText());
+        QFile::remove(dir.filePath("salida.pdf"));
+        if (c.answer) corvane::Boxes::ScriptAnswer(c.answer);
+        EXPECT_EQ(corvane::Printing::PrintText("Carta Porte 1", "Remitente", c.mode), c.written);
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        if (!c.answer) EXPECT_EQ(corvane::Boxes::Last().text, corvane::Printing::NoPrinterText());
+        else EXPECT_TRUE(corvane::Boxes::Last().text.contains("PDF"));
+        QFile pdf(dir.filePath("salida.pdf"));
+        EXPECT_EQ(pdf.exists(), c.written);
+        if (c.written) {
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.read(5) == "%PDF-");
+            EXPECT_EQ(suggested, QStringList({"Carta Porte 1.pdf"}));
+        }
     }
+    corvane::Printing::PdfFileChooser() = realChooser;
 }
 
 // "Copiar a nuevo" while the summary is shown: the summary no longer names the source.
