@@ -131,6 +131,9 @@ TEST_F(RunTest, GeneratedDocumentsKeepTheirFolioAndImportedGoodsTheirProduct) {
         choose(workbook({Waybill("7", "Primero"), Waybill("7", "Primero", 2), second}, QString("carga%1.xlsx").arg(run)));
         ImportarExcel(nullptr, 0);
         ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+        // The second workbook's record 7 is the first one's, already generated: the clerk
+        // is asked, and has it generated again.
+        if (run == 2) corvane::Boxes::ScriptAnswer(1);
         frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
         EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("2 documentos creados")) << corvane::Boxes::Last().text.toStdString();
         frmImportExcelStatus::Unload();
