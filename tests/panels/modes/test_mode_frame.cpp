@@ -178,7 +178,7 @@ TEST_F(ModesTest, AFailedWriteBackShowsItsBoxAndKeepsWhatWasWrittenBeforeIt) {
     auto* s = sea(w);
     s->txtMatricula->setText("9V0001");
     s->txtEslora->setText("abc");  // no number
-    EXPECT_EQ(corvane::Boxes::Last().title, "RefreshData");
+    EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Transporte marítimo"));
     EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V0001");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Eslora, 299.9);
 }
