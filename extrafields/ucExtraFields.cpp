@@ -52,6 +52,14 @@ ucExtraFields::ucExtraFields(QWidget* parent) : Panel("ucExtraFields", 8, parent
     content_->setPalette(pal);
     content_->resize(Px(12000), 0);
     resizer_->setWidget(content_);
+    // Without a field the panel says so, and where fields are defined, instead of standing blank.
+    noFields_ = new QLabel(QString::fromUtf8("No hay campos extras definidos para este módulo. Los define un "
+                                             "administrador con el botón «Campos extras» de la ventana principal."),
+                           content_);
+    noFields_->setObjectName("lblNoFields");
+    noFields_->setWordWrap(true);
+    noFields_->setGeometry(Px(180), Px(120), Px(9000), Px(600));
+    noFields_->hide();
     resizeHandling();
 }
 
@@ -99,6 +107,8 @@ void ucExtraFields::LoadData() {
         LockPanelFields(inputs);
         lockedByRights_ = true;
     }
+    noFields_->setVisible(definitions_->Count() == 0);
+    if (noFields_->isVisible()) content_->resize(content_->width(), noFields_->geometry().bottom() + Px(120));
     if (snapshot_ != kChangeMarker) snapshot_ = cadena();
     dataLoaded_ = true;
     resizeHandling();

@@ -97,6 +97,7 @@ private:
     std::shared_ptr<corvane::clsModuleExtraFields> definitions_;
     std::shared_ptr<corvane::clsValores> values_;
     QWidget* title_ = nullptr;
+    QLabel* noFields_ = nullptr;  // shown while the module has no field
     QScrollArea* resizer_ = nullptr;
     QWidget* content_ = nullptr;
     QMap<int, QLabel*> labels_;

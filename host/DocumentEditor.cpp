@@ -153,9 +153,12 @@ int frmDocumento::AddLine() {
     GuardedRun(kTitle, [&] {
         RecordsetPtr rs = dl_.GetRecordset("SELECT ProductID, ProductKey, ProductName FROM orgProduct WHERE DeletedOn "
                                            "is Null ORDER BY ProductName COLLATE cv_es");
-        for (; !rs->Eof(); rs->MoveNext())
-            product->addItem(rs->Value("ProductKey").text() + " - " + rs->Value("ProductName").text(),
-                             rs->Value("ProductID").toLong());
+        for (; !rs->Eof(); rs->MoveNext()) {
+            // A product without a key of its own is shown by its name alone.
+            const QString key = rs->Value("ProductKey").text().trimmed();
+            const QString name = rs->Value("ProductName").text();
+            product->addItem(key.isEmpty() ? name : key + " - " + name, rs->Value("ProductID").toLong());
+        }
         dl_.Dispose(rs);
     });
     lvLineas->setCellWidget(row, Producto, product);

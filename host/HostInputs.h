@@ -1,6 +1,6 @@
 #pragma once
 // Small builders of the host windows' inputs: an edit box named for the tests, alone or
-// as a captioned row of a form.
+// as a captioned row of a form; the texts their checks share.
 #include <QFormLayout>
 #include <QLineEdit>
 
@@ -17,5 +17,8 @@ inline QLineEdit* HostFormEdit(QFormLayout* form, QWidget* parent, const char* n
     form->addRow(caption, e);
     return e;
 }
+
+// A record with a person's or a company's address keeps its country: one emptied is refused.
+inline QString CountryRequiredText() { return QString::fromUtf8("Elija el país: no puede quedar vacío."); }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 
 #include "BoxService.h"
 #include "InputRules.h"
+#include "HostInputs.h"
 #include "TextSearch.h"
 
 namespace corvane {
@@ -132,6 +133,16 @@ bool HostRecordForm::validate() {
     if (!RequiredColumn.isEmpty() && Value(RequiredColumn).isNull()) {
         Boxes::MsgBox(RequiredMessage, vb::Information, windowTitle());
         return false;
+    }
+    // A country emptied is refused: the record's addresses and its CFDI need one.
+    for (const FormField& f : fields_) {
+        auto* c = qobject_cast<QComboBox*>(Editor(f.column));
+        if (f.kind != FormField::Country || !(f.kinds & kind_) || !c) continue;
+        if (TextSearch::TakeTypedEntry(c) && c->currentData().toInt() <= 0) {
+            Boxes::MsgBox(CountryRequiredText(), vb::Exclamation, windowTitle());
+            c->setFocus();
+            return false;
+        }
     }
     return check();
 }

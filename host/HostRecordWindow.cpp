@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,6 +44,13 @@ HostRecordWindow::Buttons HostRecordWindow::addButtons(QBoxLayout* layout, const
         if (Save()) accept();
     });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Ctrl+S saves as the waybill's window does, wherever the focus is in the window.
+    if (buttons.accept) {
+        auto* save = new QShortcut(QKeySequence::Save, this);
+        connect(save, &QShortcut::activated, buttons.accept, [b = buttons.accept] {
+            if (b->isEnabled()) b->click();
+        });
+    }
     return buttons;
 }
 

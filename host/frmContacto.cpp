@@ -123,6 +123,7 @@ bool frmContacto::validate() {
         if (const QString p = SatPatterns::RfcProblem(txtRFC->text()); !p.isEmpty()) return refuse(p, txtRFC);
     if (!TextSearch::TakeTypedEntry(cboCountry))
         return refuse(TextSearch::NotInListText(cboCountry->currentText(), QString::fromUtf8("País")), cboCountry);
+    if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));

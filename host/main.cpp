@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption dbOption({"d", "database"}, "Archivo SQLite de la base de datos.", "file");
-    QCommandLineOption userOption({"u", "user"}, "Usuario (UserID).", "id", "1");
+    QCommandLineOption dbOption({"d", "database"}, "Archivo SQLite de la base de datos.", "archivo");
+    QCommandLineOption userOption({"u", "user"}, "Usuario (UserID).", "número", "1");
     parser.addOption(dbOption);
     parser.addOption(userOption);
     parser.process(app);

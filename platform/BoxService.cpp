@@ -60,13 +60,14 @@ int showReal(const QString& text, int style, const QString& title) {
     box.setIcon(iconOf(style));
     struct B { int answer; QString text; QMessageBox::ButtonRole role; };
     QList<B> buttons;
+    // Each button's letter is marked, so that Alt and the letter (or the letter alone) answers.
     switch (style & 7) {
-        case vb::OKCancel: buttons = {{vb::OK, "Aceptar", QMessageBox::AcceptRole}, {vb::Cancel, "Cancelar", QMessageBox::RejectRole}}; break;
-        case vb::AbortRetryIgnore: buttons = {{vb::Abort, "Anular", QMessageBox::RejectRole}, {vb::Retry, "Reintentar", QMessageBox::AcceptRole}, {vb::Ignore, "Omitir", QMessageBox::AcceptRole}}; break;
-        case vb::YesNoCancel: buttons = {{vb::Yes, "Sí", QMessageBox::YesRole}, {vb::No, "No", QMessageBox::NoRole}, {vb::Cancel, "Cancelar", QMessageBox::RejectRole}}; break;
-        case vb::YesNo: buttons = {{vb::Yes, "Sí", QMessageBox::YesRole}, {vb::No, "No", QMessageBox::NoRole}}; break;
-        case vb::RetryCancel: buttons = {{vb::Retry, "Reintentar", QMessageBox::AcceptRole}, {vb::Cancel, "Cancelar", QMessageBox::RejectRole}}; break;
-        default: buttons = {{vb::OK, "Aceptar", QMessageBox::AcceptRole}};
+        case vb::OKCancel: buttons = {{vb::OK, "&Aceptar", QMessageBox::AcceptRole}, {vb::Cancel, "&Cancelar", QMessageBox::RejectRole}}; break;
+        case vb::AbortRetryIgnore: buttons = {{vb::Abort, "A&nular", QMessageBox::RejectRole}, {vb::Retry, "&Reintentar", QMessageBox::AcceptRole}, {vb::Ignore, "&Omitir", QMessageBox::AcceptRole}}; break;
+        case vb::YesNoCancel: buttons = {{vb::Yes, "&Sí", QMessageBox::YesRole}, {vb::No, "&No", QMessageBox::NoRole}, {vb::Cancel, "&Cancelar", QMessageBox::RejectRole}}; break;
+        case vb::YesNo: buttons = {{vb::Yes, "&Sí", QMessageBox::YesRole}, {vb::No, "&No", QMessageBox::NoRole}}; break;
+        case vb::RetryCancel: buttons = {{vb::Retry, "&Reintentar", QMessageBox::AcceptRole}, {vb::Cancel, "&Cancelar", QMessageBox::RejectRole}}; break;
+        default: buttons = {{vb::OK, "&Aceptar", QMessageBox::AcceptRole}};
     }
     QList<QAbstractButton*> made;
     for (const B& b : buttons) made << box.addButton(b.text, b.role);

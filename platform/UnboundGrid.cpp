@@ -420,7 +420,13 @@ UnboundGrid::UnboundGrid(QWidget* parent) : QWidget(parent) {
 
 UnboundGrid::~UnboundGrid() = default;
 
-void UnboundGrid::report(const std::exception& e) { ReportError(objectName(), e); }
+QString UnboundGrid::Title() const {
+    if (!title_.isEmpty()) return title_;
+    const QString window = this->window() ? this->window()->windowTitle() : QString();
+    return window.isEmpty() ? QStringLiteral("Corvane") : window;
+}
+
+void UnboundGrid::report(const std::exception& e) { ReportError(Title(), e); }
 
 void UnboundGrid::onCurrentChanged(int lastRow, int lastCol) { emit RowColChange(lastRow, lastCol); }
 

@@ -52,6 +52,11 @@ public:
     explicit UnboundGrid(QWidget* parent = nullptr);
     ~UnboundGrid() override;
 
+    // The title of the boxes about this grid's rows: what the clerk sees the grid called
+    // (the window's title when none is given), never its object name.
+    void SetTitle(const QString& title) { title_ = title; }
+    QString Title() const;
+
     // --- Columns (positions from 1)
     int AddColumn(const GridColumn& column);
     int ColumnCount() const;
@@ -159,6 +164,7 @@ private:
     bool allowAddNew_ = true;
     bool allowDelete_ = true;
     bool allowEdit_ = true;
+    QString title_;
     bool quiet_ = false;  // the grid moves its own current row: no notifications
     QString confirmText_, confirmTitle_;
 };

@@ -106,6 +106,8 @@ void frmErrores::fillLv(bool yield) {
             auto* row = new QTreeWidgetItem(lv_, {e.Seccion, e.Elemento, e.Atributo, e.Valor, e.Descripcion});
             row->setData(0, Qt::UserRole, e.TipoID);
             row->setIcon(0, Image(e.TipoID));
+            // A text longer than its column is cut on the row: its tip shows it whole.
+            for (int c = 0; c < 5; ++c) row->setToolTip(c, row->text(c));
         }
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& ex) {

@@ -1,5 +1,6 @@
 #include "ucSummary.h"
 
+#include <QDateTime>
 #include <QLabel>
 
 #include "BoxService.h"
@@ -60,7 +61,11 @@ void ucSummary::LoadData() {
         for (QLabel* label : findChildren<QLabel*>()) {
             const QString field = label->property("DataField").toString();
             if (label == lblID_ || field.isEmpty() || !rs->HasField(field)) continue;
-            label->setText(rs->Eof() ? QString() : rs->Value(field).text());
+            QString text = rs->Eof() ? QString() : rs->Value(field).text();
+            // A stored date reads as the clerk writes one.
+            if (const QDateTime when = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss"); when.isValid())
+                text = when.toString("dd/MM/yyyy HH:mm");
+            label->setText(text);
         }
         dl.Dispose(rs);
         setIdLabel();

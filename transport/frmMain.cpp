@@ -47,7 +47,10 @@ frmMain::frmMain(const PanelFactory& factory, QWidget* parent) : TransportWindow
     ucTransporteMaritimo =
         make("ucTransporteMaritimo", 4, [&] { return new transport::ucTransporteMaritimo(client); });
     ucAutotransporte = make("ucAutotransporte", 3, [&] { return new transport::ucAutotransporte(client); });
-    ucSummary = new transport::ucSummary(client);
+    // The summary names the waybill by more than its number: its description and date.
+    ucSummary = new transport::ucSummary(
+        client, {{"ID", "CartaPorteID"}, {QString::fromUtf8("Descripción"), QString::fromUtf8("Descripción")},
+                 {"Fecha", "Fecha"}});
     ucSummary->Frm = this;
     ucSummary->Section = "ucSummary";
     ucSummary->hide();

@@ -1,4 +1,5 @@
 #include "ComplementWriter.h"
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -72,7 +73,37 @@ bool xmlAllowed(QStringView v) {
 }
 
 QString invalidPatternMessage(const QString& pattern) {
-    return QStringLiteral("Captura inválida. Se espera el patrón: '") + pattern + QLatin1Char('\'');
+    return QStringLiteral("Captura inválida. Se espera ") + PatternExpectation(pattern) + QLatin1Char('.');
+}
+
+QString countText(int n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+}
+
+// "de 3 a 50 caracteres", "5 caracteres".
+QString lengthText(int least, int most) {
+    if (least == most) return countText(least, "carácter", "caracteres");
+    return QStringLiteral("de %1 a %2 caracteres").arg(least).arg(most);
+}
+
+// A pattern made of runs of digits, capital letters and spaces ("OR[0-9]{6}", the customs
+// number's "[0-9]{2}  [0-9]{2}  [0-9]{4}  [0-9]{7}"), part by part; empty for any other.
+QString sequenceText(const QString& pattern) {
+    static const QRegularExpression part(QStringLiteral(R"(\[0-9\]\{(\d+)\}|([A-Z]+)|( +))"));
+    QStringList parts;
+    qsizetype at = 0;
+    for (auto it = part.globalMatch(pattern); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() != at) return QString();
+        at = m.capturedEnd();
+        if (m.hasCaptured(1) && !m.captured(1).isEmpty()) parts << countText(m.captured(1).toInt(), "dígito", "dígitos");
+        else if (!m.captured(2).isEmpty()) parts << QStringLiteral("«%1»").arg(m.captured(2));
+        else parts << (m.captured(3).size() == 2 ? QStringLiteral("dos espacios")
+                                                  : countText(int(m.captured(3).size()), "espacio", "espacios"));
+    }
+    if (at != pattern.size() || parts.isEmpty()) return QString();
+    const QString last = parts.takeLast();
+    return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
 }
 
 }  // namespace
@@ -144,6 +175,21 @@ bool ValidPattern(const QString& text, const QString& pattern) {
         corvane::ReportError(QStringLiteral("ValidPattern"), e);
         return false;
     }
+}
+
+QString PatternExpectation(const QString& pattern) {
+    static const QRegularExpression anyButBar(QStringLiteral(R"(\[\^\|\]\{(\d+),(\d+)\})"));
+    static const QRegularExpression plate(QStringLiteral(R"(\[\^\(\?!\.\*\\s\)-\]\{(\d+),(\d+)\})"));
+    for (const auto& [re, tail] : {std::pair{&anyButBar, QStringLiteral(", sin «|»")},
+                                   std::pair{&plate, QStringLiteral(", sin espacios ni guiones")}}) {
+        const QRegularExpressionMatch m = re->match(pattern);
+        if (m.hasMatch() && m.capturedStart() == 0 && m.capturedEnd() == pattern.size())
+            return lengthText(m.captured(1).toInt(), m.captured(2).toInt()) + tail;
+    }
+    if (pattern == QLatin1String("(19[0-9]{2}|20[0-9]{2})"))
+        return QStringLiteral("un año de cuatro cifras, de 1900 a 2099");
+    if (const QString sequence = sequenceText(pattern); !sequence.isEmpty()) return sequence;
+    return QStringLiteral("un valor con la forma que pide el SAT para este dato");
 }
 
 QString PatternMessage(const QString& value, const QString& pattern) {

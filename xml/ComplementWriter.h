@@ -25,8 +25,11 @@ namespace transport {
 // when the value is empty and not required.
 QString XMLAttribute(const QString& name, const QString& value, const QString& mask, int16_t required);
 // Empty text when the value is empty or matches the pattern, otherwise the message that
-// names the pattern expected.
+// says in words what is expected.
 QString PatternMessage(const QString& value, const QString& pattern);
+// What a pattern of the SAT asks for, in words a clerk reads ("de 3 a 50 caracteres, sin
+// «|»"), never the pattern itself.
+QString PatternExpectation(const QString& pattern);
 // Whether the whole text matches the pattern, as the SAT schema applies it. A pattern
 // that cannot be compiled shows its box under "ValidPattern" and gives false.
 bool ValidPattern(const QString& text, const QString& pattern);

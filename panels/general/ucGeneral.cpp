@@ -791,10 +791,23 @@ void ucGeneral::OpenDiagnostic(const DiagnosticRow& row) {
     window->raise();
     window->activateWindow();
     Engine()->ShowPanel(window, name);
-    if (row.Elemento.isEmpty()) return;
     corvane::HostedPanel* shown = nullptr;
     for (corvane::HostedPanel* p : Frm->Panels())
         if (p && p->Name() == name) shown = p;
+    // A diagnostic of the panel's own values (no element named) puts the cursor in the box
+    // of its attribute ("PlacaVM": txtPlacaVM), ready to type.
+    const QString attribute = row.Atributo.section('.', -1).trimmed();
+    if (shown && shown->widget() && !attribute.isEmpty() && row.Elemento.isEmpty())
+        for (QWidget* box : shown->widget()->findChildren<QWidget*>()) {
+            const QString n = box->objectName();
+            if (n.mid(3).compare(attribute, Qt::CaseInsensitive) != 0 || !(n.startsWith("txt") || n.startsWith("cbo")) ||
+                !box->isVisible() || !box->isEnabled())
+                continue;
+            box->setFocus(Qt::OtherFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+            return;
+        }
+    if (row.Elemento.isEmpty()) return;
     auto* grid = shown ? shown->widget()->findChild<corvane::UnboundGrid*>("jgdItems") : nullptr;
     if (!grid) return;
     // The line the diagnostic names ("Tornillos", or "Tornillos(GUIA-1)" for one of its

@@ -105,8 +105,20 @@ void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
 }
 
 void frmUbicacion::EditUbicacion() {
-    const int32_t id = SelectedId(cboUbicacion);
-    if (id == 0) return;
+    int32_t id = SelectedId(cboUbicacion);
+    const QString typed = cboUbicacion->currentText().trimmed();
+    if (id == 0 && !typed.isEmpty()) {
+        const int same = cboUbicacion->findText(typed, Qt::MatchFixedString);
+        if (same >= 0) {
+            cboUbicacion->SetListIndex(same);
+            id = SelectedId(cboUbicacion);
+        }
+    }
+    // No location chosen yet: the catalogue's window opens on a new one, with the name typed.
+    if (id == 0) {
+        AddNewUbicacion(typed);
+        return;
+    }
     corvane::GuardedRun("cmdUbicacionAdd_Click", [&] {
         {
             auto module = catalogueModule(this);

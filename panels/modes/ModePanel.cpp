@@ -119,7 +119,7 @@ bool ModePanel::SaveData() {
 
 bool ModePanel::TakeTypedValues() {
     // The write-back alone: the save's own RefreshData recounts the errors.
-    if (!dataLoaded_ || corvane::GuardedRun("RefreshData", [&] { writeBack(); })) return true;
+    if (!dataLoaded_ || corvane::GuardedRun(title_, [&] { writeBack(); })) return true;
     try {
         if (Frm) Engine()->ShowPanel(Frm->widget(), objectName());
     } catch (const std::exception&) {
@@ -157,7 +157,7 @@ void ModePanel::UnlockFields() {
 
 bool ModePanel::RefreshData() {
     if (!dataLoaded_) return true;
-    return corvane::GuardedRun("RefreshData", [&] {
+    return corvane::GuardedRun(title_, [&] {
         writeBack();
         auto* w = dynamic_cast<TransportWindow*>(Frm);
         if (!w || !w->GeneralPanel()) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
@@ -175,6 +175,7 @@ QFrame* ModePanel::addTitle(const QString& caption, int top, int width) {
     QFont f = font();
     f.setPointSizeF(12);
     f.setBold(true);
+    if (title_.isEmpty()) title_ = caption;  // the panel's own title names its boxes
     auto* text = new QLabel(caption, bar);
     text->setFont(f);
     text->setStyleSheet(QString("color: %1;").arg(OleColor(kTitleTextColor).name()));

@@ -142,6 +142,8 @@ protected:
     QList<QAbstractButton*> buttons_;
     // Key boxes: read-only whatever the lock does.
     QList<QLineEdit*> keys_;
+    // The first title bar's caption ("Autotransporte"): the title of the panel's boxes.
+    QString title_;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -34,9 +34,11 @@ struct ColumnDef {
     GridEdit edit;
 };
 
-corvane::UnboundGrid* makeGrid(QWidget* parent, const char* name, std::initializer_list<ColumnDef> columns) {
+corvane::UnboundGrid* makeGrid(QWidget* parent, const char* name, const QString& title,
+                               std::initializer_list<ColumnDef> columns) {
     auto* grid = new corvane::UnboundGrid(parent);
     grid->setObjectName(name);
+    grid->SetTitle(title);
     for (const ColumnDef& c : columns) {
         GridColumn col;
         col.Key = c.key;
@@ -101,13 +103,13 @@ ucTransporteFerroviario::ucTransporteFerroviario(QWidget* parent) : ModePanel("u
 }
 
 void ucTransporteFerroviario::buildGrids() {
-    jgdDerechosPaso = makeGrid(this, "jgdDerechosPaso",
+    jgdDerechosPaso = makeGrid(this, "jgdDerechosPaso", "Derechos de paso",
                                {{"ID", "ID", false, 100, GridEdit::None},
                                 {"TipoDerechoDePaso", "Tipo derecho de paso", false, 100, GridEdit::None},
                                 {"TipoDerechoDePasoID", "Tipo Derecho de Paso", true, 167, GridEdit::DropDown},
                                 {"KilometrajePagado", "Km Pagado", true, 100, GridEdit::Text}});
     jgdDerechosPaso->setGeometry(Px(120), Px(2850), Px(4305), Px(4305));
-    jgdCarros = makeGrid(this, "jgdCarros",
+    jgdCarros = makeGrid(this, "jgdCarros", "Carros",
                          {{"ID", "ID", false, 100, GridEdit::None},
                           {"TipoCarro", "Tipo carro", false, 100, GridEdit::None},
                           {"TipoCarroID", "Tipo Carro", true, 200, GridEdit::DropDown},

@@ -212,6 +212,20 @@ TEST_F(ExtraFields, ANewDocumentGetsTheDefaultsAStoredOneItsValues) {
     EXPECT_FALSE(panel->DataHasChanged());
 }
 
+// A module without extra fields shows a panel that says so and where they are defined;
+// the note goes once a field is defined.
+TEST_F(ExtraFields, APanelWithoutFieldsSaysWhereTheyAreDefined) {
+    open(0);
+    auto* note = panel->findChild<QLabel*>("lblNoFields");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(panel));
+    EXPECT_TRUE(note->text().contains(QString::fromUtf8("«Campos extras»"))) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("administrador"));
+    define({.name = "Placa"});
+    open(0);
+    EXPECT_FALSE(panel->findChild<QLabel*>("lblNoFields")->isVisibleTo(panel));
+}
+
 TEST_F(ExtraFields, ANullFlagReadsUnticked) {
     define({.name = "Urgente", .kind = 4});
     dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Urgente BIT)");

@@ -91,7 +91,7 @@ TEST(SatPatterns, RfcAndPostalCode) {
 }
 
 TEST_F(CompanyWindows, EveryWindowWithAnRfcRefusesAMalformedOne) {
-    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (10, 'Cliente')");
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (10, 'Cliente', 412)");
     struct Case {
         const char* window;
         std::function<QWidget*()> open;

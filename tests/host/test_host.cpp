@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -161,6 +162,25 @@ TEST(Host, QtsOwnButtonsAreSpanish) {
     EXPECT_EQ(text(QDialogButtonBox::Cancel), "Cancelar");
     EXPECT_EQ(text(QDialogButtonBox::Yes), QString::fromUtf8("Sí"));
     QCoreApplication::removeTranslator(spanish);
+    delete spanish;
+}
+
+// "corvane-host --help" and the command line's errors speak Spanish too.
+TEST(Host, TheCommandLineHelpIsSpanish) {
+    test::EnsureApplication();
+    QTranslator* spanish = InstallQtSpanish(*QCoreApplication::instance());
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({{"d", "database"}, "Archivo SQLite de la base de datos.", "archivo"});
+    const QString help = parser.helpText();
+    for (const char* english : {"Usage", "Options:", "options]", "Displays"})
+        EXPECT_FALSE(help.contains(english)) << english << "\n" << help.toStdString();
+    for (const char* spanishText : {"Uso: ", "[opciones]", "Opciones:", "Muestra esta ayuda."})
+        EXPECT_TRUE(help.contains(spanishText)) << spanishText << "\n" << help.toStdString();
+    EXPECT_FALSE(parser.parse({"corvane-host", "--base"}));
+    EXPECT_FALSE(parser.errorText().contains("Unknown")) << parser.errorText().toStdString();
+    EXPECT_TRUE(parser.errorText().contains("base")) << parser.errorText().toStdString();
+    if (spanish) QCoreApplication::removeTranslator(spanish);
     delete spanish;
 }
 

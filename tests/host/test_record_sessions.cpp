@@ -48,7 +48,8 @@ protected:
         TwoSessions::SetUp();
         if (IsSkipped()) return;
         sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente Norte', 412)");
-        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather) VALUES (30, 'Ana', 'Ruiz')");
+        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, CountryCityzenshipID) VALUES (30, 'Ana', 'Ruiz', "
+            "412)");
         sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID) VALUES (40, 'Tracto', 1, "
             "1)");
         sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName) VALUES (50, 'TUB', 'Tubo')");

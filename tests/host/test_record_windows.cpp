@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <functional>
 
 #include "BoxService.h"
 #include "DocumentEditor.h"
 #include "HostAddressBox.h"
+#include "HostInputs.h"
 #include "HostRecordForm.h"
 #include "HostRecordWindow.h"
 #include "ObjectRegistry.h"
@@ -183,5 +185,80 @@ TEST_F(RecordWindows, TheVehiclesPermitsAreThoseOfItsWay) {
         EXPECT_GT(own, 0);
         EXPECT_TRUE(everyWay);
         EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
+    }
+}
+
+// "Documentos" lists a product by its key and name, and one without a key by its name alone.
+TEST_F(RecordWindows, DocumentosListsAProductWithoutAKeyByItsName) {
+    db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName) VALUES (50, 'TUB', 'Tubo'), "
+                    "(51, NULL, 'Codo'), (52, '', 'Brida')");
+    frmDocumento w(db.engine(), 0);
+    auto* product = qobject_cast<QComboBox*>(w.lvLineas->cellWidget(w.AddLine(), frmDocumento::Producto));
+    ASSERT_TRUE(product);
+    QStringList listed;
+    for (int i = 0; i < product->count(); ++i) listed << product->itemText(i);
+    EXPECT_EQ(listed.join('|'), "|Brida|Codo|TUB - Tubo");
+}
+
+// Ctrl+S saves the document wherever the focus is in the window, as "Guardar" does.
+TEST_F(RecordWindows, CtrlSSavesADocument) {
+    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
+                    "Norte', 412)");
+    db.dl().Execute("INSERT INTO docDocument (DocumentID, DocumentTypeID, DocRecipientID, BusinessEntityID) VALUES "
+                    "(60, 5, 1, 20)");
+    db.dl().Execute("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice) VALUES "
+                    "(60, 1, 'Tubo', 10, 100)");
+    auto* w = new frmDocumento(db.engine(), 60);
+    QPointer<frmDocumento> alive(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->SetLineText(0, frmDocumento::Cantidad, "20");
+    w->lvLineas->setFocus();
+    QTest::keyClick(w->lvLineas, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT CAST(Quantity AS INTEGER) FROM docDocumentItem WHERE DocumentID=60").toLong(),
+              20);
+    if (alive) EXPECT_FALSE(alive->isVisible());  // saved and closed, as "Guardar" does
+}
+
+// "País" emptied in "Empresas" or "Contactos" is refused with a word, nothing written; the
+// country chosen again, the record saves with it.
+TEST_F(RecordWindows, AnEmptiedCountryIsRefused) {
+    struct Case {
+        const char* window;
+        std::function<HostRecordWindow*()> open;
+        const char* input;  // the name the record needs
+        std::function<QComboBox*(HostRecordWindow*)> country;
+        const char* table;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Empresas", [&] { return openNew("BusinessEntity.clsMain", "frmEmpresa"); }, "OfficialName",
+         [](HostRecordWindow* w) { return qobject_cast<QComboBox*>(static_cast<HostRecordForm*>(w)->Editor("CountryID")); },
+         "orgBusinessEntity", "BusinessEntityID"},
+        {"Contacto", [&] { return new frmContacto(db.engine(), 0); }, "txtFirstName",
+         [](HostRecordWindow* w) { return static_cast<frmContacto*>(w)->cboCountry; }, "orgContact", "ContactID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QPointer<HostRecordWindow> w = c.open();
+        ASSERT_TRUE(w);
+        w->findChild<QLineEdit*>(c.input)->setText("Nuevo");
+        QComboBox* country = c.country(w);
+        ASSERT_TRUE(country);
+        const int before = count(c.table);
+        for (const auto& emptied : {std::function<void()>([&] { country->setEditText(""); }),
+                                    std::function<void()>([&] { country->setCurrentIndex(-1); })}) {
+            emptied();
+            Boxes::Reset();
+            EXPECT_FALSE(w->Save());
+            EXPECT_EQ(Boxes::Last().text, CountryRequiredText());
+            EXPECT_EQ(count(c.table), before);
+        }
+        country->setCurrentIndex(country->findData(412));
+        ASSERT_GE(country->currentIndex(), 0);
+        Boxes::Reset();
+        EXPECT_TRUE(w->Save()) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(count(c.table), before + 1);
+        delete w.data();
     }
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include "TestDatabase.h"
 
 #include "BoxService.h"
@@ -66,6 +72,52 @@ TEST(Boxes, NoBoxWaitsOnScreenWhileAWriteTransactionIsOpen) {
     const QList<ShownBox> faults = Boxes::TakeWriteTransactionFaults();
     ASSERT_EQ(faults.size(), 1);
     EXPECT_EQ(faults[0].text, "¿Seguir?");
+}
+
+// The save question on screen: each button's letter is marked, and Alt with it presses that button.
+TEST(Boxes, TheButtonsOfABoxOnScreenAnswerToTheirMarkedLetters) {
+    test::EnsureApplication();
+    struct Case {
+        int keys;  // the box's buttons
+        Qt::Key letter;
+        int answer;
+        const char* captions;
+    };
+    const Case cases[] = {
+        {vb::YesNoCancel, Qt::Key_N, vb::No, "&Sí|&No|&Cancelar"},
+        {vb::YesNoCancel, Qt::Key_C, vb::Cancel, "&Sí|&No|&Cancelar"},
+        {vb::YesNo, Qt::Key_S, vb::Yes, "&Sí|&No"},
+        {vb::OKCancel, Qt::Key_A, vb::OK, "&Aceptar|&Cancelar"},
+    };
+    Boxes::SetInteractive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captions);
+        QStringList captions;
+        // The box is modal: it is read and answered from the event loop it runs.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll.stop();
+            // The button that Alt and the letter press: the one whose marked letter it is.
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                captions << b->text();
+                if (b->shortcut() == QKeySequence(Qt::ALT | c.letter)) pressed = b;
+            }
+            if (pressed) pressed->click();
+            else box->reject();  // no such letter: let the test go on
+        });
+        poll.start(10);
+        const int answer = Boxes::MsgBox("¿Desea guardar los cambios?", c.keys | vb::Question, "Transporte");
+        poll.stop();
+        captions.sort();
+        QStringList expected = QString(c.captions).split('|');
+        expected.sort();
+        EXPECT_EQ(captions, expected);
+        EXPECT_EQ(answer, c.answer);
+    }
+    Boxes::SetInteractive(false);
 }
 
 namespace {

@@ -433,15 +433,17 @@ TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {
     grid.EditCell(2, "Nombre", Variant("C"));
     grid.Update();
     EXPECT_EQ(items[1].name, "B");
-    EXPECT_EQ(Boxes::Last().title, "jgdItems");
+    // Under the window's title when the grid has none of its own: never its object name.
+    EXPECT_EQ(Boxes::Last().title, "Corvane");
     EXPECT_TRUE(Boxes::Last().text.startsWith("La fila 2 no se pudo leer completa")) << Boxes::Last().text.toStdString();
     failRead = 0;
 
     // An add that fails is reported under the grid's name; nothing is counted.
+    grid.SetTitle(QString::fromUtf8("Artículos"));
     failAdd = true;
     grid.EditCell(0, "Nombre", Variant("Z"));
     grid.Update();
-    EXPECT_EQ(Boxes::Last().title, "jgdItems");
+    EXPECT_EQ(Boxes::Last().title, QString::fromUtf8("Artículos"));
     EXPECT_EQ(Boxes::Last().text, "Type mismatch");
     EXPECT_EQ(grid.ItemCount(), 2);
     failAdd = false;

@@ -102,6 +102,29 @@ TEST_F(DiagnosticsList, ListsEveryEntryWithTheImageOfItsKind) {
     EXPECT_FALSE(transport::frmErrores::IsLoaded());
 }
 
+// A description longer than its column is read whole: the row's tip holds it.
+TEST_F(DiagnosticsList, ALongDescriptionIsReadWhole) {
+    auto doc = std::make_shared<Doc>();
+    const QString text = QString::fromUtf8("La suma del peso bruto de las mercancías no coincide con el peso bruto total "
+                                           "declarado en el encabezado del complemento; revise el peso de cada línea "
+                                           "de mercancías y el total capturado antes de timbrar el documento.");
+    for (const QString& d : {QStringLiteral("Corta"), text}) {
+        auto e = doc->Errores->Add("IDNew");
+        e->TipoID = 1;
+        e->Seccion = "Mercancias";
+        e->Descripcion = d;
+    }
+    transport::frmErrores* f = transport::frmErrores::Instance();
+    f->SetCartaPorte(doc);
+    f->show();
+    QTreeWidget* lv = f->List();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    QTreeWidgetItem* row = lv->topLevelItem(1);
+    EXPECT_EQ(row->toolTip(4), text);
+    EXPECT_LT(lv->columnWidth(4), lv->fontMetrics().horizontalAdvance(text));
+    transport::frmErrores::Unload();
+}
+
 TEST_F(DiagnosticsList, WithoutADocumentTheFillingReportsItsError) {
     transport::frmErrores* f = transport::frmErrores::Instance();
     f->show();

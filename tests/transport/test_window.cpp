@@ -48,6 +48,24 @@ protected:
     }
 };
 
+// "Resumen" shows the waybill's number, description and date, not the number alone.
+TEST_F(Window, TheSummaryShowsTheWaybillsDescriptionAndDate) {
+    const int32_t id = addTransport("Entrega Monterrey");
+    dl().ExecuteNonQuery("UPDATE docTransport SET TransportDate='2026-11-15 10:30:00' WHERE TransportID=?",
+                         {Variant(id)});
+    frmMain* w = open(id);
+    transport::ExecuteCommand(w, "OpenSummary");
+    flush();
+    ASSERT_TRUE(w->ucSummary->isVisible());
+    QStringList shown;
+    for (QLabel* l : w->ucSummary->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) shown << l->text();
+    for (const QString& expected : {QString("ID"), QString::number(id), QString::fromUtf8("Descripción"),
+                                    QString("Entrega Monterrey"), QString("Fecha"), QString("15/11/2026 10:30")})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << " in " << shown.join('|').toStdString();
+    delete w;
+}
+
 TEST_F(Window, ANewRecordOpensOnTheGeneralPanelWithTheModuleRibbon) {
     frmMain* w = open();
     EXPECT_EQ(w->windowTitle(), "Nuevo Transporte");

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ComplementWriter.h"
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 #include "XmlDom.h"
@@ -34,7 +35,7 @@ inline E Rule(const char* d, const char* s, const char* a, const QString& el = {
     return {1, QString::fromUtf8(d), QString::fromUtf8(s), QString::fromUtf8(a), el, v};
 }
 inline E Pat(const char* pattern, const char* s, const char* a, const QString& el, const QString& v) {
-    return {2, QStringLiteral("Captura inválida. Se espera el patrón: '") + QString::fromUtf8(pattern) + "'",
+    return {2, "Captura inválida. Se espera " + transport::PatternExpectation(QString::fromUtf8(pattern)) + ".",
             QString::fromUtf8(s), QString::fromUtf8(a), el, v};
 }
 

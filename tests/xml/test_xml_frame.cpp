@@ -275,11 +275,31 @@ TEST(XmlHelpers, PatternsMatchTheWholeValue) {
         const QString message = transport::PatternMessage(c.value, c.pattern);
         EXPECT_EQ(message.isEmpty(), c.valid) << c.value.toStdString();
         if (!c.valid) {
-            EXPECT_EQ(message, "Captura inválida. Se espera el patrón: '" + c.pattern + "'");
+            EXPECT_EQ(message, "Captura inválida. Se espera " + transport::PatternExpectation(c.pattern) + ".");
         }
     }
     EXPECT_EQ(transport::PatternMessage("", "[^|]{6,40}"), "");
     EXPECT_TRUE(Boxes::Shown().isEmpty());
+}
+
+// A diagnostic says in words what the SAT expects; the pattern itself is never shown.
+TEST(XmlHelpers, APatternIsToldInWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[^|]{3,50}", "de 3 a 50 caracteres, sin «|»"},
+        {"[^|]{1,1000}", "de 1 a 1000 caracteres, sin «|»"},
+        {"[^(?!.*\\s)-]{5,7}", "de 5 a 7 caracteres, sin espacios ni guiones"},
+        {"(19[0-9]{2}|20[0-9]{2})", "un año de cuatro cifras, de 1900 a 2099"},
+        {"[0-9]{5}", "5 dígitos"},
+        {"OR[0-9]{6}", "«OR» y 6 dígitos"},
+        {"[0-9]{2}  [0-9]{2}  [0-9]{4}  [0-9]{7}",
+         "2 dígitos, dos espacios, 2 dígitos, dos espacios, 4 dígitos, dos espacios y 7 dígitos"},
+        {"([A-Z]|[0-9]|-|){5,10}", "un valor con la forma que pide el SAT para este dato"},
+    };
+    for (const auto& [pattern, words] : cases) {
+        const QString message = transport::PatternMessage("|", QString::fromUtf8(pattern));
+        EXPECT_EQ(message, QString::fromUtf8("Captura inválida. Se espera ") + QString::fromUtf8(words) + ".") << pattern;
+        EXPECT_FALSE(message.contains("[") || message.contains("{")) << message.toStdString();
+    }
 }
 
 TEST(XmlHelpers, AnInvalidPatternShowsItsBoxAndFails) {

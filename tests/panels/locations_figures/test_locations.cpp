@@ -1,4 +1,5 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <QToolButton>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QTest>
@@ -29,6 +30,15 @@ class Locations : public EditorsTest {
 protected:
     ucUbicaciones* panel() { return showPanel(window, static_cast<ucUbicaciones*>(window->ucUbicaciones)); }
     std::shared_ptr<transport::clsUbicaciones> locations() { return window->ucGeneral->CartaPorte->Ubicaciones(); }
+    // The catalogue module's window: the user saves the proposed name as a road location of entity 10.
+    void savesNewLocations() {
+        calls().saveLocation = [this](const QString& name) {
+            sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) VALUES "
+                "(?, 10, 500, 1)",
+                {Variant(name)});
+            return dl().ExecuteScalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
+        };
+    }
     transport::frmMain* window = nullptr;
 };
 
@@ -206,15 +216,31 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
     window = nullptr;
 }
 
+// "Editar ubicación" on a location not in the catalogue yet opens the catalogue's window on
+// a new location with the name typed, and the location saved there is chosen.
+TEST_F(Locations, EditingALocationNotInTheCatalogueYetAddsIt) {
+    window = open();
+    ucUbicaciones* p = panel();
+    savesNewLocations();
+    QString chosen;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            d->cboUbicacion->setEditText(QString::fromUtf8("Almacén Saltillo"));
+            d->cmdUbicacionAdd->click();
+            chosen = d->cboUbicacion->currentText();
+            d->cboTipoUbicacion->setCurrentIndex(1);
+        },
+        true);
+    p->EditUbicacion();
+    ASSERT_EQ(calls().log.size(), 1);
+    EXPECT_EQ(calls().log.first(), QString::fromUtf8("Estrava.OpenForm(0,,1) nombre=Almacén Saltillo externo=1 nucleo=frmUbicacion"));
+    EXPECT_EQ(chosen, QString::fromUtf8("Almacén Saltillo"));
+}
+
 TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
     window = open();
     ucUbicaciones* p = panel();
-    // The catalogue module's window: the user saves the proposed name as a road location of entity 10.
-    calls().saveLocation = [this](const QString& name) {
-        sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) VALUES (?, 10, 500, 1)",
-            {Variant(name)});
-        return dl().ExecuteScalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
-    };
+    savesNewLocations();
     bool reload = false;
     QString name, entity;
     whenShown<frmUbicacion>(

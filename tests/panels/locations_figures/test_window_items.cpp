@@ -8,6 +8,7 @@
 #include "clsMercancias.h"
 #include "frmErrores.h"
 #include "frmMercancia.h"
+#include "ucAutotransporte.h"
 #include "ucSummary.h"
 
 using namespace editorstest;
@@ -253,6 +254,37 @@ TEST_F(WindowItems, ACopysRowsOpenInTheirDialogsAndTheirEditsStayWithTheCopy) {
         EXPECT_EQ(dl().ExecuteScalar(c.sourceRows, {Variant(source)}).toLong(), 1);
         delete w;
     }
+}
+
+// A double-click on a diagnostic of a panel's own value puts the cursor in that value's
+// box, its text selected for typing over.
+TEST_F(WindowItems, ADiagnosticPutsTheCursorInItsBox) {
+    struct Case {
+        const char* seccion;
+        const char* atributo;
+        std::function<QLineEdit*(frmMain*)> box;
+    };
+    const Case cases[] = {
+        {"Autotransporte:IdentificacionVehicular", "PlacaVM", [](frmMain* w) { return static_cast<transport::ucAutotransporte*>(w->ucAutotransporte)->txtPlacaVM; }},
+        {"Autotransporte:IdentificacionVehicular", "AnioModeloVM",
+         [](frmMain* w) { return static_cast<transport::ucAutotransporte*>(w->ucAutotransporte)->txtAnioModeloVM; }},
+    };
+    frmMain* w = open();
+    QApplication::setActiveWindow(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atributo);
+        showPanel(w, w->ucSummary);
+        transport::DiagnosticRow row;
+        row.Seccion = c.seccion;
+        row.Atributo = c.atributo;
+        w->ucGeneral->OpenDiagnostic(row);
+        flush();
+        QLineEdit* box = c.box(w);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+    }
+    delete w;
 }
 
 // A double-click on a diagnostic brings forward the panel that holds its value, whatever

@@ -180,7 +180,7 @@ TEST_F(ModesTest, AFailedWriteBackShowsItsBoxAndKeepsWhatWasWrittenBeforeIt) {
     s->txtEslora->setText("abc");  // no number
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // refused once the box is left
     emit s->txtEslora->editingFinished();
-    EXPECT_EQ(corvane::Boxes::Last().title, "RefreshData");
+    EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Transporte marítimo"));
     EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V0001");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Eslora, 299.9);
 }

@@ -220,7 +220,8 @@ TEST_F(ModesTest, APickedPermitReachesTheModelWithTheNextWriteBack) {
 }
 
 // A box's text that does not convert to the number its field keeps is told in Spanish when
-// the box is left, naming the field by its caption and the text typed; the field keeps its value.
+// the box is left, naming the field by its caption and the text typed, under the panel's
+// title (never a procedure's name); the field keeps its value.
 TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
@@ -229,14 +230,17 @@ TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
         const char* text;
         const char* field;
         std::function<double()> value;
+        const char* title;
     };
     auto* r = road(w);
     auto* s = sea(w);
     const double prima = goods(w).Autotransporte()->Seguros()->PrimaSeguro;
     const double eslora = goods(w).TransporteMaritimo()->Eslora;
     const Case cases[] = {
-        {r->txtPrimaSeguro, "1x5", "Prima seguro", [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; }},
-        {s->txtEslora, "doce", "Eslora", [&] { return goods(w).TransporteMaritimo()->Eslora; }},
+        {r->txtPrimaSeguro, "1x5", "Prima seguro", [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; },
+         "Autotransporte"},
+        {s->txtEslora, "doce", "Eslora", [&] { return goods(w).TransporteMaritimo()->Eslora; },
+         "Transporte marítimo"},
     };
     const double before[] = {prima, eslora};
     int i = 0;
@@ -248,7 +252,7 @@ TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
         EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
         emit c.box->editingFinished();
         const corvane::ShownBox box = corvane::Boxes::Last();
-        EXPECT_EQ(box.title, "RefreshData");
+        EXPECT_EQ(box.title, QString::fromUtf8(c.title));
         EXPECT_EQ(box.text, QString::fromUtf8("El valor «%1» de «%2» no es un número válido.").arg(c.text, c.field));
         EXPECT_EQ(c.value(), before[i++]);
     }

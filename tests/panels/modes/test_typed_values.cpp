@@ -107,14 +107,15 @@ TEST_F(ModesTest, ATypedValueThatCannotBeStoredFailsTheSaveAndTheWindowStaysChan
         double stored;
         const char* good;
         double saved;
+        const char* title;  // of the box: the panel's, never a procedure's name
     };
     const Case cases[] = {
         {"road premium", [this](frmMain* w) { return road(w)->txtPrimaSeguro; }, "1x5",
-         "SELECT PrimaSeguro FROM docTransportAutotransporte WHERE TransportID=10", 1250.5, "1500", 1500},
+         "SELECT PrimaSeguro FROM docTransportAutotransporte WHERE TransportID=10", 1250.5, "1500", 1500, "Autotransporte"},
         {"sea length", [this](frmMain* w) { return sea(w)->txtEslora; }, "abc",
-         "SELECT Eslora FROM docTransportTransporteMaritimo WHERE TransportID=10", 299.9, "300.5", 300.5},
+         "SELECT Eslora FROM docTransportTransporteMaritimo WHERE TransportID=10", 299.9, "300.5", 300.5, "Transporte marítimo"},
         {"sea year", [this](frmMain* w) { return sea(w)->txtAnioEmbarcacion; }, "20I2",
-         "SELECT AnioEmbarcacion FROM docTransportTransporteMaritimo WHERE TransportID=10", 2012, "2013", 2013},
+         "SELECT AnioEmbarcacion FROM docTransportTransporteMaritimo WHERE TransportID=10", 2012, "2013", 2013, "Transporte marítimo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +125,7 @@ TEST_F(ModesTest, ATypedValueThatCannotBeStoredFailsTheSaveAndTheWindowStaysChan
         corvane::Boxes::Reset();
         EXPECT_FALSE(engine.Save(w));
         EXPECT_TRUE(corvane::Boxes::Last().text.contains(c.typed)) << corvane::Boxes::Last().text.toStdString();
-        EXPECT_EQ(corvane::Boxes::Last().title, "RefreshData");
+        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8(c.title));
         EXPECT_DOUBLE_EQ(scalar(c.column).toDouble(), c.stored);
         EXPECT_EQ(box->text(), c.typed);
         // Closing asks whether to save (answered Cancel: the window stays).
@@ -251,12 +252,13 @@ TEST_F(ModesTest, AGridCellThatCannotBeStoredIsRefusedByName) {
         const char* caption;
         std::function<double()> value;
         const char* shown;
+        const char* title;  // of the box: the grid's section, never the grid's object name
     };
     const Case cases[] = {
         {f->jgdDerechosPaso, "KilometrajePagado", "Km Pagado",
-         [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; }, "120.5"},
+         [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; }, "120.5", "Derechos de paso"},
         {f->jgdCarros, "ToneladasNetasCarro", "Toneladas netas", [&] { return m.Carros()->Item(1)->ToneladasNetasCarro(); },
-         "45.2"},
+         "45.2", "Carros"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -264,6 +266,7 @@ TEST_F(ModesTest, AGridCellThatCannotBeStoredIsRefusedByName) {
         c.grid->EditCell(1, c.key, Variant("1x5"));
         c.grid->Update();
         EXPECT_EQ(corvane::Boxes::Last().text, corvane::NotConvertibleText("1x5", c.caption));
+        EXPECT_EQ(corvane::Boxes::Last().title, c.title);
         EXPECT_DOUBLE_EQ(c.value(), std::stod(c.shown));
         EXPECT_EQ(c.grid->CellText(1, c.grid->ColumnIndex(c.key)), "1x5");
         c.grid->EditCell(1, c.key, Variant(c.shown));
