@@ -24,17 +24,22 @@ public:
     }
 };
 
-QString run(QWidget* owner, const QString& title, const QString& folder, const QStringList& filters, bool folders) {
+enum class Kind { Open, Save, Folder };
+
+QString run(QWidget* owner, const QString& title, const QString& folder, const QStringList& filters, Kind kind,
+            const QString& suggested = QString()) {
     NameOnlyIcons icons;  // outlives the dialog, whose model uses it to the end
     QFileDialog dialog(owner, title, folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
-    if (folders) {
+    if (kind == Kind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
     } else {
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(kind == Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (kind == Kind::Save) dialog.setAcceptMode(QFileDialog::AcceptSave);
         if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (!suggested.isEmpty()) dialog.selectFile(suggested);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
@@ -59,7 +64,7 @@ bool databaseFile(const QString& path) {
 
 QString OpenFile(QWidget* owner, const QString& title, const QString& folder, const QStringList& filters) {
     for (;;) {
-        const QString chosen = run(owner, title, folder, filters, false);
+        const QString chosen = run(owner, title, folder, filters, Kind::Open);
         if (chosen.isEmpty() || !databaseFile(chosen)) return chosen;
         Boxes::MsgBox("«" + QFileInfo(chosen).fileName() +
                           "» es de la base de datos que el programa tiene abierta y no se puede abrir aquí. "
@@ -68,8 +73,20 @@ QString OpenFile(QWidget* owner, const QString& title, const QString& folder, co
     }
 }
 
+QString SaveFile(QWidget* owner, const QString& title, const QString& suggested, const QStringList& filters) {
+    for (;;) {
+        const QString chosen =
+            run(owner, title, QFileInfo(suggested).absolutePath(), filters, Kind::Save, QFileInfo(suggested).fileName());
+        if (chosen.isEmpty() || !databaseFile(chosen)) return chosen;
+        Boxes::MsgBox("«" + QFileInfo(chosen).fileName() +
+                          "» es de la base de datos que el programa tiene abierta y no se puede escribir aquí. "
+                          "Elija otro archivo.",
+                      vb::Exclamation, title);
+    }
+}
+
 QString Folder(QWidget* owner, const QString& title, const QString& folder) {
-    return run(owner, title, folder, {}, true);
+    return run(owner, title, folder, {}, Kind::Folder);
 }
 
 }  // namespace corvane::FileDialogs

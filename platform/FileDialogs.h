@@ -19,6 +19,10 @@ namespace corvane::FileDialogs {
 // shows again.
 PLATFORM_EXPORT QString OpenFile(QWidget* owner, const QString& title, const QString& folder,
                                  const QStringList& filters);
+// A file to write: its path, or empty when cancelled; `suggested` is the path offered. A
+// file of an open database is refused, and the dialog shows again.
+PLATFORM_EXPORT QString SaveFile(QWidget* owner, const QString& title, const QString& suggested,
+                                 const QStringList& filters);
 // A folder: its path, or empty when cancelled.
 PLATFORM_EXPORT QString Folder(QWidget* owner, const QString& title, const QString& folder);
 

@@ -1,7 +1,6 @@
 #include "Printing.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -12,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "FileDialogs.h"
 #include "BoxService.h"
 
 namespace corvane::Printing {
@@ -87,8 +87,9 @@ QString NoPrinterText() {
 std::function<QString(const QString&)>& PdfFileChooser() {
     static std::function<QString(const QString&)> chooser = [](const QString& suggested) {
         if (!Boxes::Interactive()) return QString();
-        return QFileDialog::getSaveFileName(nullptr, "Imprimir en archivo PDF", QDir::home().filePath(suggested),
-                                            "Archivos PDF (*.pdf)");
+        // The program's own dialog, which keeps the database's locks (see FileDialogs).
+        return FileDialogs::SaveFile(nullptr, "Imprimir en archivo PDF", QDir::home().filePath(suggested),
+                                     {"Archivos PDF (*.pdf)"});
     };
     return chooser;
 }

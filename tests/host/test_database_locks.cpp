@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "FileDialogs.h"
+#include "Printing.h"
 #include "SessionsFixture.h"
 
 using namespace corvane;
@@ -37,6 +38,8 @@ const DialogCase kDialogs[] = {
      [](HostEngine&, const QString& folder) { FileDialogs::Folder(nullptr, "Carpeta de XML emitidos", folder); }},
     {"a stamped CFDI to read",
      [](HostEngine&, const QString& folder) { FileDialogs::OpenFile(nullptr, "CFDI emitidos", folder, {"CFDI (*.xml)"}); }},
+    {"the PDF a page is printed to",
+     [](HostEngine&, const QString& folder) { Printing::PdfFileChooser()(QDir(folder).filePath("Carta Porte 1.pdf")); }},
 };
 
 // This process's POSIX locks as the system lists them.
