@@ -217,7 +217,7 @@ TEST_F(RecordWindows, CtrlSSavesADocument) {
     QTest::keyClick(w->lvLineas, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(db.dl().ExecuteScalar("SELECT CAST(Quantity AS INTEGER) FROM docDocumentItem WHERE DocumentID=60").toLong(),
               20);
-    if (alive) EXPECT_FALSE(alive->isVisible());  // saved and closed, as "Guardar" does
+    if (alive) { EXPECT_FALSE(alive->isVisible()); }  // saved and closed, as "Guardar" does
 }
 
 // "País" emptied in "Empresas" or "Contactos" is refused with a word, nothing written; the

@@ -416,7 +416,7 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
         EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(out.TransportID)}), k.ubicaciones);
         EXPECT_EQ(count("docTransportMercancia", "TransportID=?", {Variant(out.TransportID)}), k.mercancias);
         EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(out.TransportID)}), k.figuras);
-        if (!k.sql.isEmpty()) EXPECT_EQ(stored(k.sql, out.TransportID), k.value);
+        if (!k.sql.isEmpty()) { EXPECT_EQ(stored(k.sql, out.TransportID), k.value); }
         if (k.zone) {  // and read back as written
             clsCartaPorte loaded;
             loaded.Load(out.TransportID);

@@ -158,7 +158,7 @@ TEST_P(GenerateAgainTest, AskingBeforeGeneratingAgain) {
     EXPECT_EQ(count("docTransport"), c.documents) << boxesText().toStdString();
     EXPECT_EQ(count("docDocument"), c.documents);
     EXPECT_EQ(gone, !c.windowStays);
-    if (c.windowStays) EXPECT_TRUE(frmImportExcelStatus::Instance()->isVisible());
+    if (c.windowStays) { EXPECT_TRUE(frmImportExcelStatus::Instance()->isVisible()); }
     if (*c.summary) {
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_TRUE(shown.last().text.startsWith(QString(c.summary).arg(first))) << shown.last().text.toStdString();

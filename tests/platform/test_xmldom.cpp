@@ -419,6 +419,6 @@ TEST(XmlDom, LongBlanksLoadButALongValueOrCommentDoesNot) {
         XmlDocument doc;
         EXPECT_EQ(doc.load(path), k.errorCode == 0) << doc.parseError().reason.toStdString();
         EXPECT_EQ(doc.parseError().errorCode, k.errorCode) << doc.parseError().reason.toStdString();
-        if (k.errorCode == 0 && doc.documentElement()) EXPECT_EQ(doc.documentElement()->nodeName(), "a");
+        if (k.errorCode == 0 && doc.documentElement()) { EXPECT_EQ(doc.documentElement()->nodeName(), "a"); }
     }
 }

@@ -233,7 +233,7 @@ TEST_F(ReconcileTest, LocationsOfOneCompanyAtOtherPlacesStayApart) {
         EXPECT_EQ(scalar("SELECT Street" + where).text(), places[i].calle);
         EXPECT_EQ(scalar("SELECT IFNULL(IntNumber, '')" + where).text(), places[i].interior);
         EXPECT_EQ(scalar("SELECT ZipCode" + where).text(), places[i].zip);
-        if (i > 0) EXPECT_EQ(quantities[i - 1]->IDDestino(), u->IDUbicacion);
+        if (i > 0) { EXPECT_EQ(quantities[i - 1]->IDDestino(), u->IDUbicacion); }
     }
     EXPECT_EQ(addresses.size(), 5);
     EXPECT_EQ(catalogue.size(), 5);

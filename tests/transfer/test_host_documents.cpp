@@ -228,7 +228,7 @@ TEST_F(HostDocuments, TheDocumentWindowWritesNothingItCannotKeep) {
         EXPECT_FALSE(w.Save());
         EXPECT_EQ(counts(), before);
         ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
-        if (!c.box.isEmpty()) EXPECT_EQ(corvane::Boxes::Last().text, c.box);
+        if (!c.box.isEmpty()) { EXPECT_EQ(corvane::Boxes::Last().text, c.box); }
         EXPECT_EQ(w.RecordID(), 0);
     }
 }

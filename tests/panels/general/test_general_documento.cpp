@@ -187,7 +187,7 @@ TEST_F(StampingTest, BackspaceRemovesTheRelationAfterTheQuestion) {
         EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
         press(g->txtDocumento, Qt::Key_Backspace);
         EXPECT_EQ(corvane::Boxes::Shown().size(), c.locked ? 0 : 1);
-        if (!c.locked) EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Quitar asignación documento"));
+        if (!c.locked) { EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Quitar asignación documento")); }
         EXPECT_EQ(g->CartaPorte->DocumentID, kept);
         EXPECT_EQ(g->txtDocumento->text().isEmpty(), kept == 0);
         delete w;

@@ -198,7 +198,7 @@ TEST_F(HostCommands, PrintSavesAnEditedWaybillAndStoresNoUntouchedOne) {
         transport::ExecuteCommand(w, c.command);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), c.stored);
         EXPECT_EQ(printed.size(), c.stored);
-        if (!c.stored) EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8("no está guardada")));
+        if (!c.stored) { EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8("no está guardada"))); }
         delete w;
     }
 }

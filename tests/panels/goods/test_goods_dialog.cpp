@@ -449,7 +449,7 @@ TEST_F(GoodsDialog, OkRefusesANumberThatIsNotOneAndAMissingCurrency) {
         EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
         EXPECT_TRUE(corvane::Boxes::Last().text.contains(c.text)) << corvane::Boxes::Last().text.toStdString();
         EXPECT_EQ(d->focusWidget(), d->*c.box) << c.text;
-        if (c.tab >= 0) EXPECT_EQ(d->SSTab->currentIndex(), c.tab) << c.text;
+        if (c.tab >= 0) { EXPECT_EQ(d->SSTab->currentIndex(), c.tab) << c.text; }
         EXPECT_EQ(dump(*line), before);
         delete d;
     }

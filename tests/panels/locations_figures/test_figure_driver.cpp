@@ -82,12 +82,13 @@ TEST_F(Driver, FoundNotFoundCreatedOrEditedTheDriverIsTaken) {
         EXPECT_EQ(calls().log, c.log);
         const int32_t driver = c.newDriver ? lastContact() : c.driver;
         EXPECT_EQ(selected, driver);
-        if (driver > 0) EXPECT_EQ(employees(driver), 1);
-        if (c.driver == 20) EXPECT_EQ(licence, "LIC123456");  // the editor re-reads the stored licence
-        if (c.answer)
+        if (driver > 0) { EXPECT_EQ(employees(driver), 1); }
+        if (c.driver == 20) { EXPECT_EQ(licence, "LIC123456"); }  // the editor re-reads the stored licence
+        if (c.answer) {
             EXPECT_EQ(corvane::Boxes::Shown().first().text,
                       QString("No se encontraron contactos con el criterio de filtro '%1'. ¿Desea crear un contacto nuevo?")
                           .arg(c.typed));
+        }
         EXPECT_EQ(tooltip, "Buscar contacto");
         delete window;
     }

@@ -208,7 +208,7 @@ TEST_F(Locations, TheDialogListsWhatTheWaybillsWaysOfTransportAllow) {
         EXPECT_EQ(shownDate, QDate::currentDate());  // a new location starts today
         EXPECT_EQ(roadIcon, c.road);
         EXPECT_EQ(railIcon, c.rail);
-        if (c.road && c.rail) EXPECT_LT(roadLeft, railLeft);
+        if (c.road && c.rail) { EXPECT_LT(roadLeft, railLeft); }
         // Cancelled on no row: nothing was added.
         EXPECT_EQ(locations()->Count(), 0);
         delete window;
