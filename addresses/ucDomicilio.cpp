@@ -324,6 +324,32 @@ bool ucDomicilio::Save() {
     return ok;
 }
 
+void ucDomicilio::PutBackStored(int32_t id) {
+    const auto a = Domicilios && id > 0 ? Domicilios->Item("ID" + QString::number(id)) : nullptr;
+    if (!a) return;
+    corvane::DataLayer& dl = context_.Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(id)});
+    corvane::RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return;
+    ReadAddressDetail(context_, *a, *rs);
+    a->Pais = dl.Dlookup("CountryName", "engrefcountry", "CountryID=?", {Variant(a->CountryID)}).text();
+    QString link = "AddressDetailID=?";
+    corvane::Params params{Variant(id)};
+    if (businessEntityId_ > 0) {
+        link += " AND BusinessEntityID=?";
+        params.emplace_back(businessEntityId_);
+    }
+    if (contactId_ > 0) {
+        link += " AND ContactID=?";
+        params.emplace_back(contactId_);
+    }
+    a->Nombre = dl.Dlookup("AddressName", "orgAddress", link, params).text();
+    const int entry = cboAddressName->findData(id);
+    if (entry >= 0) cboAddressName->setItemText(entry, a->Nombre);
+    if (entry >= 0 && entry == cboAddressName->currentIndex()) ShowDomicilio();
+    a->Dirty = false;  // shown again, yet nothing of it to write
+}
+
 // An address added here keeps its temporary key in the set until it is stored; from
 // then on the set, the name list and AddressDetailID use the stored identifier, so
 // that the embedding dialogs never take a temporary one for a host address. Run after
@@ -413,6 +439,17 @@ void ucDomicilio::AddDomicilio() {
         eventsEnabled_ = true;
         return;
     }
+    AddNamed(answer);
+}
+
+void ucDomicilio::AddOwnAddress(const QString& locationName) {
+    if (businessEntityId_ <= 0 && contactId_ <= 0) return;
+    SyncStoredIds();
+    const QString name = locationName.trimmed();
+    AddNamed(name.isEmpty() ? QString::fromUtf8("Dirección de la ubicación") : name);
+}
+
+void ucDomicilio::AddNamed(const QString& answer) {
     if (!Domicilios) Domicilios = std::make_shared<clsDomicilios>(build_);
     auto a = Domicilios->Add(QStringLiteral("IDNew"));
     a->Nombre = answer;

@@ -50,6 +50,14 @@ public:
     void Load();
     // Writes the changed addresses of the set for the owner; false when one failed.
     bool Save();
+    // Gives a location an address of its own: a new one of the owner, named after the
+    // location (its name, when it has one), selected and shown empty, so that what is typed
+    // next never goes into one of the owner's stored addresses.
+    void AddOwnAddress(const QString& locationName);
+    // Puts one stored address of the set back as the database holds it now (texts, country,
+    // name and version), dropping what was typed over it, and shows it again when it is the
+    // one shown; nothing of it is written by the next save. The rest of the set stays.
+    void PutBackStored(int32_t addressDetailId);
     // Takes the country from the owner and shows its name.
     void SetCountryName();
 
@@ -101,6 +109,7 @@ private:
     void LoadDomicilios();
     void ShowDomicilio();
     void AddDomicilio();
+    void AddNamed(const QString& name);
     void EditName();
     void DeleteDomicilio();
     void FieldEdited(QString clsDomicilio::*field, const QString& text);

@@ -59,6 +59,20 @@ bool editedSinceStored(transport::ModuleContext& context, const transport::clsDo
     return edited;
 }
 
+// The editor's addresses as the clerk left them (the codes it looks up aside): an address
+// edited, and nothing else, is a change of the location; one put back as stored is none.
+QString addressTexts(const transport::ucDomicilio* editor) {
+    QStringList out;
+    if (editor->Domicilios)
+        for (const auto& a : *editor->Domicilios) {
+            QStringList one{QString::number(a->AddressDetailID), a->Nombre, a->IsDeleted() ? "-" : ""};
+            for (const transport::AddressDetailColumn& c : transport::AddressDetailTextColumns())
+                if (!QLatin1String(c.column).endsWith(QLatin1String("Code"))) one << a.get()->*c.field;
+            out << one.join(':');
+        }
+    return out.join('|');
+}
+
 // The addresses of the editor's set with the identifiers they hold.
 QList<std::pair<std::shared_ptr<transport::clsDomicilio>, int32_t>> addressIds(const transport::ucDomicilio* editor) {
     QList<std::pair<std::shared_ptr<transport::clsDomicilio>, int32_t>> out;
@@ -208,7 +222,7 @@ QString ucGeneral::cadena() {
            txtNumEstacion->property("Tag").toString() + ":" + txtNumEstacion->text() +
            "|TipoEstacion=" + cboTipoEstacion->currentData().toString() +
            "|NavegacionTrafico=" + cboNavegacionTrafico->currentText() + "|Entidad=" + QString::number(entity_) +
-           "|" + QString::number(ucDomicilio->AddressDetailID());
+           "|" + QString::number(ucDomicilio->AddressDetailID()) + "|" + addressTexts(ucDomicilio);
 }
 
 QVariant ucGeneral::MarkBeforeSave() {
@@ -331,14 +345,21 @@ bool ucGeneral::hasChosenEntry(const QComboBox* combo) {
 
 void ucGeneral::TipoFiguraChosen() {
     if (!dataLoaded_) return;
+    const int32_t before = ucDomicilio->BusinessEntityID();
     SetDomicilioBusinessEntity();
     // The station belongs to the way, not to the sender or recipient: it stays.
     searchGuard_ = false;
-    // The editor stores the edits still pending for the previous entity before it
-    // shows the addresses of this one.
-    ucDomicilio->SetAddressDetailID(0);
-    ucDomicilio->SetBusinessEntityID(entity_);
-    ucDomicilio->Load();
+    // The same entity chosen again keeps the address shown, and what was typed in it.
+    if (entity_ != before) {
+        // The editor stores the edits still pending for the previous entity before it
+        // shows the addresses of this one.
+        ucDomicilio->SetAddressDetailID(0);
+        ucDomicilio->SetBusinessEntityID(entity_);
+        ucDomicilio->Load();
+        // The entity's stored addresses are its own or other locations': this location
+        // takes a new address unless the clerk picks one of them in the list.
+        if (!ucDomicilio->DocBloqueado) ucDomicilio->AddOwnAddress(txtName->text());
+    }
     ShowHideEstacionControls();
 }
 
@@ -524,8 +545,12 @@ bool ucGeneral::sharedAddressesAgreed() {
                 .arg(a->Nombre, others.size() == 1 ? QString::fromUtf8("la ubicación") : QString::fromUtf8("las ubicaciones"),
                      others.join(", "));
         if (corvane::Boxes::MsgBox(text, corvane::vb::YesNo | corvane::vb::Question,
-                                   QString::fromUtf8("Dirección compartida")) != corvane::vb::Yes)
+                                   QString::fromUtf8("Dirección compartida")) != corvane::vb::Yes) {
+            // "No" keeps the other locations' address as stored: the edit is dropped, so
+            // the next save neither asks again nor writes it.
+            ucDomicilio->PutBackStored(a->AddressDetailID);
             return false;
+        }
     }
     return true;
 }

@@ -129,14 +129,24 @@ void frmUbicacion::EditUbicacion() {
 }
 
 void frmUbicacion::TipoFiguraSelected() {
+    const int32_t before = Domicilio->BusinessEntityID(), shown = Domicilio->AddressDetailID();
     SetDomicilioBusinessEntity();
     txtNumEstacion->clear();
     txtNombreEstacion->clear();
     lookup_ = false;
-    Domicilio->SetAddressDetailID(0);
-    Domicilio->SetBusinessEntityID(SelectedId(cboTipoFigura));
-    Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
-    Domicilio->Load();
+    const int32_t entity = SelectedId(cboTipoFigura);
+    const bool another = entity != before;
+    // The same entity again (its window edited) reads its stored address shown anew; a new
+    // one, not stored yet, stays as typed.
+    if (another || shown > 0) {
+        Domicilio->SetAddressDetailID(another ? 0 : shown);
+        Domicilio->SetBusinessEntityID(entity);
+        Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+        Domicilio->Load();
+    }
+    // The entity's stored addresses are its own or other locations': what is typed for
+    // this location goes into a new address, unless the clerk picks one in the list.
+    if (another && !Domicilio->DocBloqueado) Domicilio->AddOwnAddress(txtName->text());
     ShowHideEstacionControls();
 }
 

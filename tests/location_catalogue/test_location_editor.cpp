@@ -145,9 +145,34 @@ TEST_F(EstravaTest, RoadStoresNullsInTheHiddenStationFields) {
     for (const char* c : {"NumEstacion", "NombreEstacion", "TipoEstacion", "NavegacionTrafico"})
         EXPECT_TRUE(column(c, w->ID).isNull()) << c;
     EXPECT_EQ(column("TipoTransporteID", w->ID).toLong(), 1);
-    EXPECT_EQ(column("AddressDetailID", w->ID).toLong(), 70);  // the entity's first address
+    // An address of its own, named after it; the entity's stored one stays another's.
+    const int32_t address = column("AddressDetailID", w->ID).toLong();
+    EXPECT_GT(address, 70);
+    EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "AddressDetailID=?", {Variant(address)}).text(), "Carretera");
     EXPECT_EQ(column("CreatedBy", w->ID).toLong(), 1);
     EXPECT_FALSE(column("CreatedOn", w->ID).isNull());
+}
+
+// Choosing the entity gives the location an address of its own, shown empty: what is typed
+// is stored there, and the entity's stored address, perhaps other locations', stays as it
+// is. The same entity chosen again keeps the address shown.
+TEST_F(EstravaTest, ChoosingTheEntityGivesTheLocationItsOwnAddress) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->txtName->setText("Nave Propia");
+    g->LoadBusinessEntities(5);
+    EXPECT_LT(g->ucDomicilio->AddressDetailID(), 0);
+    EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "");
+    EXPECT_EQ(g->ucDomicilio->cboAddressName->currentText(), "Nave Propia");
+    g->ucDomicilio->txtCalle->setText("Calle Propia");
+    const int32_t own = g->ucDomicilio->AddressDetailID();
+    chooseData(g->cboTipoFigura, 5);
+    EXPECT_EQ(g->ucDomicilio->AddressDetailID(), own);
+    ASSERT_TRUE(engine.Save(w));
+    const int32_t address = column("AddressDetailID", w->ID).toLong();
+    EXPECT_NE(address, 70);
+    EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text(), "Calle Propia");
+    EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), "Av. Uno");
 }
 
 // A new address of the editor is stored first and the row gets the stored identifier,
@@ -539,9 +564,9 @@ TEST_F(EstravaTest, SaveAndNewStoresTheTypedStationAndEmptiesEveryBox) {
     EXPECT_EQ(g->ucDomicilio->CountryID(), 0);
 }
 
-// A new location shows its entity's first address, which other locations use: changing it
-// there changes theirs, so the save says so and keeps the change only when the user
-// agrees. An address no other location uses is saved without a question.
+// An address that other locations use, picked for a new location: changing it there
+// changes theirs, so the save says so and keeps the change only when the user agrees. An
+// address no other location uses is saved without a question.
 TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
     const int32_t other = addLocation("Bodega Centro");  // address 70 too
     struct Case {
@@ -560,6 +585,7 @@ TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
         estrava::ucGeneral* g = w->ucGeneral;
         g->txtName->setText("Nave Nueva");
         g->LoadBusinessEntities(5);
+        choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->findData(70));
         ASSERT_EQ(g->ucDomicilio->AddressDetailID(), 70);
         g->ucDomicilio->txtCalle->setText("Av. Dos");
         EXPECT_EQ(engine.Save(w), c.saved);
@@ -572,7 +598,6 @@ TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
                       QString::fromUtf8("La dirección «Bodega» es también la de la ubicación «Bodega Centro». El cambio se "
                                         "guardará para todas. ¿Desea cambiarla? Si no, no se guarda nada y puede agregar "
                                         "una dirección nueva para esta ubicación."));
-            EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "Av. Dos");  // the edit stays to be decided
         } else {
             EXPECT_TRUE(Boxes::Shown().isEmpty());
         }
@@ -596,4 +621,70 @@ TEST_F(EstravaTest, AWindowDestroyedWhileABoxHasTheFocusRunsNoHandlerOfIt) {
     QObject::connect(g->txtNumEstacion, &QLineEdit::editingFinished, [&finished] { ++finished; });
     delete w;
     EXPECT_EQ(finished, 0);
+}
+
+// A location saves whole or not at all: when its address may not be written (a stamped
+// waybill used it), nothing of the location is stored, the window keeps what was typed and
+// still counts it unsaved (closing asks), and the clerk is told why.
+TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) {
+    const int32_t id = addLocation("Bodega");
+    exec("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
+    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (9, 50)");
+    exec("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
+         "VALUES (9, 'Origen', ?, 70, 5)",
+         {Variant(id)});
+    for (const bool nameToo : {true, false}) {
+        SCOPED_TRACE(nameToo ? "nombre y calle" : "sólo la calle");
+        const Variant version = column("RowVersion", id);
+        estrava::frmMain* w = open(id);
+        estrava::ucGeneral* g = w->ucGeneral;
+        if (nameToo) g->txtName->setText("Bodega Sur");
+        g->ucDomicilio->txtCalle->setText("Av. Nueva");
+        Boxes::Reset();
+        EXPECT_FALSE(engine.Save(w));
+        EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega");
+        EXPECT_EQ(column("RowVersion", id).toLong(), version.toLong());
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), "Av. Uno");
+        ASSERT_FALSE(Boxes::Shown().isEmpty());
+        EXPECT_TRUE(Boxes::Last().text.contains("ya timbrada")) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(g->txtName->text(), nameToo ? "Bodega Sur" : "Bodega");
+        EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "Av. Nueva");
+        EXPECT_TRUE(g->DataHasChanged());
+        Boxes::Reset();
+        Boxes::ScriptAnswer(corvane::vb::Cancel);
+        EXPECT_EQ(engine.exitform(w), 0);
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+        delete w;
+    }
+}
+
+// "No" to the shared-address question puts the address back as stored: the editor shows the
+// stored values, the address is no longer a change, and the next save neither asks again nor
+// writes it; what else was typed stays, to be saved.
+TEST_F(EstravaTest, NoToTheSharedAddressPutsItBackAsStored) {
+    addLocation("Bodega Centro");  // address 70 too
+    const int32_t id = addLocation("Bodega");
+    for (const bool nameToo : {false, true}) {
+        SCOPED_TRACE(nameToo ? "nombre y calle" : "sólo la calle");
+        estrava::frmMain* w = open(id);
+        estrava::ucGeneral* g = w->ucGeneral;
+        if (nameToo) g->txtName->setText("Bodega Sur");
+        g->ucDomicilio->txtCalle->setText("Av. Dos");
+        Boxes::Reset();
+        Boxes::ScriptAnswer(corvane::vb::No);
+        EXPECT_FALSE(engine.Save(w));
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().title, QString::fromUtf8("Dirección compartida"));
+        EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "Av. Uno");
+        EXPECT_EQ(g->DataHasChanged(), nameToo);
+
+        Boxes::Reset();
+        EXPECT_TRUE(engine.Save(w));
+        EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), "Av. Uno");
+        EXPECT_EQ(column("UbicacionNombre", id).text(), nameToo ? "Bodega Sur" : "Bodega");
+        delete w;
+    }
 }

@@ -562,3 +562,51 @@ TEST_F(Locations, LeavingTheBoxTakesTheOnlySuggestion) {
                                                                                "¿Desea agregarla?")});
     }
 }
+
+// Choosing the sender or recipient of a location gives it an address of its own: what is
+// typed goes into a new address named after the location, never into the company's stored
+// one, which stays as it is unless the clerk picks it in the list.
+TEST_F(Locations, ChoosingTheCompanyGivesTheLocationItsOwnAddressUnlessOneIsPicked) {
+    window = open();
+    ucUbicaciones* p = panel();
+    const struct {
+        const char* what;
+        bool pickStored;  // "Matriz" chosen in the address list after the company
+    } cases[] = {{"nothing picked", false}, {"the stored one picked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        QString shownStreet = "?";
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            frmUbicacion* d = frmUbicacion::Current();
+            ASSERT_TRUE(d);
+            d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(4));  // a catalogue location without company
+            d->txtName->setText("Nave Propia");
+            d->cboTipoFigura->SetListIndex(d->cboTipoFigura->findData(10));
+            shownStreet = d->Domicilio->txtCalle->text();
+            if (c.pickStored) d->Domicilio->cboAddressName->SetListIndex(d->Domicilio->cboAddressName->findData(500));
+            else d->Domicilio->txtCalle->setText("Calle Propia");
+            d->cmdOK->click();
+            closed = !d->isVisible();
+            if (!closed) d->cmdCancel->click();
+        });
+        p->jgdItems->SetRow(-1);
+        p->EditUbicacion();
+        ASSERT_TRUE(closed) << (corvane::Boxes::Shown().isEmpty() ? "" : corvane::Boxes::Last().text.toStdString());
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=500").text(),
+                  QString::fromUtf8("Av. Constitución"));
+        auto u = locations()->Item(locations()->Count());
+        if (c.pickStored) {
+            EXPECT_EQ(u->AddressDetailID, 500);
+        } else {
+            EXPECT_EQ(shownStreet, "");
+            EXPECT_GT(u->AddressDetailID, 500);
+            EXPECT_EQ(u->Domicilio()->Calle, "Calle Propia");
+            EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(u->AddressDetailID)}).text(),
+                      "Calle Propia");
+            EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "AddressDetailID=?", {Variant(u->AddressDetailID)}).text(),
+                      "Nave Propia");
+        }
+    }
+}
