@@ -25,7 +25,7 @@ HostSearchDialog::HostSearchDialog(const char* name, const QString& title, const
     list->setObjectName(listName);
     list->setHeaderLabels({labels.first, labels.second});
     list->setRootIsDecorated(false);
-    list->header()->resizeSection(0, 320);
+    list->header()->resizeSection(0, labels.firstWidth);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("&Aceptar", QDialogButtonBox::AcceptRole);

@@ -12,9 +12,10 @@ class QTreeWidget;
 
 namespace corvane {
 
-// The list's two columns and the hint of the filter box.
+// The list's two columns, the width of the first, and the hint of the filter box.
 struct HostSearchLabels {
     QString first = QStringLiteral("Nombre"), second = QStringLiteral("RFC"), hint = QStringLiteral("Nombre o RFC");
+    int firstWidth = 320;
 };
 
 class HostSearchDialog : public QDialog {

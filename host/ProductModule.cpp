@@ -199,6 +199,7 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
         auto* find = new QPushButton(QString::fromUtf8("…"), this);
         find->setObjectName("cmdBuscar" + edit->objectName());
         find->setToolTip(QString::fromUtf8("Elegir del catálogo del SAT"));
+        find->setMaximumWidth(find->fontMetrics().horizontalAdvance(find->text()) + 24);
         row->addWidget(edit);
         row->addWidget(find);
         form->addRow(QString::fromUtf8(c.caption), row);
@@ -245,7 +246,7 @@ void frmProducto::PickProductKey() {
     const auto matches = [this](const QString& t) { return productKeys(dl_, t); };
     const int32_t key = HostSearchDialog::Find("frmClaveProdServ", "Clave de producto o servicio del SAT",
                                                "lvClaves", "Seleccione una clave de la lista.", edit->text(), matches,
-                                               this, {"Clave", QString::fromUtf8("Descripción"), "Clave o texto"});
+                                               this, {"Clave", QString::fromUtf8("Descripción"), "Clave o texto", 90});
     if (key == 0) notFound(edit, QString::fromUtf8("Ninguna clave de producto o servicio del SAT"));
     if (key > 0) edit->setText(QString("%1").arg(key, 8, 10, QChar('0')));
 }
@@ -255,7 +256,7 @@ void frmProducto::PickUnitKey() {
     const auto matches = [this](const QString& t) { return unitKeys(dl_, t); };
     const int32_t id = HostSearchDialog::Find("frmClaveUnidad", "Clave de unidad del SAT", "lvUnidades",
                                               "Seleccione una unidad de la lista.", edit->text(), matches, this,
-                                              {"Clave", "Nombre", "Clave o nombre"});
+                                              {"Clave", "Nombre", "Clave o nombre", 90});
     if (id == 0) notFound(edit, QString::fromUtf8("Ninguna unidad del SAT"));
     if (id <= 0) return;
     RecordsetPtr rs = dl_.GetRecordset("SELECT Clave, Nombre FROM engRefClaveUnidad WHERE ID=?", true, {Variant(id)});
