@@ -51,17 +51,21 @@ const Column kColumns[] = {
 
 // The SAT keys a product may take, whose key or text holds the typed text, as
 // (key, key, text): the freight services an invoice bills, then the goods keys of the
-// Carta Porte that the goods dialog browses.
+// Carta Porte that the goods dialog browses. The goods keys are tens of thousands: they
+// are listed for a text of two characters or more, as the goods dialog's browser does.
 QList<QStringList> productKeys(DataLayer& dl, const QString& typed) {
     const Variant pattern = TextSearch::ContainsValue(typed.trimmed());
     const QString goodsKey = QStringLiteral("printf('%08d', Clave)");
-    RecordsetPtr rs = dl.GetRecordset(
-        "SELECT Clave, Descripcion, 0 AS Orden FROM engRefClaveProdServServicio WHERE " +
-            TextSearch::ContainsSql("Clave") + " OR " + TextSearch::ContainsSql("Descripcion") +
-            " UNION ALL SELECT " + goodsKey + ", Descripcion, 1 FROM engRefClaveProdServ WHERE CartaPorte<>0 AND "
-            "Nivel in(-1,4,5) AND DeletedOn is Null AND (" + TextSearch::ContainsSql(goodsKey) + " OR " +
-            TextSearch::ContainsSql("Descripcion") + ") ORDER BY 3, 1",
-        true, {pattern, pattern, pattern, pattern});
+    QString sql = "SELECT Clave, Descripcion, 0 AS Orden FROM engRefClaveProdServServicio WHERE " +
+                  TextSearch::ContainsSql("Clave") + " OR " + TextSearch::ContainsSql("Descripcion");
+    Params values{pattern, pattern};
+    if (typed.trimmed().size() >= 2) {
+        sql += " UNION ALL SELECT " + goodsKey + ", Descripcion, 1 FROM engRefClaveProdServ WHERE CartaPorte<>0 AND "
+               "Nivel in(-1,4,5) AND DeletedOn is Null AND (" + TextSearch::ContainsSql(goodsKey) + " OR " +
+               TextSearch::ContainsSql("Descripcion") + ")";
+        values.insert(values.end(), {pattern, pattern});
+    }
+    RecordsetPtr rs = dl.GetRecordset(sql + " ORDER BY 3, 1", true, values);
     QList<QStringList> out;
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString key = rs->Fields(0).Value().text();

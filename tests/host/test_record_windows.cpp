@@ -372,3 +372,42 @@ TEST_F(RecordWindows, AKeyPickerSaysWhenNothingHoldsTheText) {
     w.PickUnitKey();
     EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("Ninguna unidad del SAT tiene «zzz9» en su clave o su texto."));
 }
+
+// The product-key picker lists the freight services first, then the Carta Porte's goods
+// keys that hold the text; the goods keys, tens of thousands, only for a text of two
+// characters or more.
+TEST_F(RecordWindows, TheProductKeyPickerListsServicesThenGoodsKeys) {
+    db.dl().Execute("INSERT INTO engRefClaveProdServ (Clave, Descripcion, Nivel, CartaPorte) VALUES "
+                    "(12131504, 'Cargas explosivas', 5, 1), (1010101, 'No existe en el catálogo', 5, 1), "
+                    "(24101602, 'Montacargas', 5, 0)");
+    struct Case {
+        const char* typed;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"", {"78101800", "78101801", "78101802"}},
+        {"c", {"78101800", "78101801", "78101802"}},
+        {"carga", {"78101800", "78101801", "78101802", "12131504"}},
+        {"0101", {"01010101"}},  // a goods key with its leading zero, the one match
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmProducto w(db.engine(), 0);
+        w.Field("ClaveProdServ")->setText(c.typed);
+        if (c.listed.size() == 1) {
+            // A single match is taken without a list.
+            w.PickProductKey();
+            EXPECT_EQ(w.Field("ClaveProdServ")->text(), c.listed.first());
+            continue;
+        }
+        QStringList listed;
+        firstwaybill::WhenShown("frmClaveProdServ", [&](QWidget* picker) {
+            auto* list = picker->findChild<QTreeWidget*>("lvClaves");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+            static_cast<QDialog*>(picker)->reject();
+        });
+        w.PickProductKey();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(w.Field("ClaveProdServ")->text(), c.typed);  // nothing chosen, nothing changed
+    }
+}
