@@ -15,6 +15,7 @@
 #include "HostServices.h"
 #include "InputRules.h"
 #include "ObjectRegistry.h"
+#include "ProductModule.h"
 
 namespace corvane {
 
@@ -52,6 +53,12 @@ bool cellNumber(QTableWidget* table, int row, int column, double empty, double* 
         return true;
     }
     return ReadTypedNumber(text, out);
+}
+
+// How a line's list names a product: its key and name, a product without a key of its own
+// by its name alone.
+QString productCaption(const QString& key, const QString& name) {
+    return key.trimmed().isEmpty() ? name : key.trimmed() + " - " + name;
 }
 
 QString cellText(QTableWidget* table, int row, int column) {
@@ -111,14 +118,22 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     cmdAgregarLinea->setObjectName("cmdAgregarLinea");
     cmdQuitarLinea = new QPushButton(QString::fromUtf8("&Quitar línea"), this);
     cmdQuitarLinea->setObjectName("cmdQuitarLinea");
+    // The host has no list of products of its own: a line's product (the freight service an
+    // invoice bills, say) is made here.
+    cmdNuevoProducto = new QPushButton("&Producto nuevo", this);
+    cmdNuevoProducto->setObjectName("cmdNuevoProducto");
+    cmdNuevoProducto->setToolTip(QString::fromUtf8("Un producto o servicio nuevo, con sus claves del SAT, para la "
+                                                   "línea seleccionada"));
     lineButtons->addWidget(cmdAgregarLinea);
     lineButtons->addWidget(cmdQuitarLinea);
+    lineButtons->addWidget(cmdNuevoProducto);
     lineButtons->addStretch();
     layout->addLayout(lineButtons);
     connect(cmdAgregarLinea, &QPushButton::clicked, this, [this] { lvLineas->setCurrentCell(AddLine(), Producto); });
     connect(cmdQuitarLinea, &QPushButton::clicked, this, [this] {
         if (lvLineas->currentRow() >= 0) lvLineas->removeRow(lvLineas->currentRow());
     });
+    connect(cmdNuevoProducto, &QPushButton::clicked, this, [this] { NewProduct(); });
     addButtons(layout);
 
     GuardedRun(kTitle, [&] { fillChoices(); });
@@ -153,12 +168,9 @@ int frmDocumento::AddLine() {
     GuardedRun(kTitle, [&] {
         RecordsetPtr rs = dl_.GetRecordset("SELECT ProductID, ProductKey, ProductName FROM orgProduct WHERE DeletedOn "
                                            "is Null ORDER BY ProductName COLLATE cv_es");
-        for (; !rs->Eof(); rs->MoveNext()) {
-            // A product without a key of its own is shown by its name alone.
-            const QString key = rs->Value("ProductKey").text().trimmed();
-            const QString name = rs->Value("ProductName").text();
-            product->addItem(key.isEmpty() ? name : key + " - " + name, rs->Value("ProductID").toLong());
-        }
+        for (; !rs->Eof(); rs->MoveNext())
+            product->addItem(productCaption(rs->Value("ProductKey").text(), rs->Value("ProductName").text()),
+                             rs->Value("ProductID").toLong());
         dl_.Dispose(rs);
     });
     lvLineas->setCellWidget(row, Producto, product);
@@ -183,6 +195,23 @@ int frmDocumento::AddLine() {
         });
     });
     return row;
+}
+
+void frmDocumento::NewProduct() {
+    const int row = lvLineas->currentRow() >= 0 ? lvLineas->currentRow() : AddLine();
+    frmProducto window(engine_, 0, this);
+    if (window.exec() != QDialog::Accepted || window.ProductID <= 0) return;
+    GuardedRun(kTitle, [&] {
+        const Params id{Variant(window.ProductID)};
+        const QString caption = productCaption(dl_.Dlookup("ProductKey", "orgProduct", "ProductID=?", id).text(),
+                                               dl_.Dlookup("ProductName", "orgProduct", "ProductID=?", id).text());
+        // Every line may take it; the selected line does.
+        for (int r = 0; r < lvLineas->rowCount(); ++r)
+            if (auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(r, Producto)))
+                if (product->findData(window.ProductID) < 0) product->addItem(caption, window.ProductID);
+        SetLineProduct(row, window.ProductID);
+        lvLineas->setCurrentCell(row, Descripcion);
+    });
 }
 
 void frmDocumento::SetLineProduct(int row, int32_t productId) {

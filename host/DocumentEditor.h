@@ -30,6 +30,9 @@ public:
     // The line's product (its ProductID, 0 for none) and its texts by column.
     void SetLineProduct(int row, int32_t productId);
     void SetLineText(int row, int column, const QString& text);
+    // "Producto nuevo": the product window on a new product; once saved, every line may
+    // choose it and the selected line (a new one when none is) has it.
+    void NewProduct();
 
     enum Column { Producto, Descripcion, Cantidad, Unidad, Precio };
 
@@ -41,6 +44,7 @@ public:
     QTableWidget* lvLineas = nullptr;
     QPushButton* cmdAgregarLinea = nullptr;
     QPushButton* cmdQuitarLinea = nullptr;
+    QPushButton* cmdNuevoProducto = nullptr;
 
 private:
     // One side of the trip: the company it belongs to and the address shown for it.

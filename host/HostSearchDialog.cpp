@@ -11,20 +11,21 @@
 namespace corvane {
 
 HostSearchDialog::HostSearchDialog(const char* name, const QString& title, const char* listName,
-                                   const QString& pickMessage, const QString& text, Matches matches, QWidget* parent)
+                                   const QString& pickMessage, const QString& text, Matches matches, QWidget* parent,
+                                   const Labels& labels)
     : QDialog(parent), matches_(std::move(matches)) {
     setObjectName(name);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     filter = new QLineEdit(text, this);
     filter->setObjectName("txtFiltro");
-    filter->setPlaceholderText("Nombre o RFC");
+    filter->setPlaceholderText(labels.hint);
     layout->addWidget(filter);
     list = new QTreeWidget(this);
     list->setObjectName(listName);
-    list->setHeaderLabels({"Nombre", "RFC"});
+    list->setHeaderLabels({labels.first, labels.second});
     list->setRootIsDecorated(false);
-    list->header()->resizeSection(0, 320);
+    list->header()->resizeSection(0, labels.firstWidth);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("&Aceptar", QDialogButtonBox::AcceptRole);
@@ -56,11 +57,11 @@ void HostSearchDialog::fill() {
 
 int32_t HostSearchDialog::Find(const char* name, const QString& title, const char* listName,
                                const QString& pickMessage, const QString& text, const Matches& matches,
-                               QWidget* parent) {
+                               QWidget* parent, const Labels& labels) {
     const QList<QStringList> found = matches(text);
     if (found.isEmpty()) return 0;
     if (found.size() == 1) return found.first().first().toInt();
-    HostSearchDialog picker(name, title, listName, pickMessage, text, matches, parent);
+    HostSearchDialog picker(name, title, listName, pickMessage, text, matches, parent, labels);
     return picker.exec() == QDialog::Accepted ? picker.Chosen() : -1;
 }
 

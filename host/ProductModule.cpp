@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "BoxService.h"
 #include "InputRules.h"
 #include "CorvaneLib.h"
+#include "HostSearchDialog.h"
 #include "ObjectRegistry.h"
 #include "TextSearch.h"
 
@@ -46,6 +48,46 @@ const Column kColumns[] = {
     {"Embalaje", "Tipo embalaje", false},
     {"DescripEmbalaje", "Descripción embalaje", false},
 };
+
+// The SAT keys a product may take, whose key or text holds the typed text, as
+// (key, key, text): the freight services an invoice bills, then the goods keys of the
+// Carta Porte that the goods dialog browses. The goods keys are tens of thousands: they
+// are listed for a text of two characters or more, as the goods dialog's browser does.
+QList<QStringList> productKeys(DataLayer& dl, const QString& typed) {
+    const Variant pattern = TextSearch::ContainsValue(typed.trimmed());
+    const QString goodsKey = QStringLiteral("printf('%08d', Clave)");
+    QString sql = "SELECT Clave, Descripcion, 0 AS Orden FROM engRefClaveProdServServicio WHERE " +
+                  TextSearch::ContainsSql("Clave") + " OR " + TextSearch::ContainsSql("Descripcion");
+    Params values{pattern, pattern};
+    if (typed.trimmed().size() >= 2) {
+        sql += " UNION ALL SELECT " + goodsKey + ", Descripcion, 1 FROM engRefClaveProdServ WHERE CartaPorte<>0 AND "
+               "Nivel in(-1,4,5) AND DeletedOn is Null AND (" + TextSearch::ContainsSql(goodsKey) + " OR " +
+               TextSearch::ContainsSql("Descripcion") + ")";
+        values.insert(values.end(), {pattern, pattern});
+    }
+    RecordsetPtr rs = dl.GetRecordset(sql + " ORDER BY 3, 1", true, values);
+    QList<QStringList> out;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString key = rs->Fields(0).Value().text();
+        out << QStringList{key, key, rs->Fields(1).Value().text()};
+    }
+    dl.Dispose(rs);
+    return out;
+}
+
+// The SAT units (c_ClaveUnidad) whose key or name holds the typed text, as (ID, key, name).
+QList<QStringList> unitKeys(DataLayer& dl, const QString& typed) {
+    const Variant pattern = TextSearch::ContainsValue(typed.trimmed());
+    RecordsetPtr rs = dl.GetRecordset("SELECT ID, Clave, Nombre FROM engRefClaveUnidad WHERE DeletedOn is Null AND (" +
+                                          TextSearch::ContainsSql("Clave") + " OR " + TextSearch::ContainsSql("Nombre") +
+                                          ") ORDER BY Clave",
+                                      true, {pattern, pattern});
+    QList<QStringList> out;
+    for (; !rs->Eof(); rs->MoveNext())
+        out << QStringList{rs->Fields(0).Value().text(), rs->Fields(1).Value().text(), rs->Fields(2).Value().text()};
+    dl.Dispose(rs);
+    return out;
+}
 
 QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
     auto* row = new QHBoxLayout;
@@ -150,8 +192,27 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
     for (const Column& c : kColumns) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(c.name);
-        form->addRow(QString::fromUtf8(c.caption), edit);
         fields_.append({c.name, edit});
+        const bool satKey = edit->objectName() == "ClaveProdServ" || edit->objectName() == "ClaveUnidad";
+        if (!satKey) {
+            form->addRow(QString::fromUtf8(c.caption), edit);
+            continue;
+        }
+        // The SAT keys are chosen from the SAT's catalogues, starting from what is typed.
+        auto* row = new QHBoxLayout;
+        auto* find = new QPushButton(QString::fromUtf8("…"), this);
+        find->setObjectName("cmdBuscar" + edit->objectName());
+        find->setToolTip(QString::fromUtf8("Elegir del catálogo del SAT"));
+        find->setMaximumWidth(find->fontMetrics().horizontalAdvance(find->text()) + 24);
+        row->addWidget(edit);
+        row->addWidget(find);
+        form->addRow(QString::fromUtf8(c.caption), row);
+        connect(find, &QPushButton::clicked, this, [this, edit] {
+            GuardedRun(boxTitle_, [&] {
+                if (edit->objectName() == "ClaveProdServ") PickProductKey();
+                else PickUnitKey();
+            });
+        });
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -184,7 +245,66 @@ QLineEdit* frmProducto::Field(const QString& column) const {
     return nullptr;
 }
 
+void frmProducto::PickProductKey() {
+    QLineEdit* edit = Field("ClaveProdServ");
+    const auto matches = [this](const QString& t) { return productKeys(dl_, t); };
+    const int32_t key = HostSearchDialog::Find("frmClaveProdServ", "Clave de producto o servicio del SAT",
+                                               "lvClaves", "Seleccione una clave de la lista.", edit->text(), matches,
+                                               this, {"Clave", QString::fromUtf8("Descripción"), "Clave o texto", 90});
+    if (key == 0) notFound(edit, QString::fromUtf8("Ninguna clave de producto o servicio del SAT"));
+    if (key > 0) edit->setText(QString("%1").arg(key, 8, 10, QChar('0')));
+}
+
+void frmProducto::PickUnitKey() {
+    QLineEdit* edit = Field("ClaveUnidad");
+    const auto matches = [this](const QString& t) { return unitKeys(dl_, t); };
+    const int32_t id = HostSearchDialog::Find("frmClaveUnidad", "Clave de unidad del SAT", "lvUnidades",
+                                              "Seleccione una unidad de la lista.", edit->text(), matches, this,
+                                              {"Clave", "Nombre", "Clave o nombre", 90});
+    if (id == 0) notFound(edit, QString::fromUtf8("Ninguna unidad del SAT"));
+    if (id <= 0) return;
+    RecordsetPtr rs = dl_.GetRecordset("SELECT Clave, Nombre FROM engRefClaveUnidad WHERE ID=?", true, {Variant(id)});
+    if (!rs->Eof()) {
+        edit->setText(rs->Value("Clave").text());
+        // The unit's own name, unless the product already says how it calls it.
+        if (Field("Unit")->text().trimmed().isEmpty()) Field("Unit")->setText(rs->Value("Nombre").text());
+    }
+    dl_.Dispose(rs);
+}
+
+void frmProducto::notFound(QLineEdit* edit, const QString& what) {
+    Boxes::MsgBox(what + QString::fromUtf8(" tiene «%1» en su clave o su texto.").arg(edit->text().trimmed()),
+                  vb::Information, boxTitle_);
+    edit->setFocus();
+}
+
 bool frmProducto::validate() {
+    // The SAT keys typed are those of its catalogues: a key of 8 digits, a unit it lists
+    // (kept as the catalogue spells it).
+    QLineEdit* key = Field("ClaveProdServ");
+    static const QRegularExpression eightDigits(QRegularExpression::anchoredPattern("[0-9]{8}"));
+    if (!key->text().trimmed().isEmpty() && !eightDigits.match(key->text().trimmed()).hasMatch()) {
+        Boxes::MsgBox(QString::fromUtf8("La clave de producto o servicio del SAT tiene 8 dígitos (la capturada es «%1»); "
+                                        "elíjala del catálogo con «…».")
+                          .arg(key->text().trimmed()),
+                      vb::Information, "Validación");
+        key->setFocus();
+        return false;
+    }
+    QLineEdit* unit = Field("ClaveUnidad");
+    if (!unit->text().trimmed().isEmpty()) {
+        const Variant listed = dl_.ExecuteScalar(
+            "SELECT Clave FROM engRefClaveUnidad WHERE DeletedOn is Null AND Clave = ? COLLATE NOCASE",
+            {Variant(unit->text().trimmed())});
+        if (listed.isNull() || listed.isEmpty() || listed.text().isEmpty()) {
+            Boxes::MsgBox(QString::fromUtf8("«%1» no es una clave de unidad del catálogo del SAT; elíjala con «…».")
+                              .arg(unit->text().trimmed()),
+                          vb::Information, "Validación");
+            unit->setFocus();
+            return false;
+        }
+        unit->setText(listed.text());
+    }
     for (const Column& c : kColumns) {
         QLineEdit* edit = Field(c.name);
         const QString fault = c.number ? TypedNumberFault(edit->text(), QString::fromUtf8(c.caption)) : QString();

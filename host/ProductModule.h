@@ -62,6 +62,11 @@ public:
     // Checks the numbers and writes the row; false (with a box) when a number is not one.
     bool Store() { return Save(); }
     QLineEdit* Field(const QString& column) const;
+    // "…" beside the SAT keys: the product or service key, the unit, chosen from the SAT's
+    // catalogues that hold what the box says (taken at once when only one does); the unit
+    // also names the product's unit when it has none.
+    void PickProductKey();
+    void PickUnitKey();
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -69,6 +74,8 @@ private:
     void read() override;
     bool validate() override;
     int32_t write(DataLayer& dl) override;
+    // The box that no entry of the catalogue holds the box's text.
+    void notFound(QLineEdit* edit, const QString& what);
 
     QList<QPair<QString, QLineEdit*>> fields_;
 };

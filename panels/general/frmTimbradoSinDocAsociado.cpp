@@ -57,7 +57,12 @@ frmTimbradoSinDocAsociado::frmTimbradoSinDocAsociado(QWidget* parent) : QDialog(
                               this);
     lblRespuesta->setObjectName("lblRespuesta");
     lblRespuesta->setWordWrap(true);
-    place(lblRespuesta, 2880, 1290, 3960, 480);
+    // Under the answers, across the dialog, as tall as its text wraps to in the font shown;
+    // what stands below moves down by what the note needs beyond the form's own gap.
+    const int noteWidth = Px(6600);
+    const int noteHeight = qMax(Px(300), lblRespuesta->heightForWidth(noteWidth));
+    lblRespuesta->setGeometry(Px(240), Px(1680), noteWidth, noteHeight);
+    const int below = qMax(0, Px(1680) + noteHeight + Px(90) - Px(1800));
 
     fraAsociacion = new QGroupBox(QString::fromUtf8("Asociación con un documento administrativo"), this);
     fraAsociacion->setObjectName("fraAsociacion");
@@ -83,7 +88,10 @@ frmTimbradoSinDocAsociado::frmTimbradoSinDocAsociado(QWidget* parent) : QDialog(
     cmdCancel = new QPushButton("&Cancelar", this);
     cmdCancel->setObjectName("cmdCancel");
     place(cmdCancel, 5625, 3480, 1215, 375);
-    setFixedSize(Px(7080), Px(4080));
+    for (QWidget* moved : {static_cast<QWidget*>(fraAsociacion), static_cast<QWidget*>(cmdOK),
+                           static_cast<QWidget*>(cmdCancel)})
+        moved->move(moved->x(), moved->y() + below);
+    setFixedSize(Px(7080), Px(4080) + below);
 
     connect(asociacion, &QButtonGroup::idClicked, this, [this] { ShowHideControls(); });
     connect(fletero, &QButtonGroup::idClicked, this, [this] {

@@ -7,12 +7,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 #include "BoxService.h"
 #include "DocumentEditor.h"
+#include "FirstWaybill.h"
 #include "HostAddressBox.h"
 #include "HostInputs.h"
 #include "HostRecordForm.h"
@@ -260,5 +263,151 @@ TEST_F(RecordWindows, AnEmptiedCountryIsRefused) {
         EXPECT_TRUE(w->Save()) << Boxes::Last().text.toStdString();
         EXPECT_EQ(count(c.table), before + 1);
         delete w.data();
+    }
+}
+
+// "Documentos" makes a line's product: "Producto nuevo" opens the product window, whose
+// SAT keys are chosen from the SAT's catalogues (a freight service is no goods key); once
+// saved, the selected line has the product, with its name and unit.
+TEST_F(RecordWindows, DocumentosMakesTheServiceProductOfALine) {
+    auto* w = new frmDocumento(db.engine(), 0);
+    w->show();
+    w->lvLineas->setCurrentCell(0, frmDocumento::Descripcion);
+    QStringList keysListed;
+    firstwaybill::WhenShown("frmProducto", [&](QWidget* window) {
+        auto* product = static_cast<frmProducto*>(window);
+        product->Field("ProductKey")->setText("FLT");
+        product->Field("ProductName")->setText("Flete terrestre");
+        // Several keys hold the word: the list shows them and the clerk picks one.
+        product->Field("ClaveProdServ")->setText("carretera");
+        firstwaybill::WhenShown("frmClaveProdServ", [&](QWidget* picker) {
+            auto* list = picker->findChild<QTreeWidget*>("lvClaves");
+            ASSERT_TRUE(list);
+            for (int i = 0; i < list->topLevelItemCount(); ++i) keysListed << list->topLevelItem(i)->text(0);
+            const QList<QTreeWidgetItem*> road = list->findItems("78101800", Qt::MatchExactly);
+            ASSERT_EQ(road.size(), 1);
+            list->setCurrentItem(road.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        QTest::mouseClick(product->findChild<QPushButton*>("cmdBuscarClaveProdServ"), Qt::LeftButton);
+        // A unit whose key is typed whole is taken at once, and names the product's unit.
+        product->Field("ClaveUnidad")->setText("e48");
+        QTest::mouseClick(product->findChild<QPushButton*>("cmdBuscarClaveUnidad"), Qt::LeftButton);
+        EXPECT_EQ(product->Field("ClaveProdServ")->text(), "78101800");
+        EXPECT_EQ(product->Field("ClaveUnidad")->text(), "E48");
+        EXPECT_EQ(product->Field("Unit")->text(), "Unidad de servicio");
+        QTest::mouseClick(product->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdNuevoProducto, Qt::LeftButton);
+    EXPECT_EQ(keysListed, QStringList({"78101800", "78101801", "78101802"}));
+
+    const Variant id = db.dl().ExecuteScalar("SELECT ProductID FROM orgProduct WHERE ClaveProdServ='78101800' AND "
+                                             "ClaveUnidad='E48' AND ProductName='Flete terrestre'");
+    ASSERT_GT(id.toLong(), 0);
+    auto* line = qobject_cast<QComboBox*>(w->lvLineas->cellWidget(0, frmDocumento::Producto));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->currentData().toInt(), id.toLong());
+    EXPECT_EQ(line->currentText(), "FLT - Flete terrestre");
+    EXPECT_EQ(w->lvLineas->item(0, frmDocumento::Descripcion)->text(), "Flete terrestre");
+    EXPECT_EQ(w->lvLineas->item(0, frmDocumento::Unidad)->text(), "Unidad de servicio");
+    // A line added afterwards may take it too.
+    auto* next = qobject_cast<QComboBox*>(w->lvLineas->cellWidget(w->AddLine(), frmDocumento::Producto));
+    EXPECT_GE(next->findData(id.toLong()), 0);
+}
+
+// The product's SAT keys are those of the catalogues: a key of 8 digits, a unit the SAT
+// lists (kept as the catalogue spells it); anything else is refused naming what is wrong.
+TEST_F(RecordWindows, AProductsSatKeysAreThoseOfTheCatalogues) {
+    struct Case {
+        const char* clave;
+        const char* unidad;
+        const char* refused;  // the box's text; nullptr when the product is stored
+        const char* storedUnit;
+    };
+    const Case cases[] = {
+        {"7810180", "E48",
+         "La clave de producto o servicio del SAT tiene 8 dígitos (la capturada es «7810180»); elíjala del catálogo "
+         "con «…».",
+         nullptr},
+        {"Flete", "E48",
+         "La clave de producto o servicio del SAT tiene 8 dígitos (la capturada es «Flete»); elíjala del catálogo con "
+         "«…».",
+         nullptr},
+        {"78101800", "SERV", "«SERV» no es una clave de unidad del catálogo del SAT; elíjala con «…».", nullptr},
+        {"78101800", "e48", nullptr, "E48"},
+        {"", "", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clave) + " " + c.unidad);
+        frmProducto w(db.engine(), 0);
+        w.Field("ProductName")->setText("Flete");
+        w.Field("ClaveProdServ")->setText(QString::fromUtf8(c.clave));
+        w.Field("ClaveUnidad")->setText(QString::fromUtf8(c.unidad));
+        const int before = count("orgProduct");
+        Boxes::Reset();
+        EXPECT_EQ(w.Store(), c.refused == nullptr);
+        if (c.refused) {
+            EXPECT_EQ(Boxes::Last().text, QString::fromUtf8(c.refused));
+            EXPECT_EQ(count("orgProduct"), before);
+            continue;
+        }
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT IFNULL(ClaveUnidad, '') FROM orgProduct WHERE ProductID=?",
+                                        {Variant(w.ProductID)})
+                      .text(),
+                  QString::fromUtf8(c.storedUnit));
+    }
+}
+
+// "…" with a text that no key or unit holds says so and leaves the box as typed.
+TEST_F(RecordWindows, AKeyPickerSaysWhenNothingHoldsTheText) {
+    frmProducto w(db.engine(), 0);
+    w.Field("ClaveProdServ")->setText("zzz");
+    Boxes::Reset();
+    w.PickProductKey();
+    EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("Ninguna clave de producto o servicio del SAT tiene «zzz» en su "
+                                                    "clave o su texto."));
+    EXPECT_EQ(w.Field("ClaveProdServ")->text(), "zzz");
+    w.Field("ClaveUnidad")->setText("zzz9");
+    Boxes::Reset();
+    w.PickUnitKey();
+    EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("Ninguna unidad del SAT tiene «zzz9» en su clave o su texto."));
+}
+
+// The product-key picker lists the freight services first, then the Carta Porte's goods
+// keys that hold the text; the goods keys, tens of thousands, only for a text of two
+// characters or more.
+TEST_F(RecordWindows, TheProductKeyPickerListsServicesThenGoodsKeys) {
+    db.dl().Execute("INSERT INTO engRefClaveProdServ (Clave, Descripcion, Nivel, CartaPorte) VALUES "
+                    "(12131504, 'Cargas explosivas', 5, 1), (1010101, 'No existe en el catálogo', 5, 1), "
+                    "(24101602, 'Montacargas', 5, 0)");
+    struct Case {
+        const char* typed;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"", {"78101800", "78101801", "78101802"}},
+        {"c", {"78101800", "78101801", "78101802"}},
+        {"carga", {"78101800", "78101801", "78101802", "12131504"}},
+        {"0101", {"01010101"}},  // a goods key with its leading zero, the one match
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmProducto w(db.engine(), 0);
+        w.Field("ClaveProdServ")->setText(c.typed);
+        if (c.listed.size() == 1) {
+            // A single match is taken without a list.
+            w.PickProductKey();
+            EXPECT_EQ(w.Field("ClaveProdServ")->text(), c.listed.first());
+            continue;
+        }
+        QStringList listed;
+        firstwaybill::WhenShown("frmClaveProdServ", [&](QWidget* picker) {
+            auto* list = picker->findChild<QTreeWidget*>("lvClaves");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+            static_cast<QDialog*>(picker)->reject();
+        });
+        w.PickProductKey();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(w.Field("ClaveProdServ")->text(), c.typed);  // nothing chosen, nothing changed
     }
 }

@@ -4,12 +4,14 @@
 // named to the user, offered to be shown and listed among the issued CFDIs.
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "CfdiSchema.h"
 #include "Dispatcher.h"
 #include "IssuedCfdi.h"
+#include "ProductModule.h"
 #include "StampingFixture.h"
 #include "frmCfdiEmitidos.h"
 
@@ -106,6 +108,42 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
         EXPECT_EQ(stamped.All("cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/@ClaveProdServ"), c.claves);
     }
     if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
+}
+
+// An invoice bills the freight with the service product a clerk made in the host's
+// product window, its SAT key and unit chosen from the catalogues: the concept carries
+// them, and the CFDI is valid.
+TEST_F(CompleteCfdi, AnInvoiceBillsTheServiceProductMadeInTheProductWindow) {
+    int32_t product = 0;
+    {
+        corvane::frmProducto window(engine, 0);
+        window.Field("ProductKey")->setText("FLT");
+        window.Field("ProductName")->setText("Flete");
+        window.Field("ClaveProdServ")->setText("78101800");
+        window.PickProductKey();
+        window.Field("ClaveUnidad")->setText("E48");
+        window.PickUnitKey();
+        ASSERT_TRUE(window.Store()) << titles().join(", ").toStdString();
+        product = window.ProductID;
+    }
+    const int32_t doc = document(5, "501");
+    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Unit, Quantity, "
+        "UnitPrice, Total) SELECT ?, 1, ProductID, ProductKey, 'Flete Monterrey - Guadalajara', Unit, 1, 1000, 1000 "
+        "FROM orgProduct WHERE ProductID=?",
+        {Variant(doc), Variant(product)});
+    corvane::Boxes::Reset();
+    stamp(doc);
+    ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
+    const xmltest::StampedCfdi stamped(read(fileOf(doc)));
+    EXPECT_EQ(stamped.SchemaErrors(), QStringList());
+    ASSERT_TRUE(stamped.Loaded());
+    const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/";
+    EXPECT_EQ(stamped.All(concepto + "@ClaveProdServ"), QStringList{"78101800"});
+    EXPECT_EQ(stamped.At(concepto + "@ClaveUnidad"), "E48");
+    EXPECT_EQ(stamped.At(concepto + "@Unidad"), "Unidad de servicio");
+    EXPECT_EQ(stamped.At(concepto + "@NoIdentificacion"), "FLT");
+    EXPECT_EQ(stamped.At(concepto + "@Descripcion"), "Flete Monterrey - Guadalajara");
+    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the file was not validated";
 }
 
 TEST_F(CompleteCfdi, StampingIsRefusedWhileTheCompanyDataIsIncomplete) {

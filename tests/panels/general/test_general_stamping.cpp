@@ -240,10 +240,15 @@ TEST_F(StampingTest, TheDialogSaysWhatTheCarrierAnswerHidesAndWhereItChanges) {
     EXPECT_TRUE(note->isVisibleTo(&d));
     for (const char* said : {"«No»", "«Crear Factura Cliente»", "se cambia aquí", "sin documento relacionado"})
         EXPECT_TRUE(note->text().contains(QString::fromUtf8(said))) << said;
-    // The note fits beside the answers, clear of the question and of the frame below.
-    EXPECT_FALSE(note->geometry().intersects(d.lblPregunta->geometry()));
-    EXPECT_FALSE(note->geometry().intersects(d.fraAsociacion->geometry()));
-    EXPECT_FALSE(note->geometry().intersects(d.optPreguntaFletero[1]->geometry()));
+    // The note is read whole: tall enough for its wrapped text, clear of the question, the
+    // answers and the frame below, and the buttons still inside the dialog.
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    for (const QWidget* other : {static_cast<QWidget*>(d.lblPregunta), static_cast<QWidget*>(d.fraAsociacion),
+                                 static_cast<QWidget*>(d.optPreguntaFletero[0]),
+                                 static_cast<QWidget*>(d.optPreguntaFletero[1])})
+        EXPECT_FALSE(note->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+    EXPECT_TRUE(d.rect().contains(d.cmdOK->geometry()));
+    EXPECT_TRUE(d.rect().contains(d.cmdCancel->geometry()));
 }
 
 TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
