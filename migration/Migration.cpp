@@ -151,9 +151,8 @@ void MigrationRun::migrateDocument(int32_t documentId) {
         }
         if (found.other > 0) {
             skipped_ << documentId;
-            pending_ << "El documento " + QString::number(documentId) + " ya tiene el transporte " +
-                            QString::number(found.other) +
-                            ", que no creó la migración: no se migró, para no duplicarlo.";
+            recordSkipped(documentId, found.other);
+            tx.Commit();
             return;
         }
         auto doc = std::make_shared<clsCartaPorte>();
@@ -165,6 +164,8 @@ void MigrationRun::migrateDocument(int32_t documentId) {
                                  {Variant(model_), Variant(doc->TransportID)});
             markDeleted(documentId, doc->TransportID);
             softDeleteConsignmentLines(documentId);
+            // Skipped by an earlier run until its other waybill was deleted: off the list.
+            dl().ExecuteNonQuery("DELETE FROM docTransportMigracionOmitido WHERE DocumentID=?", {Variant(documentId)});
             tx.Commit();
             migrated_ << documentId;
             return;
@@ -177,12 +178,55 @@ void MigrationRun::migrateDocument(int32_t documentId) {
                     (reason.isEmpty() ? QString() : ": " + reason) + ".";
 }
 
-// One box at the end names every document left unmigrated and why.
+// The list keeps the waybill that stands in the way now, which may have changed since the
+// document was first listed; whether an administrator was told stays as it was.
+void MigrationRun::recordSkipped(int32_t documentId, int32_t transportId) {
+    const Variant doc(documentId), other(transportId);
+    dl().ExecuteNonQuery("UPDATE docTransportMigracionOmitido SET TransportID=? WHERE DocumentID=?", {other, doc});
+    dl().ExecuteNonQuery("INSERT INTO docTransportMigracionOmitido (DocumentID, AddendaDefinicionID, TransportID, "
+                         "RecordedOn) SELECT ?, ?, ?, " +
+                             now() + " WHERE NOT EXISTS (SELECT 1 FROM docTransportMigracionOmitido WHERE DocumentID=?)",
+                         {doc, Variant(model_), other, doc});
+}
+
+// The skipped documents no administrator has been told of yet, marked told by this one.
+// Only an administrator can act on them (delete the waybill made otherwise), so a clerk is
+// not told at all; and each is told once, not at every start. Marked under the write lock:
+// two administrators starting at once do not both get the same document.
+QStringList MigrationRun::skippedToTell() {
+    QStringList lines;
+    if (engine_.GroupID() != 1) return lines;
+    corvane::TransactionScope tx(dl());
+    corvane::RecordsetPtr rs = dl().GetRecordset(
+        "SELECT DocumentID, TransportID FROM docTransportMigracionOmitido WHERE ShownOn IS NULL AND "
+        "AddendaDefinicionID=? ORDER BY DocumentID",
+        true, {Variant(model_)});
+    for (; !rs->Eof(); rs->MoveNext())
+        lines << "El documento " + rs->Value("DocumentID").text() + " ya tiene el transporte " +
+                     rs->Value("TransportID").text() + ", que no creó la migración: no se migró, para no duplicarlo.";
+    dl().Dispose(rs);
+    dl().ExecuteNonQuery("UPDATE docTransportMigracionOmitido SET ShownOn=" + now() +
+                             ", ShownBy=? WHERE ShownOn IS NULL AND AddendaDefinicionID=?",
+                         {Variant(int32_t(engine_.UserID())), Variant(model_)});
+    tx.Commit();
+    return lines;
+}
+
+// One box at the end names every document that failed and every skipped one not told yet.
 void MigrationRun::reportPending() {
-    if (pending_.isEmpty()) return;
-    corvane::Boxes::MsgBox(pending_.join("\n") +
-                               "\n\nSus datos de addenda se conservan y la siguiente migración los intentará de nuevo.",
-                           corvane::vb::Information, kTitle);
+    QStringList parts;
+    if (!pending_.isEmpty())
+        parts << pending_.join("\n") +
+                     "\n\nSus datos de addenda se conservan y la siguiente migración los intentará de nuevo.";
+    const QStringList skipped = skippedToTell();
+    if (!skipped.isEmpty())
+        parts << skipped.join("\n") +
+                     "\n\nQuedan en la lista de documentos omitidos por la migración (tabla "
+                     "docTransportMigracionOmitido) y este aviso no se repetirá. Si el documento debe tener el "
+                     "transporte de la migración, elimine el otro transporte y se migrará al siguiente inicio; si no, "
+                     "no hace falta nada: sus datos de addenda se conservan sin usarse.";
+    if (parts.isEmpty()) return;
+    corvane::Boxes::MsgBox(parts.join("\n\n"), corvane::vb::Information, kTitle);
 }
 
 void MigrationRun::retireModel() {

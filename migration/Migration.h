@@ -8,9 +8,11 @@
 // consignment-note lines are soft-deleted, all or nothing. The waybills the run creates
 // are marked with the model: a document migrated by an earlier run is passed over, so a
 // run after a partial one neither duplicates waybills nor strips invoices of their lines.
-// A document that has a waybill made otherwise is skipped, and one that fails is left as
-// it was; the run goes on, names both kinds in one box at its end, and the model stays
-// active until every document has migrated.
+// A document that has a waybill made otherwise is skipped and listed in
+// docTransportMigracionOmitido, and one that fails is left as it was; the run goes on and
+// names in one box at its end the failed ones and the skipped ones no administrator has
+// been told of (an administrator is told each once; a clerk, who cannot act on them, is
+// not). The model stays active until every document has migrated.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +77,8 @@ private:
     QList<int32_t> documents();
     Existing existing(int32_t documentId);
     void migrateDocument(int32_t documentId);
+    void recordSkipped(int32_t documentId, int32_t transportId);
+    QStringList skippedToTell();
     void reportPending();
     void fill(clsCartaPorte& doc);
     void markDeleted(int32_t documentId, int32_t transportId);

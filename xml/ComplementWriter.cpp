@@ -177,17 +177,62 @@ bool ValidPattern(const QString& text, const QString& pattern) {
     }
 }
 
+namespace {
+
+// The SAT's patterns that read as one fixed phrase, each as the schema writes it.
+struct FixedPattern {
+    const char* pattern;
+    const char* words;
+};
+const FixedPattern kFixedPatterns[] = {
+    {"(19[0-9]{2}|20[0-9]{2})", "un año de cuatro cifras, de 1900 a 2099"},
+    {"(OR|DE)[0-9]{6}", "«OR» o «DE» y 6 dígitos"},
+    {"[0-9|]{6,7}", "de 6 a 7 caracteres, solo dígitos o «|»"},
+    {"([A-Z]|[0-9]|-|){5,10}", "de 5 a 10 caracteres, solo letras mayúsculas sin acentos, dígitos o guiones"},
+    {"([0-9]{1,3}[/]){2}([0-9]{1,3})(cm|plg)",
+     "las medidas largo/alto/ancho, de hasta 3 cifras cada una, seguidas de «cm» o «plg» (por ejemplo 30/40/30cm)"},
+    {"[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12}",
+     "un folio fiscal (UUID): 32 cifras hexadecimales (0 a 9, A a F) en grupos de 8, 4, 4, 4 y 12 separados por guiones"},
+    {"[A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]",
+     "un RFC de 12 caracteres (persona moral) o 13 (persona física): 3 o 4 letras, una fecha AAMMDD que exista y 3 "
+     "de homoclave"},
+    {"[A-Z&Ñ]{4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]",
+     "un RFC de persona física de 13 caracteres: 4 letras, una fecha AAMMDD que exista y 3 de homoclave"},
+    {"[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]",
+     "un RFC de persona moral de 12 caracteres: 3 letras, una fecha AAMMDD que exista y 3 de homoclave"},
+    {"[A-Z][AEIOUX][A-Z]{2}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[MHX]([ABCMTZ]S|[BCJMOT]C|[CNPST]L|[GNQ]T|"
+     "[GQS]R|C[MH]|[MY]N|[DH]G|NE|VZ|DF|SP)[BCDFGHJ-NP-TV-Z]{3}[0-9A-Z][0-9]",
+     "una CURP de 18 caracteres: 4 letras, la fecha de nacimiento AAMMDD, el sexo (H, M o X), la entidad de "
+     "nacimiento, 3 consonantes y 2 caracteres de verificación"},
+    {"(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])",
+     "una fecha y hora AAAA-MM-DDThh:mm:ss que exista, del año 2010 en adelante"},
+    {"((19|20)[0-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])",
+     "una fecha y hora AAAA-MM-DDThh:mm:ss que exista, de 1900 a 2099"},
+    {"((19|20)[0-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])", "una fecha AAAA-MM-DD que exista, de 1900 a 2099"},
+};
+
+}  // namespace
+
 QString PatternExpectation(const QString& pattern) {
+    for (const FixedPattern& f : kFixedPatterns)
+        if (pattern == QString::fromUtf8(f.pattern)) return QString::fromUtf8(f.words);
     static const QRegularExpression anyButBar(QStringLiteral(R"(\[\^\|\]\{(\d+),(\d+)\})"));
     static const QRegularExpression plate(QStringLiteral(R"(\[\^\(\?!\.\*\\s\)-\]\{(\d+),(\d+)\})"));
+    static const QRegularExpression digits(QStringLiteral(R"(\[0-9\]\{(\d+),(\d+)\})"));
     for (const auto& [re, tail] : {std::pair{&anyButBar, QStringLiteral(", sin «|»")},
-                                   std::pair{&plate, QStringLiteral(", sin espacios ni guiones")}}) {
+                                   std::pair{&plate, QStringLiteral(", sin espacios ni guiones")},
+                                   std::pair{&digits, QStringLiteral(", solo dígitos")}}) {
         const QRegularExpressionMatch m = re->match(pattern);
         if (m.hasMatch() && m.capturedStart() == 0 && m.capturedEnd() == pattern.size())
             return lengthText(m.captured(1).toInt(), m.captured(2).toInt()) + tail;
     }
-    if (pattern == QLatin1String("(19[0-9]{2}|20[0-9]{2})"))
-        return QStringLiteral("un año de cuatro cifras, de 1900 a 2099");
+    // An amount: "[0-9]{1,18}(.[0-9]{1,6})?".
+    static const QRegularExpression amount(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\[0-9\]\{1,(\d+)\}\(\.\[0-9\]\{1,(\d+)\}\)\?)")));
+    if (const QRegularExpressionMatch m = amount.match(pattern); m.hasMatch())
+        return QStringLiteral("un número sin signo ni separador de miles, de hasta %1 cifras enteras y %2 decimales "
+                              "tras un punto")
+            .arg(m.captured(1), m.captured(2));
     if (const QString sequence = sequenceText(pattern); !sequence.isEmpty()) return sequence;
     return QStringLiteral("un valor con la forma que pide el SAT para este dato");
 }

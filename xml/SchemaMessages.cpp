@@ -2,6 +2,8 @@
 
 #include <libxml/xmlerror.h>
 
+#include "ComplementWriter.h"
+
 namespace transport::schema {
 
 namespace {
@@ -94,6 +96,10 @@ QString TypeOf(const QString& m) {
     return QString();
 }
 
+QString PatternDescription(const QString& pattern) {
+    return QStringLiteral("El valor no tiene la forma que pide el SAT: se espera ") + PatternExpectation(pattern);
+}
+
 // What the schema wants, in the words of the diagnostics list.
 QString Describe(int code, const QString& message, const AttributeInfo* attr) {
     switch (code) {
@@ -101,7 +107,7 @@ QString Describe(int code, const QString& message, const AttributeInfo* attr) {
             const qsizetype at = message.lastIndexOf(QLatin1String("by the pattern '"));
             QString pattern = at >= 0 ? message.mid(at + 16) : QString();
             if (pattern.endsWith(QLatin1String("'."))) pattern.chop(2);
-            return QStringLiteral("El valor no cumple el patrón del SAT '") + pattern + QLatin1Char('\'');
+            return PatternDescription(pattern);
         }
         case XML_SCHEMAV_CVC_ENUMERATION_VALID:
             if (attr && !attr->type.isEmpty())

@@ -25,6 +25,8 @@ QString LengthOf(const QString& message);
 // The type a datatype message names ("... not a valid value of the atomic type 'xs:int'").
 QString TypeOf(const QString& message);
 
+// A value that breaks a pattern of the schema: what the pattern asks for, in words.
+QString PatternDescription(const QString& pattern);
 // What the schema wants, in the words of the diagnostics list.
 QString Describe(int code, const QString& message, const AttributeInfo* attr);
 

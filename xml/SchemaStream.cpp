@@ -9,10 +9,6 @@ namespace transport::schema {
 
 namespace {
 
-QString patternMessage(const QString& pattern) {
-    return QStringLiteral("El valor no cumple el patrón del SAT '") + pattern + QLatin1Char('\'');
-}
-
 // The messages of the attribute check that come after the check of every value (a missing,
 // unknown or fixed attribute).
 bool afterValues(int code) {
@@ -129,7 +125,7 @@ void Stream::checkPatterns(const Frame& f) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
                 v.valor = QString::fromUtf8(b, e - b);
-                v.descripcion = patternMessage(a->pattern->text);
+                v.descripcion = PatternDescription(a->pattern->text);
                 pending_.push_back({i, a->name, std::move(v)});
             }
             QByteArray value;

@@ -300,6 +300,18 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
          {},
          "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
          "mercancía 1, atributo 'Descripcion', valor '" + QString(60, 'v') + "…' (6,000 caracteres): El valor tiene 6000 caracteres; el SAT admite como máximo 1000."},
+        // What the SAT's pattern asks for is said in words, never as the pattern.
+        {"a description with a bar",
+         with([](Cfdi& c) { c.mercancias.replace("Descripcion=\"Vacas\"", "Descripcion=\"Vacas|toros\""); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Mercancia' de la "
+         "mercancía 1, atributo 'Descripcion', valor 'Vacas|toros': El valor no tiene la forma que pide el SAT: se espera "
+         "de 1 a 1000 caracteres, sin «|»."},
+        {"a receiver's RFC with no such day",
+         with([](Cfdi& c) { c.ubicaciones.replace("CACX7605101P8", "CACX7605991P8"); }), {},
+         "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Ubicacion' de la "
+         "ubicación 2, atributo 'RFCRemitenteDestinatario', valor 'CACX7605991P8': El valor no tiene la forma que pide el "
+         "SAT: se espera un RFC de 12 caracteres (persona moral) o 13 (persona física): 3 o 4 letras, una fecha AAMMDD que "
+         "exista y 3 de homoclave."},
         // Locations of one company at other places keep their own addresses, as the file has them.
         {"a customer's three stores",
          with([](Cfdi& c) {

@@ -148,10 +148,14 @@ protected:
         return lastId();
     }
 
-    // Runs a fresh migration as the host does.
-    migration::MigrationRun run() {
-        migration::MigrationRun r(db.engine());
+    // Runs a fresh migration as the host does, as the administrator or another user (whose
+    // engine the module then holds, as in that user's host).
+    migration::MigrationRun run(corvane::CorvaneLib* as = nullptr) {
+        corvane::CorvaneLib& engine = as ? *as : db.engine();
+        transport::SetEngine(&engine);
+        migration::MigrationRun r(engine);
         r.Run();
+        transport::SetEngine(&db.engine());
         return r;
     }
     int32_t transportOf(int32_t doc) {

@@ -244,8 +244,9 @@ TEST_F(MigrationRunTest, LinesDeletedBeforeKeepTheirDeletion) {
 }
 
 // A document that already has a waybill the migration did not make is not migrated, is
-// named in the run's closing box, and keeps the model active until that waybill is gone.
-TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
+// listed for an administrator, who is told of it once (a clerk, who cannot act on it, not
+// at all), and keeps the model active until that waybill is gone.
+TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsListedToldOnceToAnAdministratorAndKeepsTheModel) {
     exec("INSERT INTO docTransport (DocumentID, TransportDescription) VALUES (?, 'a mano')", {Variant(inv2)});
     const int32_t byHand = lastId();
     // A deleted one of the deleted document does not block it and keeps its own deletion.
@@ -253,16 +254,23 @@ TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
          "'2021-06-06 06:06:06', 9)",
          {Variant(gone)});
     const int32_t deletedByHand = lastId();
+    exec("INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
+    exec("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
+    corvane::HostEngine clerk(db.path(), 2, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    const auto listed = [&] {
+        return scalar("SELECT group_concat(DocumentID || ':' || TransportID || ':' || (ShownOn IS NOT NULL) || ':' || "
+                      "IFNULL(ShownBy, ''), '|') FROM docTransportMigracionOmitido")
+            .text();
+    };
+    const QString doc2 = QString::number(inv2) + ":" + QString::number(byHand);
 
-    const auto first = run();
+    // A clerk starts first: the document is listed, and the clerk sees no box.
+    const auto first = run(&clerk);
     EXPECT_EQ(first.Migrated(), (QList<int32_t>{inv1, gone}));
     EXPECT_EQ(first.Skipped(), QList<int32_t>{inv2});
     EXPECT_TRUE(modelActive());
-    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << boxTitles().join(", ").toStdString();
-    EXPECT_EQ(corvane::Boxes::Last().title, "MigracionDatosCCPv2");
-    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("El documento " + QString::number(inv2) +
-                                                       " ya tiene el transporte " + QString::number(byHand)))
-        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(listed(), doc2 + ":0:");
     EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(inv2)}), 1);
     EXPECT_TRUE(lineDeletedBy(lineE).isNull());  // the invoice keeps its lines
     EXPECT_EQ(scalar("SELECT DeletedOn || ' ' || DeletedBy FROM docTransport WHERE TransportID=?",
@@ -270,14 +278,31 @@ TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
                   .text(),
               "2021-06-06 06:06:06 9");
 
-    corvane::Boxes::Reset();
+    // The administrator's start tells of it once, saying where the list is and what to do.
     const auto second = run();
     EXPECT_EQ(second.MigratedBefore(), (QList<int32_t>{inv1, gone}));
     EXPECT_EQ(second.Skipped(), QList<int32_t>{inv2});
-    EXPECT_TRUE(modelActive());
-    EXPECT_EQ(corvane::Boxes::Shown().size(), 1);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << boxTitles().join(", ").toStdString();
+    const auto box = corvane::Boxes::Last();
+    EXPECT_EQ(box.title, "MigracionDatosCCPv2");
+    EXPECT_TRUE(box.text.startsWith("El documento " + QString::number(inv2) + " ya tiene el transporte " +
+                                    QString::number(byHand)))
+        << box.text.toStdString();
+    for (const char* says : {"docTransportMigracionOmitido", "este aviso no se repetirá", "elimine el otro transporte"})
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(says))) << says;
+    EXPECT_EQ(listed(), doc2 + ":1:1");
 
-    // Once the user has deleted the waybill made by hand, the document migrates.
+    // Later starts, the administrator's and the clerk's, say nothing more.
+    for (corvane::CorvaneLib* as : {static_cast<corvane::CorvaneLib*>(&db.engine()),
+                                    static_cast<corvane::CorvaneLib*>(&clerk)}) {
+        corvane::Boxes::Reset();
+        EXPECT_EQ(run(as).Skipped(), QList<int32_t>{inv2});
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(", ").toStdString();
+    }
+    EXPECT_TRUE(modelActive());
+
+    // Once the administrator has deleted the waybill made by hand, the document migrates
+    // and leaves the list.
     exec("UPDATE docTransport SET DeletedOn='2023-01-01 00:00:00', DeletedBy=4 WHERE TransportID=?", {Variant(byHand)});
     corvane::Boxes::Reset();
     const auto third = run();
@@ -285,6 +310,7 @@ TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsReportedAndKeepsTheModel) {
     EXPECT_FALSE(modelActive());
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
     EXPECT_EQ(lineDeletedBy(lineE).toLong(), -1);
+    EXPECT_EQ(count("docTransportMigracionOmitido"), 0);
 }
 
 // The host starts as a clerk starts it, twice, on the older installation's database: the

@@ -1,5 +1,9 @@
 // The pass as a whole: root and header rules, the stored form, escaping, the parse round
 // trip, failures, and the helpers every section writes and checks with.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 #include "BoxService.h"
 #include "ComplementWriter.h"
 #include "XmlFixture.h"
@@ -293,13 +297,40 @@ TEST(XmlHelpers, APatternIsToldInWords) {
         {"OR[0-9]{6}", "«OR» y 6 dígitos"},
         {"[0-9]{2}  [0-9]{2}  [0-9]{4}  [0-9]{7}",
          "2 dígitos, dos espacios, 2 dígitos, dos espacios, 4 dígitos, dos espacios y 7 dígitos"},
-        {"([A-Z]|[0-9]|-|){5,10}", "un valor con la forma que pide el SAT para este dato"},
+        {"([A-Z]|[0-9]|-|){5,10}", "de 5 a 10 caracteres, solo letras mayúsculas sin acentos, dígitos o guiones"},
+        {"[0-9]{10,18}", "de 10 a 18 caracteres, solo dígitos"},
+        {"[0-9]{1,18}(.[0-9]{1,6})?",
+         "un número sin signo ni separador de miles, de hasta 18 cifras enteras y 6 decimales tras un punto"},
+        {"(OR|DE)[0-9]{6}", "«OR» o «DE» y 6 dígitos"},
+        {"((19|20)[0-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])", "una fecha AAAA-MM-DD que exista, de 1900 a 2099"},
     };
     for (const auto& [pattern, words] : cases) {
         const QString message = transport::PatternMessage("|", QString::fromUtf8(pattern));
         EXPECT_EQ(message, QString::fromUtf8("Captura inválida. Se espera ") + QString::fromUtf8(words) + ".") << pattern;
         EXPECT_FALSE(message.contains("[") || message.contains("{")) << message.toStdString();
     }
+}
+
+// Every pattern the SAT's schemas hold, as the schema check would meet it, reads in words
+// of its own: none falls to the general phrase, none shows a piece of the pattern.
+TEST(XmlHelpers, EveryPatternOfTheSchemasIsToldInWords) {
+    static const QRegularExpression patternValue(QStringLiteral(R"re(<xs:pattern value="([^"]*)")re"));
+    const QString general = transport::PatternExpectation(QString());
+    int seen = 0;
+    for (QDirIterator it(QStringLiteral(XML_SAT_DIR), {QStringLiteral("*.xsd")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = patternValue.globalMatch(text); m.hasNext(); ++seen) {
+            const QString pattern = m.next().captured(1).replace(QLatin1String("&amp;"), QLatin1String("&"));
+            const QString words = transport::PatternExpectation(pattern);
+            EXPECT_NE(words, general) << pattern.toStdString();
+            EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral(R"([][{}\\?])"))))
+                << pattern.toStdString() << " -> " << words.toStdString();
+        }
+    }
+    EXPECT_GT(seen, 40);  // the schemas were read
 }
 
 TEST(XmlHelpers, AnInvalidPatternShowsItsBoxAndFails) {

@@ -129,13 +129,13 @@ TEST_F(XmlTest, SchemaRulesTheChecksDoNotCoverGiveOneEntryEach) {
     const Case cases[] = {
         {"location without a date: the empty date-time of the host", Mode::Road,
          [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada = corvane::Variant::zeroDate(); },
-         Sch("El valor no cumple el patrón del SAT '(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
-             "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])'",
+         Sch("El valor no tiene la forma que pide el SAT: se espera una fecha y hora AAAA-MM-DDThh:mm:ss que exista, "
+             "del año 2010 en adelante",
              u, "FechaHoraSalidaLlegada", L1, "1899-12-30T00:00:00")},
         {"RFC with no day 99", Mode::Road,
          [](clsCartaPorte& d) { d.Ubicaciones()->Item(2)->RFCRemitenteDestinatario = "AAA010199AAA"; },
-         Sch("El valor no cumple el patrón del SAT '[A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])"
-             "[A-Z0-9]{2}[0-9A]'",
+         Sch("El valor no tiene la forma que pide el SAT: se espera un RFC de 12 caracteres (persona moral) o 13 "
+             "(persona física): 3 o 4 letras, una fecha AAMMDD que exista y 3 de homoclave",
              u, "RFCRemitenteDestinatario", L2, "AAA010199AAA")},
         {"RFC too short", Mode::Air, [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->RFCRemitenteDestinatario = "AAA01"; },
          Sch("El valor tiene 5 caracteres; el SAT pide al menos 12", u, "RFCRemitenteDestinatario", L1, "AAA01")},

@@ -192,14 +192,21 @@ protected:
         return asked;
     }
 
-    // Acts on the dialog once it shows, then presses OK or Cancel.
+    // Acts on the dialog once it shows, then presses OK or Cancel. A dialog that stays open
+    // after its button is a failure of the test and is closed, so the test ends instead of
+    // waiting on it.
     template <class D>
     static void whenShown(std::function<void(D*)> act, bool ok) {
         QTimer::singleShot(0, [act, ok] {
             D* d = D::Current();
             ASSERT_TRUE(d);
             if (act) act(d);
-            if (d->isVisible()) (ok ? d->cmdOK : d->cmdCancel)->click();
+            if (!d->isVisible()) return;
+            (ok ? d->cmdOK : d->cmdCancel)->click();
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open after " << (ok ? "OK" : "Cancel");
+                d->done(QDialog::Rejected);
+            }
         });
     }
 };

@@ -273,16 +273,20 @@ TEST_F(WindowItems, ADiagnosticPutsTheCursorInItsBox) {
     QApplication::setActiveWindow(w);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atributo);
+        showPanel(w, w->ucAutotransporte);  // its values loaded, then one typed
+        QLineEdit* box = c.box(w);
+        ASSERT_TRUE(box);
+        box->setText("20X");
+        box->deselect();
         showPanel(w, w->ucSummary);
         transport::DiagnosticRow row;
         row.Seccion = c.seccion;
         row.Atributo = c.atributo;
         w->ucGeneral->OpenDiagnostic(row);
         flush();
-        QLineEdit* box = c.box(w);
-        ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->selectedText(), "20X");  // typing replaces the value
     }
     delete w;
 }
