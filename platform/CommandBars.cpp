@@ -244,7 +244,7 @@ QStringList CommandBars::TabCaptions() const {
 }
 
 void CommandBars::refreshStates() {
-    bool shownChanged = false;
+    bool shownChanged = false;  // a control shown, hidden or captioned anew
     QStringList captions;
     for (const RibbonControl& c : controls_) captions << c.Caption;
     if (captions != captionsKeyed_) assignKeys();
@@ -254,6 +254,7 @@ void CommandBars::refreshStates() {
         if (a->text() != shown_[i]) {
             a->setText(shown_[i]);
             a->setIconText(shown_[i]);  // the button shows the mark too
+            shownChanged = true;
         }
         a->setEnabled(c.Enabled);
         a->setVisible(c.Visible);
@@ -266,7 +267,7 @@ void CommandBars::refreshStates() {
                 b->setVisible(c.Visible);
             }
     }
-    // A control shown or hidden moves the others of its group.
+    // A control shown, hidden or captioned anew moves the others of its group.
     if (shownChanged) fitWidth();
 }
 
@@ -297,6 +298,12 @@ void CommandBars::fitWidth() {
             if (scroll->widget())
                 widest = std::max(widest, scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth());
         if (widest <= width() || rows == kMostRows) break;
+    }
+    // A tab that fits shows no scroll bar, whatever a narrower moment before left of one.
+    for (QScrollArea* scroll : scrolls_) {
+        const bool fits =
+            !scroll->widget() || scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth() <= width();
+        scroll->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     }
     fitting_ = false;
 }
