@@ -1,6 +1,7 @@
 #include "CommandBars.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -18,6 +19,77 @@
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+// A caption's text as shown and the position in it of the letter its "&" marks (-1: none).
+struct Marked {
+    QString text;
+    int key = -1;
+};
+
+Marked unmark(const QString& caption) {
+    Marked m;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != '&' && m.key < 0) m.key = int(m.text.size());
+        }
+        m.text += caption[i];
+    }
+    return m;
+}
+
+QString mark(const QString& text, int key) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i == key) out += '&';
+        out += text[i];
+        if (text[i] == '&') out += '&';
+    }
+    return out;
+}
+
+// The caption marked on a letter that taken does not hold yet, which it then holds: its own
+// mark when free, else a word's first letter, else any letter (plain ones, which every
+// keyboard types with Alt); unmarked when the caption has no mark or no letter is free.
+QString withFreeKey(const QString& caption, QList<QKeySequence>& taken) {
+    const Marked m = unmark(caption);
+    if (m.key < 0) return caption;
+    QList<int> candidates{m.key};
+    for (bool wordStart : {true, false})
+        for (int i = 0; i < m.text.size(); ++i)
+            if (m.text[i].unicode() < 128 && m.text[i].isLetter() &&
+                (i == 0 || !m.text[i - 1].isLetter()) == wordStart)
+                candidates << i;
+    for (int i : candidates) {
+        const QKeySequence key = QKeySequence::mnemonic(mark(m.text, i));
+        if (key.isEmpty() || taken.contains(key)) continue;
+        taken << key;
+        return mark(m.text, i);
+    }
+    return mark(m.text, -1);
+}
+
+// A ribbon button shows its command's caption with the access key underlined; the key
+// itself is the bars' (ExecuteKeys), so the button grabs none of its own, which would make
+// the letter ambiguous.
+class RibbonButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void showAction(QAction* action) {
+        setDefaultAction(action);
+        setShortcut(QKeySequence());
+    }
+
+protected:
+    void actionEvent(QActionEvent* e) override {
+        QToolButton::actionEvent(e);
+        setShortcut(QKeySequence());
+    }
+};
+
+}  // namespace
 
 CommandBars::CommandBars(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -98,7 +170,7 @@ bool CommandBars::ExecuteKeys(const QKeySequence& keys) {
         for (int i = 0; i < controls_.size(); ++i) {
             const RibbonControl& c = controls_[i];
             if (c.Place != place || !c.Enabled || !c.Visible) continue;
-            if (QKeySequence::mnemonic(c.Caption) != keys && c.Shortcut != keys) continue;
+            if (QKeySequence::mnemonic(shown_.value(i)) != keys && c.Shortcut != keys) continue;
             executeEntry(i);
             return true;
         }
@@ -121,6 +193,50 @@ void CommandBars::SetMinimized(bool on) {
     pages_->setVisible(!on);
 }
 
+QString CommandBars::ShownCaption(int id) const {
+    for (int i = 0; i < controls_.size() && i < shown_.size(); ++i)
+        if (controls_[i].Id == id) return shown_[i];
+    return QString();
+}
+
+QStringList CommandBars::tabNames() const {
+    QStringList names;
+    for (const RibbonControl& c : controls_)
+        if (c.Place == RibbonPlace::Ribbon && !names.contains(c.Tab)) names.append(c.Tab);
+    return names;
+}
+
+void CommandBars::assignKeys() {
+    captionsKeyed_.clear();
+    for (const RibbonControl& c : controls_) captionsKeyed_ << c.Caption;
+    shown_ = captionsKeyed_;
+    QList<QKeySequence> taken;
+    QHash<int, QString> byId;  // a command placed twice shows one letter
+    for (RibbonPlace place : {RibbonPlace::QuickAccess, RibbonPlace::Ribbon, RibbonPlace::SystemMenu, RibbonPlace::Frame})
+        for (int i = 0; i < controls_.size(); ++i) {
+            const RibbonControl& c = controls_[i];
+            if (c.Place != place) continue;
+            if (!byId.contains(c.Id)) byId.insert(c.Id, withFreeKey(c.Caption, taken));
+            shown_[i] = byId.value(c.Id);
+        }
+    // A tab's letter (its bar switches to it) is one no command holds.
+    const QStringList tabs = tabNames();
+    for (int t = 0; t < tabBar_->count() && t < tabs.size(); ++t) tabBar_->setTabText(t, withFreeKey(tabs[t], taken));
+
+    qDeleteAll(shortcuts_);
+    shortcuts_.clear();
+    QList<QKeySequence> keys;
+    for (int i = 0; i < controls_.size(); ++i)
+        for (const QKeySequence& k : {QKeySequence::mnemonic(shown_[i]), controls_[i].Shortcut})
+            if (!k.isEmpty() && !keys.contains(k)) keys << k;
+    for (const QKeySequence& k : keys) {
+        auto* shortcut = new QShortcut(k, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, k] { ExecuteKeys(k); });
+        shortcuts_ << shortcut;
+    }
+}
+
 QStringList CommandBars::TabCaptions() const {
     QStringList out;
     for (int i = 0; i < tabBar_->count(); ++i) out << tabBar_->tabText(i);
@@ -128,11 +244,18 @@ QStringList CommandBars::TabCaptions() const {
 }
 
 void CommandBars::refreshStates() {
-    bool shownChanged = false;
+    bool shownChanged = false;  // a control shown, hidden or captioned anew
+    QStringList captions;
+    for (const RibbonControl& c : controls_) captions << c.Caption;
+    if (captions != captionsKeyed_) assignKeys();
     for (int i = 0; i < controls_.size() && i < actions_.size(); ++i) {
         const RibbonControl& c = controls_[i];
         QAction* a = actions_[i];
-        if (a->text() != c.Caption) a->setText(c.Caption);
+        if (a->text() != shown_[i]) {
+            a->setText(shown_[i]);
+            a->setIconText(shown_[i]);  // the button shows the mark too
+            shownChanged = true;
+        }
         a->setEnabled(c.Enabled);
         a->setVisible(c.Visible);
         a->setCheckable(c.Checked || a->isCheckable());
@@ -144,7 +267,7 @@ void CommandBars::refreshStates() {
                 b->setVisible(c.Visible);
             }
     }
-    // A control shown or hidden moves the others of its group.
+    // A control shown, hidden or captioned anew moves the others of its group.
     if (shownChanged) fitWidth();
 }
 
@@ -176,6 +299,12 @@ void CommandBars::fitWidth() {
                 widest = std::max(widest, scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth());
         if (widest <= width() || rows == kMostRows) break;
     }
+    // A tab that fits shows no scroll bar, whatever a narrower moment before left of one.
+    for (QScrollArea* scroll : scrolls_) {
+        const bool fits =
+            !scroll->widget() || scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth() <= width();
+        scroll->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
     fitting_ = false;
 }
 
@@ -199,8 +328,6 @@ void CommandBars::rebuild() {
     const int currentTab = tabBar_->currentIndex();
     qDeleteAll(actions_);
     actions_.clear();
-    qDeleteAll(shortcuts_);
-    shortcuts_.clear();
     buttons_.clear();
     groups_.clear();
     scrolls_.clear();
@@ -219,6 +346,7 @@ void CommandBars::rebuild() {
 
     for (int i = 0; i < controls_.size(); ++i) {
         auto* a = new QAction(controls_[i].Caption, this);
+        a->setIconText(controls_[i].Caption);  // the button shows the mark too
         QString tip = controls_[i].Description.isEmpty() ? QString(controls_[i].Caption).remove('&')
                                                          : controls_[i].Description;
         if (!controls_[i].Shortcut.isEmpty())
@@ -232,22 +360,9 @@ void CommandBars::rebuild() {
         buttons_.append(QList<QToolButton*>());
     }
 
-    // The keys of the window: one shortcut for each access key or shortcut any control has,
-    // so that the focused box does not take them as typing.
-    QList<QKeySequence> keys;
-    for (const RibbonControl& c : controls_)
-        for (const QKeySequence& k : {QKeySequence::mnemonic(c.Caption), c.Shortcut})
-            if (!k.isEmpty() && !keys.contains(k)) keys << k;
-    for (const QKeySequence& k : keys) {
-        auto* shortcut = new QShortcut(k, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, k] { ExecuteKeys(k); });
-        shortcuts_ << shortcut;
-    }
-
     auto makeButton = [this](int i, QWidget* parent) {
-        auto* b = new QToolButton(parent);
-        b->setDefaultAction(actions_[i]);
+        auto* b = new RibbonButton(parent);
+        b->showAction(actions_[i]);
         b->setToolButtonStyle(actions_[i]->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
@@ -283,12 +398,9 @@ void CommandBars::rebuild() {
         if (controls_[i].Place == RibbonPlace::Frame) frameBar_->addWidget(makeButton(i, this));
     }
 
-    QStringList tabNames;
-    for (const RibbonControl& c : controls_)
-        if (c.Place == RibbonPlace::Ribbon && !tabNames.contains(c.Tab)) tabNames.append(c.Tab);
     // Each group stacks its buttons three high, column after column (more while the bars
     // are narrow); a tab still wider than the window scrolls sideways.
-    for (const QString& tab : tabNames) {
+    for (const QString& tab : tabNames()) {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -321,6 +433,7 @@ void CommandBars::rebuild() {
     }
     if (currentTab >= 0 && currentTab < tabBar_->count()) tabBar_->setCurrentIndex(currentTab);
     systemButton_->setVisible(!systemMenu_->isEmpty());
+    assignKeys();
     layoutGroups(rows_);
     refreshStates();
     fitWidth();

@@ -70,6 +70,11 @@ public:
     bool ExecuteKeys(const QKeySequence& keys);
     // Asks the owner for every control's state and shows the answers.
     void RequestUpdate();
+    // The caption as the window shows it, its access key marked. A letter belongs to one
+    // command of the window: a caption whose mark an earlier command (in the order of
+    // ExecuteKeys) or tab already holds is marked on its first free letter, a word's first
+    // letter before the others, and unmarked when none is free. Empty for an unknown id.
+    QString ShownCaption(int id) const;
 
     // The ribbon bar (the bars' active menu bar) and its minimised state.
     CommandBars* RibbonBar() { return this; }
@@ -93,6 +98,11 @@ signals:
 private:
     void rebuild();
     void refreshStates();
+    // Gives out the access keys (ShownCaption) and makes one window shortcut for each key
+    // and each control's shortcut, so that the focused box does not take them as typing.
+    void assignKeys();
+    // The tabs' captions, in the order of their first control.
+    QStringList tabNames() const;
     void executeEntry(int index);
     // Puts the shown buttons of every group into its grid, rows high, hidden ones taking
     // no place; then fits each tab's height.
@@ -111,6 +121,8 @@ private:
 
     QList<RibbonControl> controls_;
     QList<QAction*> actions_;               // one per control, same index
+    QStringList shown_;                     // each control's caption as shown, same index
+    QStringList captionsKeyed_;             // the captions the keys were given out for
     QList<QObject*> shortcuts_;             // one per distinct access key or shortcut
     QList<QList<QToolButton*>> buttons_;    // the buttons showing each control
     bool minimized_ = false;

@@ -702,6 +702,7 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
             // editor here would leave that queued commit an editor the view no longer has.
             auto* d = dynamic_cast<GridDelegate*>(view_->itemDelegate());
             if (d && d->editing()) QMetaObject::invokeMethod(this, [this] { Update(); }, Qt::QueuedConnection);
+            else if (Row() == 0 && model_->editRow != 0) startNewLine();
             else Update();
             return true;
         }
@@ -723,6 +724,19 @@ bool UnboundGrid::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void UnboundGrid::startNewLine() {
+    auto takesTyping = [this](const QModelIndex& i) {
+        return i.isValid() && i.row() == 0 && !view_->isColumnHidden(i.column()) &&
+               (model_->flags(i) & Qt::ItemIsEditable);
+    };
+    // The current cell when it takes typing, else the line's first cell that does.
+    QModelIndex target = view_->currentIndex();
+    for (int c = 0; !takesTyping(target) && c < model_->columnCount(); ++c) target = model_->index(0, c);
+    if (!takesTyping(target)) return;
+    view_->setCurrentIndex(target);
+    view_->edit(target);
 }
 
 bool CommitGridEdits(QWidget* root) {

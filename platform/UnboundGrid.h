@@ -158,6 +158,9 @@ private:
     // An open cell editor hands its value to the row's edit.
     void finishEditor();
     void onCurrentChanged(int lastRow, int lastCol);
+    // Return on the new-record line with nothing typed in it: the entry of a new line
+    // begins, in the editor of its current cell or of its first cell that takes typing.
+    void startNewLine();
 
     UnboundGridModel* model_ = nullptr;
     QTableView* view_ = nullptr;

@@ -94,9 +94,10 @@ void ModePanel::LoadData() {
         const bool dead = Frm && (Frm->DocSuprimido || Frm->DocCancelado);
         for (QFrame* t : picTitle) SetBackColor(t, dead ? kModeDeadColor : kModeTitleColor);
         if (lblDocStatus) SetDocStatusLabel(lblDocStatus, Frm);
-        // A locked document cannot be edited nor saved: what it shows is unchanged, so
-        // closing it never offers a save.
-        if (snapshotOnLoad() || blocked()) takeSnapshot();
+        // What the panel shows once loaded is what the clerk found: only looking at a mode
+        // (a stored waybill's values settled by the load, such as a migrated one's) is no
+        // change, so closing it never offers a save.
+        takeSnapshot();
         dataLoaded_ = true;
     });
 }

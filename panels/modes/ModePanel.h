@@ -73,10 +73,6 @@ protected:
     virtual QString gridValues() { return QString(); }
     // The grids of the panel, refreshed before cadena reads them.
     virtual QList<corvane::UnboundGrid*> grids() const { return {}; }
-    // Whether the load ends with a snapshot (sea and air); the road and rail panels
-    // report a change from their load until their first save, unless the document is
-    // locked.
-    virtual bool snapshotOnLoad() const { return false; }
     // Runs after the lock and the buttons (the road panel colours its trailer rows).
     virtual void afterLock() {}
 

@@ -32,7 +32,6 @@ public:
 protected:
     void loadPanel() override;
     void writeBack() override;
-    bool snapshotOnLoad() const override { return true; }
 
 private:
     void FillcboEmbarcador(int32_t businessEntityId);

@@ -50,7 +50,6 @@ protected:
     void writeBack() override;
     QString gridValues() override;
     QList<corvane::UnboundGrid*> grids() const override { return {jgdItems}; }
-    bool snapshotOnLoad() const override { return true; }
     void layoutPanel() override;
 
 private:

@@ -1,11 +1,11 @@
-// The Tab key goes through every window's boxes as a reader does, top to bottom and
-// left to right: the host's main window, each module's window for a new record (the
-// waybill with each of its panels), the host's dialogs and the waybill's dialogs, all
-// opened from the running host as a user opens them.
+// The keys of every window, all opened from the running host as a user opens them: the
+// Tab key goes through the boxes as a reader does, top to bottom and left to right, and
+// each letter marked for Alt is shown and reaches one thing.
 #include <QDateTimeEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "AccessKeys.h"
 #include "FirstWaybill.h"
 #include "HostEngine.h"
 #include "HostWindow.h"
@@ -60,13 +60,43 @@ protected:
             if (w->isVisible() && !shown.contains(w)) return w;
         return before == QApplication::activeWindow() ? nullptr : QApplication::activeWindow();
     }
-    void dialog(const char* name, const std::function<void()>& open, const char* close) {
+    using See = std::function<void(QWidget* window, const QString& what, bool underRibbon)>;
+    void dialog(const char* name, const std::function<void()>& open, const char* close, const See& see) {
         WhenShown(name, [&](QWidget* d) {
-            check(d, name);
+            see(d, name, false);
             Press(d, close);
         });
         open();
         Flush();
+    }
+    // Opens every window as a user does and hands each to see: the main window, each
+    // module's window for a new record (the waybill once for each of its panels), the
+    // host's dialogs and the waybill's location dialog.
+    void everyWindow(const See& see) {
+        see(host.get(), "Corvane", false);
+        for (const char* module : {"Empresas", "Contactos", "Vehículos", "Documentos", "Ubicaciones"}) {
+            QWidget* w = openNew(module);
+            see(w, module, QString(module) == "Ubicaciones");
+            if (w) w->close();
+        }
+        dialog("frmDatosEmpresa", [&] { ClickButton(host.get(), "Empresa"); }, "cmdCancelar", see);
+        ClickEntry(host->findChild<QListWidget*>(), "Transporte");
+        dialog("frmCamposExtras", [&] { ClickButton(host.get(), "Campos extras"); }, "cmdCerrar", see);
+        ClickButton(host.get(), "CFDI emitidos");
+        Flush();
+        see(host->findChild<corvane::frmCfdiEmitidos*>(), "CFDI emitidos", false);
+
+        QWidget* waybill = openNew("Transporte");
+        auto* hosted = dynamic_cast<corvane::HostedWindow*>(waybill);
+        ASSERT_TRUE(hosted);
+        for (corvane::HostedPanel* p : hosted->Panels()) {
+            engine->ShowPanel(waybill, p->Name());
+            see(waybill, "Transporte " + p->Name(), true);
+        }
+        engine->ShowPanel(waybill, "ucUbicaciones");
+        QWidget* locations = Child(waybill, "ucUbicaciones");
+        dialog("frmUbicacion", [&] { DoubleClickLine(Child<corvane::UnboundGrid>(locations, "jgdItems"), 0); },
+               "cmdCancel", see);
     }
 
     QTemporaryDir dir;
@@ -78,30 +108,22 @@ protected:
 }  // namespace
 
 TEST_F(TabOrder, EveryWindowGoesTopToBottomLeftToRight) {
-    check(host.get(), "Corvane");
-    for (const char* module : {"Empresas", "Contactos", "Vehículos", "Documentos", "Ubicaciones"}) {
-        QWidget* w = openNew(module);
-        check(w, module, QString(module) == "Ubicaciones");
-        if (w) w->close();
-    }
-    dialog("frmDatosEmpresa", [&] { ClickButton(host.get(), "Empresa"); }, "cmdCancelar");
-    ClickEntry(host->findChild<QListWidget*>(), "Transporte");
-    dialog("frmCamposExtras", [&] { ClickButton(host.get(), "Campos extras"); }, "cmdCerrar");
-    ClickButton(host.get(), "CFDI emitidos");
-    Flush();
-    check(host->findChild<corvane::frmCfdiEmitidos*>(), "CFDI emitidos");
-
-    QWidget* waybill = openNew("Transporte");
-    auto* hosted = dynamic_cast<corvane::HostedWindow*>(waybill);
-    ASSERT_TRUE(hosted);
-    for (corvane::HostedPanel* p : hosted->Panels()) {
-        engine->ShowPanel(waybill, p->Name());
-        check(waybill, "Transporte " + p->Name(), true);
-    }
-    engine->ShowPanel(waybill, "ucUbicaciones");
-    QWidget* locations = Child(waybill, "ucUbicaciones");
-    dialog("frmUbicacion", [&] { DoubleClickLine(Child<corvane::UnboundGrid>(locations, "jgdItems"), 0); }, "cmdCancel");
+    everyWindow([&](QWidget* w, const QString& what, bool underRibbon) { check(w, what, underRibbon); });
     EXPECT_TRUE(checked.contains("frmUbicacion"));
+}
+
+// In every window each letter marked for Alt is shown and reaches one thing: no two
+// commands, buttons or tabs share it.
+TEST_F(TabOrder, EveryWindowsAccessKeysAreShownAndReachOneThing) {
+    QStringList seen;
+    everyWindow([&](QWidget* w, const QString& what, bool) {
+        ASSERT_TRUE(w) << what.toStdString();
+        Flush();
+        seen << what;
+        EXPECT_EQ(accesskeys::Faults(w), QStringList()) << what.toStdString();
+    });
+    EXPECT_TRUE(seen.contains("frmUbicacion"));
+    EXPECT_TRUE(seen.contains("Ubicaciones"));
 }
 
 // The company's window as it was reported: its RFC right after its name.

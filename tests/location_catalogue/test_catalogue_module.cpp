@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "AccessKeys.h"
 #include "Dispatcher.h"
 #include "EstravaFixture.h"
 #include "ObjectRegistry.h"
@@ -69,6 +70,11 @@ TEST_F(EstravaTest, TheHostInstallsTheRowsAndTheWindowShowsItsRibbon) {
     EXPECT_EQ(w->QueryPrint, "vwQELUbicacionPrint");
     EXPECT_EQ(w->ModuleName, "Ubicación");
     EXPECT_FALSE(w->ucGeneral->isHidden());
+}
+
+TEST_F(EstravaTest, EachAccessKeyIsShownAndReachesOneCommand) {
+    estrava::frmMain* w = open();
+    EXPECT_EQ(accesskeys::Faults(w), QStringList());
 }
 
 TEST_F(EstravaTest, CaptionNamesTheStoredLocation) {

@@ -378,6 +378,50 @@ TEST_F(Grid, ANewLineTypedInTheEditorsIsAddedWithoutWarnings) {
     g_warnings = nullptr;
 }
 
+// Return on the empty new-record line starts a new line: the editor opens on the current
+// cell when it takes typing, else on the line's first cell that does; what is typed there
+// and Return add the line.
+TEST_F(Grid, ReturnOnTheEmptyNewLineStartsTheEntryOfALine) {
+    grid.show();
+    QTableView* v = grid.View();
+    auto openEditor = [&]() -> QWidget* {
+        for (QWidget* w : v->viewport()->findChildren<QWidget*>())
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) return w;
+        return nullptr;
+    };
+    const struct {
+        const char* what;
+        int current;  // the current cell's column (0-based) on the new-record line
+        int edited;   // the column whose editor opens
+    } cases[] = {
+        {"on the hidden ID", 0, 1},
+        {"on a list cell", 2, 2},
+        {"on the hidden text of the list", 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->setCurrentIndex(v->model()->index(0, c.current));
+        QTest::keyClick(v, Qt::Key_Return);
+        EXPECT_EQ(v->currentIndex(), v->model()->index(0, c.edited));
+        QWidget* editor = openEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(c.edited == 2, qobject_cast<QComboBox*>(editor) != nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid.ItemCount(), 2);
+    }
+    QTest::keyClick(v, Qt::Key_Return);
+    auto* editor = qobject_cast<QLineEdit*>(openEditor());
+    ASSERT_TRUE(editor);
+    editor->setText("Nueva");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(v, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state(), "1:A:1:Uno 2:B:2:Dos -3:Nueva:0: | ");
+    EXPECT_EQ(take(), QStringList({"Add"}));
+}
+
 TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
     QTableView* v = grid.View();
     EXPECT_TRUE(v->isColumnHidden(0));

@@ -39,9 +39,8 @@ TEST_F(Dispatcher, NamesMatchWhateverTheirLetterCase) {
         {"OpenExtraFields", {"ShowPanel:ucExtraFields"}},
         {"newitem", {"NewInstanceOfThisModule"}},
         {"MULTILINGUALSHOWTRANSLATIONLIST", {"ShowMultilingualForm:Transport"}},
-        // The road and rail panels report a change from their load until their first
-        // save, so the check before the save brings each to the front.
-        {"SAVE", {"ShowPanel:ucTransporteFerroviario", "ShowPanel:ucAutotransporte", "Save"}},
+        // Panels only shown are unchanged: the check before the save brings none forward.
+        {"SAVE", {"Save"}},
         {"saveandnew", {"SaveAndNew", "ShowPanel:ucGeneral"}},
         // A new waybill nobody touched is not stored first; the engine prints.
         {"printpreview", {"PrintDoc:2"}},

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "AccessKeys.h"
 #include "Dispatcher.h"
 #include "ShellFixture.h"
 #include "frmErrores.h"
@@ -322,6 +323,22 @@ TEST_F(Window, TheRibbonsKeysRunItsCommandsInsteadOfTypingInTheFocusedBox) {
         if (c.Caption == "&Guardar") w->CommandBars->SetEnabled(c.Id, false);
     EXPECT_FALSE(w->CommandBars->ExecuteKeys(QKeySequence(Qt::CTRL | Qt::Key_S)));
     EXPECT_FALSE(w->CommandBars->FindControl(save.Id)->Enabled);
+}
+
+// Every letter the window marks is shown and reaches one thing, whichever panel is in view:
+// "Guardar" keeps Alt+G, and "Guardar & Cerrar" and "General" show letters of their own.
+TEST_F(Window, EachAccessKeyIsShownAndReachesOneCommand) {
+    frmMain* w = open(addTransport("Llaves"));
+    for (corvane::HostedPanel* p : w->Panels()) {
+        SCOPED_TRACE(p->Name().toStdString());
+        engine.ShowPanel(w, p->Name());
+        flush();
+        EXPECT_EQ(accesskeys::Faults(w), QStringList());
+    }
+    engine.take();
+    EXPECT_TRUE(w->CommandBars->ExecuteKeys(QKeySequence(Qt::ALT | Qt::Key_G)));
+    EXPECT_EQ(engine.take().count("Save"), 1);
+    delete w;
 }
 
 TEST_F(Window, TheRibbonIsUpdatedOnChangesNotPolled) {

@@ -3,12 +3,10 @@
 // platform's default screen is smaller than the window).
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QScreen>
-#include <QScrollArea>
-#include <QToolButton>
 
 #include "Dispatcher.h"
+#include "RibbonView.h"
 #include "ShellFixture.h"
 #include "frmMain.h"
 
@@ -74,20 +72,6 @@ TEST_F(WindowGeometry, OnASmallScreenTheComplementGroupStaysInView) {
         settle();
         transport::ExecuteCommand(w, "OpenUbicaciones");
         settle();
-        QGroupBox* group = nullptr;
-        for (QGroupBox* g : w->CommandBars->findChildren<QGroupBox*>())
-            if (g->title() == "Complemento" && g->isVisibleTo(w)) group = g;
-        ASSERT_TRUE(group);
-        auto* scroll = qobject_cast<QScrollArea*>(group->parentWidget()->parentWidget()->parentWidget());
-        ASSERT_TRUE(scroll);
-        const QRect seen = scroll->viewport()->rect();
-        const QList<QToolButton*> buttons = group->findChildren<QToolButton*>();
-        ASSERT_EQ(buttons.size(), 2);
-        for (QToolButton* b : buttons) {
-            const QRect at(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
-            EXPECT_TRUE(seen.contains(at)) << b->text().toStdString() << " at " << at.x() << "+" << at.width() << ","
-                                           << at.y() << "+" << at.height() << " of " << seen.width() << "x"
-                                           << seen.height();
-        }
+        EXPECT_EQ(ribbonview::OutOfView(w->CommandBars, "Complemento"), QStringList());
     }
 }

@@ -17,6 +17,7 @@
 #include "DocumentModule.h"
 #include "Dispatcher.h"
 #include "Printing.h"
+#include "RibbonView.h"
 #include "StampingFixture.h"
 #include "ucSummary.h"
 
@@ -130,6 +131,27 @@ TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
         delete w.data();
     }
     EXPECT_EQ(editors, 2);
+}
+
+// Once the waybill has its invoice the ribbon still fits the window at its first size:
+// no scroll bar, "Visualizar XML" and the error count in view.
+TEST_F(HostCommands, AWaybillWithItsInvoiceKeepsItsRibbonInView) {
+    engine.saveDefaultvalue("TransportePreguntaSoyFletero", Variant("1"));
+    invoiceAs(true);
+    QPointer<frmMain> w = openWaybill();
+    // What the window posted (its layouts, the scroll bars' updates) is done before looking.
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) flush();
+    };
+    settle();
+    ASSERT_EQ(ribbonview::OutOfView(w->CommandBars, "Complemento"), QStringList());
+    // The window's first fit measures the whole ribbon, three buttons high, on the live groups.
+    ASSERT_GT(w->CommandBars->FullWidth(), w->width());
+    transport::ExecuteCommand(w, "CrearFactura");
+    settle();
+    ASSERT_GT(w->ucGeneral->CartaPorte->DocumentID, 0) << boxes().join('\n').toStdString();
+    EXPECT_EQ(ribbonview::OutOfView(w->CommandBars, "Complemento"), QStringList());
+    delete w.data();
 }
 
 TEST_F(HostCommands, AnInvoiceClosedUnsavedRelatesNothing) {

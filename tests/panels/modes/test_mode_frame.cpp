@@ -106,29 +106,28 @@ TEST_F(ModesTest, BeforeTheLoadNoEditReachesTheModel) {
     EXPECT_FALSE(s->DataHasChanged());
 }
 
-TEST_F(ModesTest, RoadAndRailReportAChangeUntilTheirFirstSaveSeaAndAirDoNot) {
+// Showing a panel is no change: a clerk who only looked at each mode closes the waybill
+// without being asked to save; an edit is a change until the next save.
+TEST_F(ModesTest, ShowingAModePanelIsNoChangeAnEditIsUntilTheNextSave) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
-    struct Case {
-        ModePanel* panel;
-        bool changedAfterLoad;
-        QLineEdit* box;  // an edit that changes the panel's values
-    };
     auto* r = road(w);
     auto* s = sea(w);
     auto* a = air(w);
     auto* f = rail(w);
-    const Case cases[] = {{r, true, r->txtPolizaCarga},
-                          {s, false, s->txtNumConocEmbarc},
-                          {a, false, a->txtLugarContrato},
-                          {f, true, f->txtNombreAseg}};
-    for (const Case& c : cases) {
+    EXPECT_EQ(engine.exitform(w), 2);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+    const struct {
+        ModePanel* panel;
+        QLineEdit* box;  // an edit that changes the panel's values
+    } cases[] = {{r, r->txtPolizaCarga}, {s, s->txtNumConocEmbarc}, {a, a->txtLugarContrato}, {f, f->txtNombreAseg}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.panel->objectName().toStdString());
-        EXPECT_EQ(c.panel->DataHasChanged(), c.changedAfterLoad);
-        c.panel->SaveData();
         EXPECT_FALSE(c.panel->DataHasChanged());
         c.box->setText(c.box->text() + "1");
         EXPECT_TRUE(c.panel->DataHasChanged());
+        c.panel->SaveData();
+        EXPECT_FALSE(c.panel->DataHasChanged());
     }
 }
 
