@@ -477,7 +477,7 @@ TEST_F(ExtraFields, ADateFieldTypesClearsAndOpensItsCalendarAsADateBoxDoes) {
         c.act();
         const auto date = transport::extrafields::DateOf(d);
         EXPECT_EQ(date.has_value(), c.date.has_value());
-        if (date && c.date) EXPECT_EQ(date->date(), *c.date);
+        if (date && c.date) { EXPECT_EQ(date->date(), *c.date); }
     }
     QCalendarWidget* calendar = d->calendarWidget();
     ASSERT_TRUE(calendar);
@@ -637,7 +637,7 @@ TEST_F(ExtraFields, AnyNameWithoutABracketIsStoredAndTheKeyColumnIsNoField) {
         EXPECT_EQ(stored("Placa", 5), Variant("B-12"));
         EXPECT_EQ(stored("Placa", 6), Variant("otro"));  // no record's values moved to another
         EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 2);
-        if (c.refused.isEmpty()) EXPECT_EQ(stored(c.name, 5), Variant("2023"));
+        if (c.refused.isEmpty()) { EXPECT_EQ(stored(c.name, 5), Variant("2023")); }
     }
 }
 
@@ -856,7 +856,7 @@ TEST_F(ExtraFields, TheHostsWindowStoresTheLengthItAccepted) {
             EXPECT_TRUE(stored.isNull());
         } else {
             ASSERT_EQ(stored.isNull(), c.stored.isNull());
-            if (!c.stored.isNull()) EXPECT_EQ(stored.toLong(), c.stored.toLong());
+            if (!c.stored.isNull()) { EXPECT_EQ(stored.toLong(), c.stored.toLong()); }
         }
     }
 }
