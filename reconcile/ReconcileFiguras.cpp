@@ -1,7 +1,7 @@
 // Transport figures: the operator is a host contact (an employee of the owning company,
 // with its RFC and licence keys), every other figure a business entity; each found by
-// RFC, then by name, or created, with its address among the owner's addresses; what was
-// deleted is never found.
+// RFC, then by name, or created; its address is the owner's at the same place or a new one
+// of the owner; what was deleted is never found.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileAddresses.h"
@@ -150,7 +150,8 @@ bool saysAPlace(const clsDomicilio& d) {
 void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
     if (f.AddressDetailID > 0) return;
     if (!saysAPlace(d)) {
-        // Nothing to bind by place: the owner's address of that name or country, if any.
+        // No place to match: an address of the owner equal to the little it holds (its
+        // country), if any, as before; never a new empty one.
         if (d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
         return;
     }

@@ -491,7 +491,7 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
         clsCartaPorte loaded;
         loaded.Load(id);
         const auto d = loaded.FigurasTransporte()->Item(1)->Domicilio();
-        EXPECT_EQ(d->Municipio + "/" + d->Estado, "Monterrey/Nuevo León");
+        EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, "Dirección Principal/Monterrey/Nuevo León");
     }
     // The stored address is as the contact window left it.
     EXPECT_EQ(scalar("SELECT IFNULL(Comments, 'Null') || '/' || ExtNumber FROM orgAddressDetail WHERE AddressDetailID=?",
