@@ -52,13 +52,15 @@ void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t Add
 
 namespace {
 
-// The owner's main-address link to a detail row; ContactID is written only when given.
+// The owner's main-address link to a detail row; ContactID is written only when given. A
+// contact's own address has no entity: Null there, as the contact window writes it.
 void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID,
                     std::optional<int32_t> ContactID, int32_t AddressTypeID, const QString& name) {
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
     corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
     rs->AddNew();
-    rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
+    const bool contactsOwn = BusinessEntityID == 0 && ContactID.value_or(0) > 0;
+    rs->Fields("BusinessEntityID") = contactsOwn ? Variant::Null() : Variant(BusinessEntityID);
     if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
     rs->Fields("AddressDetailID") = Variant(detailId);
     rs->Fields("AddressTypeID") = Variant(AddressTypeID);

@@ -344,28 +344,20 @@ void leerFiguras(const XmlNode& figuraTransporte, clsCartaPorte& doc) {
     };
     using P = clsParteTransporte;
     static const AttrRules<P> parte{Text("ParteTransporte", &P::ParteTransporte)};
-    // A figure's address keeps the file's values in the name fields: the reconciliation
-    // writes the figure's host address from them. They are the complement's SAT codes as
-    // well, and the waybill writes an address from its codes and country code: without
-    // them the figure's address would be dropped when the waybill is written again (a
-    // figure bound to an entity it already has keeps the address as read).
+    // A figure's address carries SAT codes as a location's does: they go to the code fields,
+    // which the waybill writes its complement from; the reconciliation looks up the names.
+    // The country's code is its code and, until the host's name is read, its name.
     using D = clsDomicilio;
-    auto both = [](const char* name, QString D::*nameField, QString D::*codeField) {
-        return AttrRule<D>{QLatin1StringView(name), [nameField, codeField](D& d, const QString& v) {
-                               d.*nameField = v;
-                               d.*codeField = v;
-                           }};
-    };
     static const AttrRules<D> domicilio{
         Text("Calle", &D::Calle),
         Text("NumeroExterior", &D::NumeroExterior),
         Text("NumeroInterior", &D::NumeroInterior),
-        both("Colonia", &D::Colonia, &D::ColoniaCode),
-        both("Localidad", &D::Localidad, &D::LocalidadCode),
+        Text("Colonia", &D::ColoniaCode),
+        Text("Localidad", &D::LocalidadCode),
         Text("Referencia", &D::Referencia),
-        both("Municipio", &D::Municipio, &D::MunicipioCode),
-        both("Estado", &D::Estado, &D::EstadoCode),
-        both("Pais", &D::Pais, &D::CountryCode),
+        Text("Municipio", &D::MunicipioCode),
+        Text("Estado", &D::EstadoCode),
+        AttrRule<D>{QLatin1StringView("Pais"), [](D& d, const QString& v) { d.Pais = d.CountryCode = v; }},
         Text("CodigoPostal", &D::CodigoPostal),
     };
     for (const auto& child : ElementChildren(figuraTransporte, kCartaPorte20Ns, QLatin1StringView("TiposFigura"))) {

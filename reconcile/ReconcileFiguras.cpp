@@ -1,9 +1,10 @@
 // Transport figures: the operator is a host contact (an employee of the owning company,
 // with its RFC and licence keys), every other figure a business entity; each found by
-// RFC, then by name, or created, with its address among the owner's addresses; what was
-// deleted is never found.
+// RFC, then by name, or created; its address is the owner's at the same place or a new one
+// of the owner; what was deleted is never found.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "ReconcileAddresses.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsFiguraTransporte.h"
@@ -18,6 +19,11 @@ constexpr int32_t kMexico = 412;
 
 QString countryName(int32_t countryId) {
     return LookupText("CountryName", "engRefCountry", "CountryID=?", {countryId});
+}
+
+// The name of an unnamed address of a figure's owner, as the host's windows give the first.
+QString defaultName(int32_t contact) {
+    return contact > 0 ? QStringLiteral("Dirección Principal") : QStringLiteral("Dirección Fiscal");
 }
 
 // The address's own country: the stored row's when it has one, else the one the address
@@ -71,7 +77,7 @@ void newContact(clsFiguraTransporte& f, clsDomicilio& d) {
         rs->Update();
         f.ContactID = rs->Value("ContactID").toLong();
     }
-    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
+    if (d.Nombre.isEmpty()) d.Nombre = defaultName(f.ContactID);
     f.AddressDetailID = NewAddress(d, 0, f.ContactID);
     {
         Rows rs("SELECT * FROM orgContactMainInfo WHERE ContactID=?", {f.ContactID});
@@ -109,7 +115,7 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
         rs->Update();
         f.BusinessEntityID = rs->Value("BusinessEntityID").toLong();
     }
-    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
+    if (d.Nombre.isEmpty()) d.Nombre = defaultName(0);
     f.AddressDetailID = NewAddress(d, f.BusinessEntityID, 0);
 
     Rows rs("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {f.BusinessEntityID});
@@ -130,19 +136,29 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
     rs->Update();
 }
 
-// A found contact or entity: the address of the figure's name among the owner's, else an
-// equal live address of the owner, else a new one of that name.
+// Whether the file's address says anything of a place; a figure's address is optional.
+bool saysAPlace(const clsDomicilio& d) {
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        if (!(d.*c.field).trimmed().isEmpty()) return true;
+    return false;
+}
+
+// A found contact or entity: an address the caller set is kept; else the owner's live
+// address at the figure's place (of the figure's name when the file names one), else a
+// new address of the owner, under the owner's default name when the file names none.
+// Another place is another address: a stored one is never moved.
 void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
-    if (!d.Nombre.isEmpty()) {
-        f.AddressDetailID =
-            contact > 0 ? LookupId("AddressDetailID", "orgAddress", "DeletedOn is Null AND ContactID=? AND AddressName=?",
-                                   {contact, d.Nombre})
-                        : LookupId("AddressDetailID", "orgAddress",
-                                   "DeletedOn is Null AND BusinessEntityID=? AND AddressName=?", {entity, d.Nombre});
-        setDomicilio(d, f.AddressDetailID);
+    if (f.AddressDetailID > 0) return;
+    if (!saysAPlace(d)) {
+        // No place to match: an address of the owner equal to the little it holds (its
+        // country), if any, as before; never a new empty one.
+        if (d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
+        return;
     }
-    if (f.AddressDetailID == 0 && d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
-    if (f.AddressDetailID == 0 && !d.Nombre.isEmpty()) f.AddressDetailID = NewAddress(d, entity, contact);
+    const bool named = !d.Nombre.isEmpty();
+    if (!named) d.Nombre = defaultName(contact);
+    f.AddressDetailID = SamePlace(entity, contact, d, named);
+    if (f.AddressDetailID == 0) f.AddressDetailID = NewAddress(d, entity, contact);
 }
 
 void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
@@ -187,6 +203,9 @@ void ReconcileFigura(clsFiguraTransporte& f) {
     if (d.CountryID == 0 && !d.CountryCode.isEmpty())
         d.CountryID = LookupId("CountryID", "engRefCountry", "ISO3=?", {d.CountryCode});
     if (d.CountryID == 0) d.CountryID = kMexico;
+    // The file gives the place's SAT codes; its host address holds their names, as a
+    // location's does.
+    CompleteNames(d);
     if (f.TipoFiguraID == 1) personPath(f, d);
     else companyPath(f, d);
 

@@ -2,10 +2,9 @@
 // address at the location's place (found and completed, or created), and the catalogue
 // location (found by entity and address or created), whose identifier makes the SAT
 // IDUbicacion.
-#include <optional>
-
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "ReconcileAddresses.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsCartaPorte.h"
@@ -17,118 +16,12 @@ using corvane::Variant;
 
 namespace {
 
-constexpr int32_t kMexico = 412;
-
 // Country of the address, each part only while it is empty.
 void completeCountry(clsDomicilio& d) {
     if (d.CountryCode.isEmpty()) d.CountryCode = d.Pais;
     if (d.CountryCode.isEmpty()) d.CountryCode = "MEX";
     if (d.Pais.isEmpty()) d.Pais = "MEXICO";
     if (d.CountryID == 0) d.CountryID = LookupId("CountryID", "engRefCountry", "ISO3=?", {d.CountryCode});
-}
-
-// Names of state, colonia, municipality and locality from their SAT codes: from the postal
-// catalogue in Mexico (the last three within the state), the code itself elsewhere.
-void completeNames(clsDomicilio& d) {
-    const bool mexico = d.CountryID == kMexico;
-    auto fill = [&](QString& name, const QString& code, const char* column, const char* codeColumn, bool inState) {
-        if (!name.isEmpty() || code.isEmpty()) return;
-        if (!mexico) {
-            name = code;
-            return;
-        }
-        if (inState)
-            name = LookupText(column, "engrefCountryAddress", "State=? AND " + QLatin1String(codeColumn) + "=?",
-                              {d.Estado, code});
-        else
-            name = LookupText(column, "engrefCountryAddress", QLatin1String(codeColumn) + "=?", {code});
-    };
-    fill(d.Estado, d.EstadoCode, "State", "StateCode", false);
-    fill(d.Colonia, d.ColoniaCode, "City", "CityCode", true);
-    fill(d.Municipio, d.MunicipioCode, "Municipality", "MunicipalityCode", true);
-    fill(d.Localidad, d.LocalidadCode, "Autonomia", "AutonomiaCode", true);
-}
-
-// How the location's address meets one stored address of its company.
-QString normal(const QString& text) { return text.simplified().toCaseFolded(); }
-
-// The columns that say where a place is: a value the stored address has and the location's
-// lacks or contradicts makes it another place. The postal code must be there on both.
-bool placeColumn(const QString& column) {
-    return column == QLatin1String("ZipCode") || column == QLatin1String("Street") ||
-           column == QLatin1String("ExtNumber") || column == QLatin1String("IntNumber") ||
-           column == QLatin1String("StateProvince");
-}
-
-// A value as its column keeps it: the colonia, municipality and locality codes are cut to
-// their first 10 characters.
-QString asStored(const QString& column, const QString& value) {
-    return column.endsWith(QLatin1String("Code")) && column != QLatin1String("StateProvinceCode") ? value.left(10)
-                                                                                                  : value;
-}
-
-using Filling = std::vector<std::pair<QString, Variant>>;
-
-// The columns the stored row lacks and the location's address gives, when the row is the
-// same place and says nothing against it; nothing when it is another place or says
-// otherwise (then the location gets its own address and neither waybill changes).
-std::optional<Filling> sameAddress(corvane::Recordset& rs, const clsDomicilio& d) {
-    Filling fill;
-    for (const AddressDetailColumn& c : AddressDetailTextColumns()) {
-        const QString column = QLatin1String(c.column);
-        const QString mine = asStored(column, d.*c.field);
-        const QString theirs = rs.Value(c.column).text();
-        if (normal(mine) == normal(theirs)) continue;
-        const bool zip = column == QLatin1String("ZipCode");
-        if (theirs.trimmed().isEmpty() && !zip) fill.emplace_back(column, Variant(mine));
-        else if (!mine.trimmed().isEmpty() || placeColumn(column)) return std::nullopt;
-    }
-    // A new address without country is stored as Mexico's.
-    const int32_t mine = d.CountryID == 0 ? kMexico : d.CountryID;
-    const int32_t country = Engine()->getValue(rs.Value("CountryID")).toLong();
-    if (country == 0) fill.emplace_back(QStringLiteral("CountryID"), Variant(mine));
-    else if (country != mine) return std::nullopt;
-    return fill;
-}
-
-// A saved waybill reads its address from the row: a row one uses is never filled in.
-bool usedByWaybill(int32_t addressDetailId) {
-    return LookupId("AddressDetailID", "docTransportUbicacion", "AddressDetailID=?", {addressDetailId}) != 0 ||
-           LookupId("AddressDetailID", "docTransportFigura", "AddressDetailID=?", {addressDetailId}) != 0;
-}
-
-// The company's live address at the location's place, its missing values filled in where
-// no saved waybill reads it; 0 when there is none. A location the file names takes only an
-// address of that name; one without a name (a CFDI's) any, the one of the default name
-// first, and its address takes the stored name, so the waybill's save keeps it.
-int32_t samePlace(int32_t entity, clsDomicilio& d, bool named) {
-    std::vector<std::pair<int32_t, QString>> candidates;
-    {
-        corvane::RecordsetPtr list = Data().GetRecordset(
-            "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
-            "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
-            "orgAddressDetail.DeletedOn is Null AND orgAddress.BusinessEntityID=? AND TRIM(orgAddressDetail.ZipCode)=? "
-            "AND (? = 0 OR orgAddress.AddressName=?) ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
-            "orgAddress.AddressDetailID",
-            true, {entity, d.CodigoPostal.trimmed(), int32_t(named), d.Nombre, d.Nombre});
-        corvane::RecordsetHandBack handBack(Data(), list);
-        for (; !list->Eof(); list->MoveNext())
-            candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
-    }
-    for (const auto& [id, name] : candidates) {
-        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
-        if (rs->Eof()) continue;
-        std::optional<Filling> fill = sameAddress(*rs, d);
-        if (!fill || (!fill->empty() && usedByWaybill(id))) continue;
-        // The country's code follows its identifier: a row lacking it takes it whoever reads it.
-        if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty())
-            fill->emplace_back(QStringLiteral("CountryCode"), Variant(d.CountryCode));
-        for (const auto& [column, value] : *fill) rs->Fields(column) = value;
-        if (!fill->empty()) rs->Update();
-        if (!name.isEmpty()) d.Nombre = name;
-        return id;
-    }
-    return 0;
 }
 
 void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
@@ -169,7 +62,7 @@ void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
 // one) with its address at the location's place, or a new entity with a new address.
 void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     completeCountry(d);
-    completeNames(d);
+    CompleteNames(d);
     if (u.ResidenciaFiscal.isEmpty()) u.ResidenciaFiscal = "MEX";
     if (!u.RFCRemitenteDestinatario.isEmpty())
         u.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo",
@@ -181,7 +74,7 @@ void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     }
     if (u.AddressDetailID != 0) return;
     // Another place of the company is another address: a found one is never moved.
-    u.AddressDetailID = samePlace(u.BusinessEntityID, d, named);
+    u.AddressDetailID = SamePlace(u.BusinessEntityID, 0, d, named);
     if (u.AddressDetailID == 0) u.AddressDetailID = NewAddress(d, u.BusinessEntityID, 0);
 }
 

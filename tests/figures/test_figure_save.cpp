@@ -86,9 +86,11 @@ TEST_F(FigureSave, HostLinksByCase) {
              EXPECT_EQ(col("orgAddressDetail", "Street", "AddressDetailID=?", {a}), Variant("Juárez"));
              EXPECT_EQ(col("orgAddressDetail", "CountryID", "AddressDetailID=?", {a}).toLong(), 0);  // left as it is
              EXPECT_TRUE(col("orgAddressDetail", "Region", "AddressDetailID=?", {a}).isNull());
-             EXPECT_EQ(col("orgAddress", "ContactID || '/' || BusinessEntityID || '/' || AddressTypeID || '/' || IsMainAddress",
+             // A contact's own address belongs to no entity (Null, as the contact window writes it).
+             EXPECT_EQ(col("orgAddress",
+                           "ContactID || '/' || IFNULL(BusinessEntityID, 'Null') || '/' || AddressTypeID || '/' || IsMainAddress",
                            "AddressDetailID=?", {a}),
-                       Variant("5/0/1/-1"));  // True is -1
+                       Variant("5/Null/1/-1"));  // True is -1
              EXPECT_TRUE(col("orgAddress", "AddressName", "AddressDetailID=?", {a}).isNull());  // no default name
          }},
         {"linked to an entity and a contact without an address: the link carries both",
@@ -128,9 +130,10 @@ TEST_F(FigureSave, HostLinksByCase) {
                            "ContactID=?", {c}),
                        Variant("María José/Hernández/García/1/0/0/3/1"));
              EXPECT_TRUE(isTimestamp(col("orgContact", "CreatedOn", "ContactID=?", {c})));
-             EXPECT_EQ(col("orgAddress", "AddressName || '/' || AddressTypeID || '/' || ContactID", "AddressDetailID=?",
-                           {Variant(f.AddressDetailID)}),
-                       Variant("Dirección Principal/2/" + c.text()));
+             EXPECT_EQ(col("orgAddress",
+                           "AddressName || '/' || AddressTypeID || '/' || ContactID || '/' || IFNULL(BusinessEntityID, 'Null')",
+                           "AddressDetailID=?", {Variant(f.AddressDetailID)}),
+                       Variant("Dirección Principal/2/" + c.text() + "/Null"));
              EXPECT_EQ(col("orgContactMainInfo",
                            "OfficialNumber || '/' || AddressName || '/' || CountryName || '/' || StateProvince || '/' || "
                            "City || '/' || Zipcode || '/' || Street || '/' || ExtNumber || '/' || AddressComments",

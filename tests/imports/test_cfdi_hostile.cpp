@@ -438,6 +438,81 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
     }
 }
 
+// An operator stamped through the windows and imported back: the figure's address is the
+// contact's own where the file puts it at the same place, else a new address of the
+// contact named as the host names its addresses, with the place's names, not its codes; a
+// later import never fills in the address a saved waybill reads.
+TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
+    exec("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Municipality, "
+         "MunicipalityCode) VALUES (412, '64000', 'Nuevo León', 'NLE', 'Centro', '0001', 'Monterrey', '039')");
+    exec("INSERT INTO orgContact (FirstName, LastNameFather, LastNameMother, CountryCityzenshipID) VALUES ('Juan', "
+         "'Pérez', 'López', 412)");
+    const int32_t contact = lastId();
+    exec("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'PELJ800101HA1')", {Variant(contact)});
+    // As the contact window stores it: names and codes, no reference, no entity.
+    exec("INSERT INTO orgAddressDetail (Street, ExtNumber, City, Municipality, MunicipalityCode, StateProvince, "
+         "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '25', 'Centro', 'Monterrey', '039', "
+         "'Nuevo León', 'NLE', 412, 'MEX', '64000')");
+    const int32_t home = lastId();
+    exec("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES (?, ?, "
+         "1, 'Dirección Principal', -1)",
+         {Variant(contact), Variant(home)});
+    const QString figure =
+        R"(<cartaporte20:TiposFigura TipoFigura="01" RFCFigura="PELJ800101HA1" NumLicencia="LIC0012345" NombreFigura="Juan Pérez López">
+          <cartaporte20:Domicilio Calle="Hidalgo" NumeroExterior="%1" %2Municipio="039" Estado="NLE" Pais="MEX" CodigoPostal="64000"/>
+        </cartaporte20:TiposFigura>)";
+    const struct Row {
+        const char* what;
+        const char* exterior;
+        const char* referencia;  // the file's Referencia attribute, or none
+        bool home;               // bound to the contact's stored address
+    } rows[] = {
+        {"at the contact's place", "25", "", true},
+        {"at another place", "30", "", false},
+        // The stored address lacks the reference, but the first waybill reads it now.
+        {"at the contact's place with a reference the stored address lacks", "25", "Referencia=\"Junto al mercado\" ",
+         false},
+    };
+    int n = 0;
+    for (const Row& k : rows) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString("op%1.xml").arg(++n);
+        const Cfdi file = with([&](Cfdi& c) {
+            c.figuras.replace(QRegularExpression("<cartaporte20:TiposFigura .*</cartaporte20:TiposFigura>",
+                                                 QRegularExpression::DotMatchesEverythingOption),
+                              figure.arg(k.exterior, k.referencia));
+        });
+        writeFile(name, file.text().toUtf8());
+        const CfdiCorrida r = CrearTransportes({issued(document(), name)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        const int32_t id = r.Resultados[0].TransportID;
+        ASSERT_GT(id, 0) << r.Resultados[0].Comments.toStdString();
+        EXPECT_EQ(stored("SELECT ContactID FROM docTransportFigura", id), QString::number(contact));
+        const int32_t address = stored("SELECT AddressDetailID FROM docTransportFigura", id).toInt();
+        EXPECT_EQ(address == home, k.home) << address;
+        EXPECT_EQ(scalar("SELECT d.Street || ' ' || d.ExtNumber || '/' || d.Municipality || '/' || d.MunicipalityCode || "
+                         "'/' || d.StateProvince || '/' || d.StateProvinceCode || '/' || a.AddressName || '/' || "
+                         "a.ContactID || '/' || IFNULL(a.BusinessEntityID, 'Null') FROM orgAddressDetail d INNER JOIN "
+                         "orgAddress a ON a.AddressDetailID = d.AddressDetailID WHERE d.AddressDetailID=?",
+                         {Variant(address)})
+                      .text(),
+                  QString("Hidalgo %1/Monterrey/039/Nuevo León/NLE/Dirección Principal/%2/Null")
+                      .arg(k.exterior)
+                      .arg(contact));
+        // The waybill as the window loads it shows the names.
+        clsCartaPorte loaded;
+        loaded.Load(id);
+        const auto d = loaded.FigurasTransporte()->Item(1)->Domicilio();
+        EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, "Dirección Principal/Monterrey/Nuevo León");
+    }
+    // The stored address is as the contact window left it.
+    EXPECT_EQ(scalar("SELECT IFNULL(Comments, 'Null') || '/' || ExtNumber FROM orgAddressDetail WHERE AddressDetailID=?",
+                     {Variant(home)})
+                  .text(),
+              "Null/25");
+    EXPECT_EQ(count("orgAddress", "ContactID=?", {Variant(contact)}), 3);
+}
+
 namespace {
 const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
 }  // namespace

@@ -130,16 +130,17 @@ TEST(CfdiReaders, RoadComplementFillsEveryField) {
     EXPECT_EQ(f->RFCFigura, "VAAM130719H60");
     EXPECT_EQ(f->NumLicencia, "a234567890");
     EXPECT_EQ(f->NombreFigura, "Juan Pérez López");
-    // A figure's address keeps the file's values in the name fields.
-    EXPECT_EQ(f->Domicilio()->Colonia, "Centro");
-    EXPECT_EQ(f->Domicilio()->Municipio, "Cuauhtémoc");
-    EXPECT_EQ(f->Domicilio()->Estado, "CMX");
-    EXPECT_EQ(f->Domicilio()->Pais, "MEX");
-    EXPECT_EQ(f->Domicilio()->CodigoPostal, "06000");
-    // They are SAT codes too: the waybill writes a Mexican address from its codes.
+    // A figure's address gives SAT codes, as a location's: the names are the reconciliation's
+    // to look up, never the codes in their place.
     EXPECT_EQ(f->Domicilio()->ColoniaCode, "Centro");
     EXPECT_EQ(f->Domicilio()->MunicipioCode, "Cuauhtémoc");
     EXPECT_EQ(f->Domicilio()->EstadoCode, "CMX");
+    EXPECT_EQ(f->Domicilio()->Colonia, "");
+    EXPECT_EQ(f->Domicilio()->Municipio, "");
+    EXPECT_EQ(f->Domicilio()->Estado, "");
+    EXPECT_EQ(f->Domicilio()->Pais, "MEX");
+    EXPECT_EQ(f->Domicilio()->CountryCode, "MEX");
+    EXPECT_EQ(f->Domicilio()->CodigoPostal, "06000");
 }
 
 TEST(CfdiReaders, SeaComplementFillsVesselAndContainers) {
@@ -243,7 +244,7 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
     EXPECT_EQ(f->PartesTransporte()->Item(3)->ID, -3);
     EXPECT_EQ(f->PartesTransporte()->Item(3)->ParteTransporte, "PT03");
     EXPECT_EQ(f->Domicilio()->Calle, "Segunda");
-    EXPECT_EQ(f->Domicilio()->Estado, "JAL");
+    EXPECT_EQ(f->Domicilio()->EstadoCode, "JAL");
     EXPECT_EQ(f->Domicilio()->CodigoPostal, "44100");
 }
 

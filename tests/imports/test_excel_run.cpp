@@ -367,5 +367,53 @@ TEST_F(RunTest, TwoWaybillsToOneCustomerKeepTheirOwnPlaces) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT u.BusinessEntityID)" + destinations).toLong(), 1);
 }
 
+// The operator's address a workbook gives (codes, no names) is the contact's stored one at
+// the same place, else a new address of the contact with the place's names; a contact's
+// address belongs to no entity.
+TEST_F(RunTest, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
+    dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, "
+                         "Municipality, MunicipalityCode) VALUES (412, '64000', 'Nuevo León', 'NLE', 'Centro', '0001', "
+                         "'Monterrey', '039')");
+    dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, LastNameMother, CountryCityzenshipID) "
+                         "VALUES ('Juan', 'Pérez', 'López', 412)");
+    const int32_t contact = dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'PEPJ800101AB1')",
+                         {corvane::Variant(contact)});
+    dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
+                         "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '25', 'Monterrey', "
+                         "'039', 'Nuevo León', 'NLE', 412, 'MEX', '64000')");
+    const int32_t home = dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    dl().ExecuteNonQuery("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+                         "VALUES (?, ?, 1, 'Dirección Principal', -1)",
+                         {corvane::Variant(contact), corvane::Variant(home)});
+    QStringList header = FullHeader();
+    for (const char* column : {"Calle", "NumeroExterior", "Municipio", "Estado", "Pais", "CP"})
+        header << QString("FiguraTransporte|Domicilio|") + column;
+    QList<Row> rows;
+    for (const auto& [id, exterior] : {std::pair{"5", "25"}, {"6", "30"}}) {
+        Row r = Waybill(id, "Operador");
+        r.insert({{"FiguraTransporte|Domicilio|Calle", "Hidalgo"}, {"FiguraTransporte|Domicilio|NumeroExterior", exterior},
+                  {"FiguraTransporte|Domicilio|Municipio", "039"}, {"FiguraTransporte|Domicilio|Estado", "NLE"},
+                  {"FiguraTransporte|Domicilio|Pais", "MEX"}, {"FiguraTransporte|Domicilio|CP", "64000"}});
+        rows << r;
+    }
+    choose(WriteTemplate(file("operador.xlsx"), header, rows));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(count("docTransport"), 2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT GROUP_CONCAT(f.ContactID || ':' || (f.AddressDetailID = ?) || ':' || d.ExtNumber "
+                                 "|| '/' || d.Municipality || '/' || d.StateProvince || '/' || a.AddressName || '/' || "
+                                 "IFNULL(a.BusinessEntityID, 'Null'), ';') FROM docTransportFigura f INNER JOIN "
+                                 "orgAddressDetail d ON d.AddressDetailID = f.AddressDetailID INNER JOIN orgAddress a ON "
+                                 "a.AddressDetailID = d.AddressDetailID",
+                                 {corvane::Variant(home)})
+                  .text(),
+              QString("%1:1:25/Monterrey/Nuevo León/Dirección Principal/Null;"
+                      "%1:0:30/Monterrey/Nuevo León/Dirección Principal/Null")
+                  .arg(contact));
+}
+
 }  // namespace
 }  // namespace exceltest

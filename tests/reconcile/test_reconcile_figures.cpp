@@ -107,27 +107,112 @@ TEST_F(ReconcileTest, AnOperatorImportedAgainIsTheSameContactWhateverItsBlanks) 
     EXPECT_EQ(count("orgContact"), 1);
 }
 
-TEST_F(ReconcileTest, AFoundOperatorTakesItsAddressOfThatName) {
+// A found figure's address is its owner's stored one where it is the same place (postal
+// code, street, numbers, state, country), filled in where it lacks something and no saved
+// waybill reads it; another place, or another name the file gives, is a new address of
+// the owner with the names of its codes. The stored row is never moved.
+TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
+    struct Case {
+        const char* what;
+        int32_t tipo;              // 1: an operator (a contact), 2: an owner (a company)
+        const char* stored;        // columns of the stored row besides Street, ZipCode and country
+        const char* exterior;      // the file's exterior number ("25" is the stored place's)
+        const char* nombre;        // the file's address name
+        bool usedByWaybill;
+        bool taken;
+        const char* municipality;  // the stored row's afterwards
+        const char* linkName;      // the figure's address's name afterwards
+    };
+    const char* complete =
+        ", ExtNumber='25', City='Centro', CityCode='0001', Municipality='Querétaro', MunicipalityCode='014', "
+        "StateProvince='Querétaro', StateProvinceCode='QUE'";
+    const char* lacking = ", ExtNumber='25', StateProvince='Querétaro'";
+    const Case cases[] = {
+        {"an operator at its stored place", 1, complete, "25", "", false, true, "Querétaro", "Dirección Principal"},
+        {"an operator at its stored place that lacks the municipality", 1, lacking, "25", "", false, true,
+         "Querétaro", "Dirección Principal"},
+        {"the same, but a saved waybill reads the stored place", 1, lacking, "25", "", true, false, "",
+         "Dirección Principal"},
+        {"an operator at another place", 1, complete, "30", "", false, false, "Querétaro", "Dirección Principal"},
+        {"an operator's address of another name at the stored place", 1, complete, "25", "Casa", false, false,
+         "Querétaro", "Casa"},
+        {"an operator's address of the stored name and place", 1, complete, "25", "Dirección Principal", false,
+         true, "Querétaro", "Dirección Principal"},
+        {"an owner at its stored place", 2, complete, "25", "", false, true, "Querétaro", "Dirección Principal"},
+        {"an owner at another place", 2, complete, "30", "", false, false, "Querétaro", "Dirección Fiscal"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rfc = QString("FIG0101%1AAA").arg(++n, 2, 10, QChar('0'));
+        const bool person = c.tipo == 1;
+        const int32_t owner = person ? hostContact(db, "Juan", QString("Pérez %1").arg(n), rfc, 412)
+                                     : hostEntity(QString("Dueña %1").arg(n), rfc);
+        // The stored address as the host's windows write it: a contact's without entity.
+        exec("INSERT INTO orgAddressDetail (Street, ZipCode, CountryID, Comments) VALUES ('Hidalgo', '76000', 412, "
+             "'Nota')");
+        const int32_t detail = lastId();
+        exec(QString("UPDATE orgAddressDetail SET ") + (c.stored + 2) + " WHERE AddressDetailID=?", {Variant(detail)});
+        exec(QString("INSERT INTO orgAddress (%1, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES "
+                     "(?, ?, 1, 'Dirección Principal', -1)")
+                 .arg(person ? "ContactID" : "BusinessEntityID"),
+             {Variant(owner), Variant(detail)});
+        if (c.usedByWaybill) {
+            exec("INSERT INTO docTransport (TransportDescription) VALUES ('Guardado')");
+            exec("INSERT INTO docTransportFigura (TransportID, TipoFigura, ContactID, AddressDetailID) VALUES (?, '01', "
+                 "?, ?)",
+                 {Variant(lastId()), Variant(owner), Variant(detail)});
+        }
+        // The address as a stamped file gives it: codes, no names.
+        clsCartaPorte doc;
+        auto f = addFigura(doc, c.tipo, rfc, "");
+        clsDomicilio& d = *f->Domicilio();
+        d.Nombre = c.nombre;
+        d.Calle = "Hidalgo";
+        d.NumeroExterior = c.exterior;
+        d.MunicipioCode = "014";
+        d.EstadoCode = "QUE";
+        d.CountryCode = d.Pais = "MEX";
+        d.CodigoPostal = "76000";
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(person ? f->ContactID : f->BusinessEntityID, owner);
+        EXPECT_EQ(f->AddressDetailID == detail, c.taken) << f->AddressDetailID << " " << detail;
+        const char* ownerColumn = person ? "ContactID=?" : "BusinessEntityID=?";
+        EXPECT_EQ(count("orgAddress", ownerColumn, {Variant(owner)}), c.taken ? 1 : 2);
+        const QString stored = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(detail);
+        EXPECT_EQ(scalar("SELECT IFNULL(ExtNumber, '')" + stored).text(), QString(c.stored).contains("'25'") ? "25" : "");
+        EXPECT_EQ(scalar("SELECT IFNULL(Municipality, '')" + stored).text(), c.municipality);
+        EXPECT_EQ(scalar("SELECT Comments" + stored).text(), "Nota");
+        // The figure's address holds the place's names, never its codes, under a name, and a
+        // contact's belongs to no entity.
+        const Variant mine(f->AddressDetailID);
+        EXPECT_EQ(scalar("SELECT Municipality || '/' || MunicipalityCode || '/' || StateProvince || '/' || ExtNumber "
+                         "FROM orgAddressDetail WHERE AddressDetailID=?",
+                         {mine})
+                      .text(),
+                  QString("Querétaro/014/Querétaro/") + c.exterior);
+        EXPECT_EQ(scalar("SELECT AddressName FROM orgAddress WHERE AddressDetailID=?", {mine}).text(), c.linkName);
+        if (person) {
+            EXPECT_TRUE(scalar("SELECT BusinessEntityID FROM orgAddress WHERE AddressDetailID=?", {mine}).isNull());
+        }
+        EXPECT_EQ(d.Municipio, "Querétaro");
+        EXPECT_EQ(d.Estado, "Querétaro");
+        EXPECT_EQ(d.Nombre, c.linkName);
+    }
+}
+
+// A figure whose file gives no address (it is optional) gets no empty address of its own.
+TEST_F(ReconcileTest, AFigureWithoutAddressGetsNoNewOne) {
     const int32_t contact = hostContact(db, "Ana", "Ruiz", "RUAA800101AB1", 412);
-    const int32_t detail = hostAddress(0, contact, "Casa", "Calle Guardada");
     clsCartaPorte doc;
     auto f = addFigura(doc, 1, "RUAA800101AB1", "Ana Ruiz");
-    f->Domicilio()->Nombre = "Casa";
+    f->Domicilio()->Calle = "";
+    f->Domicilio()->CodigoPostal = "";
+    const int before = count("orgAddressDetail");
     ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-    EXPECT_EQ(f->AddressDetailID, detail);
-    EXPECT_EQ(f->Domicilio()->Calle, "Calle Guardada");  // the host address as stored
-    EXPECT_EQ(f->Domicilio()->Pais, "México");
-
-    // Unnamed and equal to a stored address of the contact: that one; unnamed and new: none.
-    clsCartaPorte second;
-    auto g = addFigura(second, 1, "RUAA800101AB1", "");
-    g->Domicilio()->Calle = "Calle Guardada";
-    g->Domicilio()->CodigoPostal = "76000";
-    auto h = addFigura(second, 1, "RUAA800101AB1", "");
-    h->Domicilio()->Calle = "Nunca Vista";
-    ASSERT_TRUE(second.ReconstituirDatosFaltante());
-    EXPECT_EQ(g->AddressDetailID, detail);
-    EXPECT_EQ(h->AddressDetailID, 0);
+    EXPECT_EQ(f->ContactID, contact);
+    EXPECT_EQ(f->AddressDetailID, 0);
+    EXPECT_EQ(count("orgAddressDetail"), before);
 }
 
 TEST_F(ReconcileTest, IdentifiersTheCallerSetAreKept) {
