@@ -104,13 +104,19 @@ bool usedByWaybill(int32_t addressDetailId) {
 int32_t samePlace(int32_t entity, clsDomicilio& d, bool named) {
     std::vector<std::pair<int32_t, QString>> candidates;
     {
-        corvane::RecordsetPtr list = Data().GetRecordset(
+        // Named, the lookup goes by company and name (an index); the name test is left out
+        // of the statement, not made optional in it, which would read every address of the
+        // company for each location of a workbook.
+        const QString select = QStringLiteral(
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
-            "orgAddressDetail.DeletedOn is Null AND orgAddress.BusinessEntityID=? AND TRIM(orgAddressDetail.ZipCode)=? "
-            "AND (? = 0 OR orgAddress.AddressName=?) ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
-            "orgAddress.AddressDetailID",
-            true, {entity, d.CodigoPostal.trimmed(), int32_t(named), d.Nombre, d.Nombre});
+            "orgAddressDetail.DeletedOn is Null AND orgAddress.BusinessEntityID=? AND TRIM(orgAddressDetail.ZipCode)=? ");
+        const QString order = QStringLiteral("ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
+                                             "orgAddress.AddressDetailID");
+        corvane::RecordsetPtr list =
+            named ? Data().GetRecordset(select + QStringLiteral("AND orgAddress.AddressName=? ") + order, true,
+                                        {entity, d.CodigoPostal.trimmed(), d.Nombre, d.Nombre})
+                  : Data().GetRecordset(select + order, true, {entity, d.CodigoPostal.trimmed(), d.Nombre});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext())
             candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
