@@ -16,16 +16,24 @@ public:
     void Begin() {
         if (!tx_) tx_.emplace(dl_);
     }
-    // After a document: the batch is committed once it holds `size` documents.
-    void Done() {
-        if (++count_ >= size_) Commit();
-    }
+    // After a document: whether the batch holds `size` documents and is to be committed.
+    bool Done() { return ++count_ >= size_; }
+    // The documents the batch holds, not yet committed.
+    int Count() const { return count_; }
     // Commits what the batch holds: at the end, and before any box (none may wait while
     // a write transaction is open). Left without it, the batch is rolled back.
+    // A commit that fails has ended the transaction (its documents are lost) and throws;
+    // the next Begin opens a new one.
     void Commit() {
-        if (tx_) tx_->Commit();
-        tx_.reset();
         count_ = 0;
+        if (!tx_) return;
+        try {
+            tx_->Commit();
+        } catch (...) {
+            tx_.reset();
+            throw;
+        }
+        tx_.reset();
     }
 
 private:

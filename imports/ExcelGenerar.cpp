@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QSet>
 #include <QTreeWidget>
+#include <optional>
 
+#include "BatchTransaction.h"
 #include "BoxService.h"
 #include "DocumentLinks.h"
 #include "ExcelGenerados.h"
@@ -19,6 +21,9 @@ namespace transport {
 namespace {
 
 using corvane::Variant;
+
+// The most records one commit stores; the time between the run's steps commits sooner.
+constexpr int kRegistrosPorLote = 200;
 
 // The document lines of a transfer, one per goods line at price 0.
 void lineasTraslado(clsDocument& d, const clsCartaPorte& doc) {
@@ -106,6 +111,30 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
     QSet<const clsCartaPorte*> guardados;
     RunProgress progress(QStringLiteral("Generar documentos"), total);
     int restantes = 0;
+    // The records are stored some at a time: each in a savepoint of its own inside the
+    // batch's transaction (a failing one undoes only its own rows), each with its mark, so
+    // a run cut short leaves every record stored whole or not at all; a commit for every
+    // record waited for the disk each time. The batch is committed before the run gives
+    // way (a few times a second), when it is full, and after a record fails. Its boxes
+    // wait for its commit; a commit that fails loses its records, reported as not made.
+    std::optional<corvane::HeldBoxes> cajasLote;
+    BatchTransaction lote(Data(), kRegistrosPorLote);
+    QList<std::pair<QString, clsCartaPorte*>> enLote;
+    auto cerrarLote = [&] {
+        try {
+            lote.Commit();
+        } catch (const std::exception& e) {
+            for (const auto& [fila, doc] : enLote) {
+                doc->DocumentID = 0;
+                guardados.remove(doc);
+                --creados;
+                fallidos << fila + QStringLiteral(": ") + corvane::ErrorDescription(e);
+            }
+        }
+        enLote.clear();
+        cajasLote.reset();
+    };
+    progress.BeforeGivingWay(cerrarLote);
     for (int i = 0; i < total; ++i) {
         QTreeWidgetItem* row = lv_->topLevelItem(i);
         progress.Step(i + 1, RunProgress::Label(i + 1, total, row->text(0)));
@@ -140,6 +169,8 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             // The boxes of a failing save wait until its transaction has ended.
             corvane::HeldBoxes held;
             try {
+                if (!cajasLote) cajasLote.emplace();
+                lote.Begin();
                 // The document, its waybill and the record's mark are stored together or not at all.
                 corvane::TransactionScope tx(Data());
                 if (!huella.isEmpty()) {
@@ -170,6 +201,9 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             continue;
         }
         if (!reason.isEmpty()) {
+            // A failure the store could not undo alone (a full disk) may have undone the
+            // batch: what it holds is committed, or reported, before this record.
+            cerrarLote();
             doc->DocumentID = 0;
             fallidos << row->text(0) + QStringLiteral(": ") + reason;
             continue;
@@ -177,7 +211,11 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         MustRefreshListFlag() = -1;
         ++creados;
         guardados.insert(doc.get());
+        enLote.append({row->text(0), doc.get()});
+        if (lote.Done()) cerrarLote();
     }
+    cerrarLote();
+    progress.BeforeGivingWay(nullptr);
     progress.Close();
     if (stamp) {
         // Only stored documents whose waybill passes its validation are stamped.

@@ -290,7 +290,7 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
             doc->GetXML(true);
-            lote.Done();
+            if (lote.Done()) lote.Commit();
         }
         lote.Commit();
         busy.Restore();

@@ -412,18 +412,19 @@ RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const 
             R"(^\s*SELECT\s.+?\sFROM\s+\[?(\w+)\]?\s*(?:(?:WHERE|ORDER)\s.*)?;?\s*$)",
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         const auto m = re.match(query);
+        const TableInfo* info = nullptr;
         if (m.hasMatch()) {
+            info = &tableInfo(m.captured(1));
             rs->table_ = m.captured(1);
-            rs->keyColumn_ = keyColumnOf(rs->table_);
+            rs->keyColumn_ = info->key;
             if (rs->keyColumn_.isEmpty()) rs->table_.clear();
         }
         if (rs->table_.isEmpty())
             throw RuntimeError(kDatabaseErrorNumber, "El conjunto de registros no se puede actualizar: " + query);
         // Declared types of the table itself, so added rows convert like read ones.
-        RecordsetPtr info = run("PRAGMA table_info(" + Quote(rs->table_) + ")", {}, true);
-        for (const auto& row : info->rows_) {
-            const int c = rs->indexOf(row[1].text());
-            if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = row[2].text();
+        for (qsizetype i = 0; i < info->names.size(); ++i) {
+            const int c = rs->indexOf(info->names[i]);
+            if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = info->types[i];
         }
     }
     rs->handedOut_ = true;
@@ -476,10 +477,11 @@ std::optional<DataLayer::DataStamp> DataLayer::Stamp() {
     if (!sqlite3_get_autocommit(db_)) return std::nullopt;
     // Rows changed here count in total_changes, tables created or altered here in the
     // schema version, and data_version moves with every commit of another connection.
-    const auto number = [this](const char* pragma) { return qint64(scalar(QLatin1String(pragma), {}).toDouble()); };
-    return DataStamp{serial_, sqlite3_total_changes64(db_), number("PRAGMA data_version"),
-                     number("PRAGMA schema_version")};
+    return DataStamp{serial_, sqlite3_total_changes64(db_), qint64(scalar(QStringLiteral("PRAGMA data_version"), {}).toDouble()),
+                     schemaVersion()};
 }
+
+qint64 DataLayer::schemaVersion() { return qint64(scalar(QStringLiteral("PRAGMA schema_version"), {}).toDouble()); }
 
 int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 
@@ -523,6 +525,10 @@ void DataLayer::CommitTrans() {
 
 void DataLayer::RollbackTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
+    // A change of the schema undone brings its version number back, which another
+    // connection's change could then take again: what was read meanwhile is dropped.
+    tables_.clear();
+    tablesSchema_ = -1;
     --depth_;
     if (depth_ == 0) {
         g_openWrites.deref();
@@ -533,25 +539,25 @@ void DataLayer::RollbackTrans() {
     }
 }
 
-QString DataLayer::keyColumnOf(const QString& table) {
-    QString key;
-    try {
-        RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
-        for (const auto& row : info->rows_)
-            if (row[5].text() == QLatin1String("1")) key = row[1].text();
-    } catch (const RuntimeError&) {
-        return QString();
+const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {
+    if (const qint64 version = schemaVersion(); version != tablesSchema_) {
+        tables_.clear();
+        tablesSchema_ = version;
     }
-    return key;
+    const QString name = table.toLower();
+    if (auto it = tables_.constFind(name); it != tables_.cend()) return *it;
+    TableInfo info;
+    RecordsetPtr rows = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
+    for (const auto& row : rows->rows_) {
+        info.names << row[1].text();
+        info.types << row[2].text();
+        if (row[5].text() == QLatin1String("1")) info.key = row[1].text();
+    }
+    return *tables_.insert(name, info);
 }
 
 // A table that does not exist has no columns; a failure to read them is the caller's.
-QStringList DataLayer::TableColumns(const QString& table) {
-    QStringList cols;
-    RecordsetPtr info = run("PRAGMA table_info(" + Quote(table) + ")", {}, true);
-    for (const auto& row : info->rows_) cols << row[1].text();
-    return cols;
-}
+QStringList DataLayer::TableColumns(const QString& table) { return tableInfo(table).names; }
 
 bool DataLayer::TableExists(const QString& table) { return !TableColumns(table).isEmpty(); }
 

@@ -127,7 +127,15 @@ private:
     std::shared_ptr<Prepared> prepared(const QString& sql);
     void finalizeAll();
     void execRaw(const QString& sql);
-    QString keyColumnOf(const QString& table);
+    // A table's columns as the schema declares them, read once per table while the schema
+    // stays as it is (any connection's change of it, an added column among them, reads
+    // them again): updatable recordsets open many times in a long run.
+    struct TableInfo {
+        QStringList names, types;
+        QString key;  // the primary key's column; empty when it has none of one column
+    };
+    const TableInfo& tableInfo(const QString& table);
+    qint64 schemaVersion();
     [[noreturn]] void fail(const QString& what, const QString& sql) const;
     // Fails with the connection's last SQLite error; a busy or locked file says so in Spanish.
     [[noreturn]] void failSqlite(const QString& sql, const char* message = nullptr, bool reads = false) const;
@@ -143,6 +151,8 @@ private:
     // the least recently used goes when the cache is full.
     QHash<QString, std::shared_ptr<Prepared>> cache_;
     quint64 useClock_ = 0;
+    QHash<QString, TableInfo> tables_;  // by the table's name in lower case
+    qint64 tablesSchema_ = -1;          // the schema version they were read in
 };
 
 // Commits on Commit(), rolls back when left without it (exceptions included).

@@ -90,13 +90,20 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
     const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?") : QStringLiteral("orgAddress.ContactID=?");
     std::vector<std::pair<int32_t, QString>> candidates;
     {
-        corvane::RecordsetPtr list = Data().GetRecordset(
+        // Named, the lookup goes by owner and name (an index); the name test is left out of
+        // the statement, not made optional in it, which would read every address of the
+        // owner for each location of a workbook.
+        const QString select =
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
-            "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? "
-            "AND (? = 0 OR orgAddress.AddressName=?) ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
-            "orgAddress.AddressDetailID",
-            true, {entity ? BusinessEntityID : ContactID, d.CodigoPostal.trimmed(), int32_t(named), d.Nombre, d.Nombre});
+            "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
+        const QString order = QStringLiteral("ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
+                                             "orgAddress.AddressDetailID");
+        const Variant ownerId(entity ? BusinessEntityID : ContactID);
+        corvane::RecordsetPtr list =
+            named ? Data().GetRecordset(select + QStringLiteral("AND orgAddress.AddressName=? ") + order, true,
+                                        {ownerId, d.CodigoPostal.trimmed(), d.Nombre, d.Nombre})
+                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), d.Nombre});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext())
             candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());

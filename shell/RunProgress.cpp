@@ -59,12 +59,16 @@ QString RunProgress::Label(int n, int total, const QString& name) {
 }
 
 void RunProgress::Step(int n, const QString& label) {
+    const bool watched = bool(OnStep());
+    const bool due = pumped_.elapsed() >= kPumpEveryMs;
+    if (!watched && !due) return;
+    if (beforeGivingWay_) beforeGivingWay_();
     if (dialog_) {
         dialog_->setLabelText(label);
         dialog_->setValue(total_ > 0 ? qMin(n - 1, total_) : 0);
-        pump();
     }
-    if (OnStep()) OnStep()(*this);
+    pump();
+    if (watched) OnStep()(*this);
 }
 
 QProgressDialog* RunProgress::Dialog() const { return dialog_; }
@@ -76,8 +80,9 @@ void RunProgress::Close() {
 }
 
 void RunProgress::pump() {
-    if (!dialog_ || pumped_.elapsed() < kPumpEveryMs) return;
+    if (pumped_.elapsed() < kPumpEveryMs) return;
     pumped_.restart();
+    if (!dialog_) return;
     if (!dialog_->isVisible()) {
         if (started_.elapsed() < kShowAfterMs) return;
         dialog_->show();

@@ -24,8 +24,14 @@ public:
 
     void SetTotal(int total);
     int Total() const { return total_; }
-    // Before document n (from 1): the label and the bar.
+    // Before document n (from 1): the label and the bar. They reach the dialog when it is
+    // next drawn (a few times a second) or when a watcher (OnStep) sees every step: setting
+    // the label of each document cost more than a small document's own work.
     void Step(int n, const QString& label);
+    // What the run does before a step lets anything else in (the event loop: the Cancel
+    // click, repainting; a watcher of its steps). A run holding a write transaction across
+    // documents commits it there, so no other window or session waits on it.
+    void BeforeGivingWay(std::function<void()> fn) { beforeGivingWay_ = std::move(fn); }
     // "Documento n de N: name" (without the total while it is unknown).
     static QString Label(int n, int total, const QString& name);
     // A sign of life from inside a long document: shows the dialog once the run has
@@ -47,6 +53,7 @@ private:
     QElapsedTimer started_, pumped_;
     int total_ = 0;
     RunProgress* outer_ = nullptr;
+    std::function<void()> beforeGivingWay_;
 };
 
 }  // namespace transport

@@ -1,6 +1,9 @@
 // "Generar Documentos" makes each record of a workbook once, whichever session presses
 // it and when: a record generated before is made again only when the clerk says so.
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QSqlDriver>
 
 #include "ExcelRunFixture.h"
 #include "RunProgress.h"
@@ -117,6 +120,51 @@ TEST_F(GenerateTest, TwoSessionsGeneratingOneWorkbookAtOnceMakeEachRecordOnce) {
     EXPECT_EQ(summary.text, "2 documentos creados\n\nYa generados, no se crearon de nuevo:\nDocumento ID3: " + made("Embarque 3") +
                                 ", generado por otra sesión\nDocumento ID4: " + made("Embarque 4") +
                                 ", generado por otra sesión\nDocumento ID5: " + made("Embarque 5") + ", generado por otra sesión");
+}
+
+// Another host session that imports the workbook, presses "Generar Documentos" and dies
+// while storing the third record's mark, its transaction open.
+TEST_F(GenerateTest, DISABLED_SessionDiesWhileGenerating) {
+    if (qEnvironmentVariableIsEmpty(kOtherDb)) GTEST_SKIP() << "run by the test below";
+    ChoosingEngine other(qEnvironmentVariable(kOtherDb), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    transport::SetEngine(&other);
+    transport::InitModuleConstants();
+    other.LoadModule(1);
+    other.chosen = qEnvironmentVariable(kOtherBook);
+    const QVariant h = other.dataLayer()->database().driver()->handle();
+    sqlite3_create_function(
+        *static_cast<sqlite3* const*>(h.data()), "die_here", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context*, int, sqlite3_value**) { _exit(3); }, nullptr, nullptr);
+    other.dataLayer()->ExecuteNonQuery("CREATE TEMP TRIGGER dieAtTheThird AFTER INSERT ON main.docExcelRecord "
+                                       "WHEN (SELECT COUNT(*) FROM main.docExcelRecord) = 3 BEGIN SELECT die_here(); END");
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded()) << boxesText().toStdString();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+    ADD_FAILURE() << "the session lived on";
+}
+
+// A run that dies half way leaves each record stored whole (its document, its waybill and
+// its mark) or not at all; pressing again makes only the rest, each record once.
+TEST_F(GenerateTest, ARunThatDiesLeavesEachRecordWholeOrNotAtAllAndTheNextMakesTheRest) {
+    const QString book = workbook(waybills(5));
+    auto child = corvane::test::StartChildTest("GenerateTest.DISABLED_SessionDiesWhileGenerating",
+                                               {{kOtherDb, file("excel.sqlite")}, {kOtherBook, book}});
+    ASSERT_TRUE(child->waitForFinished(120000));
+    ASSERT_EQ(child->exitCode(), 3) << child->readAll().toStdString();
+
+    const int made = count("docDocument");
+    EXPECT_LT(made, 3);  // the third record's transaction never ended
+    EXPECT_EQ(count("docTransport"), made);
+    EXPECT_EQ(count("docExcelRecord"), made);
+    EXPECT_EQ(count("docTransport t JOIN docExcelRecord r ON r.DocumentID = t.DocumentID"), made);
+
+    corvane::Boxes::Reset();
+    if (made > 0) corvane::Boxes::ScriptAnswer(2);  // "Generar sólo los demás"
+    ASSERT_TRUE(importAndGenerate(book));
+    EXPECT_EQ(count("docDocument"), 5) << boxesText().toStdString();
+    EXPECT_EQ(count("docTransport"), 5);
+    EXPECT_EQ(count("docExcelRecord"), 5);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT Title) FROM docDocument").toLong(), 5);
 }
 
 // The same workbook imported again, here as a copy under another name with record 2's

@@ -278,6 +278,43 @@ TEST_F(RunTest, GenerationGoesOnPastAFailingDocument) {
     EXPECT_EQ(transport::MustRefreshListFlag(), -1);
 }
 
+// Generation stores its records some at a time, and a commit that fails loses what it
+// held (here a check the store makes only when committing). The closing box says what was
+// stored: each record made, with its document and its mark, or listed as not made with
+// the reason and without a document; never reported made without being there.
+TEST_F(RunTest, WhatAFailedCommitLostIsReportedAsNotMade) {
+    exec("CREATE TABLE tCierre (ID INTEGER PRIMARY KEY, DocumentID INTEGER REFERENCES docDocument(DocumentID) "
+         "DEFERRABLE INITIALLY DEFERRED)");
+    exec("CREATE TRIGGER sinCierre AFTER INSERT ON docDocument WHEN NEW.Title = 'Sin cierre' "
+         "BEGIN INSERT INTO tCierre (DocumentID) VALUES (-1); END");
+    choose(workbook({Waybill("1", "Primero"), Waybill("2", "Sin cierre"), Waybill("3", "Tercero")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    const auto docs = frmImportExcelStatus::Instance()->CartaPortes();
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString summary = corvane::Boxes::Last().text;
+    const int made = count("docDocument");
+    EXPECT_TRUE(summary.startsWith(made > 0 ? QString("%1 documentos creados").arg(made) : "Ningún documento creado"))
+        << summary.toStdString();
+    EXPECT_EQ(count("docTransport"), made);
+    EXPECT_EQ(count("docExcelRecord"), made);
+    EXPECT_EQ(count("docDocument WHERE Title = 'Sin cierre'"), 0);
+    const QString titles[] = {"Primero", "Sin cierre", "Tercero"};
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(titles[i - 1].toStdString());
+        const int32_t stored = dl().ExecuteScalar("SELECT IFNULL(MAX(DocumentID), 0) FROM docDocument WHERE Title = ?",
+                                                  {corvane::Variant(titles[i - 1])})
+                                   .toLong();
+        EXPECT_EQ(docs->Item(i)->DocumentID, stored);
+        const QString listed = QString("Documento ID%1: No se pudieron guardar los cambios; se deshicieron todos").arg(i);
+        EXPECT_EQ(summary.contains(listed), stored == 0) << summary.toStdString();
+        if (stored) { EXPECT_EQ(count(QString("docExcelRecord WHERE DocumentID = %1").arg(stored)), 1); }
+    }
+}
+
 // A waybill whose binding to the host's data failed is listed with the reason and is
 // neither generated nor stamped; the others are.
 TEST_F(RunTest, AWaybillThatCouldNotBeBoundIsListedAndNeverGenerated) {

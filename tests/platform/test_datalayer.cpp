@@ -437,6 +437,44 @@ TEST_F(DataLayerSchemaChange, AKeptSelectAllReadsAColumnAddedHereOrByAnotherProc
     EXPECT_EQ(other.ExecuteScalar("SELECT Placa FROM tExt WHERE IDExtra=5").text(), "P-2");
 }
 
+// A table's columns are read once and kept while the schema stays as it is: a column
+// added here or by another process is seen at once, and one added inside a transaction
+// that was rolled back is gone, even when another process's change then brings the
+// schema's version number back to the one it had while the column stood.
+TEST_F(DataLayerSchemaChange, TheColumnsOfATableFollowEveryChangeOfTheSchema) {
+    mine.ExecuteNonQuery("CREATE TABLE tExt (IDExtra INTEGER PRIMARY KEY, Placa TEXT)");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"added here", [&] { mine.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Color TEXT"); },
+         {"IDExtra", "Placa", "Color"}},
+        {"added by another process", [&] { other.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Urgente BIT"); },
+         {"IDExtra", "Placa", "Color", "Urgente"}},
+        {"added, read and rolled back, then another column added elsewhere",
+         [&] {
+             {
+                 TransactionScope tx(mine);
+                 mine.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Perdida TEXT");
+                 EXPECT_TRUE(mine.TableColumns("tExt").contains("Perdida"));
+             }
+             other.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Peso REAL");
+         },
+         {"IDExtra", "Placa", "Color", "Urgente", "Peso"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordsetPtr kept = mine.GetRecordset("SELECT * FROM tExt WHERE IDExtra is Null", false);  // read and kept
+        mine.Dispose(kept);
+        c.change();
+        EXPECT_EQ(mine.TableColumns("tExt"), c.columns);
+        EXPECT_EQ(mine.TableColumns("TEXT"), c.columns);  // names in any letter case
+        EXPECT_EQ(mine.TableColumns("tNoHay"), QStringList());
+    }
+}
+
 // The searches' folding and escaping, in C++ and in SQL alike: a typed text is found with
 // or without its accents, in any letter case, and "%", "_" and "\" only as themselves.
 TEST_F(DataLayerTest, ASearchFindsTheTypedTextAccentsAndCaseAsideAndWildcardsAsThemselves) {
