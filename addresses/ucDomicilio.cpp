@@ -382,19 +382,22 @@ std::shared_ptr<clsDomicilio> ucDomicilio::Selected() {
     return Domicilios->Item("ID" + QString::number(cboAddressName->ItemData(i).toInt()));
 }
 
+// The states of the owner's country, offered whatever address is shown or added.
+void ucDomicilio::FillEstados() {
+    if (countryId_ <= 0) return;
+    cboEstado->ClearEntries();
+    corvane::DataLayer& dl = context_.Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) + " GROUP BY State");
+    QStringList states;
+    for (; !rs->Eof(); rs->MoveNext()) states << rs->Value("State").text();
+    dl.Dispose(rs);
+    corvane::SortForReader(states);
+    for (const QString& state : states) cboEstado->AddItem(state);
+}
+
 void ucDomicilio::ShowDomicilio() {
-    if (countryId_ > 0) {
-        cboEstado->ClearEntries();
-        corvane::DataLayer& dl = context_.Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset(
-            "SELECT Distinct State FROM engRefCountryAddress WHERE CountryID=" + QString::number(countryId_) +
-            " GROUP BY State");
-        QStringList states;
-        for (; !rs->Eof(); rs->MoveNext()) states << rs->Value("State").text();
-        dl.Dispose(rs);
-        corvane::SortForReader(states);
-        for (const QString& state : states) cboEstado->AddItem(state);
-    }
+    FillEstados();
     const int i = cboAddressName->currentIndex();
     const int data = i >= 0 ? cboAddressName->ItemData(i).toInt() : 0;
     if (i >= 0 && data != 0) {
@@ -469,6 +472,8 @@ void ucDomicilio::AddNamed(const QString& answer) {
     eventsEnabled_ = true;
     EnableDomicilioFields();
     ClearDomicilioFields();
+    // An owner without stored addresses showed none yet: its states were never listed.
+    FillEstados();
 }
 
 void ucDomicilio::EditName() {

@@ -108,6 +108,7 @@ private:
     // --- the owner's addresses and the name list
     void LoadDomicilios();
     void ShowDomicilio();
+    void FillEstados();
     void AddDomicilio();
     void AddNamed(const QString& name);
     void EditName();

@@ -1,4 +1,5 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <map>
 #include <QToolButton>
 #include <QCompleter>
 #include <QDateEdit>
@@ -609,4 +610,31 @@ TEST_F(Locations, ChoosingTheCompanyGivesTheLocationItsOwnAddressUnlessOneIsPick
                       "Nave Propia");
         }
     }
+}
+
+// A company without stored addresses: the address the new location gets offers the
+// country's states as any other address does.
+TEST_F(Locations, TheOwnAddressOfACompanyWithoutAddressesOffersItsStates) {
+    sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (12, 'Sin Direcciones', 412)");
+    for (const char* state : {"Coahuila de Zaragoza", "Nuevo León"})
+        sql(QString("INSERT INTO engRefCountryAddress (CountryID, State) VALUES (412, '%1')").arg(QString::fromUtf8(state)));
+    window = open();
+    ucUbicaciones* p = panel();
+    std::map<int, int> states;
+    for (int entity : {10, 12}) {
+        SCOPED_TRACE(entity);
+        QTimer::singleShot(0, [&] {
+            frmUbicacion* d = frmUbicacion::Current();
+            ASSERT_TRUE(d);
+            d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(4));
+            d->txtName->setText("Nave Propia");
+            d->cboTipoFigura->SetListIndex(d->cboTipoFigura->findData(entity));
+            states[entity] = d->Domicilio->cboEstado->count();
+            d->cmdCancel->click();
+        });
+        p->jgdItems->SetRow(-1);
+        p->EditUbicacion();
+    }
+    EXPECT_EQ(states[10], 2);
+    EXPECT_EQ(states[12], states[10]);
 }
