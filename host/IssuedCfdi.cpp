@@ -101,6 +101,23 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
     return !rfc.isEmpty() && rfc == SatPatterns::NormalizeRfc(d.rfcEmisor);
 }
 
+// The stamp of one of this database's documents under another name: the own company
+// issued it, and the list holds a stamp of the same type, series, folio, date and
+// receiver. Listing it again would give one CFDI a second document.
+bool copyOfOwnStamp(CorvaneLib& engine, const CfdiData& d) {
+    DataLayer& dl = *engine.dataLayer();
+    const QString rfc = SatPatterns::NormalizeRfc(CompanyData::Load(dl, engine.OwnedBusinessEntityID()).Rfc);
+    if (rfc.isEmpty() || rfc != SatPatterns::NormalizeRfc(d.rfcEmisor) || !d.fecha.isValid()) return false;
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT c INNER JOIN docDocument ON "
+                            "docDocument.DocumentID = c.DocumentID WHERE c.DeletedOn is Null AND "
+                            "docDocument.DeletedOn is Null AND docDocument.OwnedBusinessEntityID=? AND "
+                            "IFNULL(c.TipoDeComprobante, '')=? AND IFNULL(c.Serie, '')=? AND IFNULL(c.Folio, '')=? AND "
+                            "c.Fecha=? AND IFNULL(c.RFCReceptor, '')=?",
+                            {Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(d.tipo), Variant(d.serie),
+                             Variant(d.folio), Variant(DateToSql(d.fecha)), Variant(d.rfc)})
+               .toLong() > 0;
+}
+
 }  // namespace
 
 QString PendingName(DataLayer& dl, const QString& fileName) {
@@ -188,6 +205,10 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         const CfdiData d = read(file);
         if (ownStamp(engine, file.fileName(), d)) {
             ++r.own;
+            continue;
+        }
+        if (copyOfOwnStamp(engine, d)) {
+            ++r.copies;
             continue;
         }
         const int32_t type = d.tipo == QLatin1String("T") ? kTransferDocumentType : kInvoiceDocumentType;

@@ -43,6 +43,7 @@ struct Registration {
     int added = 0;   // files listed now
     int known = 0;   // files listed before
     int own = 0;     // this database's own stamps of its documents, never listed as others
+    int copies = 0;  // copies, under other names, of stamps this database lists already
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its

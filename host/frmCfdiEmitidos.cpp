@@ -141,6 +141,10 @@ void frmCfdiEmitidos::Register(const QString& folder) {
             text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son timbres de documentos de esta base de "
                                       "datos que no llegaron a guardarse como timbrados.")
                         .arg(r.own);
+        if (r.copies > 0)
+            text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son copias, con otro nombre, de CFDI que esta "
+                                      "base de datos ya timbró (mismo tipo, serie, folio, fecha y receptor).")
+                        .arg(r.copies);
         Boxes::MsgBox(text, vb::Information, kTitle);
     });
     RefreshList();

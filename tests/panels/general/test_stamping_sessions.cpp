@@ -188,6 +188,21 @@ TEST_F(OneCfdi, RegisteringAFolderMakesNoDocumentOfThisDatabasesOwnStamp) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocument").toLong(), documents);
 }
 
+// A stamp copied under another name into the folder (to import it again, say) is the
+// same CFDI: registering the folder makes no second document of it.
+TEST_F(OneCfdi, ACopyOfAStampUnderAnotherNameMakesNoSecondDocument) {
+    const int32_t traslado = document(44, "36");
+    delete openStoredWaybill(traslado);
+    ASSERT_TRUE(stamp(traslado));
+    ASSERT_TRUE(QFile::copy(processed().filePath(fileOf(traslado)), processed().filePath("Reimport_1.xml")));
+    const int documents = scalar("SELECT COUNT(*) FROM docDocument").toLong();
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.copies, 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocument").toLong(), documents);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT").toLong(), 1);
+}
+
 // Stamped by another session after this window loaded the waybill: a description and a
 // quantity changed and saved are refused, and the stored complement stays the stamped one.
 TEST_F(OneCfdi, AWaybillStampedSinceItsWindowLoadedTakesNoChange) {
