@@ -13,6 +13,7 @@
 #include "CfdiStamping.h"
 #include "CompanyData.h"
 #include "GeneralFixture.h"
+#include "OnDialog.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
 #include "XmlFixture.h"
@@ -67,19 +68,6 @@ public:
 private:
     int32_t documentId_ = 0;
 };
-
-// Runs fn on the modal dialog of type D once it is shown (another dialog may still be
-// closing when the timer first fires).
-template <class D>
-void OnDialog(std::function<void(D*)> fn, int tries = 200) {
-    QTimer::singleShot(tries == 200 ? 0 : 10, [fn, tries] {
-        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (d && d->isVisible()) return fn(d);
-        if (tries > 0) return OnDialog<D>(fn, tries - 1);
-        ADD_FAILURE() << "no " << D::staticMetaObject.className() << " is shown";
-        if (QWidget* other = QApplication::activeModalWidget()) other->hide();
-    });
-}
 
 class StampingTest : public generaltest::GeneralTest {
 protected:

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "GeneralFixture.h"
+#include "OnDialog.h"
 #include "frmCatalogo.h"
 
 using namespace generaltest;
@@ -64,10 +65,8 @@ TEST_F(GeneralTest, EachHeaderEditSetsTheDocument) {
     ucGeneral* g = w->ucGeneral;
     auto pickUnit = [](const char* name) {
         return [name](ucGeneral* g) {
-            // The picker fills its list while it shows: answer once its own loop runs.
-            QTimer::singleShot(50, [name] {
-                frmCatalogo* f = frmCatalogo::Current(transport::TransportContext());
-                ASSERT_TRUE(f);
+            // The picker fills its list while it shows: answer once it is shown.
+            OnDialog<frmCatalogo>([name](frmCatalogo* f) {
                 if (!name) return f->cmdCancel()->click();
                 f->FillLv();
                 for (int i = 0; i < f->lv()->topLevelItemCount(); ++i)
