@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 
+#include "OnDialog.h"
 #include "ModesFixture.h"
 
 using namespace modestest;
@@ -144,9 +145,7 @@ TEST_F(ModesTest, TheShippingLineSearchSelectsTheEntityFound) {
 
     // Several matches: the user picks in the list, or picks nothing.
     auto pick = [](int row) {
-        QTimer::singleShot(50, [row] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d) return;
+        OnDialog<QDialog>([row](QDialog* d) {
             auto* list = d->findChild<QTreeWidget*>("lvEmpresas");
             if (row < 0 || !list) return d->reject();
             list->setCurrentItem(list->topLevelItem(row));
