@@ -77,6 +77,13 @@ CfdiData read(const QFileInfo& file) {
     return d;
 }
 
+// The file's issuer is the own company (by its RFC).
+bool issuedByCompany(CorvaneLib& engine, const CfdiData& d) {
+    const QString rfc =
+        SatPatterns::NormalizeRfc(CompanyData::Load(*engine.dataLayer(), engine.OwnedBusinessEntityID()).Rfc);
+    return !rfc.isEmpty() && rfc == SatPatterns::NormalizeRfc(d.rfcEmisor);
+}
+
 // A file named as this database names the stamp of one of its documents, saying that
 // document's type, series and folio and issued by the own company.
 bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
@@ -96,9 +103,7 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
                engine.getValue(rs->Value("OwnedBusinessEntityID")).toLong() == engine.OwnedBusinessEntityID();
     }
     dl.Dispose(rs);
-    if (!same) return false;
-    const QString rfc = SatPatterns::NormalizeRfc(CompanyData::Load(dl, engine.OwnedBusinessEntityID()).Rfc);
-    return !rfc.isEmpty() && rfc == SatPatterns::NormalizeRfc(d.rfcEmisor);
+    return same && issuedByCompany(engine, d);
 }
 
 // The stamp of one of this database's documents under another name: the own company
@@ -106,8 +111,7 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
 // receiver. Listing it again would give one CFDI a second document.
 bool copyOfOwnStamp(CorvaneLib& engine, const CfdiData& d) {
     DataLayer& dl = *engine.dataLayer();
-    const QString rfc = SatPatterns::NormalizeRfc(CompanyData::Load(dl, engine.OwnedBusinessEntityID()).Rfc);
-    if (rfc.isEmpty() || rfc != SatPatterns::NormalizeRfc(d.rfcEmisor) || !d.fecha.isValid()) return false;
+    if (!issuedByCompany(engine, d) || !d.fecha.isValid()) return false;
     return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT c INNER JOIN docDocument ON "
                             "docDocument.DocumentID = c.DocumentID WHERE c.DeletedOn is Null AND "
                             "docDocument.DeletedOn is Null AND docDocument.OwnedBusinessEntityID=? AND "
