@@ -193,17 +193,28 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
                      "Municipality", state, true);
         address.Referencia = rs->Value("Comments").text();
 
-        // The postal code goes back as the text it is ("01000"), Null when there is none.
-        rs->Fields("ZipCode") = TextOrNull(address.CodigoPostal);
-        rs->Fields("StateProvince") = TextOrNull(address.Estado);
-        rs->Fields("StateProvinceCode") = TextOrNull(address.EstadoCode);
-        rs->Fields("City") = TextOrNull(address.Colonia);
-        rs->Fields("CityCode") = TextOrNull(address.ColoniaCode);
-        rs->Fields("Region") = TextOrNull(address.Localidad);
-        rs->Fields("ProvinceCode") = TextOrNull(address.LocalidadCode);
-        rs->Fields("Municipality") = TextOrNull(address.Municipio);
-        rs->Fields("MunicipalityCode") = TextOrNull(address.MunicipioCode);
-        rs->Update();
+        // What the catalogue completed goes back to the row, the postal code as the text it is
+        // ("01000"), Null when there is none; an unchanged row is not written at all, and
+        // neither is one a stamped waybill named: its CFDI says what the row says now.
+        const std::pair<const char*, const QString*> back[] = {
+            {"ZipCode", &address.CodigoPostal},     {"StateProvince", &address.Estado},
+            {"StateProvinceCode", &address.EstadoCode}, {"City", &address.Colonia},
+            {"CityCode", &address.ColoniaCode},     {"Region", &address.Localidad},
+            {"ProvinceCode", &address.LocalidadCode}, {"Municipality", &address.Municipio},
+            {"MunicipalityCode", &address.MunicipioCode},
+        };
+        bool changed = false;
+        for (const auto& [column, value] : back) {
+            const Variant want = TextOrNull(*value), have = rs->Value(column);
+            if (have.isNull() != want.isNull() || have.text() != want.text()) {
+                rs->Fields(column) = want;
+                changed = true;
+            }
+        }
+        if (changed && corvane::StampedWaybillUsing(dl, AddressDetailID) == 0) {
+            rs->Update();
+            address.RowVersion = corvane::StoredAddressVersion(dl, AddressDetailID);
+        }
         dl.Dispose(rs);
     });
 }

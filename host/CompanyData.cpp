@@ -1,6 +1,7 @@
 #include "CompanyData.h"
 
 #include "DataLayer.h"
+#include "RowRules.h"
 #include "SatPatterns.h"
 
 namespace corvane::CompanyData {
@@ -25,11 +26,15 @@ Company Load(DataLayer& dl, int32_t businessEntityId) {
     c.Rfc = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
     c.RegimenFiscal = dl.Dlookup("RegimenFiscal", "orgBusinessEntityCFD", "BusinessEntityID=?", id).text();
     c.CodigoPostal = dl.Dlookup("LugarExpedicion", "orgBusinessEntityCFD", "BusinessEntityID=?", id).text();
+    c.RowVersion = StoredVersion(dl, "orgBusinessEntity", businessEntityId);
     return c;
 }
 
-void Save(DataLayer& dl, const Company& c) {
+qint64 Save(DataLayer& dl, const Company& c) {
     TransactionScope tx(dl);
+    // The issuer's data is one record with the company: what another window or session
+    // saved since this one read it is not written over.
+    const qint64 version = ClaimRow(dl, "orgBusinessEntity", c.BusinessEntityID, c.RowVersion);
     const Variant id(c.BusinessEntityID);
     dl.ExecuteNonQuery("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?", {textOrNull(c.Nombre), id});
     const Variant rfc = textOrNull(SatPatterns::NormalizeRfc(c.Rfc));
@@ -42,6 +47,7 @@ void Save(DataLayer& dl, const Company& c) {
                            "LugarExpedicion) VALUES (?, ?, ?, ?)",
                            {id, id, regimen, cp});
     tx.Commit();
+    return version;
 }
 
 QList<Problem> Check(DataLayer& dl, const Company& c) {

@@ -21,11 +21,14 @@ struct Company {
     QString Rfc;
     QString RegimenFiscal;  // the SAT code ("601")
     QString CodigoPostal;   // of the place of issue
+    qint64 RowVersion = 0;  // of the business entity, as read
 };
 
 Company Load(DataLayer& dl, int32_t businessEntityId);
-// Writes the four values in one transaction; the RFC as the SAT writes it.
-void Save(DataLayer& dl, const Company& company);
+// Writes the four values in one transaction; the RFC as the SAT writes it. Refuses (with a
+// RuntimeError that says why) when another window or session saved the company since it
+// was read at company.RowVersion; returns the company's new version.
+qint64 Save(DataLayer& dl, const Company& company);
 
 // One value that is missing or not of the SAT's shape.
 struct Problem {

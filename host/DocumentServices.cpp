@@ -3,6 +3,7 @@
 #include "CorvaneLib.h"
 #include "HostServices.h"
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 
 namespace corvane {
 
@@ -61,7 +62,11 @@ public:
             "i.Quantity*i.UnitPrice*(1-IFNULL(i.DiscountPerc,0))"
             "*(CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1-IFNULL(docDocument.DiscountGlobalPerc,0) ELSE 1 END)";
         const QString lines = " FROM docDocumentItem i WHERE i.DocumentID=docDocument.DocumentID)";
-        engine_->dataLayer()->ExecuteNonQuery(
+        DataLayer& dl = *engine_->dataLayer();
+        // The totals are the document's own: written under its claim, as its lines are.
+        TransactionScope tx(dl);
+        ClaimRow(dl, "docDocument", DocumentID);
+        dl.ExecuteNonQuery(
             "UPDATE docDocument SET "
             "SubTotal=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice),0)" + lines + ", "
             "Discount=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice-" + net + "),0)" + lines + ", "
@@ -69,9 +74,9 @@ public:
             "RetentionTotal=(SELECT IFNULL(SUM(" + net + "*IFNULL(i.RetentionPerc,0)),0)" + lines + " "
             "WHERE DocumentID=?",
             {Variant(DocumentID)});
-        engine_->dataLayer()->ExecuteNonQuery(
-            "UPDATE docDocument SET Total=SubTotal-Discount+TaxTotal-RetentionTotal WHERE DocumentID=?",
-            {Variant(DocumentID)});
+        dl.ExecuteNonQuery("UPDATE docDocument SET Total=SubTotal-Discount+TaxTotal-RetentionTotal WHERE DocumentID=?",
+                           {Variant(DocumentID)});
+        tx.Commit();
     }
 
 private:

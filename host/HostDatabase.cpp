@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "DataLayer.h"
+#include "RowRules.h"
 #include "SatCatalogs.h"
 #include "SatPlaces.h"
 #include "SatProductKeys.h"
@@ -101,6 +102,9 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         tx.Commit();
         applied << name;
     }
+    // The rule triggers name every column of the tables they guard: made again whenever the
+    // schema they were made for is no longer the one the file has.
+    RowRules::Install(dl);
     return applied;
 }
 

@@ -5,6 +5,7 @@
 #include "BoxService.h"
 #include "HostEngine.h"
 #include "HostedWindow.h"
+#include "RowRules.h"
 
 namespace corvane {
 
@@ -15,6 +16,31 @@ bool blank(const Variant& v) { return v.isNull() || v.isEmpty(); }
 const QString kNewerVersion = QStringLiteral(
     "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se eliminó: cierre la "
     "ventana y vuelva a abrir el registro para ver lo guardado.");
+
+// Why a record is not deleted because its document is stamped, naming the CFDI: a waybill,
+// or the document itself. Empty for any other record.
+QString stampedRefusal(DataLayer& dl, const QString& table, int id) {
+    int32_t document = 0;
+    QString what;
+    if (table.compare("docTransport", Qt::CaseInsensitive) == 0) {
+        document = dl.Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(id))}).toLong();
+        what = QStringLiteral("La carta porte %1").arg(id);
+    } else if (table.compare("docDocument", Qt::CaseInsensitive) == 0) {
+        document = id;
+        what = QStringLiteral("El documento %1").arg(id);
+    }
+    if (!DocumentStamped(dl, document)) return QString();
+    const QString file = dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is "
+                                          "Null ORDER BY DocSATID DESC",
+                                          {Variant(document)})
+                             .text();
+    const QString cfdi = file.isEmpty() ? QStringLiteral("el CFDI del documento %1").arg(document)
+                                        : QStringLiteral("CFDI «%1» del documento %2").arg(file).arg(document);
+    return what + QStringLiteral(" es de un documento ya timbrado (%1): no se elimina, para que %2")
+                      .arg(cfdi, document == id && what.startsWith("El documento")
+                                     ? QStringLiteral("siga diciendo lo que dice su CFDI.")
+                                     : QStringLiteral("el CFDI no se quede sin su carta porte."));
+}
 
 }  // namespace
 
@@ -42,6 +68,7 @@ QString HostEngine::DeleteRecord(const QString& table, const QString& key, int i
         refusal = kNewerVersion;
     }
     dl_->Dispose(rs);
+    if (refusal.isEmpty()) refusal = stampedRefusal(*dl_, table, id);
     if (!refusal.isEmpty()) return refusal;  // the scope rolls back
     if (soft)
         dl_->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=?" +

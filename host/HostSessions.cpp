@@ -11,6 +11,7 @@
 #include "BoxService.h"
 #include "HostEngine.h"
 #include "HostedWindow.h"
+#include "RowRules.h"
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
@@ -255,15 +256,19 @@ QString HostEngine::saveRefusal(HostedWindow& w) {
             refusal = kNewerVersion;
     }
     dl_->Dispose(rs);
+    // The window may write: its record is claimed for the transaction, its version moved on
+    // once, and every statement of the save may write it and its parts.
+    if (refusal.isEmpty())
+        ClaimRow(*dl_, w.TableName, w.ID, w.VersionOfID == w.ID ? std::optional<qint64>(w.LoadedVersion) : std::nullopt);
     return refusal;
 }
 
 qint64 HostEngine::nextVersion(HostedWindow& w) {
-    if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !versioned(*dl_, w.TableName)) return 0;
-    const QString where = " WHERE [" + w.PrimaryKey + "]=?";
-    const Variant id(int32_t(w.ID));
-    dl_->ExecuteNonQuery("UPDATE [" + w.TableName + "] SET RowVersion=RowVersion+1" + where, {id});
-    return static_cast<qint64>(dl_->ExecuteScalar("SELECT RowVersion FROM [" + w.TableName + "]" + where, {id}).toDouble());
+    if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !versioned(*dl_, w.TableName) ||
+        RowRules::VersionedKey(w.TableName).isEmpty())
+        return 0;
+    // Claimed before the panels wrote, or added by them: the version it has now.
+    return ClaimRow(*dl_, w.TableName, w.ID);
 }
 
 QString HostEngine::RecordHolder(const QString& table, const QString& key, int id, int* session) {

@@ -11,6 +11,7 @@
 #include "BoxService.h"
 #include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "HostEngine.h"
 #include "HostInputs.h"
 
 namespace corvane {
@@ -59,6 +60,7 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
         for (; !rs->Eof(); rs->MoveNext()) cboRegimenFiscal->addItem(rs->Fields(1).Value().text(), rs->Fields(0).Value().text());
         dl.Dispose(rs);
         const CompanyData::Company c = CompanyData::Load(dl, engine_.OwnedBusinessEntityID());
+        loadedVersion_ = c.RowVersion;
         txtNombre->setText(c.Nombre);
         txtRFC->setText(c.Rfc);
         cboRegimenFiscal->setCurrentIndex(qMax(0, cboRegimenFiscal->findData(c.RegimenFiscal)));
@@ -74,6 +76,7 @@ bool frmDatosEmpresa::Save() {
     c.Rfc = txtRFC->text();
     c.RegimenFiscal = cboRegimenFiscal->currentData().toString();
     c.CodigoPostal = txtCodigoPostal->text().trimmed();
+    c.RowVersion = loadedVersion_;
     DataLayer& dl = *engine_.dataLayer();
     const QList<CompanyData::Problem> problems = CompanyData::Check(dl, c);
     if (!problems.isEmpty()) {
@@ -83,7 +86,15 @@ bool frmDatosEmpresa::Save() {
         fields[first.field]->setFocus();
         return false;
     }
-    if (!GuardedRun(kTitle, [&] { CompanyData::Save(dl, c); })) return false;
+    // The company open in another session's window is not written from under it.
+    if (auto* host = dynamic_cast<HostEngine*>(&engine_)) {
+        if (const QString holder = host->RecordHolder("orgBusinessEntity", "BusinessEntityID", c.BusinessEntityID);
+            !holder.isEmpty()) {
+            Boxes::MsgBox("La empresa está " + holder + ". No se guardaron los cambios.", vb::Exclamation, kTitle);
+            return false;
+        }
+    }
+    if (!GuardedRun(kTitle, [&] { loadedVersion_ = CompanyData::Save(dl, c); })) return false;
     txtRFC->setText(c.Rfc.trimmed().toUpper());
     return true;
 }

@@ -26,6 +26,7 @@ public:
 
 private:
     CorvaneLib& engine_;
+    qint64 loadedVersion_ = 0;  // of the company, as the window read or last saved it
 };
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 #include "frmImportExcelStatus.h"
+#include "RowRules.h"
 
 namespace transport {
 
@@ -55,8 +56,11 @@ void lineasFactura(clsDocument& d) {
     auto line = d.DocumentItems->Item(1);
     if (!line) throw corvane::RuntimeError(91, QStringLiteral("la factura no tiene partidas"));
     if (!line->SetProduct()) throw corvane::RuntimeError(5, QStringLiteral("no se encontró ni creó el producto '%1'").arg(line->Description));
-    if (line->ProductID != 0)
+    if (line->ProductID != 0) {
+        // A product found, not made here, is another window's record too: claimed first.
+        corvane::ClaimRow(Data(), QStringLiteral("orgProduct"), line->ProductID);
         Data().ExecuteNonQuery("UPDATE orgProduct SET ProductTypeID=4 WHERE ProductID=?", {Variant(line->ProductID)});
+    }
     line->ApplyGlobalDiscount = true;
 }
 

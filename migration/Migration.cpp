@@ -7,6 +7,7 @@
 #include "ModuleEngine.h"
 #include "RunProgress.h"
 #include "clsCartaPorte.h"
+#include "RowRules.h"
 
 Q_LOGGING_CATEGORY(lcMigracion, "corvane.transport.migracion")
 
@@ -132,6 +133,9 @@ void MigrationRun::softDeleteConsignmentLines(int32_t documentId) {
     const QString id = QString::number(documentId);
     if (engine_.getValue(engine_.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=" + id)).toDouble() != 5)
         return;
+    // A stamped document's lines stay as its CFDI has them.
+    if (corvane::DocumentStamped(dl(), documentId)) return;
+    corvane::ClaimRow(dl(), QStringLiteral("docDocument"), documentId);
     // Lines deleted before keep who deleted them and when.
     dl().ExecuteNonQuery("UPDATE docDocumentItem SET DeletedOn=" + now() +
                          ", DeletedBy=-1 WHERE IsConsignmentNote<>0 and DeletedOn IS NULL and DocumentID=" + id);

@@ -1,26 +1,32 @@
 #include "AddressVersions.h"
 
+#include "RowRules.h"
+
 namespace corvane {
 
 namespace {
 
 bool versioned(DataLayer& dl) { return dl.TableColumns("orgAddressDetail").contains("RowVersion", Qt::CaseInsensitive); }
 
-// The first stamped waybill with a location at the address: the location's own row, or the
-// catalogue location it names when it has none. 0 for none.
-int32_t stampedWaybillAt(DataLayer& dl, int32_t addressDetailId) {
-    for (const char* table : {"docTransport", "docTransportUbicacion", "docDocumentCFD", "cEstrava"})
+}  // namespace
+
+int32_t StampedWaybillUsing(DataLayer& dl, int32_t addressDetailId) {
+    for (const char* table : {"docTransport", "docTransportUbicacion", "docTransportFigura", "docDocumentCFD", "cEstrava"})
         if (dl.TableColumns(table).isEmpty()) return 0;
     const Variant id(addressDetailId);
+    const QString stamped = QStringLiteral(
+        "SELECT t.TransportID FROM docTransport t INNER JOIN %1 r ON r.TransportID = t.TransportID "
+        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID WHERE c.CFDStatusID = 3 AND ");
     const Variant found = dl.ExecuteScalar(
-        "SELECT MIN(t.TransportID) FROM docTransport t "
-        "INNER JOIN docTransportUbicacion u ON u.TransportID = t.TransportID "
-        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID "
-        "WHERE c.CFDStatusID = 3 AND (u.AddressDetailID = ? OR (IFNULL(u.AddressDetailID, 0) = 0 AND "
-        "u.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE AddressDetailID = ?)))",
-        {id, id});
+        "SELECT MIN(TransportID) FROM (" + stamped.arg("docTransportUbicacion") +
+            "(r.AddressDetailID = ? OR (IFNULL(r.AddressDetailID, 0) = 0 AND "
+            "r.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE AddressDetailID = ?))) UNION ALL " +
+            stamped.arg("docTransportFigura") + "r.AddressDetailID = ?)",
+        {id, id, id});
     return found.isNull() ? 0 : found.toLong();
 }
+
+namespace {
 
 QString street(DataLayer& dl, int32_t addressDetailId) {
     const QString s = dl.Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(addressDetailId)}).text();
@@ -44,16 +50,14 @@ qint64 ClaimAddressForWrite(DataLayer& dl, int32_t addressDetailId, qint64 loade
                                           "No se guardaron los cambios: cierre la ventana y vuelva a abrirla para ver "
                                           "lo guardado.")
                                .arg(street(dl, addressDetailId)));
-    if (const int32_t waybill = stampedWaybillAt(dl, addressDetailId))
+    if (const int32_t waybill = StampedWaybillUsing(dl, addressDetailId))
         throw RuntimeError(kDatabaseErrorNumber,
                            QStringLiteral("La dirección «%1» es la de la carta porte %2, ya timbrada: no se cambia, "
                                           "para que siga diciendo lo que se timbró. No se guardaron los cambios; "
                                           "capture la dirección nueva como otra dirección.")
                                .arg(street(dl, addressDetailId))
                                .arg(waybill));
-    dl.ExecuteNonQuery("UPDATE orgAddressDetail SET RowVersion=RowVersion+1 WHERE AddressDetailID=?",
-                       {Variant(addressDetailId)});
-    return loaded + 1;
+    return ClaimRow(dl, QStringLiteral("orgAddressDetail"), addressDetailId, loaded);
 }
 
 }  // namespace corvane

@@ -13,6 +13,10 @@
 
 namespace corvane {
 
+// The first stamped waybill whose complement names the address (a location's or a
+// figure's own, or the catalogue location's of a location without one); 0 for none.
+PLATFORM_EXPORT int32_t StampedWaybillUsing(DataLayer& dl, int32_t addressDetailId);
+
 // The stored version of an address row; 0 for no row (or a database without versions).
 PLATFORM_EXPORT qint64 StoredAddressVersion(DataLayer& dl, int32_t addressDetailId);
 

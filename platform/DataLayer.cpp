@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "RowRules.h"
 #include "SqlDialect.h"
 
 namespace corvane {
@@ -229,6 +230,8 @@ void DataLayer::failSqlite(const QString& sql, const char* message, bool reads) 
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         throw BusyError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
     const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+    // A rule of the database refused the write: its own sentence says which.
+    if (std::optional<RuleError> rule = RowRules::FromMessage(text)) throw *rule;
     // A write past the file-size limit fails with EFBIG, which SQLite reports as a write
     // error (the error number is often lost by then): for the clerk it is a full disk.
     const int system = sqlite3_system_errno(db_);
@@ -510,6 +513,8 @@ void DataLayer::CommitTrans() {
         g_openWrites.deref();
     };
     try {
+        // The claims of rows end with the transaction that made them.
+        if (TableExists(QStringLiteral("engRowClaim"))) execRaw("DELETE FROM engRowClaim");
         execRaw("COMMIT");
     } catch (const StorageError&) {
         end();

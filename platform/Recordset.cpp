@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "DataLayer.h"
+#include "RowRules.h"
 
 namespace corvane {
 
@@ -88,6 +89,17 @@ void Recordset::AddNew() {
     edit_ = Edit::Adding;
 }
 
+// A row of a versioned record is written under its claim: the version this recordset read
+// (when it read one) must still be the stored one, and it moves on once per transaction.
+void Recordset::claimRow(std::vector<Variant>& row) {
+    if (RowRules::VersionedKey(table_).compare(keyColumn_, Qt::CaseInsensitive) != 0) return;
+    const int version = indexOf(QStringLiteral("RowVersion"));
+    std::optional<qint64> loaded;
+    if (version >= 0 && !assigned_[version]) loaded = static_cast<qint64>(row[version].toDouble());
+    const qint64 now = ClaimRow(*dl_, table_, row[indexOf(keyColumn_)].toLong(), loaded);
+    if (version >= 0) row[version] = Variant(static_cast<double>(now));
+}
+
 void Recordset::Update() {
     checkUpdatable();
     checkCurrent();
@@ -135,8 +147,11 @@ void Recordset::Update() {
         QStringList sets;
         for (const QString& c : cols) sets << c + "=?";
         values.push_back(row[key]);
+        TransactionScope tx(*dl_);
+        claimRow(row);
         dl_->ExecuteNonQuery("UPDATE [" + table_ + "] SET " + sets.join(", ") + " WHERE [" + keyColumn_ + "]=?",
                              values);
+        tx.Commit();
     }
     assigned_.assign(names_.size(), false);
     edit_ = Edit::None;
@@ -147,7 +162,10 @@ void Recordset::Delete() {
     checkCurrent();
     const int key = indexOf(keyColumn_);
     if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
+    TransactionScope tx(*dl_);
+    claimRow(rows_[pos_]);
     dl_->ExecuteNonQuery("DELETE FROM [" + table_ + "] WHERE [" + keyColumn_ + "]=?", {rows_[pos_][key]});
+    tx.Commit();
     rows_.erase(rows_.begin() + pos_);
     edit_ = Edit::None;
 }

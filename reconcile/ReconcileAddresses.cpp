@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "AddressRows.h"
+#include "AddressVersions.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
 
@@ -113,8 +114,10 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         if (rs->Eof()) continue;
         std::optional<Filling> fill = sameAddress(*rs, d);
         if (!fill || (!fill->empty() && usedByWaybill(id))) continue;
-        // The country's code follows its identifier: a row lacking it takes it whoever reads it.
-        if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty())
+        // The country's code follows its identifier: a row lacking it takes it whoever reads it,
+        // but for the row of a stamped waybill, which says what was stamped.
+        if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty() &&
+            corvane::StampedWaybillUsing(Data(), id) == 0)
             fill->emplace_back(QStringLiteral("CountryCode"), Variant(d.CountryCode));
         for (const auto& [column, value] : *fill) rs->Fields(column) = value;
         if (!fill->empty()) rs->Update();

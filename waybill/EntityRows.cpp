@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+#include "RowRules.h"
 
 namespace transport {
 
@@ -89,6 +92,16 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     for (const corvane::Variant* v : given) params.push_back(v->isEmpty() ? corvane::Variant::Null() : *v);
     if (id > 0) {
         bool exists;
+        // A stored row of a versioned record is written under its claim, which moves its
+        // version on once for the transaction (a window's save has claimed it already).
+        const bool versioned = !st.update.isEmpty() && !corvane::RowRules::VersionedKey(table).isEmpty() &&
+                               sameName(corvane::RowRules::VersionedKey(table), keyColumn);
+        std::optional<corvane::TransactionScope> claim;
+        if (versioned && !dl.ExecuteScalar("SELECT 1 FROM [" + table + "] WHERE [" + keyColumn + "]=?", {corvane::Variant(id)})
+                               .isNull()) {
+            claim.emplace(dl);
+            corvane::ClaimRow(dl, table, id);
+        }
         if (st.update.isEmpty()) {
             exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
         } else {
@@ -96,6 +109,7 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
             exists = dl.ExecuteNonQuery(st.update, params) > 0;
             params.pop_back();
         }
+        if (claim) claim->Commit();
         if (exists) return id;
     }
     dl.ExecuteNonQuery(st.insert, params);

@@ -145,7 +145,8 @@ protected:
         transport::SetEngine(nullptr);
     }
 
-    int exec(const QString& sql, const corvane::Params& p = {}) { return engine.dataLayer()->ExecuteNonQuery(sql, p); }
+    // The set-up's own rows, written as a fixture is (every versioned record claimed).
+    int exec(const QString& sql, const corvane::Params& p = {}) { return corvane::test::FixtureSql(*engine.dataLayer(), sql, p); }
     Variant scalar(const QString& sql, const corvane::Params& p = {}) {
         return engine.dataLayer()->ExecuteScalar(sql, p);
     }

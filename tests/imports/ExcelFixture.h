@@ -128,7 +128,8 @@ protected:
         return t;
     }
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
-    int exec(const QString& sql, const corvane::Params& p = {}) { return dl().ExecuteNonQuery(sql, p); }
+    // The set-up's own rows, written as a fixture is (every versioned record claimed).
+    int exec(const QString& sql, const corvane::Params& p = {}) { return corvane::test::FixtureSql(dl(), sql, p); }
 
     QTemporaryDir dir;
     ChoosingEngine engine;

@@ -81,7 +81,8 @@ protected:
     }
 
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
-    void exec(const QString& sql, const corvane::Params& p = {}) { dl().ExecuteNonQuery(sql, p); }
+    // The set-up's own rows, written as a fixture is (every versioned record claimed).
+    void exec(const QString& sql, const corvane::Params& p = {}) { corvane::test::FixtureSql(dl(), sql, p); }
     int count(const QString& table, const QString& where = "1=1", const corvane::Params& p = {}) {
         return dl().ExecuteScalar("SELECT COUNT(*) FROM " + table + " WHERE " + where, p).toLong();
     }

@@ -36,7 +36,8 @@ protected:
         corvane::Boxes::Reset();
     }
 
-    int exec(const QString& sql, const corvane::Params& p = {}) { return db.dl().ExecuteNonQuery(sql, p); }
+    // The set-up's own rows, written as a fixture is (every versioned record claimed).
+    int exec(const QString& sql, const corvane::Params& p = {}) { return corvane::test::FixtureSql(db.dl(), sql, p); }
     Variant scalar(const QString& sql, const corvane::Params& p = {}) { return db.dl().ExecuteScalar(sql, p); }
     int count(const QString& table, const QString& where = "1=1", const corvane::Params& p = {}) {
         return scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where, p).toLong();

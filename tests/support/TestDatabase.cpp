@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 
 namespace corvane::test {
 
@@ -36,6 +37,17 @@ TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
     path_ = dir_.filePath("test.sqlite");
     Boxes::Reset();
     engine_ = std::make_unique<HostEngine>(path_, 1, large);
+}
+
+int FixtureSql(DataLayer& dl, const QString& statement, const Params& params) {
+    TransactionScope tx(dl);
+    for (const QString& table : RowRules::VersionedTables())
+        if (dl.TableExists(table))
+            dl.ExecuteNonQuery("INSERT OR IGNORE INTO engRowClaim (TableName, RowID) SELECT '" + table + "', " +
+                               RowRules::VersionedKey(table) + " FROM " + table);
+    const int changed = dl.ExecuteNonQuery(statement, params);
+    tx.Commit();
+    return changed;
 }
 
 void EnsureApplication() {

@@ -29,6 +29,11 @@ private:
     std::unique_ptr<HostEngine> engine_;
 };
 
+// A statement of a test's own set-up, written as the set-up of a fixture and not as any
+// window writes: every versioned record is claimed for it (the database's rules about
+// stamped documents and deleted rows still hold). Returns the rows it changed.
+int FixtureSql(DataLayer& dl, const QString& statement, const Params& params = {});
+
 // A QApplication for widget tests (created once, offscreen).
 void EnsureApplication();
 // Makes the plug-ins built beside the tests loadable by identifier.

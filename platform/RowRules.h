@@ -1,0 +1,75 @@
+#pragma once
+// The rules the database keeps itself, for every writer (the windows, the imports, the
+// commands, a statement typed by hand): triggers refuse
+// - any change or deletion of what a stamped CFDI says: its document, the document's lines
+//   and CFDI row, its waybill with every row of the complement, and the addresses that
+//   complement names;
+// - an update of a versioned record (and of the rows that are part of it) that does not
+//   move its version by exactly one, unless the writer claimed the record in its
+//   transaction (ClaimRow: the version checked against what the writer read, and moved
+//   on once for the whole transaction);
+// - a new reference to a deleted row.
+// A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
+// the data layer makes it of the trigger's message.
+#include <QString>
+#include <optional>
+
+#include "DataLayer.h"
+#include "platform_export.h"
+
+namespace corvane {
+
+class PLATFORM_EXPORT RuleError : public RuntimeError {
+public:
+    enum class Rule { Stamped, Version, Deleted };
+    RuleError(Rule rule, const QString& table, const QString& column, const QString& target, const QString& text)
+        : RuntimeError(kDatabaseErrorNumber, text), rule(rule), table(table), column(column), target(target) {}
+    Rule rule;
+    QString table;   // the table written
+    QString column;  // for Deleted: the column that would name the deleted row
+    QString target;  // for Deleted: the table of the deleted row
+};
+
+namespace RowRules {
+
+// What a refusing trigger's message starts with.
+inline const QString kPrefix = QStringLiteral("corvane-regla:");
+
+// The refusal a trigger's message stands for; nothing when the message is no rule's.
+PLATFORM_EXPORT std::optional<RuleError> FromMessage(const QString& message);
+
+// The rule triggers for the tables this database has, by name, as they are to be created.
+struct Trigger {
+    QString name, sql;
+};
+PLATFORM_EXPORT QList<Trigger> Triggers(DataLayer& dl);
+
+// Makes the database's rule triggers those of Triggers(): a trigger no longer wanted or
+// changed is dropped, a missing one created. Run with the schema, under its write lock;
+// a database already in order is only read.
+PLATFORM_EXPORT void Install(DataLayer& dl);
+
+// The versioned tables and their keys.
+PLATFORM_EXPORT QString VersionedKey(const QString& table);  // empty for a table without versions
+PLATFORM_EXPORT QStringList VersionedTables();
+
+}  // namespace RowRules
+
+// Claims a stored row of a versioned table for writing in the open transaction: refuses,
+// with a RuleError that says so in Spanish, a row that is gone, and one whose
+// stored version is not `loaded` (another window or session saved it since the writer read
+// it; without `loaded`, the writer read it in this transaction). Otherwise moves the
+// version on by one and records the claim, so that every later statement of the
+// transaction writes the row and its parts; returns the new version. A row this
+// transaction claimed or added already is not moved again. Whether a deleted row may be
+// written is the writer's to say.
+PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
+                                std::optional<qint64> loaded = std::nullopt);
+
+// The stored version of a row of a versioned table; 0 for no row.
+PLATFORM_EXPORT qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id);
+
+// Whether the document's CFDI is stamped.
+PLATFORM_EXPORT bool DocumentStamped(DataLayer& dl, int32_t documentId);
+
+}  // namespace corvane
