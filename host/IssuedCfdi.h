@@ -78,8 +78,9 @@ struct Registration {
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its
-// "Procesado" subfolder that is not listed yet, in name order: one administrative
-// document and one issued-CFDI row each, with the CFDI's date, series, folio, type,
+// "Procesado" subfolder that is not listed yet (a row of another folder with the same
+// name is another file), in name order: one administrative document and one
+// issued-CFDI row each, keeping the file's folder, with the CFDI's date, series, folio, type,
 // receiver, total and UUID as far as the file can be read. A file that cannot be read
 // is listed too (dated by the file), so that the waybill import reports why. A file that
 // is this database's own stamp of one of its documents (its name, type, series, folio
