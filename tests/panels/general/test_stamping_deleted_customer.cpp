@@ -45,7 +45,8 @@ TEST_F(DeletedCustomer, NoCfdiIsMadeOutToACustomerDeletedSinceTheDocumentWasSave
         sql("UPDATE orgBusinessEntity SET DeletedOn='2024-03-06 09:00:00' WHERE BusinessEntityID=?", {Variant(customer)});
         transport::ExecuteCommand(w, "TimbrarCFDI");
         flush();
-        EXPECT_EQ(cfdStatus(doc), 1);
+        ASSERT_EQ(cfdStatus(doc), 1);
+        ASSERT_FALSE(w.isNull());
         QStringList errors;
         for (const auto& e : *w->ucGeneral->CartaPorte->Errores()) errors << e->Descripcion;
         EXPECT_TRUE(errors.contains(diagnostic)) << errors.join("\n").toStdString();
