@@ -8,17 +8,6 @@ namespace {
 
 constexpr int32_t kUsa = 200, kGuatemala = 201;
 
-int32_t hostContact(corvane::test::TestDatabase& db, const QString& first, const QString& father, const QString& rfc,
-                    int32_t country) {
-    db.dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, CountryCityzenshipID) VALUES (?, ?, ?)",
-                            {Variant(first), Variant(father), Variant(country)});
-    const int32_t id = db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
-    if (!rfc.isEmpty())
-        db.dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
-                                {Variant(id), Variant(rfc)});
-    return id;
-}
-
 // What a party bound to: the record named, or a new one.
 constexpr const char* kNew = "";
 
