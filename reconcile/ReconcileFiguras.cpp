@@ -1,7 +1,7 @@
 // Transport figures: the operator is a host contact (an employee of the owning company,
 // with its RFC and licence keys), every other figure a business entity; each found by
-// RFC, then by name (never one of another RFC), or created; its address is the owner's at the same place or a new one
-// of the owner; what was deleted is never found.
+// RFC, then by name (never one of another RFC), or created; its address is the owner's at
+// the same place or a new one of the owner; what was deleted is never found.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileAddresses.h"
