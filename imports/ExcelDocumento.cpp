@@ -2,6 +2,7 @@
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
 #include "ModuleEngine.h"
+#include "ReconcileParties.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
@@ -26,16 +27,14 @@ void MapDocumento(ExcelRun& run) {
                                corvane::vb::Information, kTitleValidation);
         throw ImportAborted{};
     }
-    const QString rfc = run.Text("Documento", "General", "RFCReceptor");
-    if (newRfc)
-        document->BusinessEntityID = engine->DlookupValue("BusinessEntityID", "orgBusinessEntityMainInfo",
-                                                          "OfficialNumber=?", {corvane::Variant(rfc)})
-                                         .toLong();
-    const QString razon = run.Text("Documento", "General", "RazonSocial");
-    if (document->BusinessEntityID == 0 && (newRfc || newName) && !razon.isEmpty())
+    // The customer, as every party a file names is found: by the RFC, by the name where the
+    // RFC is generic, by the name alone where no record has another RFC; never a deleted
+    // one. None found, the reconciliation takes the destination's.
+    if (newRfc || newName) {
+        auto given = [&run](const char* field) { return run.given.value(FieldKey("Documento", "General", field)).first; };
         document->BusinessEntityID =
-            engine->DlookupValue("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {corvane::Variant(razon)})
-                .toLong();
+            reconcile::FindBusinessEntity({given("RFCReceptor"), given("RazonSocial")}, reconcile::ByName::Yes);
+    }
     if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
     if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");
     if (run.Fills("Documento", "General", "Titulo")) document->Title = run.Text("Documento", "General", "Titulo");
