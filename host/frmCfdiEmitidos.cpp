@@ -16,6 +16,7 @@
 #include "CfdiStamping.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
+#include "ShownText.h"
 
 namespace corvane {
 
@@ -93,7 +94,7 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
 void frmCfdiEmitidos::RefreshList() {
     GuardedRun(kTitle, [&] {
         const QString folder = IssuedCfdi::Folder(engine_);
-        folder_->setText(folder.isEmpty()
+        ShowStoredText(folder_, folder.isEmpty()
                              ? QStringLiteral("Carpeta de XML emitidos: (sin configurar)")
                              : QStringLiteral("Carpeta de XML emitidos: %1  (los archivos se leen de su subcarpeta "
                                               "\"Procesado\")")
