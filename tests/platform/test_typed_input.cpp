@@ -80,6 +80,9 @@ TEST(TypedNumbers, AreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
 // where the complement would leave the value out; empty is "not given". The model year
 // takes four digits from 1900 to 2099; what a refused keystroke left ("199") is refused.
 TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
+    // The refusals, each after «typed» de «Caja».
+    const char* aboveZero = "debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene.";
+    const char* noYear = "no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099.";
     struct Case {
         const char* field;  // "year": the year rule
         const char* typed;
@@ -87,12 +90,12 @@ TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
         const char* fault;  // empty: taken
     };
     const Case cases[] = {
-        {"Eslora", "0", false, "El valor «0» de «Caja» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene."},
-        {"Manga", "-2.5", false, "El valor «-2.5» de «Caja» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene."},
-        {"Calado", "0.00", false, "El valor «0.00» de «Caja» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene."},
-        {"NumPiezas", "0", true, "El valor «0» de «Caja» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene."},
-        {"KilometrajePagado", "-1", false, "El valor «-1» de «Caja» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene."},
-        {"NumPiezas", "2.5", true, "El valor «2.5» de «Caja» debe ser un número entero."},
+        {"Eslora", "0", false, aboveZero},
+        {"Manga", "-2.5", false, aboveZero},
+        {"Calado", "0.00", false, aboveZero},
+        {"NumPiezas", "0", true, aboveZero},
+        {"KilometrajePagado", "-1", false, aboveZero},
+        {"NumPiezas", "2.5", true, "debe ser un número entero."},
         {"Eslora", "", false, ""},
         {"Eslora", "0.01", false, ""},
         {"NumPiezas", "1,200", true, ""},
@@ -101,23 +104,26 @@ TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
         {"year", "1999", false, ""},
         {"year", "2099", false, ""},
         {"year", "", false, ""},
-        {"year", "199", false, "El año «199» de «Caja» no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099."},
-        {"year", "20", false, "El año «20» de «Caja» no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099."},
-        {"year", "2100", false, "El año «2100» de «Caja» no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099."},
-        {"year", "1899", false, "El año «1899» de «Caja» no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099."},
+        {"year", "199", false, noYear},
+        {"year", "20", false, noYear},
+        {"year", "2100", false, noYear},
+        {"year", "1899", false, noYear},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         const bool year = QString(c.field) == "year";
         const QString fault = year ? TypedYearFault(c.typed, "Caja") : SatNumberFault(c.typed, "Caja", c.field, c.whole);
-        EXPECT_EQ(fault, QString::fromUtf8(c.fault));
+        const QString expected = *c.fault ? QString::fromUtf8("El %1 «%2» de «Caja» %3")
+                                                .arg(year ? "año" : "valor", c.typed, QString::fromUtf8(c.fault))
+                                          : QString();
+        EXPECT_EQ(fault, expected);
         try {
             if (year) TypedYear(c.typed, "Caja");
             else SatNumber(c.typed, "Caja", c.field, c.whole);
             EXPECT_FALSE(*c.fault) << "taken";
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.Number(), RuntimeError::TypeMismatch);
-            EXPECT_EQ(e.Description(), QString::fromUtf8(c.fault));
+            EXPECT_EQ(e.Description(), expected);
         }
     }
 }
