@@ -16,6 +16,7 @@
 #include "CfdiStamping.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
+#include "ShownText.h"
 
 namespace corvane {
 
@@ -94,7 +95,7 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
 void frmCfdiEmitidos::RefreshList() {
     GuardedRun(kTitle, [&] {
         const QString folder = IssuedCfdi::Folder(engine_);
-        folder_->setText(folder.isEmpty()
+        ShowStoredText(folder_, folder.isEmpty()
                              ? QStringLiteral("Carpeta de XML emitidos: (sin configurar)")
                              : QStringLiteral("Carpeta de XML emitidos: %1  (se registran los archivos de su subcarpeta "
                                               "\"Procesado\"; cada CFDI se lee de la carpeta de su fila)")

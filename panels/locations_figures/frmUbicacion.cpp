@@ -240,7 +240,7 @@ void frmUbicacion::Form_Load() {
         dtpFechaSalidaLlegada->setDate(when.date());
         dtpHoraSalidaLlegada->setTime(QTime(when.time().hour(), when.time().minute()));
         cboTipoUbicacion->setCurrentIndex(u.TipoUbicacionID == 1 ? 1 : 0);
-        txtDistanciaRecorrida->setText(u.DistanciaRecorrida == 0 ? QString("0") : corvane::DoubleToText(u.DistanciaRecorrida));
+        corvane::ShowNumber(txtDistanciaRecorrida, u.DistanciaRecorrida);
 
         LoadUbicaciones(u.UbicacionID);
         LoadBusinessEntities(u.BusinessEntityID);
@@ -458,8 +458,8 @@ void frmUbicacion::OK() {
                                          QString::fromUtf8("Validación")))
         return;
     // The distance is taken as typed ("1,250.5") or refused naming its box, before anything is kept.
-    const QString kmFault = corvane::TypedNumberFault(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text(),
-                                                      corvane::SatDecimals("DistanciaRecorrida"));
+    const QString kmFault =
+        corvane::BoxNumberFault(txtDistanciaRecorrida, lblDistanciaRecorrida->text(), "DistanciaRecorrida");
     if (!kmFault.isEmpty()) {
         corvane::Boxes::MsgBox(kmFault, corvane::vb::Information, QString::fromUtf8("Validación"));
         txtDistanciaRecorrida->setFocus();
@@ -477,7 +477,7 @@ void frmUbicacion::OK() {
     const int type = cboTipoUbicacion->currentIndex() == 1 ? 1 : 0;
     u.TipoUbicacionID = int16_t(type);
     u.TipoUbicacion = type == 0 ? "Origen" : "Destino";
-    u.DistanciaRecorrida = corvane::TypedNumber(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text());
+    u.DistanciaRecorrida = corvane::BoxNumber(txtDistanciaRecorrida, lblDistanciaRecorrida->text(), "DistanciaRecorrida");
     u.UbicacionID = SelectedId(cboUbicacion);
     u.NombreRemitenteDestinatario = cboTipoFigura->currentText();
     u.UbicacionNombre = txtName->text();

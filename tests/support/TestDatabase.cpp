@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ObjectRegistry.h"
+#include "ShownText.h"
 
 namespace corvane::test {
 
@@ -45,7 +46,8 @@ void EnsureApplication() {
     static char name[] = "tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    // One-line boxes behave as in the running host.
+    InstallOneLineBoxes(*app);
 }
 
 }  // namespace corvane::test
