@@ -21,6 +21,7 @@
 #include "FileDialogs.h"
 #include "Printing.h"
 #include "SessionsFixture.h"
+#include "SqliteStatement.h"
 
 using namespace corvane;
 
@@ -243,16 +244,22 @@ TEST(DatabaseLocksChild, DISABLED_ShowsADialogOverItsFolder) {
 }
 
 // Ways the process saves once its locks were dropped and another session's close
-// deleted the journal it still had open.
+// deleted the journal it still had open. Whatever it holds then, its close, after
+// another session saved, must not write it over what that session saved.
+enum class Save { Nothing, Statement, Transaction, AroundTheDataLayer };
 const struct SaveCase {
     const char* what;
-    bool inTransaction;
+    Save save;
     bool secondConnection;  // another connection of the process on the file (its locks are the process's)
-    bool saved;             // or told that nothing was saved
+    const char* outcome;    // "ok", "refused" (told that nothing was saved) or "none"
 } kSaves[] = {
-    {"a statement of its own", false, false, true},
-    {"a transaction", true, false, true},
-    {"a transaction, with another connection of the process on the file", true, true, false},
+    {"a statement of its own", Save::Statement, false, "ok"},
+    {"a transaction", Save::Transaction, false, "ok"},
+    {"a transaction, with another connection of the process on the file", Save::Transaction, true, "refused"},
+    {"nothing: the process ends", Save::Nothing, false, "none"},
+    // A statement run on the connection's own handle (as the host's set-up runs its
+    // catalogues) is not checked: it goes into the deleted journal, and is lost with it.
+    {"a statement around the data layer", Save::AroundTheDataLayer, false, "none"},
 };
 
 TEST(DatabaseLocks, ASaveAfterTheLocksWereDroppedIsSeenOrRefused) {
@@ -277,7 +284,7 @@ TEST(DatabaseLocks, ASaveAfterTheLocksWereDroppedIsSeenOrRefused) {
         touch(dir.filePath("save"));
         ASSERT_TRUE(waitForFile(dir.filePath("saved"))) << child->readAll().toStdString();
         const QString outcome = readFile(dir.filePath("saved"));
-        EXPECT_EQ(outcome, c.saved ? QString("ok") : "refused|" + kFilesLostMessage);
+        EXPECT_EQ(outcome, c.outcome == QLatin1String("refused") ? "refused|" + kFilesLostMessage : c.outcome);
         {
             DataLayer third(path);
             EXPECT_EQ(third.Dlookup("Name", "t", "ID=7").text(), outcome == "ok" ? "Tras el diálogo" : "");
@@ -312,11 +319,13 @@ TEST(DatabaseLocksChild, DISABLED_SavesAfterItsLocksWereDropped) {
     }
     touch(QDir(folder).filePath("dropped"));
     ASSERT_TRUE(waitForFile(QDir(folder).filePath("save"), 120));
-    QByteArray outcome = "ok";
+    QByteArray outcome = c.save == Save::Statement || c.save == Save::Transaction ? "ok" : "none";
     try {
         std::optional<TransactionScope> tx;
-        if (c.inTransaction) tx.emplace(dl);
-        dl.ExecuteNonQuery("INSERT INTO t (ID, Name) VALUES (7, 'Tras el diálogo')");
+        if (c.save == Save::Transaction) tx.emplace(dl);
+        const QString insert = "INSERT INTO t (ID, Name) VALUES (7, 'Tras el diálogo')";
+        if (c.save == Save::AroundTheDataLayer) SqliteStatement(dl.database(), insert).Run({});
+        else if (c.save != Save::Nothing) dl.ExecuteNonQuery(insert);
         if (tx) tx->Commit();
     } catch (const RuntimeError& e) {
         outcome = "refused|" + e.Description().toUtf8();
