@@ -115,13 +115,23 @@ bool DatabaseFiles::Sound() const {
 
 bool DatabaseFiles::holdsLock(const Id& file, const std::vector<int>& fds) const {
 #ifdef Q_OS_LINUX
-    // Each descriptor lists the locks taken through it: SQLite takes them through its own,
-    // so this answers at once. Only when none shows one is the system's whole list read
-    // (another connection of the process may have taken the lock through its descriptor).
+    // Asked through SQLite's own descriptor, the system names one lock that a lock of the
+    // descriptor's own kind (an open file's lock, which even this process's locks stand in
+    // the way of) would meet: none at all means this process holds none either; this
+    // process's means it holds one. Only when another process's lock is named does the
+    // descriptor's own list of locks say, and when none of those shows one, the system's
+    // whole list (another connection of the process may have taken the lock).
     char name[40];
     for (int fd : fds) {
         Id id;
         if (!idOf(fd, &id) || id != file) continue;  // closed since, or now another file's
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+            if (probe.l_type == F_UNLCK) return false;
+            if (probe.l_pid == ::getpid()) return true;
+        }
         std::snprintf(name, sizeof name, "/proc/self/fdinfo/%d", fd);
         if (readProc(name).contains("\nlock:")) return true;
     }

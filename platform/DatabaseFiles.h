@@ -9,8 +9,9 @@
 // holds its locks on the file and on its shared-memory index; if not, it opens its
 // connection again (DataLayer::keepFiles), or refuses the write.
 //
-// On Linux this reads the files' identities (stat), the descriptors' own lock lists
-// (/proc/self/fdinfo) and, only when those show none, the system's list (/proc/locks).
+// On Linux this reads the files' identities (stat) and asks the system for a lock in the
+// way (F_OFD_GETLK); only when another process's lock answers are the descriptor's own
+// lock list (/proc/self/fdinfo) and, when that shows none, the system's (/proc/locks) read.
 // Elsewhere, and for a journal other than SQLite's write-ahead log, nothing is checked.
 #include <QString>
 #include <vector>
