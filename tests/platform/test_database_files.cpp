@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
+#include <optional>
 
 #include "DataLayer.h"
 #include "DatabaseFiles.h"
@@ -26,17 +28,58 @@ void openAndClose(const QString& file) {
     f.close();
 }
 
+constexpr const char* kHeldFile = "CORVANE_HELD_FILE";
+
+bool waitFor(const QString& file) {
+    for (int i = 0; i < 3000 && !QFile::exists(file); ++i) QThread::msleep(20);
+    return QFile::exists(file);
+}
+
+// Another process with the file open (and its locks), until it goes out of scope.
+class OtherProcess {
+public:
+    explicit OtherProcess(const QString& path)
+        : child_(test::StartChildTest("DatabaseFilesChild.DISABLED_HoldsTheFile", {{kHeldFile, path}})),
+          path_(path) {}
+    ~OtherProcess() {
+        QFile(path_ + ".end").open(QIODevice::WriteOnly);
+        child_->waitForFinished();
+    }
+    bool holding() { return waitFor(path_ + ".held"); }
+
+private:
+    std::unique_ptr<QProcess> child_;
+    QString path_;
+};
+
+TEST(DatabaseFilesChild, DISABLED_HoldsTheFile) {
+    const QString path = qEnvironmentVariable(kHeldFile);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of DatabaseFiles";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile(path + ".held").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(waitFor(path + ".end"));
+    sqlite3_close(db);
+}
+
 TEST(DatabaseFiles, TellsWhetherTheLogAndTheLocksAreStillTheConnections) {
+    test::EnsureApplication();  // names this binary to the other process
     const struct {
         const char* what;
         std::function<void(const QString& path)> fault;
         bool sound;
+        bool otherProcess = false;  // holding the file too: its locks are the ones the system names first
     } cases[] = {
         {"as opened", [](const QString&) {}, true},
         {"a descriptor of the index opened and closed", [](const QString& p) { openAndClose(p + "-shm"); }, false},
         {"a descriptor of the file opened and closed", [](const QString& p) { openAndClose(p); }, false},
         {"a descriptor of the log opened and closed (SQLite locks no log)",
          [](const QString& p) { openAndClose(p + "-wal"); }, true},
+        {"as opened, another process on the file", [](const QString&) {}, true, true},
+        {"the index's descriptor, another process on the file",
+         [](const QString& p) { openAndClose(p + "-shm"); }, false, true},
+        {"the file's descriptor, another process on the file", [](const QString& p) { openAndClose(p); }, false, true},
         {"the log deleted", [](const QString& p) { QFile::remove(p + "-wal"); }, false},
         {"the index deleted", [](const QString& p) { QFile::remove(p + "-shm"); }, false},
         {"the log deleted and made again",
@@ -57,6 +100,8 @@ TEST(DatabaseFiles, TellsWhetherTheLogAndTheLocksAreStillTheConnections) {
                                nullptr, nullptr),
                   SQLITE_OK);
         {
+            std::optional<OtherProcess> other;
+            if (c.otherProcess) ASSERT_TRUE(other.emplace(path).holding());
             const DatabaseFiles files(db, true);
             EXPECT_TRUE(files.Sound());
             c.fault(path);
