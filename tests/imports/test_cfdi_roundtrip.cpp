@@ -165,6 +165,11 @@ TEST_F(CfdiRoundTrip, BlanksTheSatsTypesCollapseAreNoPartOfTheValue) {
         QString Cfdi::*section;
         QString as, meant, padded;  // the base's text, what the case means and how its file writes it
     } cases[] = {
+        // First, while no address of theirs is stored: a raw code would be stored as a new one.
+        {"the locations' state and postal code", &Cfdi::ubicaciones, R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")",
+         R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")", R"(Estado=" QUE" Pais="MEX" CodigoPostal=" 76000 ")"},
+        {"the figure's state and postal code", &Cfdi::figuras, R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")",
+         R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")", R"(Estado="CMX " Pais="MEX" CodigoPostal=" 06000 ")"},
         // Read raw, "No " was no "No": the waybill became international.
         {"TranspInternac", &Cfdi::root, R"(TranspInternac="No")", R"(TranspInternac="No")", R"(TranspInternac="No ")"},
         {"TipoUbicacion", &Cfdi::ubicaciones, R"(TipoUbicacion="Origen")", R"(TipoUbicacion="Origen")",
@@ -176,10 +181,6 @@ TEST_F(CfdiRoundTrip, BlanksTheSatsTypesCollapseAreNoPartOfTheValue) {
          R"(MaterialPeligroso=" Sí" CveMaterialPeligroso="1972" Embalaje="4G")"},
         {"RFCRemitenteDestinatario", &Cfdi::ubicaciones, R"(RFCRemitenteDestinatario="CACX7605101P8")",
          R"(RFCRemitenteDestinatario="CACX7605101P8")", R"(RFCRemitenteDestinatario=" CACX7605101P8 ")"},
-        {"the locations' state and postal code", &Cfdi::ubicaciones, R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")",
-         R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")", R"(Estado=" QUE" Pais="MEX" CodigoPostal=" 76000 ")"},
-        {"the figure's state and postal code", &Cfdi::figuras, R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")",
-         R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")", R"(Estado="CMX " Pais="MEX" CodigoPostal=" 06000 ")"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -192,6 +193,8 @@ TEST_F(CfdiRoundTrip, BlanksTheSatsTypesCollapseAreNoPartOfTheValue) {
     // Every file named one customer by its RFC, and one place of it.
     EXPECT_EQ(count("orgBusinessEntityMainInfo", "TRIM(OfficialNumber)='CACX7605101P8'"), 1);
     EXPECT_EQ(count("cEstrava"), 2);
+    // And the addresses keep the codes, not the blanks.
+    EXPECT_EQ(count("orgAddressDetail", "ZipCode <> TRIM(ZipCode) OR StateProvinceCode <> TRIM(StateProvinceCode)"), 0);
 }
 
 // A number keeps every decimal the file states, up to those its SAT type takes, over the
