@@ -7,7 +7,9 @@
 // (case counts), and anything not named in the tables is passed over. Numbers and dates are
 // read invariantly (a point as the decimal separator, dates as "YYYY-MM-DDTHH:NN:SS" kept
 // as written, with no time-zone arithmetic), never by the user's regional format; a number
-// or date that cannot be read is a run-time error for the caller.
+// or date that cannot be read is a run-time error for the caller. A value is its text as the
+// SAT's schema reads it: through the white space rule of its type (ReadAttribute), as the
+// schema's check reads it too.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
