@@ -314,7 +314,10 @@ int ComplementWriter::decimalsKept(QLatin1StringView name, double value, int lea
     QStringList names;
     for (QLatin1StringView e : open_) names << QString(e.mid(e.indexOf(QLatin1Char(':')) + 1));
     const QList<QStringView> path(names.cbegin(), names.cend());
-    const int most = SatSchema::Instance().Attributes(SatSchema::Document::Complement, path).FractionDigits(QString(name));
+    const SatAttributes declared = SatSchema::Instance().Attributes(SatSchema::Document::Complement, path);
+    const QString attribute(name);
+    if (!declared.Declares(attribute)) return least;  // nothing says how many it takes
+    const int most = declared.FractionDigits(attribute);
     int kept = most < 0 ? has : std::min(has, most);
     if (kept <= least) return least;
     // A computation's last digits (0.1 * 3 is 0.30000000000000004) are no decimals of the value.

@@ -42,6 +42,7 @@ public:
     SatAttributes() = default;  // an element no schema declares: every text as written
 
     bool Declared() const { return element_ != nullptr; }
+    bool Declares(QStringView attribute) const;
     // The text of the attribute as the SAT reads it: through its type's white space rule
     // (" Origen " is "Origen"). An attribute the element does not declare keeps its text.
     QString Read(QStringView attribute, const QString& text) const;

@@ -139,6 +139,8 @@ QString SatAttributes::Read(QStringView attribute, const QString& text) const {
     return out;
 }
 
+bool SatAttributes::Declares(QStringView attribute) const { return schema::declared(element_, attribute) != nullptr; }
+
 SatWhitespace SatAttributes::Whitespace(QStringView attribute) const {
     const schema::AttributeInfo* a = schema::declared(element_, attribute);
     return a ? a->rule.whitespace : SatWhitespace::Preserve;
