@@ -259,7 +259,7 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
     // The complement as the SAT reads it, before any of it is read.
-    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *complemento); !refused.isEmpty()) {
+    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
         out.Comments = refused;
         return;
     }
