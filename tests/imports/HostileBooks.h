@@ -171,8 +171,8 @@ struct XlsSpec {
     bool biff5 = false;  // Excel 95: "Book" stream, texts of code page 1252
 };
 
-// The workbook stream: the globals (BOF, code page, date system, `globals`, 18 cell
-// formats, the sheet entries, EOF), then the sheet (BOF, its size, `cells`, EOF).
+// The workbook stream: the globals (BOF, code page, date system, `globals`, filler, 18
+// cell formats, the sheet entries, EOF), then the sheet (BOF, its size, `cells`, EOF).
 inline QByteArray XlsStream(const XlsSpec& s) {
     const quint64 version = s.biff5 ? 0x0500 : 0x0600;
     const auto bof = [&](quint64 kind) {
@@ -181,6 +181,8 @@ inline QByteArray XlsStream(const XlsSpec& s) {
     };
     QByteArray globals = bof(0x0005) + BiffRecord(0x0042, Le(s.biff5 ? 1252 : 1200, 2)) + BiffRecord(0x0022, Le(0, 2)) +
                          s.globals;
+    // Filler that keeps the stream out of the OLE file's mini stream, as a spreadsheet's is.
+    for (int i = 0; i < 40; ++i) globals += BiffRecord(0x005C, QByteArray(112, ' '));
     for (int i = 0; i < 18; ++i)
         globals += BiffRecord(0x00E0, Le(0, 2) + Le(i == 17 ? 164 : 0, 2) + Le(i < 16 ? 0xFFF5 : 1, 2) + QByteArray(14, '\0'));
     QList<QByteArray> names;
@@ -193,8 +195,9 @@ inline QByteArray XlsStream(const XlsSpec& s) {
     const quint64 sheetAt = quint64(globals.size() + entriesSize + 4);
     for (const QByteArray& name : names) globals += BiffRecord(0x0085, Le(sheetAt, 4) + Le(0, 2) + name);
     globals += BiffRecord(0x000A, {});
-    const QByteArray size = s.biff5 ? Le(0, 2) + Le(65535, 2) + Le(0, 2) + Le(255, 2) + Le(0, 2)
-                                    : Le(0, 4) + Le(65535, 4) + Le(0, 2) + Le(255, 2) + Le(0, 2);
+    // Rows 1 to 16, columns A to H.
+    const QByteArray size = s.biff5 ? Le(0, 2) + Le(16, 2) + Le(0, 2) + Le(8, 2) + Le(0, 2)
+                                    : Le(0, 4) + Le(16, 4) + Le(0, 2) + Le(8, 2) + Le(0, 2);
     return globals + bof(0x0010) + BiffRecord(0x0200, size) + s.cells + BiffRecord(0x000A, {});
 }
 

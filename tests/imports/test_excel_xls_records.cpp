@@ -48,6 +48,10 @@ TEST_F(ExcelTest, AnXlsIsReadAsFarAsItHoldsEachTextAndNeverPast) {
         {"a number format that states more characters than its record holds",
          BiffRecord(0x041E, Le(165, 2) + BiffText(format)) + BiffRecord(0x041E, Le(164, 2) + BiffText("000", 40)),
          BiffNumber(3, 2, 14, 17), "014"},
+        // Past the records a reader keeps: memory the file never filled.
+        {"a cell's text that states 21,247 characters", {}, BiffLabel(3, 2, BiffText("Cajas", 21247)), "Cajas"},
+        {"a number format that states 21,247 characters in two bytes each",
+         BiffRecord(0x041E, Le(164, 2) + BiffText("000", 21247, true)), BiffNumber(3, 2, 14, 17), "014"},
         {"an Excel 95 text that states more characters than its record holds", {},
          BiffLabel(3, 5, BiffText(longer, -1, false, true)) + BiffLabel(3, 2, BiffText("Cajas", 40, false, true)),
          "Cajas", true},
