@@ -24,6 +24,13 @@ void record(Xlsx& x, int row, int id) {
     x.Text(row, at(M + "Descripcion"), "Cajas");
 }
 
+// The origin's date and name in row 4, each merged down to row `last`.
+void mergedOrigin(Xlsx& x, int last) {
+    x.Raw(QString("4\t2\tm\t%1\t2\n4\t3\tm\t%1\t3\n").arg(last));
+    x.Text(4, at(O + "Fecha Salida"), "05/03/2024");
+    x.Text(4, at(O + "Nombre Ubicacion"), "Planta Norte");
+}
+
 // Each waybill: its origins (name and date), its figures' parts, its goods' products; or
 // why it was not imported.
 QString described(const clsCartaPortes& docs, const QMap<QString, QString>& fallidos) {
@@ -61,17 +68,13 @@ TEST_F(ExcelTest, RecordsReadAsTheSheetShowsThemOrTheirWaybillIsRefused) {
         {"origin cells merged over the rows of two waybills",
          [](Xlsx& x) {
              record(x, 5, 2);
-             x.Raw("4\t2\tm\t5\t2\n4\t3\tm\t5\t3\n");
-             x.Text(4, at(O + "Fecha Salida"), "05/03/2024");
-             x.Text(4, at(O + "Nombre Ubicacion"), "Planta Norte");
+             mergedOrigin(x, 5);
          },
          "ID1: Planta Norte 05/03/2024 | ID2: Planta Norte 05/03/2024"},
         {"origin cells merged over the rows of one waybill",
          [](Xlsx& x) {
              record(x, 5, 1);
-             x.Raw("4\t2\tm\t5\t2\n4\t3\tm\t5\t3\n");
-             x.Text(4, at(O + "Fecha Salida"), "05/03/2024");
-             x.Text(4, at(O + "Nombre Ubicacion"), "Planta Norte");
+             mergedOrigin(x, 5);
          },
          "ID1: Planta Norte 05/03/2024"},
         {"origin cells merged over two rows of one waybill and one of the next",
@@ -79,9 +82,7 @@ TEST_F(ExcelTest, RecordsReadAsTheSheetShowsThemOrTheirWaybillIsRefused) {
              record(x, 5, 1);
              record(x, 6, 2);
              record(x, 7, 2);
-             x.Raw("4\t2\tm\t7\t2\n4\t3\tm\t7\t3\n");
-             x.Text(4, at(O + "Fecha Salida"), "05/03/2024");
-             x.Text(4, at(O + "Nombre Ubicacion"), "Planta Norte");
+             mergedOrigin(x, 7);
          },
          "ID1: Planta Norte 05/03/2024 | ID2: Planta Norte 05/03/2024"},
         {"a row of parts of transport under its figure's row",
