@@ -219,4 +219,16 @@ void CheckTypedLength(const QString& text, const QString& box, const QString& fi
                            .arg(text.size()));
 }
 
+QString SatRfc(const QString& rfc) { return rfc.trimmed().toUpper(); }
+
+QString SatKey(const QString& key) { return key.trimmed().toUpper(); }
+
+QString SatSiNo(const QString& text) {
+    // Composed first: an accent typed as a combining mark is the same "í".
+    const QString t = text.trimmed().normalized(QString::NormalizationForm_C).toLower();
+    if (t == QLatin1String("si") || t == QString::fromUtf8("sí")) return QString::fromUtf8("Sí");
+    if (t == QLatin1String("no")) return QStringLiteral("No");
+    return QString();
+}
+
 }  // namespace corvane

@@ -69,4 +69,18 @@ PLATFORM_EXPORT QString BoxNumberFault(const QLineEdit* box, const QString& capt
 // A typed text longer than the SAT takes in `field` fails with error 13 naming the box.
 PLATFORM_EXPORT void CheckTypedLength(const QString& text, const QString& box, const QString& field);
 
+// --- Codes as the SAT writes them: one rule for what a clerk types into a box and what a
+// workbook cell or a file says.
+
+// An RFC as the SAT's pattern writes it: without surrounding blanks, in capitals
+// ("cacx7605101p8" is CACX7605101P8).
+PLATFORM_EXPORT QString SatRfc(const QString& rfc);
+// A key of one of the SAT's catalogues as the catalogue writes it: without surrounding
+// blanks, in capitals ("h87" is H87, "pt05" PT05); every catalogue key is written so.
+PLATFORM_EXPORT QString SatKey(const QString& key);
+// "Sí" or "No" as the SAT writes them, from any of the usual spellings: with or without
+// the accent, in any case, with blanks around ("si", "SI", " Sí ", "no", "NO"). Empty for
+// any other text, an empty one included.
+PLATFORM_EXPORT QString SatSiNo(const QString& text);
+
 }  // namespace corvane

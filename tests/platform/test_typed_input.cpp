@@ -336,3 +336,20 @@ TEST(TypedCells, ANumberCellIsTypedAsText) {
         EXPECT_EQ(typed[c.column].text(), c.typed);
     }
 }
+
+// The SAT's codes as it writes them: one rule for a workbook's cells and the boxes a
+// clerk types them into.
+TEST(SatCodes, AreWrittenAsTheSatWritesThem) {
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        const char* text;
+        QString siNo;  // empty: no Sí/No
+    } siNo[] = {{"Sí", si},  {"Si", si},  {"SI", si},     {"sí", si},       {"si", si},  {"SÍ", si},
+                {" sí ", si}, {"Si\u0301", si}, {"No", "No"}, {"NO", "No"},  {"no", "No"}, {" nO ", "No"},
+                {"", ""},     {"S", ""},  {"N", ""},     {"Sí.", ""},      {"Yes", ""}, {"0", ""}};
+    for (const auto& c : siNo) EXPECT_EQ(SatSiNo(QString::fromUtf8(c.text)), c.siNo) << c.text;
+    EXPECT_EQ(SatRfc(" cacx7605101p8 "), "CACX7605101P8");
+    EXPECT_EQ(SatRfc(QString::fromUtf8("ñañ010101aa1")), QString::fromUtf8("ÑAÑ010101AA1"));
+    EXPECT_EQ(SatKey(" h87"), "H87");
+    EXPECT_EQ(SatKey("pt05"), "PT05");
+}
