@@ -252,14 +252,7 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
     rs->Fields("Street") = HostTextOrNull(txtCalle->text());
     rs->Fields("ExtNumber") = HostTextOrNull(txtNumExt->text());
     rs->Fields("IntNumber") = HostTextOrNull(txtNumInt->text());
-    const std::pair<const char*, QString AddressPlaces::*> columns[] = {
-        {"City", &AddressPlaces::colonia},           {"CityCode", &AddressPlaces::coloniaCode},
-        {"Region", &AddressPlaces::localidad},       {"ProvinceCode", &AddressPlaces::localidadCode},
-        {"Municipality", &AddressPlaces::municipio}, {"MunicipalityCode", &AddressPlaces::municipioCode},
-        {"StateProvince", &AddressPlaces::estado},   {"StateProvinceCode", &AddressPlaces::estadoCode},
-        {"ZipCode", &AddressPlaces::codigoPostal},
-    };
-    for (const auto& [column, field] : columns) rs->Fields(column) = HostTextOrNull(places.*field);
+    catalogue::WritePlaces(*rs, places);
     rs->Fields("CountryID") = Variant(countryId);
     rs->Fields("CountryCode") =
         HostTextOrNull(dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId)}).text());

@@ -117,17 +117,30 @@ AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPla
     return written;
 }
 
+namespace {
+
+// The place columns of orgAddressDetail and the fields they hold.
+const std::pair<const char*, QString AddressPlaces::*> kColumns[] = {
+    {"StateProvince", &AddressPlaces::estado}, {"StateProvinceCode", &AddressPlaces::estadoCode},
+    {"Municipality", &AddressPlaces::municipio}, {"MunicipalityCode", &AddressPlaces::municipioCode},
+    {"Region", &AddressPlaces::localidad},     {"ProvinceCode", &AddressPlaces::localidadCode},
+    {"City", &AddressPlaces::colonia},         {"CityCode", &AddressPlaces::coloniaCode},
+    {"ZipCode", &AddressPlaces::codigoPostal},
+};
+
+}  // namespace
+
 AddressPlaces ReadPlaces(Recordset& rs) {
     AddressPlaces p;
-    const std::pair<const char*, QString AddressPlaces::*> columns[] = {
-        {"StateProvince", &AddressPlaces::estado}, {"StateProvinceCode", &AddressPlaces::estadoCode},
-        {"Municipality", &AddressPlaces::municipio}, {"MunicipalityCode", &AddressPlaces::municipioCode},
-        {"Region", &AddressPlaces::localidad},     {"ProvinceCode", &AddressPlaces::localidadCode},
-        {"City", &AddressPlaces::colonia},         {"CityCode", &AddressPlaces::coloniaCode},
-        {"ZipCode", &AddressPlaces::codigoPostal},
-    };
-    for (const auto& [column, field] : columns) p.*field = rs.Value(column).text();
+    for (const auto& [column, field] : kColumns) p.*field = rs.Value(column).text();
     return p;
+}
+
+void WritePlaces(Recordset& rs, const AddressPlaces& places) {
+    for (const auto& [column, field] : kColumns) {
+        const QString text = (places.*field).trimmed();
+        rs.Fields(column) = text.isEmpty() ? Variant::Null() : Variant(text);
+    }
 }
 
 QString NoColoniaCodeText() {

@@ -60,8 +60,10 @@ PLATFORM_EXPORT QString Code(DataLayer& dl, Place place, const AddressPlaces& na
 // writer changed is its own choice and stays.
 PLATFORM_EXPORT AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPlaces written);
 
-// The places of the current orgAddressDetail row.
+// The places of the current orgAddressDetail row, and the places written into it (trimmed
+// texts, an empty one as Null).
 PLATFORM_EXPORT AddressPlaces ReadPlaces(Recordset& rs);
+PLATFORM_EXPORT void WritePlaces(Recordset& rs, const AddressPlaces& places);
 
 // What the colonia's mark says when it has no code: the complement writes a Mexican
 // colonia only as its SAT code.
