@@ -93,9 +93,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     layout->addLayout(form);
 
     auto* sides = new QHBoxLayout;
-    origen_.box = Origen = new HostAddressBox(QString(), this);
+    origen_.box = Origen = new HostAddressBox(dl_, QString(), this);
     Origen->setObjectName("fraOrigen");
-    destino_.box = Destino = new HostAddressBox(QString(), this);
+    destino_.box = Destino = new HostAddressBox(dl_, QString(), this);
     Destino->setObjectName("fraDestino");
     sides->addWidget(Origen);
     sides->addWidget(Destino);
