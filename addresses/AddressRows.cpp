@@ -1,5 +1,7 @@
 #include "AddressRows.h"
 
+#include <QStringList>
+
 #include "AddressVersions.h"
 #include "BoxService.h"
 
@@ -28,6 +30,25 @@ const std::vector<AddressDetailColumn>& AddressDetailTextColumns() {
 }
 
 Variant TextOrNull(const QString& text) { return text.isEmpty() ? Variant::Null() : Variant(text); }
+
+corvane::AddressPlaces PlacesOf(const clsDomicilio& a) {
+    return {a.Estado, a.EstadoCode, a.Municipio, a.MunicipioCode, a.Localidad, a.LocalidadCode, a.Colonia, a.ColoniaCode,
+            a.CodigoPostal};
+}
+
+void TakeCodes(clsDomicilio& a, const corvane::AddressPlaces& places) {
+    a.EstadoCode = places.estadoCode;
+    a.MunicipioCode = places.municipioCode;
+    a.LocalidadCode = places.localidadCode;
+    a.ColoniaCode = places.coloniaCode;
+}
+
+QString AddressTexts(const clsDomicilio& a) {
+    QStringList out{QString::number(a.AddressDetailID), a.Nombre, QString::number(a.CountryID), a.IsDeleted() ? "-" : ""};
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        if (!QLatin1String(c.column).endsWith(QLatin1String("Code"))) out << a.*c.field;
+    return out.join(QChar(0x1f));
+}
 
 void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs) {
     for (const AddressDetailColumn& c : AddressDetailTextColumns()) address.*c.field = rs.Value(c.column).text();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "AddressPlaces.h"
 #include "ModuleContext.h"
 #include "Recordset.h"
 #include "clsDomicilio.h"
@@ -34,6 +35,14 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
 // whose refusal reaches the caller.
 void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID,
                       const QString& linkCriteria, int maxLength = 0);
+
+// The places of the address by name and code, and the codes of such places taken back.
+corvane::AddressPlaces PlacesOf(const clsDomicilio& address);
+void TakeCodes(clsDomicilio& address, const corvane::AddressPlaces& places);
+
+// What the clerk types of an address (its texts without the codes the editor looks up,
+// its name, country and deletion), to tell whether it was edited.
+QString AddressTexts(const clsDomicilio& address);
 
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);

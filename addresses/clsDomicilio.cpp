@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "AddressPlaces.h"
 #include "AddressRows.h"
 #include "AddressVersions.h"
 #include "BoxService.h"
@@ -76,17 +77,29 @@ void clsDomicilio::SetValue(const Variant& colIndex, const Variant& value) {
 }
 
 bool clsDomicilio::Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
+    return corvane::GuardedRun("Domicilio.Save", [&] { Write(context, BusinessEntityID, ContactID); });
+}
+
+bool clsDomicilio::DiffersFromStored(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
+    return AddressDetailID <= 0 || !storedAlike(context.Data(), *this, BusinessEntityID, ContactID);
+}
+
+void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {
     const int32_t before = AddressDetailID;
     const qint64 versionBefore = RowVersion;
-    const bool ok = corvane::GuardedRun("Domicilio.Save", [&] {
+    try {
         corvane::DataLayer& dl = context.Data();
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
+        corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
         if (AddressDetailID > 0) {
             if (storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
             RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
             rs = dl.GetRecordset(
                 "SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] = " + QString::number(AddressDetailID), false);
+            // A place named anew is coded anew: a stored code never stays under another place.
+            if (!rs->Eof()) TakeCodes(*this, corvane::AddressCatalogue::CodedPlaces(
+                                                 dl, corvane::AddressCatalogue::ReadPlaces(*rs), PlacesOf(*this)));
         } else {
             rs = dl.GetRecordset("SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] is Null", false);
             rs->AddNew();
@@ -117,12 +130,11 @@ bool clsDomicilio::Save(ModuleContext& context, int32_t BusinessEntityID, int32_
         rs->Update();
         dl.Dispose(rs);
         tx.Commit();
-    });
-    if (!ok) {  // the rows were rolled back
+    } catch (...) {  // the rows were rolled back
         AddressDetailID = before;
         RowVersion = versionBefore;
+        throw;
     }
-    return ok;
 }
 
 bool clsDomicilio::SearchAddressDetailID(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID) {

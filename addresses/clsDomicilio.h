@@ -63,6 +63,12 @@ public:
     // identifier and version as they were and returns false. A stored row is written
     // only at the version this object read, and never when a stamped waybill used it.
     bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
+    // The same writing without its box, for a caller whose own save the address is part of
+    // (a waybill's location): a failure reaches the caller, whose transaction undoes the rows,
+    // and leaves the object's identifier and version as they were.
+    void Write(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
+    // Whether a save would write anything: the stored rows differ from the address (see Save).
+    bool DiffersFromStored(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
 
     // Looks for a stored, undeleted address of the owner (0 or less: any owner) whose
     // filled fields all equal this one's; on a match holds its identifier and version and
@@ -71,6 +77,7 @@ public:
 
     // The same on Transport's own context, for the code of the Transport library.
     bool Save(int32_t BusinessEntityID, int32_t ContactID);
+    void Write(int32_t BusinessEntityID, int32_t ContactID);
     bool SearchAddressDetailID(int32_t BusinessEntityID, int32_t ContactID);
 
     bool IsDeleted() const { return DeletedOn != corvane::Variant::zeroDate(); }

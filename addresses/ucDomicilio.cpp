@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "AddressPlaces.h"
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "PanelHelpers.h"
@@ -208,14 +209,14 @@ corvane::Controls ucDomicilio::UserControls() const {
 void ucDomicilio::SetBusinessEntityID(int32_t id) {
     if (id == businessEntityId_) return;
     // Pending changes reach the database under the owner they were made for.
-    if (Domicilios) Domicilios->Save(context_, businessEntityId_, contactId_);
+    if (Domicilios && !WritesWithRecord) Domicilios->Save(context_, businessEntityId_, contactId_);
     Domicilios.reset();
     businessEntityId_ = id;
 }
 
 void ucDomicilio::SetContactID(int32_t id) {
     if (id == contactId_) return;
-    if (Domicilios) Domicilios->Save(context_, businessEntityId_, contactId_);
+    if (Domicilios && !WritesWithRecord) Domicilios->Save(context_, businessEntityId_, contactId_);
     Domicilios.reset();
     contactId_ = id;
 }
@@ -249,11 +250,11 @@ void ucDomicilio::Load() {
         locked_ = false;
     }
     SetCountryName();
-    hasPostalCodes_ =
-        !context_.Data().ExecuteScalar("SELECT TOP 1 Zipcode FROM engRefCountryAddress WHERE Zipcode is not Null").isNull();
-    hasPlaces_ = !context_.Data().ExecuteScalar("SELECT TOP 1 State FROM engRefCountryAddress WHERE CountryID=412").isNull();
+    hasPostalCodes_ = corvane::AddressCatalogue::HasPostalCodes(context_.Data());
+    hasPlaces_ = corvane::AddressCatalogue::HasMexicanPlaces(context_.Data());
     LoadDomicilios();
     eventsEnabled_ = true;
+    if (EarlierEdits && businessEntityId_ > 0) TakeEdits(EarlierEdits(businessEntityId_));
     SetEstadoCode();
     SetColoniaCode();
     SetMunicipioCode();
@@ -272,6 +273,7 @@ void ucDomicilio::Load() {
 void ucDomicilio::LoadDomicilios() {
     corvane::GuardedRun("LoadDomicilios", [this] {
         cboAddressName->ClearList();
+        loadedTexts_.clear();
         if (businessEntityId_ <= 0 && contactId_ <= 0) {
             ClearDomicilioFields();
             DisableDomicilioFields();
@@ -298,6 +300,7 @@ void ucDomicilio::LoadDomicilios() {
                     a->Pais = dl.Dlookup("CountryName", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
                 }
                 dl.Dispose(detail);
+                loadedTexts_.insert(n, AddressTexts(*a));
                 cboAddressName->AddItem(a->Nombre, n);
                 if (n == addressDetailId_) cboAddressName->SetListIndex(cboAddressName->count() - 1);
             }
@@ -348,6 +351,35 @@ void ucDomicilio::PutBackStored(int32_t id) {
     if (entry >= 0) cboAddressName->setItemText(entry, a->Nombre);
     if (entry >= 0 && entry == cboAddressName->currentIndex()) ShowDomicilio();
     a->Dirty = false;  // shown again, yet nothing of it to write
+    loadedTexts_.insert(id, AddressTexts(*a));
+}
+
+std::vector<std::shared_ptr<clsDomicilio>> ucDomicilio::Edits() const {
+    std::vector<std::shared_ptr<clsDomicilio>> out;
+    if (Domicilios)
+        for (const auto& a : *Domicilios) {
+            const auto read = loadedTexts_.constFind(a->AddressDetailID);
+            if (read == loadedTexts_.constEnd() || *read != AddressTexts(*a)) out.push_back(a);
+        }
+    return out;
+}
+
+void ucDomicilio::TakeEdits(const std::vector<std::shared_ptr<clsDomicilio>>& edits) {
+    if (edits.empty() || (businessEntityId_ <= 0 && contactId_ <= 0)) return;
+    if (!Domicilios) Domicilios = std::make_shared<clsDomicilios>(build_);
+    for (const auto& edit : edits) {
+        const QString key = "ID" + QString::number(edit->AddressDetailID);
+        auto a = Domicilios->Contains(key) ? Domicilios->Item(key) : Domicilios->Add(key);
+        *a = *edit;
+    }
+    eventsEnabled_ = false;
+    cboAddressName->ClearList();
+    for (const auto& each : *Domicilios)
+        if (!each->IsDeleted()) cboAddressName->AddItem(each->Nombre, each->AddressDetailID);
+    cboAddressName->AddItem(QString::fromUtf8(kAddEntry), 0);
+    context_.Engine()->SetCboListIndexBasedOnItemData(cboAddressName, Variant(addressDetailId_));
+    eventsEnabled_ = true;
+    if (HasSelectedEntry() && cboAddressName->ItemData(cboAddressName->currentIndex()).toInt() != 0) ShowDomicilio();
 }
 
 // An address added here keeps its temporary key in the set until it is stored; from

@@ -4,12 +4,15 @@
 // delete buttons, and the fields of the selected address. For a Mexican owner the
 // postal code, state, colonia and locality complete each other from the SAT postal
 // catalogue, and a mark beside each place tells whether its SAT code was found.
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "CorvaneLib.h"
 #include "EditorCombo.h"
@@ -31,6 +34,10 @@ public:
     std::shared_ptr<clsDomicilios> Domicilios;
     // The embedding dialog's document may not be changed (set before Load).
     bool DocBloqueado = false;
+    // The embedding dialog's record writes the edited addresses (Edits) with its own save
+    // (the waybill's location dialog): another owner then drops the previous owner's
+    // edits instead of writing them at once.
+    bool WritesWithRecord = false;
 
     int32_t BusinessEntityID() const { return businessEntityId_; }
     int32_t ContactID() const { return contactId_; }
@@ -58,6 +65,13 @@ public:
     // name and version), dropping what was typed over it, and shows it again when it is the
     // one shown; nothing of it is written by the next save. The rest of the set stays.
     void PutBackStored(int32_t addressDetailId);
+    // The addresses of the set the clerk edited since they were read (their texts, name,
+    // country or deletion; the codes the editor looks up aside), new ones included.
+    std::vector<std::shared_ptr<clsDomicilio>> Edits() const;
+    // The embedding record's edits of a business entity's addresses, made in an earlier
+    // showing and not stored yet (as Edits gave them): each load of that owner's addresses
+    // shows them over the stored ones, and they stay edits.
+    std::function<std::vector<std::shared_ptr<clsDomicilio>>(int32_t BusinessEntityID)> EarlierEdits;
     // Takes the country from the owner and shows its name.
     void SetCountryName();
 
@@ -107,6 +121,7 @@ private:
 
     // --- the owner's addresses and the name list
     void LoadDomicilios();
+    void TakeEdits(const std::vector<std::shared_ptr<clsDomicilio>>& edits);
     void ShowDomicilio();
     void FillEstados();
     void AddDomicilio();
@@ -179,6 +194,7 @@ private:
     bool locked_ = false;
     bool hasPostalCodes_ = false;
     bool hasPlaces_ = false;
+    QHash<int32_t, QString> loadedTexts_;  // AddressTexts of each address as read
 };
 
 }  // namespace transport

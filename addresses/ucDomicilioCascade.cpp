@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
-#include "ReadingOrder.h"
+#include "AddressPlaces.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -24,16 +24,10 @@ using corvane::Variant;
 
 namespace {
 
-const QString kCatalogue = QStringLiteral("engRefCountryAddress");
+namespace catalogue = corvane::AddressCatalogue;
 
 QString Lookup(ModuleContext& context, const QString& column, const QString& criteria, const Params& params) {
-    return context.Data().Dlookup(column, kCatalogue, criteria, params).text();
-}
-
-// Whether a text has the form of an SAT colonia code: four digits.
-bool IsColoniaCodeForm(const QString& text) {
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    return fourDigits.match(text).hasMatch();
+    return catalogue::Lookup(context.Data(), column, criteria, params);
 }
 
 // Shows the hourglass while the state's lists are read, also when a query fails.
@@ -52,8 +46,7 @@ ucDomicilio::PlaceInfo ucDomicilio::Info(Place p) {
         case Place::Colonia:
             // The complement writes a Mexican colonia only as its SAT code: the box says so.
             return {cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &imgColonia, "Código de Colonia: ",
-                    "Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo como clave del "
-                    "catálogo de colonias del SAT: este texto no se escribirá."};
+                    catalogue::NoColoniaCodeText()};
         case Place::Localidad:
             return {cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &imgLocalidad,
                     "Código de Localidad: ", "Código de Localidad: (Sin código)"};
@@ -71,15 +64,8 @@ void ucDomicilio::WriteName(clsDomicilio& a, QString clsDomicilio::*field, const
 
 void ucDomicilio::Fill(EditorCombo* combo, const QString& column, const QString& filter, const Params& params,
                        const QString& keepText) {
-    corvane::DataLayer& dl = context_.Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(
-        "SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter + " GROUP BY " + column, true, params);
-    QStringList values;
-    for (; !rs->Eof(); rs->MoveNext()) values << rs->Value(column).text();  // a Null adds an empty entry
-    dl.Dispose(rs);
-    corvane::SortForReader(values);
-    for (const QString& value : values) {
-        combo->AddItem(value);
+    for (const QString& value : catalogue::List(context_.Data(), column, filter, params)) {
+        combo->AddItem(value);  // a Null adds an empty entry
         if (!keepText.isEmpty() && value == keepText) combo->SetText(value);
     }
 }
@@ -289,7 +275,7 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     WriteName(*a, info.name, text);
     // Without the catalogue's colonias, a Mexican colonia typed as its SAT code is that
     // code, as it is from a workbook.
-    a.get()->*info.code = p == Place::Colonia && countryId_ == 412 && IsColoniaCodeForm(text) ? text : QString("0");
+    a.get()->*info.code = p == Place::Colonia && countryId_ == 412 && catalogue::IsColoniaCodeForm(text) ? text : QString("0");
     if (p == Place::Colonia) SetCode(p);
 }
 
@@ -333,44 +319,22 @@ void ucDomicilio::SetCode(Place p) {
     // its mark says what that means for the complement.
     if (p == Place::Colonia && !IsMexico()) {
         if (text.isEmpty()) HideMark(p);
-        else ShowMark(p, IsColoniaCodeForm(text) && a->ColoniaCode == text ? text : QString());
+        else ShowMark(p, catalogue::IsColoniaCodeForm(text) && a->ColoniaCode == text ? text : QString());
         return;
     }
     if (text.isEmpty()) {
         HideMark(p);
         return;
     }
-    QString code;
     const QString state = cboEstado->Text();
-    if (p == Place::Estado) {
-        a->Estado = state;  // without marking the address changed
-        code = Lookup(context_, "StateCode", "State=?", {Variant(state)});
-    } else {
-        // The filled places narrow the row; the locality's own name is one of them, so
-        // two localities of one colonia get their own codes. Empty places add nothing.
-        QStringList conditions;
-        Params params;
-        // Without postal codes a municipality or locality is found by its state and its
-        // own name: the catalogue links them to nothing else.
-        const bool postal = IsMexico();
-        const std::pair<QString, QString> places[] = {
-            {"State", state},
-            {"City", postal ? cboColonia->Text() : QString()},
-            {"ZipCode", postal ? txtCodigoPostal->text() : QString()},
-            {"Municipality", postal || p == Place::Municipio ? cboMunicipio->Text() : QString()},
-            {"Autonomia", p == Place::Localidad ? text : QString()},
-        };
-        for (const auto& [column, value] : places) {
-            if (value.isEmpty()) continue;
-            conditions << column + "=?";
-            params.push_back(Variant(value));
-        }
-        const QString column = p == Place::Colonia ? "CityCode" : p == Place::Localidad ? "AutonomiaCode" : "MunicipalityCode";
-        if (!conditions.isEmpty()) {
-            conditions << column + "<>'0'";
-            code = Lookup(context_, column, conditions.join(" AND "), params);
-        }
-    }
+    if (p == Place::Estado) a->Estado = state;  // without marking the address changed
+    const corvane::AddressPlaces names{state, QString(), cboMunicipio->Text(), QString(), cboLocalidad->Text(), QString(),
+                                       cboColonia->Text(), QString(), txtCodigoPostal->text()};
+    const catalogue::Place place = p == Place::Estado    ? catalogue::Place::Estado
+                                   : p == Place::Colonia ? catalogue::Place::Colonia
+                                   : p == Place::Localidad ? catalogue::Place::Localidad
+                                                           : catalogue::Place::Municipio;
+    const QString code = catalogue::Code(context_.Data(), place, names, IsMexico());
     a.get()->*info.code = code;
     ShowMark(p, code);
 }

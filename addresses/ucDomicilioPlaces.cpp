@@ -3,6 +3,7 @@
 // list, typed by its name or its SAT code, and brings its municipalities and localities
 // into their lists; the colonia and the postal code are typed.
 #include "BoxService.h"
+#include "InputRules.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -43,7 +44,7 @@ int ucDomicilio::MatchState(const QString& typed) {
         if (Folded(cboEstado->itemText(i)) == name) return i;
     const QString byCode = context_.Data()
                                .Dlookup("State", "engRefCountryAddress", "CountryID=? AND StateCode=?",
-                                        {Variant(countryId_), Variant(typed.trimmed().toUpper())})
+                                        {Variant(countryId_), Variant(corvane::SatKey(typed))})
                                .text();
     return byCode.isEmpty() ? -1 : cboEstado->findText(byCode, Qt::MatchExactly);
 }

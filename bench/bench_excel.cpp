@@ -2,7 +2,7 @@
 // workbook of 1,000 record rows (100 documents of 10 goods lines each, with origin,
 // destination, road data with a trailer and an operator) read, its waybills bound to the
 // host's master data and validated, on a fresh database each time; and the small hostile
-// workbooks that would cost much, opened and read.
+// workbooks that would cost much, opened and read; an .xls listing many sheets.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -117,16 +117,18 @@ public:
 };
 
 // Runs the workbook writer with `args` and `input`; the path written, empty on failure.
-QString runWriter(const QStringList& args, const QString& input, const QString& path) {
+QString runWriter(const QStringList& args, const QByteArray& input, const QString& path) {
     QProcess p;
     p.start(CORVANE_XLSX_WRITER, args);
-    p.write(input.toUtf8());
+    p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? path : QString();
 }
 
-QString writeWorkbook(const QString& path, int documents, int lines) { return runWriter({path}, cells(documents, lines), path); }
+QString writeWorkbook(const QString& path, int documents, int lines) {
+    return runWriter({path}, cells(documents, lines).toUtf8(), path);
+}
 
 // A fresh database whose host's file dialog picks `book`, the module's engine for as long
 // as it lives; the status window goes with it.
@@ -238,6 +240,29 @@ void BM_CostlyWorkbook(benchmark::State& state) {
     state.counters["refused"] = refused > 0;
 }
 BENCHMARK(BM_CostlyWorkbook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
+
+// An .xls whose globals list many sheets (HostileBooks.h: all of them its one sheet, the
+// last the template's), opened and read: the time should grow with the count of entries
+// (10 times the entries, about 10 times the time).
+void BM_XlsSheetEntries(benchmark::State& state) {
+    const int entries = int(state.range(0));
+    const exceltest::CostlyBook book = exceltest::ManySheetEntries(entries);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hojas.xls");
+    if (runWriter(book.args + QStringList{path}, book.input, path).isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    int waybills = 0;
+    for (auto _ : state) {
+        auto workbook = excel::OpenWorkbook(path);
+        const auto docs = excel::LeerCartaPortes(*workbook);
+        waybills = docs ? docs->Count() : 0;
+    }
+    if (waybills != 1) state.SkipWithError("the workbook's waybill was not read");
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_XlsSheetEntries)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
 
 }  // namespace
 

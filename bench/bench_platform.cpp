@@ -1,9 +1,11 @@
 // Throughput of the pieces every load and save goes through.
 #include <benchmark/benchmark.h>
 
+#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include "DataLayer.h"
+#include "DatabaseFiles.h"
 #include "SqlDialect.h"
 
 using namespace corvane;
@@ -30,3 +32,28 @@ static void BM_UpsertRow(benchmark::State& state) {
     dl.CommitTrans();
 }
 BENCHMARK(BM_UpsertRow);
+
+// One small save, as a window's save runs it: its own transaction, whose start checks
+// that the journal and the locks are still the connection's (DatabaseFiles).
+static void BM_WriteTransaction(benchmark::State& state) {
+    QTemporaryDir dir;
+    DataLayer dl(dir.filePath("w.sqlite"));
+    dl.ExecuteNonQuery("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)");
+    for (auto _ : state) {
+        TransactionScope tx(dl);
+        dl.ExecuteNonQuery("INSERT INTO t (Name) VALUES (?)", {Variant("x")});
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_WriteTransaction);
+
+// That check alone.
+static void BM_FilesCheck(benchmark::State& state) {
+    QTemporaryDir dir;
+    DataLayer dl(dir.filePath("c.sqlite"));
+    dl.ExecuteNonQuery("CREATE TABLE t (x)");
+    sqlite3* db = *static_cast<sqlite3* const*>(dl.database().driver()->handle().data());
+    const DatabaseFiles files(db, true);
+    for (auto _ : state) benchmark::DoNotOptimize(files.Sound());
+}
+BENCHMARK(BM_FilesCheck);

@@ -2,12 +2,12 @@
 
 #include <QCalendarWidget>
 #include <QCompleter>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QTextCursor>
 
 #include "SectionTyping.h"
+#include "ShownText.h"
 #include "Twips.h"
 
 namespace transport::extrafields {
@@ -16,40 +16,20 @@ namespace {
 // The picker's "no date": its lowest value, shown as a blank.
 const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
 
-// What a picker that may hold no date adds to typing by parts: a digit typed into the blank
-// starts from today, in the first part; Delete or Backspace over the whole text (or the
-// blank) leaves no date; the calendar opens at the picker's date, or at today's month.
-class EmptyDate : public QObject {
+// A picker's calendar opens at the picker's date, or at today's month when it holds none.
+class CalendarAtToday : public QObject {
 public:
-    EmptyDate(QDateTimeEdit* box, QCalendarWidget* calendar) : QObject(box), box_(box), calendar_(calendar) {
-        box->installEventFilter(this);
-        if (calendar) calendar->installEventFilter(this);
+    CalendarAtToday(QDateTimeEdit* box, QCalendarWidget* calendar) : QObject(box), box_(box), calendar_(calendar) {
+        calendar->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        const bool empty = box_->dateTime() <= kNoDate;
-        if (watched == calendar_ && e->type() == QEvent::Show && empty) {
+        if (watched == calendar_ && e->type() == QEvent::Show && corvane::HoldsNoDate(box_)) {
             const QDate today = QDate::currentDate();
             calendar_->setCurrentPage(today.year(), today.month());
-            return false;
         }
-        if (watched != box_ || e->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(e);
-        const QLineEdit* edit = box_->findChild<QLineEdit*>();
-        const bool whole = edit && !edit->text().isEmpty() && edit->selectedText() == edit->text();
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && (empty || whole)) {
-            box_->setDateTime(kNoDate);
-            return true;
-        }
-        const QString text = key->text();
-        if (empty && text.size() == 1 && text.front().isDigit() &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            box_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-            box_->setCurrentSectionIndex(0);
-            box_->setSelectedSection(box_->sectionAt(0));
-        }
-        return false;  // the digit goes on to the part now selected
+        return false;
     }
 
 private:
@@ -66,8 +46,27 @@ int KindOf(const QWidget* w) {
     return 0;
 }
 
+namespace {
+// A one-line box takes a pasted or dropped text as it shows it: its line breaks as spaces
+// (Enter itself types nothing in it).
+class TextBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (property("MultiLine").toBool() || !source || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        textCursor().insertText(corvane::OneLineText(source->text()));
+        ensureCursorVisible();
+    }
+};
+}  // namespace
+
 QPlainTextEdit* NewTextBox(QWidget* parent) {
-    auto* box = new QPlainTextEdit(parent);
+    auto* box = new TextBox(parent);
     box->setTabChangesFocus(true);
     box->document()->setDocumentMargin(1);
     box->resize(Px(915), Px(kTextHeight));
@@ -90,7 +89,8 @@ QString TextOf(const QWidget* w) {
 
 void SetText(QWidget* w, const QString& text) {
     if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-        if (t->toPlainText() != text) t->setPlainText(text);
+        const QString shown = t->property("MultiLine").toBool() ? text : corvane::OneLineText(text);
+        if (t->toPlainText() != shown) t->setPlainText(shown);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable()) c->setEditText(text);
         else if (!SelectByText(c, text)) c->setCurrentIndex(-1);
@@ -147,15 +147,16 @@ QDateTimeEdit* NewDatePicker(QWidget* parent) {
     // Month and day names in Spanish, whatever the computer's language.
     d->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
     d->setCalendarPopup(true);
-    d->setMinimumDateTime(kNoDate);
-    d->setSpecialValueText(" ");
     d->setDisplayFormat("dd/MM/yyyy");
+    // Typed part by part as the other date boxes are, and blank when it holds no date.
+    corvane::TypeBySection(d, QString());
+    corvane::AllowNoDate(d, kNoDate);
     d->setDateTime(kNoDate);
     d->resize(Px(1425), Px(kDateHeight));
-    if (QCalendarWidget* calendar = d->calendarWidget()) calendar->setLocale(d->locale());
-    // Typed part by part as the other date boxes are; the blank's own rules go first.
-    corvane::TypeBySection(d, QString());
-    new EmptyDate(d, d->calendarWidget());
+    if (QCalendarWidget* calendar = d->calendarWidget()) {
+        calendar->setLocale(d->locale());
+        new CalendarAtToday(d, calendar);
+    }
     return d;
 }
 

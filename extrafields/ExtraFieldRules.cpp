@@ -225,7 +225,7 @@ QString ValueText(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return QString();
     switch (v.type()) {
         case corvane::VarType::Date: return corvane::DateToSql(v.toDate());
-        case corvane::VarType::Double: return corvane::DoubleToText(v.toDouble());
+        case corvane::VarType::Double: return corvane::ExactNumberText(v.toDouble());
         case corvane::VarType::Boolean: return v.toBool() ? "-1" : "0";
         default: return v.text();
     }
@@ -243,7 +243,8 @@ Variant ReadBack(const Variant& stored, bool yesNoColumn) {
 // ---------------------------------------------------------------- checks before saving
 
 bool ReadNumber(const QString& text, double* out) {
-    // As every number box reads it, and a stored value's own form ("1E+20") too.
+    // As every number box reads it, and a stored value's own form ("1E+20") too: for the
+    // values stored and compared, not for what is typed (ValidationMessage).
     return corvane::ReadTypedNumber(text, out) || corvane::ParseNumber(text.trimmed(), out);
 }
 
@@ -265,8 +266,9 @@ QString ValidationMessage(const corvane::ExtraFieldDefinition& d, const InputSta
             if (d.minLength > 0 && !t.isEmpty() && characters(t) < d.minLength)
                 return head + "' no puede tener menos de " + QString::number(d.minLength) + " caracteres.";
             if (d.DataTypeID == 2 && !t.isEmpty()) {
+                // A typed number follows the rule of every number box: "1e3" is no number.
                 double v = 0;
-                if (!ReadNumber(t, &v)) return head + "' tiene que ser numérico.";
+                if (!corvane::ReadTypedNumber(t, &v)) return head + "' tiene que ser numérico.";
                 const double size = numberOr0(d.DataSize);
                 if (size == 1 && v > 32767) return head + "' no puede tener un valor superior a 32,767.";
                 if (size == 1 && v < -32768) return head + "' no puede tener un valor inferior a -32,768.";
@@ -335,7 +337,8 @@ QString DisplayFormat(const QString& text, const QString& maskIn) {
         QString plain = text;
         if (!m.captured(1).isEmpty() && plain.startsWith(m.captured(1))) plain = plain.mid(m.captured(1).size());
         if (!m.captured(4).isEmpty() && plain.endsWith(m.captured(4))) plain.chop(m.captured(4).size());
-        if (!ReadNumber(plain, &v)) return text;
+        // Only a number by the typed rule: "1e3" stays as typed, to be refused on saving.
+        if (!corvane::ReadTypedNumber(plain, &v)) return text;
         return m.captured(1) + formatNumberMask(v, m.captured(2), m.captured(3)) + m.captured(4);
     }
     QDateTime d;

@@ -8,6 +8,7 @@
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
+#include "ShownText.h"
 #include "Twips.h"
 #include "ucExtraFields.h"
 
@@ -50,7 +51,7 @@ void ucExtraFields::LoadControls() {
                 ++k;
                 QLabel* h = sectionHeader(k);
                 h->resize(Px(Twips(content_->width()) + 1000), h->height());
-                h->setText("  " + d->Section);
+                corvane::ShowStoredText(h, "  " + d->Section);
                 h->show();
                 park(h);
                 section = d->Section;
@@ -138,7 +139,7 @@ QWidget* ucExtraFields::LoadFieldControl(const QString& fieldName, const QString
         labels_[index] = l;
     }
     // A reused row takes the caption, mark and colours of the definition now at its index.
-    l->setText(caption);
+    corvane::ShowStoredText(l, caption);
     l->adjustSize();
     l->setProperty("Tag", fieldName);
     QPalette lp = l->palette();

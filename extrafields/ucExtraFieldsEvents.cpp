@@ -8,6 +8,7 @@
 
 #include "BoxService.h"
 #include "ExtraFieldControls.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
 #include "ucExtraFields.h"
@@ -273,8 +274,8 @@ bool ucExtraFields::eventFilter(QObject* watched, QEvent* e) {
             // A number is edited without its display mask; an empty box stays empty, so
             // that entering a mandatory number does not fill it with 0.
             double v = 0;
-            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && ReadNumber(TextOf(t), &v))
-                SetText(t, corvane::DoubleToText(v));
+            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && corvane::ReadTypedNumber(TextOf(t), &v))
+                SetText(t, corvane::ExactNumberText(v));
             --building_;
             t->selectAll();
         } else if (e->type() == QEvent::FocusOut && d && !d->FieldFormat.isEmpty()) {

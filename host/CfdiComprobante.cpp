@@ -146,6 +146,15 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
         r.NombreReceptor = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(customer)}).text();
         r.RfcReceptor = SatPatterns::NormalizeRfc(
             dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", {Variant(customer)}).text());
+        // A customer deleted since the document was saved: the CFDI would name a party the
+        // company no longer keeps.
+        if (dl.ExecuteScalar("SELECT COUNT(*) FROM orgBusinessEntity WHERE BusinessEntityID=? AND DeletedOn is not Null",
+                             {Variant(customer)})
+                .toLong() > 0)
+            refuse(QString::fromUtf8("El cliente «%1» del documento con ID %2 se eliminó en «Empresas»; elija un cliente "
+                                     "vigente en el documento antes de timbrarlo.")
+                       .arg(r.NombreReceptor.simplified())
+                       .arg(documentId));
         if (r.RfcReceptor.isEmpty())
             refuse(QString::fromUtf8("El cliente «%1» del documento con ID %2 no tiene RFC; captúrelo en «Empresas».")
                        .arg(r.NombreReceptor)

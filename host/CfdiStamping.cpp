@@ -1,6 +1,7 @@
 #include "CfdiStamping.h"
 
 #include <QDesktopServices>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,14 +35,6 @@ QList<int32_t> idList(const QString& text) {
     return ids;
 }
 
-// A name in the folder that no file has yet, final or pending: a stamped CFDI never
-// replaces a file.
-QString freeName(const QDir& folder, int32_t documentId) {
-    QString name = QString("CFDI_%1.xml").arg(documentId);
-    for (int n = 2; !IssuedCfdi::NameIsFree(folder, name); ++n) name = QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
-    return name;
-}
-
 // Refused inside the stamping's transaction: two sessions pressing "Timbrar" at once make
 // one CFDI of a document.
 void refuseStamped(DataLayer& dl, int32_t documentId) {
@@ -57,22 +50,10 @@ QList<QDir> processedFolders(CorvaneLib& engine) {
     QList<QDir> folders{QDir(CfdiStamping::OutputFolder())};
     const QString own = IssuedCfdi::Folder(engine);
     if (!own.isEmpty()) folders.prepend(QDir(QDir(QDir::fromNativeSeparators(own)).filePath("Procesado")));
+    // And those it stamped into before the company's folder changed.
+    for (const QDir& listed : IssuedCfdi::StampFolders(*engine.dataLayer()))
+        if (!folders.contains(listed)) folders << listed;
     return folders;
-}
-
-Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
-
-// The issued-CFDI row of a written file (one per file name).
-void listIssued(DataLayer& dl, CorvaneLib& engine, int32_t documentId, const QString& fileName, const CfdiResumen& r) {
-    const Variant now(DateToSql(QDateTime::currentDateTime())), name(fileName);
-    dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET DeletedOn=?, DeletedBy=? WHERE XMLFileName=? AND DeletedOn is Null",
-                       {now, Variant(int32_t(engine.UserID())), name});
-    dl.ExecuteNonQuery(
-        "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, "
-        "NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {Variant(documentId), name, textOrNull(r.TipoDeComprobante), textOrNull(r.Serie), textOrNull(r.Folio),
-         Variant(DateToSql(r.Fecha)), textOrNull(r.RfcReceptor), textOrNull(r.NombreReceptor), r.Total, now,
-         Variant(int32_t(engine.UserID()))});
 }
 
 // "el RFC, el régimen fiscal y el código postal..."
@@ -90,11 +71,19 @@ void openStampedFolder(const QString& folder) {
     if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "CFDI timbrado", openStampedFolder);
 }
 
+// Each file is named as it is: a file that could not take its final name yet is named by
+// its pending one, and the user told when it takes the other.
 void tellStamped(const QStringList& written) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
+    QString note;
+    if (std::any_of(written.begin(), written.end(), [](const QString& path) { return IssuedCfdi::IsPendingName(path); }))
+        note = QString::fromUtf8("\n\nEl archivo con nombre provisional («.pendiente») recibe su nombre definitivo la "
+                                 "próxima vez que se timbre o se inicie el programa.");
     if (written.size() == 1) {
-        const QString text = QString::fromUtf8("El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: %1")
-                                 .arg(QDir::toNativeSeparators(written.first()));
+        const QString text =
+            QString::fromUtf8("El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: %1")
+                .arg(QDir::toNativeSeparators(written.first())) +
+            note;
         const int answer = Boxes::MsgBoxButtons(text, {"Ver archivo", "Abrir carpeta", "Aceptar"}, vb::Information, kTitle);
         if (answer == 1) CfdiStamping::Presenter()(written.first(), false);
         if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
@@ -105,7 +94,8 @@ void tellStamped(const QStringList& written) {
     const QString text = QString::fromUtf8("Se timbraron %1 documentos en modo de prueba (sin validez fiscal).\n\n"
                                            "Archivos en %2:\n%3")
                              .arg(written.size())
-                             .arg(folder, names.join('\n'));
+                             .arg(folder, names.join('\n')) +
+                         note;
     if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, vb::Information, kTitle) == 1)
         CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
 }
@@ -164,7 +154,8 @@ bool CfdiStamping::Timbrar() {
         if (!QDir().mkpath(processed.path()))
             throw RuntimeError(75, "No se pudo crear la carpeta " + QDir::toNativeSeparators(processed.path()));
         struct Written {
-            QString pending, name;
+            QString pending;
+            int32_t row = 0;  // its issued-CFDI row
         };
         QList<Written> written;
         try {
@@ -188,15 +179,15 @@ bool CfdiStamping::Timbrar() {
             }
             if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
-                const QString name = freeName(processed, c.id);
+                const QString name = IssuedCfdi::FreeName(processed, c.id);
                 const QString pending = IssuedCfdi::PendingName(dl, name);
                 QSaveFile file(processed.filePath(pending));
                 if (!file.open(QIODevice::WriteOnly) || file.write(c.text.toUtf8()) < 0 || !file.commit())
                     throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(processed.filePath(name)));
-                written << Written{pending, name};
+                written << Written{pending};
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
                     dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
-                listIssued(dl, *engine_, c.id, name, c.resumen);
+                written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen);
             }
             tx.Commit();
         } catch (...) {
@@ -205,12 +196,10 @@ bool CfdiStamping::Timbrar() {
             throw;
         }
         // Committed: the files take the names the list of issued CFDIs gives them. One
-        // that cannot yet keeps its pending name until the next start or stamp settles it.
+        // that cannot yet keeps its pending name until the next start or stamp settles it;
+        // the user is told each file's name as it is.
         QStringList paths;
-        for (const Written& w : written) {
-            IssuedCfdi::GiveFinalName(processed, w.pending, w.name);
-            paths << processed.filePath(w.name);
-        }
+        for (const Written& w : written) paths << IssuedCfdi::GiveFinalName(dl, processed, w.pending, w.row);
         tellStamped(paths);
         return true;
     });

@@ -16,6 +16,7 @@
 #include "InputRules.h"
 #include "ObjectRegistry.h"
 #include "ProductModule.h"
+#include "ShownText.h"
 
 namespace corvane {
 
@@ -92,9 +93,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     layout->addLayout(form);
 
     auto* sides = new QHBoxLayout;
-    origen_.box = Origen = new HostAddressBox(QString(), this);
+    origen_.box = Origen = new HostAddressBox(dl_, QString(), this);
     Origen->setObjectName("fraOrigen");
-    destino_.box = Destino = new HostAddressBox(QString(), this);
+    destino_.box = Destino = new HostAddressBox(dl_, QString(), this);
     Destino->setObjectName("fraDestino");
     sides->addWidget(Origen);
     sides->addWidget(Destino);
@@ -230,7 +231,8 @@ void frmDocumento::refreshSides() {
     auto bring = [&](Side& side, int32_t entity, const QString& which) {
         QString name = entity > 0 ? cboEmpresa->itemText(qMax(0, cboEmpresa->findData(entity))) : QString();
         if (entity == own) name = dl_.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(own)}).text();
-        side.box->setTitle(which + (entity > 0 ? ": " + name : QString::fromUtf8(": (elija el cliente o proveedor)")));
+        // The company's name as stored: a group box would read its "&" as an access key.
+        side.box->setTitle(which + (entity > 0 ? ": " + AsCaption(name) : QString::fromUtf8(": (elija el cliente o proveedor)")));
         side.box->setEnabled(entity > 0);
         if (side.entity == entity) return;
         side.entity = entity;

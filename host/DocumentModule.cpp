@@ -10,6 +10,7 @@
 #include "DocumentEditor.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
+#include "ShownText.h"
 
 namespace corvane {
 
@@ -71,7 +72,8 @@ void DocumentWindow::read() {
     const QString folio = rs->Value("FolioPrefix").text() + rs->Value("Folio").text();
     setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(ID) : folio));
     auto add = [&](const QString& caption, const QString& value) {
-        auto* l = new QLabel(value, this);
+        auto* l = new QLabel(this);
+        ShowStoredText(l, value);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form_->addRow(caption, l);
     };

@@ -4,48 +4,49 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
-#include <algorithm>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 
 #include "AddressVersions.h"
+#include "BoxService.h"
 #include "HostInputs.h"
-#include "ReadingOrder.h"
-#include "SatCatalogs.h"
 #include "SatPatterns.h"
 
 namespace corvane {
+
+namespace catalogue = AddressCatalogue;
 
 namespace {
 
 constexpr int32_t kMexico = 412;
 
-// The SAT's states of Mexico and municipalities, (state code, code, name), read once.
-struct Place {
-    QString estado, code, name;
-};
-const QList<Place>& places(const char* file, const char* codeColumn) {
-    static QMap<QString, QList<Place>> cache;
-    if (!cache.contains(file)) {
-        QList<QStringList> rows = SatCatalogs::ReadCsv(file);
-        const QStringList header = rows.takeFirst();
-        const int code = header.indexOf(codeColumn), text = header.indexOf("texto");
-        const int estado = header.indexOf(codeColumn == QLatin1String("estado") ? "pais" : "estado");
-        QList<Place> list;
-        for (const QStringList& r : rows) list.append({r.value(estado), r.value(code), r.value(text)});
-        cache.insert(file, list);
-    }
-    return cache[file];
+// The positions of values(): the country, the three listed places, then the typed texts.
+enum Value { kCountry, kEstado, kMunicipio, kLocalidad, kCalle, kNumExt, kNumInt, kColonia, kZip };
+
+QComboBox* placeCombo(QWidget* parent, const char* name, int length) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMinimumContentsLength(length);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
 }
 
-// An empty entry, then the places of one state (or country), in reading order.
-void fillList(QComboBox* combo, const QList<Place>& all, const QString& of) {
-    QList<Place> listed;
-    for (const Place& p : all)
-        if (p.estado == of) listed << p;
-    std::stable_sort(listed.begin(), listed.end(), [](const Place& a, const Place& b) { return ReadsBefore(a.name, b.name); });
+// An empty entry, then the catalogue's places with their codes as the entries' data.
+void fillCoded(QComboBox* combo, const QList<std::pair<QString, QString>>& places) {
+    const QSignalBlocker quiet(combo);
+    combo->clear();
     combo->addItem(QString(), QString());
-    for (const Place& p : listed) combo->addItem(p.name, p.code);
+    for (const auto& [name, code] : places) combo->addItem(name, code);
 }
+
+// Selects the entry of the code, else of the name; the empty one when neither is listed.
+void select(QComboBox* combo, const QString& code, const QString& name) {
+    int i = code.isEmpty() ? -1 : combo->findData(code);
+    if (i < 0 && !name.trimmed().isEmpty()) i = combo->findText(name.trimmed(), Qt::MatchFixedString);
+    combo->setCurrentIndex(qMax(0, i));
+}
+
+QString placeValue(const QComboBox* combo) { return combo->currentText() + QChar(0x1f) + combo->currentData().toString(); }
 
 }  // namespace
 
@@ -54,22 +55,23 @@ Variant HostTextOrNull(const QString& s) {
     return t.isEmpty() ? Variant::Null() : Variant(t);
 }
 
-HostAddressBox::HostAddressBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+HostAddressBox::HostAddressBox(DataLayer& dl, const QString& title, QWidget* parent) : QGroupBox(title, parent), dl_(dl) {
     auto* grid = new QGridLayout(this);
     txtCalle = HostLineEdit(this, "txtCalle");
     txtNumExt = HostLineEdit(this, "txtNumExt");
     txtNumInt = HostLineEdit(this, "txtNumInt");
-    txtColonia = HostLineEdit(this, "txtColonia");
+    cboColonia = placeCombo(this, "cboColonia", 14);
+    cboColonia->setEditable(true);
+    cboColonia->setInsertPolicy(QComboBox::NoInsert);
+    txtColonia = cboColonia->lineEdit();
+    txtColonia->setObjectName("txtColonia");
     txtCodigoPostal = HostLineEdit(this, "txtCodigoPostal");
     txtCodigoPostal->setMaxLength(12);
-    cboEstado = new QComboBox(this);
-    cboEstado->setObjectName("cboEstado");
-    cboEstado->setMinimumContentsLength(14);
-    cboEstado->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboMunicipio = new QComboBox(this);
-    cboMunicipio->setObjectName("cboMunicipio");
-    cboMunicipio->setMinimumContentsLength(18);
-    cboMunicipio->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboEstado = placeCombo(this, "cboEstado", 14);
+    cboMunicipio = placeCombo(this, "cboMunicipio", 18);
+    cboLocalidad = placeCombo(this, "cboLocalidad", 14);
+    lblColoniaCodigo = new QLabel(this);
+    lblColoniaCodigo->setObjectName("lblColoniaCodigo");
     auto add = [&](int row, int column, const QString& caption, QWidget* w, int span = 1) {
         grid->addWidget(new QLabel(caption, this), row, column);
         grid->addWidget(w, row, column + 1, 1, span);
@@ -77,28 +79,114 @@ HostAddressBox::HostAddressBox(const QString& title, QWidget* parent) : QGroupBo
     add(0, 0, "Calle", txtCalle, 3);
     add(1, 0, QString::fromUtf8("Núm. exterior"), txtNumExt);
     add(1, 2, QString::fromUtf8("Núm. interior"), txtNumInt);
-    add(2, 0, "Colonia", txtColonia);
+    add(2, 0, "Colonia", cboColonia);
     add(2, 2, QString::fromUtf8("Código postal"), txtCodigoPostal);
-    add(3, 0, "Estado", cboEstado);
-    add(3, 2, "Municipio", cboMunicipio);
+    grid->addWidget(lblColoniaCodigo, 3, 1, 1, 3);
+    add(4, 0, "Estado", cboEstado);
+    add(4, 2, "Municipio", cboMunicipio);
+    add(5, 0, "Localidad", cboLocalidad);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    fillList(cboEstado, places("c_Estado.csv", "estado"), "MEX");
-    connect(cboEstado, &QComboBox::currentIndexChanged, this, [this] { fillMunicipios(); });
-    fillMunicipios();
+    postal_ = catalogue::HasPostalCodes(dl_);
+    fillCoded(cboEstado, catalogue::CodedList(dl_, "State", "StateCode", "CountryID=?", {Variant(kMexico)}));
+    fillPlacesOfState();
+    connect(cboEstado, &QComboBox::currentIndexChanged, this, [this] {
+        GuardedRun("Estado", [this] { fillPlacesOfState(); });
+    });
+    connect(txtCodigoPostal, &QLineEdit::textEdited, this, [this] {
+        GuardedRun(QString::fromUtf8("Código postal"), [this] { postalCodeEdited(); });
+    });
+    for (QLineEdit* e : {txtColonia, txtCodigoPostal})
+        connect(e, &QLineEdit::textChanged, this, [this] { GuardedRun("Colonia", [this] { showColoniaCode(); }); });
 }
 
-void HostAddressBox::fillMunicipios() {
-    const QString estado = cboEstado->currentData().toString();
-    cboMunicipio->clear();
-    if (estado.isEmpty()) cboMunicipio->addItem(QString(), QString());
-    else fillList(cboMunicipio, places("c_Municipio.csv", "municipio"), estado);
+// A state's municipalities and localities, and where the catalogue lists them its colonias;
+// a place of the state shown before goes.
+void HostAddressBox::fillPlacesOfState() {
+    const QString state = cboEstado->currentText();
+    const Params byState{Variant(state)};
+    const bool any = cboEstado->currentIndex() > 0;
+    fillCoded(cboMunicipio, any ? catalogue::CodedList(dl_, "Municipality", "MunicipalityCode", "State=?", byState)
+                                : QList<std::pair<QString, QString>>());
+    fillCoded(cboLocalidad, any ? catalogue::CodedList(dl_, "Autonomia", "AutonomiaCode", "State=?", byState)
+                                : QList<std::pair<QString, QString>>());
+    if (postal_) {
+        const QString typed = txtColonia->text();
+        const QSignalBlocker quiet(cboColonia);
+        cboColonia->clear();
+        if (any) cboColonia->addItems(catalogue::List(dl_, "City", "State=? AND City is not Null", byState));
+        cboColonia->setCurrentIndex(-1);
+        cboColonia->setEditText(typed);
+    }
+    showColoniaCode();
+}
+
+// Where the catalogue has postal codes, a listed one brings its state and its places, as in
+// the plug-ins' address editor; a place it has only one of is chosen.
+void HostAddressBox::postalCodeEdited() {
+    const QString zip = txtCodigoPostal->text().trimmed();
+    if (!postal_ || catalogue::Lookup(dl_, "Zipcode", "Zipcode=?", {Variant(zip)}).isEmpty()) return;
+    const Params byZip{Variant(zip)};
+    select(cboEstado, QString(), catalogue::Lookup(dl_, "State", "Zipcode=?", byZip));
+    const std::pair<QComboBox*, const char*> places[] = {{cboMunicipio, "Municipality"}, {cboLocalidad, "Autonomia"}};
+    for (const auto& [combo, column] : places) {
+        const QStringList ofZip = catalogue::List(dl_, column, QString(column) + " is not Null AND Zipcode=?", byZip);
+        if (ofZip.size() == 1) select(combo, QString(), ofZip.first());
+    }
+    const QStringList colonias = catalogue::List(dl_, "City", "City is not Null AND Zipcode=?", byZip);
+    const QString typed = txtColonia->text();
+    {
+        const QSignalBlocker quiet(cboColonia);
+        cboColonia->clear();
+        cboColonia->addItems(colonias);
+        cboColonia->setCurrentIndex(-1);
+    }
+    cboColonia->setEditText(colonias.size() == 1 ? colonias.first() : typed);
+}
+
+void HostAddressBox::showColoniaCode() {
+    const QString colonia = txtColonia->text().trimmed();
+    if (countryId_ != kMexico || colonia.isEmpty()) {
+        lblColoniaCodigo->clear();
+        lblColoniaCodigo->setToolTip(QString());
+        return;
+    }
+    const QString code = catalogue::CodedPlaces(dl_, read_, chosenPlaces(read_)).coloniaCode;
+    const bool coded = !code.isEmpty() && code != QLatin1String("0");
+    lblColoniaCodigo->setText(coded ? QString::fromUtf8("Clave SAT de la colonia: %1").arg(code)
+                                    : QString::fromUtf8("⚠ Colonia sin clave del SAT: la Carta Porte no la escribirá"));
+    lblColoniaCodigo->setStyleSheet(coded ? QString() : QStringLiteral("color: rgb(160, 90, 0);"));
+    lblColoniaCodigo->setToolTip(coded ? QString() : catalogue::NoColoniaCodeText());
+}
+
+void HostAddressBox::SetCountryID(int32_t countryId) {
+    countryId_ = countryId;
+    showColoniaCode();
 }
 
 QStringList HostAddressBox::values(int32_t countryId) const {
-    QStringList out{QString::number(countryId), cboEstado->currentData().toString(), cboMunicipio->currentData().toString()};
+    QStringList out{QString::number(countryId), placeValue(cboEstado), placeValue(cboMunicipio), placeValue(cboLocalidad)};
     for (QLineEdit* e : {txtCalle, txtNumExt, txtNumInt, txtColonia, txtCodigoPostal}) out << e->text().trimmed();
     return out;
+}
+
+AddressPlaces HostAddressBox::chosenPlaces(const AddressPlaces& stored) const {
+    const QStringList now = values(0);
+    AddressPlaces p = stored;
+    const std::tuple<int, QComboBox*, QString AddressPlaces::*, QString AddressPlaces::*> listed[] = {
+        {kEstado, cboEstado, &AddressPlaces::estado, &AddressPlaces::estadoCode},
+        {kMunicipio, cboMunicipio, &AddressPlaces::municipio, &AddressPlaces::municipioCode},
+        {kLocalidad, cboLocalidad, &AddressPlaces::localidad, &AddressPlaces::localidadCode},
+    };
+    for (const auto& [index, combo, name, code] : listed) {
+        if (now[index] == shown_.value(index)) continue;  // as shown: as stored
+        p.*name = combo->currentText();
+        p.*code = combo->currentData().toString();
+    }
+    // A colonia typed anew keeps the stored code for CodedPlaces to find it stale.
+    if (now[kColonia] != shown_.value(kColonia)) p.colonia = now[kColonia];
+    p.codigoPostal = now[kZip];
+    return p;
 }
 
 void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
@@ -106,21 +194,24 @@ void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
     cboEstado->setCurrentIndex(0);
     readId_ = writtenId_ = addressDetailId;
     version_ = written_ = StoredAddressVersion(dl, addressDetailId);
+    read_ = wrotePlaces_ = AddressPlaces();
     shown_ = wrote_ = values(0);
     if (addressDetailId <= 0) return;
     RecordsetPtr rs =
         dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(addressDetailId)});
-    if (!rs->Eof()) {
-        txtCalle->setText(rs->Value("Street").text());
-        txtNumExt->setText(rs->Value("ExtNumber").text());
-        txtNumInt->setText(rs->Value("IntNumber").text());
-        txtColonia->setText(rs->Value("City").text());
-        txtCodigoPostal->setText(rs->Value("ZipCode").text());
-        cboEstado->setCurrentIndex(qMax(0, cboEstado->findData(rs->Value("StateProvinceCode").text())));
-        cboMunicipio->setCurrentIndex(qMax(0, cboMunicipio->findData(rs->Value("MunicipalityCode").text())));
-        shown_ = wrote_ = values(rs->Value("CountryID").isNull() ? 0 : rs->Value("CountryID").toLong());
-    }
-    dl.Dispose(rs);
+    RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return;
+    read_ = wrotePlaces_ = catalogue::ReadPlaces(*rs);
+    txtCalle->setText(rs->Value("Street").text());
+    txtNumExt->setText(rs->Value("ExtNumber").text());
+    txtNumInt->setText(rs->Value("IntNumber").text());
+    txtColonia->setText(read_.colonia);
+    txtCodigoPostal->setText(read_.codigoPostal);
+    select(cboEstado, read_.estadoCode, read_.estado);
+    select(cboMunicipio, read_.municipioCode, read_.municipio);
+    select(cboLocalidad, read_.localidadCode, read_.localidad);
+    shown_ = wrote_ = values(rs->Value("CountryID").isNull() ? 0 : rs->Value("CountryID").toLong());
+    showColoniaCode();
 }
 
 bool HostAddressBox::HasAny() const {
@@ -140,35 +231,35 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
     written_ = version_;
     writtenId_ = addressDetailId;
     wrote_ = values(countryId);
-    if (shown_.value(0) == QLatin1String("0")) wrote_[0] = shown_[0];  // a row kept without country keeps it
+    wrotePlaces_ = read_;
+    if (shown_.value(kCountry) == QLatin1String("0")) wrote_[kCountry] = shown_[kCountry];  // a row kept without country keeps it
     // What the user did not change is not written: another window's later edit of the
     // shared row stays, and a row a stamped waybill used is left alone.
     if (known && wrote_ == shown_) return addressDetailId;
     RecordsetPtr rs =
         dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false, {Variant(addressDetailId)});
     RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
+    AddressPlaces stored;
     if (rs->Eof()) {
         rs->AddNew();
         written_ = 0;
     } else {
         written_ = ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
+        stored = catalogue::ReadPlaces(*rs);
     }
+    // Against the row as it is now: a place shown as it was stays as stored.
+    const AddressPlaces places = catalogue::CodedPlaces(dl, stored, chosenPlaces(known ? stored : AddressPlaces()));
     rs->Fields("Street") = HostTextOrNull(txtCalle->text());
     rs->Fields("ExtNumber") = HostTextOrNull(txtNumExt->text());
     rs->Fields("IntNumber") = HostTextOrNull(txtNumInt->text());
-    rs->Fields("City") = HostTextOrNull(txtColonia->text());
-    rs->Fields("ZipCode") = HostTextOrNull(txtCodigoPostal->text());
-    rs->Fields("Municipality") = HostTextOrNull(cboMunicipio->currentText());
-    rs->Fields("MunicipalityCode") = HostTextOrNull(cboMunicipio->currentData().toString());
-    rs->Fields("StateProvince") = HostTextOrNull(cboEstado->currentText());
-    rs->Fields("StateProvinceCode") = HostTextOrNull(cboEstado->currentData().toString());
+    catalogue::WritePlaces(*rs, places);
     rs->Fields("CountryID") = Variant(countryId);
     rs->Fields("CountryCode") =
         HostTextOrNull(dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId)}).text());
     rs->Update();
     const int32_t detail = rs->Value("AddressDetailID").toLong();
-    dl.Dispose(rs);
     writtenId_ = detail;
+    wrotePlaces_ = places;
     return detail;
 }
 
@@ -176,6 +267,7 @@ void HostAddressBox::Committed() {
     readId_ = writtenId_;
     version_ = written_;
     shown_ = wrote_;
+    read_ = wrotePlaces_;
 }
 
 }  // namespace corvane

@@ -2,15 +2,19 @@
 // previewed or kept as a PDF as the mode asks. A waybill prints with its related
 // commercial document (parties, lines and totals) and its complement read into
 // sections: locations, goods, vehicle, figures and the totals; never the XML text.
-// Any other record prints the fields of its module's print view.
+// Once the document has its CFDI, the page is what the CFDI's file says (what the
+// database says may have changed since). Any other record prints the fields of its
+// module's print view.
+#include <QDir>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QXmlStreamReader>
 
 #include "BoxService.h"
 #include "DataLayer.h"
 #include "HostEngine.h"
 #include "HostedWindow.h"
+#include "IssuedCfdi.h"
+#include "PrintPage.h"
 #include "Printing.h"
 #include "Recordset.h"
 
@@ -18,145 +22,9 @@ namespace corvane {
 
 namespace {
 
-QString esc(const QString& text) { return text.toHtmlEscaped(); }
+using namespace PrintPage;
 
-// "PesoBrutoTotal" reads "Peso Bruto Total"; runs of capitals ("RFC") stay together.
-QString readable(const QString& name) {
-    QString out = name;
-    out.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z])")), QStringLiteral("\\1 \\2"));
-    out.replace(QRegularExpression(QStringLiteral("([A-Z]+)([A-Z][a-z])")), QStringLiteral("\\1 \\2"));
-    return out;
-}
-
-using Pairs = QList<QPair<QString, QString>>;
-
-QString pairsTable(const Pairs& pairs) {
-    QString html = QStringLiteral("<table cellspacing='0' cellpadding='2'>");
-    for (const auto& [name, value] : pairs)
-        html += "<tr><td><b>" + esc(name) + ":</b></td><td>" + esc(value) + "</td></tr>";
-    return html + "</table>";
-}
-
-QString gridTable(const QStringList& columns, const QList<QStringList>& rows) {
-    QString html = QStringLiteral("<table border='1' cellspacing='0' cellpadding='3' width='100%'><tr>");
-    for (const QString& c : columns) html += "<th>" + esc(readable(c)) + "</th>";
-    html += "</tr>";
-    for (const QStringList& row : rows) {
-        html += "<tr>";
-        for (const QString& v : row) html += "<td>" + esc(v) + "</td>";
-        html += "</tr>";
-    }
-    return html + "</table>";
-}
-
-// Elements of the complement that repeat: one table row each, under their heading.
-struct Repeated {
-    const char* element;
-    const char* heading;
-};
-const Repeated kRepeated[] = {
-    {"Ubicacion", "Ubicaciones"},
-    {"Mercancia", "Mercancías"},
-    {"Pedimentos", "Pedimentos"},
-    {"CantidadTransporta", "Cantidades transportadas"},
-    {"Remolque", "Remolques"},
-    {"Contenedor", "Contenedores"},
-    {"DerechosDePaso", "Derechos de paso"},
-    {"Carro", "Carros"},
-    {"TiposFigura", "Figuras del transporte"},
-    {"PartesTransporte", "Partes del transporte"},
-};
-// Elements printed once, as name and value.
-const QPair<const char*, const char*> kSingle[] = {
-    {"CartaPorte", "Datos generales"},
-    {"Mercancias", "Totales de las mercancías"},
-    {"Autotransporte", "Autotransporte"},
-    {"IdentificacionVehicular", "Vehículo"},
-    {"Seguros", "Seguros"},
-    {"TransporteMaritimo", "Transporte marítimo"},
-    {"TransporteAereo", "Transporte aéreo"},
-    {"TransporteFerroviario", "Transporte ferroviario"},
-};
-
-struct Section {
-    QString heading;
-    QStringList columns;
-    QList<QStringList> rows;
-    Pairs pairs;
-};
-
-// The complement read into sections in the order they first appear; a location's
-// or a figure's address is one more column of its row.
-QString complementHtml(const QString& xml) {
-    QList<Section> sections;
-    auto sectionFor = [&](const QString& heading) -> Section& {
-        for (Section& s : sections)
-            if (s.heading == heading) return s;
-        sections.append(Section{heading, {}, {}, {}});
-        return sections.last();
-    };
-    QXmlStreamReader reader(xml);
-    // The stored complement is a fragment whose prefix is declared by the CFDI around it.
-    reader.setNamespaceProcessing(false);
-    QList<QPair<Section*, int>> open;  // the row each open repeated element filled
-    QList<bool> repeatedOpen;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement() && !repeatedOpen.isEmpty()) {
-            if (repeatedOpen.takeLast()) open.removeLast();
-            continue;
-        }
-        if (!reader.isStartElement()) continue;
-        const QString name = reader.qualifiedName().toString().section(':', -1);
-        Pairs attributes;
-        for (const QXmlStreamAttribute& a : reader.attributes())
-            if (!a.qualifiedName().contains(':') && a.qualifiedName() != QLatin1String("Version"))
-                attributes.append({a.qualifiedName().toString(), a.value().toString()});
-        bool isRepeated = false;
-        if (name == QLatin1String("Domicilio") && !open.isEmpty()) {
-            QStringList parts;
-            for (const auto& [n, v] : attributes) parts << v;
-            auto& [section, row] = open.last();
-            if (!section->columns.contains("Domicilio")) section->columns << "Domicilio";
-            QStringList& cells = section->rows[row];
-            while (cells.size() < section->columns.size()) cells << QString();
-            cells[section->columns.indexOf("Domicilio")] = parts.join(", ");
-        } else if (auto r = std::find_if(std::begin(kRepeated), std::end(kRepeated),
-                                         [&](const Repeated& x) { return name == QLatin1String(x.element); });
-                   r != std::end(kRepeated)) {
-            Section& s = sectionFor(QString::fromUtf8(r->heading));
-            QStringList cells(s.columns.size());
-            for (const auto& [n, v] : attributes) {
-                if (!s.columns.contains(n)) {
-                    s.columns << n;
-                    cells << QString();
-                }
-                cells[s.columns.indexOf(n)] = v;
-            }
-            s.rows.append(cells);
-            open.append({&s, int(s.rows.size()) - 1});
-            isRepeated = true;
-        } else {
-            for (const auto& [element, heading] : kSingle)
-                if (name == QLatin1String(element) && !attributes.isEmpty()) {
-                    Section& s = sectionFor(QString::fromUtf8(heading));
-                    for (const auto& [n, v] : attributes) s.pairs.append({readable(n), v});
-                }
-        }
-        repeatedOpen.append(isRepeated);
-    }
-    QString html;
-    for (Section& s : sections) {
-        html += "<h3>" + esc(s.heading) + "</h3>";
-        if (!s.pairs.isEmpty()) html += pairsTable(s.pairs);
-        if (!s.columns.isEmpty()) {
-            for (QStringList& row : s.rows)
-                while (row.size() < s.columns.size()) row << QString();
-            html += gridTable(s.columns, s.rows);
-        }
-    }
-    return html;
-}
+QString esc(const QString& text) { return Escaped(text); }
 
 QString money(const Variant& v) { return QString::number(v.toDouble(), 'f', 2); }
 
@@ -172,7 +40,7 @@ QString documentHtml(DataLayer& dl, int32_t documentId) {
         return QString();
     }
     QString html = "<h3>" + esc(QString::fromUtf8("Documento relacionado")) + "</h3>";
-    html += pairsTable({{"Folio", (doc->Value("FolioPrefix").text() + " " + doc->Value("Folio").text()).trimmed()},
+    html += PairsTable({{"Folio", (doc->Value("FolioPrefix").text() + " " + doc->Value("Folio").text()).trimmed()},
                         {"Fecha", doc->Value("DateDocument").text()},
                         {"Emisor", entityName(dl, doc->Value("OwnedBusinessEntityID"))},
                         {"Cliente", entityName(dl, doc->Value("BusinessEntityID"))}});
@@ -184,7 +52,7 @@ QString documentHtml(DataLayer& dl, int32_t documentId) {
     dl.Dispose(doc);
     RecordsetPtr items = dl.GetRecordset(
         "SELECT ProductKey, Description, Unit, Quantity, UnitPrice, Total FROM docDocumentItem "
-        "WHERE DocumentID=? ORDER BY LineNumber, DocumentItemID",
+        "WHERE DocumentID=? AND DeletedOn is Null ORDER BY LineNumber, DocumentItemID",
         true, {Variant(documentId)});
     QList<QStringList> rows;
     for (; !items->Eof(); items->MoveNext())
@@ -193,9 +61,33 @@ QString documentHtml(DataLayer& dl, int32_t documentId) {
                      money(items->Value("UnitPrice")), money(items->Value("Total"))});
     dl.Dispose(items);
     if (!rows.isEmpty())
-        html += gridTable({"Clave", QString::fromUtf8("Descripción"), "Unidad", "Cantidad", "Precio", "Importe"},
+        html += GridTable({"Clave", QString::fromUtf8("Descripción"), "Unidad", "Cantidad", "Precio", "Importe"},
                           rows);
-    return html + pairsTable(totals);
+    return html + PairsTable(totals);
+}
+
+// Whether the document has a CFDI: stamped here, or listed among the issued CFDIs.
+bool isStamped(CorvaneLib& engine, int32_t documentId) {
+    DataLayer& dl = *engine.dataLayer();
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3",
+                            {Variant(documentId)})
+                   .toLong() > 0 ||
+           !IssuedCfdi::FileOfDocument(engine, documentId).isEmpty();
+}
+
+// What the stamped CFDI says, read from its file: what the database says now may have
+// changed since. A file that cannot be read is said on the page, with nothing else.
+QString stampedHtml(CorvaneLib& engine, int32_t documentId) {
+    const QString path = IssuedCfdi::FileOfDocument(engine, documentId);
+    QString problem = QStringLiteral("no está en la lista de CFDI emitidos");
+    const QString html = path.isEmpty() ? QString() : StampedCfdiHtml(path, &problem);
+    if (!html.isEmpty()) return html;
+    return "<h3>CFDI timbrado</h3><p>" +
+           esc(QString::fromUtf8("El documento con ID %1 está timbrado, pero su CFDI no se pudo leer%2: %3. No se imprime "
+                                 "lo que dice hoy la base de datos, que puede no ser lo que se timbró.")
+                   .arg(documentId)
+                   .arg(path.isEmpty() ? QString() : " («" + QDir::toNativeSeparators(path) + "»)", problem)) +
+           "</p>";
 }
 
 // The record's row of its module's print view, field by field; the links a reader
@@ -228,11 +120,11 @@ QString recordHtml(DataLayer& dl, const HostedWindow& w) {
             dl.Dispose(a);
             pairs.append({"Domicilio", parts.join(", ")});
         } else {
-            pairs.append({readable(field), value.text()});
+            pairs.append({Readable(field), value.text()});
         }
     }
     dl.Dispose(rs);
-    return pairsTable(pairs);
+    return PairsTable(pairs);
 }
 
 }  // namespace
@@ -268,8 +160,11 @@ QString HostEngine::PrintDoc(QWidget* window, int mode) {
             return kNotPrinted;
         }
         title = waybill > 0 ? "Carta Porte " + QString::number(waybill) : QStringLiteral("Carta Porte");
-        if (w->ID > 0) body += documentHtml(dl, w->ID);
-        body += complementHtml(xml);
+        if (w->ID > 0 && isStamped(*this, w->ID)) body += stampedHtml(*this, w->ID);
+        else {
+            if (w->ID > 0) body += documentHtml(dl, w->ID);
+            body += ComplementHtml(xml);
+        }
     } else {
         title = (w->ModuleName.isEmpty() ? QStringLiteral("Registro") : w->ModuleName) + " " + QString::number(w->ID);
         body = recordHtml(dl, *w);

@@ -65,7 +65,9 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
             if (f.kind == FormField::Country) TextSearch::TypeToFindEntry(c, f.caption);
             editor = c;
         } else {
-            editor = new QLineEdit(this);
+            auto* e = new QLineEdit(this);
+            if (f.kind == FormField::Year) SetYearInput(e);
+            editor = e;
         }
         editor->setObjectName(f.column);
         form_->addRow(f.caption, editor);
@@ -78,9 +80,8 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
 
 Variant HostRecordForm::Value(const QString& column) const {
     QWidget* w = Editor(column);
-    QString caption = column;
-    for (const FormField& f : fields_)
-        if (f.column.compare(column, Qt::CaseInsensitive) == 0) caption = f.caption;
+    const FormField* f = fieldOf(column);
+    const QString caption = f ? f->caption : column;
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable() && !TextSearch::TakeTypedEntry(c))
             throw RuntimeError(RuntimeError::TypeMismatch, TextSearch::NotInListText(c->currentText(), caption));
@@ -89,12 +90,14 @@ Variant HostRecordForm::Value(const QString& column) const {
     }
     auto* e = qobject_cast<QLineEdit*>(w);
     if (!e || e->text().trimmed().isEmpty()) return Variant::Null();
-    for (const FormField& f : fields_)
-        if (f.column.compare(column, Qt::CaseInsensitive) == 0 && (f.kind == FormField::Number || f.kind == FormField::Whole)) {
-            // The typed-number rule of every number box: "1,500.50" taken, "1x5" refused naming it.
-            const double d = TypedNumber(e->text(), f.caption, f.kind == FormField::Whole ? 0 : -1);
-            return f.kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
-        }
+    // A year left incomplete by a refused keystroke ("199") is refused naming the box.
+    if (f && f->kind == FormField::Year) return Variant(TypedYear(e->text(), caption));
+    if (f && (f->kind == FormField::Number || f->kind == FormField::Whole)) {
+        // The typed-number rule of every number box: "1,500.50" taken, "1x5" refused naming
+        // it; a value left as read is written back as stored.
+        const double d = BoxNumber(e, caption, f->sat, f->kind == FormField::Whole);
+        return f->kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
+    }
     return Variant(e->text());
 }
 
@@ -105,8 +108,21 @@ void HostRecordForm::SetValue(const QString& column, const Variant& value) {
         for (int i = 1; i < c->count(); ++i)
             if (!value.isNull() && Variant::fromQVariant(c->itemData(i)).text() == value.text()) c->setCurrentIndex(i);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(value.text());
+        const FormField* f = fieldOf(column);
+        const FormField::Kind kind = f ? f->kind : FormField::Text;
+        if ((kind == FormField::Number || kind == FormField::Whole) && !value.isNull() && !value.isEmpty())
+            ShowNumber(e, value.toDouble(), f->sat);
+        else if (kind == FormField::Year && value.text() == "0")
+            e->setText(QString());  // no year
+        else
+            e->setText(value.text());
     }
+}
+
+const FormField* HostRecordForm::fieldOf(const QString& column) const {
+    for (const FormField& f : fields_)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
 }
 
 void HostRecordForm::read() {

@@ -21,6 +21,7 @@ struct FormField {
         Code,     // a code of one engRefCombo group (its Custom1)
         Entity,   // a business entity (its BusinessEntityID)
         Country,  // a country (its CountryID)
+        Year,     // a year of four digits, 1900 to 2099
     };
     QString column;
     QString caption;
@@ -30,6 +31,8 @@ struct FormField {
     // A Code field of a list whose entries name their ways of transport ("01,02,03" in
     // Custom2) lists only the entries of this way ("01" road ... "04" rail); empty: all.
     QString way = {};
+    // The SAT attribute whose rule a Number or Whole field follows (its decimals, above zero).
+    QString sat = {};
 };
 
 class HostRecordForm : public HostRecordWindow {
@@ -61,6 +64,7 @@ protected:
     QFormLayout* form_ = nullptr;
 
 private:
+    const FormField* fieldOf(const QString& column) const;
     void read() override;
     bool validate() override;
     int32_t write(DataLayer& dl) override;

@@ -1,6 +1,5 @@
 #include "IssuedCfdi.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,18 +33,6 @@ XmlNodePtr child(const XmlNodePtr& node, const QString& ns, const char* local) {
 }
 
 const QString kTimbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
-
-const QString kPendingSuffix = QStringLiteral(".pendiente");
-
-// This database's mark on its pending files: its file, as every session on this computer
-// names it.
-QString databaseTag(DataLayer& dl) {
-    const QString canonical = QFileInfo(dl.path()).canonicalFilePath();
-    return QString::fromLatin1(
-        QCryptographicHash::hash((canonical.isEmpty() ? dl.path() : canonical).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(12));
-}
 
 struct CfdiData {
     QDateTime fecha;
@@ -124,46 +111,6 @@ bool copyOfOwnStamp(CorvaneLib& engine, const CfdiData& d) {
 
 }  // namespace
 
-QString PendingName(DataLayer& dl, const QString& fileName) {
-    return fileName + "." + databaseTag(dl) + kPendingSuffix;
-}
-
-bool NameIsFree(const QDir& folder, const QString& fileName) {
-    return !QFileInfo::exists(folder.filePath(fileName)) &&
-           folder.entryList({fileName + ".*" + kPendingSuffix}, QDir::Files | QDir::Hidden).isEmpty();
-}
-
-bool GiveFinalName(const QDir& folder, const QString& pendingName, const QString& fileName) {
-    if (QFile::rename(folder.filePath(pendingName), folder.filePath(fileName))) return true;
-    // Another session settling this folder may have given it already.
-    return !QFileInfo::exists(folder.filePath(pendingName)) && QFileInfo::exists(folder.filePath(fileName));
-}
-
-namespace {
-QStringList pendingFiles(DataLayer& dl, const QDir& folder, QString* suffix) {
-    *suffix = "." + databaseTag(dl) + kPendingSuffix;
-    return folder.entryList({"*" + *suffix}, QDir::Files | QDir::Hidden);
-}
-}  // namespace
-
-bool HasPending(DataLayer& dl, const QDir& folder) {
-    QString suffix;
-    return !pendingFiles(dl, folder, &suffix).isEmpty();
-}
-
-void SettlePending(DataLayer& dl, const QDir& folder) {
-    QString suffix;
-    for (const QString& pending : pendingFiles(dl, folder, &suffix)) {
-        const QString name = pending.left(pending.size() - suffix.size());
-        const bool committed =
-            dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND XMLFileName=?",
-                             {Variant(name)})
-                .toLong() > 0;
-        if (committed) GiveFinalName(folder, pending, name);
-        else QFile::remove(folder.filePath(pending));
-    }
-}
-
 QString Folder(CorvaneLib& engine) {
     return engine.dataLayer()
         ->Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?",
@@ -199,10 +146,10 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
     const Variant now(DateToSql(QDateTime::currentDateTime()));
+    const Variant folder(StoredFolder(processed));
     for (const QFileInfo& file : files) {
         const Variant name(file.fileName());
-        if (dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND XMLFileName=?", {name})
-                .toLong() > 0) {
+        if (RowOfFile(dl, processed, file.fileName()) > 0) {
             ++r.known;
             continue;
         }
@@ -225,9 +172,9 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
              textOrNull(d.serie), textOrNull(d.folio), now, user});
         const Variant documentId = dl.ExecuteScalar("SELECT last_insert_rowid()");
         dl.ExecuteNonQuery(
-            "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, UUID, TipoDeComprobante, Serie, Folio, Fecha, "
-            "RFCReceptor, NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {documentId, name, textOrNull(d.uuid), textOrNull(d.tipo), textOrNull(d.serie), textOrNull(d.folio),
+            "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
+            "Fecha, RFCReceptor, NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {documentId, name, folder, textOrNull(d.uuid), textOrNull(d.tipo), textOrNull(d.serie), textOrNull(d.folio),
              Variant(DateToSql(d.fecha)), textOrNull(d.rfc), textOrNull(d.nombre), d.total, now, user});
         ++r.added;
     }

@@ -4,12 +4,14 @@
 // and the list of issued CFDIs (docDocumentCFDiSAT), each with the administrative
 // document (docDocument) it was issued for.
 #include <QDir>
+#include <QList>
 #include <QString>
 
 namespace corvane {
 
 class CorvaneLib;
 class DataLayer;
+struct CfdiResumen;
 
 namespace IssuedCfdi {
 
@@ -21,22 +23,51 @@ void SetFolder(CorvaneLib& engine, const QString& folder);
 // parent when the user chose the "Procesado" subfolder.
 QString IssuedFolderFor(const QString& chosen);
 
+// Where each issued CFDI's file is. A row keeps the folder that holds its file
+// (docDocumentCFDiSAT.XMLFolder, the "Procesado" folder it was stamped into or registered
+// from), so registering another folder moves no earlier file. A row without one (listed
+// while the company had no folder) is read from the company's folder as it is now. Every
+// reader of a listed file goes through these.
+QString FileOfRow(CorvaneLib& engine, int32_t docSatId);  // empty when the row names no file
+// The file of the document's issued CFDI (its newest live row); empty when it has none.
+QString FileOfDocument(CorvaneLib& engine, int32_t documentId);
+// The live row listing the file of that name in that folder (or without a folder), 0
+// when none does.
+int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName);
+// The folder as rows keep it.
+QString StoredFolder(const QDir& folder);
+
+// The row of a stamped file: a row that listed a file of that name in that folder is
+// deleted first (one row per file). Returns its DocSATID.
+int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, const QString& fileName,
+                  const CfdiResumen& resumen);
+
 // A stamped file is written under a pending name of this database until the stamp is
 // committed, and takes its final name only then: a session that stops in between leaves
 // no file that reads as issued. The pending name never ends in ".xml".
 QString PendingName(DataLayer& dl, const QString& fileName);
+bool IsPendingName(const QString& fileName);
+// The n-th name of a document's stamp: CFDI_<document>.xml, then CFDI_<document>_<n>.xml.
+QString StampName(int32_t documentId, int n = 1);
 // Whether a stamped file may take that name: no file has it, final or pending (of any
 // database writing into the folder).
 bool NameIsFree(const QDir& folder, const QString& fileName);
-// Gives a pending file its final name once its stamp is committed; false when the file
-// still has its pending name (the next settling gives it).
-bool GiveFinalName(const QDir& folder, const QString& pendingName, const QString& fileName);
+// The first stamp name of the document that is free in the folder.
+QString FreeName(const QDir& folder, int32_t documentId);
+// Gives the pending file of a committed stamp (its row docSatId) its final name: the one
+// its row lists, or, when another file took that name meanwhile (another database stamping
+// into the folder), the next free name of the document, which the row then lists. A name
+// is taken only by a rename that never replaces a file. Returns the file's path as it is
+// now: still its pending name when it could not be renamed (the next settling gives it).
+QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId);
 // The pending files of this database in a folder of stamped files: a stamp that was
 // committed gives its file the final name, one that never was removes its file. To be
 // run inside a write transaction: no stamp of this database is then halfway.
 void SettlePending(DataLayer& dl, const QDir& folder);
 // Whether the folder holds pending files of this database.
 bool HasPending(DataLayer& dl, const QDir& folder);
+// The folders this database's stamps were listed in.
+QList<QDir> StampFolders(DataLayer& dl);
 
 struct Registration {
     QString folder;  // the issued folder stored for the company
@@ -47,8 +78,9 @@ struct Registration {
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its
-// "Procesado" subfolder that is not listed yet, in name order: one administrative
-// document and one issued-CFDI row each, with the CFDI's date, series, folio, type,
+// "Procesado" subfolder that is not listed yet (a row of another folder with the same
+// name is another file), in name order: one administrative document and one
+// issued-CFDI row each, keeping the file's folder, with the CFDI's date, series, folio, type,
 // receiver, total and UUID as far as the file can be read. A file that cannot be read
 // is listed too (dated by the file), so that the waybill import reports why. A file that
 // is this database's own stamp of one of its documents (its name, type, series, folio

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "InputRules.h"
+
 namespace corvane::SatPatterns {
 
 namespace {
@@ -16,7 +18,7 @@ const QRegularExpression& rfcPattern() {
 
 }  // namespace
 
-QString NormalizeRfc(const QString& rfc) { return rfc.trimmed().toUpper(); }
+QString NormalizeRfc(const QString& rfc) { return SatRfc(rfc); }
 
 QString RfcProblem(const QString& rfc) {
     const QString value = NormalizeRfc(rfc);

@@ -6,7 +6,8 @@
 
 namespace corvane::SatPatterns {
 
-// An RFC as the SAT writes it: without surrounding blanks, in capitals.
+// An RFC as the SAT writes it: without surrounding blanks, in capitals (the platform's
+// rule, which the imports read workbook cells with).
 QString NormalizeRfc(const QString& rfc);
 
 // Empty when the (normalized) RFC has the SAT's shape; otherwise a Spanish message that

@@ -1,11 +1,9 @@
 #include "VehicleModule.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFormLayout>
 
 #include "HostRecordForm.h"
-#include "InputRules.h"
 #include "ObjectRegistry.h"
 
 namespace corvane {
@@ -26,14 +24,14 @@ QList<FormField> vehicleFields() {
         {"AutotransportePermSCT", "Tipo permiso", F::Code, "CartaPorte_TipoPermiso", Road, "01"},
         {"AutotransporteNumPermisoSCT", "No. permiso", F::Text, {}, Road},
         {"AutotransporteConfigVehicular", "Config. vehicular", F::Code, "CartaPorte20_ConfigAutotransporte", Road},
-        {"AutotransporteAnioModeloVM", u("Año modelo"), F::Text, {}, Road},
+        {"AutotransporteAnioModeloVM", u("Año modelo"), F::Year, {}, Road},
         {"AutotransporteAseguraRespCivil", "Seguro resp. civil", F::Text, {}, Road},
         {"AutotransportePolizaRespCivil", u("Póliza resp. civil"), F::Text, {}, Road},
         {"AutotransporteAseguraMedAmbiente", "Seguro medio amb.", F::Text, {}, Road},
         {"AutotransportePolizaMedAmbiente", u("Póliza medio amb."), F::Text, {}, Road},
         {"AutotransporteAseguraCarga", "Aseguradora carga", F::Text, {}, Road},
         {"AutotransportePolizaCarga", u("Póliza carga"), F::Text, {}, Road},
-        {"AutotransportePrimaSeguro", "Prima seguro", F::Number, {}, Road},
+        {"AutotransportePrimaSeguro", "Prima seguro", F::Number, {}, Road, {}, "PrimaSeguro"},
         {"AutotransporteSubTipoRem", "Tipo remolque", F::Code, "CartaPorte_SubTipoRem", Trailer},
         {"AutotransporteRemolquePlaca", "Placa", F::Text, {}, Trailer},
         {"MaritimoTipoEmbarcacion", u("Tipo embarcación"), F::Code, "CartaPorte_ConfigMaritima", Vessel},
@@ -41,13 +39,13 @@ QList<FormField> vehicleFields() {
         {"MaritimoNumPermisoSCT", "No. permiso", F::Text, {}, Vessel},
         {"MaritimoMatricula", u("Matrícula"), F::Text, {}, Vessel},
         {"MaritimoNumeroOMI", "No. OMI", F::Text, {}, Vessel},
-        {"MaritimoAnioEmbarcacion", u("Año embarcación"), F::Whole, {}, Vessel},
+        {"MaritimoAnioEmbarcacion", u("Año embarcación"), F::Year, {}, Vessel},
         {"MaritimoNacionalidadEmbarcCountryID", "Nacionalidad", F::Country, {}, Vessel},
-        {"MaritimoUnidadesDeArqBruto", "Unid. arqueo bruto", F::Number, {}, Vessel},
+        {"MaritimoUnidadesDeArqBruto", "Unid. arqueo bruto", F::Number, {}, Vessel, {}, "UnidadesDeArqBruto"},
         {"MaritimoNumCertITC", "No. certificado ITC", F::Text, {}, Vessel},
-        {"MaritimoEslora", "Eslora", F::Number, {}, Vessel},
-        {"MaritimoManga", "Manga", F::Number, {}, Vessel},
-        {"MaritimoCalado", "Calado", F::Number, {}, Vessel},
+        {"MaritimoEslora", "Eslora", F::Number, {}, Vessel, {}, "Eslora"},
+        {"MaritimoManga", "Manga", F::Number, {}, Vessel, {}, "Manga"},
+        {"MaritimoCalado", "Calado", F::Number, {}, Vessel, {}, "Calado"},
         {"MaritimoLineaNavieraBusinessEntityID", u("Línea naviera"), F::Entity, {}, Vessel},
         {"MaritimoNombreAgenteNaviero", "Agente naviero", F::Text, {}, Vessel},
         {"MaritimoNumAutorizacionNaviero", u("No. autorización naviero"), F::Text, {}, Vessel},
@@ -86,7 +84,6 @@ public:
         kind->setCurrentIndex(std::clamp(kindIndex, 0, int(VehicleModule::Kinds().size()) - 1));
         connect(kind, &QComboBox::currentIndexChanged, this, [this](int i) { ShowKind(1 << i); });
         ShowKind(1 << kind->currentIndex());
-        SetYearInput(qobject_cast<QLineEdit*>(Editor("AutotransporteAnioModeloVM")));
         RequiredColumn = "VehicleName";
         RequiredMessage = QString::fromUtf8("Escriba el nombre del vehículo.");
         setMinimumWidth(520);

@@ -16,6 +16,7 @@
 #include "CfdiStamping.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
+#include "ShownText.h"
 
 namespace corvane {
 
@@ -27,6 +28,7 @@ QString caption(const QString& column) {
     static const QMap<QString, QString> captions = {
         {"DocSATID", "ID"},
         {"XMLFileName", "Archivo XML"},
+        {"XMLFolder", "Carpeta"},
         {"TransportID", "Transporte"},
         {"DocumentID", "Documento"},
         {"Fecha", "Fecha"},
@@ -93,10 +95,10 @@ frmCfdiEmitidos::frmCfdiEmitidos(HostEngine& engine, std::function<std::shared_p
 void frmCfdiEmitidos::RefreshList() {
     GuardedRun(kTitle, [&] {
         const QString folder = IssuedCfdi::Folder(engine_);
-        folder_->setText(folder.isEmpty()
+        ShowStoredText(folder_, folder.isEmpty()
                              ? QStringLiteral("Carpeta de XML emitidos: (sin configurar)")
-                             : QStringLiteral("Carpeta de XML emitidos: %1  (los archivos se leen de su subcarpeta "
-                                              "\"Procesado\")")
+                             : QStringLiteral("Carpeta de XML emitidos: %1  (se registran los archivos de su subcarpeta "
+                                              "\"Procesado\"; cada CFDI se lee de la carpeta de su fila)")
                                    .arg(folder));
         list_->clear();
         list_->setRowCount(0);
@@ -176,16 +178,16 @@ QString frmCfdiEmitidos::selectedFile() {
             Boxes::MsgBox("Seleccione un CFDI de la lista.", vb::Information, kTitle);
             return;
         }
-        const QString name = engine_.dataLayer()
-                                 ->Dlookup("XMLFileName", "docDocumentCFDiSAT", "DocSATID=?", {Variant(int32_t(ids.first()))})
-                                 .text();
-        // Stamping and registration both keep the files in the "Procesado" subfolder.
-        QString folder = IssuedCfdi::Folder(engine_);
-        if (folder.isEmpty()) folder = CfdiStamping::DefaultFolder();
-        const QString file = QDir(QDir(folder).filePath("Procesado")).filePath(name);
-        if (name.isEmpty() || !QFileInfo(file).isFile()) {
-            Boxes::MsgBox(QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.")
-                              .arg(QDir::toNativeSeparators(file)),
+        // Where the row says its file is, whatever folder the company names now.
+        const QString file = IssuedCfdi::FileOfRow(engine_, ids.first());
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+            const QString named =
+                file.isEmpty()
+                    ? engine_.dataLayer()
+                          ->Dlookup("XMLFileName", "docDocumentCFDiSAT", "DocSATID=?", {Variant(int32_t(ids.first()))})
+                          .text()
+                    : QDir::toNativeSeparators(file);
+            Boxes::MsgBox(QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.").arg(named),
                           vb::Exclamation, kTitle);
             return;
         }

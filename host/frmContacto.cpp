@@ -63,7 +63,9 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
 }
 
 QWidget* frmContacto::buildAddress() {
-    address_ = new HostAddressBox(QString::fromUtf8("Dirección"), this);
+    address_ = new HostAddressBox(dl_, QString::fromUtf8("Dirección"), this);
+    connect(cboCountry, &QComboBox::currentIndexChanged, address_,
+            [this] { address_->SetCountryID(cboCountry->currentData().toInt()); });
     txtCalle = address_->txtCalle;
     txtNumExt = address_->txtNumExt;
     txtNumInt = address_->txtNumInt;

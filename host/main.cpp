@@ -9,6 +9,7 @@
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "QtSpanish.h"
+#include "ShownText.h"
 #include "TabOrder.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("corvane");
     corvane::InstallQtSpanish(app);
     corvane::InstallTabOrderByPosition(app);
+    corvane::InstallOneLineBoxes(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

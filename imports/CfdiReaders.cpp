@@ -160,7 +160,7 @@ qint64 countElements(const XmlNode& node, qint64 stop) {
 
 QString describeRoot(const XmlNode& root) {
     const QString ns = root.namespaceURI();
-    const corvane::Variant version = root.getAttribute(QStringLiteral("Version"));
+    const corvane::Variant version = ReadAttribute(root, QStringLiteral("Version"));
     return QStringLiteral("su elemento raíz es '%1' %2 y %3")
         .arg(root.baseName(),
              ns.isEmpty() ? QStringLiteral("sin espacio de nombres")
@@ -179,7 +179,7 @@ corvane::XmlNodePtr FindComprobante(const corvane::XmlDocument& xml, QString* pr
         return nullptr;
     }
     const QString ns = root->namespaceURI();
-    const QString version = root->getAttribute(QStringLiteral("Version")).text();
+    const QString version = ReadAttribute(*root, QStringLiteral("Version")).text();
     if (root->baseName() == QLatin1String("Comprobante") &&
         ((ns == kCfdi33Ns && version == QLatin1String("3.3")) || (ns == kCfdi40Ns && version == QLatin1String("4.0"))))
         return root;
@@ -207,7 +207,7 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
                        .arg(complements20);
         return complement;
     }
-    const QString version = complement->getAttribute(QStringLiteral("Version")).text();
+    const QString version = ReadAttribute(*complement, QStringLiteral("Version")).text();
     const QString ns = complement->namespaceURI();
     if (ns != kCartaPorte20Ns && version == QLatin1String("2.0")) {
         // The version says 2.0 and the namespace another one's: the file contradicts itself.

@@ -7,13 +7,16 @@
 // (case counts), and anything not named in the tables is passed over. Numbers and dates are
 // read invariantly (a point as the decimal separator, dates as "YYYY-MM-DDTHH:NN:SS" kept
 // as written, with no time-zone arithmetic), never by the user's regional format; a number
-// or date that cannot be read is a run-time error for the caller.
+// or date that cannot be read is a run-time error for the caller. A value is its text as the
+// SAT's schema reads it: through the white space rule of its type (ReadAttribute), as the
+// schema's check reads it too.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
+#include "SatSchema.h"
 #include "XmlDom.h"
 
 namespace transport {
@@ -72,14 +75,28 @@ AttrRule<T> DateTime(const char* name, QDateTime T::*member) {
     return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToDateTime(name, v); }};
 }
 
+// How the SAT's schema declares the attributes of an element of a file: of the complement
+// (namespace kCartaPorte20Ns, below its CartaPorte) or of the CFDI (3.3 or 4.0, below its
+// Comprobante; a CFDI 4.0 element is read with the 3.3 declarations of its place, whose
+// types are those of 4.0 for every attribute the import reads). Nothing declared for
+// another element: its texts are taken as written.
+SatAttributes Declarations(const corvane::XmlNode& element);
+
+// The text of an element's attribute (by its name without prefix) as the SAT reads it,
+// through the white space rule of its schema type (see SatAttributes); Null when the
+// element has no such attribute.
+corvane::Variant ReadAttribute(const corvane::XmlNode& element, const QString& name);
+
 // Visits the element's attributes in document order and applies the rule of each one
-// whose local name a rule names.
+// whose local name a rule names, to its text as the SAT reads it: the schema's check and
+// the readers take a value alike (" Origen " is "Origen" to both).
 template <class T>
 void ReadAttributes(const corvane::XmlNode& node, T& target, const AttrRules<T>& rules) {
+    const SatAttributes declared = Declarations(node);
     for (const corvane::XmlAttribute& a : node.attributes()) {
         for (const AttrRule<T>& r : rules)
             if (a.name == r.name) {
-                r.set(target, a.value);
+                r.set(target, declared.Read(a.name, a.value));
                 break;
             }
     }
@@ -111,14 +128,17 @@ QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& e
 // element with more attributes than kMaxAtributosPorElemento. Empty text when it is not.
 QString RevisarAtributos(const QString& path, const QString& file);
 
-// Why the file's Carta Porte 2.0 complement (`complemento`, of the file loaded from `path`)
-// is refused before any of it is read, or empty text: the file holds an element of a
+// Why the file's Carta Porte 2.0 complement (`complemento`, of the CFDI `comprobante` loaded
+// from `path`) is refused before any of it is read, or empty text: the CFDI is of a type
+// the SAT does not admit the complement in (only I and T); the file holds an element of a
 // Carta Porte namespace anywhere but inside that complement (named with where it is); the
 // complement fails the SAT's schema for its structure or a value's form (the first such
 // problem, naming element, attribute and value; a value missing from a SAT catalogue is no
-// reason, the waybill's diagnostics report it once saved); or a quantity carried names an
-// origin or destination that no location of the file has.
-QString RevisarComplemento(const QString& path, const QString& file, const corvane::XmlNode& complemento);
+// reason, the waybill's diagnostics report it once saved); two locations have one
+// IDUbicacion (naming it); or a quantity carried names an origin or destination that no
+// location of the file has. Each value is read as the SAT reads it (ReadAttribute).
+QString RevisarComplemento(const QString& path, const QString& file, const corvane::XmlNode& comprobante,
+                           const corvane::XmlNode& complemento);
 
 // For a file without the complement where a reader takes it from: where the file holds an
 // element of a Carta Porte namespace all the same ("el archivo tiene el elemento ... dentro

@@ -1,7 +1,9 @@
 // What a file must pass before any of its complement is read: the bound on the attributes
 // of an element, before any parser sees the file, and then the complement as the SAT
-// reads it (its schema, and the locations its quantities carried name).
+// reads it (the CFDI's type, the complement's schema, its locations' identifiers and the
+// locations its quantities carried name).
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -58,27 +60,48 @@ QString describir(const SchemaViolation& v) {
     return where + QStringLiteral(": ") + legible(v.descripcion);
 }
 
-// The identifier of each location, as written.
-QSet<QString> idsDeUbicaciones(const XmlNode& complemento) {
-    QSet<QString> ids;
+// The locations of the complement, in order.
+corvane::XmlNodeList ubicaciones(const XmlNode& complemento) {
+    corvane::XmlNodeList out;
     for (const auto& seccion : ElementChildren(complemento, kCartaPorte20Ns, QLatin1StringView("Ubicaciones")))
-        for (const auto& u : ElementChildren(*seccion, kCartaPorte20Ns, QLatin1StringView("Ubicacion"))) {
-            const corvane::Variant id = u->getAttribute(QStringLiteral("IDUbicacion"));
-            if (!id.isNull()) ids.insert(id.text());
-        }
-    return ids;
+        for (const auto& u : ElementChildren(*seccion, kCartaPorte20Ns, QLatin1StringView("Ubicacion"))) out.push_back(u);
+    return out;
+}
+
+// Two locations with one identifier: the quantities carried could not tell which of them
+// they name (the reader would send all of them to the first). Empty text when there are none.
+QString idRepetido(const XmlNode& complemento) {
+    QHash<QString, int> first;  // identifier, location number
+    int n = 0;
+    for (const auto& u : ubicaciones(complemento)) {
+        ++n;
+        const QString id = ReadAttribute(*u, QStringLiteral("IDUbicacion")).text();
+        if (id.isEmpty()) continue;
+        if (const int before = first.value(id); before > 0)
+            return QStringLiteral("las ubicaciones %1 y %2 tienen el mismo IDUbicacion %3, y cada ubicación lleva el suyo: "
+                                  "las cantidades transportadas nombran su origen y su destino por él")
+                .arg(before)
+                .arg(n)
+                .arg(mostrado(id));
+        first.insert(id, n);
+    }
+    return QString();
 }
 
 // The first quantity carried whose origin or destination no location of the file has.
 QString cantidadSinUbicacion(const XmlNode& complemento) {
-    const QSet<QString> ids = idsDeUbicaciones(complemento);
+    QSet<QString> ids;
+    for (const auto& u : ubicaciones(complemento)) {
+        const corvane::Variant id = ReadAttribute(*u, QStringLiteral("IDUbicacion"));
+        if (!id.isNull()) ids.insert(id.text());
+    }
     int n = 0;
     for (const auto& seccion : ElementChildren(complemento, kCartaPorte20Ns, QLatin1StringView("Mercancias")))
         for (const auto& m : ElementChildren(*seccion, kCartaPorte20Ns, QLatin1StringView("Mercancia"))) {
             ++n;
             for (const auto& c : ElementChildren(*m, kCartaPorte20Ns, QLatin1StringView("CantidadTransporta")))
                 for (const char* attribute : {"IDOrigen", "IDDestino"}) {
-                    const QString id = c->getAttribute(QLatin1String(attribute)).text();
+                    const QString id = ReadAttribute(*c, QLatin1String(attribute)).text();
                     if (!ids.contains(id))
                         return QStringLiteral("el elemento 'CantidadTransporta' de la mercancía %1 tiene %2 %3, que "
                                               "no es el IDUbicacion de ninguna ubicación del archivo")
@@ -87,6 +110,20 @@ QString cantidadSinUbicacion(const XmlNode& complemento) {
                 }
         }
     return QString();
+}
+
+// The CFDI types the SAT admits the complement in, and the names of every type.
+QString tipoNoAdmitido(const XmlNode& comprobante) {
+    const QString tipo = ReadAttribute(comprobante, QStringLiteral("TipoDeComprobante")).text();
+    if (tipo == QLatin1String("I") || tipo == QLatin1String("T")) return QString();
+    static const QHash<QString, QString> nombres{{QStringLiteral("E"), QStringLiteral("egreso")},
+                                                 {QStringLiteral("N"), QStringLiteral("nómina")},
+                                                 {QStringLiteral("P"), QStringLiteral("pago")}};
+    const QString cual = tipo.isEmpty()            ? QStringLiteral("no indica su tipo (TipoDeComprobante)")
+                         : nombres.contains(tipo) ? QStringLiteral("es un CFDI de tipo %1 (%2)").arg(tipo, nombres[tipo])
+                                                  : QStringLiteral("es un CFDI de tipo %1").arg(mostrado(tipo));
+    return cual + QStringLiteral(", y el SAT admite el complemento Carta Porte solo en los CFDI de tipo I (ingreso) y "
+                                 "T (traslado)");
 }
 
 // "tiene el elemento de Carta Porte 'cp:CartaPorte' dentro de 'cfdi:Comprobante/cfdi:Addenda' (línea 12)"
@@ -121,11 +158,13 @@ QString RevisarAtributos(const QString& path, const QString& file) {
         .arg(numero(bound.Limit()));
 }
 
-QString RevisarComplemento(const QString& path, const QString& file, const XmlNode& complemento) {
+QString RevisarComplemento(const QString& path, const QString& file, const XmlNode& comprobante,
+                           const XmlNode& complemento) {
+    const QString refused = QStringLiteral("El archivo '%1' no se importó: ").arg(file);
+    if (const QString tipo = tipoNoAdmitido(comprobante); !tipo.isEmpty()) return refused + tipo + QLatin1Char('.');
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("No se pudo leer el archivo '%1'.").arg(file);
     const SchemaCheckResult result = revisar(f);
-    const QString refused = QStringLiteral("El archivo '%1' no se importó: ").arg(file);
     if (!result.wellFormed)
         return refused + QStringLiteral("no se pudo leer su complemento Carta Porte") +
                (result.parseLine > 0 ? QStringLiteral(" (línea %1)").arg(result.parseLine) : QString()) +
@@ -141,7 +180,8 @@ QString RevisarComplemento(const QString& path, const QString& file, const XmlNo
         if (!v.catalogue)
             return refused + QStringLiteral("su complemento Carta Porte no cumple el esquema del SAT ") + describir(v) +
                    QLatin1Char('.');
-    const QString link = cantidadSinUbicacion(complemento);
+    QString link = idRepetido(complemento);
+    if (link.isEmpty()) link = cantidadSinUbicacion(complemento);
     return link.isEmpty() ? QString() : refused + link + QLatin1Char('.');
 }
 

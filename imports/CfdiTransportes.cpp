@@ -173,15 +173,21 @@ bool LeerSeleccion(const QString& allIDs, QList<int32_t>* ids, QString* bad) {
     return true;
 }
 
-QString CarpetaXMLProcesados() {
-    QString carpeta = Engine()
-                          ->dataLayer()
-                          ->Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?",
-                                    {Variant(int32_t(Engine()->OwnedBusinessEntityID()))})
-                          .text();
+namespace {
+// A folder as a prefix of its files' paths: one separator at its end, whatever it was written with.
+QString conSeparador(QString carpeta) {
     while (carpeta.endsWith(QLatin1Char('\\')) || carpeta.endsWith(QLatin1Char('/'))) carpeta.chop(1);
-    const QChar sep = QDir::separator();
-    return carpeta + sep + QStringLiteral("Procesado") + sep;
+    return carpeta + QDir::separator();
+}
+}  // namespace
+
+QString CarpetaXMLProcesados() {
+    const QString carpeta = Engine()
+                                ->dataLayer()
+                                ->Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?",
+                                          {Variant(int32_t(Engine()->OwnedBusinessEntityID()))})
+                                .text();
+    return conSeparador(conSeparador(carpeta) + QStringLiteral("Procesado"));
 }
 
 CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progress) {
@@ -253,7 +259,7 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
     // The complement as the SAT reads it, before any of it is read.
-    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *complemento); !refused.isEmpty()) {
+    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
         out.Comments = refused;
         return;
     }
@@ -298,7 +304,10 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
         try {
             out.DocSATID = Engine()->getValue(rs.Value("DocSATID")).toLong();
             out.DocumentID = Engine()->getValue(rs.Value("DocumentID")).toLong();
-            leerArchivo(out, carpeta, xml, run);
+            // The file is where its row says (the folder it was stamped into or registered
+            // from); a row without a folder is in the company's folder as it is now.
+            const QString suya = rs.Value("XMLFolder").text();
+            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), xml, run);
         } catch (const std::exception& e) {
             // The file's own transaction is gone with what it wrote; the rows after it wait
             // for another run.

@@ -1,9 +1,10 @@
 #pragma once
 // Waybills from issued CFDI files: one waybill per selected issued CFDI (a
-// docDocumentCFDiSAT row) whose file, in the "Procesado" subfolder of the company's
-// RutaXMLEmitidos, carries the Carta Porte 2.0 complement. Each is read, bound to the
-// host's master data and saved, linked to the CFDI's administrative document; every
-// selected row keeps the reason why it gave none.
+// docDocumentCFDiSAT row) whose file, in the folder its row keeps (XMLFolder; a row
+// without one: the "Procesado" subfolder of the company's RutaXMLEmitidos), carries the
+// Carta Porte 2.0 complement. Each is read, bound to the host's master data and saved,
+// linked to the CFDI's administrative document; every selected row keeps the reason why
+// it gave none.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -7,6 +7,30 @@ namespace transport::excel {
 
 ExcelWorkbook::~ExcelWorkbook() = default;
 
+CellValue ExcelWorkbook::Cell(int row, int column) const {
+    const MergedRange* range = merged_.Find(row, column);
+    if (!range || (range->firstRow == row && range->firstColumn == column)) return OwnCell(row, column);
+    const quint64 key = quint64(range->firstRow) << 16 | quint64(range->firstColumn);
+    auto it = firstCells_.find(key);
+    if (it == firstCells_.end()) {
+        Shown shown;
+        try {
+            shown.value = OwnCell(range->firstRow, range->firstColumn);
+        } catch (const corvane::RuntimeError& e) {
+            shown.error = e.Number();
+            shown.description = e.Description();
+        }
+        it = firstCells_.insert(key, shown);
+    }
+    if (it->error) throw corvane::RuntimeError(it->error, it->description);
+    return it->value;
+}
+
+const MergedRange* ExcelWorkbook::MergedRows(int row, int column) const {
+    const MergedRange* range = merged_.Find(row, column);
+    return range && range->lastRow > range->firstRow ? range : nullptr;
+}
+
 QString ColumnName(int column) {
     QString name;
     for (; column > 0; column = (column - 1) / 26) name.prepend(QChar('A' + (column - 1) % 26));

@@ -2,6 +2,7 @@
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
 #include "ModuleEngine.h"
+#include "ReconcileParties.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
@@ -9,13 +10,21 @@ namespace transport::excel {
 
 void MapDocumento(ExcelRun& run) {
     const QString modulo = run.Text("Documento", "General", "Modulo");
-    if (modulo.isEmpty()) return;
+    // A later row of the waybill leaves the module to the row that gave it; without one,
+    // the row's document data would be lost.
+    if (modulo.isEmpty() && !run.given.contains(FieldKey("Documento", "General", "Modulo"))) {
+        run.Unopened({QStringLiteral("Documento|")},
+                     QStringLiteral("la fila no tiene 'Modulo' (Documento / General), ni lo dio una fila anterior del "
+                                    "documento"),
+                     {FieldKey("Documento", "General", "ID")});
+        return;
+    }
     auto document = run.current->Document();
     corvane::CorvaneLib* engine = Engine();
     // The document is the waybill's one: a later row of the waybill fills what is still
     // empty, never erases nor changes it.
     const bool newModule = run.Fills("Documento", "General", "Modulo");
-    const bool newRfc = run.Fills("Documento", "General", "RFCReceptor");
+    const bool newRfc = run.Fills("Documento", "General", "RFCReceptor", Conv::Rfc);
     const bool newName = run.Fills("Documento", "General", "RazonSocial");
     // The workbook's texts are bound, never spliced into the criteria.
     if (newModule)
@@ -26,23 +35,25 @@ void MapDocumento(ExcelRun& run) {
                                corvane::vb::Information, kTitleValidation);
         throw ImportAborted{};
     }
-    const QString rfc = run.Text("Documento", "General", "RFCReceptor");
-    if (newRfc)
-        document->BusinessEntityID = engine->DlookupValue("BusinessEntityID", "orgBusinessEntityMainInfo",
-                                                          "OfficialNumber=?", {corvane::Variant(rfc)})
-                                         .toLong();
-    const QString razon = run.Text("Documento", "General", "RazonSocial");
-    if (document->BusinessEntityID == 0 && (newRfc || newName) && !razon.isEmpty())
-        document->BusinessEntityID =
-            engine->DlookupValue("BusinessEntityID", "orgBusinessEntity", "OfficialName=?", {corvane::Variant(razon)})
-                .toLong();
+    // The customer, as every party a file names is found: by the RFC (read in the case its
+    // SAT pattern writes), by the name where the RFC is generic, by the name alone where no
+    // record has another RFC; never a deleted one. None found, the reconciliation takes the
+    // destination's.
+    if (newRfc || newName) {
+        const QString rfc = run.Value("Documento", "General", "RFCReceptor", Conv::Rfc);
+        const QString razon = run.Text("Documento", "General", "RazonSocial");
+        document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon}, reconcile::ByName::Yes);
+    }
     if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
     if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");
     if (run.Fills("Documento", "General", "Titulo")) document->Title = run.Text("Documento", "General", "Titulo");
     // What the clerk numbered is stored so, not replaced by the host's next folio.
     document->FolioGiven = !document->FolioPrefix.isEmpty() || !document->Folio.isEmpty();
     const QString servicio = run.Text("Documento", "Factura", "Servicio");
-    if (servicio.isEmpty()) return;
+    if (servicio.isEmpty()) {
+        run.Unopened({QStringLiteral("Documento|Factura|")}, QStringLiteral("la fila no tiene 'Servicio' (Documento / Factura)"));
+        return;
+    }
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
     line->Quantity = run.Number("Documento", "Factura", "Cantidad");
     line->Description = servicio;

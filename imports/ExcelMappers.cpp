@@ -1,12 +1,11 @@
 #include "ExcelMappers.h"
 
-#include <cmath>
 #include <variant>
 #include <vector>
 
-#include "BoxService.h"
 #include "ExcelValues.h"
 #include "ExcelWorkbook.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "clsAutotransporte.h"
 #include "clsCartaPorte.h"
@@ -30,30 +29,6 @@ struct Mapping {
     const char* destinoField = nullptr;  // the destination's field name, when it differs
 };
 
-QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
-
-QString converted(const ExcelRun& run, const QString& key, const QString& text, Conv conv, const char* message) {
-    // A code written as a number gets its leading zeros, but is never rounded: "7600.6"
-    // rounded and padded would be another postal code.
-    double number = 0;
-    if (conv != Conv::Text && corvane::ParseNumber(text, &number) && number != std::trunc(number))
-        run.Fail(key, text, QStringLiteral("no es un código: es un número con decimales"));
-    switch (conv) {
-        case Conv::Code:
-            if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
-                corvane::Boxes::MsgBox(QString::fromUtf8(message) + text +
-                                           QStringLiteral("' tiene que ser un código en lugar de una descripción"),
-                                       corvane::vb::Information, QStringLiteral("Validación"));
-                throw ImportAborted{};
-            }
-            return text;
-        case Conv::PostalCode: return text.isEmpty() ? text : masked(text, "00000");
-        case Conv::ProductKey: return masked(text, "00000000");
-        case Conv::FigureType: return masked(text, "00");
-        default: return text;
-    }
-}
-
 // How a mapper table's fields take a record: each row sets its own item (a goods line, a
 // location), or the waybill has them once (its vehicle): then a row fills what is empty.
 enum class Fill { Each, Once };
@@ -63,10 +38,10 @@ void Apply(ExcelRun& run, const QString& section, const QString& group, T& targe
            bool destino = false, Fill fill = Fill::Each) {
     for (const Mapping<T>& m : table) {
         const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
-        if (fill == Fill::Once && !run.Fills(section, group, field)) continue;
+        const bool text = std::holds_alternative<QString T::*>(m.member);
+        if (fill == Fill::Once && !run.Fills(section, group, field, text ? m.conv : Conv::Text)) continue;
         if (auto p = std::get_if<QString T::*>(&m.member))
-            target.*(*p) = converted(run, FieldKey(section, group, field), run.Text(section, group, field), m.conv,
-                                     m.message);
+            target.*(*p) = run.Value(section, group, field, m.conv, m.message);
         else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(section, group, field);
         else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(section, group, field);
     }
@@ -77,7 +52,7 @@ const std::vector<Mapping<clsUbicacion>>& ubicacionTable() {
     static const std::vector<Mapping<clsUbicacion>> t = {
         {"Nombre Ubicacion", Conv::Text, &clsUbicacion::UbicacionNombre},
         {"Nombre Remitente", Conv::Text, &clsUbicacion::NombreRemitenteDestinatario, nullptr, "Nombre Destinatario"},
-        {"RFC Remitente", Conv::Text, &clsUbicacion::RFCRemitenteDestinatario, nullptr, "RFC Destinatario"},
+        {"RFC Remitente", Conv::Rfc, &clsUbicacion::RFCRemitenteDestinatario, nullptr, "RFC Destinatario"},
         {"NavegacionTrafico", Conv::Text, &clsUbicacion::NavegacionTrafico},
     };
     return t;
@@ -91,7 +66,7 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
         {"Localidad", Conv::Code, &clsDomicilio::LocalidadCode, "La localidad '"},
         {"Municipio", Conv::Code, &clsDomicilio::MunicipioCode, "El Municipio '"},
         {"Referencia", Conv::Text, &clsDomicilio::Referencia},
-        {"Pais", Conv::Text, &clsDomicilio::CountryCode},
+        {"Pais", Conv::Key, &clsDomicilio::CountryCode},
         {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
         {"CP", Conv::PostalCode, &clsDomicilio::CodigoPostal},
     };
@@ -134,14 +109,14 @@ const std::vector<Mapping<clsMercancia>>& mercanciaTable() {
         {"PesoEnKg", Conv::Number, &clsMercancia::PesoEnKg},
         {"Unidad", Conv::Text, &clsMercancia::Unidad},
         {"BienesTransp", Conv::ProductKey, &clsMercancia::BienesTransp},
-        {"ClaveUnidad", Conv::Text, &clsMercancia::ClaveUnidad},
-        {"MaterialPeligroso", Conv::Text, &clsMercancia::MaterialPeligroso},
-        {"CveMaterialPeligroso", Conv::Text, &clsMercancia::CveMaterialPeligroso},
-        {"Embalaje", Conv::Text, &clsMercancia::Embalaje},
+        {"ClaveUnidad", Conv::Key, &clsMercancia::ClaveUnidad},
+        {"MaterialPeligroso", Conv::SiNo, &clsMercancia::MaterialPeligroso},
+        {"CveMaterialPeligroso", Conv::Key, &clsMercancia::CveMaterialPeligroso},
+        {"Embalaje", Conv::Key, &clsMercancia::Embalaje},
         {"DescripEmbalaje", Conv::Text, &clsMercancia::DescripEmbalaje},
         {"Dimensiones", Conv::Text, &clsMercancia::Dimensiones},
-        {"Moneda", Conv::Text, &clsMercancia::Moneda},
-        {"FraccionArancelaria", Conv::Text, &clsMercancia::FraccionArancelaria},
+        {"Moneda", Conv::Key, &clsMercancia::Moneda},
+        {"FraccionArancelaria", Conv::Key, &clsMercancia::FraccionArancelaria},
         {"UUIDComercioExt", Conv::Text, &clsMercancia::UUIDComercioExt},
         {"ValorMercancia", Conv::Number, &clsMercancia::ValorMercancia},
     };
@@ -149,7 +124,7 @@ const std::vector<Mapping<clsMercancia>>& mercanciaTable() {
 }
 const std::vector<Mapping<clsDetalleMercancia>>& detalleTable() {
     static const std::vector<Mapping<clsDetalleMercancia>> t = {
-        {"UnidadPesoMerc", Conv::Text, &clsDetalleMercancia::UnidadPesoMerc},
+        {"UnidadPesoMerc", Conv::Key, &clsDetalleMercancia::UnidadPesoMerc},
         {"PesoBruto", Conv::Number, &clsDetalleMercancia::PesoBruto},
         {"PesoNeto", Conv::Number, &clsDetalleMercancia::PesoNeto},
         {"NumPiezas", Conv::Whole, &clsDetalleMercancia::NumPiezas},
@@ -161,14 +136,14 @@ const std::vector<Mapping<clsDetalleMercancia>>& detalleTable() {
 const std::vector<Mapping<clsAutotransporte>>& autotransporteTable() {
     static const std::vector<Mapping<clsAutotransporte>> t = {
         {"Nombre", Conv::Text, &clsAutotransporte::NombreVehiculo},
-        {"PermSCT", Conv::Text, &clsAutotransporte::PermSCT},
+        {"PermSCT", Conv::Key, &clsAutotransporte::PermSCT},
         {"NumPermisoSCT", Conv::Text, &clsAutotransporte::NumPermisoSCT},
     };
     return t;
 }
 const std::vector<Mapping<clsIdentificacionVehicular>>& identificacionTable() {
     static const std::vector<Mapping<clsIdentificacionVehicular>> t = {
-        {"ConfigVehicular", Conv::Text, &clsIdentificacionVehicular::ConfigVehicular},
+        {"ConfigVehicular", Conv::Key, &clsIdentificacionVehicular::ConfigVehicular},
         {"PlacaVM", Conv::Text, &clsIdentificacionVehicular::PlacaVM},
         {"AnioModeloVM", Conv::Text, &clsIdentificacionVehicular::AnioModeloVM},
     };
@@ -189,7 +164,7 @@ const std::vector<Mapping<clsSeguros>>& segurosTable() {
 const std::vector<Mapping<clsRemolque>>& remolqueTable() {
     static const std::vector<Mapping<clsRemolque>> t = {
         {"Nombre", Conv::Text, &clsRemolque::Nombre},
-        {"SubTipoRem", Conv::Text, &clsRemolque::SubTipoRem},
+        {"SubTipoRem", Conv::Key, &clsRemolque::SubTipoRem},
         {"Placa", Conv::Text, &clsRemolque::Placa},
     };
     return t;
@@ -199,18 +174,18 @@ const std::vector<Mapping<clsRemolque>>& remolqueTable() {
 const std::vector<Mapping<clsTransporteMaritimo>>& maritimoTable() {
     // "Nombre" only opens the step; the vessel's name is "NombreEmbarc".
     static const std::vector<Mapping<clsTransporteMaritimo>> t = {
-        {"PermSCT", Conv::Text, &clsTransporteMaritimo::PermSCT},
+        {"PermSCT", Conv::Key, &clsTransporteMaritimo::PermSCT},
         {"NumPermisoSCT", Conv::Text, &clsTransporteMaritimo::NumPermisoSCT},
         {"NombreAseg", Conv::Text, &clsTransporteMaritimo::NombreAseg},
         {"NumPolizaSeguro", Conv::Text, &clsTransporteMaritimo::NumPolizaSeguro},
-        {"TipoEmbarcacion", Conv::Text, &clsTransporteMaritimo::TipoEmbarcacion},
+        {"TipoEmbarcacion", Conv::Key, &clsTransporteMaritimo::TipoEmbarcacion},
         {"Matricula", Conv::Text, &clsTransporteMaritimo::Matricula},
         {"NumeroOMI", Conv::Text, &clsTransporteMaritimo::NumeroOMI},
         {"AnioEmbarcacion", Conv::Whole, &clsTransporteMaritimo::AnioEmbarcacion},
-        {"NacionalidadEmbarc", Conv::Text, &clsTransporteMaritimo::NacionalidadEmbarc},
+        {"NacionalidadEmbarc", Conv::Key, &clsTransporteMaritimo::NacionalidadEmbarc},
         {"NombreEmbarc", Conv::Text, &clsTransporteMaritimo::NombreEmbarc},
         {"UnidadesDeArqBruto", Conv::Number, &clsTransporteMaritimo::UnidadesDeArqBruto},
-        {"TipoCarga", Conv::Text, &clsTransporteMaritimo::TipoCarga},
+        {"TipoCarga", Conv::Key, &clsTransporteMaritimo::TipoCarga},
         {"NumCertITC", Conv::Text, &clsTransporteMaritimo::NumCertITC},
         {"Eslora", Conv::Number, &clsTransporteMaritimo::Eslora},
         {"Manga", Conv::Number, &clsTransporteMaritimo::Manga},
@@ -227,7 +202,7 @@ const std::vector<Mapping<clsContenedor>>& contenedorTable() {
     static const std::vector<Mapping<clsContenedor>> t = {
         {"Nombre", Conv::Text, &clsContenedor::NombreContenedor},
         {"MatriculaContenedor", Conv::Text, &clsContenedor::MatriculaContenedor},
-        {"TipoContenedor", Conv::Text, &clsContenedor::TipoContenedor},
+        {"TipoContenedor", Conv::Key, &clsContenedor::TipoContenedor},
         {"NumPrecinto", Conv::Text, &clsContenedor::NumPrecinto},
     };
     return t;
@@ -240,7 +215,7 @@ const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
         {"TipoFigura", Conv::Whole, &clsFiguraTransporte::TipoFiguraID},
         {"NombreFigura", Conv::Text, &clsFiguraTransporte::NombreFigura},
         {"NumLicencia", Conv::Text, &clsFiguraTransporte::NumLicencia},
-        {"RFCFigura", Conv::Text, &clsFiguraTransporte::RFCFigura},
+        {"RFCFigura", Conv::Rfc, &clsFiguraTransporte::RFCFigura},
     };
     return t;
 }
@@ -255,7 +230,7 @@ const std::vector<Mapping<clsDomicilio>>& domicilioFiguraTable() {
         {"Localidad", Conv::Text, &clsDomicilio::LocalidadCode},
         {"Referencia", Conv::Text, &clsDomicilio::Referencia},
         {"Municipio", Conv::Text, &clsDomicilio::MunicipioCode},
-        {"Pais", Conv::Text, &clsDomicilio::CountryCode},
+        {"Pais", Conv::Key, &clsDomicilio::CountryCode},
         {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
         {"CP", Conv::PostalCode, &clsDomicilio::CodigoPostal},
     };
@@ -269,141 +244,49 @@ const QString kMaritimo = QStringLiteral("TransporteMaritimo");
 const QString kFigura = QStringLiteral("FiguraTransporte");
 const QString kGeneral = QStringLiteral("General");
 
-// A cell's reason ("La celda A4 contiene ...") continuing a sentence.
-QString lowerFirst(QString reason) {
-    if (!reason.isEmpty()) reason[0] = reason[0].toLower();
-    return reason;
+}  // namespace
+
+namespace {
+
+// The state of a country whose states the SAT lists (c_Estado: Mexico, the United States
+// and Canada) is its key, written as the list writes it; elsewhere a state is a name,
+// taken as written.
+void stateKey(clsDomicilio& d) {
+    const QString country = d.CountryCode.isEmpty() ? QStringLiteral("MEX") : d.CountryCode;
+    if (country == QLatin1String("MEX") || country == QLatin1String("USA") || country == QLatin1String("CAN"))
+        d.EstadoCode = corvane::SatKey(d.EstadoCode);
+}
+
+// The parts of transport of a comma list, as the SAT's list writes their keys.
+void addParts(clsFiguraTransporte& f, const QString& partes) {
+    for (const QString& item : CommaList(partes))
+        f.PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = corvane::SatKey(item);
+}
+
+QString group(const QString& section, const QString& group) { return section + QLatin1Char('|') + group + QLatin1Char('|'); }
+
+// No product of the host has the ID: deleted ones count as none.
+bool noProduct(int32_t id) {
+    return Engine()
+               ->DlookupValue(QStringLiteral("ProductID"), QStringLiteral("orgProduct"),
+                              QStringLiteral("ProductID=? AND DeletedOn is Null"), {Variant(id)})
+               .toLong() == 0;
 }
 
 }  // namespace
 
-QString ExcelRun::Text(const QString& section, const QString& group, const QString& field) const {
-    const int column = map.Column(FieldKey(section, group, field));
-    const QString error = record.Error(column);
-    if (!error.isEmpty()) throw CellFailure{Where(column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
-    return record.Column(column);
-}
-
-QString ExcelRun::Where(int column) const {
-    return QStringLiteral("Hoja '%1', fila %2, columna %3 %4")
-        .arg(sheet)
-        .arg(record.Row())
-        .arg(ColumnName(column), map.headers.value(column));
-}
-
-void ExcelRun::Fail(const QString& key, const QString& text, const QString& what) const {
-    throw CellFailure{Where(map.Column(key)) + QStringLiteral(": el texto '%1' %2.").arg(text, what)};
-}
-
-double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
-    const QString text = Text(section, group, field);
-    double d = 0;
-    if (!text.isEmpty() && !ReadNumberText(text, &d))
-        Fail(FieldKey(section, group, field), text,
-             text.contains(QLatin1Char(',')) ? QStringLiteral("no es un número: la coma solo separa miles (1,250.5); "
-                                                              "escriba los decimales con punto")
-                                             : QStringLiteral("no es un número"));
-    return d;
-}
-
-int32_t ExcelRun::Whole(const QString& section, const QString& group, const QString& field) const {
-    const double d = Number(section, group, field);
-    // Never rounded: 2.5 pieces are no count of pieces.
-    if (d != std::trunc(d))
-        Fail(FieldKey(section, group, field), Text(section, group, field), QStringLiteral("no es un número entero"));
-    try {
-        return Variant(d).toLong();
-    } catch (const corvane::RuntimeError&) {
-        Fail(FieldKey(section, group, field), Text(section, group, field),
-             QStringLiteral("no cabe en un número entero"));
-    }
-}
-
-bool ExcelRun::Fills(const QString& section, const QString& group, const QString& field) {
-    const QString key = FieldKey(section, group, field);
-    const QString text = Text(section, group, field);
-    if (text.isEmpty()) return false;
-    const auto it = given.constFind(key);
-    if (it == given.constEnd()) {
-        given.insert(key, {text, record.Row()});
-        return true;
-    }
-    double a = 0, b = 0;
-    if (it->first == text || (ReadNumberText(it->first, &a) && ReadNumberText(text, &b) && a == b)) return false;
-    throw CellFailure{Where(map.Column(key)) +
-                      QStringLiteral(": el texto '%1' contradice '%2', que la fila %3 dio al mismo documento. Deje la "
-                                     "celda vacía o escriba el mismo valor.")
-                          .arg(text, it->first)
-                          .arg(it->second)};
-}
-
-QStringList CommaList(const QString& text) {
-    QStringList items;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        if (comma < 0) {
-            items << rest.trimmed();
-            break;
-        }
-        items << rest.left(comma).trimmed();
-        rest = rest.mid(comma + 1).trimmed();
-    }
-    return items;
-}
-
-void ChooseWaybill(ExcelRun& run) {
-    // Without a readable ID the record belongs to no known waybill: the read ends here.
-    const QString idText = run.record.Column(1);
-    double id = 0;
-    if (!run.record.Error(1).isEmpty())
-        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                    run.Where(1) + QStringLiteral(": no se puede leer el ID del documento: ") +
-                                        lowerFirst(run.record.Error(1)) + QLatin1Char('.'));
-    if (!idText.isEmpty() && !ReadNumberText(idText, &id))
-        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.").arg(idText));
-    // Rounding would merge 1.5 and 2 into one waybill.
-    if (id != std::trunc(id))
-        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número entero de documento.").arg(idText));
-    auto open = [&run](const QString& key, int32_t docId) {
-        if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
-        auto doc = run.cartaPortes->Add(key);
-        run.given.clear();
-        doc->DocID = docId;
-        doc->Fecha = QDateTime::currentDateTime();
-        doc->TranspInternac = QStringLiteral("No");
-        doc->PaisOrigenDestinoID = 412;
-        doc->Document();
-        run.current = doc;
-    };
-    if (id > 0) {
-        const int32_t whole = Variant(id).toLong();
-        if (whole != run.currentID || !run.current) {
-            const QString key = QStringLiteral("ID") + QString::number(whole);
-            // The rows of a waybill stand together: an ID that comes back after another
-            // would be a second waybill of the same ID.
-            if (run.cartaPortes && run.cartaPortes->Contains(key))
-                throw corvane::RuntimeError(kErrDuplicateKey,
-                                            run.Where(1) + QStringLiteral(": el ID %1 ya se usó en filas anteriores y "
-                                                                          "vuelve después de otro documento; las filas "
-                                                                          "de un documento deben ir seguidas.")
-                                                               .arg(whole));
-            run.currentID = whole;
-            open(key, whole);
-        }
-    } else if ((!run.cartaPortes || run.cartaPortes->Count() == 0) && run.currentID == 0) {
-        run.currentID = Variant(id).toLong();
-        open(QStringLiteral("IDNew"), run.currentID);
-    }
-}
-
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     const QString ubicacion = destino ? QStringLiteral("Ubicacion Destino") : QStringLiteral("Ubicacion Origen");
     const QString domicilio = destino ? QStringLiteral("Domicilio Destino") : QStringLiteral("Domicilio Origen");
-    const QString fecha = run.Text(kUbicaciones, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida");
-    if (fecha.isEmpty()) return nullptr;
+    const char* fechaField = destino ? "Fecha Llegada" : "Fecha Salida";
+    const QString fecha = run.Text(kUbicaciones, ubicacion, fechaField);
+    if (fecha.isEmpty()) {
+        run.Unopened({group(kUbicaciones, ubicacion), group(kUbicaciones, domicilio)},
+                     QStringLiteral("la fila no tiene '%1' (Ubicaciones / %2), sin la cual no hay %3")
+                         .arg(QLatin1String(fechaField), ubicacion,
+                              destino ? QStringLiteral("destino") : QStringLiteral("origen")));
+        return nullptr;
+    }
     auto u = run.current->Ubicaciones()->Add(QStringLiteral("IDNew"));
     u->TipoUbicacion = destino ? QStringLiteral("Destino") : QStringLiteral("Origen");
     u->TipoUbicacionID = destino ? 1 : 0;
@@ -413,6 +296,7 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     if (u->NombreRemitenteDestinatario.isEmpty()) u->NombreRemitenteDestinatario = u->UbicacionNombre;
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
+    stateKey(*d);
     u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
     if (destino) u->DistanciaRecorrida = run.Number(kUbicaciones, domicilio, "Distancia Recorrida");
     return u;
@@ -423,16 +307,9 @@ namespace {
 // A record without a quantity above zero has no goods line: refused when it describes
 // goods all the same, rather than losing them in silence.
 void noGoodsLine(const ExcelRun& run) {
-    const QString goods = kMercancias + QStringLiteral("|Mercancia|");
-    const QString cantidad = goods + QStringLiteral("Cantidad");
-    int filled = 0;
-    for (auto it = run.map.columns.begin(); it != run.map.columns.end(); ++it) {
-        const bool goodsField = (it.key().startsWith(goods) && it.key() != cantidad) ||
-                                it.key() == FieldKey(kMercancias, QStringLiteral("Pedimentos"), QStringLiteral("*"));
-        const int c = it.value();
-        if (goodsField && (!run.record.Column(c).isEmpty() || !run.record.Error(c).isEmpty()) && (!filled || c < filled))
-            filled = c;
-    }
+    const QString cantidad = FieldKey(kMercancias, QStringLiteral("Mercancia"), QStringLiteral("Cantidad"));
+    const int filled = run.FirstFilled(
+        {group(kMercancias, QStringLiteral("Mercancia")), group(kMercancias, QStringLiteral("Pedimentos"))}, {cantidad});
     if (!filled) return;
     const QString data = QStringLiteral("la fila tiene datos de la mercancía en la columna %1 %2")
                              .arg(ColumnName(filled), run.map.headers.value(filled));
@@ -454,7 +331,7 @@ void noGoodsLine(const ExcelRun& run) {
 
 void MapMercancia(ExcelRun& run) {
     auto goods = run.current->Mercancias();
-    const QString unidad = run.Text(kMercancias, "*", "UnidadPeso");
+    const QString unidad = run.Value(kMercancias, "*", "UnidadPeso", Conv::Key);
     if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
     if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) {
         noGoodsLine(run);
@@ -467,6 +344,10 @@ void MapMercancia(ExcelRun& run) {
                                               .arg(run.limits.goodsLines));
     auto m = goods->Add(QStringLiteral("IDNew"));
     Apply(run, kMercancias, "Mercancia", *m, mercanciaTable());
+    // The line is the product's only when the host has it.
+    if (m->ProductID != 0 && noProduct(m->ProductID))
+        run.Fail(FieldKey(kMercancias, QStringLiteral("Mercancia"), QStringLiteral("ID Producto")),
+                 run.Text(kMercancias, "Mercancia", "ID Producto"), QStringLiteral("no es el ID de ningún producto"));
     Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());
     const QString pedimentos = run.Text(kMercancias, "Pedimentos", "*");
     if (pedimentos.isEmpty()) return;
@@ -474,56 +355,93 @@ void MapMercancia(ExcelRun& run) {
 }
 
 void MapAutotransporte(ExcelRun& run) {
-    if (run.Text(kAutotransporte, kGeneral, "Nombre").isEmpty() &&
-        run.Text(kAutotransporte, kGeneral, "PermSCT").isEmpty())
+    // One truck per waybill: a later row of it fills what is still empty.
+    if (!run.Filled(kAutotransporte, kGeneral, "Nombre") && !run.Filled(kAutotransporte, kGeneral, "PermSCT") &&
+        !run.current->Autotransporte) {
+        run.Unopened({kAutotransporte + QLatin1Char('|')},
+                     QStringLiteral("la fila no tiene 'Nombre' ni 'PermSCT' (Autotransporte / General), ni los dio una fila "
+                                    "anterior del documento"));
         return;
+    }
     run.current->Autotransporte = true;
     auto road = run.current->Mercancias()->Autotransporte();
-    // One truck per waybill: a row that repeats only its name erases nothing.
+    // A row that repeats only the truck's name erases nothing.
     Apply(run, kAutotransporte, kGeneral, *road, autotransporteTable(), false, Fill::Once);
     Apply(run, kAutotransporte, "IdentificacionVehicular", *road->IdentificacionVehicular(), identificacionTable(), false,
           Fill::Once);
     Apply(run, kAutotransporte, "Seguros", *road->Seguros(), segurosTable(), false, Fill::Once);
     for (int n = 1; n <= 2; ++n) {
-        const QString group = QStringLiteral("Remolque %1").arg(n);
-        if (run.Text(kAutotransporte, group, "Nombre").isEmpty() && run.Text(kAutotransporte, group, "SubTipoRem").isEmpty())
-            continue;
+        const QString remolque = QStringLiteral("Remolque %1").arg(n);
         // Each group fills its own slot: "Remolque 2" is always "ID2", whatever came first.
         const QString key = QStringLiteral("ID%1").arg(n);
         auto trailer = road->Remolques()->Item(key);
+        if (!trailer && !run.Filled(kAutotransporte, remolque, "Nombre") && !run.Filled(kAutotransporte, remolque, "SubTipoRem")) {
+            run.Unopened({group(kAutotransporte, remolque)},
+                         QStringLiteral("la fila no tiene 'Nombre' ni 'SubTipoRem' (Autotransporte / %1), ni los dio una "
+                                        "fila anterior del documento")
+                             .arg(remolque));
+            continue;
+        }
         if (!trailer) trailer = road->Remolques()->Add(key);
-        Apply(run, kAutotransporte, group, *trailer, remolqueTable(), false, Fill::Once);
+        Apply(run, kAutotransporte, remolque, *trailer, remolqueTable(), false, Fill::Once);
     }
 }
 
 void MapTransporteMaritimo(ExcelRun& run) {
-    if (run.Text(kMaritimo, kGeneral, "Nombre").isEmpty() && run.Text(kMaritimo, kGeneral, "PermSCT").isEmpty()) return;
+    if (!run.Filled(kMaritimo, kGeneral, "Nombre") && !run.Filled(kMaritimo, kGeneral, "PermSCT") &&
+        !run.current->TransporteMaritimo) {
+        run.Unopened({group(kMaritimo, kGeneral)},
+                     QStringLiteral("la fila no tiene 'Nombre' ni 'PermSCT' (TransporteMaritimo / General), ni los dio "
+                                    "una fila anterior del documento"));
+        return;
+    }
     run.current->TransporteMaritimo = true;
     Apply(run, kMaritimo, kGeneral, *run.current->Mercancias()->TransporteMaritimo(), maritimoTable(), false, Fill::Once);
 }
 
 void MapContenedor(ExcelRun& run) {
-    if (run.Text(kMaritimo, "Contenedores", "MatriculaContenedor").isEmpty()) return;
+    const QString contenedores = group(kMaritimo, QStringLiteral("Contenedores"));
+    if (!run.Filled(kMaritimo, "Contenedores", "MatriculaContenedor")) {
+        run.Unopened({contenedores}, QStringLiteral("la fila no tiene 'MatriculaContenedor' (TransporteMaritimo / "
+                                                    "Contenedores)"));
+        return;
+    }
     // Only the current waybill's own vessel takes it: a container never joins another
     // waybill's vessel.
-    if (!run.current->TransporteMaritimo) return;
+    if (!run.current->TransporteMaritimo) {
+        run.Unopened({contenedores}, QStringLiteral("el documento no tiene transporte marítimo ('Nombre' o 'PermSCT' "
+                                                    "de TransporteMaritimo / General, en esta fila o en una anterior "
+                                                    "del documento)"));
+        return;
+    }
     auto c = run.current->Mercancias()->TransporteMaritimo()->Contenedores()->Add(QStringLiteral("IDNew"));
     Apply(run, kMaritimo, "Contenedores", *c, contenedorTable());
 }
 
 void MapFigura(ExcelRun& run) {
-    if (run.Text(kFigura, "TiposFigura", "TipoFigura").isEmpty()) return;
-    auto f = run.current->FigurasTransporte()->Add(QStringLiteral("IDNew"));
+    auto figuras = run.current->FigurasTransporte();
+    if (!run.Filled(kFigura, "TiposFigura", "TipoFigura")) {
+        // A row of parts of transport alone goes with the figure of the rows above it.
+        const QString partes = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
+        const bool above = figuras->Count() > 0;
+        if (above) addParts(*figuras->Item(figuras->Count()), run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
+        run.Unopened({kFigura + QLatin1Char('|')},
+                     above ? QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura)")
+                           : QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura), ni hay una "
+                                            "figura en una fila anterior del documento"),
+                     above ? QStringList{partes} : QStringList{});
+        return;
+    }
+    auto f = figuras->Add(QStringLiteral("IDNew"));
     Apply(run, kFigura, "TiposFigura", *f, figuraTable());
     Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
-    const QString partes = run.Text(kFigura, "PartesTransporte", "ParteTransporte");
-    if (partes.isEmpty()) return;
-    for (const QString& item : CommaList(partes))
-        f->PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = item;
+    stateKey(*f->Domicilio());
+    addParts(*f, run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
 }
 
 void MapRecord(ExcelRun& run) {
     ChooseWaybill(run);
+    run.TakeMerged();
     const QString key = run.current->Key;
     if (run.fallidos.contains(key)) return;
     std::shared_ptr<clsUbicacion> origen, destino;

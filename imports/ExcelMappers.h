@@ -5,6 +5,7 @@
 // a table of (group, field, conversion, member), applied in the table's order.
 #include <QHash>
 #include <QMap>
+#include <QStringList>
 #include <QPair>
 #include <QString>
 #include <memory>
@@ -27,6 +28,21 @@ struct ImportAborted {};
 // names the sheet, row, column and text.
 struct CellFailure {
     QString message;
+};
+
+// How a cell's text becomes a member's value.
+enum class Conv : char {
+    Text,        // unchanged
+    Number,      // a number as written in Mexico ("" gives 0; a non-number fails the waybill)
+    Whole,       // the same as a 32-bit integer (half to even; out of range fails the waybill)
+    Code,        // text that, when not empty, must read as a number (else the import stops)
+    PostalCode,  // a number padded to five digits ("1234" -> "01234"); other texts unchanged
+    ProductKey,  // a number padded to eight digits; other texts unchanged
+    FigureType,  // a number padded to two digits ("1" -> "01"); other texts unchanged
+    // One rule with the boxes a clerk types them into (InputRules.h):
+    Rfc,   // an RFC, as the SAT writes it ("cacx7605101p8" -> "CACX7605101P8")
+    Key,   // a key of a SAT catalogue, as the catalogue writes it ("h87" -> "H87"); decimals fail
+    SiNo,  // "Sí" or "No" from their usual spellings ("si", "NO"); another text fails the waybill
 };
 
 // State of one import run that the mappers read and write.
@@ -52,21 +68,29 @@ struct ExcelRun {
     // A number (an empty text is 0), and a whole number rounded half to even.
     double Number(const QString& section, const QString& group, const QString& field) const;
     int32_t Whole(const QString& section, const QString& group, const QString& field) const;
+    // The text converted as `conv` says (Conv::Text, Code and the codes); `message` as in
+    // the mapper tables.
+    QString Value(const QString& section, const QString& group, const QString& field, Conv conv,
+                  const char* message = nullptr) const;
     // For a field the waybill has once: whether this record sets it. An empty cell never
-    // erases what an earlier row of the waybill gave; a text that contradicts it fails the
-    // waybill naming the cell; the same value again changes nothing.
-    bool Fills(const QString& section, const QString& group, const QString& field);
-};
-
-// How a cell's text becomes a member's value.
-enum class Conv {
-    Text,        // unchanged
-    Number,      // a number as written in Mexico ("" gives 0; a non-number fails the waybill)
-    Whole,       // the same as a 32-bit integer (half to even; out of range fails the waybill)
-    Code,        // text that, when not empty, must read as a number (else the import stops)
-    PostalCode,  // a number padded to five digits ("1234" -> "01234"); other texts unchanged
-    ProductKey,  // a number padded to eight digits; other texts unchanged
-    FigureType,  // a number padded to two digits ("1" -> "01"); other texts unchanged
+    // erases what an earlier row of the waybill gave; a text that contradicts it (as `conv`
+    // reads both) fails the waybill naming the cell; the same value again changes nothing.
+    bool Fills(const QString& section, const QString& group, const QString& field, Conv conv = Conv::Text);
+    // Whether the record's cell of the field holds a text or an error value.
+    bool Filled(const QString& section, const QString& group, const QString& field) const;
+    // The leftmost column of the record, of a field whose key starts with one of `groups`
+    // ("Ubicaciones|Ubicacion Origen|"), that holds something; 0 for none. `besides`: keys
+    // not looked at.
+    int FirstFilled(const QStringList& groups, const QStringList& besides = {}) const;
+    // Where a row cannot make the item those groups describe (`why`: what it lacks), its
+    // data there would be lost: the first such cell fails the waybill naming it.
+    void Unopened(const QStringList& groups, const QString& why, const QStringList& besides = {}) const;
+    // A merged range shows its value beside every row it spans, and each waybill among
+    // those rows takes it once: the cells of this record whose range already gave its value
+    // to the current waybill (on an earlier row of it) read as empty.
+    void TakeMerged();
+    // The first cell of each merged range read so far -> the waybill that took its value.
+    QHash<quint64, QString> mergedTaken;
 };
 
 // The texts of a comma list, trimmed ("A, B,,C" gives A, B, "" and C; a last comma adds nothing).
@@ -77,15 +101,22 @@ QStringList CommaList(const QString& text);
 // record feeds the current waybill. A positive ID that comes back after another is the
 // collection's duplicate-key error.
 void ChooseWaybill(ExcelRun& run);
-// The section "Documento" (only when "Modulo" is filled). An unknown module shows its
+// The section "Documento" (when "Modulo" is filled, here or on an earlier row of the
+// waybill; without it, the section's data fails the waybill). An unknown module shows its
 // message and throws ImportAborted. Module, RFC and name are bound, never spliced.
 void MapDocumento(ExcelRun& run);
-// Origin (destino false) or destination; nothing without its date. Returns the new location.
+// Origin (destino false) or destination; nothing without its date (then the location's
+// data fails the waybill). Returns the new location.
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino);
+// A goods line; its "ID Producto", when given, must be a product's.
 void MapMercancia(ExcelRun& run);
+// Road, sea: the waybill has them once; a row without the truck's (vessel's) name or
+// permit fills the one an earlier row opened, and has nothing to fill without one.
 void MapAutotransporte(ExcelRun& run);
 void MapTransporteMaritimo(ExcelRun& run);
 void MapContenedor(ExcelRun& run);
+// A figure; a row of parts of transport without a figure type adds them to the figure
+// of the rows above.
 void MapFigura(ExcelRun& run);
 // Every section of the record, in order. A CellFailure marks the record's waybill as not
 // imported (run.fallidos); its further records are grouped with it and not read.

@@ -34,7 +34,10 @@ HeaderMap HeaderPass(const ExcelWorkbook& book) {
     HeaderMap map;
     QString section, group, field;
     for (int c = 1;; ++c) {
-        const QString s = book.CellText(1, c), g = book.CellText(2, c), f = book.CellText(3, c);
+        // The cells' own texts: a title merged across columns continues by the rule above,
+        // and a merged range wider than its fields ends the header where a spreadsheet's
+        // own cells end.
+        const QString s = book.OwnCell(1, c).text, g = book.OwnCell(2, c).text, f = book.OwnCell(3, c).text;
         if (s.isEmpty() && g.isEmpty() && f.isEmpty()) break;
         if (c > kMaxColumns) {
             // The record table has no room past it: stop here rather than read a column short.
@@ -75,7 +78,9 @@ bool Record::Read(const ExcelWorkbook& book, int row, int lastColumn) {
     for (int c = 1; c <= kMaxColumns; ++c) {
         errors_[c].clear();
         cells_[c] = CellValue();
+        merged_[c] = 0;
         if (c > lastColumn) continue;
+        if (const MergedRange* m = book.MergedRows(row, c)) merged_[c] = quint64(m->firstRow) << 16 | quint64(m->firstColumn);
         try {
             cells_[c] = book.Cell(row, c);
         } catch (const corvane::RuntimeError& e) {

@@ -52,10 +52,11 @@ struct ReadLimits {
 // One record row's texts by column (0 to kMaxColumns; entry 0 is always empty).
 class Record {
 public:
-    Record() : cells_(kMaxColumns + 1), errors_(kMaxColumns + 1) {}
-    // Reads columns 1 to lastColumn of the row; false when columns B onwards are all empty
-    // (the end of the records). A cell holding an error value (#N/A) is kept as the
-    // reason it cannot be read, and counts as filled.
+    Record() : cells_(kMaxColumns + 1), errors_(kMaxColumns + 1), merged_(kMaxColumns + 1) {}
+    // Reads columns 1 to lastColumn of the row as the sheet shows them (a merged range's
+    // value in each of its cells); false when columns B onwards are all empty (the end of
+    // the records). A cell holding an error value (#N/A) is kept as the reason it cannot be
+    // read, and counts as filled.
     bool Read(const ExcelWorkbook& book, int row, int lastColumn);
     QString Text(const HeaderMap& map, const QString& key) const { return cells_[map.Column(key)].text; }
     QString Column(int c) const { return Cell(c).text; }
@@ -63,10 +64,20 @@ public:
     // Why the cell of column c cannot be read; empty for a readable cell.
     QString Error(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : QString(); }
     int Row() const { return row_; }
+    // The first cell of the merged range over several rows that shows the cell of column
+    // c ((row << 16) | column); 0 for a cell of no such range.
+    quint64 MergedFirst(int c) const { return c >= 0 && c <= kMaxColumns ? merged_[c] : 0; }
+    // The cell of column c reads as empty.
+    void Clear(int c) {
+        if (c < 0 || c > kMaxColumns) return;
+        cells_[c] = CellValue();
+        errors_[c].clear();
+    }
 
 private:
     QVector<CellValue> cells_;
     QVector<QString> errors_;
+    QVector<quint64> merged_;
     int row_ = 0;
 };
 

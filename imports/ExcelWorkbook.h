@@ -1,13 +1,16 @@
 #pragma once
 // Read access to the first worksheet of a workbook file, as the workbook import needs it:
 // a cell's value turned into the text a spreadsheet shows. ".xlsx" files are streamed
-// from their zip package (XlsxPackage.h), ".xls" files read through FreeXL. Numbers and dates are
-// written with one fixed convention (es-MX: "." as decimal separator, dd/MM/yyyy dates),
-// whatever the user's locale. The workbook is never written.
+// from their zip package (XlsxPackage.h), ".xls" files read from their records
+// (XlsRecords.h). Numbers and dates are written with one fixed convention (es-MX: "." as
+// decimal separator, dd/MM/yyyy dates), whatever the user's locale. The workbook is never
+// written.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <memory>
 
+#include "MergedCells.h"
 #include "Variant.h"
 
 namespace transport::excel {
@@ -27,12 +30,17 @@ struct CellValue {
 class ExcelWorkbook {
 public:
     virtual ~ExcelWorkbook();
-    // The cell (1-based row and column) of the sheet read; empty for an empty cell or one
-    // outside the sheet. A cell holding an error value (#N/A, #DIV/0!, ...), or a formula
-    // whose value was never stored, cannot be turned into text and fails naming the cell
-    // (type mismatch). Reading on may fail as well for a workbook found damaged.
-    virtual CellValue Cell(int row, int column) const = 0;
+    // The cell (1-based row and column) of the sheet read as the sheet shows it: a cell of
+    // a merged range shows the range's first cell. Empty for an empty cell or one outside
+    // the sheet. A cell holding an error value (#N/A, #DIV/0!, ...), or a formula whose
+    // value was never stored, cannot be turned into text and fails naming the cell (type
+    // mismatch). Reading on may fail as well for a workbook found damaged.
+    CellValue Cell(int row, int column) const;
     QString CellText(int row, int column) const { return Cell(row, column).text; }
+    // The cell's own value: inside a merged range, empty but for the range's first cell.
+    virtual CellValue OwnCell(int row, int column) const = 0;
+    // The merged range holding the cell when it spans more than one row; null otherwise.
+    const MergedRange* MergedRows(int row, int column) const;
     // The first row after `row` with a value (or an error) in columns 1 to `lastColumn`;
     // 0 when the sheet has none.
     virtual int NextFilledRow(int row, int lastColumn) const = 0;
@@ -45,7 +53,20 @@ public:
     QString Path() const { return path_; }
 
 protected:
+    // The sheet's merged ranges, once the reader knows them (MergedCells::Set).
+    void SetMerged(const std::vector<MergedRange>& ranges) { merged_.Set(ranges, path_); }
     QString path_;
+
+private:
+    MergedCells merged_;
+    // The first cells of merged ranges, read once each: a reader may have let go of their
+    // row when a later row of the range asks for them.
+    struct Shown {
+        CellValue value;
+        int error = 0;  // the failure reading it, rethrown each time
+        QString description;
+    };
+    mutable QHash<quint64, Shown> firstCells_;
 };
 
 // Opens the workbook, choosing the reader by the file's content (a zip package or an OLE

@@ -411,6 +411,46 @@ private:
     RunText run_;
 };
 
+// The sheet's merged ranges (<mergeCells>, after the rows).
+class MergeScan : public XmlPartHandler {
+public:
+    void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
+        if (!IsMainNs(ns) || local != "mergeCell") return;
+        const std::string_view ref = attribute(attrs, "ref");
+        const size_t colon = ref.find(':');
+        MergedRange r;
+        if (colon == std::string_view::npos || !splitReference(ref.substr(0, colon), &r.firstRow, &r.firstColumn) ||
+            !splitReference(ref.substr(colon + 1), &r.lastRow, &r.lastColumn))
+            Refuse(QStringLiteral("las celdas combinadas '%1' no son un rango de la hoja.").arg(FromUtf8(ref).left(40)));
+        if (qsizetype(ranges.size()) > MergedCells::kMaxRanges) return;  // MergedCells refuses them
+        ranges.push_back(r);
+    }
+    void End(std::string_view, std::string_view) override {}
+    void Text(std::string_view) override {}
+    std::vector<MergedRange> ranges;
+};
+
+// Whether a part may hold merged ranges: a sheet without them (most) is not parsed twice,
+// only searched for the element's name. A part in UTF-16 is parsed.
+bool mayMerge(const XlsxPackage& package, const QString& part) {
+    static constexpr std::string_view name = "mergeCell";
+    XlsxPackage::Reader reader(package, part);
+    std::vector<char> buffer(kChunk + name.size());
+    size_t kept = 0;
+    bool first = true;
+    for (qsizetype n; (n = reader.Read(buffer.data() + kept, kChunk)) > 0;) {
+        const std::string_view text(buffer.data(), kept + size_t(n));
+        if (first && text.size() >= 2 && (text[0] == '\xFF' || text[0] == '\xFE' || text[0] == '\0' || text[1] == '\0'))
+            return true;
+        first = false;
+        if (text.find(name) != std::string_view::npos) return true;
+        // The name may run over the chunk's end.
+        kept = std::min(text.size(), name.size() - 1);
+        std::copy(text.end() - std::ptrdiff_t(kept), text.end(), buffer.begin());
+    }
+    return false;
+}
+
 QString resolveTarget(const QString& target) {
     if (target.startsWith('/')) return target.mid(1);
     return QStringLiteral("xl/") + target;
@@ -440,6 +480,11 @@ public:
         Styles styles;
         XmlPartParser::ParsePart(package_, "xl/styles.xml", styles);
         looks_ = styles.Looks();
+        if (mayMerge(package_, sheetPart_)) {
+            MergeScan merges;
+            XmlPartParser::ParsePart(package_, sheetPart_, merges);
+            SetMerged(merges.ranges);
+        }
         // The sheet is opened and its first chunk read now, so a sheet too large or
         // damaged is refused on opening (further on, when its rows are reached).
         restart();
@@ -453,7 +498,7 @@ public:
         rows_->KeepColumns(columns_);
     }
 
-    CellValue Cell(int row, int column) const override {
+    CellValue OwnCell(int row, int column) const override {
         if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn) return {};
         const Row* r = findRow(row);
         const StoredCell* c = r ? r->find(column) : nullptr;

@@ -1,13 +1,17 @@
 #pragma once
-// The records of an ".xls" workbook stream (BIFF5 and BIFF8) that tell what a sheet
-// shows and FreeXL does not hand over: which sheets are hidden, each cell format's number
-// format, and the value of every cell that is no plain text — numbers with their cell
-// format, the stored result of a formula, booleans and error values. Texts of text cells
-// stay FreeXL's to read.
+// The records of an ".xls" workbook stream (BIFF5 and BIFF8), read by the import itself:
+// the sheets with their visibility, the date system, whether the workbook is encrypted,
+// each cell format's number format, the shared texts, and every cell of one sheet — texts,
+// numbers with their cell format, formulas' stored results, booleans, error values — with
+// its merged ranges. Every length the file states is checked against what the stream
+// holds: a record, a text or a table that claims more than is there is read as far as it
+// goes, never past it. No other library reads the stream.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <vector>
+
+#include "MergedCells.h"
 
 namespace transport::excel {
 
@@ -16,35 +20,53 @@ public:
     // The workbook's stream as it is stored; its globals are read now.
     explicit XlsRecords(QByteArray stream);
 
+    // Whether the stream starts with the globals of a BIFF5 or BIFF8 workbook.
+    bool Ok() const { return ok_; }
+    // Whether the workbook is encrypted (a FILEPASS record): its records do not read.
+    bool Encrypted() const { return encrypted_; }
+    bool Date1904() const { return date1904_; }
+
     struct Sheet {
         QString name;
         bool visible = true;
-        quint32 offset = 0;  // of its BOF record in the stream
+        bool worksheet = true;  // not a chart, macro or module sheet
+        quint32 offset = 0;     // of its BOF record in the stream
     };
     const std::vector<Sheet>& Sheets() const { return sheets_; }
 
-    // A cell of the sheet read, other than a text cell.
+    // A cell of the sheet read.
     struct Cell {
         enum Kind : char { Number, Bool, Error, Text, Empty };
         Kind kind = Empty;
-        quint16 xf = 0;   // the cell format
+        quint16 xf = 0;    // the cell format
         double value = 0;  // Number; Bool: 0 or 1
-        quint8 code = 0;  // Error: the error's code
+        quint8 code = 0;   // Error: the error's code
+        qint32 text = -1;  // Text: its place among the texts
     };
-    // Reads the cells of the sheet at `offset`; false (and no more read) past `maxCells`.
-    bool ReadSheet(quint32 offset, qsizetype maxCells);
-    // The cell (0-based row and column); false when the sheet has none but, maybe, a text.
+    enum class Read { Done, NoSheet, TooManyCells, Damaged };
+    // Reads the cells of the sheet at `offset` (a worksheet's BOF record there, else
+    // NoSheet); past `maxCells`, stops with TooManyCells; a cell that names a shared text
+    // the workbook lacks stops it as Damaged, with the detail in Damage().
+    Read ReadSheet(quint32 offset, qsizetype maxCells);
+    QString Damage() const { return damage_; }
+    // The cell (0-based row and column); false when the sheet has none.
     bool Find(quint32 row, quint16 column, Cell* out) const;
-    // The text a formula gave (a Text cell).
-    QString FormulaText(quint32 row, quint16 column) const { return formulaTexts_.value(key(row, column)); }
+    // The text of a Text cell, and whether the workbook holds it once for many cells (a
+    // shared text).
+    QString TextOf(const Cell& cell) const;
+    bool Shared(const Cell& cell) const { return cell.text >= 0 && cell.text < sharedCount_; }
+    // The first row after `row` (0-based) with a cell of the first `columns` columns that
+    // shows something; -1 when none.
+    qint64 NextFilledRow(quint32 row, int columns) const;
+    // The sheet's merged ranges (1-based).
+    const std::vector<MergedRange>& Merged() const { return merged_; }
+
     // The number format code a cell format shows its numbers with, and its built-in id.
     int XfCount() const { return int(xfFormats_.size()); }
     int FormatId(quint16 xf) const { return xf < xfFormats_.size() ? xfFormats_[xf] : 0; }
     QString FormatCode(quint16 xf) const { return formats_.value(FormatId(xf)); }
     // "#N/A", "#DIV/0!", ... for an error's code.
     static QString ErrorText(quint8 code);
-    // Each sheet's declared rows and columns, from its DIMENSIONS record (none: 0, 0).
-    void DeclaredSize(quint32 offset, quint32* rows, quint32* columns) const;
 
 private:
     static quint32 key(quint32 row, quint16 column) { return row << 16 | column; }  // rows below 65,536
@@ -52,19 +74,28 @@ private:
         quint32 key;
         Cell cell;
     };
-    // Calls `visit(type, body)` for each record from `offset` until its substream's EOF;
-    // true from `visit` stops.
+    // Calls `visit(type, body, at)` for each record from `offset` until its substream's
+    // EOF (`at`: where the record starts); true from `visit` stops.
     template <class Visit>
     void walk(quint32 offset, Visit visit) const;
+    // A text of BIFF8 (with its flags) or BIFF5 (bytes of the workbook's code page) at
+    // `at`, its length in `lengthBytes` bytes.
     QString string(const QByteArray& body, int at, int lengthBytes) const;
+    QString bytes8(const QByteArray& bytes) const;  // BIFF5's 8-bit text
+    void readShared(quint32 at);
+    qint32 addText(QString text);
 
     QByteArray stream_;
-    bool biff8_ = true;
+    bool ok_ = false, biff8_ = true, encrypted_ = false, date1904_ = false;
+    int codePage_ = 1252;
     std::vector<Sheet> sheets_;
     QHash<int, QString> formats_;
     std::vector<int> xfFormats_;
+    std::vector<QString> texts_;  // the shared texts, then the sheet's own
+    qint32 sharedCount_ = 0;
     std::vector<Stored> cells_;  // sorted by key
-    QHash<quint32, QString> formulaTexts_;
+    std::vector<MergedRange> merged_;
+    QString damage_;
 };
 
 }  // namespace transport::excel

@@ -14,6 +14,7 @@
 #include "EntitySearch.h"
 #include "EstravaModule.h"
 #include "PanelHelpers.h"
+#include "SharedAddresses.h"
 #include "Twips.h"
 #include "clsDomicilios.h"
 #include "frmCatalogo.h"
@@ -64,12 +65,7 @@ bool editedSinceStored(transport::ModuleContext& context, const transport::clsDo
 QString addressTexts(const transport::ucDomicilio* editor) {
     QStringList out;
     if (editor->Domicilios)
-        for (const auto& a : *editor->Domicilios) {
-            QStringList one{QString::number(a->AddressDetailID), a->Nombre, a->IsDeleted() ? "-" : ""};
-            for (const transport::AddressDetailColumn& c : transport::AddressDetailTextColumns())
-                if (!QLatin1String(c.column).endsWith(QLatin1String("Code"))) one << a.get()->*c.field;
-            out << one.join(':');
-        }
+        for (const auto& a : *editor->Domicilios) out << transport::AddressTexts(*a);
     return out.join('|');
 }
 
@@ -526,33 +522,10 @@ bool ucGeneral::TakeTypedValues() { return !dataLoaded_ || (TakeTypedEstacion(tr
 bool ucGeneral::sharedAddressesAgreed() {
     const auto& set = ucDomicilio->Domicilios;
     if (!set) return true;
-    corvane::DataLayer& dl = Context().Data();
-    const int32_t own = Frm->CopyOfID > 0 ? 0 : Frm->ID;
-    for (const auto& a : *set) {
-        if (!a->Dirty || a->AddressDetailID <= 0 || !editedSinceStored(Context(), *a)) continue;
-        QStringList others;
-        corvane::RecordsetPtr rs = dl.GetRecordset(
-            "SELECT UbicacionNombre FROM cEstrava WHERE AddressDetailID=? AND UbicacionID<>? AND DeletedOn is null "
-            "ORDER BY UbicacionNombre",
-            true, {Variant(a->AddressDetailID), Variant(own)});
-        for (; !rs->Eof(); rs->MoveNext()) others << "«" + rs->Value("UbicacionNombre").text() + "»";
-        dl.Dispose(rs);
-        if (others.isEmpty()) continue;
-        const QString text =
-            QString::fromUtf8("La dirección «%1» es también la de %2 %3. El cambio se guardará para todas. ¿Desea "
-                              "cambiarla? Si no, no se guarda nada y puede agregar una dirección nueva para esta "
-                              "ubicación.")
-                .arg(a->Nombre, others.size() == 1 ? QString::fromUtf8("la ubicación") : QString::fromUtf8("las ubicaciones"),
-                     others.join(", "));
-        if (corvane::Boxes::MsgBox(text, corvane::vb::YesNo | corvane::vb::Question,
-                                   QString::fromUtf8("Dirección compartida")) != corvane::vb::Yes) {
-            // "No" keeps the other locations' address as stored: the edit is dropped, so
-            // the next save neither asks again nor writes it.
-            ucDomicilio->PutBackStored(a->AddressDetailID);
-            return false;
-        }
-    }
-    return true;
+    std::vector<std::shared_ptr<transport::clsDomicilio>> edited;
+    for (const auto& a : *set)
+        if (a->Dirty && a->AddressDetailID > 0 && editedSinceStored(Context(), *a)) edited.push_back(a);
+    return transport::SharedAddressesAgreed(Context(), *ucDomicilio, edited, Frm->CopyOfID > 0 ? 0 : Frm->ID);
 }
 
 // ---------------------------------------------------------------- save

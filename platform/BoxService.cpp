@@ -55,6 +55,7 @@ QMessageBox::Icon iconOf(int style) {
 
 int showReal(const QString& text, int style, const QString& title) {
     QMessageBox box;
+    box.setTextFormat(Qt::PlainText);  // a stored name or a typed value is shown as written
     box.setText(text);
     box.setWindowTitle(title);
     box.setIcon(iconOf(style));
@@ -94,6 +95,7 @@ QString titleOf(const QString& title) {
 
 int showRealButtons(const QString& text, const QStringList& captions, int style, const QString& title) {
     QMessageBox box;
+    box.setTextFormat(Qt::PlainText);  // a stored name or a typed value is shown as written
     box.setText(text);
     box.setWindowTitle(title);
     box.setIcon(iconOf(style));

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "RowRules.h"
+#include "DatabaseFiles.h"
 #include "SqlDialect.h"
 
 namespace corvane {
@@ -187,6 +188,12 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     connection_ = QString("corvane_%1").arg(serial_);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
     db.setDatabaseName(path);
+    open();
+}
+
+void DataLayer::open() {
+    const QString& path = path_;
+    QSqlDatabase db = database();
     if (!db.open()) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
                                                                    db.lastError().text());
     const QVariant h = db.driver()->handle();
@@ -203,6 +210,7 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     } catch (const RuntimeError&) {
         journalMode_ = QStringLiteral("delete");  // the file keeps the journal it had
     }
+    files_ = std::make_unique<DatabaseFiles>(db_, journalMode_ == QLatin1String("wal"));
 }
 
 DataLayer::~DataLayer() {
@@ -211,6 +219,7 @@ DataLayer::~DataLayer() {
         if (db.isOpen()) {
             while (depth_ > 0) { try { RollbackTrans(); } catch (...) { break; } }
             finalizeAll();  // the driver cannot close a connection with live statements
+            releaseFiles(false);
             db.close();
         }
     }
@@ -365,6 +374,7 @@ private:
 };
 
 RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
+    beforeWrite(sqlIn);
     Execution x(*this, sqlIn, params);
     auto rs = std::make_shared<Recordset>();
     rs->dl_ = this;
@@ -394,6 +404,7 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
 }
 
 Variant DataLayer::scalar(const QString& query, const Params& params) {
+    beforeWrite(query);
     Execution x(*this, query, params);
     if (!x.isSelect()) {
         while (x.step()) {
@@ -468,6 +479,7 @@ Variant DataLayer::Dlookup(const QString& column, const QString& table, const QS
 }
 
 int DataLayer::ExecuteNonQuery(const QString& statement, const Params& params) {
+    beforeWrite(statement);
     Execution x(*this, statement, params);
     while (x.step())
         if (x.isSelect()) break;
@@ -486,10 +498,15 @@ std::optional<DataLayer::DataStamp> DataLayer::Stamp() {
 
 qint64 DataLayer::schemaVersion() { return qint64(scalar(QStringLiteral("PRAGMA schema_version"), {}).toDouble()); }
 
+void DataLayer::beforeWrite(const QString& sql) {
+    if (depth_ == 0 && files_ && !sqlite3_stmt_readonly(prepared(sql)->stmt)) keepFiles();
+}
+
 int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 
 void DataLayer::BeginTrans() {
     if (depth_ == 0) {
+        keepFiles();
         execRaw("BEGIN IMMEDIATE");
         g_openWrites.ref();
     } else {

@@ -15,6 +15,8 @@ struct sqlite3;
 
 namespace corvane {
 
+class DatabaseFiles;
+
 using Params = std::vector<Variant>;
 
 // Failures of the database carry this number, as the host's data layer reports them.
@@ -139,6 +141,16 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& sql) const;
     // Fails with the connection's last SQLite error; a busy or locked file says so in Spanish.
     [[noreturn]] void failSqlite(const QString& sql, const char* message = nullptr, bool reads = false) const;
+    // Opens the connection (the constructor's, and again after reopen()).
+    void open();
+    // Before a write: the files are the connection's still (DatabaseFiles), or it is opened
+    // again; when that does not mend them, the write is refused with kFilesLostMessage.
+    void keepFiles();
+    void beforeWrite(const QString& sql);  // keepFiles() when the statement writes outside a transaction
+    void reopen();
+    // Forgets the files; a connection about to close whose files are not sound (or said
+    // to be) closes without writing its log into the file or deleting it.
+    void releaseFiles(bool unsound);
 
     QString path_;
     QString connection_;
@@ -153,6 +165,7 @@ private:
     quint64 useClock_ = 0;
     QHash<QString, TableInfo> tables_;  // by the table's name in lower case
     qint64 tablesSchema_ = -1;          // the schema version they were read in
+    std::unique_ptr<DatabaseFiles> files_;
 };
 
 // Commits on Commit(), rolls back when left without it (exceptions included).

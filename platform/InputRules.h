@@ -9,8 +9,15 @@ class QLineEdit;
 namespace corvane {
 
 // The box takes a model year of four digits, 1900 to 2099, as the SAT writes it: a
-// letter or a fifth digit is refused as it is typed.
+// letter or a fifth digit is refused as it is typed. A refused keystroke leaves what was
+// typed before it ("199" of "1899"), which the clerk sees is no year: the box's reader
+// (TypedYear) refuses it naming the box.
 PLATFORM_EXPORT void SetYearInput(QLineEdit* box);
+PLATFORM_EXPORT bool IsYearBox(const QLineEdit* box);
+// Empty text, or a year of four digits from 1900 to 2099; anything else is refused with a
+// Spanish message naming the box (TypedYear fails with error 13 and it).
+PLATFORM_EXPORT QString TypedYearFault(const QString& text, const QString& box);
+PLATFORM_EXPORT QString TypedYear(const QString& text, const QString& box);
 
 // --- Numbers typed into boxes and grid cells: one rule for all of them.
 
@@ -33,7 +40,47 @@ PLATFORM_EXPORT int SatLength(const QString& field);
 PLATFORM_EXPORT double TypedNumber(const QString& text, const QString& box, int decimals = -1);
 // The same check, without the value: empty when the text is taken, else the message.
 PLATFORM_EXPORT QString TypedNumberFault(const QString& text, const QString& box, int decimals = -1);
+// Whether the SAT takes only values above zero in `field` (Eslora, NumPiezas, ...): the
+// complement leaves out a value of zero or less, so a typed one is refused.
+PLATFORM_EXPORT bool SatAboveZero(const QString& field);
+// The typed-number rule for the SAT field `field`: the decimals it keeps (none when
+// `whole`), and above zero where the SAT takes nothing else; empty text is 0 (not given).
+PLATFORM_EXPORT QString SatNumberFault(const QString& text, const QString& box, const QString& field,
+                                       bool whole = false);
+PLATFORM_EXPORT double SatNumber(const QString& text, const QString& box, const QString& field, bool whole = false);
+
+// --- Stored numbers shown in boxes
+
+// A number with every digit it holds, as a clerk writes one: point decimals, no exponent
+// ("98765432109876.54", "0.000001", "-3"). Read back by the typed-number rule, it is the
+// same number.
+PLATFORM_EXPORT QString ExactNumberText(double value);
+// Shows a stored number in a box that way (no signal), and the box remembers it: while its
+// text is unchanged, BoxNumber gives back the stored value itself, though it holds more
+// decimals than the SAT's field keeps (an imported value). A 0 of a SAT field taken only
+// above zero is "not given": the box is empty.
+PLATFORM_EXPORT void ShowNumber(QLineEdit* box, double value, const QString& field = QString());
+// The box's number: the stored value while unchanged, else its text by SatNumber.
+PLATFORM_EXPORT double BoxNumber(const QLineEdit* box, const QString& caption, const QString& field,
+                                 bool whole = false);
+PLATFORM_EXPORT QString BoxNumberFault(const QLineEdit* box, const QString& caption, const QString& field,
+                                       bool whole = false);
+
 // A typed text longer than the SAT takes in `field` fails with error 13 naming the box.
 PLATFORM_EXPORT void CheckTypedLength(const QString& text, const QString& box, const QString& field);
+
+// --- Codes as the SAT writes them: one rule for what a clerk types into a box and what a
+// workbook cell or a file says.
+
+// An RFC as the SAT's pattern writes it: without surrounding blanks, in capitals
+// ("cacx7605101p8" is CACX7605101P8).
+PLATFORM_EXPORT QString SatRfc(const QString& rfc);
+// A key of one of the SAT's catalogues as the catalogue writes it: without surrounding
+// blanks, in capitals ("h87" is H87, "pt05" PT05); every catalogue key is written so.
+PLATFORM_EXPORT QString SatKey(const QString& key);
+// "Sí" or "No" as the SAT writes them, from any of the usual spellings: with or without
+// the accent, in any case, with blanks around ("si", "SI", " Sí ", "no", "NO"). Empty for
+// any other text, an empty one included.
+PLATFORM_EXPORT QString SatSiNo(const QString& text);
 
 }  // namespace corvane

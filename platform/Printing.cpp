@@ -1,18 +1,17 @@
 #include "Printing.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QFileInfo>
-#include <QRegularExpression>
 
-#include "FileDialogs.h"
 #include "BoxService.h"
+#include "FileDialogs.h"
+#include "PrintDialogs.h"
 
 namespace corvane::Printing {
 
@@ -24,19 +23,24 @@ QString suggestedPdfName(const QTextDocument& document) {
     return (name.isEmpty() ? QStringLiteral("Documento") : name) + QStringLiteral(".pdf");
 }
 
-// With no printer the print dialog has nothing to offer: the document can still be kept
-// as a PDF file, which the clerk prints or sends from elsewhere.
-bool printToPdf(QTextDocument& document) {
-    if (Boxes::MsgBox(QString::fromUtf8("No hay ninguna impresora instalada. ¿Desea guardar el documento como "
-                                        "archivo PDF?"),
-                      vb::YesNo | vb::Question, "Imprimir") != vb::Yes)
-        return false;
+// The pages asked for, or all of them.
+void setPages(QPrinter& printer, const PrintDialogs::Choice& choice) {
+    if (choice.fromPage <= 0) return;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(choice.fromPage, choice.toPage);
+}
+
+// The document kept as a PDF file, which the clerk prints or sends from elsewhere; its
+// name is asked through the program's own file dialog.
+bool printToPdf(QTextDocument& document, QPageLayout::Orientation orientation, const PrintDialogs::Choice& choice) {
     QString path = PdfFileChooser()(suggestedPdfName(document));
     if (path.trimmed().isEmpty()) return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    printer.setPageOrientation(orientation);
+    setPages(printer, choice);
     document.print(&printer);
     if (!QFileInfo(path).exists()) {
         Boxes::MsgBox(QString::fromUtf8("No se pudo escribir el archivo PDF «%1».").arg(QDir::toNativeSeparators(path)),
@@ -46,33 +50,50 @@ bool printToPdf(QTextDocument& document) {
     return true;
 }
 
+// "Imprimir", from a window or from the preview: the print dialog, then the printer or
+// the PDF file chosen there.
+bool printWithDialog(QTextDocument& document, QPageLayout::Orientation orientation) {
+    const QStringList printers = InstalledPrinters()();
+    if (printers.isEmpty()) {
+        // With no printer the print dialog has nothing to offer: the document can still
+        // be kept as a PDF file.
+        if (Boxes::MsgBox(QString::fromUtf8("No hay ninguna impresora instalada. ¿Desea guardar el documento como "
+                                            "archivo PDF?"),
+                          vb::YesNo | vb::Question, "Imprimir") != vb::Yes)
+            return false;
+        return printToPdf(document, orientation, {});
+    }
+    if (!Boxes::Interactive()) return false;
+    const std::optional<PrintDialogs::Choice> choice = PrintDialogs::Ask(printers, QPrinterInfo::defaultPrinterName());
+    if (!choice) return false;
+    if (choice->printer.isEmpty()) return printToPdf(document, orientation, *choice);
+    QPrinter printer(QPrinterInfo::printerInfo(choice->printer), QPrinter::HighResolution);
+    printer.setPageOrientation(orientation);
+    printer.setCopyCount(choice->copies);
+    setPages(printer, *choice);
+    document.print(&printer);
+    return true;
+}
+
 bool printOn(QTextDocument& document, int mode) {
     // Like the boxes, the print dialogs wait for a person only in the running host.
     if (mode == Preview) {
         if (!Boxes::Interactive()) return false;
         QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer);
-        preview.setWindowTitle(QString::fromUtf8("Vista Previa - ") + document.metaInformation(QTextDocument::DocumentTitle));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&document](QPrinter* p) { document.print(p); });
-        preview.exec();
+        PrintDialogs::Preview(QString::fromUtf8("Vista Previa - ") + document.metaInformation(QTextDocument::DocumentTitle),
+                              printer, [&document](QPrinter* p) { document.print(p); },
+                              [&document](QPageLayout::Orientation o) { return printWithDialog(document, o); });
         return true;
     }
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        if (mode != Dialog) {
-            Boxes::MsgBox(NoPrinterText(), vb::Information, "Imprimir");
-            return false;
-        }
-        return printToPdf(document);
+    if (mode == Dialog) return printWithDialog(document, QPageLayout::Portrait);
+    if (InstalledPrinters()().isEmpty()) {
+        Boxes::MsgBox(NoPrinterText(), vb::Information, "Imprimir");
+        return false;
     }
     if (!Boxes::Interactive()) return false;
-    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::printerInfo(InstalledPrinters()().first())
                                                              : QPrinterInfo::defaultPrinter(),
                      QPrinter::HighResolution);
-    if (mode == Dialog) {
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
     document.print(&printer);
     return true;
 }
@@ -92,6 +113,11 @@ std::function<QString(const QString&)>& PdfFileChooser() {
                                      {"Archivos PDF (*.pdf)"});
     };
     return chooser;
+}
+
+std::function<QStringList()>& InstalledPrinters() {
+    static std::function<QStringList()> printers = [] { return QPrinterInfo::availablePrinterNames(); };
+    return printers;
 }
 
 bool PrintDocument(QTextDocument& document, int mode) { return Printer()(document, mode); }

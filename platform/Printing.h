@@ -1,10 +1,13 @@
 #pragma once
 // Printing a text document as the windows' print commands ask for it: at once on the
-// default printer ("Impresión rápida"), after the print dialog ("Imprimir"), or in
-// Qt's print preview ("Vista Previa"), from which it can be printed too. Where no
-// printer is installed "Impresión rápida" says so and names the preview; "Imprimir"
-// offers to print to a PDF file instead, as the preview's own export does.
+// default printer ("Impresión rápida"), after the print dialog ("Imprimir"), or in the
+// print preview ("Vista Previa"), whose "Imprimir" goes through the same dialog. The
+// preview and the dialog are the program's own (PrintDialogs), and a PDF file is named
+// through its own file dialog (FileDialogs), so that nothing lists or opens the files of
+// a folder. Where no printer is installed "Impresión rápida" says so and names the
+// preview; "Imprimir" offers to print to a PDF file instead.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform_export.h"
@@ -25,6 +28,9 @@ PLATFORM_EXPORT bool PrintDocument(QTextDocument& document, int mode);
 // Where "Imprimir" without a printer writes its PDF: the save dialog of the running host,
 // given the suggested file name; an empty answer prints nothing. Tests put a path in its place.
 PLATFORM_EXPORT std::function<QString(const QString& suggested)>& PdfFileChooser();
+
+// The names of the installed printers; tests put a list in its place.
+PLATFORM_EXPORT std::function<QStringList()>& InstalledPrinters();
 
 // What prints or shows a document, by mode; tests put a recorder in its place. True
 // when it was printed or shown.

@@ -11,6 +11,8 @@ namespace corvane {
 
 namespace {
 
+const char* const kNoDate = "corvaneMayHoldNoDate";
+
 // A box, left to itself, inserts a digit at the cursor, so a click into a full part
 // takes nothing; and after it moves on by itself it does not select the next part.
 class SectionTyping : public QObject {
@@ -46,6 +48,7 @@ protected:
         if (e->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(e);
         if (holding_) return holdKey(key);
+        if (emptied(key)) return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             forget();
             refuseUnlessValid();
@@ -60,6 +63,16 @@ protected:
         if (!digit && !separator) {
             forget();
             return false;
+        }
+        // A digit into the blank starts from today, in the first part; the value before the
+        // typing is still the blank, which a refusal puts back.
+        if (digit && !running_ && HoldsNoDate(box_)) {
+            running_ = true;
+            earlier_ = box_->dateTime();
+            box_->setDateTime(QDateTime(QDate::currentDate(), box_->minimumTime()));
+            box_->setCurrentSectionIndex(0);
+            box_->setSelectedSection(box_->sectionAt(0));
+            forget();
         }
         // "25/12": the box moved on after "25" already; the "/" says the same.
         if (separator && moved_) {
@@ -115,6 +128,19 @@ private:
         moved_ = false;
         typing_ = QDateTimeEdit::NoSection;
         digits_.clear();
+    }
+
+    // Delete or Backspace over the whole text, or over the blank, of a box that may hold no
+    // date leaves none.
+    bool emptied(const QKeyEvent* key) {
+        if (!box_->property(kNoDate).toBool()) return false;
+        if (key->key() != Qt::Key_Delete && key->key() != Qt::Key_Backspace) return false;
+        const bool whole = edit_ && !edit_->text().isEmpty() && edit_->selectedText() == edit_->text();
+        if (!whole && !HoldsNoDate(box_)) return false;
+        forget();
+        running_ = false;
+        box_->setDateTime(box_->minimumDateTime());
+        return true;
     }
 
     static bool isDatePart(QDateTimeEdit::Section s) {
@@ -378,6 +404,17 @@ private:
 void TypeBySection(QDateTimeEdit* box, const QString& caption) {
     if (!box) return;
     new SectionTyping(box, box->findChild<QLineEdit*>(), caption);
+}
+
+void AllowNoDate(QDateTimeEdit* box, const QDateTime& none) {
+    if (!box) return;
+    box->setMinimumDateTime(none);
+    box->setSpecialValueText(QStringLiteral(" "));
+    box->setProperty(kNoDate, true);
+}
+
+bool HoldsNoDate(const QDateTimeEdit* box) {
+    return box && box->property(kNoDate).toBool() && box->dateTime() <= box->minimumDateTime();
 }
 
 }  // namespace corvane

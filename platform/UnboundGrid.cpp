@@ -320,12 +320,17 @@ public:
             return;
         }
         if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
-            QDateTime d = QDateTime::currentDateTime();
+            // An empty cell opens blank: a date is typed into it from today's, and a cell
+            // left blank (or whose typed date was refused) stays empty.
+            QDateTime d;
             try {
                 if (!v.isNull() && !v.isEmpty()) d = v.toDate();
             } catch (const std::exception&) {
-                // On error, go on: the editor starts at the current date; nothing is written
-                // unless the user accepts it.
+                // On error, go on: the cell opens blank; nothing is written unless a date is typed.
+            }
+            if (!d.isValid()) {
+                AllowNoDate(edit, QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+                d = edit->minimumDateTime();
             }
             edit->setDateTime(d);
             return;
@@ -343,7 +348,7 @@ public:
             return;
         }
         if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
-            model->setData(index, edit->dateTime(), Qt::EditRole);
+            if (!HoldsNoDate(edit)) model->setData(index, edit->dateTime(), Qt::EditRole);
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {

@@ -433,6 +433,15 @@ std::string RoundedDigits(double value, int decimals) {
     return nonZero == std::string::npos ? std::string("0") : digits.substr(nonZero);
 }
 
+int ShortestDecimals(double value) {
+    if (!std::isfinite(value)) return 0;
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : int(text.size() - point - 1);
+}
+
 QString Format(const Variant& value, const QString& mask) {
     if (value.isNull()) return QString();
     if (isNumberMask(mask)) {

@@ -137,5 +137,8 @@ PLATFORM_EXPORT QString Format(const Variant& value, const QString& mask);
 // so a value comes out as it was typed or computed and a 15-digit whole number exactly.
 // "0" when nothing is left. Format's numeric masks use it.
 PLATFORM_EXPORT std::string RoundedDigits(double value, int decimals);
+// The decimals of the shortest text that reads back as value: 3 for 12.345, 1 for 12.5, 0
+// for 12 and for a value that is not finite.
+PLATFORM_EXPORT int ShortestDecimals(double value);
 
 }  // namespace corvane

@@ -1,10 +1,11 @@
 // Transport figures: the operator is a host contact (an employee of the owning company,
 // with its RFC and licence keys), every other figure a business entity; each found by
-// RFC, then by name, or created; its address is the owner's at the same place or a new one
-// of the owner; what was deleted is never found.
+// RFC, then by name (never one of another RFC), or created; its address is the owner's at
+// the same place or a new one of the owner; what was deleted is never found.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileAddresses.h"
+#include "ReconcileParties.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsFiguraTransporte.h"
@@ -109,6 +110,7 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
         rs->Fields("OfficialName") = TextOrNull(f.NombreFigura);
         rs->Fields("CategoryTypeID") = Variant(int32_t(1));
         rs->Fields("CountryID") = Variant(f.CountryID);
+        rs->Fields("NumRegIdTrib") = TextOrNull(f.NumRegIdTribFigura);
         rs->Fields("LanguageID") = Variant(int32_t(3));
         rs->Fields("Comments") = TextOrNull(f.RFCFigura);
         Stamp(*rs);
@@ -161,14 +163,9 @@ void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, i
     if (f.AddressDetailID == 0) f.AddressDetailID = NewAddress(d, entity, contact);
 }
 
-void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
-    // An identifier the caller set is kept: the lookups only fill a missing one.
-    if (f.ContactID == 0 && !f.RFCFigura.isEmpty())
-        f.ContactID = LookupId("ContactID", "orgContactMainInfo", "OfficialNumber=?" + kLiveContact, {f.RFCFigura});
-    // A contact's name is stored in parts, so the list joins them by one blank: the name
-    // looked for has its blanks collapsed the same way ("Juan  Pérez " is "Juan Pérez").
-    if (f.ContactID == 0 && !f.NombreFigura.isEmpty())
-        f.ContactID = LookupId("ContactID", "vwQELContactList", "ContactName=?", {f.NombreFigura.simplified()});
+void personPath(clsFiguraTransporte& f, clsDomicilio& d, const Party& party) {
+    // An identifier the caller set is kept: the lookup only fills a missing one.
+    if (f.ContactID == 0) f.ContactID = FindContact(party, ByName::Yes);
     if (f.ContactID < 1) {
         newContact(f, d);
         return;
@@ -179,13 +176,8 @@ void personPath(clsFiguraTransporte& f, clsDomicilio& d) {
     bindEmployee(f.ContactID);
 }
 
-void companyPath(clsFiguraTransporte& f, clsDomicilio& d) {
-    if (f.BusinessEntityID == 0 && !f.RFCFigura.isEmpty())
-        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo", "OfficialNumber=?" + kLiveEntity,
-                                      {f.RFCFigura});
-    if (f.BusinessEntityID == 0 && !f.NombreFigura.isEmpty())
-        f.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "DeletedOn is Null AND OfficialName=?",
-                                      {f.NombreFigura});
+void companyPath(clsFiguraTransporte& f, clsDomicilio& d, const Party& party) {
+    if (f.BusinessEntityID == 0) f.BusinessEntityID = FindBusinessEntity(party, ByName::Yes);
     if (f.BusinessEntityID < 1) {
         newBusinessEntity(f, d);
         return;
@@ -198,6 +190,12 @@ void companyPath(clsFiguraTransporte& f, clsDomicilio& d) {
 
 void ReconcileFigura(clsFiguraTransporte& f) {
     clsDomicilio& d = *f.Domicilio();
+    // The figure's country is its tax residence when the file gives one: a new record is
+    // made of it, and a found one of a generic RFC must not say another.
+    Party party{f.RFCFigura, f.NombreFigura, 0, f.NumRegIdTribFigura};
+    if (!f.ResidenciaFiscalFigura.trimmed().isEmpty())
+        party.CountryID = LookupId("CountryID", "engRefCountry", "ISO3=?", {f.ResidenciaFiscalFigura.trimmed()});
+    if (f.CountryID == 0) f.CountryID = party.CountryID;
     if (f.CountryID == 0) f.CountryID = kMexico;
     // The country the file's address names by its code, Mexico when it names none.
     if (d.CountryID == 0 && !d.CountryCode.isEmpty())
@@ -206,8 +204,8 @@ void ReconcileFigura(clsFiguraTransporte& f) {
     // The file gives the place's SAT codes; its host address holds their names, as a
     // location's does.
     CompleteNames(d);
-    if (f.TipoFiguraID == 1) personPath(f, d);
-    else companyPath(f, d);
+    if (f.TipoFiguraID == 1) personPath(f, d, party);
+    else companyPath(f, d, party);
 
     if (f.CountryID == 0) f.CountryID = kMexico;
     if (f.AddressDetailID >= 1) setDomicilio(d, f.AddressDetailID);

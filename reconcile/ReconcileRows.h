@@ -16,13 +16,6 @@ namespace transport::reconcile {
 // A failure whose box the failing procedure (CrearDireccion, SetDomicilio) already showed.
 struct AlreadyReported {};
 
-// Criteria pieces that leave out what was deleted, for tables without a deletion mark of
-// their own: a waybill is never bound to a deleted entity or contact.
-inline const QString kLiveEntity =
-    QStringLiteral(" AND BusinessEntityID in(SELECT BusinessEntityID FROM orgBusinessEntity WHERE DeletedOn is Null)");
-inline const QString kLiveContact =
-    QStringLiteral(" AND ContactID in(SELECT ContactID FROM orgContact WHERE DeletedOn is Null)");
-
 // The identifier in the first matching row; 0 when none matches.
 int32_t LookupId(const QString& column, const QString& table, const QString& criteria,
                  const corvane::Params& params = {});

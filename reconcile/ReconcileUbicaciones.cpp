@@ -5,6 +5,7 @@
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileAddresses.h"
+#include "ReconcileParties.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsCartaPorte.h"
@@ -24,14 +25,25 @@ void completeCountry(clsDomicilio& d) {
     if (d.CountryID == 0) d.CountryID = LookupId("CountryID", "engRefCountry", "ISO3=?", {d.CountryCode});
 }
 
-void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
+// The party the location names: its tax residence is its country, else its address's.
+Party partyOf(const clsUbicacion& u, const clsDomicilio& d) {
+    int32_t country = 0;
+    if (!u.ResidenciaFiscal.trimmed().isEmpty())
+        country = LookupId("CountryID", "engRefCountry", "ISO3=?", {u.ResidenciaFiscal.trimmed()});
+    if (country == 0) country = d.CountryID;
+    return {u.RFCRemitenteDestinatario, u.NombreRemitenteDestinatario, country, u.NumRegIdTrib};
+}
+
+void newBusinessEntity(clsUbicacion& u, clsDomicilio& d, const Party& party) {
     {
         Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
         rs->AddNew();
         rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
         rs->Fields("OfficialName") = TextOrNull(u.NombreRemitenteDestinatario);
         rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-        rs->Fields("CountryID") = Variant(d.CountryID);
+        // What tells this party from others of a generic RFC is kept with it.
+        rs->Fields("CountryID") = Variant(party.CountryID);
+        rs->Fields("NumRegIdTrib") = TextOrNull(party.NumRegIdTrib);
         rs->Fields("LanguageID") = Variant(int32_t(3));
         rs->Fields("Comments") = TextOrNull(u.RFCRemitenteDestinatario);
         Stamp(*rs);
@@ -59,17 +71,16 @@ void newBusinessEntity(clsUbicacion& u, clsDomicilio& d) {
 }
 
 // A location without entity: its address completed, then the entity of its RFC (a live
-// one) with its address at the location's place, or a new entity with a new address.
+// one; for a generic RFC, of its name and country too) with its address at the location's
+// place, or a new entity with a new address.
 void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     completeCountry(d);
     CompleteNames(d);
+    const Party party = partyOf(u, d);
     if (u.ResidenciaFiscal.isEmpty()) u.ResidenciaFiscal = "MEX";
-    if (!u.RFCRemitenteDestinatario.isEmpty())
-        u.BusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntityMainInfo",
-                                      "OfficialNumber=?" + kLiveEntity,
-                                      {u.RFCRemitenteDestinatario});
+    u.BusinessEntityID = FindBusinessEntity(party, ByName::No);
     if (u.BusinessEntityID == 0) {
-        newBusinessEntity(u, d);
+        newBusinessEntity(u, d, party);
         return;
     }
     if (u.AddressDetailID != 0) return;

@@ -8,7 +8,7 @@ PKGS=(
   libsqlite3-dev libpugixml-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils libxml2-dev locales
-  libfreexl-dev libxlsxwriter-dev
+  libxlsxwriter-dev
   tango-icon-theme
   qt6-translations-l10n
 )

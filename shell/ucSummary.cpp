@@ -5,6 +5,7 @@
 
 #include "BoxService.h"
 #include "PanelHelpers.h"
+#include "ShownText.h"
 #include "Twips.h"
 
 namespace transport {
@@ -65,7 +66,7 @@ void ucSummary::LoadData() {
             // A stored date reads as the clerk writes one.
             if (const QDateTime when = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss"); when.isValid())
                 text = when.toString("dd/MM/yyyy HH:mm");
-            label->setText(text);
+            corvane::ShowStoredText(label, text);
         }
         dl.Dispose(rs);
         setIdLabel();

@@ -1,6 +1,7 @@
 #include "TrasladoCartaPorte.h"
 
 #include "AddressRows.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
 
@@ -101,8 +102,7 @@ void AddUbicacion(clsCartaPorte& cp, const TrasladoLado& side, bool destino, dou
 // text that the goods dialog stores with a product.
 bool Peligroso(const Variant& flag) {
     if (flag.isNumeric()) return flag.toDouble() != 0;
-    const QString t = flag.text().trimmed();
-    return t.compare(QString::fromUtf8("Sí"), Qt::CaseInsensitive) == 0 || t.compare("Si", Qt::CaseInsensitive) == 0;
+    return corvane::SatSiNo(flag.text()) == QString::fromUtf8("Sí");
 }
 
 void AddMercancias(clsCartaPorte& cp, const clsDocument& document) {

@@ -28,6 +28,19 @@ std::shared_ptr<T> CreateService(const QString& progId) {
 
 bool HoldsValue(const Variant& v) { return !v.isEmpty() && !v.isNull() && !v.text().isEmpty(); }
 
+// A customer deleted since it was chosen (a workbook's list generated later, say) is never
+// written into a new document: the clerk is told which one.
+void refuseDeletedCustomer(int32_t entity) {
+    if (entity <= 0) return;
+    const Variant name = Data().ExecuteScalar(
+        "SELECT IFNULL(OfficialName, '') FROM orgBusinessEntity WHERE BusinessEntityID=? AND DeletedOn is not Null", {entity});
+    if (name.isNull() || name.isEmpty()) return;
+    const QString shown = name.text().simplified();
+    throw corvane::RuntimeError(corvane::RuntimeError::InvalidProcedureCall,
+                                QStringLiteral("El cliente «%1» se eliminó en «Empresas»; el documento no se guardó.")
+                                    .arg(shown.isEmpty() ? QString::number(entity) : shown));
+}
+
 }  // namespace
 
 clsDocument::clsDocument() : DocumentItems(std::make_shared<clsDocumentItems>()) {}
@@ -41,6 +54,7 @@ bool clsDocument::Save() {
 
     const bool ok = corvane::GuardedRun("Document.Save", [&] {
         corvane::TransactionScope tx(Data());
+        refuseDeletedCustomer(BusinessEntityID);
         SetDocumentSerieYfolio();
         SetCustomerDefaultValues();
         writeRows();

@@ -18,6 +18,7 @@
 #include "ComboFillers.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
+#include "SectionTyping.h"
 
 namespace transport {
 
@@ -45,8 +46,9 @@ const char* const kDistancia = "Distancia recorrida";
 // The distance box as a number ("1,250.5" as typed); what is no number counts as 0 (the
 // dialog refuses it on "Aceptar").
 double DistanceOf(const QLineEdit* box) {
-    double d = 0;
-    return corvane::ReadTypedNumber(box->text(), &d) ? d : 0;
+    return corvane::BoxNumberFault(box, kDistancia, "DistanciaRecorrida").isEmpty()
+               ? corvane::BoxNumber(box, kDistancia, "DistanciaRecorrida")
+               : 0;
 }
 
 // The trailers of one slot, with an empty first entry that stands for none.
@@ -126,17 +128,21 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
     chkEmitirCCP->adjustSize();
     chkEmitirCCP->move(10, 0);
 
-    auto datePicker = [this](const char* name) {
+    // Typed part by part as every date box is: a date or hour that does not exist is refused
+    // naming the box, never moved to a neighbouring one.
+    auto datePicker = [this](const char* name, const char* caption) {
         auto* d = new QDateEdit(fraCCP);
         d->setObjectName(name);
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
+        corvane::TypeBySection(d, QString::fromUtf8(caption));
         return d;
     };
-    auto hourPicker = [this](const char* name) {
+    auto hourPicker = [this](const char* name, const char* caption) {
         auto* t = new QTimeEdit(fraCCP);
         t->setObjectName(name);
         t->setDisplayFormat("HH:mm");
+        corvane::TypeBySection(t, QString::fromUtf8(caption));
         return t;
     };
     auto combo = [this](const char* name) {
@@ -145,10 +151,10 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
         c->setMinimumWidth(260);
         return c;
     };
-    dtpFechaSalida = datePicker("dtpFechaSalida");
-    dtpHoraSalida = hourPicker("dtpHoraSalida");
-    dtpFechaLlegada = datePicker("dtpFechaLlegada");
-    dtpHoraLlegada = hourPicker("dtpHoraLlegada");
+    dtpFechaSalida = datePicker("dtpFechaSalida", "Fecha de salida");
+    dtpHoraSalida = hourPicker("dtpHoraSalida", "Hora de salida");
+    dtpFechaLlegada = datePicker("dtpFechaLlegada", "Fecha de llegada");
+    dtpHoraLlegada = hourPicker("dtpHoraLlegada", "Hora de llegada");
     cboContact = combo("cboContact");
     cboVehicle = combo("cboVehicle");
     cboRemolque1 = combo("cboRemolque1");
@@ -236,7 +242,7 @@ void frmTrasladoAutotransporte::Form_Load() {
     dtpHoraSalida->setTime(QTime(departure.time().hour(), 0));
     dtpFechaLlegada->setDate(arrival.date());
     dtpHoraLlegada->setTime(QTime(arrival.time().hour(), 0));
-    txtDistanciaRecorrida->setText(corvane::DoubleToText(DistanciaRecorrida));
+    corvane::ShowNumber(txtDistanciaRecorrida, DistanciaRecorrida);
     FillcboChofer(cboContact, ContactID);
     FillcboVehicle(cboVehicle, 1, 1, VehicleID);
     FillTrailers(cboRemolque1);
@@ -279,8 +285,7 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
         if (!Engine()->CheckValidationObject(cboContact, sinChofer, kModuleTitle)) return;
         if (!Engine()->CheckValidationObject(cboVehicle, QString::fromUtf8("Tiene que asignar un vehículo"), kModuleTitle))
             return;
-        const QString fault = corvane::TypedNumberFault(txtDistanciaRecorrida->text(), kDistancia,
-                                                        corvane::SatDecimals("DistanciaRecorrida"));
+        const QString fault = corvane::BoxNumberFault(txtDistanciaRecorrida, kDistancia, "DistanciaRecorrida");
         if (!fault.isEmpty()) {
             corvane::Boxes::MsgBox(fault, corvane::vb::Information, kValidacion);
             return;

@@ -84,6 +84,9 @@ bool SetDomicilio(clsDomicilio& address, int32_t CountryID, int32_t AddressDetai
 bool clsDomicilio::Save(int32_t BusinessEntityID, int32_t ContactID) {
     return Save(TransportContext(), BusinessEntityID, ContactID);
 }
+void clsDomicilio::Write(int32_t BusinessEntityID, int32_t ContactID) {
+    Write(TransportContext(), BusinessEntityID, ContactID);
+}
 bool clsDomicilio::SearchAddressDetailID(int32_t BusinessEntityID, int32_t ContactID) {
     return SearchAddressDetailID(TransportContext(), BusinessEntityID, ContactID);
 }

@@ -1,5 +1,7 @@
 #include "clsCartaPorte.h"
 
+#include <algorithm>
+
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
@@ -25,10 +27,14 @@ void clsCartaPorte::SetDocument(std::shared_ptr<clsDocument> d) { document_ = st
 QString clsCartaPorte::TotalDistRec() const {
     if (!Autotransporte && !TransporteFerroviario) return "0.00";
     double sum = 0;
+    int decimals = 2;  // those of the most precise distance, two at least: the SAT asks the sum of them
     if (ubicaciones_)
         for (const auto& u : *ubicaciones_)
-            if (u->TipoUbicacion == QLatin1String("Destino")) sum += u->DistanciaRecorrida;
-    return corvane::Format(Variant(sum), "0.00");
+            if (u->TipoUbicacion == QLatin1String("Destino")) {
+                sum += u->DistanciaRecorrida;
+                decimals = std::max(decimals, corvane::ShortestDecimals(u->DistanciaRecorrida));
+            }
+    return corvane::Format(Variant(sum), QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "clsErrores.h"
 #include "clsFigurasTransporte.h"
@@ -58,6 +59,22 @@ public:
     void SetMercanciasDeleted(std::shared_ptr<clsMercancias> c) { mercanciasDeleted_ = std::move(c); }
     void SetUbicaciones(std::shared_ptr<clsUbicaciones> c) { ubicaciones_ = std::move(c); }
     void SetUbicacionesDeleted(std::shared_ptr<clsUbicaciones> c) { ubicacionesDeleted_ = std::move(c); }
+
+    // The addresses the location dialog edited, each with its owner (a business entity).
+    // The next Save writes them, in its transaction and before the locations, each at the
+    // version it was read (AddressVersions.h); nothing writes them before: a waybill closed
+    // without saving leaves every address as stored.
+    struct AddressEdit {
+        int32_t owner = 0;
+        std::shared_ptr<clsDomicilio> address;
+    };
+    std::vector<AddressEdit> AddressEdits;
+    // The owner's edited addresses, for a dialog to show them again.
+    std::vector<std::shared_ptr<clsDomicilio>> AddressEditsOf(int32_t owner) const;
+    // Takes what a location dialog gives back as the owner's edited addresses (it showed
+    // the earlier ones, so they replace them), and has every location of the owner at one
+    // of those addresses show the edit.
+    void TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits);
 
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);

@@ -1,5 +1,7 @@
 // Saving a transport document: the header row, then the whole tree, in one transaction;
 // a save that fails leaves both the database and the document in memory as they were.
+#include <algorithm>
+
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "clsCartaPorte.h"
@@ -150,6 +152,7 @@ std::function<void()> clsCartaPorte::KeepForRestore() {
     auto locations = [&tree](clsUbicacion& u) {
         if (u.HasDomicilio()) tree->keep(u.Domicilio());
     };
+    for (const AddressEdit& e : AddressEdits) tree->keep(e.address);
     tree->keepList(Ubicaciones(), locations);
     tree->keepList(UbicacionesDeleted(), locations);
     keepGoods(*tree, Mercancias());
@@ -168,7 +171,25 @@ bool clsCartaPorte::Save() {
     bool ok = false;
     corvane::GuardedRun("CartaPorte.Save", [&] { ok = saveTree(); });
     if (!ok) restore();
+    else AddressEdits.clear();  // stored now
     return ok;
+}
+
+std::vector<std::shared_ptr<clsDomicilio>> clsCartaPorte::AddressEditsOf(int32_t owner) const {
+    std::vector<std::shared_ptr<clsDomicilio>> out;
+    for (const AddressEdit& e : AddressEdits)
+        if (e.owner == owner) out.push_back(e.address);
+    return out;
+}
+
+void clsCartaPorte::TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits) {
+    std::erase_if(AddressEdits, [owner](const AddressEdit& e) { return e.owner == owner; });
+    for (const auto& a : edits) AddressEdits.push_back({owner, a});
+    // A location at one of those addresses, in this waybill, says the same as the dialog's.
+    for (const auto& u : *Ubicaciones())
+        for (const auto& a : edits)
+            if (u->BusinessEntityID == owner && u->AddressDetailID != 0 && u->AddressDetailID == a->AddressDetailID)
+                u->SetDomicilio(a);
 }
 
 bool clsCartaPorte::saveTree() {
@@ -178,8 +199,17 @@ bool clsCartaPorte::saveTree() {
     if (!corvane::GuardedRun("CartaPorte.Save", [&] {
             refuseStampedWaybill(TransportID);
             refuseDocumentTaken(DocumentID, TransportID);
-            for (const auto& u : *Ubicaciones()) u->FollowStoredAddress();
+            // An address edited here is written as edited: its version check refuses it when
+            // another window or session wrote it since it was read.
+            const auto edited = [this](clsUbicacion& u) {
+                return u.HasDomicilio() && std::any_of(AddressEdits.begin(), AddressEdits.end(), [&u](const AddressEdit& e) {
+                           return e.address == u.Domicilio();
+                       });
+            };
+            for (const auto& u : *Ubicaciones())
+                if (!edited(*u)) u->FollowStoredAddress();
             writeHeader();
+            for (const AddressEdit& e : AddressEdits) e.address->Write(e.owner, 0);
         }))
         return false;
     auto removed = [](const auto& companion) {

@@ -86,6 +86,9 @@ void clsUbicacion::BeforeSave() {
         BusinessEntityID =
             Engine()->DlookupValue("BusinessEntityID", "cEstrava", "UbicacionID=" + QString::number(UbicacionID)).toLong();
     if (BusinessEntityID <= 0) return;
+    // A new address the waybill's save stored before its locations (an edit of the location
+    // dialog) is the location's by its stored identifier.
+    if (AddressDetailID < 0 && domicilio_ && domicilio_->AddressDetailID > 0) AddressDetailID = domicilio_->AddressDetailID;
     if (AddressDetailID > 0) {
         // Only a name that differs from the stored one is written: what another window
         // stored since this one read the address stays (FollowStoredAddress read it).

@@ -257,6 +257,7 @@ void ComplementWriter::Start(QLatin1StringView element) {
     out_ += '<';
     appendLatin(out_, element);
     element_ = element;
+    open_.push_back(element);
     firstAttribute_ = attributes_.size();
 }
 
@@ -269,6 +270,7 @@ void ComplementWriter::EndEmpty() {
     out_ += "/>";
     record(element_, true);
     record(element_, false);
+    if (!open_.empty()) open_.pop_back();
 }
 
 void ComplementWriter::Open(QLatin1StringView element) {
@@ -277,6 +279,7 @@ void ComplementWriter::Open(QLatin1StringView element) {
 }
 
 void ComplementWriter::Close(QLatin1StringView element) {
+    if (!open_.empty()) open_.pop_back();
     out_ += "</";
     appendLatin(out_, element);
     out_ += '>';
@@ -304,10 +307,41 @@ void ComplementWriter::AttrMasked(QLatin1StringView name, const QString& value, 
     if (!value.isEmpty()) attribute(name, corvane::Format(Variant(value), mask));
 }
 
+int ComplementWriter::decimalsKept(QLatin1StringView name, double value, int least) const {
+    const int has = corvane::ShortestDecimals(value);
+    if (has <= least) return least;
+    // The most its SAT type takes, by the element's place in the complement.
+    QStringList names;
+    for (QLatin1StringView e : open_) names << QString(e.mid(e.indexOf(QLatin1Char(':')) + 1));
+    const QList<QStringView> path(names.cbegin(), names.cend());
+    const SatAttributes declared = SatSchema::Instance().Attributes(SatSchema::Document::Complement, path);
+    const QString attribute(name);
+    if (!declared.Declares(attribute)) return least;  // nothing says how many it takes
+    const int most = declared.FractionDigits(attribute);
+    int kept = most < 0 ? has : std::min(has, most);
+    if (kept <= least) return least;
+    // A computation's last digits (0.1 * 3 is 0.30000000000000004) are no decimals of the value.
+    std::string digits = corvane::RoundedDigits(value, kept);
+    while (kept > least && digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        --kept;
+    }
+    return digits == "0" ? least : kept;
+}
+
 void ComplementWriter::Num(QLatin1StringView name, double value, const char* mask) {
     attrStart(name);
     const qsizetype at = out_.size();
-    appendNumber(out_, value, mask);
+    const char* dot = std::strchr(mask, '.');
+    const int least = dot ? int(std::strlen(dot + 1)) : 0;
+    const int kept = decimalsKept(name, value, least);
+    if (kept == least) {
+        appendNumber(out_, value, mask);
+    } else {
+        const std::string wider = std::string(mask, dot ? size_t(dot - mask) : std::strlen(mask)) + '.' +
+                                  std::string(size_t(kept), '0');
+        appendNumber(out_, value, wider.c_str());
+    }
     forSchema(name, at);
     out_ += '"';
 }

@@ -73,7 +73,10 @@ public:
     // A text read as a number or date-time through a mask, as XMLAttribute writes it:
     // left out when the text is empty.
     void AttrMasked(QLatin1StringView name, const QString& value, const QString& mask);
-    // A number through a mask ("0", "00", "0.00", "0.000", "0.000000"): always written.
+    // A number through a mask ("0", "00", "0.00", "0.000", "0.000000"): always written. The
+    // mask's decimals are the fewest written: a value with more keeps them, up to those its
+    // SAT type takes (rounded there; the zeros a rounding leaves at the end go back down to
+    // the mask's), so that 12.345 is not written 12.35 where the SAT takes 12.345.
     void Num(QLatin1StringView name, double value, const char* mask);
     // A whole number as its plain decimal text: always written.
     void Int(QLatin1StringView name, int32_t value);
@@ -170,6 +173,8 @@ private:
         bool start;
     };
     QLatin1StringView element_;
+    std::vector<QLatin1StringView> open_;  // the elements started and not yet ended, the root first
+    int decimalsKept(QLatin1StringView name, double value, int least) const;
     size_t firstAttribute_ = 0;
     std::vector<RecordedAttribute> attributes_;
     std::vector<RecordedElement> elements_;

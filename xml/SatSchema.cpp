@@ -36,6 +36,7 @@ const char* const kFiles[] = {
     "catalogos/ComExt/catComExt.xsd",
     "tipoDatos/tdCFDI/tdCFDI.xsd",
 };
+const char* const kCfdiFile = "3/cfdv33.xsd";
 
 // How the rule checks name the sections of the complement, by element path below the
 // root, and which elements stand for an item of the waybill.
@@ -175,7 +176,7 @@ QHash<QString, std::pair<PatternCheck, int>> namedSimplePatterns(const QByteArra
 // types and the sections of the rule checks. The simple patterns of its attributes'
 // own types are taken out when patterns has a store.
 std::unique_ptr<ElementInfo> readElements(const QByteArray& xsd, const QHash<QString, CodeSet>& sets,
-                                          PatternExtraction& patterns) {
+                                          const SimpleTypes& types, PatternExtraction& patterns) {
     QHash<QString, const SectionRow*> sections;
     for (const SectionRow& row : kSections) sections.insert(QLatin1String(row.path), &row);
     std::unique_ptr<ElementInfo> root;
@@ -183,6 +184,8 @@ std::unique_ptr<ElementInfo> readElements(const QByteArray& xsd, const QHash<QSt
     QStringList path;
     RestrictionScanner scanner;
     AttributeInfo* attribute = nullptr;  // the attribute being declared
+    ValueRule base;                      // of the restriction of its own type, while one is open
+    StatedFacets facets;
     std::vector<std::tuple<ElementInfo*, size_t, QString>> typed;  // attributes of a named type
     QXmlStreamReader r(xsd);
     while (!r.atEnd()) {
@@ -226,8 +229,17 @@ std::unique_ptr<ElementInfo> readElements(const QByteArray& xsd, const QHash<QSt
             stack.back()->attributes.push_back(a);
             attribute = &stack.back()->attributes.back();
             if (!local.isEmpty() && !a.codes) typed.emplace_back(stack.back(), stack.back()->attributes.size() - 1, local);
+            // Without a type of its own, read as written (the schema's anySimpleType).
+            if (!type.isEmpty()) attribute->rule = types.Rule(type);
         } else if (r.isEndElement() && r.name() == QLatin1String("attribute")) {
             attribute = nullptr;
+        } else if (attribute && r.isStartElement() && r.name() == QLatin1String("restriction")) {
+            base = types.Rule(r.attributes().value(QLatin1String("base")));
+            facets = StatedFacets();
+        } else if (attribute && r.isEndElement() && r.name() == QLatin1String("restriction")) {
+            attribute->rule = facets.over(base);
+        } else if (attribute) {
+            facets.follow(r);
         }
     }
     if (r.hasError() || !root) throw std::runtime_error("El esquema del SAT no se pudo leer");
@@ -294,7 +306,13 @@ SatSchema::SatSchema(Patterns where) : d_(std::make_unique<Impl>()) {
     PatternExtraction own, types;
     own.store = types.store = store;
     const auto named = namedSimplePatterns(texts.value(dataTypes), types);
-    d_->root = readElements(texts.value(complement), d_->sets, own);
+    SimpleTypes simpleTypes;
+    for (const char* file : kFiles) simpleTypes.Read(texts.value(QByteArray("/") + file));
+    d_->root = readElements(texts.value(complement), d_->sets, simpleTypes, own);
+    // The CFDI's own elements, for how their attributes are read; nothing checks a CFDI
+    // against this schema, so it is not compiled.
+    PatternExtraction none;
+    d_->cfdi = readElements(readResource(kCfdiFile), {}, simpleTypes, none);
     if (store) {
         // A named type goes out of the schema only when nothing derives from it or uses
         // it for an element: then its attributes are all that check it.
@@ -346,6 +364,18 @@ const SatSchema& SatSchema::Instance() {
 
 std::unique_ptr<SatSchema> SatSchema::Compile(Patterns where) {
     return std::unique_ptr<SatSchema>(new SatSchema(where));
+}
+
+SatAttributes SatSchema::Attributes(Document document, const QList<QStringView>& path) const {
+    const ElementInfo* e = document == Document::Complement ? d_->root.get() : d_->cfdi.get();
+    if (path.isEmpty() || !e || QLatin1StringView(e->name) != path.front()) return SatAttributes();
+    for (qsizetype i = 1; i < path.size() && e; ++i) {
+        const ElementInfo* next = nullptr;
+        for (const auto& c : e->children)
+            if (QLatin1StringView(c->name) == path[i]) next = c.get();
+        e = next;
+    }
+    return SatAttributes(e);
 }
 
 QList<QPair<QString, int>> SatSchema::CatalogueSets() const {

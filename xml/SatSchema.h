@@ -2,7 +2,8 @@
 // The SAT schema of the Carta Porte 2.0 complement (CartaPorte20.xsd with its imported
 // catalogues and data types, embedded as resources), compiled once per process, and the
 // check of a complement against it: fed by the writer as it writes each element, or by
-// parsing a text.
+// parsing a text. The CFDI 3.3's schema (cfdv33.xsd) is read beside it for how its
+// attributes are read, not compiled.
 //
 // libxml2 checks an enumeration value by value, which makes the catalogues of tens of
 // thousands of codes (product keys, tariff items, stations, ...) cost milliseconds per
@@ -23,6 +24,37 @@
 #include <vector>
 
 namespace transport {
+
+namespace schema {
+struct ElementInfo;
+}
+
+// How a type of the SAT's schemas takes the white space of a value before anything looks at
+// it: as written (preserve); tabs and line breaks as spaces (replace); those, and then no
+// blanks at the ends and a run of them as one space (collapse). Every type but a plain
+// string's collapses.
+enum class SatWhitespace { Preserve, Replace, Collapse };
+
+// The attributes of one element as the SAT's schema declares them: how a value of each is
+// read, the same for the schema's check and for every reader of a file.
+class SatAttributes {
+public:
+    SatAttributes() = default;  // an element no schema declares: every text as written
+
+    bool Declared() const { return element_ != nullptr; }
+    bool Declares(QStringView attribute) const;
+    // The text of the attribute as the SAT reads it: through its type's white space rule
+    // (" Origen " is "Origen"). An attribute the element does not declare keeps its text.
+    QString Read(QStringView attribute, const QString& text) const;
+    SatWhitespace Whitespace(QStringView attribute) const;
+    // The most decimals its type takes; -1 when the type sets no limit, or nothing declares it.
+    int FractionDigits(QStringView attribute) const;
+
+private:
+    friend class SatSchema;
+    explicit SatAttributes(const schema::ElementInfo* element) : element_(element) {}
+    const schema::ElementInfo* element_ = nullptr;
+};
 
 // The elements of the complement that stand for one item of the waybill, so that a
 // diagnostic can name it as the rule checks do (a location by its catalogue name, a
@@ -99,6 +131,12 @@ public:
     // The same check fed by the writer element by element, without a text to parse.
     class Session;
     std::unique_ptr<Session> Begin(const SchemaItemNamer& namer) const;
+
+    // The declarations of an element, by the local names of the elements from the root down:
+    // of the complement ("CartaPorte", "Ubicaciones", "Ubicacion"), or of the CFDI 3.3 that
+    // carries it ("Comprobante", "Conceptos", "Concepto"). Nothing declared for another path.
+    enum class Document { Complement, Cfdi };
+    SatAttributes Attributes(Document document, const QList<QStringView>& path) const;
 
     // The catalogue types taken out of the compiled schema, with their number of codes.
     QList<QPair<QString, int>> CatalogueSets() const;

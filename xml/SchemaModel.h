@@ -23,13 +23,49 @@ namespace transport::schema {
 using CodeSet = QSet<QByteArray>;
 
 // How a type normalises white space before its facets look at a value.
-enum class Whitespace { Preserve, Replace, Collapse };
+using Whitespace = SatWhitespace;
+
+// What reading a value takes from its simple type.
+struct ValueRule {
+    Whitespace whitespace = Whitespace::Preserve;
+    int fractionDigits = -1;  // the most decimals, -1 for no limit
+};
+
+// The facets of a restriction that a value's reading takes: its whiteSpace and its
+// fractionDigits, each when it states one. Fed the restriction's elements one at a time.
+struct StatedFacets {
+    std::optional<Whitespace> whitespace;
+    int fractionDigits = -1;
+    // Takes a facet element of the reader's current token; false for any other.
+    bool follow(const QXmlStreamReader& r);
+    // The rule of a restriction of base by these facets.
+    ValueRule over(ValueRule base) const;
+};
+
+// The named simple types of the SAT's schema files, each resolved along its bases to a
+// built-in type.
+class SimpleTypes {
+public:
+    // The top-level named simple types of one schema file.
+    void Read(const QByteArray& xsd);
+    // The rule of a type as an attribute or a restriction names it ("tdCFDI:t_RFC",
+    // "xs:decimal"). A built-in string preserves, a normalized string replaces, every other
+    // built-in type collapses; a type no file names is read as written.
+    ValueRule Rule(QStringView qualified) const;
+
+private:
+    struct Named {
+        QString base;
+        StatedFacets facets;
+    };
+    ValueRule rule(QStringView qualified, int depth) const;
+    QHash<QString, Named> named_;
+};
 
 // A type's only pattern, when it needs no regular-expression engine: checked while the
 // elements stream instead of by libxml2.
 struct PatternCheck {
     SimplePattern pattern;
-    Whitespace whitespace = Whitespace::Preserve;
     QString text;   // as the schema writes it
     QString owner;  // the type or attribute that declares it
 };
@@ -39,6 +75,7 @@ struct AttributeInfo {
     QString type;                           // the SAT type's name ("c_Pais"), empty for a type of its own
     const CodeSet* codes = nullptr;         // the catalogue checked outside the schema, if any
     const PatternCheck* pattern = nullptr;  // the pattern checked outside the schema, if any
+    ValueRule rule;                         // how its value is read, by the check and by every reader
 };
 
 struct ElementInfo {
@@ -127,7 +164,6 @@ public:
 private:
     struct Open {
         QString base;
-        Whitespace whitespace = Whitespace::Preserve;
         std::vector<std::pair<int, QString>> patterns;  // number, value
     };
     std::vector<Open> open_;
@@ -143,12 +179,14 @@ QByteArray RemovePatterns(const QByteArray& text, const QSet<int>& numbers, int 
 // Whether a value passes a pattern as libxml2 checks it: the value as a parser hands it
 // over (UTF-8), "&#38;" read as "&" as the validator does, then its type's white space rule.
 // normal: true when the value certainly is as its white space rule leaves it.
-bool PassesPattern(const PatternCheck& p, const char* begin, const char* end, bool* normal);
+bool PassesPattern(const PatternCheck& p, Whitespace ws, const char* begin, const char* end, bool* normal);
 // The value as a type's white space rule leaves it, into out; false (out untouched) when
 // the rule leaves it as it is. libxml2 normalises a value before its facets only for a
 // type with a pattern: a value whose pattern was taken out is handed over normalised, so
-// that the facets still quote the same text.
+// that the facets still quote the same text. The same rule, on the text a reader of a file
+// holds, is SatAttributes::Read.
 bool Normalise(Whitespace ws, const char* begin, const char* end, QByteArray* out);
+bool Normalise(Whitespace ws, const QChar* begin, const QChar* end, QString* out);
 
 }  // namespace transport::schema
 
@@ -158,6 +196,7 @@ struct SatSchema::Impl {
     QHash<QString, schema::CodeSet> sets;
     std::deque<schema::PatternCheck> patterns;
     std::unique_ptr<schema::ElementInfo> root;
+    std::unique_ptr<schema::ElementInfo> cfdi;  // the CFDI 3.3's elements, for their attributes' rules
     xmlSchemaPtr schema = nullptr;
 };
 

@@ -29,11 +29,6 @@ bool RestrictionScanner::follow(const QXmlStreamReader& r) {
             const int number = patterns_++;
             if (!open_.empty())
                 open_.back().patterns.emplace_back(number, r.attributes().value(QLatin1String("value")).toString());
-        } else if (name == QLatin1String("whiteSpace") && !open_.empty()) {
-            const QStringView ws = r.attributes().value(QLatin1String("value"));
-            open_.back().whitespace = ws == QLatin1String("collapse")  ? Whitespace::Collapse
-                                      : ws == QLatin1String("replace") ? Whitespace::Replace
-                                                                       : Whitespace::Preserve;
         }
         return false;
     }
@@ -45,7 +40,7 @@ bool RestrictionScanner::follow(const QXmlStreamReader& r) {
     if (o.base != QLatin1String("xs:string") || o.patterns.size() != 1) return false;
     std::optional<SimplePattern> simple = SimplePattern::Parse(o.patterns.front().second);
     if (!simple) return false;
-    found_ = PatternCheck{std::move(*simple), o.whitespace, o.patterns.front().second, {}};
+    found_ = PatternCheck{std::move(*simple), o.patterns.front().second, {}};
     foundNumber_ = o.patterns.front().first;
     return true;
 }
@@ -138,42 +133,13 @@ private:
 
 }  // namespace
 
-bool PassesPattern(const PatternCheck& p, const char* begin, const char* end, bool* normal) {
-    FacetChars chars(p.whitespace, begin, end);
+bool PassesPattern(const PatternCheck& p, Whitespace ws, const char* begin, const char* end, bool* normal) {
+    FacetChars chars(ws, begin, end);
     const bool passes = p.pattern.Matches(chars);
     // Read to its end and unchanged: the value is as the rule leaves it. Otherwise the
     // caller finds out (Normalise).
     *normal = passes && chars.atEnd() && !chars.altered();
     return passes;
-}
-
-bool Normalise(Whitespace ws, const char* begin, const char* end, QByteArray* out) {
-    if (ws == Whitespace::Preserve) return false;
-    bool normal = true;
-    for (const char* c = begin; c < end && normal; ++c) {
-        const unsigned char ch = static_cast<unsigned char>(*c);
-        if (ch == 0x9 || ch == 0xA || ch == 0xD) normal = false;
-        else if (ws == Whitespace::Collapse && ch == 0x20)
-            normal = c != begin && c + 1 != end && static_cast<unsigned char>(c[1]) != 0x20;
-    }
-    if (normal) return false;
-    out->clear();
-    out->reserve(end - begin);
-    if (ws == Whitespace::Replace) {
-        for (const char* c = begin; c < end; ++c) out->append(isBlank(static_cast<unsigned char>(*c)) ? ' ' : *c);
-        return true;
-    }
-    bool pending = false;
-    for (const char* c = begin; c < end; ++c) {
-        if (isBlank(static_cast<unsigned char>(*c))) {
-            pending = !out->isEmpty();
-            continue;
-        }
-        if (pending) out->append(' ');
-        pending = false;
-        out->append(*c);
-    }
-    return true;
 }
 
 }  // namespace transport::schema

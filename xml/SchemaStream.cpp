@@ -89,12 +89,9 @@ void Stream::checkCodes(const Frame& f) {
             if (declared_[size_t(i)] != a) continue;
             const char* b = text(attrs_[i * 5 + 3]);
             const char* e = text(attrs_[i * 5 + 4]);
-            QByteArray value = QByteArray::fromRawData(b, e - b);
-            // The catalogue types collapse white space before they compare.
-            const bool plain = !value.isEmpty() && value.front() != ' ' && value.back() != ' ' &&
-                               !value.contains("  ") && !value.contains('\t') && !value.contains('\n') &&
-                               !value.contains('\r');
-            const QByteArray key = plain ? value : value.simplified();
+            // The code as its type reads it (the catalogues collapse white space).
+            QByteArray key;
+            if (!Normalise(a->rule.whitespace, b, e, &key)) key = QByteArray::fromRawData(b, e - b);
             if (!a->codes->contains(key)) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
@@ -121,7 +118,7 @@ void Stream::checkPatterns(const Frame& f) {
             const char* b = text(attrs_[i * 5 + 3]);
             const char* e = text(attrs_[i * 5 + 4]);
             bool normal = false;
-            if (!PassesPattern(*a->pattern, b, e, &normal)) {
+            if (!PassesPattern(*a->pattern, a->rule.whitespace, b, e, &normal)) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
                 v.valor = QString::fromUtf8(b, e - b);
@@ -129,7 +126,7 @@ void Stream::checkPatterns(const Frame& f) {
                 pending_.push_back({i, a->name, std::move(v)});
             }
             QByteArray value;
-            if (normal || !Normalise(a->pattern->whitespace, b, e, &value)) continue;
+            if (normal || !Normalise(a->rule.whitespace, b, e, &value)) continue;
             if (!copied) validatorAttrs_.assign(attrs_, attrs_ + 5 * nbAttrs_);
             copied = true;
             normalised_.push_back(value);

@@ -1,10 +1,12 @@
 // Master data a waybill names that was deleted since it was chosen: the waybill would be
 // stamped with a company, contact, address, catalogue location or vehicle nobody keeps any
-// more, so each one is listed by name for the clerk to choose a live one.
+// more, or to a customer of its document nobody keeps, so each one is listed by name for
+// the clerk to choose a live one.
 #include <vector>
 
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
+#include "clsDocument.h"
 
 namespace transport {
 
@@ -19,7 +21,10 @@ struct Named {
     int32_t id;
     QString seccion;
     QString elemento;
+    const char* after = "se eliminó después de asignarse a este transporte; asigne un registro vigente";
 };
+
+constexpr int32_t kTransfer = 44;
 
 void check(ComplementWriter& w, const Named& n) {
     if (n.id <= 0) return;
@@ -32,16 +37,30 @@ void check(ComplementWriter& w, const Named& n) {
     if (found.isNull() || found.isEmpty()) return;
     QString name = found.text().simplified();
     if (name.isEmpty()) name = QString::number(n.id);
-    w.Rule(QStringLiteral("%1 '%2' se eliminó después de asignarse a este transporte; asigne un registro vigente")
-               .arg(QString::fromUtf8(n.kind), name),
+    w.Rule(QStringLiteral("%1 '%2' %3").arg(QString::fromUtf8(n.kind), name, QString::fromUtf8(n.after)),
            n.seccion, key, n.elemento, QString::number(n.id));
+}
+
+// The customer the document's CFDI is made out to: the stored document's once there is
+// one, else the one an import bound. A transfer is made out to the company itself.
+Named customer(clsCartaPorte& doc) {
+    const clsDocument& bound = *doc.Document();
+    int32_t id = bound.DocumentTypeID == kTransfer ? 0 : bound.BusinessEntityID;
+    if (doc.DocumentID > 0)
+        id = Engine()
+                 ->getValue(Data().ExecuteScalar(
+                     "SELECT CASE WHEN DocumentTypeID=? THEN 0 ELSE BusinessEntityID END FROM docDocument WHERE DocumentID=?",
+                     {kTransfer, doc.DocumentID}))
+                 .toLong();
+    return {"orgBusinessEntity", "BusinessEntityID", "OfficialName", "El cliente", id, QStringLiteral("Encabezado"),
+            QString(), "del documento se eliminó en «Empresas»; elija un cliente vigente en el documento"};
 }
 
 }  // namespace
 
 void RegistrosEliminados(ComplementWriter& w) {
     clsCartaPorte& doc = w.Doc;
-    std::vector<Named> used;
+    std::vector<Named> used{customer(doc)};
     const QString ubicacion = QStringLiteral("Ubicaciones:Ubicacion");
     for (const auto& u : *doc.Ubicaciones()) {
         used.push_back({"orgBusinessEntity", "BusinessEntityID", "OfficialName", "La empresa", u->BusinessEntityID,

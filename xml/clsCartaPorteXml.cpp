@@ -39,8 +39,8 @@ void writeRoot(ComplementWriter& w) {
     w.Attr(QLatin1StringView("Version"), QStringLiteral("2.0"));
     w.Attr(QLatin1StringView("TranspInternac"), doc.TranspInternac);
     if (doc.Autotransporte || doc.TransporteFerroviario) {
-        // The document's total is text already formatted; a text that is no number stays.
-        w.AttrMasked(QLatin1StringView("TotalDistRec"), doc.TotalDistRec(), QStringLiteral("0.00"));
+        // The document's total is text already formatted, with the decimals of its distances.
+        w.Attr(QLatin1StringView("TotalDistRec"), doc.TotalDistRec());
     }
     if (doc.TranspInternac == QStringLiteral("Sí")) {
         w.Attr(QLatin1StringView("PaisOrigenDestino"), doc.PaisOrigenDestino);

@@ -364,10 +364,11 @@ void ucGeneral::LoadControlWithData() {
         chkTipoTransporte[3]->setChecked(doc.TransporteAereo);
         chkTipoTransporte[4]->setChecked(doc.TransporteFerroviario);
         // The stored charge is shown, so that a reopened waybill shows what was saved.
-        {
+        if (goods->CargoPorTasacion == 0) {
             const QSignalBlocker quiet(txtCargoPorTasacion);
-            txtCargoPorTasacion->setText(goods->CargoPorTasacion == 0 ? QString()
-                                                                      : corvane::DoubleToText(goods->CargoPorTasacion));
+            txtCargoPorTasacion->setText(QString());
+        } else {
+            corvane::ShowNumber(txtCargoPorTasacion, goods->CargoPorTasacion);
         }
         RefreshGrid();
     });
@@ -666,16 +667,13 @@ void ucGeneral::onCargoPorTasacion() {
     // A number on its way ("1," before "1,500.50") is taken once it reads whole; what never
     // does is refused when the box is left or the waybill saved, and stays as typed.
     const QString caption = lblCargoPorTasacion->text();
-    const QString typed = txtCargoPorTasacion->text();
-    if (!corvane::TypedNumberFault(typed, caption, corvane::SatDecimals("CargoPorTasacion")).isEmpty()) return;
-    CartaPorte->Mercancias()->CargoPorTasacion =
-        corvane::TypedNumber(typed, caption, corvane::SatDecimals("CargoPorTasacion"));
+    if (!corvane::BoxNumberFault(txtCargoPorTasacion, caption, "CargoPorTasacion").isEmpty()) return;
+    CartaPorte->Mercancias()->CargoPorTasacion = corvane::BoxNumber(txtCargoPorTasacion, caption, "CargoPorTasacion");
 }
 
 bool ucGeneral::TakeTypedCargoPorTasacion() {
     if (!CartaPorte || !CartaPorte->TransporteAereo) return true;
-    const QString fault = corvane::TypedNumberFault(txtCargoPorTasacion->text(), lblCargoPorTasacion->text(),
-                                                    corvane::SatDecimals("CargoPorTasacion"));
+    const QString fault = corvane::BoxNumberFault(txtCargoPorTasacion, lblCargoPorTasacion->text(), "CargoPorTasacion");
     if (fault.isEmpty()) return true;
     corvane::Boxes::MsgBox(fault, corvane::vb::Information, QString::fromUtf8("Validación"));
     txtCargoPorTasacion->setFocus();

@@ -131,16 +131,16 @@ void frmMercancia::load() {
 
 void frmMercancia::fillControls() {
     const clsMercancia& m = *work_;
-    txtCantidad->setText(numberText(m.Cantidad));
+    corvane::ShowNumber(txtCantidad, m.Cantidad, "Cantidad");
     txtProductKey->setText(m.ProductKey);
     txtDescripcion->setText(m.Descripcion);
     setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : ClaveProdServText(Data(), m.BienesTransp));
     setKey(txtClaveUnidad, m.ClaveUnidad, m.ClaveUnidad.isEmpty() ? QString() : claveUnidadText(m.ClaveUnidad));
-    txtPesoEnKg->setText(numberText(m.PesoEnKg));
+    corvane::ShowNumber(txtPesoEnKg, m.PesoEnKg, "PesoEnKg");
     // The weight of one unit, so that a new quantity scales the weight it was loaded with.
     if (m.PesoEnKg > 0 && m.Cantidad > 0) setUnitWeight(m.PesoEnKg, m.Cantidad);
     else clearUnitWeight();
-    txtValorMercancia->setText(numberText(m.ValorMercancia));
+    corvane::ShowNumber(txtValorMercancia, m.ValorMercancia);
     int32_t currency = Engine()->DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(m.Moneda)}).toLong();
     if (currency == 0) currency = 3;
     Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(currency));
@@ -149,9 +149,9 @@ void frmMercancia::fillControls() {
     txtClaveSTCC->setText(m.ClaveSTCC);
     cboUnidadDimension->setEditText(m.DimensionUnidad);
     if (cboUnidadDimension->currentText().isEmpty()) cboUnidadDimension->setCurrentIndex(0);
-    txtAnchura->setText(numberText(m.DimensionAnchura));
-    txtAltura->setText(numberText(m.DimensionAltura));
-    txtLongitud->setText(numberText(m.DimensionLongitud));
+    corvane::ShowNumber(txtAnchura, m.DimensionAnchura);
+    corvane::ShowNumber(txtAltura, m.DimensionAltura);
+    corvane::ShowNumber(txtLongitud, m.DimensionLongitud);
     // Only a line marked "Sí" opens as hazardous: an empty mark (an imported line) stays "No".
     cboMaterialPeligroso->setCurrentIndex(m.MaterialPeligroso == u("Sí") ? 1 : 0);
     if (!m.CveMaterialPeligroso.isEmpty())
@@ -164,9 +164,9 @@ void frmMercancia::fillControls() {
     txtDescripEmbalaje->setText(m.DescripEmbalaje);
     const clsDetalleMercancia& d = m.Detalle();
     setKey(txtUnidadPesoMerc, d.UnidadPesoMerc, codeListText("CartaPorte20_ClaveUnidadPeso", d.UnidadPesoMerc));
-    txtPesoBruto->setText(numberText(d.PesoBruto));
-    txtPesoNeto->setText(numberText(d.PesoNeto));
-    txtNumPiezas->setText(QString::number(d.NumPiezas));
+    corvane::ShowNumber(txtPesoBruto, d.PesoBruto, "PesoBruto");
+    corvane::ShowNumber(txtPesoNeto, d.PesoNeto, "PesoNeto");
+    corvane::ShowNumber(txtNumPiezas, d.NumPiezas, "NumPiezas");
     txtUUIDComercioExt->setText(m.UUIDComercioExt);
 }
 
@@ -218,7 +218,7 @@ bool frmMercancia::validNumbers() {
         QLineEdit* box;
         const char* caption;
         int tab;  // -1: the main fields
-        const char* field;  // the SAT's attribute, for the decimals it keeps
+        const char* field;  // the SAT's attribute, for the decimals it keeps and its least value
     } numbers[] = {
         {txtCantidad, "Cantidad", -1, "Cantidad"},
         {txtPesoEnKg, "Peso", -1, "PesoEnKg"},
@@ -243,14 +243,13 @@ bool frmMercancia::validNumbers() {
         return refuse(txtDescripcion, -1, e.Description());
     }
     for (const auto& n : numbers) {
-        const QString text = n.box->text().trimmed();
-        // An empty box counts as 0; anything else must be a number by the typed-number rule.
-        if (text.isEmpty()) continue;
-        const QString fault = corvane::TypedNumberFault(text, u(n.caption), corvane::SatDecimals(n.field));
+        // An empty box counts as 0, a box left as loaded as what is stored; anything else
+        // must be a number by the typed-number rule of its field.
+        const QString fault = corvane::BoxNumberFault(n.box, u(n.caption), n.field);
         if (!fault.isEmpty()) return refuse(n.box, n.tab, fault);
-        const double d = corvane::TypedNumber(text, u(n.caption));
+        const double d = corvane::BoxNumber(n.box, u(n.caption), n.field);
         if (n.box == txtNumPiezas && (d < -2147483648.0 || d > 2147483647.0))
-            return refuse(n.box, n.tab, u("El número de piezas es demasiado grande: %1").arg(text));
+            return refuse(n.box, n.tab, u("El número de piezas es demasiado grande: %1").arg(n.box->text()));
     }
     if (cboMoneda->currentIndex() < 0) return refuse(cboMoneda, -1, u("Seleccione la moneda de la mercancía."));
     return true;
@@ -275,11 +274,8 @@ bool frmMercancia::Accept() {
     if (!corvane::CommitGridEdits(this)) return false;
     const bool ok = corvane::GuardedRun("cmdOK_Click", [&] {
         for (corvane::UnboundGrid* g : {jgdCantidadTransportada, jgdGuias, jgdPedimentos}) g->Refresh();
-        // validNumbers took every box: each reads as a number, or is empty (0).
-        const auto number = [](const QLineEdit* box) {
-            double d = 0;
-            return corvane::ReadTypedNumber(box->text(), &d) ? d : 0;
-        };
+        // validNumbers took every box: each is as loaded, reads as a number, or is empty (0).
+        const auto number = [](const QLineEdit* box) { return corvane::BoxNumber(box, QString(), QString()); };
         clsMercancia& m = *work_;
         m.Cantidad = number(txtCantidad);
         m.ProductKey = txtProductKey->text();

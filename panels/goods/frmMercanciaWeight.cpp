@@ -217,7 +217,7 @@ bool frmMercancia::TakeTypedClaveUnidad(bool tell) {
         txtClaveUnidad, tell,
         [](const QString& typed) {
             return Engine()
-                ->Dlookup("Clave", "engRefClaveUnidad", "UPPER(Clave)=? AND DeletedOn is Null", {Variant(typed.toUpper())})
+                ->Dlookup("Clave", "engRefClaveUnidad", "UPPER(Clave)=? AND DeletedOn is Null", {Variant(corvane::SatKey(typed))})
                 .text();
         },
         [this](const QString& clave) { return claveUnidadText(clave); },

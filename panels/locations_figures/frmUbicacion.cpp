@@ -19,6 +19,7 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "SectionTyping.h"
+#include "SharedAddresses.h"
 #include "Siblings.h"
 #include "EditorParts.h"
 #include "TextSearch.h"
@@ -161,6 +162,8 @@ void frmUbicacion::buildControls() {
 
     band(this, "picTitle1", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3480, W);
     Domicilio = new ucDomicilio(AddressBuild::Transport, this);
+    // Its edits are the waybill's, written with the waybill's save (ucUbicaciones).
+    Domicilio->WritesWithRecord = true;
     Domicilio->move(Px(120), Px(3960));
 
     const editor::Footer foot = editor::footer(this, 6330, W, 600, 120);
@@ -240,7 +243,7 @@ void frmUbicacion::Form_Load() {
         dtpFechaSalidaLlegada->setDate(when.date());
         dtpHoraSalidaLlegada->setTime(QTime(when.time().hour(), when.time().minute()));
         cboTipoUbicacion->setCurrentIndex(u.TipoUbicacionID == 1 ? 1 : 0);
-        txtDistanciaRecorrida->setText(u.DistanciaRecorrida == 0 ? QString("0") : corvane::DoubleToText(u.DistanciaRecorrida));
+        corvane::ShowNumber(txtDistanciaRecorrida, u.DistanciaRecorrida);
 
         LoadUbicaciones(u.UbicacionID);
         LoadBusinessEntities(u.BusinessEntityID);
@@ -458,16 +461,21 @@ void frmUbicacion::OK() {
                                          QString::fromUtf8("Validación")))
         return;
     // The distance is taken as typed ("1,250.5") or refused naming its box, before anything is kept.
-    const QString kmFault = corvane::TypedNumberFault(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text(),
-                                                      corvane::SatDecimals("DistanciaRecorrida"));
+    const QString kmFault =
+        corvane::BoxNumberFault(txtDistanciaRecorrida, lblDistanciaRecorrida->text(), "DistanciaRecorrida");
     if (!kmFault.isEmpty()) {
         corvane::Boxes::MsgBox(kmFault, corvane::vb::Information, QString::fromUtf8("Validación"));
         txtDistanciaRecorrida->setFocus();
         return;
     }
-    // An address that could not be stored (changed meanwhile in another window, or used by
-    // a stamped waybill: its box said so) keeps the dialog open with what was typed.
-    if (!Domicilio->Save()) return;
+    // The address edits are written with the waybill's save, not here. What would refuse
+    // them then (another window or session wrote the address since, a stamped waybill used
+    // it) is said now and keeps the dialog open with what was typed; an address other
+    // catalogue locations share changes for them only once the clerk agrees ("No" puts it
+    // back as stored).
+    const std::vector<std::shared_ptr<clsDomicilio>> edits = Domicilio->Edits();
+    CheckAddressesWritable(TransportContext(), edits);
+    if (!SharedAddressesAgreed(TransportContext(), *Domicilio, edits, SelectedId(cboUbicacion))) return;
     clsUbicacion& u = *Ubicacion;
     QDateTime when;
     corvane::ParseDate(dtpFechaSalidaLlegada->date().toString("yyyy-MM-dd") + " " +
@@ -477,7 +485,7 @@ void frmUbicacion::OK() {
     const int type = cboTipoUbicacion->currentIndex() == 1 ? 1 : 0;
     u.TipoUbicacionID = int16_t(type);
     u.TipoUbicacion = type == 0 ? "Origen" : "Destino";
-    u.DistanciaRecorrida = corvane::TypedNumber(txtDistanciaRecorrida->text(), lblDistanciaRecorrida->text());
+    u.DistanciaRecorrida = corvane::BoxNumber(txtDistanciaRecorrida, lblDistanciaRecorrida->text(), "DistanciaRecorrida");
     u.UbicacionID = SelectedId(cboUbicacion);
     u.NombreRemitenteDestinatario = cboTipoFigura->currentText();
     u.UbicacionNombre = txtName->text();
@@ -490,7 +498,9 @@ void frmUbicacion::OK() {
     u.AddressDetailID = address;
     u.BusinessEntityID = Domicilio->BusinessEntityID();
     if (address == 0) {
-        auto d = u.Domicilio();
+        // A copy of its own: the address it had may be an edit other locations show.
+        auto d = std::make_shared<clsDomicilio>(*u.Domicilio());
+        u.SetDomicilio(d);
         for (QString clsDomicilio::*f : {&clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
                                          &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode,
                                          &clsDomicilio::Estado, &clsDomicilio::EstadoCode, &clsDomicilio::Localidad,

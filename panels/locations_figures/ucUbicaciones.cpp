@@ -13,6 +13,7 @@
 #include "Twips.h"
 #include "clsCartaPorte.h"
 #include "frmUbicacion.h"
+#include "ucDomicilio.h"
 #include "ucGeneral.h"
 
 namespace transport {
@@ -131,6 +132,8 @@ void ucUbicaciones::refreshFromCatalogue(clsUbicacion& u) {
         // An entity-less catalogue location keeps the party the location already names.
         CompleteParty(u);
         if (u.AddressDetailID >= 1) {
+            // Read into an object of its own: the one it had may be an edit other locations show.
+            u.SetDomicilio(nullptr);
             auto d = u.Domicilio();
             if (u.BusinessEntityID >= 1)
                 d->Nombre = dl.Dlookup("AddressName", "orgAddress", "BusinessEntityID=? AND AddressDetailID=?",
@@ -192,8 +195,12 @@ void ucUbicaciones::EditUbicacion() {
     dialog->TransporteAereo = doc.TransporteAereo;
     dialog->TransporteFerroviario = doc.TransporteFerroviario;
     dialog->Frm = Frm;
+    // The dialog's address edits are the waybill's: shown again in the next dialog, written
+    // with the waybill's save.
+    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner) { return doc.AddressEditsOf(owner); };
     dialog->exec();
     if (!dialog->Cancelled) {
+        doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->Edits());
         u = dialog->Ubicacion;
         u->IDUbicacion = QString(u->TipoUbicacion == QLatin1String("Origen") ? "OR" : "DE") +
                          corvane::Format(Variant(u->UbicacionID), "000000");

@@ -33,7 +33,8 @@ void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow&
 // Writes one cell into its item field; a typed text the field cannot take fails with a
 // message that names the column and the text. A number field takes a typed number by the
 // rule of every number box (comma thousands, point decimals, no more decimals than the SAT
-// keeps, none in a whole number); a text field no longer text than the SAT takes.
+// keeps, none in a whole number, above zero where the SAT wants it so); a text field no
+// longer text than the SAT takes.
 template <class Item>
 void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::Variant& cell) {
     const QString key = grid.Column(column).Key;
@@ -42,9 +43,9 @@ void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::
     if (cell.type() == corvane::VarType::String) {
         const corvane::VarType held = item.Value(corvane::Variant(key)).type();
         if (held == corvane::VarType::Double)
-            value = corvane::Variant(corvane::TypedNumber(cell.text(), caption, corvane::SatDecimals(key)));
+            value = corvane::Variant(corvane::SatNumber(cell.text(), caption, key));
         else if (held == corvane::VarType::Long || held == corvane::VarType::Integer)
-            value = corvane::Variant(corvane::TypedNumber(cell.text(), caption, 0));
+            value = corvane::Variant(corvane::SatNumber(cell.text(), caption, key, true));
         else
             corvane::CheckTypedLength(cell.text(), caption, key);
     }

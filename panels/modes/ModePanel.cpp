@@ -285,9 +285,11 @@ QString fieldOf(const QLineEdit* box);
 void ModePanel::refreshOnChange(QLineEdit* box) {
     // A number box's text on its way to a number ("1," before "1,500.5") is written back once
     // it reads whole; a text left that never does is refused when the box is left.
+    // A year box's "19" is on its way to "1999" just the same.
     const auto unfinished = [box] {
+        if (corvane::IsYearBox(box)) return !corvane::TypedYearFault(box->text(), fieldOf(box)).isEmpty();
         return decimalsOf(box) >= 0 &&
-               !corvane::TypedNumberFault(box->text(), fieldOf(box), decimalsOf(box)).isEmpty();
+               !corvane::BoxNumberFault(box, fieldOf(box), box->property("DataField").toString()).isEmpty();
     };
     connect(box, &QLineEdit::textChanged, this, [this, unfinished] {
         if (!unfinished()) RefreshData();
@@ -373,13 +375,20 @@ QString fieldOf(const QLineEdit* box) {
 }
 }  // namespace
 
-double ModePanel::numberOf(const QLineEdit* box) {
-    return corvane::TypedNumber(box->text(), fieldOf(box), decimalsOf(box));
+void ModePanel::showNumber(QLineEdit* box, double value) {
+    corvane::ShowNumber(box, value, box->property("DataField").toString());
 }
 
-int32_t ModePanel::wholeOf(const QLineEdit* box) {
-    return corvane::WholeForField(Variant(corvane::TypedNumber(box->text(), fieldOf(box), 0)), fieldOf(box));
+void ModePanel::showNumber(QLineEdit* box, const Variant& stored) {
+    if (stored.isNull() || stored.isEmpty()) setText(box, QString());
+    else showNumber(box, Engine()->getValue(stored).toDouble());
 }
+
+double ModePanel::numberOf(const QLineEdit* box) {
+    return corvane::BoxNumber(box, fieldOf(box), box->property("DataField").toString());
+}
+
+QString ModePanel::yearOf(const QLineEdit* box) { return corvane::TypedYear(box->text(), fieldOf(box)); }
 
 int ModePanel::decimalsOf(const QLineEdit* box) {
     return corvane::SatDecimals(box->property("DataField").toString());

@@ -107,10 +107,16 @@ protected:
     // a confirmed pick is written back at once.
     void pickKey(QLineEdit* box, const QString& group, const QString& custom2Like = QString());
     static void setText(QLineEdit* box, const QString& text);
-    // Numbers as the panels read them, by the typed-number rule: empty text is 0; text that
-    // is no number, or carries more decimals than the SAT keeps, fails naming the box.
+    // A stored number, every digit of it: unchanged, the box gives it back as stored.
+    static void showNumber(QLineEdit* box, double value);
+    // A stored column's number (a host record's); Null leaves the box empty.
+    static void showNumber(QLineEdit* box, const corvane::Variant& stored);
+    // Numbers as the panels read them, by the typed-number rule of the box's SAT field:
+    // empty text is 0; text that is no number, carries more decimals than the SAT keeps or
+    // is not above zero where the SAT wants it so, fails naming the box.
     static double numberOf(const QLineEdit* box);
-    static int32_t wholeOf(const QLineEdit* box);
+    // A year box's year ("" or four digits, 1900 to 2099); anything else fails naming the box.
+    static QString yearOf(const QLineEdit* box);
     // The decimals the SAT keeps of the box's field; -1 for a box that holds no such number.
     static int decimalsOf(const QLineEdit* box);
     static int32_t itemData(const QComboBox* combo);

@@ -217,7 +217,7 @@ void ucAutotransporte::loadPanel() {
     setText(txtPolizaMedAmbiente, s.PolizaMedAmbiente);
     setText(txtAseguraCarga, s.AseguraCarga);
     setText(txtPolizaCarga, s.PolizaCarga);
-    setText(txtPrimaSeguro, corvane::DoubleToText(s.PrimaSeguro));
+    showNumber(txtPrimaSeguro, s.PrimaSeguro);
 }
 
 void ucAutotransporte::writeBack() {
@@ -228,7 +228,7 @@ void ucAutotransporte::writeBack() {
     a.NumPermisoSCT = txtNumPermisoSCT->text();
     a.IdentificacionVehicular()->ConfigVehicular = tagOf(txtConfigVehicular);
     a.IdentificacionVehicular()->PlacaVM = txtPlacaVM->text();
-    a.IdentificacionVehicular()->AnioModeloVM = txtAnioModeloVM->text();
+    a.IdentificacionVehicular()->AnioModeloVM = yearOf(txtAnioModeloVM);
     for (int i = 1; i <= 2; ++i) {
         const QString key = slotKey(i);
         const QString code = tagOf(txtSubTipoRem[i]);

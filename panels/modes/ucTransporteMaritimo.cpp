@@ -7,6 +7,7 @@
 
 #include "BoxService.h"
 #include "ComboFillers.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
@@ -80,6 +81,7 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
     txtAnioEmbarcacion = addText("txtAnioEmbarcacion", 5430, 1920, 1545,
                                  u("Opcional. Para registrar el año de la embarcación en la que se transportan los bienes "
                                    "y/o mercancías."));
+    corvane::SetYearInput(txtAnioEmbarcacion);
     addLabel("Unid. arqueo", 7110, 1920, 1200);
     txtUnidadesDeArqBruto = addText("txtUnidadesDeArqBruto", 8400, 1920, 4125,
                                     u("Requerido. Para registrar el valor de las unidades de arqueo bruto conforme a las "
@@ -203,13 +205,14 @@ void ucTransporteMaritimo::loadPanel() {
     showKey(txtPermSCT, kPermiso, m.PermSCT);
     setText(txtNumPermisoSCT, m.NumPermisoSCT);
     setText(txtMatricula, m.Matricula);
-    setText(txtAnioEmbarcacion, QString::number(m.AnioEmbarcacion));
-    setText(txtUnidadesDeArqBruto, corvane::DoubleToText(m.UnidadesDeArqBruto));
+    // No year is no box's "0": the year box shows it empty.
+    setText(txtAnioEmbarcacion, m.AnioEmbarcacion == 0 ? QString() : QString::number(m.AnioEmbarcacion));
+    showNumber(txtUnidadesDeArqBruto, m.UnidadesDeArqBruto);
     setText(txtNumeroOMI, m.NumeroOMI);
     setText(txtNumCertITC, m.NumCertITC);
-    setText(txtEslora, corvane::DoubleToText(m.Eslora));
-    setText(txtManga, corvane::DoubleToText(m.Manga));
-    setText(txtCalado, corvane::DoubleToText(m.Calado));
+    showNumber(txtEslora, m.Eslora);
+    showNumber(txtManga, m.Manga);
+    showNumber(txtCalado, m.Calado);
     setText(txtNombreAgenteNaviero, m.NombreAgenteNaviero);
     setText(txtNombreAseg, m.NombreAseg);
     setText(txtNumPolizaSeguro, m.NumPolizaSeguro);
@@ -298,7 +301,7 @@ void ucTransporteMaritimo::writeBack() {
     m.PermSCT = tagOf(txtPermSCT);
     m.NumPermisoSCT = txtNumPermisoSCT->text();
     m.Matricula = txtMatricula->text();
-    m.AnioEmbarcacion = wholeOf(txtAnioEmbarcacion);
+    m.AnioEmbarcacion = yearOf(txtAnioEmbarcacion).toInt();
     m.UnidadesDeArqBruto = numberOf(txtUnidadesDeArqBruto);
     m.NumeroOMI = txtNumeroOMI->text();
     m.NumCertITC = txtNumCertITC->text();
@@ -348,17 +351,22 @@ void ucTransporteMaritimo::cboVehicle_Click() {
                     const char* column;
                 } texts[] = {{txtNumPermisoSCT, "MaritimoNumPermisoSCT"},
                              {txtMatricula, "MaritimoMatricula"},
-                             {txtAnioEmbarcacion, "MaritimoAnioEmbarcacion"},
-                             {txtUnidadesDeArqBruto, "MaritimoUnidadesDeArqBruto"},
                              {txtNumeroOMI, "MaritimoNumeroOMI"},
                              {txtNumCertITC, "MaritimoNumCertITC"},
-                             {txtEslora, "MaritimoEslora"},
-                             {txtManga, "MaritimoManga"},
-                             {txtCalado, "MaritimoCalado"},
                              {txtNombreAgenteNaviero, "MaritimoNombreAgenteNaviero"},
                              {txtNombreAseg, "NombreAseg"},
                              {txtNumPolizaSeguro, "NumPolizaSeguro"}};
                 for (const auto& t : texts) setText(t.box, rs->Value(t.column).text());
+                const Variant year = rs->Value("MaritimoAnioEmbarcacion");
+                setText(txtAnioEmbarcacion, year.isNull() || year.text() == "0" ? QString() : year.text());
+                const struct {
+                    QLineEdit* box;
+                    const char* column;
+                } numbers[] = {{txtUnidadesDeArqBruto, "MaritimoUnidadesDeArqBruto"},
+                               {txtEslora, "MaritimoEslora"},
+                               {txtManga, "MaritimoManga"},
+                               {txtCalado, "MaritimoCalado"}};
+                for (const auto& n : numbers) showNumber(n.box, rs->Value(n.column));
                 // The vessel keeps the authorisation's text, as the waybill does.
                 showAuthorisation(rs->Value("MaritimoNumAutorizacionNaviero").text());
                 selectItemData(cboLineaNaviera, Engine()->getValue(rs->Value("MaritimoLineaNavieraBusinessEntityID")));

@@ -1,6 +1,8 @@
 // The address entity, its grid columns, the address set, and saving to the host rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AddressFixture.h"
 #include "KeyedCollection.h"
 #include "clsDomicilios.h"
@@ -243,4 +245,59 @@ TEST_F(Domicilio, SetSavesOnlyMarkedAddressesEachTime) {
     later->Dirty = true;
     EXPECT_FALSE(set.Save(5, 0));
     EXPECT_GT(later->AddressDetailID, 0);
+}
+
+// Whatever editor filled it, an address is written with the codes of the places it names:
+// a place (or the postal code or state it lies in) named anew while its code is still the
+// stored one is coded from the postal catalogue, and left without a code when the
+// catalogue has none; a code the writer set stays, and an unchanged place keeps its code.
+TEST_F(Domicilio, AStoredCodeIsWrittenOnlyUnderThePlaceItNames) {
+    struct Case {
+        const char* what;
+        std::function<void(clsDomicilio&)> change;
+        const char* codes;  // state|municipality|locality|colonia as written
+    };
+    const Case cases[] = {
+        {"la calle", [](clsDomicilio& a) { a.Calle = "Otra"; }, "NLE|039|01|0100"},
+        {"otra colonia del código postal", [](clsDomicilio& a) { a.Colonia = "Obispado"; }, "NLE|039|01|0101"},
+        {"otro código postal, la misma colonia", [](clsDomicilio& a) { a.CodigoPostal = "64010"; }, "NLE|039|01|"},
+        {"colonia y código postal",
+         [](clsDomicilio& a) {
+             a.Colonia = "Mitras";
+             a.CodigoPostal = "64010";
+         },
+         "NLE|039|01|0103"},
+        {"la colonia con su código, elegida en el editor",
+         [](clsDomicilio& a) {
+             a.Colonia = "Obispado";
+             a.ColoniaCode = "0101";
+         },
+         "NLE|039|01|0101"},
+        {"otro estado con sus lugares",
+         [](clsDomicilio& a) {
+             a.Estado = "Ciudad de México";
+             a.Municipio = "Álvaro Obregón";
+             a.Localidad = "Ciudad de México";
+             a.Colonia = "San Ángel";
+             a.CodigoPostal = "01000";
+         },
+         "CMX|010|01|0001"},
+        {"una colonia que el catálogo no tiene", [](clsDomicilio& a) { a.Colonia = "Colonia Nueva"; }, "NLE|039|01|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
+        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        auto a = Filled();
+        a->CodigoPostal = "64000";
+        a->AddressDetailID = -1;
+        ASSERT_TRUE(a->Save(5, 0));
+        c.change(*a);
+        ASSERT_TRUE(a->Save(5, 0));
+        const int id = a->AddressDetailID;
+        QStringList codes;
+        for (const char* column : {"StateProvinceCode", "MunicipalityCode", "ProvinceCode", "CityCode"})
+            codes << Detail(column, id).text();
+        EXPECT_EQ(codes.join('|'), c.codes);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -486,6 +487,64 @@ TEST_F(ExtraFields, ADateFieldTypesClearsAndOpensItsCalendarAsADateBoxDoes) {
     QCoreApplication::sendEvent(calendar, &show);
     EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
     EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+}
+
+// An optional date field left empty: a date typed that does not exist ("3104") is refused,
+// and the field is empty again, not on today's date the typing started from; the waybill
+// stores no date.
+TEST_F(ExtraFields, ADateRefusedInAnEmptyFieldLeavesItEmptyAndStoresNoDate) {
+    define({.name = "Placa"});
+    define({.name = "Entrega", .kind = 3});
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    auto* d = qobject_cast<QDateTimeEdit*>(input("Entrega"));
+    ASSERT_TRUE(d);
+    d->setFocus();
+    QTest::keyClicks(d, "3104");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(d, &out);
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              QString::fromUtf8("La fecha «31/04/%1» de «Entrega» no existe. Escriba una fecha válida.")
+                  .arg(QDate::currentDate().year()));
+    EXPECT_FALSE(transport::extrafields::DateOf(d).has_value());
+    EXPECT_EQ(d->findChild<QLineEdit*>()->text(), " ");
+    transport::extrafields::SetText(input("Placa"), "B-12");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(stored("Placa", w->ID), Variant("B-12"));
+    EXPECT_TRUE(stored("Entrega", w->ID).isNull()) << stored("Entrega", w->ID).text().toStdString();
+    delete w;
+}
+
+// A number field takes what every number box takes: "1e3" is refused naming the field and
+// not stored as typed; a clerk's "1,500.50" is. A one-line field keeps a pasted line break
+// as the space it shows.
+TEST_F(ExtraFields, ANumberFieldTakesTheOneNumberRuleAndALineFieldOneLine) {
+    define({.name = "Numero", .label = QString::fromUtf8("Número"), .dataType = 2});
+    define({.name = "Placa"});
+    transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"1e3", false}, {"1,500.50", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        transport::extrafields::SetText(input("Numero"), c.typed);
+        EXPECT_EQ(engine.SaveWindow(w), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(stored("Numero", w->ID), Variant(c.typed));
+        } else {
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("El campo 'Número' tiene que ser numérico."));
+            EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 0);
+        }
+    }
+    auto* placa = qobject_cast<QPlainTextEdit*>(input("Placa"));
+    ASSERT_TRUE(placa);
+    QApplication::clipboard()->setText("x1\ny2");
+    placa->setFocus();
+    placa->paste();
+    EXPECT_EQ(placa->toPlainText(), "x1 y2");
+    delete w;
 }
 
 TEST_F(ExtraFields, AFailedSaveIsReportedAndKeepsTheChange) {

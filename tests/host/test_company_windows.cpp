@@ -27,6 +27,7 @@
 #include "TextFileViewer.h"
 #include "TestDatabase.h"
 #include "frmContacto.h"
+#include "SatPlaces.h"
 #include "frmDatosEmpresa.h"
 
 using namespace corvane;
@@ -35,7 +36,11 @@ namespace {
 
 class CompanyWindows : public ::testing::Test {
 protected:
-    CompanyWindows() { test::EnsureApplication(); }
+    // The contact window lists the SAT's places as the running host loads them.
+    CompanyWindows() {
+        test::EnsureApplication();
+        SatPlaces::Load(db.dl());
+    }
     ~CompanyWindows() override {
         QList<QPointer<QWidget>> open;
         for (QWidget* w : QApplication::topLevelWidgets()) open << w;

@@ -1,11 +1,13 @@
 // One address row that a company, two locations of the catalogue and the locations of
 // waybills share, edited from their windows by two sessions on one database file.
 #include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <functional>
 
 #include "DocumentEditor.h"
 #include "HostAddressBox.h"
+#include "frmContacto.h"
 #include "SessionsFixture.h"
 #include "ucDomicilio.h"
 
@@ -33,6 +35,11 @@ protected:
         for (const char* name : {"Planta Norte", "Patio Norte"})
             sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES (?, 7, 70)",
                 {Variant(QString::fromUtf8(name))});
+        // A contact at the same address, as the contact window keeps one.
+        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, CountryCityzenshipID) VALUES (9, 'Ana', "
+            "'Ruiz', 412)");
+        sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (9, 70, 1, 'Dirección Principal', -1)");
     }
     void TearDown() override {
         for (const QPointer<QWidget>& w : windows) delete w.data();
@@ -52,10 +59,13 @@ protected:
         return id;
     }
 
-    // A window that edits the shared address: the box of its street and its save.
+    // A window that edits the shared address: the boxes of its street, colonia and postal
+    // code, and its save.
     struct Editor {
         QLineEdit* street = nullptr;
         std::function<bool()> save;
+        QLineEdit* colonia = nullptr;
+        QLineEdit* zip = nullptr;
     };
     struct AddressWindow {
         const char* name;
@@ -69,10 +79,13 @@ protected:
                  t.windows << w.data();
                  auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
                  HostEngine* engine = t.engine.get();
-                 return Editor{editor ? editor->txtCalle : nullptr, [engine, w] {
+                 if (!editor) return Editor{};
+                 return Editor{editor->txtCalle,
+                               [engine, w] {
                                    Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
                                    return engine->Save(w);
-                               }};
+                               },
+                               editor->cboColonia->lineEdit(), editor->txtCodigoPostal};
              }},
             {"Documentos: la dirección de entrega del cliente",
              [](SharedAddress& t) {
@@ -81,7 +94,14 @@ protected:
                  w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(7));
                  w->SetLineText(0, frmDocumento::Descripcion, "Varilla");
                  w->SetLineText(0, frmDocumento::Cantidad, "1");
-                 return Editor{w->Destino->txtCalle, [w] { return w->Save(); }};
+                 return Editor{w->Destino->txtCalle, [w] { return w->Save(); }, w->Destino->txtColonia,
+                               w->Destino->txtCodigoPostal};
+             }},
+            {"Contactos: la dirección del contacto",
+             [](SharedAddress& t) {
+                 auto* w = new frmContacto(*t.engine, 9);
+                 t.windows << w;
+                 return Editor{w->txtCalle, [w] { return w->Save(); }, w->txtColonia, w->txtCodigoPostal};
              }},
             {"Carta porte: el editor de dirección del diálogo de ubicación",
              [](SharedAddress& t) {
@@ -91,7 +111,8 @@ protected:
                  editor->SetBusinessEntityID(7);
                  editor->SetAddressDetailID(70);
                  editor->Load();
-                 return Editor{editor->txtCalle, [editor] { return editor->Save(); }};
+                 return Editor{editor->txtCalle, [editor] { return editor->Save(); }, editor->cboColonia->lineEdit(),
+                               editor->txtCodigoPostal};
              }},
         };
     }
@@ -148,6 +169,56 @@ TEST_F(SharedAddress, EveryWindowRefusesToWriteOverAnAddressAnotherSessionSaved)
         EXPECT_FALSE(mine.save());
         EXPECT_EQ(address("Street"), theirs);
         EXPECT_EQ(lastBox(), kChangedElsewhere.arg(theirs));
+    }
+}
+
+// Every window that edits an address writes the SAT code of the colonia the clerk chose, from
+// the postal catalogue the waybill's address editor reads: a colonia, or a postal code, typed
+// anew never keeps the stored code of another place (the complement would write a colonia of
+// another postal code), and one the catalogue does not code is left without one. What the
+// clerk did not change keeps its code.
+TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
+    struct Case {
+        const char* what;
+        bool postalCatalogue;  // the SAT's catalogue of postal codes and colonias is loaded
+        const char* street;
+        const char* colonia;
+        const char* zip;
+        const char* code;  // CityCode written; empty: none
+    };
+    const Case cases[] = {
+        {"colonia y código postal nuevos", false, "Av. Juárez", "Juárez", "06600", ""},
+        {"solo el código postal", false, "Av. Juárez", "Centro", "06600", ""},
+        {"solo la calle", false, "Av. Juárez 12", "Centro", "76000", "0001"},
+        {"colonia del catálogo de códigos postales", true, "Av. Juárez", "Juárez", "06600", "0100"},
+    };
+    for (const Case& c : cases) {
+        if (c.postalCatalogue)
+            sql("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Municipality, "
+                "MunicipalityCode) VALUES (412, '06600', 'Ciudad de México', 'CMX', 'Juárez', '0100', 'Cuauhtémoc', '015')");
+        for (const AddressWindow& w : addressWindows()) {
+            SCOPED_TRACE(std::string(c.what) + " / " + w.name);
+            sql("UPDATE orgAddressDetail SET Street='Av. Juárez', City='Centro', CityCode='0001', ZipCode='76000', "
+                "StateProvince='Querétaro', StateProvinceCode='QUE', Municipality='Querétaro', MunicipalityCode='014', "
+                "RowVersion=RowVersion+1 WHERE AddressDetailID=70");
+            Editor mine = w.open(*this);
+            ASSERT_TRUE(mine.street && mine.colonia && mine.zip);
+            EXPECT_EQ(mine.colonia->text(), "Centro");
+            mine.street->setText(QString::fromUtf8(c.street));
+            if (mine.zip->text() != c.zip) {
+                mine.zip->clear();
+                QTest::keyClicks(mine.zip, c.zip);  // as typed: the catalogue's cascade runs
+            }
+            mine.colonia->setText(QString::fromUtf8(c.colonia));
+            Boxes::Reset();
+            ASSERT_TRUE(mine.save()) << lastBox().toStdString();
+            EXPECT_EQ(address("City"), QString::fromUtf8(c.colonia));
+            EXPECT_EQ(address("ZipCode"), c.zip);
+            const QString code = address("CityCode");
+            EXPECT_EQ(code == "0" ? QString() : code, c.code);
+            for (const QPointer<QWidget>& open : windows) delete open.data();
+            windows.clear();
+        }
     }
 }
 

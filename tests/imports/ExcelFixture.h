@@ -25,14 +25,17 @@ namespace exceltest {
 using namespace transport;
 
 // Runs the xlsx_writer tool with its input; the file it wrote.
-inline QString RunWriter(const QStringList& args, const QString& input, const QString& path) {
+inline QString RunWriter(const QStringList& args, const QByteArray& input, const QString& path) {
     QProcess p;
     p.start(CORVANE_XLSX_WRITER, args);
-    p.write(input.toUtf8());
+    p.write(input);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return path;
+}
+inline QString RunWriter(const QStringList& args, const QString& input, const QString& path) {
+    return RunWriter(args, input.toUtf8(), path);
 }
 
 // One workbook file, written by the xlsx_writer tool when saved; cells are 1-based. `mode`

@@ -2,8 +2,11 @@
 // Workbooks no spreadsheet program writes, as the input of the xlsx_writer tool
 // (`--package`: part by part; `--xls`: cells): the hostile-file tests and the benchmark
 // of their cost build them alike.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <utility>
 
 namespace exceltest {
@@ -93,7 +96,7 @@ inline QString packageSpec(const QString& p, const QString& body, const QString&
 struct CostlyBook {
     const char* name;
     QStringList args;
-    QString input;
+    QByteArray input;
 };
 
 // 19 MB of shared text: the header's 600 cells (rows 1 to 3 of 200 columns) each point
@@ -115,7 +118,7 @@ inline CostlyBook LongSharedHeader() {
     Extras e;
     e.sharedStrings = texts;
     return {"600 long shared texts in the header rows", {"--package"},
-            packageSpec("", header + goodRecord(""), QString(), 0, e)};
+            packageSpec("", header + goodRecord(""), QString(), 0, e).toUtf8()};
 }
 
 // One row element of 400,000 attributes in a 4 MB worksheet part.
@@ -123,13 +126,103 @@ inline CostlyBook ManyAttributes() {
     QString attrs;
     for (int i = 0; i < 400000; ++i) attrs += QString(" a%1=\"\"").arg(i, 0, 36);
     return {"an element of 400,000 attributes", {"--package"},
-            packageSpec("", rows("", "<row r=\"4\"" + attrs + ">" + cell("", "A4", "1") + "</row>"))};
+            packageSpec("", rows("", "<row r=\"4\"" + attrs + ">" + cell("", "A4", "1") + "</row>")).toUtf8()};
 }
 
 // A 5 KB ".xls" whose sheet declares 65,536 rows by 256 columns.
 inline CostlyBook DeclaredHugeXls() {
     return {"an .xls that declares 65,536 rows by 256 columns", {"--xls"},
             "1\t1\ts\tDocumento\t\n65536\t256\ts\tfin\t\n"};
+}
+
+
+// ---- ".xls" workbook streams written record by record (BIFF8, or BIFF5 as Excel 95
+// wrote it), for workbooks no spreadsheet program writes.
+
+inline QByteArray Le(quint64 v, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    return out;
+}
+inline QByteArray BiffRecord(quint16 type, const QByteArray& body) { return Le(type, 2) + Le(quint64(body.size()), 2) + body; }
+// A text as a cell or a number format holds it: its count of characters (`declared`, -1:
+// those given, more: a count the record does not hold) in 16 bits, and in BIFF8 its flags
+// (`wide`: two bytes a character) before the characters.
+inline QByteArray BiffText(const QByteArray& latin1, int declared = -1, bool wide = false, bool biff5 = false) {
+    QByteArray chars;
+    for (char c : latin1) chars += wide ? QByteArray(1, c) + '\0' : QByteArray(1, c);
+    return Le(quint64(declared < 0 ? latin1.size() : declared), 2) + (biff5 ? QByteArray() : Le(wide ? 1 : 0, 1)) + chars;
+}
+// A text cell (LABEL) or a number cell (NUMBER), 0-based row and column; xf 15 shows a
+// number as it is, 17 with the format the stream's globals give number format 164.
+inline QByteArray BiffLabel(int row, int column, const QByteArray& text) {
+    return BiffRecord(0x0204, Le(quint64(row), 2) + Le(quint64(column), 2) + Le(15, 2) + text);
+}
+inline QByteArray BiffNumber(int row, int column, double value, int xf = 15) {
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    return BiffRecord(0x0203, Le(quint64(row), 2) + Le(quint64(column), 2) + Le(quint64(xf), 2) + Le(bits, 8));
+}
+
+struct XlsSpec {
+    QByteArray globals;  // records of the globals, after the code page and date system
+    QByteArray cells;    // records of the sheet
+    int entries = 1;     // sheet entries, all of the one sheet; the last named "Plantilla"
+    bool biff5 = false;  // Excel 95: "Book" stream, texts of code page 1252
+};
+
+// The workbook stream: the globals (BOF, code page, date system, `globals`, filler, 18
+// cell formats, the sheet entries, EOF), then the sheet (BOF, its size, `cells`, EOF).
+inline QByteArray XlsStream(const XlsSpec& s) {
+    const quint64 version = s.biff5 ? 0x0500 : 0x0600;
+    const auto bof = [&](quint64 kind) {
+        return BiffRecord(0x0809, Le(version, 2) + Le(kind, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) +
+                                      (s.biff5 ? QByteArray() : Le(0, 4) + Le(6, 4)));
+    };
+    QByteArray globals = bof(0x0005) + BiffRecord(0x0042, Le(s.biff5 ? 1252 : 1200, 2)) + BiffRecord(0x0022, Le(0, 2)) +
+                         s.globals;
+    // Filler that keeps the stream out of the OLE file's mini stream, as a spreadsheet's is.
+    for (int i = 0; i < 40; ++i) globals += BiffRecord(0x005C, QByteArray(112, ' '));
+    for (int i = 0; i < 18; ++i)
+        globals += BiffRecord(0x00E0, Le(0, 2) + Le(i == 17 ? 164 : 0, 2) + Le(i < 16 ? 0xFFF5 : 1, 2) + QByteArray(14, '\0'));
+    QList<QByteArray> names;
+    qsizetype entriesSize = 0;
+    for (int i = 1; i <= s.entries; ++i) {
+        const QByteArray name = i == s.entries ? QByteArray("Plantilla") : "Hoja" + QByteArray::number(i);
+        names << (s.biff5 ? Le(quint64(name.size()), 1) + name : Le(quint64(name.size()), 1) + Le(0, 1) + name);
+        entriesSize += 4 + 6 + names.last().size();
+    }
+    const quint64 sheetAt = quint64(globals.size() + entriesSize + 4);
+    for (const QByteArray& name : names) globals += BiffRecord(0x0085, Le(sheetAt, 4) + Le(0, 2) + name);
+    globals += BiffRecord(0x000A, {});
+    // Rows 1 to 16, columns A to H.
+    const QByteArray size = s.biff5 ? Le(0, 2) + Le(16, 2) + Le(0, 2) + Le(8, 2) + Le(0, 2)
+                                    : Le(0, 4) + Le(16, 4) + Le(0, 2) + Le(8, 2) + Le(0, 2);
+    return globals + bof(0x0010) + BiffRecord(0x0200, size) + s.cells + BiffRecord(0x000A, {});
+}
+
+// The xlsx_writer tool's input (`--ole`) for an OLE file that holds the stream.
+inline QByteArray OleInput(const QByteArray& stream, const char* name = "Workbook") {
+    return QByteArray("stream\t") + name + "\n" + stream;
+}
+
+// The template's header (ID, goods quantity and description) and one record of one box.
+inline QByteArray XlsTemplateCells(bool biff5 = false) {
+    const char* names[3][3] = {{"Documento", "Mercancias", "Mercancias"},
+                               {"General", "Mercancia", "Mercancia"},
+                               {"ID", "Cantidad", "Descripcion"}};
+    QByteArray cells;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) cells += BiffLabel(r, c, BiffText(names[r][c], -1, false, biff5));
+    return cells + BiffNumber(3, 0, 1) + BiffNumber(3, 1, 2);
+}
+
+// An .xls that lists `entries` sheets, all of them the template's one sheet.
+inline CostlyBook ManySheetEntries(int entries) {
+    XlsSpec s;
+    s.entries = entries;
+    s.cells = XlsTemplateCells() + BiffLabel(3, 2, BiffText("Cajas"));
+    return {"an .xls listing many sheets", {"--ole"}, OleInput(XlsStream(s))};
 }
 
 }  // namespace exceltest

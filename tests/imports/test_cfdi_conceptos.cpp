@@ -96,6 +96,33 @@ TEST_F(CfdiConceptos, EachConceptBecomesALineMatchedToItsProduct) {
     EXPECT_TRUE(unmatched->Unidad.isEmpty() && unmatched->Dimensiones.isEmpty() && unmatched->MaterialPeligroso.isEmpty());
 }
 
+// A concept's attributes are read as the SAT's types read them, as the complement's are:
+// the blanks they collapse are no part of the key, unit or description, so the line still
+// finds its product. A CFDI 4.0's the same.
+TEST_F(CfdiConceptos, BlanksTheSatsTypesCollapseAreNoPartOfAConcept) {
+    const int32_t tarima = product("TAR-1", "Tarima nueva", "24112700", "H87");
+    const QString concepto = R"(<c:Concepto NoIdentificacion=" TAR-1 " ClaveProdServ=" 24112700" ClaveUnidad="H87 " )"
+                            R"(Descripcion=" Tarima  nueva " Cantidad=" 4 "/>)";
+    for (const auto& [ns, version] : {std::pair{"http://www.sat.gob.mx/cfd/3", "3.3"},
+                                      std::pair{"http://www.sat.gob.mx/cfd/4", "4.0"}}) {
+        SCOPED_TRACE(version);
+        writeFile("blancos.xml", QString(R"(<c:Comprobante xmlns:c="%1" Version="%2"><c:Conceptos>%3</c:Conceptos>)"
+                                         R"(</c:Comprobante>)")
+                                     .arg(ns, version, concepto)
+                                     .toUtf8());
+        clsCartaPorte doc;
+        ASSERT_TRUE(ImportarConceptos(doc, processed("blancos.xml")));
+        ASSERT_EQ(doc.Mercancias()->Count(), 1);
+        const auto m = doc.Mercancias()->Item(1);
+        EXPECT_EQ(m->ProductKey, "TAR-1");
+        EXPECT_EQ(m->BienesTransp, "24112700");
+        EXPECT_EQ(m->ClaveUnidad, "H87");
+        EXPECT_EQ(m->Descripcion, "Tarima nueva");
+        EXPECT_EQ(m->Cantidad, 4);
+        EXPECT_EQ(m->ProductID, tarima);
+    }
+}
+
 TEST_F(CfdiConceptos, HazardousMaterialOfTheProductReadsSiOrNo) {
     struct Case { Variant stored; const char* expected; };
     const Case cases[] = {{Variant::Null(), "No"}, {Variant("No"), "No"},   {Variant("0"), "No"},

@@ -178,6 +178,56 @@ TEST_F(CfdiFiles, CancelStopsBeforeTheNextFileAndKeepsWhatWasSaved) {
                                     "transportes creados (1) se conservan y los 2 archivos restantes no se importaron."}));
 }
 
+// What a PAC would refuse is refused, naming the file and the rule: the complement in a
+// CFDI of a type the SAT does not admit it in, and two locations with one identifier (the
+// quantities carried could not tell them apart). Each value read as the SAT reads it.
+TEST_F(CfdiFiles, WhatAPacWouldRefuseIsRefusedNamingTheFileAndTheRule) {
+    const QString type = R"(TipoDeComprobante="T")";
+    const QString origin = R"(<cartaporte20:Ubicacion TipoUbicacion="Origen")";
+    const QString destination = R"(<cartaporte20:Ubicacion TipoUbicacion="Destino")";
+    const QString rule = ", y el SAT admite el complemento Carta Porte solo en los CFDI de tipo I (ingreso) y T (traslado).";
+    // The file's location of one kind written twice, the second time with another RFC.
+    const auto twice = [](const QString& text, const QString& start, const QString& id) {
+        const qsizetype from = text.indexOf(start);
+        const qsizetype to = text.indexOf("</cartaporte20:Ubicacion>", from) + int(strlen("</cartaporte20:Ubicacion>"));
+        QString copy = text.mid(from, to - from);
+        copy.replace(QRegularExpression(R"(IDUbicacion="[^"]*")"), "IDUbicacion=\"" + id + "\"")
+            .replace(QRegularExpression(R"(RFCRemitenteDestinatario="[^"]*")"), R"(RFCRemitenteDestinatario="MAG041126GT8")");
+        return QString(text).insert(to, copy);
+    };
+    const QString base = Cfdi().text();
+    struct Case {
+        const char* file;
+        QString text;
+        QString reason;  // empty: a waybill is saved
+    } cases[] = {
+        {"pago.xml", QString(base).replace(type, R"(TipoDeComprobante="P")"),
+         "El archivo 'pago.xml' no se importó: es un CFDI de tipo P (pago)" + rule},
+        {"egreso.xml", QString(base).replace(type, R"(TipoDeComprobante="E")"),
+         "El archivo 'egreso.xml' no se importó: es un CFDI de tipo E (egreso)" + rule},
+        {"sin_tipo.xml", QString(base).remove(type),
+         "El archivo 'sin_tipo.xml' no se importó: no indica su tipo (TipoDeComprobante)" + rule},
+        {"ingreso.xml", QString(base).replace(type, R"(TipoDeComprobante="I")"), ""},
+        {"traslado.xml", QString(base).replace(type, R"(TipoDeComprobante=" T ")"), ""},
+        {"dos_destinos.xml", twice(base, destination, " DE000002"),
+         "El archivo 'dos_destinos.xml' no se importó: las ubicaciones 2 y 3 tienen el mismo IDUbicacion 'DE000002', y "
+         "cada ubicación lleva el suyo: las cantidades transportadas nombran su origen y su destino por él."},
+        {"dos_origenes.xml", twice(base, origin, "OR000001"),
+         "El archivo 'dos_origenes.xml' no se importó: las ubicaciones 1 y 2 tienen el mismo IDUbicacion 'OR000001', y "
+         "cada ubicación lleva el suyo: las cantidades transportadas nombran su origen y su destino por él."},
+        {"otro_destino.xml", twice(base, destination, "DE000003"), ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        writeFile(k.file, k.text.toUtf8());
+        const CfdiCorrida r = CrearTransportes({issued(document(), k.file)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        EXPECT_EQ(r.Resultados[0].Comments, k.reason);
+        EXPECT_EQ(r.Resultados[0].TransportID > 0, k.reason.isEmpty());
+    }
+    EXPECT_EQ(count("docTransport"), 3);
+}
+
 const char* kTwoRunsDb = "CORVANE_CFDI_TWO_RUNS_DB";
 const char* kTwoRunsIds = "CORVANE_CFDI_TWO_RUNS_IDS";
 const char* kTwoRunsGo = "CORVANE_CFDI_TWO_RUNS_GO";

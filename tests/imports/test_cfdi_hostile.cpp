@@ -287,10 +287,15 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
          with([](Cfdi& c) { c.ubicaciones.replace("2022-03-01T08:30:00", "2023-01-01"); }), {},
          "no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento 'cartaporte20:Ubicacion' de la "
          "ubicación 1, atributo 'FechaHoraSalidaLlegada', valor '2023-01-01': El valor no es del tipo de dato que pide el SAT (t_FechaH)."},
+        // The SAT's type of the identifier collapses white space: the quantity names the origin.
         {"an origin written with blanks around it",
-         with([](Cfdi& c) { c.mercancias.replace("IDOrigen=\"OR000001\"", "IDOrigen=\" OR000001 \""); }), {},
-         "no se importó: el elemento 'CantidadTransporta' de la mercancía 1 tiene IDOrigen ' OR000001 ', que no es el "
-         "IDUbicacion de ninguna ubicación del archivo."},
+         with([](Cfdi& c) { c.mercancias.replace("IDOrigen=\"OR000001\"", "IDOrigen=\" OR000001 \""); }), {}, {},
+         nullptr, 2, 1, 1,
+         "SELECT (SELECT MIN(q.IDOrigen) FROM docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m "
+         "ON m.TransportMercanciaID = q.TransportMercanciaID WHERE m.TransportID = u.TransportID) IN (SELECT IDUbicacion "
+         "FROM docTransportUbicacion o WHERE o.TransportID = u.TransportID AND o.TipoUbicacion = 'Origen') FROM "
+         "docTransportUbicacion u",
+         "1"},
         {"a destination no location has",
          with([](Cfdi& c) { c.mercancias.replace("IDDestino=\"DE000002\"", "IDDestino=\"DE000009\""); }), {},
          "no se importó: el elemento 'CantidadTransporta' de la mercancía 1 tiene IDDestino 'DE000009', que no es el "

@@ -56,8 +56,9 @@ void compare(const XmlNode& from, const XmlNode& to, const QString& path, QStrin
 class CfdiRoundTrip : public CfdiTest {
 protected:
     // The complement the waybill made of the file writes again (written in `rebuilt`, with
-    // its diagnostics in `diagnostics`).
-    void roundTrip(const Cfdi& c, QString* rebuilt = nullptr, QStringList* diagnostics = nullptr) {
+    // its diagnostics in `diagnostics`); or, given `meant`, that file's complement.
+    void roundTrip(const Cfdi& c, QString* rebuilt = nullptr, QStringList* diagnostics = nullptr,
+                   const Cfdi* meant = nullptr) {
         // The road goods' key may be hazardous: the writer then states MaterialPeligroso.
         exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (10101500, 'Bovinos', '0,1')");
         writeFile("rt.xml", c);
@@ -73,7 +74,7 @@ protected:
         if (diagnostics)
             for (const auto& e : *loaded.Errores()) *diagnostics << e->Seccion + " " + e->Atributo + ": " + e->Descripcion;
         auto source = corvane::XmlDocument::create();
-        ASSERT_TRUE(source->loadXML(c.text()));
+        ASSERT_TRUE(source->loadXML((meant ? *meant : c).text()));
         auto output = corvane::XmlDocument::create();
         ASSERT_TRUE(output->loadXML(written)) << output->parseError().reason.toStdString();
         QStringList differences;
@@ -148,4 +149,83 @@ TEST_F(CfdiRoundTrip, SeaComplementWeighedInCubicMetres) {
     EXPECT_EQ(goods->getAttribute("PesoNetoTotal").text(), "30250.000");
     if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: not validated";
     EXPECT_EQ(xmltest::CfdiSchemaErrors(rebuilt.toUtf8()), QStringList());
+}
+
+// The SAT's types of these attributes collapse white space: a file with blanks around a
+// value means the value, to the schema's check as to the waybill made of it.
+TEST_F(CfdiRoundTrip, BlanksTheSatsTypesCollapseAreNoPartOfTheValue) {
+    // A national road waybill: no tariff items nor customs documents, no weight detail.
+    Cfdi nacional;
+    nacional.root = R"(Version="2.0" TranspInternac="No" TotalDistRec="150.50")";
+    nacional.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"))
+        .remove(QRegularExpression("<cartaporte20:Pedimentos[^>]*/>"))
+        .remove(R"( FraccionArancelaria="0102290100")");
+    struct Case {
+        const char* what;
+        QString Cfdi::*section;
+        QString as, meant, padded;  // the base's text, what the case means and how its file writes it
+    } cases[] = {
+        // First, while no address of theirs is stored: a raw code would be stored as a new one.
+        {"the locations' state and postal code", &Cfdi::ubicaciones, R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")",
+         R"(Estado="QUE" Pais="MEX" CodigoPostal="76000")", R"(Estado=" QUE" Pais="MEX" CodigoPostal=" 76000 ")"},
+        {"the figure's state and postal code", &Cfdi::figuras, R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")",
+         R"(Estado="CMX" Pais="MEX" CodigoPostal="06000")", R"(Estado="CMX " Pais="MEX" CodigoPostal=" 06000 ")"},
+        // Read raw, "No " was no "No": the waybill became international.
+        {"TranspInternac", &Cfdi::root, R"(TranspInternac="No")", R"(TranspInternac="No")", R"(TranspInternac="No ")"},
+        {"TipoUbicacion", &Cfdi::ubicaciones, R"(TipoUbicacion="Origen")", R"(TipoUbicacion="Origen")",
+         R"(TipoUbicacion=" Origen ")"},
+        {"IDUbicacion", &Cfdi::ubicaciones, R"(IDUbicacion="OR000001")", R"(IDUbicacion="OR000001")",
+         R"(IDUbicacion=" OR000001")"},
+        {"MaterialPeligroso", &Cfdi::mercancias, R"(MaterialPeligroso="No")",
+         R"(MaterialPeligroso="Sí" CveMaterialPeligroso="1972" Embalaje="4G")",
+         R"(MaterialPeligroso=" Sí" CveMaterialPeligroso="1972" Embalaje="4G")"},
+        {"RFCRemitenteDestinatario", &Cfdi::ubicaciones, R"(RFCRemitenteDestinatario="CACX7605101P8")",
+         R"(RFCRemitenteDestinatario="CACX7605101P8")", R"(RFCRemitenteDestinatario=" CACX7605101P8 ")"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE((nacional.*k.section).contains(k.as));
+        Cfdi meant = nacional, file = nacional;
+        (meant.*k.section).replace(k.as, k.meant);
+        (file.*k.section).replace(k.as, k.padded);
+        roundTrip(file, nullptr, nullptr, &meant);
+    }
+    // Every file named one customer by its RFC, and one place of it.
+    EXPECT_EQ(count("orgBusinessEntityMainInfo", "TRIM(OfficialNumber)='CACX7605101P8'"), 1);
+    EXPECT_EQ(count("cEstrava"), 2);
+    // And the addresses keep the codes, not the blanks.
+    EXPECT_EQ(count("orgAddressDetail", "ZipCode <> TRIM(ZipCode) OR StateProvinceCode <> TRIM(StateProvinceCode)"), 0);
+}
+
+// A number keeps every decimal the file states, up to those its SAT type takes, over the
+// two the complement writes at least; the stored waybill's complement says the same.
+TEST_F(CfdiRoundTrip, NumbersKeepTheDecimalsTheFileStates) {
+    Cfdi road;
+    road.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"));
+    road.root.replace(R"(TotalDistRec="150.00")", R"(TotalDistRec="12.345")");
+    road.ubicaciones.replace(R"(DistanciaRecorrida="150.5")", R"(DistanciaRecorrida="12.345")");
+    road.mercancias.replace(R"(NumTotalMercancias="1")", R"(NumTotalMercancias="1" CargoPorTasacion="10.125")")
+        .replace(R"(PrimaSeguro="100.50")", R"(PrimaSeguro="4321.123456")");
+    QString rebuilt;
+    roundTrip(road, &rebuilt);
+    for (const char* written : {R"(TotalDistRec="12.345")", R"(DistanciaRecorrida="12.345")",
+                                R"(CargoPorTasacion="10.125")", R"(PrimaSeguro="4321.123456")"})
+        EXPECT_TRUE(rebuilt.contains(written)) << written;
+    // Two decimals or fewer: as the complement writes them.
+    EXPECT_TRUE(rebuilt.contains(R"(Cantidad="2.500000")"));
+
+    // The SAT's sample states a goods value of six decimals; the complement writes it by air.
+    Cfdi air;
+    air.mercancias.replace(R"(PesoEnKg="500.000")", R"(PesoEnKg="500.000" ValorMercancia="10.123456" Moneda="MXN")");
+    air.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte .*</cartaporte20:Autotransporte>",
+                                              QRegularExpression::DotMatchesEverythingOption),
+                           R"(<cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" )"
+                           R"(NumeroGuia="123456789012" CodigoTransportista="CA001"/>)");
+    writeFile("aereo.xml", air);
+    const CfdiCorrida result = CrearTransportes({issued(document(), "aereo.xml")});
+    ASSERT_EQ(result.Creados(), 1) << result.Resultados[0].Comments.toStdString();
+    const QString stored = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?",
+                                  {corvane::Variant(result.Resultados[0].TransportID)})
+                               .text();
+    EXPECT_TRUE(stored.contains(R"(ValorMercancia="10.123456")")) << stored.toStdString();
 }

@@ -620,11 +620,8 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         {"an element of 400,000 attributes", costly(ManyAttributes()),
          kRefused + "la parte 'xl/worksheets/sheet1.xml' tiene un elemento con más de 1000 atributos; un libro de Excel "
                     "no lleva tantos."},
-        // Refused from its own records, before FreeXL allocates the cells it declares.
-        {"an .xls that declares 65,536 rows by 256 columns", costly(DeclaredHugeXls()),
-         "El libro '<libro>' declara una hoja de 65536 filas por 256 columnas; un libro .xls se importa hasta 4000000 "
-         "celdas por hoja. Guárdelo como .xlsx en Excel e impórtelo de nuevo.",
-         100},
+        // Read: the reader keeps the cells the sheet has, not the size it declares.
+        {"an .xls that declares 65,536 rows by 256 columns", costly(DeclaredHugeXls()), "", 100},
     };
     for (const Probe& c : cases) {
         SCOPED_TRACE(c.name);

@@ -145,10 +145,20 @@ TEST_F(ExcelTest, OriginAndDestinationFields) {
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 }
 
+// A location is opened by its date: its other cells without it would be lost, and fail
+// the waybill naming the first of them.
 TEST_F(ExcelTest, ALocationNeedsItsDate) {
-    auto doc = readOne(kUbicaciones, {{"ID", "1"}, {O + "Nombre Ubicacion", "Planta"}, {OD + "Calle", "Juárez"},
-                                      {D + "Fecha Llegada", "06/03/2024"}});
-    ASSERT_TRUE(doc);
+    QMap<QString, QString> fallidos;
+    auto docs = read(kUbicaciones,
+                     {{{"ID", "1"}, {O + "Nombre Ubicacion", "Planta"}, {OD + "Calle", "Juárez"}, {D + "Fecha Llegada", "06/03/2024"}},
+                      {{"ID", "2"}, {D + "Fecha Llegada", "06/03/2024"}}},
+                     &fallidos);
+    ASSERT_TRUE(docs);
+    EXPECT_EQ(fallidos.value("ID1"),
+              "Hoja 'Plantilla', fila 4, columna D 'Nombre Ubicacion' (Ubicaciones / Ubicacion Origen): el texto 'Planta' "
+              "no se importa: la fila no tiene 'Fecha Salida' (Ubicaciones / Ubicacion Origen), sin la cual no hay "
+              "origen. Escriba lo que falta, o deje vacía la celda.");
+    auto doc = docs->Item("ID2");
     ASSERT_EQ(doc->Ubicaciones()->Count(), 1);
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoUbicacion, "Destino");
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->TipoTransporteID, 4);  // no mode in the record
@@ -201,10 +211,12 @@ const QStringList kMercancias =
             M + "PesoBruto", M + "PesoNeto", M + "ValorMercancia", M + "NumPiezas", "Mercancias|Pedimentos|Lista"});
 
 TEST_F(ExcelTest, GoodsLineFields) {
+    exec("INSERT INTO orgProduct (ProductName) VALUES ('Tornillos')");
+    const int32_t product = dl().LastInsertID();
     auto doc = readOne(kMercancias, {{"ID", "1"},
                                      {"Mercancias|Mercancia|UnidadPeso", "KGM"},
                                      {M + "Cantidad", "3"},
-                                     {M + "ID Producto", "12"},
+                                     {M + "ID Producto", QString::number(product)},
                                      {M + "SKU/Clave", "SKU-1"},
                                      {M + "Descripcion", "Tornillos"},
                                      {M + "PesoUnitario", "99"},
@@ -232,7 +244,7 @@ TEST_F(ExcelTest, GoodsLineFields) {
     auto m = doc->Mercancias()->Item(1);
     EXPECT_EQ(m->Key, "ID-1");
     EXPECT_DOUBLE_EQ(m->Cantidad, 3);
-    EXPECT_EQ(m->ProductID, 12);
+    EXPECT_EQ(m->ProductID, product);
     EXPECT_EQ(m->ProductKey, "SKU-1");
     EXPECT_EQ(m->Descripcion, "Tornillos");
     EXPECT_DOUBLE_EQ(m->PesoEnKg, 10.25);
@@ -343,13 +355,18 @@ TEST_F(ExcelTest, RoadTransportFields) {
     EXPECT_EQ(r->Placa, "REM001");
 }
 
+// The road step opens with the truck's name or permit: road data without either, on the
+// row or an earlier one of the waybill, fails the waybill naming its first cell.
 TEST_F(ExcelTest, RoadStepOpensOnlyWithNameOrPermit) {
-    auto doc = readOne(kAuto, {{"ID", "1"}, {A + "IdentificacionVehicular|PlacaVM", "ABC1234"},
-                               {A + "Remolque 1|Nombre", "Caja 1"}});
-    ASSERT_TRUE(doc);
-    EXPECT_FALSE(doc->Autotransporte);
-    EXPECT_EQ(doc->Mercancias()->Autotransporte()->Remolques()->Count(), 0);
-    EXPECT_EQ(doc->Mercancias()->Autotransporte()->IdentificacionVehicular()->PlacaVM, "");
+    QMap<QString, QString> fallidos;
+    auto docs = read(kAuto, {{{"ID", "1"}, {A + "IdentificacionVehicular|PlacaVM", "ABC1234"}, {A + "Remolque 1|Nombre", "Caja 1"}}},
+                     &fallidos);
+    ASSERT_TRUE(docs);
+    EXPECT_FALSE(docs->Item(1)->Autotransporte);
+    EXPECT_EQ(fallidos.value("ID1"),
+              "Hoja 'Plantilla', fila 4, columna F 'PlacaVM' (Autotransporte / IdentificacionVehicular): el texto "
+              "'ABC1234' no se importa: la fila no tiene 'Nombre' ni 'PermSCT' (Autotransporte / General), ni los dio una "
+              "fila anterior del documento. Escriba lo que falta, o deje vacía la celda.");
 }
 
 // One truck per waybill: a later row of the waybill (a clerk filling the name down) fills
@@ -383,6 +400,11 @@ TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
         {"a field still empty", {{"ID", "1"}, {A + "General|PermSCT", "TPAF01"}, {A + "Seguros|PolizaCarga", "P3"}},
          kept + " P3"},
         {"a trailer's name filled down", {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 1|Nombre", "Caja 1"}}, kept + " -"},
+        {"the insurance alone", {{"ID", "1"}, {A + "Seguros|PolizaCarga", "P3"}}, kept + " P3"},
+        {"another plate of the trailer, alone",
+         {{"ID", "1"}, {A + "Remolque 1|Placa", "REM999"}},
+         row5 + "Q 'Placa' (Autotransporte / Remolque 1): el texto 'REM999' contradice 'REM001', que la fila 4 dio al "
+                "mismo documento. Deje la celda vacía o escriba el mismo valor."},
         {"another plate",
          {{"ID", "1"}, {n, "Torton"}, {placa, "XYZ9876"}},
          row5 + "F 'PlacaVM' (Autotransporte / IdentificacionVehicular): el texto 'XYZ9876' contradice 'ABC1234', que "
@@ -404,6 +426,7 @@ TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
         next["ID"] = "2";
         next[n] = "Rabón";
         next[placa] = "OTRA001";
+        next[A + "Remolque 1|Nombre"] = "Caja 9";
         auto docs = read(kAuto, {first, c.second, next}, &fallidos);
         ASSERT_TRUE(docs);
         ASSERT_EQ(docs->Count(), 2);
@@ -512,13 +535,22 @@ TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
     EXPECT_EQ(v->Contenedores()->Item(2)->MatriculaContenedor, "MSCU7654321");
 }
 
-// A container row feeds its own waybill's vessel, never the vessel of an earlier waybill.
+// A container row feeds its own waybill's vessel, never the vessel of an earlier waybill;
+// a waybill without a vessel is refused naming the container.
 TEST_F(ExcelTest, AContainerStaysWithItsOwnWaybill) {
     const QString matricula = T + "Contenedores|MatriculaContenedor";
+    QMap<QString, QString> fallidos;
     auto docs = read(kMar, {{{"ID", "1"}, {T + "General|Nombre", "Barco"}, {matricula, "MSCU1111111"}},
                             {{"ID", "2"}, {matricula, "MSCU2222222"}},
                             {{"ID", "3"}, {T + "General|PermSCT", "TPTM01"}},
-                            {{"ID", "3"}, {matricula, "MSCU3333333"}}});
+                            {{"ID", "3"}, {matricula, "MSCU3333333"}}},
+                     &fallidos);
+    EXPECT_EQ(fallidos.value("ID2"),
+              "Hoja 'Plantilla', fila 5, columna Y 'MatriculaContenedor' (TransporteMaritimo / Contenedores): el texto "
+              "'MSCU2222222' no se importa: el documento no tiene transporte marítimo ('Nombre' o 'PermSCT' de "
+              "TransporteMaritimo / General, en esta fila o en una anterior del documento). Escriba lo que falta, o deje "
+              "vacía la celda.");
+    EXPECT_EQ(fallidos.size(), 1);
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), 3);
     auto containers = [&](int i) { return docs->Item(i)->Mercancias()->TransporteMaritimo()->Contenedores(); };
@@ -547,8 +579,7 @@ TEST_F(ExcelTest, TransportFigureFields) {
                              {F + "Domicilio|Colonia", "Centro"}, {F + "Domicilio|Localidad", "01"},
                              {F + "Domicilio|Referencia", "Esquina"}, {F + "Domicilio|Municipio", "014"},
                              {F + "Domicilio|Pais", "MEX"}, {F + "Domicilio|Estado", "QUE"}, {F + "Domicilio|CP", "1000"}},
-                            {{"ID", "1"}, {F + "TiposFigura|TipoFigura", "04"}, {F + "PartesTransporte|ParteTransporte", "PT01, PT02"}},
-                            {{"ID", "1"}, {F + "TiposFigura|NombreFigura", "sin tipo"}}});
+                            {{"ID", "1"}, {F + "TiposFigura|TipoFigura", "04"}, {F + "PartesTransporte|ParteTransporte", "PT01, PT02"}}});
     ASSERT_TRUE(docs);
     auto figs = docs->Item(1)->FigurasTransporte();
     ASSERT_EQ(figs->Count(), 2);

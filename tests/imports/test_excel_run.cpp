@@ -157,7 +157,7 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
     const int32_t be = dl().LastInsertID();
     auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
                           {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
-                         {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}, {h[4], "Z"}},
+                         {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}},
                          {{"ID", "4"}, {h[1], "Documentos"}, {h[6], "Seguro"}, {h[5], "2"}, {h[7], "10"}}});
     ASSERT_TRUE(docs);
     auto d = docs->Item(1)->Document();
@@ -166,13 +166,15 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
     // The last record with a module had none: an empty cell erases nothing.
     EXPECT_EQ(d->FolioPrefix, "A");
     EXPECT_EQ(d->Title, "Uno");
-    ASSERT_EQ(d->DocumentItems->Count(), 2);  // a record without module leaves the document alone
+    // A record without module adds its service to the document an earlier record opened.
+    ASSERT_EQ(d->DocumentItems->Count(), 3);
     auto l = d->DocumentItems->Item(1);
     EXPECT_DOUBLE_EQ(l->Quantity, 3);
     EXPECT_EQ(l->Description, "Flete");
     EXPECT_DOUBLE_EQ(l->UnitPrice, 2.5);
     EXPECT_DOUBLE_EQ(l->Total, 7.5);
-    EXPECT_EQ(d->DocumentItems->Item(2)->Description, "Seguro");
+    EXPECT_EQ(d->DocumentItems->Item(2)->Description, "Maniobra");
+    EXPECT_EQ(d->DocumentItems->Item(3)->Description, "Seguro");
 }
 
 // --- Mode 0: the status window
@@ -364,7 +366,7 @@ TEST_F(RunTest, AWaybillThatCouldNotBeBoundIsListedAndNeverGenerated) {
 // With every waybill in error the documents are still made; stamping is not called empty.
 TEST_F(RunTest, NothingToStampCallsNoStamping) {
     Row r = Waybill("7", "Primero");
-    r.remove("FiguraTransporte|TiposFigura|TipoFigura");
+    for (const char* field : {"TipoFigura", "NombreFigura", "RFCFigura"}) r.remove(QString("FiguraTransporte|TiposFigura|") + field);
     choose(workbook({r}));
     ImportarExcel(nullptr, 0);
     frmImportExcelStatus* s = frmImportExcelStatus::Instance();

@@ -163,3 +163,85 @@ TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
     EXPECT_EQ(count("docTransport"), 0);
     presenter = real;
 }
+
+// "Registrar carpeta..." on another folder: every file listed before is still read where
+// it is, by the list's "Ver archivo" and by "Crear transporte desde XML"; a file of the
+// new folder named as one of the old is another file, and is listed too.
+TEST_F(IssuedList, AnotherFolderRegisteredLeavesEveryListedFileWhereItIs) {
+    writeFile("A.xml", Cfdi());
+    ASSERT_EQ(IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos")).added, 1);
+    QDir(dir.path()).mkpath("otra/Procesado");
+    QString sea = cfditest::SeaCfdi().text();
+    sea.replace(R"(Folio="101")", R"(Folio="202")");
+    {
+        QFile f(dir.filePath("otra/Procesado/A.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sea.toUtf8());
+    }
+    const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine, dir.filePath("otra"));
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.known, 0);
+    ASSERT_EQ(count("docDocumentCFDiSAT"), 2);
+    const int32_t first = scalar("SELECT MIN(DocSATID) FROM docDocumentCFDiSAT").toLong();
+    const int32_t second = scalar("SELECT MAX(DocSATID) FROM docDocumentCFDiSAT").toLong();
+    EXPECT_EQ(scalar("SELECT Folio FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(second)}).text(), "202");
+    // Registering either folder again lists nothing twice.
+    EXPECT_EQ(IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos")).known, 1);
+    EXPECT_EQ(IssuedCfdi::RegisterFolder(engine, dir.filePath("otra")).known, 1);
+    EXPECT_EQ(count("docDocumentCFDiSAT"), 2);
+
+    // The company's folder is the last one registered; each row's file is where it was listed from.
+    EXPECT_EQ(IssuedCfdi::Folder(engine), QDir::toNativeSeparators(dir.filePath("otra")));
+    frmCfdiEmitidos w(engine, [this](int id) { return engine.LoadModule(id); });
+    ASSERT_EQ(w.List()->rowCount(), 2);
+    QStringList shown;
+    auto& presenter = CfdiStamping::Presenter();
+    const auto real = presenter;
+    presenter = [&](const QString& path, bool) { shown << path; };
+    for (int row : {0, 1}) {
+        w.List()->selectRow(row);
+        w.VerArchivo();
+    }
+    presenter = real;
+    EXPECT_EQ(shown, QStringList({dir.filePath("emitidos/Procesado/A.xml"), dir.filePath("otra/Procesado/A.xml")}));
+    EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
+
+    // Each waybill is made from its own row's file: the road one and the sea one.
+    run({first, second});
+    EXPECT_EQ(count("docTransport"), 2) << boxes().join('\n').toStdString();
+    EXPECT_EQ(count("docTransport t JOIN docDocumentCFDiSAT s ON s.DocumentID = t.DocumentID",
+                    "s.DocSATID=? AND t.XMLComplemento LIKE '%Vacas%'", {Variant(first)}),
+              1);
+    EXPECT_EQ(count("docTransport t JOIN docDocumentCFDiSAT s ON s.DocumentID = t.DocumentID",
+                    "s.DocSATID=? AND t.XMLComplemento LIKE '%Granos%'", {Variant(second)}),
+              1);
+}
+
+// A database from before each row kept its folder: its rows are where the company's
+// folder was when it was brought up to date, and stay there when another is registered.
+TEST_F(IssuedList, RowsListedBeforeFoldersWereKeptStayInTheFolderOfThatTime) {
+    writeFile("A.xml", Cfdi());
+    setFolder(QDir::toNativeSeparators(dir.filePath("emitidos")) + "/");
+    // The table and list as they were, with a row listed then.
+    exec("DROP VIEW vwQELDocumentCFDiSATList");
+    exec("ALTER TABLE docDocumentCFDiSAT DROP COLUMN XMLFolder");
+    exec("CREATE VIEW vwQELDocumentCFDiSATList AS SELECT DocSATID, XMLFileName FROM docDocumentCFDiSAT");
+    const int32_t old = issued(document(), "A.xml");
+    // Then the schema file that keeps the folders. It holds no trigger: its statements
+    // end at each semicolon.
+    QFile schema(":/schema/294_issued_file_folder.sql");
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    QString text;
+    for (const QString& line : QString::fromUtf8(schema.readAll()).split('\n'))
+        if (!line.trimmed().startsWith("--")) text += line + '\n';
+    for (const QString& statement : text.split(';'))
+        if (!statement.trimmed().isEmpty()) exec(statement);
+
+    EXPECT_EQ(scalar("SELECT XMLFolder FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(old)}).text(),
+              QDir::toNativeSeparators(dir.filePath("emitidos")) + "/Procesado");
+    QDir(dir.path()).mkpath("otra/Procesado");
+    IssuedCfdi::RegisterFolder(engine, dir.filePath("otra"));
+    EXPECT_EQ(IssuedCfdi::FileOfRow(engine, old), dir.filePath("emitidos/Procesado/A.xml"));
+    run({old});
+    EXPECT_EQ(count("docTransport"), 1) << boxes().join('\n').toStdString();
+}

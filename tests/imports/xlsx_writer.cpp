@@ -8,6 +8,8 @@
 //   s  text                      n  number [format]        d  ISO date-time [format]
 //   f  formula, cached number    g  formula, cached text   b  0 or 1
 //   r  first run, second run (rich text)
+//   m  last row, last column: the cell merged with those up to that one (its value, if
+//      any, is the cell's own line)
 // Everything goes to the first sheet, "Plantilla"; a second, empty sheet follows it. Or
 // sheets are named by lines of their own, the cells below each going to it:
 //   sheet  NAME [hidden]
@@ -262,6 +264,8 @@ struct XlsSheet {
     std::string name;
     bool hidden = false;
     std::string cells;
+    std::string merged;  // MERGEDCELLS ranges: first row, last row, first column, last column
+    uint16_t mergedCount = 0;
     uint32_t rows = 0;
     uint16_t columns = 0;
 };
@@ -341,7 +345,13 @@ int writeXls(const char* path) {
         s.columns = std::max<uint16_t>(s.columns, uint16_t(c + 1));
         const std::string& kind = p[2];
         const std::string where = le(r, 2) + le(c, 2) + le(kind == "n" || kind == "d" ? xfOf(p, 4) : 16, 2);
-        if (kind == "n" || kind == "d") {
+        if (kind == "m") {
+            const uint32_t lastRow = uint32_t(std::atoi(p[3].c_str()) - 1);
+            const uint16_t lastColumn = uint16_t(p.size() > 4 ? std::atoi(p[4].c_str()) - 1 : c);
+            s.merged += le(r, 2) + le(lastRow, 2) + le(c, 2) + le(lastColumn, 2);
+            ++s.mergedCount;
+            s.rows = std::max(s.rows, lastRow + 1);
+        } else if (kind == "n" || kind == "d") {
             record(s.cells, 0x0203, where + le(bitsOf(kind == "n" ? std::strtod(p[3].c_str(), nullptr) : serial(p[3])), 8));
         } else if (kind == "f") {
             const double cached = p.size() > 4 ? std::strtod(p[4].c_str(), nullptr) : 0;
@@ -384,6 +394,7 @@ int writeXls(const char* path) {
         record(bodies, 0x0809, bof(0x0010));
         record(bodies, 0x0200, le(0, 4) + le(s.rows, 4) + le(0, 2) + le(s.columns, 2) + le(0, 2));
         bodies += s.cells;
+        if (s.mergedCount) record(bodies, 0x00E5, le(s.mergedCount, 2) + s.merged);
         record(bodies, 0x000A, std::string());
     }
     for (size_t i = 0; i < sheets.size(); ++i)
@@ -448,6 +459,10 @@ int main(int argc, char** argv) {
             worksheet_write_formula_str(sheet, r, c, v.c_str(), nullptr, p.size() > 4 ? p[4].c_str() : "");
         } else if (kind == "b") {
             worksheet_write_boolean(sheet, r, c, v == "1", nullptr);
+        } else if (kind == "m") {
+            // Without a text or a format the range's cells are left as they are.
+            worksheet_merge_range(sheet, r, c, lxw_row_t(std::atoi(v.c_str()) - 1),
+                                  lxw_col_t(p.size() > 4 ? std::atoi(p[4].c_str()) - 1 : c), "", nullptr);
         } else if (kind == "r") {
             std::string second = p.size() > 4 ? p[4] : std::string();
             lxw_rich_string_tuple f1{nullptr, const_cast<char*>(v.c_str())}, f2{bold, second.data()};

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
+
 #include "BoxService.h"
 #include "InputRules.h"
 #include "SectionTyping.h"
@@ -72,6 +74,107 @@ TEST(TypedNumbers, AreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
     EXPECT_EQ(SatDecimals("ToneladasNetasCarro"), 3);
     EXPECT_EQ(SatDecimals("CargoPorTasacion"), 2);
     EXPECT_EQ(SatDecimals("Cantidad"), 6);
+}
+
+// The SAT's least value: a field it takes only above zero refuses a typed 0 or a negative,
+// where the complement would leave the value out; empty is "not given". The model year
+// takes four digits from 1900 to 2099; what a refused keystroke left ("199") is refused.
+TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
+    // The refusals, each after «typed» de «Caja».
+    const char* aboveZero = "debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no lo tiene.";
+    const char* noYear = "no es válido: escriba el año con sus cuatro cifras, de 1900 a 2099.";
+    struct Case {
+        const char* field;  // "year": the year rule
+        const char* typed;
+        bool whole;
+        const char* fault;  // empty: taken
+    };
+    const Case cases[] = {
+        {"Eslora", "0", false, aboveZero},
+        {"Manga", "-2.5", false, aboveZero},
+        {"Calado", "0.00", false, aboveZero},
+        {"NumPiezas", "0", true, aboveZero},
+        {"KilometrajePagado", "-1", false, aboveZero},
+        {"NumPiezas", "2.5", true, "debe ser un número entero."},
+        {"Eslora", "", false, ""},
+        {"Eslora", "0.01", false, ""},
+        {"NumPiezas", "1,200", true, ""},
+        {"DistanciaRecorrida", "0", false, ""},  // an origin's: it has none
+        {"PrimaSeguro", "0", false, ""},
+        {"year", "1999", false, ""},
+        {"year", "2099", false, ""},
+        {"year", "", false, ""},
+        {"year", "199", false, noYear},
+        {"year", "20", false, noYear},
+        {"year", "2100", false, noYear},
+        {"year", "1899", false, noYear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const bool year = QString(c.field) == "year";
+        const QString fault = year ? TypedYearFault(c.typed, "Caja") : SatNumberFault(c.typed, "Caja", c.field, c.whole);
+        const QString expected = *c.fault ? QString::fromUtf8("El %1 «%2» de «Caja» %3")
+                                                .arg(year ? "año" : "valor", c.typed, QString::fromUtf8(c.fault))
+                                          : QString();
+        EXPECT_EQ(fault, expected);
+        try {
+            if (year) TypedYear(c.typed, "Caja");
+            else SatNumber(c.typed, "Caja", c.field, c.whole);
+            EXPECT_FALSE(*c.fault) << "taken";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.Number(), RuntimeError::TypeMismatch);
+            EXPECT_EQ(e.Description(), expected);
+        }
+    }
+}
+
+// A stored number is shown with every digit it holds, never with an exponent, and a box
+// left as shown gives back the stored value itself: a 17-digit value, one with more decimals
+// than the field keeps (imported) or a 0 for "not given" where the SAT wants above zero.
+// What the clerk types instead follows the typed rule.
+TEST(TypedNumbers, AStoredNumberIsShownWholeAndAnUnchangedBoxGivesItBack) {
+    test::EnsureApplication();
+    struct Case {
+        double stored;
+        const char* field;
+        const char* shown;
+        const char* typed;   // typed over it; empty: left as shown
+        double value;        // what the box gives
+        const char* fault;   // of the typed text; empty: taken
+    };
+    const Case cases[] = {
+        {12345678901234.56, "ValorMercancia", "12345678901234.56", "", 12345678901234.56, ""},
+        {1e20, "ValorMercancia", "100000000000000000000", "", 1e20, ""},
+        {0.000001, "Cantidad", "0.000001", "", 0.000001, ""},
+        {12.345, "DistanciaRecorrida", "12.345", "", 12.345, ""},
+        {0, "Eslora", "0", "", 0, ""},
+        {-3, "Calado", "-3", "", -3, ""},
+        {12.345, "DistanciaRecorrida", "12.345", "12.346", 0, "tiene más de 2 decimales"},
+        {0, "Eslora", "0", "0.0", 0, "debe ser mayor que cero"},
+        {8.5, "Eslora", "8.5", "9.25", 9.25, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown + std::string(" ") + c.typed);
+        QLineEdit box;
+        int changes = 0;
+        QObject::connect(&box, &QLineEdit::textChanged, [&] { ++changes; });
+        ShowNumber(&box, c.stored);
+        EXPECT_EQ(box.text(), c.shown);
+        EXPECT_EQ(changes, 0);  // shown, not edited
+        double read = 0;
+        ASSERT_TRUE(ReadTypedNumber(ExactNumberText(c.stored), &read));
+        EXPECT_EQ(read, c.stored);
+        if (*c.typed) box.setText(c.typed);
+        const QString fault = BoxNumberFault(&box, "Caja", c.field);
+        EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << fault.toStdString();
+        if (*c.fault) {
+            EXPECT_FALSE(fault.isEmpty());
+            EXPECT_THROW(BoxNumber(&box, "Caja", c.field), RuntimeError);
+        } else {
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+            EXPECT_EQ(BoxNumber(&box, "Caja", c.field), c.value);  // exactly, not nearly
+        }
+    }
 }
 
 namespace {
@@ -142,16 +245,53 @@ TEST_F(DateBox, ADateTypedOverTheWholeBoxIsCheckedOnceWhole) {
     }
 }
 
-// A box that may hold no date shows a blank: left, or Enter on it, is no refusal.
-TEST_F(DateBox, AnEmptyOptionalDateIsEmpty) {
-    box->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-    box->setSpecialValueText(" ");
+// A box that may hold no date shows a blank: left, or Enter on it, is no refusal. A date
+// typed into the blank starts from today's; one refused puts the blank back, not today's
+// date the typing started from; Delete or Backspace over the whole text empties the box.
+TEST_F(DateBox, AnEmptyOptionalDateIsEmptyAndARefusalPutsTheBlankBack) {
+    AllowNoDate(box.get(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     box->setDateTime(box->minimumDateTime());
     ASSERT_EQ(edit()->text(), " ");
+    ASSERT_TRUE(HoldsNoDate(box.get()));
     leave();
     QTest::keyClick(box.get(), Qt::Key_Return);
     EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
     EXPECT_EQ(box->dateTime(), box->minimumDateTime());
+
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char* typed;
+        std::optional<QDate> date;  // none: blank
+        bool refused;
+    };
+    const Case cases[] = {
+        {"3104", std::nullopt, true},  // 31/04 does not exist, whatever today's month
+        {"3002", std::nullopt, true},
+        {"15", QDate(today.year(), today.month(), 15), false},
+        {"20122027", QDate(2027, 12, 20), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes::Reset();
+        box->setDateTime(box->minimumDateTime());
+        leave();
+        QTest::keyClicks(box.get(), c.typed);
+        leave();
+        EXPECT_EQ(HoldsNoDate(box.get()), !c.date.has_value());
+        if (c.date) {
+            EXPECT_EQ(box->date(), *c.date);
+        } else {
+            EXPECT_EQ(edit()->text(), " ");
+        }
+        EXPECT_EQ(Boxes::Shown().size(), c.refused ? 1 : 0) << Boxes::Last().text.toStdString();
+        if (c.refused) { EXPECT_TRUE(Boxes::Last().text.endsWith("no existe. Escriba una fecha válida.")); }
+    }
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        box->setDate(QDate(2027, 3, 5));
+        QTest::keyClick(box.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box.get(), key);
+        EXPECT_TRUE(HoldsNoDate(box.get())) << key;
+    }
 }
 
 // A grid cell holding a number is typed in a line of text: what is typed reaches the owner
@@ -195,4 +335,21 @@ TEST(TypedCells, ANumberCellIsTypedAsText) {
         EXPECT_EQ(typed[c.column].type(), VarType::String);
         EXPECT_EQ(typed[c.column].text(), c.typed);
     }
+}
+
+// The SAT's codes as it writes them: one rule for a workbook's cells and the boxes a
+// clerk types them into.
+TEST(SatCodes, AreWrittenAsTheSatWritesThem) {
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        const char* text;
+        QString siNo;  // empty: no Sí/No
+    } siNo[] = {{"Sí", si},  {"Si", si},  {"SI", si},     {"sí", si},       {"si", si},  {"SÍ", si},
+                {" sí ", si}, {"Si\u0301", si}, {"No", "No"}, {"NO", "No"},  {"no", "No"}, {" nO ", "No"},
+                {"", ""},     {"S", ""},  {"N", ""},     {"Sí.", ""},      {"Yes", ""}, {"0", ""}};
+    for (const auto& c : siNo) EXPECT_EQ(SatSiNo(QString::fromUtf8(c.text)), c.siNo) << c.text;
+    EXPECT_EQ(SatRfc(" cacx7605101p8 "), "CACX7605101P8");
+    EXPECT_EQ(SatRfc(QString::fromUtf8("ñañ010101aa1")), QString::fromUtf8("ÑAÑ010101AA1"));
+    EXPECT_EQ(SatKey(" h87"), "H87");
+    EXPECT_EQ(SatKey("pt05"), "PT05");
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "BoxService.h"
+#include "SectionTyping.h"
 #include "TestDatabase.h"
 #include "UnboundGrid.h"
 
@@ -465,6 +466,34 @@ TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
     grid.Update();
     EXPECT_EQ(state(), "1:A:1:Uno 2:Beta:1:Uno | ");
     EXPECT_EQ(items[1].when, QDateTime(QDate(2024, 1, 2), QTime(8, 15)));
+}
+
+// An empty date cell opens blank: left as it is, or with a typed date refused, it stays
+// empty, where its editor used to start at the current date and hand that to the row.
+TEST_F(Grid, AnEmptyDateCellStaysEmptyUnlessADateIsTyped) {
+    QTableView* v = grid.View();
+    QAbstractItemDelegate* d = v->itemDelegate();
+    const QModelIndex dateCell = v->model()->index(2, 4);  // item 2 has no date
+    const struct {
+        const char* typed;  // empty: left untouched
+        bool refused;
+    } cases[] = {{"", false}, {"3104", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes::Reset();
+        std::unique_ptr<QWidget> editor(d->createEditor(v->viewport(), QStyleOptionViewItem(), dateCell));
+        auto* de = qobject_cast<QDateTimeEdit*>(editor.get());
+        ASSERT_TRUE(de);
+        d->setEditorData(de, dateCell);
+        EXPECT_TRUE(HoldsNoDate(de));
+        de->show();
+        de->setFocus();
+        QTest::keyClicks(de, c.typed);
+        EXPECT_EQ(Boxes::Shown().size(), c.refused ? 1 : 0);
+        d->setModelData(de, v->model(), dateCell);
+        grid.Update();
+        EXPECT_FALSE(items[1].when.isValid()) << items[1].when.toString().toStdString();
+    }
 }
 
 TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {

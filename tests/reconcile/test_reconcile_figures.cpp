@@ -2,21 +2,6 @@
 
 using namespace reconcile_test;
 
-namespace {
-
-int32_t hostContact(corvane::test::TestDatabase& db, const QString& first, const QString& father, const QString& rfc,
-                    int32_t country) {
-    db.dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, CountryCityzenshipID) VALUES (?, ?, ?)",
-                            {Variant(first), Variant(father), Variant(country)});
-    const int32_t id = db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
-    if (!rfc.isEmpty())
-        db.dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
-                                {Variant(id), Variant(rfc)});
-    return id;
-}
-
-}  // namespace
-
 TEST_F(ReconcileTest, ANewOperatorBecomesAContactAndEmployee) {
     clsCartaPorte doc;
     auto f = addFigura(doc, 1, "PEPJ800101AB1", "Juan Pérez López");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <sys/stat.h>
 
 #include "ObjectRegistry.h"
 #include "RowRules.h"
+#include "ShownText.h"
 
 namespace corvane::test {
 
@@ -57,7 +60,8 @@ void EnsureApplication() {
     static char name[] = "tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    // One-line boxes behave as in the running host.
+    InstallOneLineBoxes(*app);
 }
 
 }  // namespace corvane::test
@@ -74,6 +78,26 @@ std::unique_ptr<QProcess> StartChildTest(const QString& test, const QMap<QString
                  {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"});
     EXPECT_TRUE(child->waitForStarted()) << test.toStdString();
     return child;
+}
+
+int PosixLocksOf(qint64 pid, const QStringList& files) {
+    // A lock names its file by device and inode: "1: POSIX  ADVISORY  READ 4711 fe:00:1234 128 128".
+    QList<QByteArray> inodes;
+    for (const QString& name : files) {
+        struct stat st;
+        if (::stat(QFile::encodeName(name).constData(), &st) == 0)
+            inodes << QByteArray::number(qulonglong(st.st_ino));
+    }
+    QFile list("/proc/locks");
+    if (!list.open(QIODevice::ReadOnly)) return 0;
+    int n = 0;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 5 && f[1] == "POSIX" && f[4].toLongLong() == pid &&
+            (files.isEmpty() || inodes.contains(f[5].split(':').value(2))))
+            ++n;
+    }
+    return n;
 }
 
 }  // namespace corvane::test

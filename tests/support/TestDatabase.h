@@ -43,4 +43,8 @@ void UsePluginsFromBuild();
 // added to its environment; output and errors merged. Started, or the calling test failed.
 std::unique_ptr<QProcess> StartChildTest(const QString& test, const QMap<QString, QString>& environment);
 
+// The POSIX record locks (SQLite's) that a process holds, as the system lists them; on
+// the given files only, when some are named.
+int PosixLocksOf(qint64 pid, const QStringList& files = {});
+
 }  // namespace corvane::test

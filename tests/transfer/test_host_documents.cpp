@@ -1,11 +1,13 @@
 // The stand-in host's document services: the document module's list and window, its
 // transfer-module row, the series and folio service, and the choice of a document module.
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "AccessKeys.h"
 #include "CrearTraslado.h"
 #include "DocumentEditor.h"
 #include "DocumentModule.h"
@@ -231,6 +233,33 @@ TEST_F(HostDocuments, TheDocumentWindowWritesNothingItCannotKeep) {
         if (!c.box.isEmpty()) { EXPECT_EQ(corvane::Boxes::Last().text, c.box); }
         EXPECT_EQ(w.RecordID(), 0);
     }
+}
+
+// A company's name is shown as stored: its "&" is no access key on the title of an
+// address's group, and the read-only window shows a name that looks like markup as text.
+TEST_F(HostDocuments, ACompanysNameIsShownAsStored) {
+    const QString customer = QString::fromUtf8("ñandú & Hijos");
+    const QString company = QString::fromUtf8("<b>Grupo</b> A&B");
+    const int32_t id = entity(customer);
+    exec("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?", {Variant(company), Variant(own)});
+    corvane::frmDocumento w(db.engine(), 0);
+    choose(w.cboEmpresa, id);
+    for (const auto& [box, shown] : {std::pair{w.Origen, "Origen: " + company}, std::pair{w.Destino, "Destino: " + customer}}) {
+        EXPECT_EQ(accesskeys::Plain(box->title()), shown);
+        EXPECT_TRUE(QKeySequence::mnemonic(box->title()).isEmpty()) << box->title().toStdString();
+    }
+
+    // The read-only window of the document names the customer in a label.
+    const QString markup = QString::fromUtf8("<i>ñandú</i> & Hijos");
+    exec("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?", {Variant(markup), Variant(id)});
+    const int32_t doc = document(44, 1, id);
+    QStringList names;
+    corvane::DocumentMain::SetModalRunner([&](corvane::DocumentWindow& window) {
+        for (QLabel* l : window.findChildren<QLabel*>())
+            if (l->text() == markup && l->textFormat() == Qt::PlainText) names << l->text();
+    });
+    EXPECT_EQ(OpenDocument(doc, 0), doc);
+    EXPECT_EQ(names, QStringList{markup});
 }
 
 }  // namespace transfer_test

@@ -89,6 +89,8 @@ TEST_F(CartaPorteTest, TotalDistanceCountsDestinationsOfRoadOrRail) {
         {false, false, true, {"Destino"}, {50}, "0.00"},
         {false, true, false, {}, {}, "0.00"},
         {true, false, false, {"destino", "Destino"}, {5, 1}, "1.00"},  // case-sensitive kind
+        // The decimals of the most precise distance, so that the total is the distances' sum.
+        {true, false, false, {"Origen", "Destino", "Destino"}, {0, 12.345, 100.1}, "112.445"},
     };
     for (const Case& c : cases) {
         clsCartaPorte cp;

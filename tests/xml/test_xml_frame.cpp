@@ -319,7 +319,10 @@ TEST(XmlHelpers, EveryPatternOfTheSchemasIsToldInWords) {
     int seen = 0;
     for (QDirIterator it(QStringLiteral(XML_SAT_DIR), {QStringLiteral("*.xsd")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
-        QFile f(it.next());
+        const QString path = it.next();
+        // The CFDI's own schema is read for how its attributes are read: no check meets its patterns.
+        if (path.endsWith(QLatin1String("/3/cfdv33.xsd"))) continue;
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = patternValue.globalMatch(text); m.hasNext(); ++seen) {

@@ -249,7 +249,7 @@ TEST_F(CompleteCfdi, AfterStampingTheFileIsNamedOfferedAndListed) {
     QStringList headers, files;
     for (int c = 0; c < t->columnCount(); ++c) headers << t->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"ID", "Archivo XML", "Transporte", "Documento", "Fecha", "Serie", "Folio", "Tipo",
-                                    "RFC receptor", "Receptor", "Total", "UUID"}));
+                                    "RFC receptor", "Receptor", "Total", "UUID", "Carpeta"}));
     for (int r = 0; r < t->rowCount(); ++r) files << t->item(r, 1)->text() + " " + t->item(r, 7)->text();
     EXPECT_EQ(files.size(), 3);
     for (const QString& f : files) EXPECT_TRUE(f.startsWith("CFDI_") && f.endsWith(".xml T")) << f.toStdString();

@@ -1,4 +1,5 @@
 // The goods dialog: tabs, weight, "&Aceptar" and "&Cancelar", checks, host products.
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QTest>
 
@@ -248,11 +249,12 @@ TEST_F(GoodsDialog, WeightFollowsUnitQuantityAndTheTypedWeight) {
     EXPECT_EQ(d->UnitWeight(), "30");
     delete d;
 
-    // No product: a unit choice changes nothing.
+    // No product: a unit choice changes nothing. A new line's quantity and weight, which the
+    // SAT takes only above zero, open empty: not given yet.
     d = open(std::make_shared<transport::clsMercancia>());
     chooseUnit(d, "Caja");
-    EXPECT_EQ(d->txtPesoEnKg->text(), "0");
-    EXPECT_EQ(d->txtCantidad->text(), "0");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "");
+    EXPECT_EQ(d->txtCantidad->text(), "");
     delete d;
 
     // A stored line of 4 units and 100 kg: a new quantity scales its weight.
@@ -482,6 +484,10 @@ TEST_F(GoodsDialog, OkTakesThousandsAndRefusesWhatTheComplementCannotKeep) {
         {&frmMercancia::txtPesoEnKg, "1234.5678", nullptr, 0,
          "El valor «1234.5678» de «Peso» tiene más de 3 decimales: el SAT solo admite 3."},
         {&frmMercancia::txtNumPiezas, "2.5", nullptr, 0, "El valor «2.5» de «Num. piezas» debe ser un número entero."},
+        // What the SAT takes only above zero, the complement would leave out in silence.
+        {&frmMercancia::txtNumPiezas, "0", nullptr, 0, "El valor «0» de «Num. piezas» debe ser mayor que cero"},
+        {&frmMercancia::txtNumPiezas, "-3", nullptr, 0, "El valor «-3» de «Num. piezas» debe ser mayor que cero"},
+        {&frmMercancia::txtNumPiezas, "12", [](const auto& m) { return double(m.Detalle().NumPiezas); }, 12, ""},
         {&frmMercancia::txtDescripcion, QString(1010, QChar('a')), nullptr, 0,
          "«Descripción» admite hasta 1000 caracteres y el texto escrito tiene 1010."},
     };
@@ -506,6 +512,41 @@ TEST_F(GoodsDialog, OkTakesThousandsAndRefusesWhatTheComplementCannotKeep) {
         }
         delete d;
     }
+}
+
+// A number the clerk left alone reaches the line exactly as stored when another box of the
+// dialog is changed: a value of 16 significant digits is shown whole, not with 15, and a
+// weight imported with more decimals than the complement writes is not refused.
+TEST_F(GoodsDialog, AValueLeftAloneIsWrittenBackExactlyAsStored) {
+    auto line = storedLine();
+    line->ValorMercancia = 12345678901234.56;
+    line->PesoEnKg = 12.3456;
+    line->Cantidad = 0.1 + 0.2;
+    frmMercancia* d = open(line);
+    EXPECT_EQ(d->txtValorMercancia->text(), "12345678901234.56");
+    EXPECT_EQ(d->txtPesoEnKg->text(), "12.3456");
+    d->txtDescripcion->setText("Gatos siameses");
+    ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(line->Descripcion, "Gatos siameses");
+    EXPECT_EQ(line->ValorMercancia, 12345678901234.56);  // exactly
+    EXPECT_EQ(line->PesoEnKg, 12.3456);
+    EXPECT_EQ(line->Cantidad, 0.1 + 0.2);
+    delete d;
+}
+
+// A description pasted with a line break shows it as a space, and the line keeps what the
+// box shows: never a line break the complement would write as "&#10;".
+TEST_F(GoodsDialog, ADescriptionPastedWithALineBreakKeepsWhatTheBoxShows) {
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    QApplication::clipboard()->setText("x1\ny2");
+    d->txtDescripcion->setFocus();
+    d->txtDescripcion->selectAll();
+    QTest::keyClick(d->txtDescripcion, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d->txtDescripcion->text(), "x1 y2");
+    ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(line->Descripcion, "x1 y2");
+    delete d;
 }
 
 TEST_F(GoodsDialog, FindingAProductFillsTheDialogAndReachesTheLineOnlyAtOk) {

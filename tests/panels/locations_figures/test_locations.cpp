@@ -602,6 +602,10 @@ TEST_F(Locations, ChoosingTheCompanyGivesTheLocationItsOwnAddressUnlessOneIsPick
             EXPECT_EQ(u->AddressDetailID, 500);
         } else {
             EXPECT_EQ(shownStreet, "");
+            // The new address is the waybill's until its save stores it.
+            EXPECT_LT(u->AddressDetailID, 0);
+            EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE Street='Calle Propia'").toLong(), 0);
+            ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
             EXPECT_GT(u->AddressDetailID, 500);
             EXPECT_EQ(u->Domicilio()->Calle, "Calle Propia");
             EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(u->AddressDetailID)}).text(),
@@ -637,4 +641,134 @@ TEST_F(Locations, TheOwnAddressOfACompanyWithoutAddressesOffersItsStates) {
     }
     EXPECT_EQ(states[10], 2);
     EXPECT_EQ(states[12], states[10]);
+}
+
+// An address other catalogue locations share changes for them only once the clerk agrees,
+// and only with the waybill's save: "No" puts it back as stored and keeps the dialog open,
+// and a waybill closed without saving leaves it as stored whatever was agreed. Until then
+// the dialog shows the edit again, as does every location of the waybill at that address.
+TEST_F(Locations, ASharedAddressChangesOnlyWhenAgreedAndWithTheWaybillsSave) {
+    sql("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID, TipoTransporteID) "
+        "VALUES (6, 'Bodega Monterrey B', 10, 500, 1)");
+    const QString stored = QString::fromUtf8("Av. Constitución");
+    const QString question = QString::fromUtf8(
+        "La dirección «Matriz» es también la de la ubicación «Bodega Monterrey B». El cambio se guardará para todas. "
+        "¿Desea cambiarla? Si no, no se guarda nada y puede agregar una dirección nueva para esta ubicación.");
+    auto street = [this] { return dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=500").text(); };
+    struct Case {
+        const char* what;
+        int answer;
+        bool save;  // the waybill is saved; else closed answering "No" to saving it
+        QString after;
+    };
+    const Case cases[] = {
+        {"no", corvane::vb::No, true, stored},
+        {"sí, cerrada sin guardar", corvane::vb::Yes, false, stored},
+        {"sí, guardada", corvane::vb::Yes, true, "Calle Nueva 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = open();
+        ucUbicaciones* p = panel();
+        // A destination at the same address already in the waybill.
+        auto other = locations()->Add("IDNew");
+        other->UbicacionID = 1;
+        other->BusinessEntityID = 10;
+        other->AddressDetailID = 500;
+        other->Domicilio()->AddressDetailID = 500;
+        other->Domicilio()->Calle = stored;
+        corvane::Boxes::Reset();
+        corvane::Boxes::ScriptAnswer(c.answer);
+        QStringList asked;
+        QString shown, atAceptar;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            frmUbicacion* d = frmUbicacion::Current();
+            ASSERT_TRUE(d);
+            d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(1));
+            d->Domicilio->txtCalle->setText("Calle Nueva 5");
+            d->cmdOK->click();
+            for (const auto& b : corvane::Boxes::Shown()) asked << b.text;
+            closed = !d->isVisible();
+            shown = d->Domicilio->txtCalle->text();
+            atAceptar = street();
+            if (!closed) d->cmdCancel->click();
+        });
+        p->jgdItems->SetRow(-1);
+        p->EditUbicacion();
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_EQ(atAceptar, stored);
+        EXPECT_EQ(closed, c.answer == corvane::vb::Yes);
+        if (!closed) EXPECT_EQ(shown, stored);
+        if (closed) {
+            EXPECT_EQ(other->Domicilio()->Calle, "Calle Nueva 5");
+            // Opened again before the save, the dialog shows the edit.
+            QString again;
+            whenShown<frmUbicacion>([&](frmUbicacion* d) { again = d->Domicilio->txtCalle->text(); }, false);
+            p->jgdItems->SetRow(locations()->Count() - 1);
+            p->EditUbicacion();
+            EXPECT_EQ(again, "Calle Nueva 5");
+        }
+        corvane::Boxes::Reset();
+        if (c.save) {
+            EXPECT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
+        } else {
+            corvane::Boxes::ScriptAnswer(corvane::vb::No);
+            EXPECT_NE(engine.exitform(window), 0);
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+        }
+        delete window;
+        window = nullptr;
+        EXPECT_EQ(street(), c.after);
+        sql("UPDATE orgAddressDetail SET Street=?, RowVersion=RowVersion+1 WHERE AddressDetailID=500", {Variant(stored)});
+    }
+}
+
+// An edit the dialog cannot store, since another window or session wrote the address after
+// the dialog read it, is refused at "Aceptar" (the dialog keeps what was typed) or, when
+// the other write comes later, by the waybill's save; the other's address stays.
+TEST_F(Locations, AnAddressWrittenElsewhereSinceTheDialogReadItIsNotWrittenOver) {
+    const QString theirs = "Calle de la otra sesión";
+    const QString refused = QString::fromUtf8(
+        "Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. No se guardaron los "
+        "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.").arg(theirs);
+    auto otherWrites = [this, theirs] {
+        sql("UPDATE orgAddressDetail SET Street=?, RowVersion=RowVersion+1 WHERE AddressDetailID=500", {Variant(theirs)});
+    };
+    for (const bool beforeAceptar : {true, false}) {
+        SCOPED_TRACE(beforeAceptar ? "antes de Aceptar" : "después de Aceptar");
+        sql("UPDATE orgAddressDetail SET Street='Av. Constitución', RowVersion=RowVersion+1 WHERE AddressDetailID=500");
+        window = open();
+        ucUbicaciones* p = panel();
+        corvane::Boxes::Reset();
+        bool closed = false;
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            frmUbicacion* d = frmUbicacion::Current();
+            ASSERT_TRUE(d);
+            d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(1));
+            d->Domicilio->txtCalle->setText("Calle Nueva 5");
+            if (beforeAceptar) otherWrites();
+            d->cmdOK->click();
+            closed = !d->isVisible();
+            typed = d->Domicilio->txtCalle->text();
+            if (!closed) d->cmdCancel->click();
+        });
+        p->jgdItems->SetRow(-1);
+        p->EditUbicacion();
+        if (beforeAceptar) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(typed, "Calle Nueva 5");
+            EXPECT_EQ(corvane::Boxes::Last().text, refused);
+        } else {
+            ASSERT_TRUE(closed) << corvane::Boxes::Last().text.toStdString();
+            otherWrites();
+            corvane::Boxes::Reset();
+            EXPECT_FALSE(engine.Save(window));
+            EXPECT_EQ(corvane::Boxes::Last().text, refused);
+        }
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=500").text(), theirs);
+        delete window;
+        window = nullptr;
+    }
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "BusinessEntityMain.h"
 #include "ModesFixture.h"
@@ -136,4 +137,58 @@ TEST_F(ModesTest, VehiclesAreMadeInTheVehicleWindowAndListedByTheirPanels) {
     });
     vehicles->OpenForm(0, Variant(), true);
     EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("Escriba el nombre del vehículo."));
+}
+
+// A year typed in the vehicle window: "1899" loses its 8 as it is typed and leaves "199",
+// which the clerk sees is no year; "Guardar" refuses it naming the box and stores nothing.
+// A vessel's year takes the same rule; a whole year is stored.
+TEST_F(ModesTest, AYearLeftIncompleteInTheVehicleWindowIsRefusedNamingTheBox) {
+    auto vehicles = corvane::ObjectRegistry::CreateAs<corvane::ModuleMain>("Vehicle.clsmain");
+    ASSERT_TRUE(vehicles);
+    vehicles->SetCorvaneLib(&engine);
+    const struct {
+        int kind;  // in the window's list: 0 road vehicle, 2 vessel
+        const char* column;
+        const char* caption;
+        const char* typed;
+        const char* shown;
+        bool stored;
+    } cases[] = {
+        {0, "AutotransporteAnioModeloVM", "Año modelo", "1899", "199", false},
+        {2, "MaritimoAnioEmbarcacion", "Año embarcación", "2100", "200", false},
+        {0, "AutotransporteAnioModeloVM", "Año modelo", "2019", "2019", true},
+        {2, "MaritimoAnioEmbarcacion", "Año embarcación", "1987", "1987", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        const int32_t before = scalar("SELECT COUNT(*) FROM orgVehicle").toLong();
+        QString shown;
+        onModal([&](QDialog& d) {
+            d.findChild<QComboBox*>("cboTipo")->setCurrentIndex(c.kind);
+            setText(d, "VehicleName", QString("Unidad %1").arg(c.typed));
+            if (c.kind == 2) setChoice(d, "MaritimoNacionalidadEmbarcCountryID", countryOf("MEX"));
+            auto* year = d.findChild<QLineEdit*>(c.column);
+            year->setFocus();
+            QTest::keyClicks(year, c.typed);
+            shown = year->text();
+            d.findChild<QPushButton*>("cmdGuardar")->click();
+            if (d.isVisible()) d.reject();
+        });
+        vehicles->OpenForm(0, Variant(int16_t(1)), true);
+        EXPECT_EQ(shown, c.shown);
+        if (c.stored) {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(scalar(QString("SELECT %1 FROM orgVehicle WHERE VehicleName=?").arg(c.column),
+                             {Variant(QString("Unidad %1").arg(c.typed))})
+                          .text(),
+                      c.typed);
+        } else {
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("El año «%1» de «%2» no es válido: escriba el año con sus cuatro cifras, de "
+                                        "1900 a 2099.")
+                          .arg(c.shown, QString::fromUtf8(c.caption)));
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgVehicle").toLong(), before);
+        }
+    }
 }

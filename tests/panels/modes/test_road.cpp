@@ -258,7 +258,10 @@ TEST_F(ModesTest, ATextThatIsNoNumberNamesTheFieldAndTheText) {
     }
 }
 
-// The model year takes a year of four digits and nothing else, as it is typed.
+// The model year takes four digits as they are typed: a letter, or a digit that can make
+// no year, is refused at once and leaves what was typed before it ("20" of "2100"). The
+// clerk sees that is no year; the waybill keeps the last whole one (or none), and the save
+// refuses it naming the box.
 TEST_F(ModesTest, TheModelYearTakesOnlyAFourDigitYear) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
@@ -266,14 +269,31 @@ TEST_F(ModesTest, TheModelYearTakesOnlyAFourDigitYear) {
     const struct {
         const char* typed;
         const char* kept;
-    } cases[] = {{"2019", "2019"}, {"20x9", "209"}, {"19999", "1999"}, {"x", ""}, {"3019", "19"}, {"1987", "1987"}};
+        const char* model;  // the waybill's year once typed
+        bool refused;       // by the save
+    } cases[] = {{"2019", "2019", "2019", false}, {"20x9", "209", "", true},  {"19999", "1999", "1999", false},
+                 {"x", "", "", false},            {"3019", "19", "", true},   {"1899", "199", "", true},
+                 {"2100", "200", "", true},       {"1987", "1987", "1987", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
         r->txtAnioModeloVM->clear();
         r->txtAnioModeloVM->setFocus();
         QTest::keyClicks(r->txtAnioModeloVM, c.typed);
         EXPECT_EQ(r->txtAnioModeloVM->text(), c.kept);
-        EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->AnioModeloVM, c.kept);
+        EXPECT_EQ(goods(w).Autotransporte()->IdentificacionVehicular()->AnioModeloVM, c.model);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(engine.Save(w), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("El año «%1» de «Año modelo» no es válido: escriba el año con sus cuatro "
+                                        "cifras, de 1900 a 2099.")
+                          .arg(c.kept));
+        } else {
+            EXPECT_EQ(scalar("SELECT AnioModeloVM FROM docTransportAutotransporte WHERE TransportID=?", {Variant(id)})
+                          .text(),
+                      c.model);
+        }
     }
 }
 

@@ -166,6 +166,11 @@ TEST_F(ModesTest, NumbersAreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
          "tiene más de 2 decimales", "8.13"},
         {[&] { return road(w)->txtPrimaSeguro; }, "1x5",
          [&] { return goods(w).Autotransporte()->Seguros()->PrimaSeguro; }, 15, "no es un número válido", "15"},
+        // The SAT takes these only above zero: the complement would leave them out.
+        {[&] { return sea(w)->txtEslora; }, "0", [&] { return goods(w).TransporteMaritimo()->Eslora; }, 12.5,
+         "debe ser mayor que cero", "12.5"},
+        {[&] { return sea(w)->txtManga; }, "-3", [&] { return goods(w).TransporteMaritimo()->Manga; }, 4.25,
+         "debe ser mayor que cero", "4.25"},
     };
     for (const BoxCase& c : boxes) {
         SCOPED_TRACE(c.typed);
@@ -218,6 +223,8 @@ TEST_F(ModesTest, NumbersAreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
          1250.75, "no es un número válido"},
         {f->jgdCarros, 1, "ToneladasNetasCarro", "25.1234", [&] { return m.Carros()->Item(1)->ToneladasNetasCarro(); }, 45.2,
          "tiene más de 3 decimales"},
+        {f->jgdDerechosPaso, 1, "KilometrajePagado", "0", [&] { return m.DerechosDePaso()->Item(1)->KilometrajePagado; },
+         1250.75, "debe ser mayor que cero"},
         {w->ucGeneral->jgdItems, 0, "Cantidad", "1,000", [&] { return goods(w).Item(goods(w).Count())->Cantidad; },
          1000, ""},
     };

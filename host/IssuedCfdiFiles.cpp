@@ -1,0 +1,243 @@
+// Where the files of issued CFDIs are, and how a stamped file comes by its name.
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "CfdiComprobante.h"
+#include "CfdiStamping.h"
+#include "CorvaneLib.h"
+#include "IssuedCfdi.h"
+
+namespace corvane::IssuedCfdi {
+
+namespace {
+
+const QString kPendingSuffix = QStringLiteral(".pendiente");
+
+Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
+
+// This database's mark on its pending files: its file, as every session on this computer
+// names it.
+QString databaseTag(DataLayer& dl) {
+    const QString canonical = QFileInfo(dl.path()).canonicalFilePath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash((canonical.isEmpty() ? dl.path() : canonical).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12));
+}
+
+// One folder however it is written: native or Qt separators, "..", a link to it.
+QString folderKey(const QString& folder) {
+    const QFileInfo info(QDir::fromNativeSeparators(folder));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The path of a listed file: in its row's folder or, for a row without one, in the
+// company's folder as it is now (the default folder when the company has none).
+QString pathOf(CorvaneLib& engine, const QString& fileName, const QString& storedFolder) {
+    // A listed name is a name inside its folder; one with a separator would leave it.
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QDir::separator())) return {};
+    QString folder = storedFolder.trimmed();
+    if (folder.isEmpty()) {
+        QString issued = Folder(engine);
+        if (issued.isEmpty()) issued = CfdiStamping::DefaultFolder();
+        folder = QDir(QDir::fromNativeSeparators(issued)).filePath(QStringLiteral("Procesado"));
+    }
+    return QDir(QDir::fromNativeSeparators(folder)).filePath(fileName);
+}
+
+// Renames without ever replacing a file: false when `to` exists, also when another
+// process creates it at that very moment. Where the system has no such rename, the
+// final name is created exclusively and the text copied into it.
+bool renameExclusive(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT) return false;
+#endif
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    if (out.write(in.readAll()) < 0 || !out.flush()) {
+        out.close();
+        out.remove();
+        return false;
+    }
+    out.close();
+    in.close();
+    in.remove();
+    return true;
+}
+
+struct ListedRow {
+    QString name;
+    int32_t documentId = 0;
+};
+
+ListedRow listed(DataLayer& dl, int32_t docSatId) {
+    RecordsetPtr rs = dl.GetRecordset("SELECT XMLFileName, DocumentID FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
+                                      {Variant(docSatId)});
+    ListedRow row;
+    if (!rs->Eof()) row = {rs->Value("XMLFileName").text(), int32_t(rs->Value("DocumentID").toLong())};
+    dl.Dispose(rs);
+    return row;
+}
+
+QStringList pendingFiles(DataLayer& dl, const QDir& folder, QString* suffix) {
+    *suffix = "." + databaseTag(dl) + kPendingSuffix;
+    return folder.entryList({"*" + *suffix}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+QString StoredFolder(const QDir& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder.absolutePath())); }
+
+QString FileOfRow(CorvaneLib& engine, int32_t docSatId) {
+    DataLayer& dl = *engine.dataLayer();
+    RecordsetPtr rs =
+        dl.GetRecordset("SELECT XMLFileName, XMLFolder FROM docDocumentCFDiSAT WHERE DocSATID=?", true, {Variant(docSatId)});
+    QString name, folder;
+    if (!rs->Eof()) {
+        name = rs->Value("XMLFileName").text();
+        folder = rs->Value("XMLFolder").text();
+    }
+    dl.Dispose(rs);
+    return pathOf(engine, name, folder);
+}
+
+QString FileOfDocument(CorvaneLib& engine, int32_t documentId) {
+    const Variant row = engine.dataLayer()->ExecuteScalar(
+        "SELECT MAX(DocSATID) FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null", {Variant(documentId)});
+    return row.isNull() ? QString() : FileOfRow(engine, row.toLong());
+}
+
+int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName) {
+    const QString key = folderKey(folder.path());
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, XMLFolder FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND "
+                                      "XMLFileName=? ORDER BY DocSATID",
+                                      true, {Variant(fileName)});
+    int32_t row = 0;
+    for (; !rs->Eof() && row == 0; rs->MoveNext()) {
+        const QString stored = rs->Value("XMLFolder").text();
+        if (stored.trimmed().isEmpty() || folderKey(stored) == key) row = rs->Value("DocSATID").toLong();
+    }
+    dl.Dispose(rs);
+    return row;
+}
+
+int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, const QString& fileName,
+                  const CfdiResumen& r) {
+    DataLayer& dl = *engine.dataLayer();
+    const Variant now(DateToSql(QDateTime::currentDateTime())), user(int32_t(engine.UserID()));
+    for (int32_t old; (old = RowOfFile(dl, folder, fileName)) > 0;)
+        dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET DeletedOn=?, DeletedBy=? WHERE DocSATID=?", {now, user, Variant(old)});
+    dl.ExecuteNonQuery(
+        "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, TipoDeComprobante, Serie, Folio, Fecha, "
+        "RFCReceptor, NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {Variant(documentId), Variant(fileName), Variant(StoredFolder(folder)), textOrNull(r.TipoDeComprobante),
+         textOrNull(r.Serie), textOrNull(r.Folio), Variant(DateToSql(r.Fecha)), textOrNull(r.RfcReceptor),
+         textOrNull(r.NombreReceptor), r.Total, now, user});
+    return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+}
+
+QString PendingName(DataLayer& dl, const QString& fileName) {
+    return fileName + "." + databaseTag(dl) + kPendingSuffix;
+}
+
+bool IsPendingName(const QString& fileName) { return fileName.endsWith(kPendingSuffix); }
+
+QString StampName(int32_t documentId, int n) {
+    return n <= 1 ? QString("CFDI_%1.xml").arg(documentId) : QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
+}
+
+bool NameIsFree(const QDir& folder, const QString& fileName) {
+    return !QFileInfo::exists(folder.filePath(fileName)) &&
+           folder.entryList({fileName + ".*" + kPendingSuffix}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+QString FreeName(const QDir& folder, int32_t documentId) {
+    int n = 1;
+    while (!NameIsFree(folder, StampName(documentId, n))) ++n;
+    return StampName(documentId, n);
+}
+
+QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId) {
+    const QString pending = folder.filePath(pendingName);
+    const QString name = listed(dl, docSatId).name;
+    if (name.isEmpty()) return pending;
+    if (renameExclusive(pending, folder.filePath(name))) return folder.filePath(name);
+    try {
+        // Under the write lock: no other session of this database settles the file meanwhile.
+        TransactionScope tx(dl);
+        const ListedRow row = listed(dl, docSatId);
+        // Another session of this database gave it its name already.
+        if (!QFileInfo::exists(pending)) return folder.filePath(row.name);
+        // Not taken: the rename failed otherwise, and the next settling tries again.
+        if (!QFileInfo::exists(folder.filePath(row.name))) return pending;
+        for (int n = 2; n < 100000; ++n) {
+            const QString next = StampName(row.documentId, n);
+            if (!NameIsFree(folder, next)) continue;
+            if (!renameExclusive(pending, folder.filePath(next))) {
+                if (QFileInfo::exists(folder.filePath(next))) continue;
+                return pending;
+            }
+            try {
+                dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET XMLFileName=? WHERE DocSATID=?",
+                                   {Variant(next), Variant(docSatId)});
+                tx.Commit();
+            } catch (const std::exception& e) {
+                // The row still lists the other name: the file keeps its pending name.
+                qWarning("GiveFinalName: %s", e.what());
+                renameExclusive(folder.filePath(next), pending);
+                return pending;
+            }
+            return folder.filePath(next);
+        }
+    } catch (const std::exception& e) {
+        qWarning("GiveFinalName: %s", e.what());
+    }
+    return pending;
+}
+
+bool HasPending(DataLayer& dl, const QDir& folder) {
+    QString suffix;
+    return !pendingFiles(dl, folder, &suffix).isEmpty();
+}
+
+void SettlePending(DataLayer& dl, const QDir& folder) {
+    QString suffix;
+    for (const QString& pending : pendingFiles(dl, folder, &suffix)) {
+        const int32_t row = RowOfFile(dl, folder, pending.left(pending.size() - suffix.size()));
+        if (row > 0) GiveFinalName(dl, folder, pending, row);
+        else QFile::remove(folder.filePath(pending));
+    }
+}
+
+QList<QDir> StampFolders(DataLayer& dl) {
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT DISTINCT s.XMLFolder FROM docDocumentCFDiSAT s INNER JOIN docDocumentCFD c ON c.DocumentID = "
+        "s.DocumentID AND c.CFDStatusID=3 WHERE s.DeletedOn is Null AND IFNULL(s.XMLFolder, '')<>''",
+        true);
+    QList<QDir> folders;
+    for (; !rs->Eof(); rs->MoveNext()) folders << QDir(QDir::fromNativeSeparators(rs->Value("XMLFolder").text()));
+    dl.Dispose(rs);
+    return folders;
+}
+
+}  // namespace corvane::IssuedCfdi

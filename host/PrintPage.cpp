@@ -1,0 +1,252 @@
+#include "PrintPage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+#include "XmlDom.h"
+
+namespace corvane::PrintPage {
+
+QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QString Readable(const QString& name) {
+    QString out = name;
+    out.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z])")), QStringLiteral("\\1 \\2"));
+    out.replace(QRegularExpression(QStringLiteral("([A-Z]+)([A-Z][a-z])")), QStringLiteral("\\1 \\2"));
+    return out;
+}
+
+QString PairsTable(const Pairs& pairs) {
+    QString html = QStringLiteral("<table cellspacing='0' cellpadding='2'>");
+    for (const auto& [name, value] : pairs)
+        html += "<tr><td><b>" + Escaped(name) + ":</b></td><td>" + Escaped(value) + "</td></tr>";
+    return html + "</table>";
+}
+
+QString GridTable(const QStringList& columns, const QList<QStringList>& rows) {
+    QString html = QStringLiteral("<table border='1' cellspacing='0' cellpadding='3' width='100%'><tr>");
+    for (const QString& c : columns) html += "<th>" + Escaped(Readable(c)) + "</th>";
+    html += "</tr>";
+    for (const QStringList& row : rows) {
+        html += "<tr>";
+        for (const QString& v : row) html += "<td>" + Escaped(v) + "</td>";
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+namespace {
+
+// Elements of the complement that repeat: one table row each, under their heading.
+struct Repeated {
+    const char* element;
+    const char* heading;
+};
+const Repeated kRepeated[] = {
+    {"Ubicacion", "Ubicaciones"},
+    {"Mercancia", "Mercancías"},
+    {"Pedimentos", "Pedimentos"},
+    {"CantidadTransporta", "Cantidades transportadas"},
+    {"Remolque", "Remolques"},
+    {"Contenedor", "Contenedores"},
+    {"DerechosDePaso", "Derechos de paso"},
+    {"Carro", "Carros"},
+    {"TiposFigura", "Figuras del transporte"},
+    {"PartesTransporte", "Partes del transporte"},
+};
+// Elements printed once, as name and value.
+const QPair<const char*, const char*> kSingle[] = {
+    {"CartaPorte", "Datos generales"},
+    {"Mercancias", "Totales de las mercancías"},
+    {"Autotransporte", "Autotransporte"},
+    {"IdentificacionVehicular", "Vehículo"},
+    {"Seguros", "Seguros"},
+    {"TransporteMaritimo", "Transporte marítimo"},
+    {"TransporteAereo", "Transporte aéreo"},
+    {"TransporteFerroviario", "Transporte ferroviario"},
+};
+
+struct Section {
+    QString heading;
+    QStringList columns;
+    QList<QStringList> rows;
+    Pairs pairs;
+};
+
+// A row of a section, named by positions: the list of sections grows while rows are
+// open (a figure's parts open a section of their own before the figure's address is
+// written), and a position stays valid where a pointer into the list would not.
+struct OpenRow {
+    qsizetype section;
+    qsizetype row;
+};
+
+}  // namespace
+
+QString ComplementHtml(const QString& xml) {
+    QList<Section> sections;
+    auto sectionFor = [&](const QString& heading) -> qsizetype {
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            if (sections[i].heading == heading) return i;
+        sections.append(Section{heading, {}, {}, {}});
+        return sections.size() - 1;
+    };
+    QXmlStreamReader reader(xml);
+    // The stored complement is a fragment whose prefix is declared by the CFDI around it.
+    reader.setNamespaceProcessing(false);
+    QList<OpenRow> open;  // the row each open repeated element filled
+    QList<bool> repeatedOpen;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement() && !repeatedOpen.isEmpty()) {
+            if (repeatedOpen.takeLast()) open.removeLast();
+            continue;
+        }
+        if (!reader.isStartElement()) continue;
+        const QString name = reader.qualifiedName().toString().section(':', -1);
+        Pairs attributes;
+        for (const QXmlStreamAttribute& a : reader.attributes())
+            if (!a.qualifiedName().contains(':') && a.qualifiedName() != QLatin1String("Version"))
+                attributes.append({a.qualifiedName().toString(), a.value().toString()});
+        bool isRepeated = false;
+        if (name == QLatin1String("Domicilio") && !open.isEmpty()) {
+            QStringList parts;
+            for (const auto& [n, v] : attributes) parts << v;
+            Section& section = sections[open.last().section];
+            if (!section.columns.contains("Domicilio")) section.columns << "Domicilio";
+            QStringList& cells = section.rows[open.last().row];
+            while (cells.size() < section.columns.size()) cells << QString();
+            cells[section.columns.indexOf("Domicilio")] = parts.join(", ");
+        } else if (auto r = std::find_if(std::begin(kRepeated), std::end(kRepeated),
+                                         [&](const Repeated& x) { return name == QLatin1String(x.element); });
+                   r != std::end(kRepeated)) {
+            const qsizetype index = sectionFor(QString::fromUtf8(r->heading));
+            Section& s = sections[index];
+            QStringList cells(s.columns.size());
+            for (const auto& [n, v] : attributes) {
+                if (!s.columns.contains(n)) {
+                    s.columns << n;
+                    cells << QString();
+                }
+                cells[s.columns.indexOf(n)] = v;
+            }
+            s.rows.append(cells);
+            open.append({index, s.rows.size() - 1});
+            isRepeated = true;
+        } else {
+            for (const auto& [element, heading] : kSingle)
+                if (name == QLatin1String(element) && !attributes.isEmpty()) {
+                    Section& s = sections[sectionFor(QString::fromUtf8(heading))];
+                    for (const auto& [n, v] : attributes) s.pairs.append({Readable(n), v});
+                }
+        }
+        repeatedOpen.append(isRepeated);
+    }
+    QString html;
+    for (Section& s : sections) {
+        html += "<h3>" + Escaped(s.heading) + "</h3>";
+        if (!s.pairs.isEmpty()) html += PairsTable(s.pairs);
+        if (!s.columns.isEmpty()) {
+            for (QStringList& row : s.rows)
+                while (row.size() < s.columns.size()) row << QString();
+            html += GridTable(s.columns, s.rows);
+        }
+    }
+    return html;
+}
+
+namespace {
+
+// The element children of that local name, whatever prefix or version of the namespace
+// the file writes.
+XmlNodeList childrenNamed(const XmlNodePtr& node, const char* local) {
+    XmlNodeList out;
+    if (node)
+        for (const XmlNodePtr& c : node->childNodes())
+            if (c->isElement() && c->baseName() == QLatin1String(local)) out.push_back(c);
+    return out;
+}
+XmlNodePtr childNamed(const XmlNodePtr& node, const char* local) {
+    const XmlNodeList found = childrenNamed(node, local);
+    return found.empty() ? nullptr : found.front();
+}
+
+// The attributes as the file writes them: all of them, or those named, in that order.
+Pairs attributesOf(const XmlNodePtr& node, const QStringList& only = {}) {
+    Pairs out;
+    if (!node) return out;
+    const std::vector<XmlAttribute> all = node->attributes();
+    auto add = [&](const XmlAttribute& a) { out.append({Readable(a.name), a.value}); };
+    if (only.isEmpty()) {
+        for (const XmlAttribute& a : all)
+            if (!a.name.contains(':') && a.name != QLatin1String("xmlns")) add(a);
+        return out;
+    }
+    for (const QString& name : only)
+        for (const XmlAttribute& a : all)
+            if (a.name == name) add(a);
+    return out;
+}
+
+QString section(const char* heading, const Pairs& pairs) {
+    return pairs.isEmpty() ? QString() : "<h3>" + Escaped(QString::fromUtf8(heading)) + "</h3>" + PairsTable(pairs);
+}
+
+// The concepts, one row each, a column per attribute any of them writes.
+QString conceptsHtml(const XmlNodePtr& comprobante) {
+    QStringList columns;
+    QList<Pairs> concepts;
+    for (const XmlNodePtr& c : childrenNamed(childNamed(comprobante, "Conceptos"), "Concepto")) {
+        Pairs attributes;
+        for (const XmlAttribute& a : c->attributes())
+            if (!a.name.contains(':') && a.name != QLatin1String("xmlns")) attributes.append({a.name, a.value});
+        for (const auto& [name, value] : attributes)
+            if (!columns.contains(name)) columns << name;
+        concepts << attributes;
+    }
+    if (concepts.isEmpty()) return QString();
+    QList<QStringList> rows;
+    for (const Pairs& attributes : concepts) {
+        QStringList row(columns.size());
+        for (const auto& [name, value] : attributes) row[columns.indexOf(name)] = value;
+        rows << row;
+    }
+    return "<h3>Conceptos</h3>" + GridTable(columns, rows);
+}
+
+}  // namespace
+
+QString StampedCfdiHtml(const QString& path, QString* problem) {
+    if (!QFileInfo(path).isFile()) {
+        *problem = QStringLiteral("no se encontró el archivo");
+        return QString();
+    }
+    auto xml = XmlDocument::create();
+    if (!xml->load(path)) {
+        *problem = QStringLiteral("el archivo no se pudo leer como XML (%1)").arg(xml->parseError().reason.trimmed());
+        return QString();
+    }
+    const XmlNodePtr comprobante = xml->documentElement();
+    if (!comprobante || comprobante->baseName() != QLatin1String("Comprobante")) {
+        *problem = QStringLiteral("el archivo no es un CFDI");
+        return QString();
+    }
+    const XmlNodePtr complemento = childNamed(comprobante, "Complemento");
+    Pairs header{{"Archivo", QDir::toNativeSeparators(path)}};
+    header += attributesOf(comprobante, {"TipoDeComprobante", "Serie", "Folio", "Fecha", "LugarExpedicion", "Moneda",
+                                         "TipoCambio", "FormaPago", "MetodoPago"});
+    header += attributesOf(childNamed(complemento, "TimbreFiscalDigital"), {"UUID", "FechaTimbrado"});
+    Pairs totals = attributesOf(comprobante, {"SubTotal", "Descuento"});
+    totals += attributesOf(childNamed(comprobante, "Impuestos"), {"TotalImpuestosTrasladados", "TotalImpuestosRetenidos"});
+    totals += attributesOf(comprobante, {"Total"});
+    QString html = section("CFDI timbrado", header) + section("Emisor", attributesOf(childNamed(comprobante, "Emisor"))) +
+                   section("Receptor", attributesOf(childNamed(comprobante, "Receptor"))) + conceptsHtml(comprobante) +
+                   section("Totales del CFDI", totals);
+    if (const XmlNodePtr cartaPorte = childNamed(complemento, "CartaPorte")) html += ComplementHtml(cartaPorte->xml());
+    return html;
+}
+
+}  // namespace corvane::PrintPage

@@ -1,0 +1,40 @@
+// An attribute of a CFDI file as the SAT reads it: each element finds its declaration in
+// the SAT's schemas by its place below the root.
+#include "CfdiReaders.h"
+
+namespace transport::cfdi {
+
+using corvane::XmlNode;
+
+SatAttributes Declarations(const XmlNode& element) {
+    const QString ns = element.namespaceURI();
+    SatSchema::Document document = SatSchema::Document::Complement;
+    QLatin1StringView root("CartaPorte");
+    if (ns == kCfdi33Ns || ns == kCfdi40Ns) {
+        document = SatSchema::Document::Cfdi;
+        root = QLatin1StringView("Comprobante");
+    } else if (ns != kCartaPorte20Ns) {
+        return SatAttributes();
+    }
+    // The local names up to the root; the elements between are those the schema nests.
+    QStringList names{element.baseName()};
+    corvane::XmlNodePtr at;
+    for (const XmlNode* node = &element; names.back() != root;) {
+        at = node->parentNode();
+        if (!at || !at->isElement() || names.size() > 16) return SatAttributes();
+        node = at.get();
+        names << node->baseName();
+    }
+    QList<QStringView> path;
+    path.reserve(names.size());
+    for (auto it = names.crbegin(); it != names.crend(); ++it) path << QStringView(*it);
+    return SatSchema::Instance().Attributes(document, path);
+}
+
+corvane::Variant ReadAttribute(const XmlNode& element, const QString& name) {
+    const corvane::Variant value = element.getAttribute(name);
+    if (value.isNull()) return value;
+    return corvane::Variant(Declarations(element).Read(name, value.text()));
+}
+
+}  // namespace transport::cfdi

@@ -1,0 +1,223 @@
+// One record row as the mappers read it: its cells converted to what their fields take,
+// the cells that name the place of a failure, the fields a waybill has once, the merged
+// ranges that show one value over the rows of a waybill, and the waybill the row feeds.
+#include <cmath>
+
+#include "BoxService.h"
+#include "ExcelMappers.h"
+#include "ExcelValues.h"
+#include "ExcelWorkbook.h"
+#include "InputRules.h"
+#include "ModuleEngine.h"
+#include "clsCartaPorte.h"
+
+namespace transport::excel {
+
+namespace {
+
+using corvane::Variant;
+
+// A cell's reason ("La celda A4 contiene ...") continuing a sentence.
+QString lowerFirst(QString reason) {
+    if (!reason.isEmpty()) reason[0] = reason[0].toLower();
+    return reason;
+}
+
+QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
+
+}  // namespace
+
+QString ExcelRun::Text(const QString& section, const QString& group, const QString& field) const {
+    const int column = map.Column(FieldKey(section, group, field));
+    const QString error = record.Error(column);
+    if (!error.isEmpty()) throw CellFailure{Where(column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
+    return record.Column(column);
+}
+
+QString ExcelRun::Value(const QString& section, const QString& group, const QString& field, Conv conv,
+                        const char* message) const {
+    const QString key = FieldKey(section, group, field);
+    const QString text = Text(section, group, field);
+    // A code written as a number gets its leading zeros, but is never rounded: "7600.6"
+    // rounded and padded would be another postal code.
+    double number = 0;
+    if (conv != Conv::Text && conv != Conv::Rfc && conv != Conv::SiNo && corvane::ParseNumber(text, &number) &&
+        number != std::trunc(number))
+        Fail(key, text, QStringLiteral("no es un código: es un número con decimales"));
+    switch (conv) {
+        case Conv::Code:
+            if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
+                corvane::Boxes::MsgBox(QString::fromUtf8(message) + text +
+                                           QStringLiteral("' tiene que ser un código en lugar de una descripción"),
+                                       corvane::vb::Information, QStringLiteral("Validación"));
+                throw ImportAborted{};
+            }
+            return text;
+        case Conv::PostalCode: return text.isEmpty() ? text : masked(text, "00000");
+        case Conv::ProductKey: return masked(text, "00000000");
+        case Conv::FigureType: return masked(text, "00");
+        // One rule with the boxes where a clerk types them (InputRules.h).
+        case Conv::Rfc: return corvane::SatRfc(text);
+        case Conv::Key: return corvane::SatKey(text);
+        case Conv::SiNo: {
+            if (text.isEmpty()) return text;
+            const QString siNo = corvane::SatSiNo(text);
+            if (siNo.isEmpty()) Fail(key, text, QStringLiteral("no es 'Sí' ni 'No'"));
+            return siNo;
+        }
+        default: return text;
+    }
+}
+
+QString ExcelRun::Where(int column) const {
+    return QStringLiteral("Hoja '%1', fila %2, columna %3 %4")
+        .arg(sheet)
+        .arg(record.Row())
+        .arg(ColumnName(column), map.headers.value(column));
+}
+
+void ExcelRun::Fail(const QString& key, const QString& text, const QString& what) const {
+    throw CellFailure{Where(map.Column(key)) + QStringLiteral(": el texto '%1' %2.").arg(text, what)};
+}
+
+double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
+    const QString text = Text(section, group, field);
+    double d = 0;
+    if (!text.isEmpty() && !ReadNumberText(text, &d))
+        Fail(FieldKey(section, group, field), text,
+             text.contains(QLatin1Char(',')) ? QStringLiteral("no es un número: la coma solo separa miles (1,250.5); "
+                                                              "escriba los decimales con punto")
+                                             : QStringLiteral("no es un número"));
+    return d;
+}
+
+int32_t ExcelRun::Whole(const QString& section, const QString& group, const QString& field) const {
+    const double d = Number(section, group, field);
+    // Never rounded: 2.5 pieces are no count of pieces.
+    if (d != std::trunc(d))
+        Fail(FieldKey(section, group, field), Text(section, group, field), QStringLiteral("no es un número entero"));
+    try {
+        return Variant(d).toLong();
+    } catch (const corvane::RuntimeError&) {
+        Fail(FieldKey(section, group, field), Text(section, group, field),
+             QStringLiteral("no cabe en un número entero"));
+    }
+}
+
+bool ExcelRun::Fills(const QString& section, const QString& group, const QString& field, Conv conv) {
+    const QString key = FieldKey(section, group, field);
+    const QString text = Value(section, group, field, conv);
+    if (text.isEmpty()) return false;
+    const auto it = given.constFind(key);
+    if (it == given.constEnd()) {
+        given.insert(key, {text, record.Row()});
+        return true;
+    }
+    double a = 0, b = 0;
+    if (it->first == text || (ReadNumberText(it->first, &a) && ReadNumberText(text, &b) && a == b)) return false;
+    throw CellFailure{Where(map.Column(key)) +
+                      QStringLiteral(": el texto '%1' contradice '%2', que la fila %3 dio al mismo documento. Deje la "
+                                     "celda vacía o escriba el mismo valor.")
+                          .arg(text, it->first)
+                          .arg(it->second)};
+}
+
+bool ExcelRun::Filled(const QString& section, const QString& group, const QString& field) const {
+    const int c = map.Column(FieldKey(section, group, field));
+    return c && (!record.Column(c).isEmpty() || !record.Error(c).isEmpty());
+}
+
+int ExcelRun::FirstFilled(const QStringList& groups, const QStringList& besides) const {
+    int first = 0;
+    for (auto it = map.columns.begin(); it != map.columns.end(); ++it) {
+        const int c = it.value();
+        if ((first && c > first) || besides.contains(it.key())) continue;
+        if (record.Column(c).isEmpty() && record.Error(c).isEmpty()) continue;
+        for (const QString& group : groups)
+            if (it.key().startsWith(group)) first = c;
+    }
+    return first;
+}
+
+void ExcelRun::Unopened(const QStringList& groups, const QString& why, const QStringList& besides) const {
+    const int c = FirstFilled(groups, besides);
+    if (!c) return;
+    if (!record.Error(c).isEmpty()) throw CellFailure{Where(c) + QStringLiteral(": ") + lowerFirst(record.Error(c)) + '.'};
+    throw CellFailure{Where(c) + QStringLiteral(": el texto '%1' no se importa: %2. Escriba lo que falta, o deje vacía "
+                                                "la celda.")
+                                     .arg(record.Column(c), why)};
+}
+
+void ExcelRun::TakeMerged() {
+    for (int c = 1; c <= map.lastColumn; ++c) {
+        const quint64 first = record.MergedFirst(c);
+        if (!first) continue;
+        const auto it = mergedTaken.find(first);
+        if (it != mergedTaken.end() && *it == current->Key) record.Clear(c);
+        else mergedTaken.insert(first, current->Key);
+    }
+}
+
+QStringList CommaList(const QString& text) {
+    QStringList items;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            items << rest.trimmed();
+            break;
+        }
+        items << rest.left(comma).trimmed();
+        rest = rest.mid(comma + 1).trimmed();
+    }
+    return items;
+}
+
+void ChooseWaybill(ExcelRun& run) {
+    // Without a readable ID the record belongs to no known waybill: the read ends here.
+    const QString idText = run.record.Column(1);
+    double id = 0;
+    if (!run.record.Error(1).isEmpty())
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": no se puede leer el ID del documento: ") +
+                                        lowerFirst(run.record.Error(1)) + QLatin1Char('.'));
+    if (!idText.isEmpty() && !ReadNumberText(idText, &id))
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número de documento.").arg(idText));
+    // Rounding would merge 1.5 and 2 into one waybill.
+    if (id != std::trunc(id))
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    run.Where(1) + QStringLiteral(": el ID '%1' no es un número entero de documento.").arg(idText));
+    auto open = [&run](const QString& key, int32_t docId) {
+        if (!run.cartaPortes) run.cartaPortes = std::make_shared<clsCartaPortes>();
+        auto doc = run.cartaPortes->Add(key);
+        run.given.clear();
+        doc->DocID = docId;
+        doc->Fecha = QDateTime::currentDateTime();
+        doc->TranspInternac = QStringLiteral("No");
+        doc->PaisOrigenDestinoID = 412;
+        doc->Document();
+        run.current = doc;
+    };
+    if (id > 0) {
+        const int32_t whole = Variant(id).toLong();
+        if (whole != run.currentID || !run.current) {
+            const QString key = QStringLiteral("ID") + QString::number(whole);
+            // The rows of a waybill stand together: an ID that comes back after another
+            // would be a second waybill of the same ID.
+            if (run.cartaPortes && run.cartaPortes->Contains(key))
+                throw corvane::RuntimeError(kErrDuplicateKey,
+                                            run.Where(1) + QStringLiteral(": el ID %1 ya se usó en filas anteriores y "
+                                                                          "vuelve después de otro documento; las filas "
+                                                                          "de un documento deben ir seguidas.")
+                                                               .arg(whole));
+            run.currentID = whole;
+            open(key, whole);
+        }
+    } else if ((!run.cartaPortes || run.cartaPortes->Count() == 0) && run.currentID == 0) {
+        run.currentID = Variant(id).toLong();
+        open(QStringLiteral("IDNew"), run.currentID);
+    }
+}
+
+}  // namespace transport::excel

@@ -1,0 +1,151 @@
+#include "AddressPlaces.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+
+#include "ReadingOrder.h"
+#include "Recordset.h"
+
+namespace corvane::AddressCatalogue {
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("engRefCountryAddress");
+
+// Names compare as a person reads them: blanks at the ends do not make another place.
+bool same(const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); }
+
+}  // namespace
+
+QString Lookup(DataLayer& dl, const QString& column, const QString& criteria, const Params& params) {
+    return dl.Dlookup(column, kCatalogue, criteria, params).text();
+}
+
+QStringList List(DataLayer& dl, const QString& column, const QString& filter, const Params& params) {
+    RecordsetPtr rs = dl.GetRecordset("SELECT " + column + " FROM " + kCatalogue + " WHERE " + filter + " GROUP BY " + column,
+                                      true, params);
+    RecordsetHandBack handBack(dl, rs);
+    QStringList values;
+    for (; !rs->Eof(); rs->MoveNext()) values << rs->Value(column).text();
+    SortForReader(values);
+    return values;
+}
+
+QList<std::pair<QString, QString>> CodedList(DataLayer& dl, const QString& column, const QString& codeColumn,
+                                             const QString& filter, const Params& params) {
+    RecordsetPtr rs = dl.GetRecordset("SELECT " + column + ", MIN(" + codeColumn + ") AS Code FROM " + kCatalogue +
+                                          " WHERE " + filter + " AND " + column + " is not Null GROUP BY " + column,
+                                      true, params);
+    RecordsetHandBack handBack(dl, rs);
+    QList<std::pair<QString, QString>> out;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (const QString name = rs->Value(column).text(); !name.trimmed().isEmpty())
+            out.append({name, rs->Value("Code").text()});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return ReadsBefore(a.first, b.first); });
+    return out;
+}
+
+bool HasPostalCodes(DataLayer& dl) {
+    return !dl.ExecuteScalar("SELECT Zipcode FROM " + kCatalogue + " WHERE Zipcode is not Null LIMIT 1").isNull();
+}
+
+bool HasMexicanPlaces(DataLayer& dl) {
+    return !dl.ExecuteScalar("SELECT State FROM " + kCatalogue + " WHERE CountryID=412 LIMIT 1").isNull();
+}
+
+bool IsColoniaCodeForm(const QString& text) {
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    return fourDigits.match(text).hasMatch();
+}
+
+QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {
+    if (place == Place::Estado)
+        return names.estado.isEmpty() ? QString() : Lookup(dl, "StateCode", "State=?", {Variant(names.estado)});
+    const QString& own = place == Place::Colonia     ? names.colonia
+                         : place == Place::Localidad ? names.localidad
+                                                     : names.municipio;
+    if (own.isEmpty()) return QString();
+    // Without postal codes the catalogue lists no colonias: one typed as its code is that code.
+    if (place == Place::Colonia && !postal) return IsColoniaCodeForm(own) ? own : QString();
+    // The filled places narrow the row; the locality's own name is one of them, so two
+    // localities of one colonia get their own codes. Without postal codes a municipality
+    // or locality is found by its state and its own name: the catalogue links them to
+    // nothing else.
+    const std::pair<QString, QString> places[] = {
+        {"State", names.estado},
+        {"City", postal ? names.colonia : QString()},
+        {"ZipCode", postal ? names.codigoPostal : QString()},
+        {"Municipality", postal || place == Place::Municipio ? names.municipio : QString()},
+        {"Autonomia", place == Place::Localidad ? own : QString()},
+    };
+    QStringList conditions;
+    Params params;
+    for (const auto& [column, value] : places) {
+        if (value.isEmpty()) continue;
+        conditions << column + "=?";
+        params.push_back(Variant(value));
+    }
+    const QString column = place == Place::Colonia     ? QStringLiteral("CityCode")
+                           : place == Place::Localidad ? QStringLiteral("AutonomiaCode")
+                                                       : QStringLiteral("MunicipalityCode");
+    conditions << column + "<>'0'";
+    return Lookup(dl, column, conditions.join(" AND "), params);
+}
+
+AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPlaces written) {
+    const bool state = !same(written.estado, stored.estado);
+    struct Coded {
+        Place place;
+        bool moved;
+        QString AddressPlaces::*code;
+    };
+    const Coded places[] = {
+        {Place::Estado, state, &AddressPlaces::estadoCode},
+        {Place::Municipio, state || !same(written.municipio, stored.municipio), &AddressPlaces::municipioCode},
+        {Place::Localidad, state || !same(written.localidad, stored.localidad), &AddressPlaces::localidadCode},
+        {Place::Colonia,
+         state || !same(written.colonia, stored.colonia) || !same(written.codigoPostal, stored.codigoPostal),
+         &AddressPlaces::coloniaCode},
+    };
+    std::optional<bool> postal;  // asked only when a place moved
+    for (const Coded& p : places) {
+        if (!p.moved || written.*p.code != stored.*p.code) continue;
+        if (!postal) postal = HasPostalCodes(dl);
+        written.*p.code = Code(dl, p.place, written, *postal);
+    }
+    return written;
+}
+
+namespace {
+
+// The place columns of orgAddressDetail and the fields they hold.
+const std::pair<const char*, QString AddressPlaces::*> kColumns[] = {
+    {"StateProvince", &AddressPlaces::estado}, {"StateProvinceCode", &AddressPlaces::estadoCode},
+    {"Municipality", &AddressPlaces::municipio}, {"MunicipalityCode", &AddressPlaces::municipioCode},
+    {"Region", &AddressPlaces::localidad},     {"ProvinceCode", &AddressPlaces::localidadCode},
+    {"City", &AddressPlaces::colonia},         {"CityCode", &AddressPlaces::coloniaCode},
+    {"ZipCode", &AddressPlaces::codigoPostal},
+};
+
+}  // namespace
+
+AddressPlaces ReadPlaces(Recordset& rs) {
+    AddressPlaces p;
+    for (const auto& [column, field] : kColumns) p.*field = rs.Value(column).text();
+    return p;
+}
+
+void WritePlaces(Recordset& rs, const AddressPlaces& places) {
+    for (const auto& [column, field] : kColumns) {
+        const QString text = (places.*field).trimmed();
+        rs.Fields(column) = text.isEmpty() ? Variant::Null() : Variant(text);
+    }
+}
+
+QString NoColoniaCodeText() {
+    return QStringLiteral("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo como clave del "
+                          "catálogo de colonias del SAT: este texto no se escribirá.");
+}
+
+}  // namespace corvane::AddressCatalogue

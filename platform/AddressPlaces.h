@@ -1,0 +1,73 @@
+#pragma once
+// The places of a postal address that the SAT codes (state, municipality, locality and the
+// colonia with the postal code it belongs to) and the postal catalogue that codes them
+// (engRefCountryAddress). Both address editors find their lists and codes here: the one of
+// the plug-ins (addresses/ucDomicilio) and the host's address box, so one name chosen in
+// either gets the same code. And every writer of an address row passes CodedPlaces: a code
+// is never kept for a place its row no longer names.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "DataLayer.h"
+#include "platform_export.h"
+
+namespace corvane {
+
+class Recordset;
+
+// The places of one address by name and code, as orgAddressDetail keeps them (City and
+// CityCode for the colonia, Region and ProvinceCode for the locality).
+struct AddressPlaces {
+    QString estado, estadoCode, municipio, municipioCode, localidad, localidadCode, colonia, coloniaCode, codigoPostal;
+};
+
+namespace AddressCatalogue {
+
+enum class Place { Estado, Colonia, Localidad, Municipio };
+
+// One value of the catalogue; the criteria's values are bound.
+PLATFORM_EXPORT QString Lookup(DataLayer& dl, const QString& column, const QString& criteria, const Params& params);
+// The distinct values of a column in the rows the filter selects, in reading order; a
+// Null gives an empty entry.
+PLATFORM_EXPORT QStringList List(DataLayer& dl, const QString& column, const QString& filter, const Params& params);
+// The named places of a column with their codes, (name, code) in reading order, without
+// empty names.
+PLATFORM_EXPORT QList<std::pair<QString, QString>> CodedList(DataLayer& dl, const QString& column,
+                                                             const QString& codeColumn, const QString& filter,
+                                                             const Params& params);
+
+// The catalogue lists postal codes, and with them colonias (the SAT's whole catalogue);
+// without, at most the states with their municipalities and localities.
+PLATFORM_EXPORT bool HasPostalCodes(DataLayer& dl);
+// Mexico's states are listed (with or without postal codes).
+PLATFORM_EXPORT bool HasMexicanPlaces(DataLayer& dl);
+
+// Whether a text has the form of an SAT colonia code: four digits. Without the catalogue's
+// colonias, a colonia typed so is that code, as it is from a workbook.
+PLATFORM_EXPORT bool IsColoniaCodeForm(const QString& text);
+
+// The SAT code of one place of a Mexican address, found by the places filled in (a
+// colonia, municipality or locality within its state, and where the catalogue has postal
+// codes within its colonia and postal code too); empty when the place is empty or has none.
+PLATFORM_EXPORT QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal);
+
+// The places an address row is written with. A place whose name, or the state it lies in
+// (a colonia: or its postal code), differs from the stored row while its code is still the
+// stored one is coded again from the catalogue, and left without a code when the catalogue
+// has none for it: a stored code never stays under a place it does not name. A code the
+// writer changed is its own choice and stays.
+PLATFORM_EXPORT AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPlaces written);
+
+// The places of the current orgAddressDetail row, and the places written into it (trimmed
+// texts, an empty one as Null).
+PLATFORM_EXPORT AddressPlaces ReadPlaces(Recordset& rs);
+PLATFORM_EXPORT void WritePlaces(Recordset& rs, const AddressPlaces& places);
+
+// What the colonia's mark says when it has no code: the complement writes a Mexican
+// colonia only as its SAT code.
+PLATFORM_EXPORT QString NoColoniaCodeText();
+
+}  // namespace AddressCatalogue
+}  // namespace corvane

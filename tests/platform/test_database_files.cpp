@@ -1,0 +1,175 @@
+// Whether a connection may still write, as the data layer asks before each write: the
+// log and index on disk are the ones it has open, and the process still holds its locks
+// on the file and on the index. Closing any descriptor of a locked file in the process
+// drops them (a file widget reading the folder's files does so).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <optional>
+
+#include "DataLayer.h"
+#include "DatabaseFiles.h"
+#include "TestDatabase.h"
+
+using namespace corvane;
+
+namespace {
+
+// A descriptor of the file opened and closed in this process, as a dialog reading it does.
+void openAndClose(const QString& file) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    f.close();
+}
+
+constexpr const char* kHeldFile = "CORVANE_HELD_FILE";
+
+bool waitFor(const QString& file) {
+    for (int i = 0; i < 3000 && !QFile::exists(file); ++i) QThread::msleep(20);
+    return QFile::exists(file);
+}
+
+// Another process with the file open (and its locks), until it goes out of scope.
+class OtherProcess {
+public:
+    explicit OtherProcess(const QString& path)
+        : child_(test::StartChildTest("DatabaseFilesChild.DISABLED_HoldsTheFile", {{kHeldFile, path}})),
+          path_(path) {}
+    ~OtherProcess() {
+        QFile(path_ + ".end").open(QIODevice::WriteOnly);
+        child_->waitForFinished();
+    }
+    bool holding() { return waitFor(path_ + ".held"); }
+
+private:
+    std::unique_ptr<QProcess> child_;
+    QString path_;
+};
+
+TEST(DatabaseFilesChild, DISABLED_HoldsTheFile) {
+    const QString path = qEnvironmentVariable(kHeldFile);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of DatabaseFiles";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile(path + ".held").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(waitFor(path + ".end"));
+    sqlite3_close(db);
+}
+
+TEST(DatabaseFiles, TellsWhetherTheLogAndTheLocksAreStillTheConnections) {
+    test::EnsureApplication();  // names this binary to the other process
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> fault;
+        bool sound;
+        bool otherProcess = false;  // holding the file too: its locks are the ones the system names first
+    } cases[] = {
+        {"as opened", [](const QString&) {}, true},
+        {"a descriptor of the index opened and closed", [](const QString& p) { openAndClose(p + "-shm"); }, false},
+        {"a descriptor of the file opened and closed", [](const QString& p) { openAndClose(p); }, false},
+        {"a descriptor of the log opened and closed (SQLite locks no log)",
+         [](const QString& p) { openAndClose(p + "-wal"); }, true},
+        {"as opened, another process on the file", [](const QString&) {}, true, true},
+        {"the index's descriptor, another process on the file",
+         [](const QString& p) { openAndClose(p + "-shm"); }, false, true},
+        {"the file's descriptor, another process on the file", [](const QString& p) { openAndClose(p); }, false, true},
+        {"the log deleted", [](const QString& p) { QFile::remove(p + "-wal"); }, false},
+        {"the index deleted", [](const QString& p) { QFile::remove(p + "-shm"); }, false},
+        {"the log deleted and made again",
+         [](const QString& p) {
+             QFile::remove(p + "-wal");
+             QFile f(p + "-wal");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.sqlite");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        {
+            std::optional<OtherProcess> other;
+            if (c.otherProcess) ASSERT_TRUE(other.emplace(path).holding());
+            const DatabaseFiles files(db, true);
+            EXPECT_TRUE(files.Sound());
+            c.fault(path);
+            EXPECT_EQ(files.Sound(), c.sound);
+        }
+        // What this connection still holds may be gone from the disk.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+// A second connection of the process to a file whose index was deleted meanwhile shares
+// the first one's index, the deleted one (SQLite keeps one per file and process): it may
+// not write either.
+TEST(DatabaseFiles, AConnectionSharingAnIndexGoneFromTheDiskIsNotSound) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.sqlite");
+    sqlite3 *first = nullptr, *second = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &first), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(first, "PRAGMA journal_mode=WAL; CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile::remove(path + "-shm");
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &second), SQLITE_OK);
+    EXPECT_FALSE(DatabaseFiles(second, true).Sound());
+    for (sqlite3* db : {second, first}) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+// A rollback journal lives only inside a transaction: between two there is nothing of
+// the connection's to lose, and nothing is checked.
+TEST(DatabaseFiles, NothingIsCheckedWithoutAWriteAheadLog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const DatabaseFiles files(db, false);
+    openAndClose(path);
+    EXPECT_TRUE(files.Sound());
+    sqlite3_close(db);
+}
+
+// The data layer, finding its locks gone before a write (the log still on disk), opens
+// its connection again: the write is done, and the locks are held again.
+TEST(DatabaseFiles, AWriteAfterTheLocksWereDroppedTakesThemAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.sqlite");
+    DataLayer dl(path);
+    dl.ExecuteNonQuery("CREATE TABLE t (x)");
+    const auto locks = [&] { return test::PosixLocksOf(QCoreApplication::applicationPid(), {path, path + "-shm"}); };
+    const int held = locks();
+    ASSERT_EQ(held, 2);  // the file's shared lock and the index's
+    for (const char* write : {"outside a transaction", "in a transaction"}) {
+        SCOPED_TRACE(write);
+        openAndClose(path + "-shm");
+        openAndClose(path);
+        ASSERT_EQ(locks(), 0);
+        if (QByteArray(write) == "in a transaction") {
+            TransactionScope tx(dl);
+            dl.ExecuteNonQuery("INSERT INTO t VALUES (1)");
+            tx.Commit();
+        } else {
+            dl.ExecuteNonQuery("INSERT INTO t VALUES (1)");
+        }
+        EXPECT_EQ(locks(), held);
+    }
+    EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM t").toLong(), 2);
+}
+
+}  // namespace

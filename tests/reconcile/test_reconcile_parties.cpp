@@ -1,0 +1,136 @@
+// Whom a file's RFC and name bind to: the SAT's generic RFCs name nobody alone, and no
+// person is taken by name for a record of another RFC.
+#include "ReconcileFixture.h"
+
+using namespace reconcile_test;
+
+namespace {
+
+constexpr int32_t kUsa = 200, kGuatemala = 201;
+
+// What a party bound to: the record named, or a new one.
+constexpr const char* kNew = "";
+
+const char* tableOf(int32_t figura) { return figura == 1 ? "orgContact" : "orgBusinessEntity"; }
+const char* keyOf(int32_t figura) { return figura == 1 ? "ContactID" : "BusinessEntityID"; }
+
+}  // namespace
+
+// Every foreign customer has RFC XEXX010101000 and the general public XAXX010101000: with
+// them the name, the country (the tax residence) and the foreign tax number decide, for a
+// location's sender or receiver as for a figure. A taxpayer's own RFC decides alone.
+TEST_F(ReconcileTest, AGenericRfcBindsOnlyTheRecordOfItsNameAndCountry) {
+    exec("INSERT INTO engRefCountry (CountryID, CountryName, ISO3, ISO2) VALUES (?, 'Guatemala', 'GTM', 'GT')",
+         {Variant(kGuatemala)});
+    QMap<QString, int32_t> host;
+    host["Seller Inc"] = hostEntity("Seller Inc", "XEXX010101000");
+    exec("UPDATE orgBusinessEntity SET CountryID=?, NumRegIdTrib='123456789' WHERE BusinessEntityID=?",
+         {Variant(kUsa), Variant(host["Seller Inc"])});
+    host["Público en general"] = hostEntity("Público en general", "XAXX010101000");
+    host["Vendedora SA"] = hostEntity("Vendedora SA", "VEN010101AAA");
+    host["John Smith"] = hostContact(db, "John", "Smith", "XEXX010101000", kUsa);
+
+    struct Case {
+        const char* what;
+        int32_t figura;  // 0: a destination; 1: an operator (a contact); 2: an owner (a company)
+        const char* rfc;
+        const char* nombre;
+        const char* residencia;
+        const char* numRegIdTrib;
+        const char* boundTo;  // kNew: a record of its own
+    };
+    const Case cases[] = {
+        {"the foreign company of that name, country and tax number", 0, "XEXX010101000", "Seller Inc", "USA",
+         "123456789", "Seller Inc"},
+        {"its name in other case and blanks", 0, "XEXX010101000", " SELLER  inc", "USA", "", "Seller Inc"},
+        {"another foreign company", 0, "XEXX010101000", "Comprador GT", "GTM", "987654321", kNew},
+        {"the same name in another country", 0, "XEXX010101000", "Seller Inc", "GTM", "", kNew},
+        {"the same name with another tax number", 0, "XEXX010101000", "Seller Inc", "USA", "555555555", kNew},
+        {"the general public under another name", 0, "XAXX010101000", "Mostrador", "", "", kNew},
+        {"a taxpayer's own RFC under another name", 0, "VEN010101AAA", "Vendedora del Bajío", "", "", "Vendedora SA"},
+        {"a foreign owner of another name", 2, "XEXX010101000", "Dueña Extranjera", "GTM", "", kNew},
+        {"the foreign owner of that name", 2, "XEXX010101000", "Seller Inc", "USA", "", "Seller Inc"},
+        {"a foreign operator of another name", 1, "XEXX010101000", "Mary Jones", "USA", "", kNew},
+        {"the foreign operator of that name", 1, "XEXX010101000", "John Smith", "USA", "", "John Smith"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsCartaPorte doc;
+        int32_t* bound = nullptr;
+        if (c.figura == 0) {
+            auto u = addUbicacion(doc, "Destino", c.rfc, QString::fromUtf8(c.nombre));
+            u->ResidenciaFiscal = c.residencia;
+            u->NumRegIdTrib = c.numRegIdTrib;
+            bound = &u->BusinessEntityID;
+        } else {
+            auto f = addFigura(doc, c.figura, c.rfc, QString::fromUtf8(c.nombre));
+            f->ResidenciaFiscalFigura = c.residencia;
+            f->NumRegIdTribFigura = c.numRegIdTrib;
+            bound = c.figura == 1 ? &f->ContactID : &f->BusinessEntityID;
+        }
+        const int before = count(tableOf(c.figura));
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        const QString expected = QString::fromUtf8(c.boundTo);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(count(tableOf(c.figura)), before + 1);
+            EXPECT_EQ(*bound, scalar(QString("SELECT MAX(%1) FROM %2").arg(keyOf(c.figura), tableOf(c.figura))).toLong());
+        } else {
+            EXPECT_EQ(*bound, host.value(expected));
+        }
+    }
+    // A new foreign company keeps its country and tax number, so the next file that names
+    // it finds it.
+    const int32_t comprador =
+        scalar("SELECT MIN(BusinessEntityID) FROM orgBusinessEntity WHERE OfficialName='Comprador GT'").toLong();
+    EXPECT_EQ(scalar("SELECT CountryID || '/' || NumRegIdTrib FROM orgBusinessEntity WHERE BusinessEntityID=?",
+                     {Variant(comprador)})
+                  .text(),
+              "201/987654321");
+    clsCartaPorte again;
+    auto u = addUbicacion(again, "Destino", "XEXX010101000", "Comprador GT");
+    u->ResidenciaFiscal = "GTM";
+    u->NumRegIdTrib = "987654321";
+    ASSERT_TRUE(again.ReconstituirDatosFaltante());
+    EXPECT_EQ(u->BusinessEntityID, comprador);
+}
+
+// A person, contact or company, is found by its name only when the record has no RFC or
+// the file gives none: the file's RFC never becomes a record of another RFC.
+TEST_F(ReconcileTest, ANameNeverBindsARecordOfAnotherRfc) {
+    QMap<QString, int32_t> host;
+    host["Juan Pérez López"] = hostContact(db, "Juan", "Pérez López", "PELJ800101AB1", 412);
+    host["Luis Mora"] = hostContact(db, "Luis", "Mora", "", 412);
+    host["Arrendadora SA"] = hostEntity("Arrendadora SA", "ARR010101AAA");
+    host["Notificada SA"] = hostEntity("Notificada SA", "");
+    struct Case {
+        const char* what;
+        int32_t figura;
+        const char* rfc;
+        const char* nombre;
+        const char* boundTo;
+    };
+    const Case cases[] = {
+        {"an operator whose RFC is in no record, named as a contact of another RFC", 1, "PEPJ800101AB1",
+         "Juan Pérez López", kNew},
+        {"the same operator without RFC", 1, "", "Juan Pérez López", "Juan Pérez López"},
+        {"an operator named as a contact without RFC", 1, "MOLL800101AB1", "Luis Mora", "Luis Mora"},
+        {"an owner named as a company of another RFC", 2, "DUE010101AAA", "Arrendadora SA", kNew},
+        {"the same owner without RFC", 3, "", "Arrendadora SA", "Arrendadora SA"},
+        {"an owner named as a company without RFC", 4, "NOT010101AAA", "Notificada SA", "Notificada SA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsCartaPorte doc;
+        auto f = addFigura(doc, c.figura, c.rfc, QString::fromUtf8(c.nombre));
+        const int before = count(tableOf(c.figura));
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        const int32_t bound = c.figura == 1 ? f->ContactID : f->BusinessEntityID;
+        const QString expected = QString::fromUtf8(c.boundTo);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(count(tableOf(c.figura)), before + 1);
+            EXPECT_EQ(bound, scalar(QString("SELECT MAX(%1) FROM %2").arg(keyOf(c.figura), tableOf(c.figura))).toLong());
+        } else {
+            EXPECT_EQ(bound, host.value(expected));
+        }
+    }
+}
