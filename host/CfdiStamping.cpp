@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "BoxService.h"
+#include "RowRules.h"
 #include "FileDialogs.h"
 #include "CfdiComprobante.h"
 #include "CompanyData.h"
@@ -173,6 +174,7 @@ bool CfdiStamping::Timbrar() {
             QList<Cfdi> cfdis;
             for (int32_t id : ids) {
                 refuseStamped(dl, id);
+                if (BeforeBuild) BeforeBuild(id);
                 Cfdi c{id, {}, {}};
                 c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
                 cfdis << c;
@@ -185,6 +187,8 @@ bool CfdiStamping::Timbrar() {
                 if (!file.open(QIODevice::WriteOnly) || file.write(c.text.toUtf8()) < 0 || !file.commit())
                     throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(processed.filePath(name)));
                 written << Written{pending};
+                // The stamp is the document's record too: claimed as any writer claims it.
+                ClaimRow(dl, "docDocument", c.id);
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
                     dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
                 written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen);

@@ -16,6 +16,7 @@
 #include "InputRules.h"
 #include "ObjectRegistry.h"
 #include "ProductModule.h"
+#include "RowRules.h"
 #include "ShownText.h"
 
 namespace corvane {
@@ -73,6 +74,14 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     : HostRecordWindow(engine, id, kTitle, "docDocument", "DocumentID", parent) {
     setObjectName("frmDocumento");
     auto* layout = new QVBoxLayout(this);
+    // A stamped document is only read (the host opened it so): the window says why.
+    bool stamped = false;
+    if (ID > 0) GuardedRun(kTitle, [&] { stamped = DocumentStamped(dl_, ID); });
+    lblTimbrado = new QLabel(QString::fromUtf8("¡Documento Timbrado!"), this);
+    lblTimbrado->setObjectName("lblTimbrado");
+    lblTimbrado->setStyleSheet("QLabel { color: #006400; font-weight: bold; }");
+    lblTimbrado->setVisible(stamped);
+    layout->addWidget(lblTimbrado);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     cboTipo = new QComboBox(this);
@@ -143,7 +152,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     loadGuarded();
     if (ID <= 0) AddLine();
     refreshSides();
-    setWindowTitle(ID > 0 ? "Documento " + QString::number(ID) : QStringLiteral("Documento nuevo"));
+    setWindowTitle(ID > 0 ? "Documento " + QString::number(ID) +
+                                (stamped ? QString::fromUtf8(" - ¡Documento Timbrado!") : QString())
+                          : QStringLiteral("Documento nuevo"));
     resize(qMax(900, sizeHint().width()), qMin(700, qMax(620, sizeHint().height())));
 }
 

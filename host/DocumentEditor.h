@@ -8,6 +8,7 @@
 #include "HostRecordWindow.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -36,6 +37,7 @@ public:
 
     enum Column { Producto, Descripcion, Cantidad, Unidad, Precio };
 
+    QLabel* lblTimbrado = nullptr;
     QComboBox* cboTipo = nullptr;
     QComboBox* cboEmpresa = nullptr;
     QComboBox* cboAlmacen = nullptr;

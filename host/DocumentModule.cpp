@@ -10,6 +10,7 @@
 #include "DocumentEditor.h"
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 #include "ShownText.h"
 
 namespace corvane {
@@ -70,7 +71,8 @@ void DocumentWindow::read() {
         throw RuntimeError(3021, "No existe el documento " + QString::number(ID));
     }
     const QString folio = rs->Value("FolioPrefix").text() + rs->Value("Folio").text();
-    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(ID) : folio));
+    setWindowTitle("Documento " + (folio.isEmpty() ? QString::number(ID) : folio) +
+                   (DocumentStamped(dl_, ID) ? QString::fromUtf8(" - ¡Documento Timbrado!") : QString()));
     auto add = [&](const QString& caption, const QString& value) {
         auto* l = new QLabel(this);
         ShowStoredText(l, value);
@@ -88,7 +90,7 @@ void DocumentWindow::read() {
 
     RecordsetPtr items = dl_.GetRecordset(
         "SELECT ProductKey, Description, Unit, Quantity, UnitPrice, Total FROM docDocumentItem WHERE DocumentID=? "
-        "ORDER BY LineNumber",
+        "AND DeletedOn is Null ORDER BY LineNumber",
         true, {Variant(ID)});
     for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
         lines_->insertRow(row);

@@ -127,6 +127,8 @@ private:
     // Inside a save's transaction: why the window may not write its record, empty when it may.
     QString saveRefusal(HostedWindow& w);
     // Inside the save's transaction, after the panels wrote: the record's next version.
+    // Whether the window's record is a stamped document or a stamped document's waybill.
+    bool stampedRecord(const HostedWindow& w);
     qint64 nextVersion(HostedWindow& w);
     QStringList markedTables();
     void releaseMarksOf(int sessionId);

@@ -22,10 +22,11 @@ const QString kNewerVersion = QStringLiteral(
 QString stampedRefusal(DataLayer& dl, const QString& table, int id) {
     int32_t document = 0;
     QString what;
+    const bool isDocument = table.compare("docDocument", Qt::CaseInsensitive) == 0;
     if (table.compare("docTransport", Qt::CaseInsensitive) == 0) {
-        document = dl.Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(id))}).toLong();
+        document = dl.Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(id))}).text().toInt();
         what = QStringLiteral("La carta porte %1").arg(id);
-    } else if (table.compare("docDocument", Qt::CaseInsensitive) == 0) {
+    } else if (isDocument) {
         document = id;
         what = QStringLiteral("El documento %1").arg(id);
     }
@@ -36,10 +37,12 @@ QString stampedRefusal(DataLayer& dl, const QString& table, int id) {
                              .text();
     const QString cfdi = file.isEmpty() ? QStringLiteral("el CFDI del documento %1").arg(document)
                                         : QStringLiteral("CFDI «%1» del documento %2").arg(file).arg(document);
-    return what + QStringLiteral(" es de un documento ya timbrado (%1): no se elimina, para que %2")
-                      .arg(cfdi, document == id && what.startsWith("El documento")
-                                     ? QStringLiteral("siga diciendo lo que dice su CFDI.")
-                                     : QStringLiteral("el CFDI no se quede sin su carta porte."));
+    if (isDocument)
+        return what + QStringLiteral(" está timbrado (%1): no se elimina, para que siga diciendo lo que dice su CFDI.")
+                          .arg(cfdi);
+    return what + QStringLiteral(" es de un documento ya timbrado (%1): no se elimina, para que el CFDI no se quede sin "
+                                 "su carta porte.")
+                      .arg(cfdi);
 }
 
 }  // namespace

@@ -183,6 +183,13 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
     const bool sessions = markedTables().contains(w->TableName, Qt::CaseInsensitive);
     const bool stamped = sessions && versioned(*dl_, w->TableName);
     const Variant id(int32_t(w->ID));
+    // A stamped document says what its CFDI says: every session only reads it, and none
+    // holds it from the others.
+    if (w->TableName.compare("docDocument", Qt::CaseInsensitive) == 0 && DocumentStamped(*dl_, w->ID)) {
+        w->AllowEdit = false;
+        w->AllowDelete = false;
+        return false;
+    }
     Variant holder;
     bool busy = false, deleted = false;
     try {
@@ -257,10 +264,20 @@ QString HostEngine::saveRefusal(HostedWindow& w) {
     }
     dl_->Dispose(rs);
     // The window may write: its record is claimed for the transaction, its version moved on
-    // once, and every statement of the save may write it and its parts.
-    if (refusal.isEmpty())
+    // once, and every statement of the save may write it and its parts. A stamped record is
+    // not written (what its window may still store lies elsewhere): its version stays.
+    if (refusal.isEmpty() && !stampedRecord(w))
         ClaimRow(*dl_, w.TableName, w.ID, w.VersionOfID == w.ID ? std::optional<qint64>(w.LoadedVersion) : std::nullopt);
     return refusal;
+}
+
+bool HostEngine::stampedRecord(const HostedWindow& w) {
+    int32_t document = 0;
+    if (w.TableName.compare("docDocument", Qt::CaseInsensitive) == 0)
+        document = w.ID;
+    else if (w.TableName.compare("docTransport", Qt::CaseInsensitive) == 0)
+        document = dl_->Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(w.ID))}).text().toInt();
+    return DocumentStamped(*dl_, document);
 }
 
 qint64 HostEngine::nextVersion(HostedWindow& w) {
@@ -268,6 +285,7 @@ qint64 HostEngine::nextVersion(HostedWindow& w) {
         RowRules::VersionedKey(w.TableName).isEmpty())
         return 0;
     // Claimed before the panels wrote, or added by them: the version it has now.
+    if (stampedRecord(w)) return StoredVersion(*dl_, w.TableName, w.ID);
     return ClaimRow(*dl_, w.TableName, w.ID);
 }
 

@@ -159,6 +159,10 @@ void MigrationRun::migrateDocument(int32_t documentId) {
             tx.Commit();
             return;
         }
+        // The waybill of a deleted document is kept, deleted with it: the document is named
+        // on purpose.
+        if (!dl().Dlookup("DeletedOn", "docDocument", "DocumentID=?", {Variant(documentId)}).text().isEmpty())
+            corvane::ClaimRow(dl(), QStringLiteral("docDocument"), documentId);
         auto doc = std::make_shared<clsCartaPorte>();
         doc->DocumentID = documentId;
         fill(*doc);

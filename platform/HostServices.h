@@ -3,6 +3,7 @@
 // the engine: the series and folio service ("QEL.clsMain"), the recalculation of a stored
 // commercial document ("Doc.clsMain") and the stamping module ("CFDI3.clsMain").
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "Variant.h"
@@ -44,6 +45,10 @@ public:
     QString LogoEmpresa;
     bool TestMode = false;  // stamp without a certified provider
     bool ShowProgress = false;
+    // Called inside the stamping's transaction for each listed document, before its CFDI
+    // is built from what is stored: the caller brings what it stored for the document up
+    // to date with its rows, or throws (a RuntimeError whose text says why) to stamp none.
+    std::function<void(int32_t DocumentID)> BeforeBuild;
     // True when every listed document was stamped.
     virtual bool Timbrar() = 0;
     // Set by a Timbrar that failed after telling the user why (missing company data, a

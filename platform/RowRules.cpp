@@ -1,5 +1,7 @@
 #include "RowRules.h"
 
+#include <QRegularExpression>
+
 #include <QHash>
 
 namespace corvane {
@@ -293,9 +295,12 @@ void deletedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     for (const Reference& r : kReferences) {
         const QString t = r.table, c = r.column, target = r.target, key = r.targetKey;
         if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
+        // A writer that claimed the deleted row in its transaction names it on purpose (a
+        // migration keeping the waybill of a deleted document, deleted with it).
         const QString deleted = QStringLiteral("NEW.%1 IS NOT NULL AND EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1 AND DeletedOn IS "
-                                               "NOT NULL)")
-                                    .arg(c, target, key);
+                                               "NOT NULL) AND NOT EXISTS (SELECT 1 FROM %4 WHERE TableName = '%2' AND RowID = "
+                                               "NEW.%1)")
+                                    .arg(c, target, key, kClaims);
         const QString refuse = raise(QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target));
         const QString name = "regla_eliminado_" + t + "_" + c;
         out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, deleted, refuse)});
@@ -442,6 +447,48 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
     dl.ExecuteNonQuery("INSERT INTO " + kClaims + " (TableName, RowID) VALUES (?, ?)", claim);
     return version + 1;
+}
+
+namespace {
+
+const Part* partOf(const QString& table) {
+    for (const Part& p : kParts)
+        if (table.compare(p.table, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+// Claims each owner the query names; the query gives the owners' keys.
+void claimOwners(DataLayer& dl, const Part& part, const QString& query, const Params& params) {
+    QList<int32_t> owners;
+    RecordsetPtr rs = dl.GetRecordset(query, true, params);
+    for (; !rs->Eof(); rs->MoveNext())
+        if (!rs->Fields(0).Value().isNull() && rs->Fields(0).Value().toLong() > 0) owners << rs->Fields(0).Value().toLong();
+    dl.Dispose(rs);
+    for (int32_t owner : owners) ClaimRow(dl, part.owner, owner);
+}
+
+bool plainName(const QString& name) {
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return word.match(name).hasMatch();
+}
+
+}  // namespace
+
+void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value) {
+    const Part* part = partOf(table);
+    if (!part || !plainName(column) || !dl.TableExists(kClaims)) return;
+    // The names come from the table of parts and the caller's column, checked above.
+    claimOwners(dl, *part,
+                "SELECT DISTINCT " + QString(part->ownerOf).arg(part->table) + " FROM " + part->table + " WHERE " + column +
+                    "=?",
+                {Variant(value)});
+}
+
+void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
+    const Part* part = partOf(table);
+    if (!part || !plainName(parentColumn) || !dl.TableExists(kClaims)) return;
+    claimOwners(dl, *part, "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p",
+                {Variant(parentId)});
 }
 
 bool DocumentStamped(DataLayer& dl, int32_t documentId) {

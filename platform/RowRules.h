@@ -66,6 +66,15 @@ PLATFORM_EXPORT QStringList VersionedTables();
 PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
                                 std::optional<qint64> loaded = std::nullopt);
 
+// Claims, as ClaimRow without a loaded version, the records whose parts a writer is about
+// to write (a waybill's locations or goods, a document's lines): those owning the stored
+// rows of `table` whose `column` is `value` (the rows it will update or delete), or, for a
+// row to be added, the record its parent column names. Nothing for a table that is no
+// record's part. Opens no transaction: the writer's is the one the claim holds for.
+PLATFORM_EXPORT void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value);
+PLATFORM_EXPORT void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn,
+                                         int32_t parentId);
+
 // The stored version of a row of a versioned table; 0 for no row.
 PLATFORM_EXPORT qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id);
 

@@ -10,6 +10,8 @@
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
 #include "ReconcileRows.h"
+#include "RowRules.h"
+#include "clsCartaPorte.h"
 #include "frmModules.h"
 
 namespace transport {
@@ -27,6 +29,44 @@ ModuleChooserFn& Chooser() {
 int32_t number(const Variant& v) {
     double d = 0;
     return corvane::ParseNumber(Engine()->getValue(v).text(), &d) ? int32_t(d) : 0;
+}
+
+// The complement a stamp carries is the one the waybill's rows make when it is made: an
+// address another window changed since the waybill's last save is in it. Called inside the
+// stamping's transaction, before the document's CFDI is built from the stored complement;
+// a waybill whose rows no longer make a complement without errors stamps nothing.
+void refreshComplement(int32_t documentId) {
+    corvane::DataLayer& dl = Data();
+    const int32_t transportId =
+        number(dl.ExecuteScalar("SELECT TransportID FROM docTransport WHERE DocumentID=? AND DeletedOn is Null ORDER BY "
+                                "TransportID DESC",
+                                {Variant(documentId)}));
+    if (transportId <= 0) return;
+    clsCartaPorte waybill;
+    waybill.TransportID = transportId;
+    waybill.Load(transportId);
+    // Unchanged since the save: what the save checked stands, and the document's own
+    // checks say the rest.
+    const QByteArray xml = waybill.GetXMLUtf8(false);
+    if (dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(transportId)})
+            .text()
+            .toUtf8() == xml)
+        return;
+    waybill.GetXML(true);
+    if (const int32_t errors = waybill.Errores()->Count(); errors > 0) {
+        QStringList said;
+        for (const auto& e : *waybill.Errores()) said << e->Descripcion;
+        throw corvane::RuntimeError(corvane::kDatabaseErrorNumber,
+                                    QString::fromUtf8("La carta porte %1 cambió desde que se guardó (otra ventana modificó "
+                                                      "alguno de sus datos) y ahora tiene %2 error(es): %3. Ábrala, revísela "
+                                                      "y guárdela antes de timbrar. No se timbró ningún documento.")
+                                        .arg(transportId)
+                                        .arg(errors)
+                                        .arg(said.join("; ")));
+    }
+    corvane::ClaimRow(dl, "docTransport", transportId);
+    dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",
+                       {Variant::Utf8(xml), Variant(transportId)});
 }
 
 // This module's own entry in the host's module list.
@@ -167,6 +207,7 @@ bool TimbrarDocumentos(const QString& AllIDs) {
             engine->getValue(engine->DlookupValue("OnTest", "orgBusinessEntityCFD", "BusinessEntityID=?", own));
         stamping->TestMode = onTest.isNumeric() && onTest.toDouble() != 0;  // a flag: -1 or 1 is on
         stamping->ShowProgress = true;
+        stamping->BeforeBuild = refreshComplement;
         if (stamping->Timbrar()) return true;
         // One box per refusal: a stamping module that said why needs no second one.
         if (!stamping->FailureShown)

@@ -2,6 +2,8 @@
 // header, CFDI and line rows, and the host's recalculation, in one transaction.
 #include "clsDocument.h"
 
+#include "RowRules.h"
+
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "HostServices.h"
@@ -159,6 +161,7 @@ bool clsDocument::ReplaceItems() {
     const bool ok = corvane::GuardedRun("Document.Save", [&] {
         if (DocumentID <= 0) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         corvane::TransactionScope tx(Data());
+        corvane::ClaimRow(Data(), QStringLiteral("docDocument"), DocumentID);
         Data().ExecuteNonQuery("DELETE FROM docDocumentItem WHERE DocumentID=?", {Variant(DocumentID)});
         writeItems();
         RecalculateDocument();

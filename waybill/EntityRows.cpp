@@ -90,16 +90,25 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     corvane::Params params;
     params.reserve(given.size() + 1);
     for (const corvane::Variant* v : given) params.push_back(v->isEmpty() ? corvane::Variant::Null() : *v);
+    // A stored row of a versioned record is written under its claim, which moves its
+    // version on once for the transaction (a window's save has claimed it already); a part
+    // of one (a waybill's location, say) under its record's claim.
+    std::optional<corvane::TransactionScope> claim;
+    auto claimed = [&] {
+        if (!claim) claim.emplace(dl);
+    };
+    if (!parentColumn.isEmpty() && parentId > 0) {
+        claimed();
+        corvane::ClaimOwnerOfNewPart(dl, table, parentColumn, parentId);
+    }
+    int32_t stored = 0;
     if (id > 0) {
         bool exists;
-        // A stored row of a versioned record is written under its claim, which moves its
-        // version on once for the transaction (a window's save has claimed it already).
         const bool versioned = !st.update.isEmpty() && !corvane::RowRules::VersionedKey(table).isEmpty() &&
                                sameName(corvane::RowRules::VersionedKey(table), keyColumn);
-        std::optional<corvane::TransactionScope> claim;
         if (versioned && !dl.ExecuteScalar("SELECT 1 FROM [" + table + "] WHERE [" + keyColumn + "]=?", {corvane::Variant(id)})
                                .isNull()) {
-            claim.emplace(dl);
+            claimed();
             corvane::ClaimRow(dl, table, id);
         }
         if (st.update.isEmpty()) {
@@ -109,13 +118,16 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
             exists = dl.ExecuteNonQuery(st.update, params) > 0;
             params.pop_back();
         }
-        if (claim) claim->Commit();
-        if (exists) return id;
+        if (exists) stored = id;
     }
-    dl.ExecuteNonQuery(st.insert, params);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (sameName(*columns[i], keyColumn)) return given[i]->toLong();
-    return dl.LastInsertID();
+    if (stored == 0) {
+        dl.ExecuteNonQuery(st.insert, params);
+        for (size_t i = 0; i < columns.size() && stored == 0; ++i)
+            if (sameName(*columns[i], keyColumn)) stored = given[i]->toLong();
+        if (stored == 0) stored = dl.LastInsertID();
+    }
+    if (claim) claim->Commit();
+    return stored;
 }
 
 namespace {
@@ -140,7 +152,12 @@ int32_t UpsertStoredRow(const QString& table, const QString& keyColumn, int32_t 
 }
 
 void DeleteRow(const QString& table, const QString& keyColumn, int32_t id) {
-    Data().ExecuteNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + "=" + QString::number(id));
+    corvane::DataLayer& dl = Data();
+    // A part of a versioned record goes under its record's claim.
+    corvane::TransactionScope tx(dl);
+    corvane::ClaimOwnersOfParts(dl, table, keyColumn, id);
+    dl.ExecuteNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + "=" + QString::number(id));
+    tx.Commit();
 }
 
 }  // namespace transport

@@ -78,6 +78,9 @@ public:
 
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);
+    // Refuses (a RuntimeError that says so) any write over the stored waybill when its
+    // related document is stamped; read under the caller's write lock.
+    static void RefuseStamped(int32_t TransportID);
     // Writes the header and the whole tree in one transaction. On any failure the
     // failing step shows its box, nothing of this save stays in the database, the
     // document in memory is put back as it was before the call (every field the save

@@ -102,8 +102,9 @@ void keepFigures(TreeSnapshot& s, const std::shared_ptr<clsFigurasTransporte>& f
     });
 }
 
-// Refuses any write over a stored waybill whose related document is stamped.
-void refuseStampedWaybill(int32_t TransportID) {
+}  // namespace
+
+void clsCartaPorte::RefuseStamped(int32_t TransportID) {
     if (TransportID <= 0) return;
     // The stored relation, read under the save's write lock: a document stamped by another
     // session since this waybill was loaded counts too. The stamped file carries the stored
@@ -122,6 +123,8 @@ void refuseStampedWaybill(int32_t TransportID) {
                 .arg(TransportID)
                 .arg(stamped));
 }
+
+namespace {
 
 // Refuses a related document that another waybill of the database holds already.
 void refuseDocumentTaken(int32_t DocumentID, int32_t TransportID) {
@@ -197,7 +200,7 @@ bool clsCartaPorte::saveTree() {
     // Under the write lock, before the complement is written: a stamped waybill or a taken
     // document refuses the save, and the locations' addresses are read as stored now.
     if (!corvane::GuardedRun("CartaPorte.Save", [&] {
-            refuseStampedWaybill(TransportID);
+            RefuseStamped(TransportID);
             refuseDocumentTaken(DocumentID, TransportID);
             // An address edited here is written as edited: its version check refuses it when
             // another window or session wrote it since it was read.

@@ -389,6 +389,8 @@ bool ucGeneral::SaveData() {
     const bool header = corvane::GuardedRun("SaveData", [&] {
         corvane::DataLayer& dl = Data();
         const int32_t id = Frm->CopyOfID > 0 ? 0 : Frm->ID;
+        // Stamped since the window loaded it: said as the waybill's save says it.
+        clsCartaPorte::RefuseStamped(id);
         corvane::RecordsetPtr rs =
             dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", false, {Variant(id)});
         if (rs->Eof()) {

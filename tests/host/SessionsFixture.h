@@ -116,7 +116,7 @@ protected:
         engine.reset();
     }
 
-    void sql(const QString& s, const Params& p = {}) { engine->dataLayer()->ExecuteNonQuery(s, p); }
+    void sql(const QString& s, const Params& p = {}) { FixtureSql(*engine->dataLayer(), s, p); }
     QString stored(const ModuleCase& m, int id) {
         return engine->dataLayer()->Dlookup(m.column, m.table, QString(m.key) + "=?", {Variant(int32_t(id))}).text();
     }

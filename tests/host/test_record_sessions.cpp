@@ -4,6 +4,8 @@
 // session's own record.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,6 +13,7 @@
 
 #include <signal.h>
 
+#include "CompanyData.h"
 #include "DocumentEditor.h"
 #include "HostRecordWindow.h"
 #include "HostWindow.h"
@@ -18,6 +21,7 @@
 #include "ProductModule.h"
 #include "SessionsFixture.h"
 #include "frmContacto.h"
+#include "frmDatosEmpresa.h"
 
 namespace {
 
@@ -421,3 +425,105 @@ TEST_F(HostRecords, ACopyIsThisSessionsOwnRecordAndFreesTheOriginal) {
 }
 
 }  // namespace
+
+// A stamped document says what its CFDI says, in every session: "Documentos" opens it only
+// for reading and says why, no session holds it from the others, and neither it nor its
+// waybill is saved or deleted; a delete names the CFDI.
+TEST_F(HostRecords, AStampedDocumentAndItsWaybillAreOnlyReadInEverySession) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    DataLayer& dl = *engine->dataLayer();
+    const int waybill = storeRecord(kTransport, "Carta del documento");
+    ASSERT_GT(waybill, 0);
+    FixtureSql(dl, "UPDATE docTransport SET DocumentID=60 WHERE TransportID=?", {Variant(int32_t(waybill))});
+    FixtureSql(dl, "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (60, 'CFDI_60.xml')");
+    FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (60, 3)");
+    for (HostEngine* e : {engine.get(), &capturista}) {
+        SCOPED_TRACE(e == engine.get() ? "first session" : "second session");
+        Boxes::Reset();
+        auto* w = keep(new frmDocumento(*e, 60));
+        w->show();
+        EXPECT_TRUE(Boxes::Shown().isEmpty());
+        EXPECT_TRUE(w->ReadOnlyRecord());
+        EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("¡Documento Timbrado!"))) << w->windowTitle().toStdString();
+        EXPECT_TRUE(w->lblTimbrado->isVisible());
+        EXPECT_FALSE(w->findChild<QPushButton*>("cmdGuardar")->isEnabled());
+        EXPECT_FALSE(w->cboEmpresa->isEnabled());
+        EXPECT_EQ(sessionOf("docDocument", "DocumentID", 60), 0);
+        w->SetLineText(0, frmDocumento::Cantidad, "3");
+        EXPECT_FALSE(w->Save());
+        EXPECT_EQ(Boxes::Last().text, kReadOnlySave);
+    }
+    EXPECT_EQ(column("docDocumentItem", "DocumentID", 60, "Quantity").toDouble(), 10);
+    closeAll();
+
+    struct Case {
+        const char* module;
+        int id;
+        const char* table;
+        const char* key;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"Documentos", 60, "docDocument", "DocumentID",
+         QString::fromUtf8("El documento 60 está timbrado (CFDI «CFDI_60.xml» del documento 60): no se elimina, para "
+                           "que siga diciendo lo que dice su CFDI.")},
+        {"Transporte", waybill, "docTransport", "TransportID",
+         QString::fromUtf8("La carta porte %1 es de un documento ya timbrado (CFDI «CFDI_60.xml» del documento 60): no "
+                           "se elimina, para que el CFDI no se quede sin su carta porte.")
+             .arg(waybill)},
+    };
+    HostWindow host(capturista);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        selectInList(host, c.module, c.id);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{c.id});
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        hostAction(host, "deleteRecords")->trigger();
+        EXPECT_EQ(Boxes::Last().text, c.refusal);
+        EXPECT_TRUE(column(c.table, c.key, c.id, "DeletedOn").isNull());
+    }
+}
+
+// The own company is one record however it is written: "Empresa" does not write over what
+// "Empresa" in another session saved since it read it, nor over the company another session
+// holds open in "Empresas".
+TEST_F(HostRecords, TheCompanyDataNeverWritesOverAnotherSessionsSave) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    DataLayer& dl = *engine->dataLayer();
+    const int32_t own = engine->OwnedBusinessEntityID();
+    CompanyData::Company company = CompanyData::Load(dl, own);
+    company.Nombre = "Transportes Uno";
+    company.Rfc = "EKU9003173C9";
+    company.RegimenFiscal = "601";
+    company.CodigoPostal = "64000";
+    CompanyData::Save(dl, company);
+    auto name = [&] { return column("orgBusinessEntity", "BusinessEntityID", own, "OfficialName").text(); };
+    auto place = [&] { return dl.Dlookup("LugarExpedicion", "orgBusinessEntityCFD", "BusinessEntityID=?", {Variant(own)}).text(); };
+
+    // Both sessions open "Empresa"; the first saves a postal code, the second then a name.
+    auto* a = keep(new frmDatosEmpresa(*engine));
+    auto* b = keep(new frmDatosEmpresa(capturista));
+    a->txtCodigoPostal->setText("64010");
+    Boxes::Reset();
+    EXPECT_TRUE(a->Save()) << (Boxes::Shown().isEmpty() ? "" : Boxes::Last().text.toStdString());
+    b->txtNombre->setText("Transportes Dos");
+    EXPECT_FALSE(b->Save());
+    EXPECT_EQ(Boxes::Last().text, kNewerVersion);
+    EXPECT_EQ(place(), "64010");
+    EXPECT_EQ(name(), "Transportes Uno");
+    closeAll();
+
+    // The second session holds the company in "Empresas": "Empresa" writes nothing under it,
+    // and that window's save with nothing changed keeps the stored name.
+    HostRecordWindow* held = openThrough(capturista, "BusinessEntity.clsMain", own);
+    ASSERT_TRUE(held);
+    a = keep(new frmDatosEmpresa(*engine));
+    a->txtNombre->setText("Transportes Tres");
+    Boxes::Reset();
+    EXPECT_FALSE(a->Save());
+    EXPECT_EQ(Boxes::Last().text, "La empresa está en uso por Capturista. No se guardaron los cambios.");
+    EXPECT_TRUE(held->Save());
+    EXPECT_EQ(name(), "Transportes Uno");
+    EXPECT_EQ(place(), "64010");
+}

@@ -21,6 +21,14 @@ const QString kStamped =
     "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: no se cambia, para que siga diciendo lo que se "
     "timbró. No se guardaron los cambios; capture la dirección nueva como otra dirección.";
 
+// A stamped waybill that names the shared address: as its origin's address, or as its
+// operator's (the figure's own address).
+const char* const kAtOrigin =
+    "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
+    "VALUES (?, 'Origen', 1, 70, 7)";
+const char* const kAtOperator =
+    "INSERT INTO docTransportFigura (TransportID, TipoFigura, ContactID, AddressDetailID) VALUES (?, '01', 9, 70)";
+
 class SharedAddress : public TwoSessions {
 protected:
     void SetUp() override {
@@ -53,9 +61,7 @@ protected:
     // A waybill whose origin is the first location of the catalogue, at the shared address.
     int waybillAtTheAddress() {
         const int id = storeRecord(kTransport, "Envío");
-        sql("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, "
-            "BusinessEntityID) VALUES (?, 'Origen', 1, 70, 7)",
-            {Variant(int32_t(id))});
+        sql(kAtOrigin, {Variant(int32_t(id))});
         return id;
     }
 
@@ -116,6 +122,8 @@ protected:
              }},
         };
     }
+
+    void expectEveryWindowKeepsTheStampedAddress(const char* use);
 
     QList<QPointer<QWidget>> windows;
 };
@@ -222,13 +230,14 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
     }
 }
 
-// An address a stamped waybill used stays as it was stamped, whichever window edits it;
+// An address a stamped waybill names stays as it was stamped, whichever window edits it;
 // the clerk is told to capture the new one as another address.
-TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) {
-    const int id = waybillAtTheAddress();
+void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
+    const int id = storeRecord(kTransport, "Envío");
+    sql(use, {Variant(int32_t(id))});
     sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
     sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
     for (const AddressWindow& c : addressWindows()) {
         SCOPED_TRACE(c.name);
         Editor mine = c.open(*this);
@@ -239,6 +248,12 @@ TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) {
         EXPECT_EQ(address("Street"), "Av. Juárez");
         EXPECT_EQ(lastBox(), kStamped.arg(id));
     }
+}
+
+TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin); }
+
+TEST_F(SharedAddress, AnOperatorsAddressAStampedWaybillNamesIsNotChanged) {
+    expectEveryWindowKeepsTheStampedAddress(kAtOperator);
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
     engine_ = std::make_unique<HostEngine>(path_, 1, large);
 }
 
+int WithoutRules(DataLayer& dl, const QString& statement, const Params& params) {
+    TransactionScope tx(dl);
+    for (const RowRules::Trigger& t : RowRules::Triggers(dl)) dl.ExecuteNonQuery("DROP TRIGGER IF EXISTS " + t.name);
+    const int changed = dl.ExecuteNonQuery(statement, params);
+    tx.Commit();
+    RowRules::Install(dl);
+    return changed;
+}
+
 int FixtureSql(DataLayer& dl, const QString& statement, const Params& params) {
     TransactionScope tx(dl);
     for (const QString& table : RowRules::VersionedTables())

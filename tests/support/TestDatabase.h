@@ -33,6 +33,9 @@ private:
 // window writes: every versioned record is claimed for it (the database's rules about
 // stamped documents and deleted rows still hold). Returns the rows it changed.
 int FixtureSql(DataLayer& dl, const QString& statement, const Params& params = {});
+// A statement that puts the database in a state no writer of the program can make (a stamp
+// whose records a crash lost, say): run with the database's rules off, then back on.
+int WithoutRules(DataLayer& dl, const QString& statement, const Params& params = {});
 
 // A QApplication for widget tests (created once, offscreen).
 void EnsureApplication();

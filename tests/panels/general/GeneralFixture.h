@@ -20,6 +20,7 @@
 #include "HostEngine.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "RowRules.h"
 #include "TestDatabase.h"
 #include "UnboundGrid.h"
 #include "clsMain.h"
@@ -62,7 +63,7 @@ protected:
     }
 
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
-    void sql(const QString& s, const corvane::Params& p = {}) { dl().ExecuteNonQuery(s, p); }
+    void sql(const QString& s, const corvane::Params& p = {}) { corvane::test::FixtureSql(dl(), s, p); }
 
     void catalogues() {
         // Five ways, so that a way past the four modes can be chosen.
@@ -91,6 +92,8 @@ protected:
         sql("CREATE TABLE docDocument (DocumentID INTEGER PRIMARY KEY, DocumentType TEXT, CancelledOn DATETIME)");
         sql("CREATE TABLE docDocumentCFD (DocumentID INTEGER, CFDStatusID INTEGER)");
         sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, DocumentType FROM docDocument");
+        // The rules follow the tables as they are now.
+        corvane::RowRules::Install(dl());
     }
 
     // Opens the window as the host's list opens a record: a stored waybill on the panel

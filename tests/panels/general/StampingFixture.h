@@ -5,17 +5,22 @@
 // invoice when asked for one, and the modal dialogs answered from a timer.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
+#include "AddressRows.h"
 #include "CfdiStamping.h"
 #include "CompanyData.h"
+#include "IssuedCfdi.h"
 #include "GeneralFixture.h"
 #include "OnDialog.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 #include "XmlFixture.h"
 #include "frmDocumentos.h"
 #include "frmModules.h"
@@ -104,8 +109,10 @@ protected:
     }
 
     // The own company as it issues CFDIs.
-    corvane::CompanyData::Company company() const {
-        return {own, QString::fromUtf8("Transportes Corvane"), "EKU9003173C9", "601", "64000"};
+    // At the version stored, as the company window reads it.
+    corvane::CompanyData::Company company() {
+        return {own, QString::fromUtf8("Transportes Corvane"), "EKU9003173C9", "601", "64000",
+                corvane::StoredVersion(dl(), "orgBusinessEntity", own)};
     }
 
     int32_t lastId() { return dl().ExecuteScalar("SELECT last_insert_rowid()").toLong(); }
@@ -129,11 +136,24 @@ protected:
         return scalar("SELECT CFDStatusID FROM docDocumentCFD WHERE DocumentID=?", {Variant(documentId)}).toLong();
     }
 
+    // The complete road waybill with its addresses stored as the host keeps them, each
+    // named by its location or figure: a stamp makes the complement again from the rows.
+    std::shared_ptr<transport::clsCartaPorte> completeWaybill() {
+        auto doc = xmltest::Waybill(xmltest::Mode::Road);
+        for (const auto& u : *doc->Ubicaciones())
+            if (u->AddressDetailID <= 0 && u->HasDomicilio())
+                u->AddressDetailID = transport::CrearDireccion(*u->Domicilio(), 0, 0);
+        for (const auto& f : *doc->FigurasTransporte())
+            if (f->AddressDetailID <= 0 && !f->Domicilio()->CodigoPostal.isEmpty())
+                f->AddressDetailID = transport::CrearDireccion(*f->Domicilio(), 0, 0);
+        return doc;
+    }
+
     // A new waybill window holding the complete road waybill.
     transport::frmMain* openWaybill() {
         transport::frmMain* w = open();
         transport::ucGeneral* g = w->ucGeneral;
-        g->CartaPorte = xmltest::Waybill(xmltest::Mode::Road);
+        g->CartaPorte = completeWaybill();
         g->LoadControlWithData();
         flush();
         return w;
@@ -142,7 +162,7 @@ protected:
     // keeps the locations' addresses apart from the waybill, so the window is given the
     // complete waybill as its document, as it stood when it was saved.
     transport::frmMain* openStoredWaybill(int32_t documentId) {
-        auto doc = xmltest::Waybill(xmltest::Mode::Road);
+        auto doc = completeWaybill();
         doc->DocumentID = documentId;
         EXPECT_TRUE(doc->Save());
         transport::frmMain* w = open(doc->TransportID);
@@ -155,6 +175,28 @@ protected:
     }
 
     int32_t own = 0, customer = 0, otherCompany = 0, transferModule = 0, invoiceModule = 0;
+};
+
+// Invoices of one freight line to a customer with an RFC, stamped into a folder of the test.
+class InvoiceStamping : public StampingTest {
+protected:
+    InvoiceStamping() {
+        corvane::IssuedCfdi::SetFolder(engine, issued.path());
+        sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
+            {Variant(customer)});
+    }
+    int32_t invoice(const QString& folio) {
+        const int32_t doc = document(5, folio);
+        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'P1', "
+            "'78101800', 'E48')");
+        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+            "Total) VALUES (?, 1, ?, 'P1', 'Servicio de flete', 1, 1000, 1000)",
+            {Variant(doc), Variant(lastId())});
+        return doc;
+    }
+    QStringList issuedFiles() const { return QDir(issued.path() + "/Procesado").entryList(QDir::Files); }
+
+    QTemporaryDir issued;
 };
 
 }  // namespace stamptest

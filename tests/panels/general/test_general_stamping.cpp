@@ -118,7 +118,7 @@ TEST_F(StampingTest, AComplementThatBreaksWhileTheWindowSavesIsNotStamped) {
             return true;
         }
     };
-    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    auto doc = completeWaybill();
     doc->DocumentID = traslado;
     ASSERT_TRUE(doc->Save());
     auto* w = new transport::frmMain([](const QString& name, int tag, QWidget* parent) -> transport::Panel* {
@@ -161,7 +161,7 @@ TEST_F(StampingTest, ARelatedDocumentStampedSinceTheWindowLoadedIsNotStampedAgai
 // nothing over it, and its version stays, so no other window's save of it is refused.
 TEST_F(StampingTest, SavingAStampedWaybillWritesNothing) {
     const int32_t traslado = document(44, "19", 0, 3);
-    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    auto doc = completeWaybill();
     doc->DocumentID = traslado;
     ASSERT_TRUE(doc->Save());
     auto stored = [&] {

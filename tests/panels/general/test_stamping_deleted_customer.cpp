@@ -11,27 +11,7 @@ using namespace stamptest;
 
 namespace {
 
-class DeletedCustomer : public StampingTest {
-protected:
-    DeletedCustomer() {
-        corvane::IssuedCfdi::SetFolder(engine, issued.path());
-        sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
-            {Variant(customer)});
-    }
-    // An invoice of one freight line, with its stored waybill.
-    int32_t invoice(const QString& folio) {
-        const int32_t doc = document(5, folio);
-        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'P1', "
-            "'78101800', 'E48')");
-        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
-            "Total) VALUES (?, 1, ?, 'P1', 'Servicio de flete', 1, 1000, 1000)",
-            {Variant(doc), Variant(lastId())});
-        return doc;
-    }
-    QStringList issuedFiles() const { return QDir(issued.path() + "/Procesado").entryList(QDir::Files); }
-
-    QTemporaryDir issued;
-};
+class DeletedCustomer : public InvoiceStamping {};
 
 }  // namespace
 

@@ -59,7 +59,7 @@ protected:
 // the second save is refused, naming the waybill that has it.
 TEST_F(OneCfdi, ADocumentGoesWithOneWaybill) {
     const int32_t traslado = document(44, "31");
-    auto first = xmltest::Waybill(xmltest::Mode::Road);
+    auto first = completeWaybill();
     first->DocumentID = traslado;
     ASSERT_TRUE(first->Save());
     // The waybill that has the document saves again with it.
@@ -81,7 +81,7 @@ TEST_F(OneCfdi, ADocumentGoesWithOneWaybill) {
         SCOPED_TRACE(c.what);
         corvane::Boxes::Reset();
         c.before();
-        auto second = xmltest::Waybill(xmltest::Mode::Road);
+        auto second = completeWaybill();
         second->DocumentID = traslado;
         EXPECT_EQ(second->Save(), c.saves);
         const int related =
@@ -180,7 +180,7 @@ TEST_F(OneCfdi, RegisteringAFolderMakesNoDocumentOfThisDatabasesOwnStamp) {
     delete openStoredWaybill(traslado);
     ASSERT_TRUE(stamp(traslado));
     sql("DELETE FROM docDocumentCFDiSAT");
-    sql("UPDATE docDocumentCFD SET CFDStatusID=1");
+    corvane::test::WithoutRules(dl(), "UPDATE docDocumentCFD SET CFDStatusID=1");
     const int documents = scalar("SELECT COUNT(*) FROM docDocument").toLong();
     const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
     EXPECT_EQ(r.added, 0);
@@ -235,7 +235,7 @@ TEST_F(OneCfdi, AWaybillStampedSinceItsWindowLoadedTakesNoChange) {
 // field): that save goes through, and the waybill itself is not written again.
 TEST_F(OneCfdi, AStampedWaybillsOpenExtraFieldsStillSave) {
     const int32_t traslado = document(44, "39", 0, 3);
-    auto doc = xmltest::Waybill(xmltest::Mode::Road);
+    auto doc = completeWaybill();
     doc->DocumentID = traslado;
     ASSERT_TRUE(doc->Save());
     const QString complement =

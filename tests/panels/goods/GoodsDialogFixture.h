@@ -69,7 +69,7 @@ protected:
         transport::SetEngine(nullptr);
     }
 
-    void sql(const QString& s, const corvane::Params& p = {}) { db.dl().ExecuteNonQuery(s, p); }
+    void sql(const QString& s, const corvane::Params& p = {}) { corvane::test::FixtureSql(db.dl(), s, p); }
 
     // Group 1 > segment 2 > family 3 > class 4 > keys 5, 6, 7 (key 7 not for Carta Porte),
     // class 8 that may not be chosen with key 9, and a key 20 outside the hierarchy.

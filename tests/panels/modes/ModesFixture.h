@@ -55,7 +55,7 @@ protected:
     }
 
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
-    void sql(const QString& s, const corvane::Params& p = {}) { dl().ExecuteNonQuery(s, p); }
+    void sql(const QString& s, const corvane::Params& p = {}) { corvane::test::FixtureSql(dl(), s, p); }
     Variant scalar(const QString& s, const corvane::Params& p = {}) { return dl().ExecuteScalar(s, p); }
     int32_t countryOf(const char* iso3) { return scalar("SELECT CountryID FROM engRefCountry WHERE ISO3=?", {Variant(iso3)}).toLong(); }
 
