@@ -100,6 +100,14 @@ void Recordset::claimRow(std::vector<Variant>& row) {
     if (version >= 0) row[version] = Variant(static_cast<double>(now));
 }
 
+// A part of a versioned record (a waybill's location) is written under its record's claim.
+void Recordset::claimOwner(const std::vector<Variant>& row) {
+    const QString parent = PartParentColumn(table_);
+    const int c = parent.isEmpty() ? -1 : indexOf(parent);
+    if (c < 0 || row[c].isNull() || row[c].text().isEmpty()) return;
+    ClaimOwnerOfNewPart(*dl_, table_, parent, row[c].text().toInt());
+}
+
 void Recordset::Update() {
     checkUpdatable();
     checkCurrent();
@@ -122,6 +130,8 @@ void Recordset::Update() {
             for (int i = 0; i < cols.size(); ++i) marks << "?";
             sql = "INSERT INTO [" + table_ + "] (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
         }
+        TransactionScope tx(*dl_);
+        claimOwner(row);
         dl_->ExecuteNonQuery(sql, values);
         // Read the row back: the generated key and any column defaults. A text written to a
         // text column reads back as it is, so it is not read again: a stored document can
@@ -142,13 +152,23 @@ void Recordset::Update() {
             back = dl_->run("SELECT " + readBack.join(", ") + " FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
         if (back && !back->rows_.empty())
             for (size_t i = 0; i < readInto.size(); ++i) row[readInto[i]] = back->rows_[0][i];
+        tx.Commit();
     } else if (edit_ == Edit::Changed && !cols.isEmpty()) {
         if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
         QStringList sets;
         for (const QString& c : cols) sets << c + "=?";
         values.push_back(row[key]);
         TransactionScope tx(*dl_);
-        claimRow(row);
+        // Marking a record in use (or freeing it) writes none of its data: no claim.
+        bool data = false;
+        for (int c = 0; c < names_.size(); ++c)
+            if (assigned_[c] && names_[c].compare("UserID", Qt::CaseInsensitive) != 0 &&
+                names_[c].compare("UserSessionID", Qt::CaseInsensitive) != 0)
+                data = true;
+        if (data) {
+            claimRow(row);
+            claimOwner(row);
+        }
         dl_->ExecuteNonQuery("UPDATE [" + table_ + "] SET " + sets.join(", ") + " WHERE [" + keyColumn_ + "]=?",
                              values);
         tx.Commit();
@@ -164,6 +184,7 @@ void Recordset::Delete() {
     if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
     TransactionScope tx(*dl_);
     claimRow(rows_[pos_]);
+    claimOwner(rows_[pos_]);
     dl_->ExecuteNonQuery("DELETE FROM [" + table_ + "] WHERE [" + keyColumn_ + "]=?", {rows_[pos_][key]});
     tx.Commit();
     rows_.erase(rows_.begin() + pos_);

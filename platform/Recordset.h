@@ -70,6 +70,7 @@ private:
     int indexOf(const QString& name) const;
     void checkCurrent() const;
     void checkUpdatable() const;
+    void claimOwner(const std::vector<Variant>& row);
     void claimRow(std::vector<Variant>& row);
 
     DataLayer* dl_ = nullptr;

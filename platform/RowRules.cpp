@@ -204,7 +204,12 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (!hasAll(dl, t, columns) || !hasAll(dl, owner, {RowRules::VersionedKey(owner)})) continue;
         const QString refuse = raise("version:" + t);
         const QString oldOwner = of.arg("OLD"), newOwner = of.arg("NEW");
-        auto unclaimed = [&](const QString& row) { return "(" + row + " IS NOT NULL AND NOT " + claimed(owner, row) + ")"; };
+        // A row of no stored record (an orphan) has no version to keep.
+        const QString ownerKey = RowRules::VersionedKey(owner);
+        auto unclaimed = [&](const QString& row) {
+            return "(" + row + " IS NOT NULL AND EXISTS (SELECT 1 FROM " + owner + " WHERE " + ownerKey + " = " + row +
+                   ") AND NOT " + claimed(owner, row) + ")";
+        };
         QString insertWhen = unclaimed(newOwner);
         if (!columns.isEmpty()) {
             QStringList given;
@@ -473,6 +478,13 @@ bool plainName(const QString& name) {
 }
 
 }  // namespace
+
+QString PartParentColumn(const QString& table) {
+    const Part* part = partOf(table);
+    if (!part) return QString();
+    static const QRegularExpression parent(QStringLiteral("%1\\.([A-Za-z_][A-Za-z0-9_]*)"));
+    return parent.match(QString::fromLatin1(part->ownerOf)).captured(1);
+}
 
 void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value) {
     const Part* part = partOf(table);

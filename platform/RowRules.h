@@ -71,6 +71,9 @@ PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
 // rows of `table` whose `column` is `value` (the rows it will update or delete), or, for a
 // row to be added, the record its parent column names. Nothing for a table that is no
 // record's part. Opens no transaction: the writer's is the one the claim holds for.
+// The column of a part's row that names the row it belongs to (a location's TransportID,
+// a part of transport's TransportFiguraID); empty for a table that is no record's part.
+PLATFORM_EXPORT QString PartParentColumn(const QString& table);
 PLATFORM_EXPORT void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value);
 PLATFORM_EXPORT void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn,
                                          int32_t parentId);

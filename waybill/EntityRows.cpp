@@ -97,9 +97,11 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     auto claimed = [&] {
         if (!claim) claim.emplace(dl);
     };
-    if (!parentColumn.isEmpty() && parentId > 0) {
+    // A mode's row is keyed by its waybill's key: that is its parent.
+    const bool keyedByParent = parentColumn.isEmpty() && sameName(corvane::PartParentColumn(table), keyColumn);
+    if (const int32_t parent = keyedByParent ? id : parentId; parent > 0) {
         claimed();
-        corvane::ClaimOwnerOfNewPart(dl, table, parentColumn, parentId);
+        corvane::ClaimOwnerOfNewPart(dl, table, keyedByParent ? keyColumn : parentColumn, parent);
     }
     int32_t stored = 0;
     if (id > 0) {

@@ -287,7 +287,7 @@ TEST_F(Domicilio, AStoredCodeIsWrittenOnlyUnderThePlaceItNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
-        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        corvane::test::FixtureSql(db.dl(), "DELETE FROM orgAddressDetail");
         auto a = Filled();
         a->CodigoPostal = "64000";
         a->AddressDetailID = -1;

@@ -356,8 +356,8 @@ TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stamped) {
-            dl().Execute("INSERT OR IGNORE INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
-            dl().Execute("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(original)});
+            corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(original)});
+            corvane::test::FixtureSql(dl(), "INSERT OR IGNORE INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
         }
         transport::frmMain* copy = waybillWindow(original, c.shownFirst ? "ucExtraFields" : "ucUbicaciones");
         ASSERT_EQ(copy->ucExtraFields->DataLoaded(), c.shownFirst);

@@ -151,8 +151,8 @@ TEST_F(TwoSessions, AWindowWhoseMarkCouldNotBeTakenOpensForReadingAndSaysSo) {
     {
         DataLayer other(path);
         TransactionScope busy(other);
-        other.ExecuteNonQuery("UPDATE docTransport SET TransportDescription='Del otro proceso' WHERE TransportID=?",
-                              {Variant(int32_t(id))});
+        FixtureSql(other, "UPDATE docTransport SET TransportDescription='Del otro proceso' WHERE TransportID=?",
+                   {Variant(int32_t(id))});
         Boxes::Reset();
         w = openWindow(*engine, kTransport.moduleId, id);
         busy.Commit();

@@ -483,6 +483,7 @@ TEST_F(HostRecords, AStampedDocumentAndItsWaybillAreOnlyReadInEverySession) {
         EXPECT_EQ(Boxes::Last().text, c.refusal);
         EXPECT_TRUE(column(c.table, c.key, c.id, "DeletedOn").isNull());
     }
+    closeAll();
 }
 
 // The own company is one record however it is written: "Empresa" does not write over what
@@ -526,4 +527,5 @@ TEST_F(HostRecords, TheCompanyDataNeverWritesOverAnotherSessionsSave) {
     EXPECT_TRUE(held->Save());
     EXPECT_EQ(name(), "Transportes Uno");
     EXPECT_EQ(place(), "64010");
+    closeAll();  // before the second session ends
 }

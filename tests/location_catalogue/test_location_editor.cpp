@@ -321,9 +321,11 @@ TEST_F(EstravaTest, ValidationNamesTheFirstMissingField) {
     }
 }
 
-// The entity chosen by a search outside the list (here a deleted one) is the one
-// stored, and the entity list keeps its binding for the next location.
+// The entity chosen by a search outside the list is the one stored, and the entity list
+// keeps its binding for the next location. (A deleted one is never stored: the database
+// refuses a new reference to a deleted row.)
 TEST_F(EstravaTest, TheChosenEntityIsStoredAndTheListKeepsItsBinding) {
+    exec("UPDATE orgBusinessEntity SET DeletedOn=Null WHERE BusinessEntityID=7");
     estrava::frmMain* w = open();
     estrava::ucGeneral* g = w->ucGeneral;
     const QString binding = g->cboTipoFigura->property("Tag").toString();
@@ -629,11 +631,11 @@ TEST_F(EstravaTest, AWindowDestroyedWhileABoxHasTheFocusRunsNoHandlerOfIt) {
 TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) {
     const int32_t id = addLocation("Bodega");
     exec("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
     exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (9, 50)");
     exec("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
          "VALUES (9, 'Origen', ?, 70, 5)",
          {Variant(id)});
+    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
     for (const bool nameToo : {true, false}) {
         SCOPED_TRACE(nameToo ? "nombre y calle" : "sólo la calle");
         const Variant version = column("RowVersion", id);

@@ -123,7 +123,7 @@ TEST_F(UnreadRowTest, ASpoiledValueIsKeptAsStoredAndTheRestOfItsRowIsRead) {
     for (const SpoiledValue& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
         const int32_t id = storedDocument();
-        dl().ExecuteNonQuery(QString("UPDATE %1 SET %2=?").arg(c.table, c.column), {Variant(QString::fromUtf8(c.stored))});
+        corvane::test::FixtureSql(dl(), QString("UPDATE %1 SET %2=?").arg(c.table, c.column), {Variant(QString::fromUtf8(c.stored))});
         const QString before = rows(c.table);
         Boxes::Reset();
 
@@ -139,13 +139,13 @@ TEST_F(UnreadRowTest, ASpoiledValueIsKeptAsStoredAndTheRestOfItsRowIsRead) {
         Boxes::Reset();
         ASSERT_TRUE(cp.Save()) << titles().join(",").toStdString();
         EXPECT_EQ(rows(c.table), before);
-        dl().ExecuteNonQuery("DELETE FROM docTransport");
+        corvane::test::FixtureSql(dl(), "DELETE FROM docTransport");
     }
 }
 
 TEST_F(UnreadRowTest, AValueCapturedOverASpoiledOneIsSaved) {
     const int32_t id = storedDocument();
-    dl().ExecuteNonQuery("UPDATE docTransportUbicacion SET FechaHoraSalidaLlegada='31/02/2022 25:00'");
+    corvane::test::FixtureSql(dl(), "UPDATE docTransportUbicacion SET FechaHoraSalidaLlegada='31/02/2022 25:00'");
     clsCartaPorte cp;
     cp.TransportID = id;
     cp.Load(id);
@@ -155,7 +155,7 @@ TEST_F(UnreadRowTest, AValueCapturedOverASpoiledOneIsSaved) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT FechaHoraSalidaLlegada FROM docTransportUbicacion").text(), "2022-04-02 08:00:00");
 
     // A copy of a document keeps the stored text in its new row, as the source has it.
-    dl().ExecuteNonQuery("UPDATE docTransportUbicacion SET FechaHoraSalidaLlegada='pronto'");
+    corvane::test::FixtureSql(dl(), "UPDATE docTransportUbicacion SET FechaHoraSalidaLlegada='pronto'");
     clsCartaPorte source;
     source.Load(id);
     source.ResetData();

@@ -211,7 +211,7 @@ TEST_F(ClerkItems, TheFigureDialogsTitleFollowsTheFiguresType) {
 TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
     documents();
     sql("INSERT INTO docDocument (DocumentID, DocumentType) VALUES (7, 'Factura')");
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 1)");
     struct Case {
         bool stamped;
         bool readOnly;
@@ -223,7 +223,10 @@ TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
         ASSERT_TRUE(engine.Save(w));
         const int32_t id = w->ID;
         delete w;
-        if (c.stamped) sql("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(id)});
+        if (c.stamped) {
+            sql("UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(id)});
+            sql("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=7");
+        }
         w = open(id);
         ASSERT_EQ(w->DocTimbrado, c.stamped);
         showPanel(w, w->ucAutotransporte);
