@@ -356,8 +356,9 @@ TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stamped) {
-            corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=7 WHERE TransportID=?", {Variant(original)});
-            corvane::test::FixtureSql(dl(), "INSERT OR IGNORE INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (7, 3)");
+            corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=7 WHERE TransportID=? AND IFNULL(DocumentID,0)<>7",
+                                      {Variant(original)});
+            corvane::test::FixtureSql(dl(), "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) SELECT 7, 3 WHERE NOT EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID=7)");
         }
         transport::frmMain* copy = waybillWindow(original, c.shownFirst ? "ucExtraFields" : "ucUbicaciones");
         ASSERT_EQ(copy->ucExtraFields->DataLoaded(), c.shownFirst);

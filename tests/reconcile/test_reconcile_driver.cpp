@@ -171,8 +171,8 @@ TEST_F(ReconcileTest, AFailureInAnyStepWritesNothingAndIsReported) {
         {"figures", "CREATE TRIGGER f BEFORE INSERT ON orgEmployee BEGIN SELECT RAISE(ABORT, 'sin empleado'); END"},
         {"figure address", "CREATE TRIGGER f BEFORE INSERT ON orgAddress WHEN NEW.ContactID > 0 BEGIN "
                            "SELECT RAISE(ABORT, 'sin dirección'); END"},
-        {"figure address read back", "CREATE TRIGGER f BEFORE UPDATE ON orgAddressDetail BEGIN "
-                                     "SELECT RAISE(ABORT, 'dirección bloqueada'); END"},
+        {"figure address row", "CREATE TRIGGER f BEFORE INSERT ON orgAddressDetail WHEN NEW.Street = 'Insurgentes' "
+                               "BEGIN SELECT RAISE(ABORT, 'dirección bloqueada'); END"},
     };
     for (const auto& c : cases) {
         corvane::test::TestDatabase fresh;

@@ -27,7 +27,8 @@ struct Database {
 
     // Every table as text, row by row; creation times are the clock's, not the save's.
     // (the schema's own AppliedOn and the session's StartedOn and LastSeen too).
-    QMap<QString, QString> dump() {
+    // versions: whether RowVersion is compared too (it counts the saves that went through).
+    QMap<QString, QString> dump(bool versions = true) {
         QMap<QString, QString> tables;
         RecordsetPtr names = dl().GetRecordset("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
         QStringList list;
@@ -38,7 +39,7 @@ struct Database {
             for (; !rs->Eof(); rs->MoveNext()) {
                 for (const QString& c : rs->FieldNames()) {
                     const Variant v = rs->Value(c);
-                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" || c == "LastSeen" ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
+                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" || c == "LastSeen" || (!versions && c == "RowVersion") ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
                 }
                 text += "\n";
             }
@@ -187,7 +188,9 @@ Run saveDocument(bool edit, const QString& table = QString(), const QString& op 
     }
     EXPECT_TRUE(cp->Save());
     EXPECT_TRUE(Boxes::Shown().isEmpty());
-    run.result = db.dump();
+    // A fault that did not stop the save leaves two saves: the rows are one save's, the
+    // versions count both. A failed one moves no version (checked above).
+    run.result = db.dump(false);
     return run;
 }
 
