@@ -147,7 +147,6 @@ void noteFault(const ShownBox& box) {
 }  // namespace
 
 int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
-    if (qEnvironmentVariableIsSet("DEBUGBOX")) qWarning("BOX %s | %s", qPrintable(givenTitle), qPrintable(text));
     State& s = state();
     const QString title = titleOf(givenTitle);
     ShownBox shown{false, text, title, icon & 0x70, QString(), QStringList(), false};
@@ -166,7 +165,6 @@ int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int ic
 }
 
 int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
-    if (qEnvironmentVariableIsSet("DEBUGBOX")) qWarning("BOX %s | %s", qPrintable(givenTitle), qPrintable(text));
     State& s = state();
     const QString title = titleOf(givenTitle);
     if (s.holding > 0 && (style & 7) == vb::OKOnly) {
