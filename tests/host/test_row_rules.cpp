@@ -2,6 +2,8 @@
 // layer, as a forgetful caller would write them, are refused for each table a rule covers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RowRules.h"
 #include "TestDatabase.h"
 
@@ -353,6 +355,59 @@ TEST_F(RowRules, NoNewReferenceToADeletedRow) {
     ClaimRow(dl(), "docTransport", 902);
     EXPECT_FALSE(refusal("UPDATE docTransportUbicacion SET TipoTransporteID=1 WHERE TransportUbicacionID=902"));
     claim.Commit();
+    // A writer that claimed the deleted row names it on purpose (the waybill of a deleted
+    // document, kept deleted with it).
+    TransactionScope named(dl());
+    ClaimRow(dl(), "docDocument", 903);
+    EXPECT_FALSE(refusal("INSERT INTO docTransport (DocumentID) VALUES (903)"));
+    named.Commit();
+}
+
+// A writer of a part claims its record through the one helper, whichever way it names the
+// part: by its parent (a row to be added, a mode's row keyed by its waybill) or by a column
+// of the stored rows (the rows it will update or delete, a grandchild's owner found through
+// its parent).
+TEST_F(RowRules, APartsWriterClaimsItsRecordThroughTheHelpers) {
+    const auto claims = [&] {
+        return dl().ExecuteScalar("SELECT group_concat(TableName || ':' || RowID) FROM engRowClaim").text();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> claim;
+        const char* statement;
+        const char* claimed;
+    };
+    const Case cases[] = {
+        {"a new location, by its waybill",
+         [&] { ClaimOwnerOfNewPart(dl(), "docTransportUbicacion", "TransportID", 902); },
+         "INSERT INTO docTransportUbicacion (TransportID) VALUES (902)", "docTransport:902"},
+        {"a new part of transport, through its figure",
+         [&] { ClaimOwnerOfNewPart(dl(), "docTransportFiguraParte", "TransportFiguraID", 902); },
+         "INSERT INTO docTransportFiguraParte (TransportFiguraID) VALUES (902)", "docTransport:902"},
+        {"a mode's row, keyed by its waybill",
+         [&] { ClaimOwnerOfNewPart(dl(), "docTransportAutotransporte", PartParentColumn("docTransportAutotransporte"), 902); },
+         "UPDATE docTransportAutotransporte SET PermSCT='TPAF01' WHERE TransportID=902", "docTransport:902"},
+        {"a document's lines, by their document",
+         [&] { ClaimOwnersOfParts(dl(), "docDocumentItem", "DocumentID", 902); },
+         "DELETE FROM docDocumentItem WHERE DocumentID=902", "docDocument:902"},
+        {"a pedimento, through its goods line",
+         [&] { ClaimOwnersOfParts(dl(), "docTransportMercanciaPedimento", "TransportMercanciaPedimentoID", 902); },
+         "DELETE FROM docTransportMercanciaPedimento WHERE TransportMercanciaPedimentoID=902", "docTransport:902"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransactionScope tx(dl());
+        ASSERT_TRUE(refusal(c.statement)) << "refused without the claim";
+        c.claim();
+        EXPECT_EQ(claims(), c.claimed);
+        EXPECT_FALSE(refusal(c.statement));
+        tx.Commit();
+    }
+    // A table that is no record's part: nothing claimed.
+    TransactionScope tx(dl());
+    ClaimOwnersOfParts(dl(), "orgDepot", "DepotID", 903);
+    EXPECT_EQ(claims(), "");
+    tx.Commit();
 }
 
 }  // namespace
