@@ -43,10 +43,15 @@ void TakeCodes(clsDomicilio& a, const corvane::AddressPlaces& places) {
     a.ColoniaCode = places.coloniaCode;
 }
 
+bool TypedAddressColumn(const AddressDetailColumn& column) {
+    const QLatin1StringView name(column.column);
+    return !name.endsWith(QLatin1String("Code")) || name == QLatin1String("ZipCode");
+}
+
 QString AddressTexts(const clsDomicilio& a) {
     QStringList out{QString::number(a.AddressDetailID), a.Nombre, QString::number(a.CountryID), a.IsDeleted() ? "-" : ""};
     for (const AddressDetailColumn& c : AddressDetailTextColumns())
-        if (!QLatin1String(c.column).endsWith(QLatin1String("Code"))) out << a.*c.field;
+        if (TypedAddressColumn(c)) out << a.*c.field;
     return out.join(QChar(0x1f));
 }
 

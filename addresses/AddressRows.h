@@ -40,8 +40,11 @@ void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t Add
 corvane::AddressPlaces PlacesOf(const clsDomicilio& address);
 void TakeCodes(clsDomicilio& address, const corvane::AddressPlaces& places);
 
-// What the clerk types of an address (its texts without the codes the editor looks up,
-// its name, country and deletion), to tell whether it was edited.
+// Whether a column of an address row holds what the clerk types: not the SAT codes the
+// editor looks up (CityCode, ...), but the postal code, whose column is named a code too.
+bool TypedAddressColumn(const AddressDetailColumn& column);
+// What the clerk types of an address (its typed columns, its name, country and deletion),
+// to tell whether it was edited.
 QString AddressTexts(const clsDomicilio& address);
 
 // Empty text as Null, for the text columns.

@@ -66,6 +66,20 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
         cboRegimenFiscal->setCurrentIndex(qMax(0, cboRegimenFiscal->findData(c.RegimenFiscal)));
         txtCodigoPostal->setText(c.CodigoPostal);
     });
+    // The company open in another session's "Empresas" is only read here, as any record
+    // held elsewhere is; the save checks again.
+    if (auto* host = dynamic_cast<HostEngine*>(&engine_)) {
+        QString holder;
+        GuardedRun(kTitle, [&] {
+            holder = host->RecordHolder("orgBusinessEntity", "BusinessEntityID", engine_.OwnedBusinessEntityID());
+        });
+        if (!holder.isEmpty()) {
+            Boxes::MsgBox("La empresa está " + holder + ". Se abrirá sólo para consulta.", vb::Information, kTitle);
+            for (QLineEdit* box : {txtNombre, txtRFC, txtCodigoPostal}) box->setReadOnly(true);
+            cboRegimenFiscal->setEnabled(false);
+            findChild<QPushButton*>("cmdGuardar")->setEnabled(false);
+        }
+    }
     resize(qMax(560, sizeHint().width()), sizeHint().height());
 }
 

@@ -53,7 +53,7 @@ bool editedSinceStored(transport::ModuleContext& context, const transport::clsDo
         dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(a.AddressDetailID)});
     bool edited = rs->Eof();
     for (const transport::AddressDetailColumn& c : transport::AddressDetailTextColumns())
-        if (!edited && !QLatin1String(c.column).endsWith(QLatin1String("Code")) &&
+        if (!edited && transport::TypedAddressColumn(c) &&
             rs->Value(c.column).text() != a.*c.field)
             edited = true;
     dl.Dispose(rs);

@@ -17,10 +17,13 @@ int32_t StampedWaybillUsing(DataLayer& dl, int32_t addressDetailId) {
     const QString stamped = QStringLiteral(
         "SELECT t.TransportID FROM docTransport t INNER JOIN %1 r ON r.TransportID = t.TransportID "
         "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID WHERE c.CFDStatusID = 3 AND ");
+    // Each lookup by an index: a location's own address, a catalogue location's address, a
+    // figure's address.
     const Variant found = dl.ExecuteScalar(
-        "SELECT MIN(TransportID) FROM (" + stamped.arg("docTransportUbicacion") +
-            "(r.AddressDetailID = ? OR (IFNULL(r.AddressDetailID, 0) = 0 AND "
-            "r.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE AddressDetailID = ?))) UNION ALL " +
+        "SELECT MIN(TransportID) FROM (" + stamped.arg("docTransportUbicacion") + "r.AddressDetailID = ? UNION ALL " +
+            stamped.arg("docTransportUbicacion") +
+            "IFNULL(r.AddressDetailID, 0) = 0 AND r.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE "
+            "AddressDetailID = ?) UNION ALL " +
             stamped.arg("docTransportFigura") + "r.AddressDetailID = ?)",
         {id, id, id});
     return found.isNull() ? 0 : found.toLong();

@@ -519,9 +519,12 @@ void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
         execRaw(QString("RELEASE corvane_sp%1").arg(depth_ - 1));
+        for (HeldRow& h : claims_)
+            if (h.level == depth_) h.level = depth_ - 1;
         --depth_;
         return;
     }
+    claims_.clear();
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
     const auto end = [this] {
@@ -552,6 +555,7 @@ void DataLayer::RollbackTrans() {
     tables_.clear();
     tablesSchema_ = -1;
     --depth_;
+    claims_.removeIf([this](const auto& it) { return it.value().level > depth_; });
     if (depth_ == 0) {
         g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
@@ -559,6 +563,16 @@ void DataLayer::RollbackTrans() {
         execRaw(QString("ROLLBACK TO corvane_sp%1").arg(depth_));
         execRaw(QString("RELEASE corvane_sp%1").arg(depth_));
     }
+}
+
+std::optional<qint64> DataLayer::HeldClaim(const QString& key) const {
+    const auto it = claims_.constFind(key);
+    if (it == claims_.cend() || depth_ == 0) return std::nullopt;
+    return it->version;
+}
+
+void DataLayer::NoteClaim(const QString& key, qint64 version) {
+    if (depth_ > 0) claims_.insert(key, {depth_, version});
 }
 
 const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {

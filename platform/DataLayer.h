@@ -91,6 +91,12 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
+    // The rows claimed for writing in the open transaction (RowRules.h), each with the
+    // version it has under the claim: a level rolled back forgets the claims it made, and
+    // the transaction's end forgets them all. The claim itself is in the database; this
+    // spares a writer of many rows of one record the lookup at every row.
+    std::optional<qint64> HeldClaim(const QString& key) const;
+    void NoteClaim(const QString& key, qint64 version);
     // Write transactions open on any connection of this process. A message box must not
     // wait while one is: the file's write lock would be held, and every other process
     // kept from writing, for as long as the box waits (the box service defers its boxes).
@@ -158,6 +164,11 @@ private:
     QString journalMode_;
     sqlite3* db_ = nullptr;  // the connection's handle, for the statements kept prepared
     int depth_ = 0;
+    struct HeldRow {
+        int level;
+        qint64 version;
+    };
+    QHash<QString, HeldRow> claims_;
     int outstanding_ = 0;
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
     // the least recently used goes when the cache is full.

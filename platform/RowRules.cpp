@@ -155,9 +155,12 @@ QString stampedAddress(const QString& address) {
     const QString stamped = QStringLiteral(
         "INNER JOIN docTransport t ON t.TransportID = r.TransportID INNER JOIN docDocumentCFD c ON c.DocumentID = "
         "t.DocumentID AND c.CFDStatusID = 3");
+    // Three lookups, each by an index: a location's own address, a catalogue location's
+    // address (the waybill's location names it through the catalogue), a figure's address.
     return QStringLiteral(
-               "(EXISTS (SELECT 1 FROM docTransportUbicacion r %2 WHERE r.AddressDetailID = %1 OR (IFNULL(r.AddressDetailID, 0) = 0 "
-               "AND r.UbicacionID IN (SELECT UbicacionID FROM cEstrava WHERE AddressDetailID = %1))) "
+               "(EXISTS (SELECT 1 FROM docTransportUbicacion r %2 WHERE r.AddressDetailID = %1) "
+               "OR EXISTS (SELECT 1 FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = e.UbicacionID "
+               "AND IFNULL(r.AddressDetailID, 0) = 0 %2 WHERE e.AddressDetailID = %1) "
                "OR EXISTS (SELECT 1 FROM docTransportFigura r %2 WHERE r.AddressDetailID = %1))")
         .arg(address, stamped);
 }
@@ -436,6 +439,8 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
     if (key.isEmpty()) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + table + " no lleva versiones.");
     if (dl.TransactionDepth() == 0)
         throw RuntimeError(kDatabaseErrorNumber, "Un registro se reclama para escribirlo sólo dentro de una transacción.");
+    const QString held = table.toLower() + QLatin1Char(':') + QString::number(id);
+    if (const std::optional<qint64> version = dl.HeldClaim(held)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaims)) return loaded.value_or(0);
     // The names come from the table of versioned tables above.
@@ -445,12 +450,16 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
     const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
     dl.Dispose(rs);
     const Params claim{Variant(table), Variant(id)};
-    if (!dl.ExecuteScalar("SELECT 1 FROM " + kClaims + " WHERE TableName=? AND RowID=?", claim).isNull()) return version;
+    if (!dl.ExecuteScalar("SELECT 1 FROM " + kClaims + " WHERE TableName=? AND RowID=?", claim).isNull()) {
+        dl.NoteClaim(held, version);
+        return version;
+    }
     const auto refuse = [&](const QString& text) { return RuleError(RuleError::Rule::Version, table, {}, {}, text); };
     if (gone) throw refuse(QStringLiteral("El registro ya no existe: otra sesión lo borró. No se guardaron los cambios."));
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
     dl.ExecuteNonQuery("INSERT INTO " + kClaims + " (TableName, RowID) VALUES (?, ?)", claim);
+    dl.NoteClaim(held, version + 1);
     return version + 1;
 }
 
@@ -499,6 +508,11 @@ void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& colu
 void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
     const Part* part = partOf(table);
     if (!part || !plainName(parentColumn) || !dl.TableExists(kClaims)) return;
+    // A row whose parent is its record (a waybill's location): the record, without a lookup.
+    if (QString(part->ownerOf) == QStringLiteral("%1.") + parentColumn) {
+        ClaimRow(dl, part->owner, parentId);
+        return;
+    }
     claimOwners(dl, *part, "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p",
                 {Variant(parentId)});
 }

@@ -95,7 +95,8 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     // of one (a waybill's location, say) under its record's claim.
     std::optional<corvane::TransactionScope> claim;
     auto claimed = [&] {
-        if (!claim) claim.emplace(dl);
+        // Within the save's transaction the claim is the transaction's; alone, its own.
+        if (!claim && dl.TransactionDepth() == 0) claim.emplace(dl);
     };
     // A mode's row is keyed by its waybill's key: that is its parent.
     const bool keyedByParent = parentColumn.isEmpty() && sameName(corvane::PartParentColumn(table), keyColumn);

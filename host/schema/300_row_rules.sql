@@ -12,3 +12,4 @@ CREATE TABLE IF NOT EXISTS engRowClaim (
 CREATE INDEX IF NOT EXISTS ixDocTransportUbicacionAddress ON docTransportUbicacion (AddressDetailID);
 CREATE INDEX IF NOT EXISTS ixDocTransportFiguraAddress ON docTransportFigura (AddressDetailID);
 CREATE INDEX IF NOT EXISTS ixCEstravaAddress ON cEstrava (AddressDetailID);
+CREATE INDEX IF NOT EXISTS ixDocTransportUbicacionCatalogue ON docTransportUbicacion (UbicacionID);

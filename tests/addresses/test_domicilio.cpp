@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "AddressFixture.h"
+#include "AddressRows.h"
 #include "KeyedCollection.h"
 #include "clsDomicilios.h"
 
@@ -299,5 +300,31 @@ TEST_F(Domicilio, AStoredCodeIsWrittenOnlyUnderThePlaceItNames) {
         for (const char* column : {"StateProvinceCode", "MunicipalityCode", "ProvinceCode", "CityCode"})
             codes << Detail(column, id).text();
         EXPECT_EQ(codes.join('|'), c.codes);
+    }
+}
+
+// What tells an edited address: every value the clerk types, the postal code among them
+// (its column is named a code), and none of the SAT codes the editor looks up.
+TEST(AddressTexts, ThePostalCodeIsTypedTheSatCodesAreNot) {
+    clsDomicilio a;
+    a.Calle = "Av. Uno";
+    a.CodigoPostal = "64000";
+    const QString stored = AddressTexts(a);
+    struct Case {
+        const char* what;
+        std::function<void(clsDomicilio&)> change;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"postal code", [](clsDomicilio& d) { d.CodigoPostal = "64099"; }, true},
+        {"street", [](clsDomicilio& d) { d.Calle = "Av. Dos"; }, true},
+        {"colonia's code", [](clsDomicilio& d) { d.ColoniaCode = "0001"; }, false},
+        {"state's code", [](clsDomicilio& d) { d.EstadoCode = "NLE"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsDomicilio b = a;
+        c.change(b);
+        EXPECT_EQ(AddressTexts(b) != stored, c.edited);
     }
 }

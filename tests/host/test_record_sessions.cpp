@@ -519,7 +519,11 @@ TEST_F(HostRecords, TheCompanyDataNeverWritesOverAnotherSessionsSave) {
     // and that window's save with nothing changed keeps the stored name.
     HostRecordWindow* held = openThrough(capturista, "BusinessEntity.clsMain", own);
     ASSERT_TRUE(held);
+    Boxes::Reset();
     a = keep(new frmDatosEmpresa(*engine));
+    EXPECT_EQ(Boxes::Last().text, "La empresa está en uso por Capturista. Se abrirá sólo para consulta.");
+    EXPECT_FALSE(a->findChild<QPushButton*>("cmdGuardar")->isEnabled());
+    EXPECT_TRUE(a->txtNombre->isReadOnly());
     a->txtNombre->setText("Transportes Tres");
     Boxes::Reset();
     EXPECT_FALSE(a->Save());

@@ -575,12 +575,17 @@ TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
         bool shared;
         int answer;
         bool saved;
+        bool postalCode = false;  // the postal code alone is changed, not the street
     };
-    const Case cases[] = {{true, corvane::vb::No, false}, {true, corvane::vb::Yes, true}, {false, -1, true}};
+    const Case cases[] = {{true, corvane::vb::No, false},
+                          {true, corvane::vb::Yes, true},
+                          {false, -1, true},
+                          {true, corvane::vb::No, false, true},
+                          {true, corvane::vb::Yes, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.shared) + "/" + std::to_string(c.answer));
+        SCOPED_TRACE(std::to_string(c.shared) + "/" + std::to_string(c.answer) + (c.postalCode ? " CP" : ""));
         Boxes::Reset();
-        exec("UPDATE orgAddressDetail SET Street='Av. Uno' WHERE AddressDetailID=70");
+        exec("UPDATE orgAddressDetail SET Street='Av. Uno', ZipCode='64000' WHERE AddressDetailID=70");
         exec("UPDATE cEstrava SET AddressDetailID=? WHERE UbicacionID=?", {Variant(c.shared ? 70 : 71), Variant(other)});
         if (c.answer >= 0) Boxes::ScriptAnswer(c.answer);
         estrava::frmMain* w = open();
@@ -589,9 +594,13 @@ TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
         g->LoadBusinessEntities(5);
         choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->findData(70));
         ASSERT_EQ(g->ucDomicilio->AddressDetailID(), 70);
-        g->ucDomicilio->txtCalle->setText("Av. Dos");
+        if (c.postalCode) g->ucDomicilio->txtCodigoPostal->setText("64099");
+        else g->ucDomicilio->txtCalle->setText("Av. Dos");
         EXPECT_EQ(engine.Save(w), c.saved);
-        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), c.saved ? "Av. Dos" : "Av. Uno");
+        if (c.postalCode)
+            EXPECT_EQ(dl().Dlookup("ZipCode", "orgAddressDetail", "AddressDetailID=70").text(), c.saved ? "64099" : "64000");
+        else
+            EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), c.saved ? "Av. Dos" : "Av. Uno");
         EXPECT_EQ(count("cEstrava", "UbicacionNombre='Nave Nueva'"), c.saved ? 1 : 0);
         if (c.shared) {
             ASSERT_EQ(Boxes::Shown().size(), 1);
