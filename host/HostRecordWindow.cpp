@@ -90,12 +90,15 @@ bool HostRecordWindow::Save() {
 void HostRecordWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!ReadOnlyRecord()) return;
+    // Text boxes stay readable and selectable, and look locked (grey) as a module's do.
+    Controls texts;
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setReadOnly(true);
+        if (qobject_cast<QLineEdit*>(w)) texts << w;
         else if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         else if (qobject_cast<QComboBox*>(w) || (qobject_cast<QAbstractButton*>(w) && w->objectName() != "cmdCancelar"))
             w->setEnabled(false);
     }
+    engine_.LockAllFields(texts);
 }
 
 void HostRecordWindow::done(int result) {

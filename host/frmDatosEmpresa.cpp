@@ -75,8 +75,7 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
         });
         if (!holder.isEmpty()) {
             Boxes::MsgBox("La empresa está " + holder + ". Se abrirá sólo para consulta.", vb::Information, kTitle);
-            for (QLineEdit* box : {txtNombre, txtRFC, txtCodigoPostal}) box->setReadOnly(true);
-            cboRegimenFiscal->setEnabled(false);
+            engine_.LockAllFields({txtNombre, txtRFC, txtCodigoPostal, cboRegimenFiscal});
             findChild<QPushButton*>("cmdGuardar")->setEnabled(false);
         }
     }

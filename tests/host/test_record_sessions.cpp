@@ -15,6 +15,7 @@
 
 #include "CompanyData.h"
 #include "DocumentEditor.h"
+#include "HostAddressBox.h"
 #include "HostRecordWindow.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
@@ -448,6 +449,7 @@ TEST_F(HostRecords, AStampedDocumentAndItsWaybillAreOnlyReadInEverySession) {
         EXPECT_TRUE(w->lblTimbrado->isVisible());
         EXPECT_FALSE(w->findChild<QPushButton*>("cmdGuardar")->isEnabled());
         EXPECT_FALSE(w->cboEmpresa->isEnabled());
+        EXPECT_TRUE(w->Destino->txtCalle->isReadOnly());
         EXPECT_EQ(sessionOf("docDocument", "DocumentID", 60), 0);
         w->SetLineText(0, frmDocumento::Cantidad, "3");
         EXPECT_FALSE(w->Save());
