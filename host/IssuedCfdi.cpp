@@ -20,8 +20,16 @@ constexpr int kInvoiceDocumentType = 1;
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
+// Every attribute read here (the CFDI's type, series, folio, date, total, the parties' RFC
+// and name, the stamp's UUID) is of a type whose SAT schema collapses blanks: the value is
+// what the SAT reads, without blanks at its ends or runs of them.
 QString attribute(const XmlNodePtr& node, const char* name) {
-    return node ? node->getAttribute(QString::fromLatin1(name)).text() : QString();
+    if (!node) return QString();
+    QString value = node->getAttribute(QString::fromLatin1(name)).text();
+    for (QChar& c : value)
+        if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    static const QRegularExpression runs(QStringLiteral(" {2,}"));
+    return value.replace(runs, QStringLiteral(" ")).trimmed();
 }
 
 // The first element child of that namespace and local name, whatever prefix the file writes.

@@ -85,6 +85,20 @@ TEST_F(IssuedList, AFileIsListedWithItsDataWhateverPrefixItsElementsHave) {
               "101|T|44|2022-03-01 08:00:00");
 }
 
+// A file's values are listed as the SAT reads them: the blanks their types collapse are no
+// part of them.
+TEST_F(IssuedList, AFilesValuesAreListedAsTheSatReadsThem) {
+    QString text = Cfdi().text();
+    text.replace(R"(Rfc="EKU9003173C9" Nombre="Origen del Bajío SA")",
+                 QString::fromUtf8("Rfc=\" EKU9003173C9 \" Nombre=\"  Origen   del Bajío SA \""));
+    text.replace(R"(Folio="101")", R"(Folio=" 101 ")");
+    ASSERT_TRUE(text.contains(" EKU9003173C9 "));
+    writeFile("B.xml", text.toUtf8());
+    EXPECT_EQ(IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos")).added, 1);
+    EXPECT_EQ(scalar("SELECT RFCReceptor || '|' || NombreReceptor || '|' || Folio FROM docDocumentCFDiSAT").text(),
+              QString::fromUtf8("EKU9003173C9|Origen del Bajío SA|101"));
+}
+
 TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
     test::UsePluginsFromBuild();
     writeFile("A.xml", Cfdi());
