@@ -164,7 +164,7 @@ inline QByteArray BiffNumber(int row, int column, double value, int xf = 15) {
     return BiffRecord(0x0203, Le(quint64(row), 2) + Le(quint64(column), 2) + Le(quint64(xf), 2) + Le(bits, 8));
 }
 
-struct XlsSpec {
+struct XlsContent {
     QByteArray globals;  // records of the globals, after the code page and date system
     QByteArray cells;    // records of the sheet
     int entries = 1;     // sheet entries, all of the one sheet; the last named "Plantilla"
@@ -173,7 +173,7 @@ struct XlsSpec {
 
 // The workbook stream: the globals (BOF, code page, date system, `globals`, filler, 18
 // cell formats, the sheet entries, EOF), then the sheet (BOF, its size, `cells`, EOF).
-inline QByteArray XlsStream(const XlsSpec& s) {
+inline QByteArray XlsStream(const XlsContent& s) {
     const quint64 version = s.biff5 ? 0x0500 : 0x0600;
     const auto bof = [&](quint64 kind) {
         return BiffRecord(0x0809, Le(version, 2) + Le(kind, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) +
@@ -219,7 +219,7 @@ inline QByteArray XlsTemplateCells(bool biff5 = false) {
 
 // An .xls that lists `entries` sheets, all of them the template's one sheet.
 inline CostlyBook ManySheetEntries(int entries) {
-    XlsSpec s;
+    XlsContent s;
     s.entries = entries;
     s.cells = XlsTemplateCells() + BiffLabel(3, 2, BiffText("Cajas"));
     return {"an .xls listing many sheets", {"--ole"}, OleInput(XlsStream(s))};

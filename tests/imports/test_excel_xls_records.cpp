@@ -69,12 +69,12 @@ TEST_F(ExcelTest, AnXlsIsReadAsFarAsItHoldsEachTextAndNeverPast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XlsSpec spec;
-        spec.globals = c.globals;
-        spec.cells = XlsTemplateCells(c.biff5) + c.cells;
-        spec.biff5 = c.biff5;
+        XlsContent book;
+        book.globals = c.globals;
+        book.cells = XlsTemplateCells(c.biff5) + c.cells;
+        book.biff5 = c.biff5;
         const QString path = file(QString("registros%1.xls").arg(&c - cases));
-        RunWriter({"--ole", path}, OleInput(XlsStream(spec), c.biff5 ? "Book" : "Workbook"), path);
+        RunWriter({"--ole", path}, OleInput(XlsStream(book), c.biff5 ? "Book" : "Workbook"), path);
         EXPECT_EQ(descripcion(path), c.expected);
     }
 }
