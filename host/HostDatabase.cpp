@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 #include "DataLayer.h"
 #include "RowRules.h"
@@ -125,11 +126,16 @@ QString OpenProblem(const QString& path) {
         return QString();
     }
     if (file.isDir()) return "es una carpeta, no un archivo";
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "no se puede leer el archivo";
-    const QByteArray head = f.read(16);
-    // An empty file becomes a new database; anything else must carry SQLite's header.
-    if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16)) return "el archivo no es una base de datos SQLite";
+    // Read by SQLite only: closing any other descriptor of the file would drop the locks
+    // SQLite holds on it in this process. An empty file becomes a new database; anything
+    // else must be one.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_NOTADB) return "el archivo no es una base de datos SQLite";
+    if (rc != SQLITE_OK && rc != SQLITE_READONLY && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        return "no se puede leer el archivo";
     if (!file.isWritable()) return "el archivo es de sólo lectura";
     return QString();
 }

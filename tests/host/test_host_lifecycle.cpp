@@ -1,6 +1,8 @@
 // The host's life around the modules: opening its database, closing with module
 // windows open, and two plug-ins loaded at once, each with its own state.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,30 @@ TEST(HostDatabaseErrors, AFileThatCannotBeTheDatabaseIsNamedInTheHostsOwnWords) 
     EXPECT_TRUE(f.readAll().startsWith("esto no es"));
     // A new file in an existing folder is fine.
     EXPECT_TRUE(openFailure(dir.filePath("nuevo.sqlite")).isEmpty());
+}
+
+// Asking whether a file can be the database opens it through SQLite alone: a process that
+// holds the database keeps its locks (closing any other descriptor of the file drops them).
+TEST(HostDatabaseErrors, AskingAboutTheOpenDatabaseKeepsItsLocks) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("abierta.sqlite");
+    HostEngine engine(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
+    const auto locks = [&] {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+        QFile f("/proc/locks");
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray inode = ":" + QByteArray::number(qulonglong(st.st_ino)) + " ";
+        int n = 0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.contains(" " + QByteArray::number(getpid()) + " ") && line.contains(inode)) ++n;
+        return n;
+    };
+    const int held = locks();
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(HostDatabase::OpenProblem(path), QString());
+    EXPECT_EQ(locks(), held);
 }
 
 TEST(HostDatabaseErrors, AReadOnlyFileIsRefused) {
