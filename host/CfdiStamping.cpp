@@ -39,8 +39,7 @@ QList<int32_t> idList(const QString& text) {
 // Refused inside the stamping's transaction: two sessions pressing "Timbrar" at once make
 // one CFDI of a document.
 void refuseStamped(DataLayer& dl, int32_t documentId) {
-    if (dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", {Variant(documentId)})
-            .toLong() > 0)
+    if (DocumentStamped(dl, documentId))
         throw RuntimeError(RuntimeError::InvalidProcedureCall,
                            QString::fromUtf8("El documento con ID %1 ya está timbrado: no se timbró otra vez.")
                                .arg(documentId));

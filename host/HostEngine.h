@@ -144,4 +144,8 @@ private:
     QTimer heartbeat_;
 };
 
+// The document a record of the table is or belongs to (a document, a waybill's related
+// one); 0 for any other record.
+int32_t DocumentOfRecord(DataLayer& dl, const QString& table, int id);
+
 }  // namespace corvane

@@ -20,17 +20,10 @@ const QString kNewerVersion = QStringLiteral(
 // Why a record is not deleted because its document is stamped, naming the CFDI: a waybill,
 // or the document itself. Empty for any other record.
 QString stampedRefusal(DataLayer& dl, const QString& table, int id) {
-    int32_t document = 0;
-    QString what;
-    const bool isDocument = table.compare("docDocument", Qt::CaseInsensitive) == 0;
-    if (table.compare("docTransport", Qt::CaseInsensitive) == 0) {
-        document = dl.Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(id))}).text().toInt();
-        what = QStringLiteral("La carta porte %1").arg(id);
-    } else if (isDocument) {
-        document = id;
-        what = QStringLiteral("El documento %1").arg(id);
-    }
+    const int32_t document = DocumentOfRecord(dl, table, id);
     if (!DocumentStamped(dl, document)) return QString();
+    const bool isDocument = document == id && table.compare("docDocument", Qt::CaseInsensitive) == 0;
+    const QString what = (isDocument ? QStringLiteral("El documento %1") : QStringLiteral("La carta porte %1")).arg(id);
     const QString file = dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is "
                                           "Null ORDER BY DocSATID DESC",
                                           {Variant(document)})

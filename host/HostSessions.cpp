@@ -272,12 +272,14 @@ QString HostEngine::saveRefusal(HostedWindow& w) {
 }
 
 bool HostEngine::stampedRecord(const HostedWindow& w) {
-    int32_t document = 0;
-    if (w.TableName.compare("docDocument", Qt::CaseInsensitive) == 0)
-        document = w.ID;
-    else if (w.TableName.compare("docTransport", Qt::CaseInsensitive) == 0)
-        document = dl_->Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(w.ID))}).text().toInt();
-    return DocumentStamped(*dl_, document);
+    return DocumentStamped(*dl_, DocumentOfRecord(*dl_, w.TableName, w.ID));
+}
+
+int32_t DocumentOfRecord(DataLayer& dl, const QString& table, int id) {
+    if (table.compare("docDocument", Qt::CaseInsensitive) == 0) return id;
+    if (table.compare("docTransport", Qt::CaseInsensitive) == 0)
+        return dl.Dlookup("DocumentID", "docTransport", "TransportID=?", {Variant(int32_t(id))}).text().toInt();
+    return 0;
 }
 
 qint64 HostEngine::nextVersion(HostedWindow& w) {
