@@ -15,6 +15,7 @@
 #include "CfdiStamping.h"
 #include "CorvaneLib.h"
 #include "IssuedCfdi.h"
+#include "RowRules.h"
 
 namespace corvane::IssuedCfdi {
 
@@ -198,6 +199,8 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
                 return pending;
             }
             try {
+                // The listed file of a stamped document is its record's: written under its claim.
+                if (DocumentStamped(dl, row.documentId)) ClaimRow(dl, QStringLiteral("docDocument"), row.documentId);
                 dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET XMLFileName=? WHERE DocSATID=?",
                                    {Variant(next), Variant(docSatId)});
                 tx.Commit();

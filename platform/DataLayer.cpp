@@ -21,6 +21,13 @@ namespace {
 QAtomicInt g_connectionCounter;
 QAtomicInt g_openWrites;
 
+// Set while a statement is prepared on this thread when it (or a trigger it fires) records
+// claims of rows (RowRules.h): SQLite tells it to the authorizer.
+thread_local bool t_preparedClaims = false;
+// Among the claims the data layer holds for the open transaction, the token they count by
+// (RowRules.h): written at the level that made the first claim, forgotten with that level.
+const QString kClaimToken = QStringLiteral("engRowClaimToken");
+
 // Prepared statements kept per connection; more distinct texts than this are rare (module
 // SQL binds its values), and the least recently used one makes room.
 constexpr int kStatementCacheSize = 256;
@@ -158,6 +165,7 @@ struct DataLayer::Prepared {
     int parameters = 0;
     quint64 lastUse = 0;
     int compilations = 0;  // SQLite's count of re-preparations when the columns were read
+    bool recordsClaims = false;  // it (or a trigger it fires) adds to the claims of rows (RowRules.h)
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
     }
@@ -200,6 +208,14 @@ void DataLayer::open() {
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.data());
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
     SqlDialect::RegisterFunctions(db_);
+    // Which statements record claims of rows is told by SQLite as it prepares them.
+    sqlite3_set_authorizer(
+        db_,
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            if (action == SQLITE_INSERT && table && sqlite3_stricmp(table, "engRowClaim") == 0) t_preparedClaims = true;
+            return SQLITE_OK;
+        },
+        nullptr);
     execRaw("PRAGMA foreign_keys = ON");
     execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     // The write-ahead journal lets readers go on while a document saves. SQLite answers
@@ -282,12 +298,14 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     p->sql = SqlDialect::Rewrite(sqlIn);
     const QByteArray utf8 = p->sql.toUtf8();
     const char* tail = nullptr;
+    t_preparedClaims = false;
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
                            &tail) != SQLITE_OK)
         failSqlite(p->sql);
     if (!p->stmt) fail(QStringLiteral("La instrucción está vacía."), p->sql);
     if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
         fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
+    p->recordsClaims = t_preparedClaims;
     p->describe();
     p->parameters = sqlite3_bind_parameter_count(p->stmt);
     p->lastUse = useClock_;
@@ -307,6 +325,7 @@ class DataLayer::Execution {
 public:
     Execution(DataLayer& dl, const QString& sql, const Params& params) : dl_(dl), keep_(dl.prepared(sql)) {
         const Prepared& p = *keep_;
+        if (p.recordsClaims) claimToken();
         st_ = p.stmt;
         if (static_cast<int>(params.size()) != p.parameters)
             dl_.fail(QStringLiteral("El número de parámetros no coincide con la instrucción."), p.sql);
@@ -334,6 +353,13 @@ public:
     }
 
 private:
+    // A statement that records a claim runs under the transaction's token: the first writes
+    // a fresh one (RowRules.h).
+    void claimToken() {
+        if (dl_.depth_ == 0 || dl_.claims_.contains(kClaimToken) || !dl_.TableExists(kClaimToken)) return;
+        dl_.execRaw(QStringLiteral("INSERT OR REPLACE INTO engRowClaimToken (Only, Token) VALUES (1, random())"));
+        dl_.claims_.insert(kClaimToken, {dl_.depth_, 0});
+    }
     void bind(int i, const Variant& v) {
         int rc = SQLITE_OK;
         switch (v.type()) {
@@ -524,6 +550,7 @@ void DataLayer::CommitTrans() {
         --depth_;
         return;
     }
+    const bool claimed = claims_.contains(kClaimToken);
     claims_.clear();
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
@@ -533,8 +560,12 @@ void DataLayer::CommitTrans() {
         g_openWrites.deref();
     };
     try {
-        // The claims of rows end with the transaction that made them.
-        if (TableExists(QStringLiteral("engRowClaim"))) execRaw("DELETE FROM engRowClaim");
+        // The claims of rows end with the transaction that made them; a transaction that
+        // claimed nothing writes nothing of them.
+        if (claimed) {
+            execRaw("DELETE FROM engRowClaim");
+            execRaw("DELETE FROM engRowClaimToken");
+        }
         execRaw("COMMIT");
     } catch (const StorageError&) {
         end();

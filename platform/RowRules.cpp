@@ -3,14 +3,19 @@
 #include <QRegularExpression>
 
 #include <QHash>
+#include <functional>
 
 namespace corvane {
 
 namespace {
 
-// The claims of the open write transaction: the data layer empties the table before every
-// commit, so no claim outlives the transaction that made it.
+// The claims of this program's open write transaction. A claim counts only while its token
+// is the one in kToken: the data layer writes a fresh random token there before the
+// transaction's first claim and removes it, with the claims, before the commit. Another
+// writer (which can write only while no transaction of this program holds the write lock)
+// finds no token, so a claim it leaves or makes never counts.
 const QString kClaims = QStringLiteral("engRowClaim");
+const QString kToken = QStringLiteral("engRowClaimToken");
 
 struct Versioned {
     const char* table;
@@ -68,13 +73,13 @@ const Part kParts[] = {
 };
 
 // References that may not be made to a deleted row.
-struct Reference {
+struct Referenced {
     const char* table;
     const char* column;
     const char* target;
     const char* targetKey;
 };
-const Reference kReferences[] = {
+const Referenced kReferences[] = {
     {"docDocument", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
     {"docDocument", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
     {"docDocument", "VehicleID", "orgVehicle", "VehicleID"},
@@ -114,6 +119,68 @@ const Reference kReferences[] = {
     {"orgBusinessEntityMainInfo", "AddressDeliveryDetailID", "orgAddressDetail", "AddressDetailID"},
     {"orgBusinessEntityMainInfo", "AddressFiscalDetailID", "orgAddressDetail", "AddressDetailID"},
     {"orgDepot", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityCFD", "CFDIBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgIdentificationKey", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgIdentificationKey", "ContactID", "orgContact", "ContactID"},
+    {"orgClaveProdServFavorite", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgProductUnit", "ProductID", "orgProduct", "ProductID"},
+    {"orgContactMainInfo", "ContactID", "orgContact", "ContactID"},
+    {"orgCustomer", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgCustomer", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+    {"docDocument", "DeliverToAddressID", "orgAddress", "AddressID"},
+    {"docDocumentCFD", "DocumentID", "docDocument", "DocumentID"},
+    {"docDocumentCFDiSAT", "DocumentID", "docDocument", "DocumentID"},
+    {"docExcelRecord", "DocumentID", "docDocument", "DocumentID"},
+    {"docTransportMigracionOmitido", "TransportID", "docTransport", "TransportID"},
+    {"engFolioSerie", "DepotID", "orgDepot", "DepotID"},
+    {"engDefaultValue", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"engSecurityModule", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"engModuleExtraField", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+    {"engAddendaDefinicionItem", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+};
+
+// With the references above, the census of the columns that name a row of a table whose rows
+// are deleted by marking: these name one and are left out of the rule, each for its reason.
+struct Unreferenced {
+    const char* table;
+    const char* column;  // "*": every column of the table that names such a row
+    const char* why;
+};
+const Unreferenced kUnreferenced[] = {
+    // A part of a versioned record names its record: written only under the record's claim.
+    {"docDocumentItem", "DocumentID", "parte"},
+    {"docTransportUbicacion", "TransportID", "parte"},
+    {"docTransportMercancia", "TransportID", "parte"},
+    {"docTransportAutotransporte", "TransportID", "parte"},
+    {"docTransportTransporteMaritimo", "TransportID", "parte"},
+    {"docTransportTransporteMaritimoContenedor", "TransportID", "parte"},
+    {"docTransportTransporteAereo", "TransportID", "parte"},
+    {"docTransportTransporteFerroviario", "TransportID", "parte"},
+    {"docTransportTransporteFerroviarioCarro", "TransportID", "parte"},
+    {"docTransportTransporteFerroviarioDerechoDePaso", "TransportID", "parte"},
+    {"docTransportFigura", "TransportID", "parte"},
+    // A quantity's origin and destination are locations of its own waybill, by their
+    // catalogue number; the location's reference to the catalogue is the rule's.
+    {"docTransportMercanciaCantidadTransporta", "OrigenUbicacionID", "ubicación de la carta porte"},
+    {"docTransportMercanciaCantidadTransporta", "DestinoUbicacionID", "ubicación de la carta porte"},
+    // Who holds a record open or made a row: a session's mark, not what the record says.
+    {"*", "UserID", "sesión"},
+    // The installed modules and the installation's own product: written by the installation.
+    {"*", "ModuleID", "instalación"},
+    {"engModule", "ProductID", "instalación"},
+    {"engRibbonTab", "ProductID", "instalación"},
+    {"engRibbonControl", "ProductID", "instalación"},
+    // Catalogues the program never deletes from.
+    {"*", "CountryID", "catálogo"},
+    {"*", "CurrencyID", "catálogo"},
+    {"*", "TaxTypeID", "catálogo"},
+    {"orgVehicle", "MaritimoNacionalidadEmbarcCountryID", "catálogo"},
+    // What a migration carried over names what the old record named, deleted since or not.
+    {"docTransport", "MigracionAddendaDefinicionID", "migración"},
+    {"docTransportMigracionOmitido", "DocumentID", "migración"},
+    {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
 };
 
 // Columns that may change on a stamped or versioned row: who has it open, and its version.
@@ -129,12 +196,66 @@ QStringList dataColumns(DataLayer& dl, const QString& table, const QStringList& 
     return out;
 }
 
-QString claimed(const QString& table, const QString& row) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE TableName = '%2' AND RowID = %3)").arg(kClaims, table, row);
+QString claimOf(const QString& table, const QString& row, const QString& also) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 k INNER JOIN %2 c ON c.Token = k.Token AND c.TableName = '%3' AND "
+                          "c.RowID = %4%5)")
+        .arg(kToken, kClaims, table, row, also);
 }
-QString added(const QString& table, const QString& row) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE TableName = '%2' AND RowID = %3 AND Inserted <> 0)")
-        .arg(kClaims, table, row);
+QString claimed(const QString& table, const QString& row) { return claimOf(table, row, QString()); }
+QString added(const QString& table, const QString& row) { return claimOf(table, row, QStringLiteral(" AND c.Inserted <> 0")); }
+
+// The columns that each name one row of the table: its primary key and each unique index's.
+QList<QStringList> uniqueKeys(DataLayer& dl, const QString& table) {
+    QList<QStringList> out;
+    QStringList primary;
+    RecordsetPtr rs = dl.GetRecordset("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", true, {Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) primary << rs->Fields(0).Value().text();
+    dl.Dispose(rs);
+    if (!primary.isEmpty()) out << primary;
+    QStringList indexes;
+    rs = dl.GetRecordset("SELECT name FROM pragma_index_list(?) WHERE \"unique\" AND NOT partial AND origin <> 'pk'", true,
+                         {Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) indexes << rs->Fields(0).Value().text();
+    dl.Dispose(rs);
+    for (const QString& index : indexes) {
+        QStringList columns;
+        bool plain = true;  // an index on an expression names no column
+        rs = dl.GetRecordset("SELECT cid, name FROM pragma_index_info(?) ORDER BY seqno", true, {Variant(index)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (rs->Fields(0).Value().toLong() < 0) plain = false;
+            columns << rs->Fields(1).Value().text();
+        }
+        dl.Dispose(rs);
+        if (plain && !columns.isEmpty()) out << columns;
+    }
+    return out;
+}
+
+// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
+// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
+// deletes such a row without its delete triggers, so the write that would is refused.
+// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
+QString replaces(DataLayer& dl, const QString& table, bool update, const std::function<QString(const QString&)>& guard) {
+    QStringList match, changed;
+    for (const QStringList& key : uniqueKeys(dl, table)) {
+        QStringList equal;
+        for (const QString& c : key) {
+            equal << "o." + c + " = NEW." + c;
+            if (!changed.contains("NEW." + c + " IS NOT OLD." + c)) changed << "NEW." + c + " IS NOT OLD." + c;
+        }
+        match << "(" + equal.join(" AND ") + ")";
+    }
+    if (match.isEmpty()) return QStringLiteral("0");
+    const QString other = "EXISTS (SELECT 1 FROM " + table + " o WHERE (" + match.join(" OR ") + ")" +
+                          (update ? QStringLiteral(" AND o.rowid <> OLD.rowid") : QString()) + " AND " + guard("o") + ")";
+    return update ? "((" + changed.join(" OR ") + ") AND " + other + ")" : other;
+}
+QStringList uniqueColumns(DataLayer& dl, const QString& table) {
+    QStringList out;
+    for (const QStringList& key : uniqueKeys(dl, table))
+        for (const QString& c : key)
+            if (!out.contains(c, Qt::CaseInsensitive)) out << c;
+    return out;
 }
 
 // A document whose CFDI is stamped, unless this transaction is adding it.
@@ -188,18 +309,27 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (!hasAll(dl, t, {key, "RowVersion"})) continue;
         const QString refuse = raise("version:" + t);
         const QString notClaimed = "NOT " + claimed(t, "OLD." + key);
+        const auto unclaimedRow = [&](const QString& row) { return "NOT " + claimed(t, row + "." + key); };
         out.append({"regla_version_" + t,
                     trigger("regla_version_" + t, updateOf(dataColumns(dl, t)), t,
-                            "NEW.RowVersion IS NOT OLD.RowVersion + 1 AND " + notClaimed, refuse)});
+                            "(NEW.RowVersion IS NOT OLD.RowVersion + 1 AND " + notClaimed + ") OR " +
+                                replaces(dl, t, true, unclaimedRow),
+                            refuse)});
         out.append({"regla_paso_" + t, trigger("regla_paso_" + t, "BEFORE UPDATE OF RowVersion", t,
                                                  "NEW.RowVersion IS NOT OLD.RowVersion AND NEW.RowVersion IS NOT "
                                                  "OLD.RowVersion + 1",
                                                  refuse)});
         out.append({"regla_borrar_" + t, trigger("regla_borrar_" + t, "BEFORE DELETE", t, notClaimed, refuse)});
+        // A stored row replaced without its claim would start again at version 0, its
+        // columns not named blank.
+        out.append({"regla_reemplazo_" + t,
+                    trigger("regla_reemplazo_" + t, "BEFORE INSERT", t, replaces(dl, t, false, unclaimedRow), refuse)});
+        // Only this program's transaction, which has a token, records what it adds.
         out.append({"regla_alta_" + t,
                     trigger("regla_alta_" + t, "AFTER INSERT", t, QString(),
-                            QStringLiteral("INSERT OR IGNORE INTO %1 (TableName, RowID, Inserted) VALUES ('%2', NEW.%3, 1);")
-                                .arg(kClaims, t, key))});
+                            QStringLiteral("INSERT OR IGNORE INTO %1 (Token, TableName, RowID, Inserted) SELECT Token, '%2', "
+                                           "NEW.%3, 1 FROM %4;")
+                                .arg(kClaims, t, key, kToken))});
     }
     for (const Part& p : kParts) {
         const QString t = p.table, owner = p.owner, of = p.ownerOf;
@@ -213,20 +343,30 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             return "(" + row + " IS NOT NULL AND EXISTS (SELECT 1 FROM " + owner + " WHERE " + ownerKey + " = " + row +
                    ") AND NOT " + claimed(owner, row) + ")";
         };
-        QString insertWhen = unclaimed(newOwner);
+        // Of a row that only some columns make the record's: whether it has any of them.
+        auto given = [&](const QString& row) {
+            QStringList any;
+            for (const QString& c : columns) any << row + "." + c + " IS NOT NULL";
+            return any.isEmpty() ? QStringLiteral("1") : "(" + any.join(" OR ") + ")";
+        };
+        const auto guarded = [&](const QString& row) { return given(row) + " AND " + unclaimed(of.arg(row)); };
+        out.append({"regla_parte_alta_" + t, trigger("regla_parte_alta_" + t, "BEFORE INSERT", t,
+                                                      "(" + guarded("NEW") + ") OR " + replaces(dl, t, false, guarded), refuse)});
+        // Of such a row, moving it to another record (or another row onto its keys) counts too.
+        QStringList updated = columns;
         if (!columns.isEmpty()) {
-            QStringList given;
-            for (const QString& c : columns) given << "NEW." + c + " IS NOT NULL";
-            insertWhen = "(" + given.join(" OR ") + ") AND " + insertWhen;
+            QStringList keys = uniqueColumns(dl, t);
+            keys << PartParentColumn(t);
+            for (const QString& c : keys)
+                if (!c.isEmpty() && !updated.contains(c, Qt::CaseInsensitive)) updated << c;
         }
-        out.append({"regla_parte_alta_" + t, trigger("regla_parte_alta_" + t, "BEFORE INSERT", t, insertWhen, refuse)});
         out.append({"regla_parte_" + t,
-                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(columns), t,
-                            unclaimed(oldOwner) + " OR (" + newOwner + " IS NOT " + oldOwner + " AND " + unclaimed(newOwner) + ")",
+                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t,
+                            "((" + given("OLD") + " OR " + given("NEW") + ") AND " + unclaimed(oldOwner) + ") OR (" + newOwner + " IS NOT " + oldOwner +
+                                " AND " + unclaimed(newOwner) + ") OR " + replaces(dl, t, true, guarded),
                             refuse)});
-        if (columns.isEmpty())
-            out.append({"regla_parte_borrar_" + t,
-                        trigger("regla_parte_borrar_" + t, "BEFORE DELETE", t, unclaimed(oldOwner), refuse)});
+        out.append({"regla_parte_borrar_" + t,
+                    trigger("regla_parte_borrar_" + t, "BEFORE DELETE", t, guarded("OLD"), refuse)});
     }
 }
 
@@ -238,6 +378,7 @@ struct Sealed {
     const char* table;
     const char* transportOf;  // the waybill the row belongs to (%1: NEW or OLD); or
     const char* documentOf;   // the document it belongs to
+    bool underClaim = false;  // written under the document's claim only (the stamp lists its file)
 };
 const Sealed kSealedParts[] = {
     {"docDocumentItem", nullptr, "%1.DocumentID"},
@@ -257,58 +398,90 @@ const Sealed kSealedParts[] = {
     {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport, nullptr},
     {"docTransportFigura", kOfTransport, nullptr},
     {"docTransportFiguraParte", kOfFigure, nullptr},
+    // The issued file the print of the stamped document reads, and what it was listed with.
+    {"docDocumentCFDiSAT", nullptr, "%1.DocumentID", true},
 };
+
+// A catalogue location that a location of a stamped waybill without an address of its own
+// names: the waybill loads the catalogue location's address.
+QString stampedCatalogue(const QString& location) {
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM docTransportUbicacion r INNER JOIN docTransport t ON t.TransportID = r.TransportID "
+               "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3 WHERE r.UbicacionID = %1 "
+               "AND IFNULL(r.AddressDetailID, 0) = 0)")
+        .arg(location);
+}
 
 void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     for (const char* needed : {"docDocument", "docDocumentCFD", "docTransport"})
         if (!dl.TableExists(needed)) return;
+    const auto add = [&](const QString& name, const QString& timing, const QString& table, const QString& when,
+                         const QString& refused) {
+        out.append({name, trigger(name, timing, table, when, raise("timbrado:" + refused))});
+    };
     const QString doc = "docDocument";
-    out.append({"regla_timbrado_" + doc, trigger("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})),
-                                                  doc, sealedDocument("OLD.DocumentID"), raise("timbrado:" + doc))});
-    out.append({"regla_timbrado_borrar_" + doc, trigger("regla_timbrado_borrar_" + doc, "BEFORE DELETE", doc,
-                                                          sealedDocument("OLD.DocumentID"), raise("timbrado:" + doc))});
+    const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
+    add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
+        sealedDocument("OLD.DocumentID") + " OR " + replaces(dl, doc, true, sealedDoc), doc);
+    add("regla_timbrado_alta_" + doc, "BEFORE INSERT", doc, replaces(dl, doc, false, sealedDoc), doc);
+    add("regla_timbrado_borrar_" + doc, "BEFORE DELETE", doc, sealedDocument("OLD.DocumentID"), doc);
     const QString tr = "docTransport";
-    out.append({"regla_timbrado_" + tr,
-                trigger("regla_timbrado_" + tr, updateOf(dataColumns(dl, tr)), tr,
-                        sealedTransport("OLD.TransportID") + " OR (NEW.DocumentID IS NOT OLD.DocumentID AND " +
-                            sealedDocument("NEW.DocumentID") + ")",
-                        raise("timbrado:" + tr))});
-    out.append({"regla_timbrado_borrar_" + tr, trigger("regla_timbrado_borrar_" + tr, "BEFORE DELETE", tr,
-                                                         sealedTransport("OLD.TransportID"), raise("timbrado:" + tr))});
+    const auto sealedTr = [](const QString& row) { return sealedTransport(row + ".TransportID"); };
+    add("regla_timbrado_" + tr, updateOf(dataColumns(dl, tr)), tr,
+        sealedTransport("OLD.TransportID") + " OR (NEW.DocumentID IS NOT OLD.DocumentID AND " + sealedDocument("NEW.DocumentID") +
+            ") OR " + replaces(dl, tr, true, sealedTr),
+        tr);
+    // A stamped document has the one waybill its stamp was made with; a writer adds it only
+    // under the document's claim (a migration bringing over a waybill stamped long ago).
+    add("regla_timbrado_alta_" + tr, "BEFORE INSERT", tr,
+        "(" + sealedDocument("NEW.DocumentID") + " AND (NOT " + claimed(doc, "NEW.DocumentID") +
+            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID))) OR " +
+            replaces(dl, tr, false, sealedTr),
+        tr);
+    add("regla_timbrado_borrar_" + tr, "BEFORE DELETE", tr, sealedTransport("OLD.TransportID"), tr);
     for (const Sealed& s : kSealedParts) {
         const QString t = s.table;
         if (!dl.TableExists(t)) continue;
-        auto sealed = [&](const QString& row) {
-            return s.transportOf ? sealedTransport(QString(s.transportOf).arg(row))
-                                 : sealedDocument(QString(s.documentOf).arg(row));
+        const auto sealed = [&](const QString& row) {
+            if (s.transportOf) return sealedTransport(QString(s.transportOf).arg(row));
+            const QString document = QString(s.documentOf).arg(row);
+            return s.underClaim ? "(" + sealedDocument(document) + " AND NOT " + claimed(doc, document) + ")"
+                                : sealedDocument(document);
         };
-        const QString refuse = raise("timbrado:" + t);
-        out.append({"regla_timbrado_alta_" + t, trigger("regla_timbrado_alta_" + t, "BEFORE INSERT", t, sealed("NEW"), refuse)});
-        out.append({"regla_timbrado_" + t,
-                    trigger("regla_timbrado_" + t, "BEFORE UPDATE", t, sealed("OLD") + " OR " + sealed("NEW"), refuse)});
-        out.append({"regla_timbrado_borrar_" + t, trigger("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), refuse)});
+        add("regla_timbrado_alta_" + t, "BEFORE INSERT", t, sealed("NEW") + " OR " + replaces(dl, t, false, sealed), t);
+        add("regla_timbrado_" + t, "BEFORE UPDATE", t,
+            sealed("OLD") + " OR " + sealed("NEW") + " OR " + replaces(dl, t, true, sealed), t);
+        add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
     }
     const QString address = "orgAddressDetail";
     if (hasAll(dl, address, {"AddressDetailID"}) && hasAll(dl, "docTransportUbicacion", {"AddressDetailID", "UbicacionID"}) &&
-        hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID"})) {
-        const QString refuse = raise("timbrado:" + address);
-        out.append({"regla_timbrado_" + address, trigger("regla_timbrado_" + address, updateOf(dataColumns(dl, address)), address,
-                                                         stampedAddress("OLD.AddressDetailID"), refuse)});
-        out.append({"regla_timbrado_borrar_" + address, trigger("regla_timbrado_borrar_" + address, "BEFORE DELETE", address,
-                                                                stampedAddress("OLD.AddressDetailID"), refuse)});
+        hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
+        const auto stamped = [](const QString& row) { return stampedAddress(row + ".AddressDetailID"); };
+        add("regla_timbrado_" + address, updateOf(dataColumns(dl, address)), address,
+            stampedAddress("OLD.AddressDetailID") + " OR " + replaces(dl, address, true, stamped), address);
+        add("regla_timbrado_alta_" + address, "BEFORE INSERT", address, replaces(dl, address, false, stamped), address);
+        add("regla_timbrado_borrar_" + address, "BEFORE DELETE", address, stampedAddress("OLD.AddressDetailID"), address);
+        // Which address such a location has is the catalogue location's to keep.
+        const QString catalogue = "cEstrava";
+        const auto named = [](const QString& row) { return stampedCatalogue(row + ".UbicacionID"); };
+        add("regla_timbrado_" + catalogue, "BEFORE UPDATE OF UbicacionID, AddressDetailID", catalogue,
+            "((NEW.AddressDetailID IS NOT OLD.AddressDetailID OR NEW.UbicacionID IS NOT OLD.UbicacionID) AND " +
+                stampedCatalogue("OLD.UbicacionID") + ") OR " + replaces(dl, catalogue, true, named),
+            catalogue);
+        add("regla_timbrado_alta_" + catalogue, "BEFORE INSERT", catalogue, replaces(dl, catalogue, false, named), catalogue);
+        add("regla_timbrado_borrar_" + catalogue, "BEFORE DELETE", catalogue, stampedCatalogue("OLD.UbicacionID"), catalogue);
     }
 }
 
 void deletedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
-    for (const Reference& r : kReferences) {
+    for (const Referenced& r : kReferences) {
         const QString t = r.table, c = r.column, target = r.target, key = r.targetKey;
         if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
         // A writer that claimed the deleted row in its transaction names it on purpose (a
         // migration keeping the waybill of a deleted document, deleted with it).
         const QString deleted = QStringLiteral("NEW.%1 IS NOT NULL AND EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1 AND DeletedOn IS "
-                                               "NOT NULL) AND NOT EXISTS (SELECT 1 FROM %4 WHERE TableName = '%2' AND RowID = "
-                                               "NEW.%1)")
-                                    .arg(c, target, key, kClaims);
+                                               "NOT NULL) AND NOT %4")
+                                    .arg(c, target, key, claimed(target, "NEW." + c));
         const QString refuse = raise(QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target));
         const QString name = "regla_eliminado_" + t + "_" + c;
         out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, deleted, refuse)});
@@ -345,6 +518,14 @@ QString stampedText(const QString& table) {
         return QStringLiteral("La carta porte es de un documento ya timbrado: ni ella ni sus ubicaciones, mercancías, "
                               "transportes o figuras se cambian ni se eliminan, para que digan siempre lo que dice su CFDI. "
                               "No se guardaron los cambios.");
+    if (table.compare("cEstrava", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("La ubicación del catálogo la usa, sin dirección propia, una carta porte ya timbrada: su "
+                              "dirección no se cambia ni se elimina, para que la carta porte siga diciendo lo que se timbró. "
+                              "No se guardaron los cambios; capture la dirección nueva en otra ubicación.");
+    if (table.compare("docDocumentCFDiSAT", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("El archivo del CFDI es el de un documento ya timbrado: su registro en la lista de CFDI "
+                              "emitidos no se cambia ni se elimina, para que siga señalando el CFDI timbrado. No se "
+                              "guardaron los cambios.");
     if (table.compare("orgAddressDetail", Qt::CaseInsensitive) == 0)
         return QStringLiteral("La dirección es la de una carta porte ya timbrada: no se cambia, para que siga diciendo lo que "
                               "se timbró. No se guardaron los cambios; capture la dirección nueva como otra dirección.");
@@ -362,6 +543,13 @@ QString RowRules::VersionedKey(const QString& table) {
     for (const Versioned& v : kVersioned)
         if (table.compare(v.table, Qt::CaseInsensitive) == 0) return v.key;
     return QString();
+}
+
+QList<RowRules::Reference> RowRules::Census() {
+    QList<Reference> out;
+    for (const Referenced& r : kReferences) out.append({r.table, r.column, r.target, QString()});
+    for (const Unreferenced& u : kUnreferenced) out.append({u.table, u.column, QString(), QString::fromUtf8(u.why)});
+    return out;
 }
 
 QStringList RowRules::VersionedTables() {
@@ -391,7 +579,7 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
 
 QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
     QList<Trigger> out;
-    if (!dl.TableExists(kClaims)) return out;
+    if (!dl.TableExists(kClaims) || !dl.TableExists(kToken)) return out;
     versionTriggers(dl, out);
     stampedTriggers(dl, out);
     deletedTriggers(dl, out);
@@ -442,23 +630,33 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
     const QString held = table.toLower() + QLatin1Char(':') + QString::number(id);
     if (const std::optional<qint64> version = dl.HeldClaim(held)) return *version;
     const QStringList columns = dl.TableColumns(table);
-    if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaims)) return loaded.value_or(0);
+    if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaims) || !dl.TableExists(kToken))
+        return loaded.value_or(0);
     // The names come from the table of versioned tables above.
     const QString where = " WHERE " + key + "=?";
+    const Params claim{Variant(table), Variant(id)};
+    // Claimed under this transaction's token, which the data layer writes before the first
+    // statement that records a claim: a claim row another writer left is never its own.
+    const bool ownAlready =
+        dl.ExecuteNonQuery("INSERT OR IGNORE INTO " + kClaims + " (Token, TableName, RowID) SELECT Token, ?, ? FROM " + kToken,
+                           claim) == 0;
     RecordsetPtr rs = dl.GetRecordset("SELECT RowVersion FROM " + table + where, true, {Variant(id)});
     const bool gone = rs->Eof();
     const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
     dl.Dispose(rs);
-    const Params claim{Variant(table), Variant(id)};
-    if (!dl.ExecuteScalar("SELECT 1 FROM " + kClaims + " WHERE TableName=? AND RowID=?", claim).isNull()) {
+    if (ownAlready) {
         dl.NoteClaim(held, version);
         return version;
     }
-    const auto refuse = [&](const QString& text) { return RuleError(RuleError::Rule::Version, table, {}, {}, text); };
+    const auto refuse = [&](const QString& text) {
+        dl.ExecuteNonQuery("DELETE FROM " + kClaims + " WHERE Token = (SELECT Token FROM " + kToken +
+                               ") AND TableName=? AND RowID=?",
+                           claim);
+        return RuleError(RuleError::Rule::Version, table, {}, {}, text);
+    };
     if (gone) throw refuse(QStringLiteral("El registro ya no existe: otra sesión lo borró. No se guardaron los cambios."));
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
-    dl.ExecuteNonQuery("INSERT INTO " + kClaims + " (TableName, RowID) VALUES (?, ?)", claim);
     dl.NoteClaim(held, version + 1);
     return version + 1;
 }

@@ -53,6 +53,14 @@ PLATFORM_EXPORT void Install(DataLayer& dl);
 PLATFORM_EXPORT QString VersionedKey(const QString& table);  // empty for a table without versions
 PLATFORM_EXPORT QStringList VersionedTables();
 
+// The census of the columns that name a row of a table whose rows are deleted by marking
+// (one with DeletedOn): each is a reference the rule keeps from naming a deleted row (its
+// target), or is left out of it for the reason `why` (table "*": that column in every table).
+struct Reference {
+    QString table, column, target, why;
+};
+PLATFORM_EXPORT QList<Reference> Census();
+
 }  // namespace RowRules
 
 // Claims a stored row of a versioned table for writing in the open transaction: refuses,

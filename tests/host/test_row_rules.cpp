@@ -2,6 +2,9 @@
 // layer, as a forgetful caller would write them, are refused for each table a rule covers.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "RowRules.h"
@@ -55,6 +58,8 @@ const char* const kFixture[] = {
     "INSERT INTO docTransportFigura (TransportFiguraID, TransportID, AddressDetailID) VALUES (901, 901, 904), "
     "(902, 902, 902)",
     "INSERT INTO docTransportFiguraParte (TransportFiguraParteID, TransportFiguraID) VALUES (901, 901), (902, 902)",
+    "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, UUID, Total) VALUES "
+    "(901, 901, 'CFDI_901.xml', 'AAAAAAAA-0000-0000-0000-000000000901', 10), (902, 902, 'CFDI_902.xml', NULL, 20)",
 };
 
 class RowRules : public ::testing::Test {
@@ -204,7 +209,7 @@ TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
         const QString update = "UPDATE " + t + " SET " + col + "=" + col + row;
         const qint64 before = version(p.owner, p.ownerId);
         for (const QString& st : {update, QString(p.insert ? p.insert : ""), "DELETE FROM " + t + row}) {
-            if (st.isEmpty() || (st.startsWith("DELETE") && t.startsWith("orgBusinessEntity"))) continue;
+            if (st.isEmpty()) continue;
             const auto refused = refusal(st);
             ASSERT_TRUE(refused) << st.toStdString();
             EXPECT_EQ(refused->rule, RuleError::Rule::Version);
@@ -408,6 +413,284 @@ TEST_F(RowRules, APartsWriterClaimsItsRecordThroughTheHelpers) {
     ClaimOwnersOfParts(dl(), "orgDepot", "DepotID", 903);
     EXPECT_EQ(claims(), "");
     tx.Commit();
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Another program's connection to the same file, with SQLite's defaults (no foreign keys,
+// no recursive triggers) and none of this program's functions or claims.
+class Foreign {
+public:
+    explicit Foreign(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Foreign() { sqlite3_close(db_); }
+    Foreign(const Foreign&) = delete;
+    Foreign& operator=(const Foreign&) = delete;
+    // SQLite's message when the statement failed; empty when it ran.
+    std::string run(const QString& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+        std::string text = message ? message : "?";
+        sqlite3_free(message);
+        return text;
+    }
+    // Every row of the tables, as text: what a refused statement must leave as it was.
+    std::string rows(const QStringList& tables) {
+        std::string out;
+        for (const QString& t : tables) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db_, ("SELECT * FROM " + t + " ORDER BY rowid").toUtf8().constData(), -1, &st, nullptr);
+            out += t.toStdString() + ":";
+            while (st && sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const auto* v = sqlite3_column_text(st, c);
+                    out += v ? reinterpret_cast<const char*>(v) : "~";
+                    out += '|';
+                }
+                out += '\n';
+            }
+            sqlite3_finalize(st);
+        }
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A row the rules keep from a writer without its claim: a stamped one (901, or an address
+// or catalogue location a stamped waybill names) or an open versioned one (902).
+struct Kept {
+    const char* table;
+    const char* key;     // names the row (for a company's tax rows, their company)
+    int id;
+    const char* parent;  // the column that names its record, for a new row and a moved one
+    const char* set;     // a change of its data
+    const char* claimOf; // the record a claim of it would be of ("" for itself)
+    bool versioned;      // a versioned table: a moved key moves its version too, as the rule asks
+};
+const Kept kKept[] = {
+    // Stamped: the document, its lines, CFDI data and issued file, its waybill with every row.
+    {"docDocument", "DocumentID", 901, "", "Total=999", "", true},
+    {"docDocumentItem", "DocumentItemID", 901, "DocumentID", "Description='x'", "docDocument", false},
+    {"docDocumentCFD", "DocumentCFDID", 901, "DocumentID", "CFDStatusID=1", "docDocument", false},
+    {"docDocumentCFDiSAT", "DocSATID", 901, "DocumentID", "XMLFileName='CFDI_902.xml'", "docDocument", false},
+    {"docTransport", "TransportID", 901, "DocumentID", "TransportDescription='x'", "", true},
+    {"docTransportUbicacion", "TransportUbicacionID", 901, "TransportID", "TipoTransporteID=9", "docTransport", false},
+    {"docTransportMercancia", "TransportMercanciaID", 901, "TransportID", "ProductID=902", "docTransport", false},
+    {"docTransportMercanciaPedimento", "TransportMercanciaPedimentoID", 901, "TransportMercanciaID",
+     "Pedimento='x'", "docTransport", false},
+    {"docTransportMercanciaGuia", "TransportMercanciaGuiaID", 901, "TransportMercanciaID", "NumeroGuiaIdentificacion='x'",
+     "docTransport", false},
+    {"docTransportMercanciaCantidadTransporta", "TransportMercanciaCantidadTransportaID", 901, "TransportMercanciaID",
+     "Cantidad=9", "docTransport", false},
+    {"docTransportAutotransporte", "TransportID", 901, "", "PermSCT='x'", "docTransport", false},
+    {"docTransportTransporteMaritimo", "TransportID", 901, "", "VehicleID=902", "docTransport", false},
+    {"docTransportTransporteMaritimoContenedor", "TransportTransporteMaritimoContenedorID", 901, "TransportID",
+     "VehicleID=902", "docTransport", false},
+    {"docTransportTransporteAereo", "TransportID", 901, "", "VehicleID=902", "docTransport", false},
+    {"docTransportTransporteFerroviario", "TransportID", 901, "", "TransportID=TransportID", "docTransport", false},
+    {"docTransportTransporteFerroviarioCarro", "TransportTransporteFerroviarioCarroID", 901, "TransportID",
+     "TransportID=TransportID", "docTransport", false},
+    {"docTransportTransporteFerroviarioCarroContenedor", "TransportTransporteFerroviarioCarroContenedorID", 901,
+     "TransportTransporteFerroviarioCarroID", "TransportTransporteFerroviarioCarroID=TransportTransporteFerroviarioCarroID",
+     "docTransport", false},
+    {"docTransportTransporteFerroviarioDerechoDePaso", "TransportTransporteFerroviarioDerechoDePasoID", 901, "TransportID",
+     "TransportID=TransportID", "docTransport", false},
+    {"docTransportFigura", "TransportFiguraID", 901, "TransportID", "ContactID=902", "docTransport", false},
+    {"docTransportFiguraParte", "TransportFiguraParteID", 901, "TransportFiguraID", "TransportFiguraID=TransportFiguraID",
+     "docTransport", false},
+    // Stamped addresses: a location's, a figure's, a catalogue location's that a location
+    // without its own names; and which address that catalogue location has.
+    {"orgAddressDetail", "AddressDetailID", 901, "", "Street='Calle Falsa', ZipCode='06600'", "", true},
+    {"orgAddressDetail", "AddressDetailID", 904, "", "Street='Calle Falsa'", "", true},
+    {"orgAddressDetail", "AddressDetailID", 905, "", "Street='Calle Falsa'", "", true},
+    {"cEstrava", "UbicacionID", 901, "", "AddressDetailID=902, RowVersion=RowVersion+1", "", true},
+    // Open records, without their claim.
+    {"docDocument", "DocumentID", 902, "", "Title='x'", "", true},
+    {"docTransport", "TransportID", 902, "", "TransportDescription='x'", "", true},
+    {"cEstrava", "UbicacionID", 902, "", "UbicacionNombre='x'", "", true},
+    {"orgVehicle", "VehicleID", 902, "", "VehicleName='x'", "", true},
+    {"orgBusinessEntity", "BusinessEntityID", 902, "", "OfficialName='x'", "", true},
+    {"orgContact", "ContactID", 902, "", "FirstName='x'", "", true},
+    {"orgProduct", "ProductID", 902, "", "ProductName='x'", "", true},
+    {"orgAddressDetail", "AddressDetailID", 902, "", "Street='x'", "", true},
+    {"docTransportMercancia", "TransportMercanciaID", 902, "TransportID", "ProductID=901", "docTransport", false},
+    // What the company's CFDIs are issued with: its RFC, tax regime and place of issue.
+    {"orgBusinessEntityMainInfo", "BusinessEntityID", 902, "", "OfficialNumber='XAXX010101000'", "orgBusinessEntity", false},
+    {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "LugarExpedicion='06600'", "orgBusinessEntity", false},
+};
+
+QStringList keptTables() {
+    QStringList out;
+    for (const Kept& k : kKept)
+        if (!out.contains(k.table)) out << k.table;
+    return out;
+}
+
+// Each way a statement can change a row, as another program would write it: each is refused
+// and leaves every kept row as it was. A few need a row of their own first (`before`), which
+// the rules let through: a row of no stored record, or a new record.
+TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
+    const QStringList tables = keptTables();
+    struct Form {
+        QString what, before, statement;
+        bool committed = false;  // `before` committed on its own, as another program leaves it
+    };
+    for (const Kept& k : kKept) {
+        const QString t = k.table, key = k.key, id = QString::number(k.id), parent = k.parent;
+        const QString row = " WHERE " + key + "=" + id;
+        const QString version = k.versioned ? QStringLiteral(", RowVersion=RowVersion+1") : QString();
+        const QString claim = QString(k.claimOf).isEmpty() ? t : QString(k.claimOf);
+        // A row of no stored record: parent 99999, or a key of its own that names none.
+        const QString orphan = parent.isEmpty() ? "(" + key + ") VALUES (99901)"
+                                                : "(" + key + ", " + parent + ") VALUES (99901, 99999)";
+        const QString replacing = parent.isEmpty() ? "(" + key + ") VALUES (" + id + ")"
+                                                   : "(" + key + ", " + parent + ") VALUES (" + id + ", 99999)";
+        QList<Form> forms{
+            {"UPDATE", {}, "UPDATE " + t + " SET " + k.set + row},
+            {"DELETE", {}, "DELETE FROM " + t + row},
+            {"INSERT OR REPLACE", {}, "INSERT OR REPLACE INTO " + t + " " + replacing},
+            {"REPLACE", {}, "REPLACE INTO " + t + " " + replacing},
+            {"UPDATE OR REPLACE", "INSERT INTO " + t + " " + orphan,
+             "UPDATE OR REPLACE " + t + " SET " + key + "=" + id + version + " WHERE " + key + "=99901"},
+            {"a stale claim",
+             "INSERT INTO engRowClaim (Token, TableName, RowID, Inserted) VALUES (0, '" + claim + "', " + id + ", 1)",
+             "UPDATE " + t + " SET " + k.set + row, true},
+            {"a cascade with foreign keys on", "PRAGMA foreign_keys = ON", "REPLACE INTO " + t + " " + replacing, true},
+        };
+        if (!parent.isEmpty()) forms.append({"INSERT", {}, "INSERT INTO " + t + " (" + parent + ") VALUES (" + id + ")"});
+        // A stamped row's key, or a company's tax rows moved to another company.
+        if (k.id == 901 || !QString(k.claimOf).compare("orgBusinessEntity"))
+            forms.append({"a key change", {}, "UPDATE " + t + " SET " + key + "=99902" + version + row});
+        for (const Form& f : forms) {
+            SCOPED_TRACE((t + " " + id + ": " + f.what + ": " + f.statement).toStdString());
+            Foreign writer(db_.path());
+            if (f.committed) ASSERT_EQ(writer.run(f.before), "");
+            ASSERT_EQ(writer.run("BEGIN"), "");
+            if (!f.committed && !f.before.isEmpty()) ASSERT_EQ(writer.run(f.before), "");
+            const std::string was = writer.rows(tables);
+            const std::string refused = writer.run(f.statement);
+            EXPECT_EQ(refused.rfind("corvane-regla:", 0), 0u) << "ran: " << refused;
+            EXPECT_EQ(writer.rows(tables), was);
+            ASSERT_EQ(writer.run("ROLLBACK"), "");
+            ASSERT_EQ(writer.run("DELETE FROM engRowClaim"), "");
+        }
+    }
+}
+
+// A claim counts only within this program's open transaction: one another writer leaves (by
+// hand, or through the record it adds) or one of a level rolled back never lets a write
+// through, and ClaimRow checks the version of a row whatever claim rows it finds.
+TEST_F(RowRules, OnlyAClaimOfThisProgramsOpenTransactionCounts) {
+    Foreign other(db_.path());
+    const auto count = [&](const QString& table) { return dl().ExecuteScalar("SELECT COUNT(*) FROM " + table).toLong(); };
+    // Another program adds a record: no claim stays, and the record is no more its to change
+    // than any other without its version.
+    ASSERT_EQ(other.run("INSERT INTO docDocument (DocumentID, Title) VALUES (950, 'Ajeno')"), "");
+    EXPECT_EQ(count("engRowClaim"), 0);
+    EXPECT_EQ(other.run("UPDATE docDocument SET Total=999 WHERE DocumentID=950").rfind("corvane-regla:", 0), 0u);
+    EXPECT_EQ(other.run("DELETE FROM docDocument WHERE DocumentID=950").rfind("corvane-regla:", 0), 0u);
+    // Claims it wrote on purpose, with a token of its own, and left committed.
+    ASSERT_EQ(other.run("INSERT INTO engRowClaimToken (Only, Token) VALUES (1, 7); INSERT INTO engRowClaim (Token, "
+                        "TableName, RowID, Inserted) VALUES (7, 'docDocument', 901, 1), (7, 'docDocument', 902, 0)"),
+              "");
+    const qint64 before = version("docDocument", 902);
+    {
+        TransactionScope tx(dl());
+        try {
+            ClaimRow(dl(), "docDocument", 902, before - 1);
+            ADD_FAILURE() << "another writer's claim was taken for this transaction's own";
+        } catch (const RuleError& e) {
+            EXPECT_TRUE(e.Description().contains("Otra sesión guardó")) << e.Description().toStdString();
+        }
+        EXPECT_EQ(ClaimRow(dl(), "docDocument", 902, before), before + 1);
+        // The stamped document stays sealed, claimed or not.
+        const auto refused = refusal("UPDATE docDocument SET Total=999 WHERE DocumentID=901");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
+        tx.Commit();
+    }
+    EXPECT_EQ(version("docDocument", 902), before + 1);
+    EXPECT_EQ(count("engRowClaim"), 0);
+    EXPECT_EQ(count("engRowClaimToken"), 0);
+    // A claim of a level rolled back is gone with it, and the next claim is counted.
+    {
+        TransactionScope tx(dl());
+        {
+            TransactionScope inner(dl());
+            ClaimRow(dl(), "docDocument", 902);
+        }
+        ClaimRow(dl(), "docDocument", 902);
+        EXPECT_FALSE(refusal("UPDATE docDocument SET Title='Propio' WHERE DocumentID=902"));
+        tx.Commit();
+    }
+    EXPECT_EQ(dl().ExecuteScalar("SELECT Title FROM docDocument WHERE DocumentID=902").text(), "Propio");
+    // A transaction that claims nothing leaves the claims as they are: it writes none of them.
+    ASSERT_EQ(other.run("INSERT INTO engRowClaim (Token, TableName, RowID) VALUES (0, 'orgDepot', 903)"), "");
+    {
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("UPDATE orgDepot SET DepotName='Tres' WHERE DepotID=903");
+        tx.Commit();
+    }
+    EXPECT_EQ(count("engRowClaim"), 1);
+}
+
+// The census of references is the schema's: every column whose name ends in the key of a
+// table whose rows are deleted by marking names such a row, and each is in the rules' table,
+// kept by the rule or left out of it for a reason; each reference kept is a column there is.
+TEST_F(RowRules, TheCensusOfReferencesNamesEveryColumnThatNamesADeletableRow) {
+    const auto column = [&](const QString& table, const QString& name) {
+        return dl().TableColumns(table).contains(name, Qt::CaseInsensitive);
+    };
+    QStringList tables;
+    RecordsetPtr rs = dl().GetRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+    for (; !rs->Eof(); rs->MoveNext()) tables << rs->Fields(0).Value().text();
+    dl().Dispose(rs);
+    // Tables with DeletedOn and a key of their own name (a catalogue keyed "ID" is by code).
+    QHash<QString, QString> keyOf;
+    for (const QString& t : tables) {
+        rs = dl().GetRecordset("SELECT name FROM pragma_table_info(?) WHERE pk > 0", true, {Variant(t)});
+        QStringList key;
+        for (; !rs->Eof(); rs->MoveNext()) key << rs->Fields(0).Value().text();
+        dl().Dispose(rs);
+        if (key.size() == 1 && key[0] != "ID" && column(t, "DeletedOn")) keyOf.insert(t, key[0]);
+    }
+    const QList<corvane::RowRules::Reference> census = corvane::RowRules::Census();
+    int derived = 0;
+    for (const QString& t : tables) {
+        rs = dl().GetRecordset("SELECT name, pk FROM pragma_table_info(?)", true, {Variant(t)});
+        QList<std::pair<QString, bool>> columns;
+        for (; !rs->Eof(); rs->MoveNext()) columns.append({rs->Fields(0).Value().text(), rs->Fields(1).Value().toLong() > 0});
+        dl().Dispose(rs);
+        for (const auto& [c, ownKey] : columns) {
+            if (!c.endsWith("ID")) continue;
+            QString target;
+            for (auto it = keyOf.cbegin(); it != keyOf.cend(); ++it)
+                if (c.endsWith(it.value()) && !(it.key() == t && c == it.value()) &&
+                    (target.isEmpty() || it.value().size() > keyOf.value(target).size()))
+                    target = it.key();
+            // A key of its own that only ends like another table's names no other row.
+            if (target.isEmpty() || (ownKey && c != keyOf.value(target))) continue;
+            ++derived;
+            const bool listed = std::any_of(census.cbegin(), census.cend(), [&](const corvane::RowRules::Reference& r) {
+                return (r.table == t || r.table == "*") && r.column == c && (r.target.isEmpty() || r.target == target);
+            });
+            EXPECT_TRUE(listed) << (t + "." + c + " names " + target + " and is not in the census").toStdString();
+        }
+    }
+    EXPECT_GT(derived, 50);
+    for (const corvane::RowRules::Reference& r : census)
+        if (!r.target.isEmpty()) {
+            EXPECT_TRUE(column(r.table, r.column)) << (r.table + "." + r.column).toStdString();
+            EXPECT_TRUE(keyOf.contains(r.target)) << r.target.toStdString();
+        }
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ int FixtureSql(DataLayer& dl, const QString& statement, const Params& params) {
     TransactionScope tx(dl);
     for (const QString& table : RowRules::VersionedTables())
         if (dl.TableExists(table))
-            dl.ExecuteNonQuery("INSERT OR IGNORE INTO engRowClaim (TableName, RowID) SELECT '" + table + "', " +
-                               RowRules::VersionedKey(table) + " FROM " + table);
+            dl.ExecuteNonQuery("INSERT OR IGNORE INTO engRowClaim (Token, TableName, RowID) SELECT k.Token, '" + table +
+                               "', " + RowRules::VersionedKey(table) + " FROM " + table + ", engRowClaimToken k");
     const int changed = dl.ExecuteNonQuery(statement, params);
     tx.Commit();
     return changed;
