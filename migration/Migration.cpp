@@ -161,7 +161,9 @@ void MigrationRun::migrateDocument(int32_t documentId) {
         }
         // The waybill of a deleted document is kept, deleted with it: the document is named
         // on purpose.
-        if (!dl().Dlookup("DeletedOn", "docDocument", "DocumentID=?", {Variant(documentId)}).text().isEmpty())
+        // So is a stamped one: its one waybill is added under its claim.
+        if (!dl().Dlookup("DeletedOn", "docDocument", "DocumentID=?", {Variant(documentId)}).text().isEmpty() ||
+            corvane::DocumentStamped(dl(), documentId))
             corvane::ClaimRow(dl(), QStringLiteral("docDocument"), documentId);
         auto doc = std::make_shared<clsCartaPorte>();
         doc->DocumentID = documentId;

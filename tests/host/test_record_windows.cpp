@@ -207,10 +207,15 @@ TEST_F(RecordWindows, DocumentosListsAProductWithoutAKeyByItsName) {
 TEST_F(RecordWindows, CtrlSSavesADocument) {
     db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
                     "Norte', 412)");
-    db.dl().Execute("INSERT INTO docDocument (DocumentID, DocumentTypeID, DocRecipientID, BusinessEntityID) VALUES "
-                    "(60, 5, 1, 20)");
-    db.dl().Execute("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice) VALUES "
-                    "(60, 1, 'Tubo', 10, 100)");
+    {
+        // The document and its line in one transaction: the record it adds is its own to complete.
+        TransactionScope tx(db.dl());
+        db.dl().Execute("INSERT INTO docDocument (DocumentID, DocumentTypeID, DocRecipientID, BusinessEntityID) VALUES "
+                        "(60, 5, 1, 20)");
+        db.dl().Execute("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice) VALUES "
+                        "(60, 1, 'Tubo', 10, 100)");
+        tx.Commit();
+    }
     auto* w = new frmDocumento(db.engine(), 60);
     QPointer<frmDocumento> alive(w);
     w->show();

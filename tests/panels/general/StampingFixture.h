@@ -138,6 +138,15 @@ protected:
 
     // The complete road waybill with its addresses stored as the host keeps them, each
     // named by its location or figure: a stamp makes the complement again from the rows.
+    // A waybill saved for a document stamped already (as a migration brings one over): under
+    // the document's claim, as the rules ask of a stamped document's waybill.
+    bool saveForStamped(transport::clsCartaPorte& doc) {
+        corvane::TransactionScope tx(dl());
+        corvane::ClaimRow(dl(), "docDocument", doc.DocumentID);
+        if (!doc.Save()) return false;
+        tx.Commit();
+        return true;
+    }
     std::shared_ptr<transport::clsCartaPorte> completeWaybill() {
         auto doc = xmltest::Waybill(xmltest::Mode::Road);
         for (const auto& u : *doc->Ubicaciones())

@@ -163,7 +163,7 @@ TEST_F(StampingTest, SavingAStampedWaybillWritesNothing) {
     const int32_t traslado = document(44, "19", 0, 3);
     auto doc = completeWaybill();
     doc->DocumentID = traslado;
-    ASSERT_TRUE(doc->Save());
+    ASSERT_TRUE(saveForStamped(*doc));
     auto stored = [&] {
         QString out;
         corvane::RecordsetPtr rs =

@@ -314,7 +314,7 @@ TEST_F(HostCommands, ACommandRefusedOnAStampedWaybillLeavesNothingToSave) {
         const int32_t traslado = document(44, "19", 0, 3);
         auto doc = xmltest::Waybill(xmltest::Mode::Road);
         doc->DocumentID = traslado;
-        ASSERT_TRUE(doc->Save());
+        ASSERT_TRUE(saveForStamped(*doc));
         QPointer<frmMain> w = open(doc->TransportID);
         for (const char* panel : {"ucGeneral", "ucAutotransporte", "ucGeneral"}) engine.ShowPanel(w, panel);
         flush();

@@ -237,7 +237,7 @@ TEST_F(OneCfdi, AStampedWaybillsOpenExtraFieldsStillSave) {
     const int32_t traslado = document(44, "39", 0, 3);
     auto doc = completeWaybill();
     doc->DocumentID = traslado;
-    ASSERT_TRUE(doc->Save());
+    ASSERT_TRUE(saveForStamped(*doc));
     const QString complement =
         scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(doc->TransportID)}).text();
     // The extra-field panel with a value changed, as its own save stores it.
