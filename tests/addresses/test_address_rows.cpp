@@ -1,6 +1,7 @@
 // Creating host addresses, filling an address from a stored one and finding an equal one.
 #include <gtest/gtest.h>
 
+#include "TestDatabase.h"
 #include "AddressFixture.h"
 #include "AddressRows.h"
 
@@ -112,7 +113,7 @@ TEST_F(AddressRows, SearchFindsAnEqualAddressOfTheOwner) {
     StoreAddress(30, 5, 0, "Fiscal", "O'Higgins", "01000");
     StoreAddress(31, 8, 0, "Fiscal", "O'Higgins", "01000");
     StoreAddress(32, 5, 0, "Vieja", "Morelos", "64000");
-    db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET DeletedOn='2022-01-01 00:00:00' WHERE AddressDetailID=32");
+    corvane::test::FixtureSql(db.dl(), "UPDATE orgAddressDetail SET DeletedOn='2022-01-01 00:00:00' WHERE AddressDetailID=32");
 
     struct Case { const char* name; QString street; QString zip; int country; int entity; int contact; int expected; };
     const Case cases[] = {

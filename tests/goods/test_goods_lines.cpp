@@ -309,12 +309,12 @@ TEST_F(GoodsStorage, SaveLoadRoundTripThenUpdate) {
 
 TEST_F(GoodsStorage, NullNumbersLoadAsZeroAndEmptyTextsAsEmpty) {
     int32_t t = NewTransport();
-    Exec("INSERT INTO docTransportMercancia (TransportID, PesoEnKg, ProductID, NumPiezas, Moneda) VALUES (?, NULL, NULL, NULL, NULL)",
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportMercancia (TransportID, PesoEnKg, ProductID, NumPiezas, Moneda) VALUES (?, NULL, NULL, NULL, NULL)",
          {Variant(t)});
     const int32_t line = Scalar("SELECT MAX(TransportMercanciaID) FROM docTransportMercancia").toLong();
-    Exec("INSERT INTO docTransportMercanciaGuia (TransportMercanciaID, NumeroGuiaIdentificacion, PesoGuiaIdentificacion) "
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportMercanciaGuia (TransportMercanciaID, NumeroGuiaIdentificacion, PesoGuiaIdentificacion) "
          "VALUES (?, 'G1', NULL), (?, 'G2', 3)", {Variant(line), Variant(line)});
-    Exec("INSERT INTO docTransportMercanciaCantidadTransporta (TransportMercanciaID, Cantidad, CvesTransporte) VALUES (?, NULL, NULL)",
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportMercanciaCantidadTransporta (TransportMercanciaID, Cantidad, CvesTransporte) VALUES (?, NULL, NULL)",
          {Variant(line)});
     clsMercancias goods;
     ASSERT_TRUE(goods.Load(t));

@@ -228,16 +228,16 @@ TEST_F(Modes, ContainersAndRightsOfWayLoadPastUnknownCodesAndNulls) {
     AddCode("CartaPorte_Contenedor", 61, "TC02");
     AddCode("CartaPorte_Contenedor", 62, "0'1");
     int32_t t = NewTransport();
-    Exec("INSERT INTO docTransportTransporteMaritimoContenedor (TransportID, MatriculaContenedor, TipoContenedor, VehicleID) "
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportTransporteMaritimoContenedor (TransportID, MatriculaContenedor, TipoContenedor, VehicleID) "
          "VALUES (?, 'A', 'CM001', 5), (?, 'B', 'CM999', NULL), (?, 'C', NULL, 7)",
          {Variant(t), Variant(t), Variant(t)});
-    Exec("INSERT INTO docTransportTransporteFerroviarioDerechoDePaso (TransportID, TipoDerechoDePaso, KilometrajePagado) "
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportTransporteFerroviarioDerechoDePaso (TransportID, TipoDerechoDePaso, KilometrajePagado) "
          "VALUES (?, 'CDP999', 5), (?, NULL, NULL), (?, 'CDP001', 8)",
          {Variant(t), Variant(t), Variant(t)});
-    Exec("INSERT INTO docTransportTransporteFerroviarioCarro (TransportID, TipoCarro, ToneladasNetasCarro) "
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportTransporteFerroviarioCarro (TransportID, TipoCarro, ToneladasNetasCarro) "
          "VALUES (?, 'TC99', 1.5), (?, 'TC01', NULL)", {Variant(t), Variant(t)});
     const int32_t car = Scalar("SELECT MIN(TransportTransporteFerroviarioCarroID) FROM docTransportTransporteFerroviarioCarro").toLong();
-    Exec("INSERT INTO docTransportTransporteFerroviarioCarroContenedor "
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO docTransportTransporteFerroviarioCarroContenedor "
          "(TransportTransporteFerroviarioCarroID, TipoContenedor, PesoContenedorVacio, PesoNetoMercancia) "
          "VALUES (?, 'XX', NULL, 2000), (?, '0''1', 100, NULL)", {Variant(car), Variant(car)});
 

@@ -1,3 +1,4 @@
+#include "TestDatabase.h"
 #include "SetupRows.h"
 #include "ShellFixture.h"
 #include "frmMain.h"
@@ -136,7 +137,7 @@ TEST_F(EntryObject, BCLClosedReportsWhetherThisCloseWentThrough) {
 
 TEST_F(EntryObject, OpenNewFormBasedOnOpensAnUnsavedCopy) {
     const int32_t id = addTransport("Plantilla");
-    dl().ExecuteNonQuery("UPDATE docTransport SET DocumentID=77 WHERE TransportID=?", {Variant(id)});
+    corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=77 WHERE TransportID=?", {Variant(id)});
     main.OpenNewFormBasedOn(id);
     frmMain* w = main.CurrentWindow();
     ASSERT_TRUE(w);

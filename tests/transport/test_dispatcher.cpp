@@ -1,3 +1,4 @@
+#include "TestDatabase.h"
 #include "Dispatcher.h"
 #include "ShellFixture.h"
 #include "frmMain.h"
@@ -115,8 +116,8 @@ TEST_F(Dispatcher, SaveCommandsWaitForTheChangedPanelsToValidate) {
 TEST_F(Dispatcher, CopyToNewItemMakesAnUnsavedCopy) {
     const int32_t id = addTransport("Original");
     // A complete national road waybill: the copy is a change, so its save checks the header.
-    dl().ExecuteNonQuery("UPDATE docTransport SET TranspInternac=0, ViaTranspNacAutotransporte=1, MercanciasUnidadPeso='KGM' WHERE TransportID=?",
-                         {corvane::Variant(id)});
+    corvane::test::FixtureSql(dl(), "UPDATE docTransport SET TranspInternac=0, ViaTranspNacAutotransporte=1, MercanciasUnidadPeso='KGM' WHERE TransportID=?",
+                              {corvane::Variant(id)});
     frmMain* w = open(id);
     transport::ExecuteCommand(w, "OpenGeneral");  // a stored record opens on the summary
     engine.take();

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "TestDatabase.h"
 #include "AccessKeys.h"
 #include "Dispatcher.h"
 #include "ShellFixture.h"
@@ -52,8 +53,8 @@ protected:
 // "Resumen" shows the waybill's number, description and date, not the number alone.
 TEST_F(Window, TheSummaryShowsTheWaybillsDescriptionAndDate) {
     const int32_t id = addTransport("Entrega Monterrey");
-    dl().ExecuteNonQuery("UPDATE docTransport SET TransportDate='2026-11-15 10:30:00' WHERE TransportID=?",
-                         {Variant(id)});
+    corvane::test::FixtureSql(dl(), "UPDATE docTransport SET TransportDate='2026-11-15 10:30:00' WHERE TransportID=?",
+                              {Variant(id)});
     frmMain* w = open(id);
     transport::ExecuteCommand(w, "OpenSummary");
     flush();
