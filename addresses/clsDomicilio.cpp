@@ -53,10 +53,10 @@ bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t Business
         if (rs->Value(c.column).text() != a.*c.field) return false;
     const Variant country = rs->Value("CountryID");
     if ((country.isNull() ? 0 : country.toLong()) != a.CountryID) return false;
-    if (a.Build == AddressBuild::Estrava &&
-        rs->Value("CountryCode").text() !=
-            dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(a.CountryID)}).text())
-        return false;
+    // A row stored without its country's code holds the country its CountryID names: only
+    // a code of another country is a change.
+    const QString storedCode = rs->Value("CountryCode").text();
+    if (!storedCode.isEmpty() && storedCode != CountryCodeOf(dl, a.CountryID)) return false;
     dl.Dispose(rs);
     rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY AddressID", true, {id});
     if (rs->Eof()) return false;
@@ -107,10 +107,9 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         }
         for (const AddressDetailColumn& c : AddressDetailTextColumns())
             if (QLatin1String(c.column) != QLatin1String("ZipCode")) rs->Fields(c.column) = TextOrNull(this->*c.field);
+        // The country as its CountryID and its SAT code, whichever window wrote it.
         rs->Fields("CountryID") = Variant(CountryID);
-        if (Build == AddressBuild::Estrava)
-            rs->Fields("CountryCode") =
-                dl.Dlookup("ISO3", "engRefCountry", "CountryID=" + QString::number(CountryID));
+        rs->Fields("CountryCode") = TextOrNull(CountryCodeOf(dl, CountryID));
         rs->Fields("ZipCode") = TextOrNull(CodigoPostal);
         WriteDeletion(*this, *rs);
         rs->Update();

@@ -184,12 +184,16 @@ TEST_F(Domicilio, SaveAddsTheMissingLinkOfAStoredAddress) {
     EXPECT_EQ(CountRows("orgAddressDetail"), 1);
 }
 
-TEST_F(Domicilio, CatalogueBuildWritesTheCountryCodeOfItsCountry) {
+TEST_F(Domicilio, EveryBuildWritesTheCountryCodeOfItsCountry) {
     struct Case { AddressBuild build; int country; Variant expected; };
+    const int usa = db.dl().ExecuteScalar("SELECT CountryID FROM engRefCountry WHERE ISO3='USA'").toLong();
+    ASSERT_GT(usa, 0);
     const Case cases[] = {
         {AddressBuild::Estrava, 412, Variant("MEX")},
         {AddressBuild::Estrava, 999, Variant::Null()},  // unknown country: the lookup's empty result
-        {AddressBuild::Transport, 412, Variant::Null()},
+        // The waybill's windows (a figure's new address) store the country chosen too.
+        {AddressBuild::Transport, 412, Variant("MEX")},
+        {AddressBuild::Transport, usa, Variant("USA")},
     };
     for (const Case& c : cases) {
         clsDomicilio a;
