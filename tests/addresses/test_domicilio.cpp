@@ -207,6 +207,41 @@ TEST_F(Domicilio, EveryBuildWritesTheCountryCodeOfItsCountry) {
     }
 }
 
+// A row stored without its country's code (by a writer that kept none) holds the country
+// its CountryID names: the catalogue's window that only shows it does not take it for an
+// edit, which a stamped waybill's address would refuse. Another country's code is one.
+TEST_F(Domicilio, AStoredEmptyCountryCodeIsNoChange) {
+    struct Case { const char* name; corvane::Variant stored; bool differs; };
+    const Case cases[] = {
+        {"no code stored", corvane::Variant::Null(), false},
+        {"the country's code", corvane::Variant("USA"), false},
+        {"another country's code", corvane::Variant("MEX"), true},
+    };
+    int id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAddress(++id, 6, 0, "Laredo", "San Bernardo Ave", "78040", 840);
+        db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET CountryCode=?, RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+                                {c.stored, corvane::Variant(int32_t(id))});
+        const corvane::Variant version = Detail("RowVersion", id);
+        for (AddressBuild build : {AddressBuild::Estrava, AddressBuild::Transport}) {
+            clsDomicilio a;
+            a.Build = build;
+            a.AddressDetailID = id;
+            a.Nombre = "Laredo";
+            a.Calle = "San Bernardo Ave";
+            a.CodigoPostal = "78040";
+            a.CountryID = 840;
+            a.RowVersion = version.toLong();
+            EXPECT_EQ(a.DiffersFromStored(transport::TransportContext(), 6, 0), c.differs);
+            if (!c.differs) {
+                ASSERT_TRUE(a.Save(6, 0));
+                EXPECT_EQ(Detail("RowVersion", id), version);  // nothing written
+            }
+        }
+    }
+}
+
 TEST_F(Domicilio, FailedSaveWritesNothingAndKeepsTheIdentifier) {
     // A stored identifier whose row is gone.
     clsDomicilio gone;
