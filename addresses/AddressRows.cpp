@@ -70,6 +70,12 @@ clsDomicilio UnpackAddress(const QString& packed) {
     return a;
 }
 
+QString StoredStateCode(corvane::DataLayer& dl, int32_t CountryID, const QString& storedCode, const QString& storedState) {
+    if (!storedCode.isEmpty() || storedState.isEmpty() || CountryID <= 0 || CountryID == kMexicoCountryID)
+        return storedCode;
+    return StateCodeOf(dl, CountryID, storedState);
+}
+
 Variant TextOrNull(const QString& text) { return text.isEmpty() ? Variant::Null() : Variant(text); }
 
 corvane::AddressPlaces PlacesOf(const clsDomicilio& a) {
@@ -104,9 +110,7 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
     // Rows stored before every writer kept the codes: the catalogues say what they are.
     corvane::DataLayer& dl = context.Data();
     if (address.CountryCode.isEmpty() && address.CountryID > 0) address.CountryCode = CountryCodeOf(dl, address.CountryID);
-    if (address.EstadoCode.isEmpty() && !address.Estado.isEmpty() && address.CountryID > 0 &&
-        address.CountryID != kMexicoCountryID)
-        address.EstadoCode = StateCodeOf(dl, address.CountryID, address.Estado);
+    address.EstadoCode = StoredStateCode(dl, address.CountryID, address.EstadoCode, address.Estado);
     address.RowVersion = rs.HasField("RowVersion") ? static_cast<qint64>(rs.Value("RowVersion").toDouble()) : 0;
 }
 

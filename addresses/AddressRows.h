@@ -60,6 +60,10 @@ QString StateCodeOf(corvane::DataLayer& dl, int32_t CountryID, const QString& st
 QString PackAddress(const clsDomicilio& address);
 clsDomicilio UnpackAddress(const QString& packed);
 
+// The state code a stored row stands for: its own, or, for a foreign row stored without
+// one, the code of the state it names (as ReadAddressDetail reads it).
+QString StoredStateCode(corvane::DataLayer& dl, int32_t CountryID, const QString& storedCode, const QString& storedState);
+
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
 

@@ -217,11 +217,15 @@ TEST_F(Domicilio, AStoredEmptyCountryCodeIsNoChange) {
         {"the country's code", corvane::Variant("USA"), false},
         {"another country's code", corvane::Variant("MEX"), true},
     };
+    // The state is stored by name only, as the row of a writer without the state's list:
+    // read, it has its code, and that is no edit either.
+    db.dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode) VALUES (840, 'Texas', 'TX')");
     int id = 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreAddress(++id, 6, 0, "Laredo", "San Bernardo Ave", "78040", 840);
-        db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET CountryCode=?, RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+        db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET CountryCode=?, StateProvince='Texas', RowVersion=RowVersion+1 "
+                                "WHERE AddressDetailID=?",
                                 {c.stored, corvane::Variant(int32_t(id))});
         const corvane::Variant version = Detail("RowVersion", id);
         for (AddressBuild build : {AddressBuild::Estrava, AddressBuild::Transport}) {
@@ -231,6 +235,8 @@ TEST_F(Domicilio, AStoredEmptyCountryCodeIsNoChange) {
             a.Nombre = "Laredo";
             a.Calle = "San Bernardo Ave";
             a.CodigoPostal = "78040";
+            a.Estado = "Texas";
+            a.EstadoCode = "TX";
             a.CountryID = 840;
             a.RowVersion = version.toLong();
             EXPECT_EQ(a.DiffersFromStored(transport::TransportContext(), 6, 0), c.differs);
