@@ -606,9 +606,12 @@ TEST_F(Locations, LeavingTheBoxTakesTheOnlySuggestion) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(seen[int(i)].chosen, c.chosen);
         EXPECT_EQ(seen[int(i)].name, QString::fromUtf8(c.name));
-        EXPECT_EQ(seen[int(i)].boxes, c.chosen ? QStringList()
-                                               : QStringList{QString::fromUtf8("Esta ubicación no existe en la lista. "
-                                                                               "¿Desea agregarla?")});
+        EXPECT_EQ(seen[int(i)].boxes.size(), c.chosen ? 0 : 1);
+        if (!c.chosen)
+            EXPECT_TRUE(seen[int(i)].boxes.value(0).startsWith(
+                QString::fromUtf8("La ubicación «%1» no existe en el catálogo. ¿Desea agregarla?")
+                    .arg(QString::fromUtf8(c.typed).trimmed())))
+                << seen[int(i)].boxes.value(0).toStdString();
     }
 }
 
