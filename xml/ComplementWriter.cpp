@@ -630,7 +630,7 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
     const QString owner = QString::fromUtf8(duenio);
     if (d.CountryCode.isEmpty())
         Rule("Falta llenar el 'País' del domicilio " + owner, seccion, QStringLiteral("Pais"), nombre, d.CountryCode);
-    if ((mexico && d.EstadoCode.isEmpty()) || (!mexico && d.Estado.isEmpty() && d.EstadoCode.isEmpty()))
+    if ((mexico && d.EstadoCode.isEmpty()) || (!mexico && d.Estado.isEmpty()))
         Rule("Falta llenar el 'Estado' del domicilio " + owner, seccion, QStringLiteral("Estado"), nombre, d.EstadoCode);
     if (d.CodigoPostal.isEmpty())
         Rule("Falta llenar el 'CodigoPostal' del domicilio " + owner, seccion, QStringLiteral("CodigoPostal"), nombre,

@@ -138,7 +138,7 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
         {"Municipality", Variant("Monterrey")}, {"MunicipalityCode", Variant("039")},
         {"StateProvince", Variant("Nuevo León")}, {"StateProvinceCode", Variant("NLE")},
         {"CountryID", Variant(int32_t(412))},  {"ZipCode", Variant("01000")},
-        {"CountryCode", Variant::Null()},      // the waybill module leaves the code to the row
+        {"CountryCode", Variant("MEX")},       // the country chosen, by its SAT code
         {"DeletedOn", Variant::Null()},
     };
     for (const Col& c : detail) {
@@ -239,7 +239,13 @@ TEST_F(Domicilio, AStoredEmptyCountryCodeIsNoChange) {
             a.EstadoCode = "TX";
             a.CountryID = 840;
             a.RowVersion = version.toLong();
-            EXPECT_EQ(a.DiffersFromStored(transport::TransportContext(), 6, 0), c.differs);
+            EXPECT_EQ(a.DiffersFromStored(transport::TransportContext(), 6, 0), c.differs)
+                << db.dl().ExecuteScalar("SELECT group_concat(IFNULL(Street,'-') || '/' || IFNULL(ZipCode,'-') || '/' || "
+                                         "IFNULL(StateProvince,'-') || '/' || IFNULL(StateProvinceCode,'-') || '/' || "
+                                         "IFNULL(CountryID,'-') || '/' || IFNULL(CountryCode,'-') || '/' || IFNULL(City,'-')) "
+                                         "FROM orgAddressDetail WHERE AddressDetailID=?", {corvane::Variant(int32_t(id))})
+                       .text()
+                       .toStdString();
             if (!c.differs) {
                 ASSERT_TRUE(a.Save(6, 0));
                 EXPECT_EQ(Detail("RowVersion", id), version);  // nothing written
