@@ -910,7 +910,7 @@ TEST_F(GoodsDialog, ATypedTariffItemIsTakenWhenTheSatListsIt) {
     const Case cases[] = {
         {"01012101", true, "01012101"},
         {" 01012903 ", true, "01012903"},
-        {"99999999", false, ""},
+        {"01019999", false, ""},
         {"", true, ""},
     };
     Modes intl;
@@ -929,7 +929,7 @@ TEST_F(GoodsDialog, ATypedTariffItemIsTakenWhenTheSatListsIt) {
         EXPECT_EQ(line->FraccionArancelaria, QString::fromUtf8(c.stored));
         if (!c.taken) {
             ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
-            EXPECT_TRUE(corvane::Boxes::Last().text.contains("99999999")) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains("01019999")) << corvane::Boxes::Last().text.toStdString();
             EXPECT_TRUE(corvane::Boxes::Last().text.contains("fracciones arancelarias"));
             EXPECT_EQ(d->SSTab->currentIndex(), frmMercancia::TabInternacional);
         }
