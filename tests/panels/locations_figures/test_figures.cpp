@@ -173,14 +173,14 @@ TEST_F(Figures, OkOnANewMexicanFigureWritesTheSatCodesOfItsAddress) {
 // address after a save and a reopening (the stored rows are what it is written from).
 TEST_F(Figures, ANewForeignAddressOfAFigureIsStoredWithItsCountryAndState) {
     sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID, NumRegIdTrib) "
-        "SELECT 12, 'Harvest Valley Foods', CountryID, '123456789' FROM engRefCountry WHERE ISO3='USA'");
-    sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (12, 'XEXX010101000')");
+        "SELECT 42, 'Harvest Valley Foods', MIN(CountryID), '123456789' FROM engRefCountryAddress WHERE StateCode='TX'");
+    sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (42, 'XEXX010101000')");
     window = open();
     ucFigurasTransporte* p = panel();
     whenShown<frmFiguraTransporte>(
         [](frmFiguraTransporte* d) {
             d->cboTipoFigura->setCurrentIndex(d->cboTipoFigura->findData(3));  // Arrendador
-            Engine()->SetCboListIndexBasedOnItemData(d->cboFigura, Variant(int32_t(12)));
+            Engine()->SetCboListIndexBasedOnItemData(d->cboFigura, Variant(int32_t(42)));
             corvane::Boxes::ScriptInput("Laredo");
             d->Domicilio->cboAddressName->SetListIndex(
                 d->Domicilio->cboAddressName->findText(QString::fromUtf8("(Añadir dirección)")));

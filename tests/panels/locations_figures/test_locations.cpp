@@ -270,9 +270,9 @@ TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
     p->EditUbicacion();
     EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Port of Houston» no está en el catálogo"))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Editar ubicación»"))) << refusal.toStdString();
-    ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
-    EXPECT_TRUE(corvane::Boxes::Shown().first().text.contains(QString::fromUtf8("Se abrirá el catálogo de ubicaciones")))
-        << corvane::Boxes::Shown().first().text.toStdString();
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 2);
+    EXPECT_TRUE(corvane::Boxes::Shown().last().text.contains(QString::fromUtf8("Se abrirá el catálogo de ubicaciones")))
+        << corvane::Boxes::Shown().last().text.toStdString();
     ASSERT_EQ(calls().log.size(), 1);
     EXPECT_TRUE(calls().log.first().contains("nombre=Port of Houston")) << calls().log.first().toStdString();
     EXPECT_EQ(calls().proposed.value("BusinessEntityID").toLong(), 10);
