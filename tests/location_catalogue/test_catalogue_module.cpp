@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -213,7 +214,9 @@ TEST_F(EstravaTest, ANewLocationTakesTheSenderWayAndAddressTypedElsewhere) {
                             g->ucDomicilio->txtNumeroExterior->text(), g->ucDomicilio->txtCodigoPostal->text(),
                             g->ucDomicilio->txtReferencia->text()}
                     .join('|');
+        QPointer<estrava::frmMain> window(w);
         estrava::ExecuteCommand(w, "SaveAndClose");
+        if (window && window->isVisible()) window->close();  // not saved: closed without saving
     });
     asHost->OpenForm(0, Variant(), true);
     EXPECT_EQ(shown, "Port of Houston|5|2|Clinton Dr|8300|77029|Muelle 3");
