@@ -7,6 +7,12 @@
 
 namespace transport {
 
+namespace {
+// Mexico's states are coded by the address editor from their list, with the
+// municipalities and localities inside them.
+constexpr int32_t kMexicoCountryID = 412;
+}  // namespace
+
 using corvane::Params;
 using corvane::Variant;
 
@@ -27,6 +33,47 @@ const std::vector<AddressDetailColumn>& AddressDetailTextColumns() {
         {"ZipCode", &clsDomicilio::CodigoPostal},
     };
     return columns;
+}
+
+QString CountryCodeOf(corvane::DataLayer& dl, int32_t CountryID) {
+    return dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(CountryID)}).text();
+}
+
+QString StateCodeOf(corvane::DataLayer& dl, int32_t CountryID, const QString& state) {
+    const QString typed = state.trimmed();
+    if (typed.isEmpty()) return QString();
+    return dl.Dlookup("StateCode", "engRefCountryAddress", "CountryID=? AND (State=? OR StateCode=?)",
+                      {Variant(CountryID), Variant(typed), Variant(typed.toUpper())})
+        .text();
+}
+
+namespace {
+const QString kPackMark = QStringLiteral("domicilio");
+}  // namespace
+
+QString PackAddress(const clsDomicilio& a) {
+    QStringList out{kPackMark, a.Nombre, QString::number(a.AddressDetailID), QString::number(a.CountryID), a.CountryCode};
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) out << a.*c.field;
+    return out.join(QChar(0x1f));
+}
+
+clsDomicilio UnpackAddress(const QString& packed) {
+    clsDomicilio a;
+    const QStringList in = packed.split(QChar(0x1f));
+    const auto& columns = AddressDetailTextColumns();
+    if (in.size() != 5 + static_cast<qsizetype>(columns.size()) || in.first() != kPackMark) return a;
+    a.Nombre = in[1];
+    a.AddressDetailID = in[2].toInt();
+    a.CountryID = in[3].toInt();
+    a.CountryCode = in[4];
+    for (size_t i = 0; i < columns.size(); ++i) a.*columns[i].field = in[5 + static_cast<qsizetype>(i)];
+    return a;
+}
+
+QString StoredStateCode(corvane::DataLayer& dl, int32_t CountryID, const QString& storedCode, const QString& storedState) {
+    if (!storedCode.isEmpty() || storedState.isEmpty() || CountryID <= 0 || CountryID == kMexicoCountryID)
+        return storedCode;
+    return StateCodeOf(dl, CountryID, storedState);
 }
 
 Variant TextOrNull(const QString& text) { return text.isEmpty() ? Variant::Null() : Variant(text); }
@@ -60,6 +107,10 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
     // A row stored without a country reads as none rather than stopping the reader.
     address.CountryID = context.Engine()->getValue(rs.Value("CountryID")).toLong();
     address.CountryCode = rs.Value("CountryCode").text();
+    // Rows stored before every writer kept the codes: the catalogues say what they are.
+    corvane::DataLayer& dl = context.Data();
+    if (address.CountryCode.isEmpty() && address.CountryID > 0) address.CountryCode = CountryCodeOf(dl, address.CountryID);
+    address.EstadoCode = StoredStateCode(dl, address.CountryID, address.EstadoCode, address.Estado);
     address.RowVersion = rs.HasField("RowVersion") ? static_cast<qint64>(rs.Value("RowVersion").toDouble()) : 0;
 }
 
@@ -107,7 +158,8 @@ int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& addres
     // The postal code is one of the text columns: "01000" stays text, an empty one is Null.
     for (const AddressDetailColumn& c : AddressDetailTextColumns()) rs->Fields(c.column) = TextOrNull(address.*c.field);
     rs->Fields("CountryID") = Variant(address.CountryID);
-    rs->Fields("CountryCode") = TextOrNull(address.CountryCode);
+    rs->Fields("CountryCode") =
+        TextOrNull(address.CountryCode.isEmpty() ? CountryCodeOf(dl, address.CountryID) : address.CountryCode);
     rs->Update();
     const int32_t id = rs->Value("AddressDetailID").toLong();
     dl.Dispose(rs);

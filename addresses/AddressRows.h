@@ -24,7 +24,8 @@ struct AddressDetailColumn {
 const std::vector<AddressDetailColumn>& AddressDetailTextColumns();
 
 // Fills the address from the current orgAddressDetail row: the text columns (Null as
-// empty text), CountryID (Null as 0), CountryCode and the row's version. Leaves AddressDetailID, Nombre,
+// empty text), CountryID (Null as 0), CountryCode and the row's version. A row stored
+// without its country's code or its state's code takes them from the catalogues. Leaves AddressDetailID, Nombre,
 // Pais, Dirty and the deletion fields alone.
 void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs);
 
@@ -47,11 +48,28 @@ bool TypedAddressColumn(const AddressDetailColumn& column);
 // to tell whether it was edited.
 QString AddressTexts(const clsDomicilio& address);
 
+// The SAT's three-letter code of a country of engRefCountry ("USA"); empty when it has none.
+QString CountryCodeOf(corvane::DataLayer& dl, int32_t CountryID);
+// The state's SAT code within its country, found by the state's name or its code ("Texas"
+// or "TX" give "TX"); empty when the country lists no such state.
+QString StateCodeOf(corvane::DataLayer& dl, int32_t CountryID, const QString& state);
+
+// An address as one text, to hand what a clerk typed from one window (or plug-in) to
+// another: its name, row, country and the text columns. Unpack gives it back; an empty
+// or foreign text gives an address with nothing in it.
+QString PackAddress(const clsDomicilio& address);
+clsDomicilio UnpackAddress(const QString& packed);
+
+// The state code a stored row stands for: its own, or, for a foreign row stored without
+// one, the code of the state it names (as ReadAddressDetail reads it).
+QString StoredStateCode(corvane::DataLayer& dl, int32_t CountryID, const QString& storedCode, const QString& storedState);
+
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
 
 // Inserts a detail row holding every field of the address (empty texts as Null) and the
-// owner's main-address link of type 1 to it; returns the new AddressDetailID. ContactID
+// owner's main-address link of type 1 to it; returns the new AddressDetailID. An empty
+// CountryCode is stored as the country's. ContactID
 // is written only when given. Errors reach the caller.
 int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);

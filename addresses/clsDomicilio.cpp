@@ -49,14 +49,19 @@ bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t Business
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {id});
     corvane::RecordsetHandBack handBack(dl, rs);
     if (rs->Eof()) return false;
-    for (const AddressDetailColumn& c : AddressDetailTextColumns())
-        if (rs->Value(c.column).text() != a.*c.field) return false;
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) {
+        QString stored = rs->Value(c.column).text();
+        // A foreign row stored without its state's code reads with it: that is no edit.
+        if (c.field == &clsDomicilio::EstadoCode)
+            stored = StoredStateCode(dl, a.CountryID, stored, rs->Value("StateProvince").text());
+        if (stored != a.*c.field) return false;
+    }
     const Variant country = rs->Value("CountryID");
     if ((country.isNull() ? 0 : country.toLong()) != a.CountryID) return false;
-    if (a.Build == AddressBuild::Estrava &&
-        rs->Value("CountryCode").text() !=
-            dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(a.CountryID)}).text())
-        return false;
+    // A row stored without its country's code holds the country its CountryID names: only
+    // a code of another country is a change.
+    const QString storedCode = rs->Value("CountryCode").text();
+    if (a.CountryID > 0 && !storedCode.isEmpty() && storedCode != CountryCodeOf(dl, a.CountryID)) return false;
     dl.Dispose(rs);
     rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY AddressID", true, {id});
     if (rs->Eof()) return false;
@@ -107,10 +112,10 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         }
         for (const AddressDetailColumn& c : AddressDetailTextColumns())
             if (QLatin1String(c.column) != QLatin1String("ZipCode")) rs->Fields(c.column) = TextOrNull(this->*c.field);
+        // The country as its CountryID and its SAT code, whichever window wrote it (an
+        // address without a country leaves a code stored by another writer as it is).
         rs->Fields("CountryID") = Variant(CountryID);
-        if (Build == AddressBuild::Estrava)
-            rs->Fields("CountryCode") =
-                dl.Dlookup("ISO3", "engRefCountry", "CountryID=" + QString::number(CountryID));
+        if (CountryID > 0 || Build == AddressBuild::Estrava) rs->Fields("CountryCode") = TextOrNull(CountryCodeOf(dl, CountryID));
         rs->Fields("ZipCode") = TextOrNull(CodigoPostal);
         WriteDeletion(*this, *rs);
         rs->Update();

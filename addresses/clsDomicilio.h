@@ -13,8 +13,8 @@ namespace transport {
 class ModuleContext;
 
 // The two plug-ins share this code. The location catalogue (Estrava) keeps the
-// temporary key of a new address in Key and writes the country's three-letter code on
-// every save; the waybill module (Transport) does neither. The switch travels with the
+// temporary key of a new address in Key; the waybill module (Transport) does not. Both
+// write the country's three-letter code on every save. The switch travels with the
 // objects, never through library-wide state, because both plug-ins load this one
 // library into the same process: Estrava's editor is built as
 // ucDomicilio(AddressBuild::Estrava), which hands the value to its clsDomicilios and

@@ -458,6 +458,14 @@ void ucDomicilio::ShowDomicilio() {
     }
 }
 
+void ucDomicilio::TakeTypedAddress(const clsDomicilio& typed) {
+    const auto a = Selected();
+    if (!a || a->IsDeleted()) return;
+    for (const AddressDetailColumn& c : AddressDetailTextColumns()) a.get()->*c.field = typed.*c.field;
+    a->Dirty = true;
+    ShowDomicilio();
+}
+
 void ucDomicilio::AddDomicilio() {
     // The list is rebuilt from the addresses' identifiers: the set's keys must match them.
     SyncStoredIds();

@@ -74,6 +74,11 @@ public:
     std::function<std::vector<std::shared_ptr<clsDomicilio>>(int32_t BusinessEntityID)> EarlierEdits;
     // Takes the country from the owner and shows its name.
     void SetCountryName();
+    // The address shown (selected in the name list); null when none.
+    std::shared_ptr<clsDomicilio> ShownAddress() { return Selected(); }
+    // Puts what a clerk typed elsewhere (another window's editor) into the address shown:
+    // its typed places and their codes; shown and kept as an edit of this editor.
+    void TakeTypedAddress(const clsDomicilio& typed);
 
     bool EventsEnabled() const { return eventsEnabled_; }
     // The controls handed to the host's form binding (lock and unlock).

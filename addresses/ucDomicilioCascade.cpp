@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "AddressPlaces.h"
+#include "AddressRows.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -114,7 +115,7 @@ void ucDomicilio::EstadoClick() {
     const QString state = cboEstado->Text();
     if (const auto a = Selected()) {
         WriteName(*a, &clsDomicilio::Estado, state);
-        a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(state)});
+        a->EstadoCode = StateCodeOf(context_.Data(), countryId_, state);
     }
     if (!IsMexico()) {
         if (HasMexicanPlaces()) {
@@ -260,7 +261,8 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     if (p == Place::Estado) {
         if (HasMexicanPlaces()) return;  // a Mexican state comes from its list only
         WriteName(*a, info.name, text);
-        a->EstadoCode = Lookup(context_, "StateCode", "State=?", {Variant(text)});
+        // A state of the country's list (the United States', Canada's) by its name or code.
+        a->EstadoCode = StateCodeOf(context_.Data(), countryId_, text);
         return;
     }
     if (IsMexico() || (HasMexicanPlaces() && p != Place::Colonia)) {

@@ -94,6 +94,10 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatPlaces::Load(dl);
             SatProductKeys::Load(dl);
         }
+        if (version == kForeignTradeVersion) {
+            SatPlaces::LoadForeignStates(dl);
+            if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);
+        }
         // A catalogue loaded by this run has the texts already.
         if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load &&
             before >= kLargeCataloguesVersion)

@@ -12,6 +12,8 @@ namespace HostDatabase {
 // The schema file with whose statements the places of Mexico and the product keys are
 // loaded, in its transaction.
 constexpr int kLargeCataloguesVersion = 195;
+// The schema file whose set-up loads the foreign states and the tariff items.
+constexpr int kForeignTradeVersion = 310;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

@@ -40,22 +40,29 @@ QString GridTable(const QStringList& columns, const QList<QStringList>& rows) {
 
 namespace {
 
-// Elements of the complement that repeat: one table row each, under their heading.
+// Elements of the complement that repeat: one table row each, under their heading; an
+// element inside another such row (a goods line's guides, a figure's parts) names that row
+// as its owner. Any other element with attributes that is not printed once below is taken
+// the same way, under its own name, so that nothing of the complement is left out.
 struct Repeated {
     const char* element;
     const char* heading;
+    const char* singular;    // how a row of it is named as an owner
+    QStringList describing;  // its attributes that name it as an owner
 };
 const Repeated kRepeated[] = {
-    {"Ubicacion", "Ubicaciones"},
-    {"Mercancia", "Mercancías"},
-    {"Pedimentos", "Pedimentos"},
-    {"CantidadTransporta", "Cantidades transportadas"},
-    {"Remolque", "Remolques"},
-    {"Contenedor", "Contenedores"},
-    {"DerechosDePaso", "Derechos de paso"},
-    {"Carro", "Carros"},
-    {"TiposFigura", "Figuras del transporte"},
-    {"PartesTransporte", "Partes del transporte"},
+    {"Ubicacion", "Ubicaciones", "Ubicación", {"IDUbicacion", "TipoUbicacion"}},
+    {"Mercancia", "Mercancías", "Mercancía", {"BienesTransp", "Descripcion"}},
+    {"Pedimentos", "Pedimentos", "Pedimento", {}},
+    {"GuiasIdentificacion", "Guías de identificación", "Guía", {}},
+    {"CantidadTransporta", "Cantidades transportadas", "Cantidad", {}},
+    {"DetalleMercancia", "Detalle de las mercancías", "Detalle", {}},
+    {"Remolque", "Remolques", "Remolque", {"Placa"}},
+    {"Contenedor", "Contenedores", "Contenedor", {}},
+    {"DerechosDePaso", "Derechos de paso", "Derecho de paso", {}},
+    {"Carro", "Carros", "Carro", {"TipoCarro", "MatriculaCarro"}},
+    {"TiposFigura", "Figuras del transporte", "Figura", {"TipoFigura", "NombreFigura"}},
+    {"PartesTransporte", "Partes del transporte", "Parte", {}},
 };
 // Elements printed once, as name and value.
 const QPair<const char*, const char*> kSingle[] = {
@@ -68,6 +75,8 @@ const QPair<const char*, const char*> kSingle[] = {
     {"TransporteAereo", "Transporte aéreo"},
     {"TransporteFerroviario", "Transporte ferroviario"},
 };
+// The column that names a row's owner.
+const QString kOwnerColumn = QStringLiteral("Pertenece a");
 
 struct Section {
     QString heading;
@@ -78,11 +87,24 @@ struct Section {
 
 // A row of a section, named by positions: the list of sections grows while rows are
 // open (a figure's parts open a section of their own before the figure's address is
-// written), and a position stays valid where a pointer into the list would not.
+// written), and a position stays valid where a pointer into the list would not. The
+// label names the row as the owner of what is written inside it.
 struct OpenRow {
     qsizetype section;
     qsizetype row;
+    QString label;
 };
+
+// How a row names itself to the rows inside it: "Mercancía 2: 10101501 Maíz".
+QString ownerLabel(const Repeated* r, const QString& name, qsizetype number, const Pairs& attributes) {
+    QString label = (r ? QString::fromUtf8(r->singular) : Readable(name)) + " " + QString::number(number);
+    QStringList values;
+    if (r)
+        for (const QString& describing : r->describing)
+            for (const auto& [n, v] : attributes)
+                if (n == describing && !v.isEmpty()) values << v;
+    return values.isEmpty() ? label : label + ": " + values.join(' ');
+}
 
 }  // namespace
 
@@ -120,28 +142,35 @@ QString ComplementHtml(const QString& xml) {
             QStringList& cells = section.rows[open.last().row];
             while (cells.size() < section.columns.size()) cells << QString();
             cells[section.columns.indexOf("Domicilio")] = parts.join(", ");
-        } else if (auto r = std::find_if(std::begin(kRepeated), std::end(kRepeated),
-                                         [&](const Repeated& x) { return name == QLatin1String(x.element); });
-                   r != std::end(kRepeated)) {
-            const qsizetype index = sectionFor(QString::fromUtf8(r->heading));
-            Section& s = sections[index];
-            QStringList cells(s.columns.size());
-            for (const auto& [n, v] : attributes) {
-                if (!s.columns.contains(n)) {
-                    s.columns << n;
-                    cells << QString();
-                }
-                cells[s.columns.indexOf(n)] = v;
+        } else if (const auto single = std::find_if(std::begin(kSingle), std::end(kSingle),
+                                                    [&](const auto& x) { return name == QLatin1String(x.first); });
+                   single != std::end(kSingle)) {
+            if (!attributes.isEmpty()) {
+                Section& s = sections[sectionFor(QString::fromUtf8(single->second))];
+                for (const auto& [n, v] : attributes) s.pairs.append({Readable(n), v});
             }
-            s.rows.append(cells);
-            open.append({index, s.rows.size() - 1});
-            isRepeated = true;
         } else {
-            for (const auto& [element, heading] : kSingle)
-                if (name == QLatin1String(element) && !attributes.isEmpty()) {
-                    Section& s = sections[sectionFor(QString::fromUtf8(heading))];
-                    for (const auto& [n, v] : attributes) s.pairs.append({Readable(n), v});
-                }
+            const auto found = std::find_if(std::begin(kRepeated), std::end(kRepeated),
+                                            [&](const Repeated& x) { return name == QLatin1String(x.element); });
+            const Repeated* r = found == std::end(kRepeated) ? nullptr : found;
+            // A bare container (Ubicaciones, Remolques) holds rows and prints none of its own.
+            if (r || !attributes.isEmpty()) {
+                const qsizetype index = sectionFor(r ? QString::fromUtf8(r->heading) : Readable(name));
+                Section& s = sections[index];
+                QStringList cells(s.columns.size());
+                auto put = [&](const QString& column, const QString& value) {
+                    if (!s.columns.contains(column)) {
+                        s.columns << column;
+                        cells << QString();
+                    }
+                    cells[s.columns.indexOf(column)] = value;
+                };
+                if (!open.isEmpty()) put(kOwnerColumn, open.last().label);
+                for (const auto& [n, v] : attributes) put(n, v);
+                s.rows.append(cells);
+                open.append({index, s.rows.size() - 1, ownerLabel(r, name, s.rows.size(), attributes)});
+                isRepeated = true;
+            }
         }
         repeatedOpen.append(isRepeated);
     }

@@ -203,6 +203,47 @@ int CsvTable::Column(const QString& name) const {
     return i;
 }
 
+QStringList XsdEnumeration(const QString& file, const char* type) {
+    initCatalogsResource();
+    QFile f(":/catalogs/" + file);
+    if (!f.open(QIODevice::ReadOnly)) fail("no se pudo leer " + file);
+    const QByteArray xsd = f.readAll();
+    const qsizetype start = xsd.indexOf("name=\"" + QByteArray(type) + "\"");
+    const qsizetype end = start < 0 ? -1 : xsd.indexOf("</xs:simpleType>", start);
+    QStringList values;
+    const QByteArray mark = "enumeration value=\"";
+    for (qsizetype at = end < 0 ? -1 : xsd.indexOf(mark, start); at >= 0 && at < end; at = xsd.indexOf(mark, at)) {
+        at += mark.size();
+        const qsizetype close = xsd.indexOf('"', at);
+        if (close < 0 || close > end) break;
+        values << QString::fromUtf8(xsd.mid(at, close - at));
+        at = close;
+    }
+    if (values.isEmpty()) fail(file + " no enumera " + QString::fromLatin1(type));
+    return values;
+}
+
+int LoadTariffItems(DataLayer& dl) {
+    TransactionScope tx(dl);
+    const QSqlDatabase db = dl.database();
+    const QString group = QString::fromLatin1(kTariffItemGroup);
+    QSet<QString> present =
+        SqliteStatement(db, "SELECT Custom1 FROM engRefCombo WHERE cboGroupName = ? AND Custom1 IS NOT NULL").Texts({group});
+    SqliteStatement insert(db, "INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, cboOrder) "
+                               "VALUES (?, ?, ?, ?, ?)");
+    const QStringList codes = XsdEnumeration("catComExt.xsd", "c_FraccionArancelaria");
+    int added = 0;
+    for (int i = 0; i < codes.size(); ++i) {
+        if (present.contains(codes[i])) continue;
+        present.insert(codes[i]);
+        const QString position = QString::number(i + 1);
+        insert.Run({group, position, codes[i], codes[i], position});
+        ++added;
+    }
+    tx.Commit();
+    return added;
+}
+
 int Load(DataLayer& dl) {
     TransactionScope tx(dl);
     const QSqlDatabase db = dl.database();

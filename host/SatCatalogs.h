@@ -41,6 +41,17 @@ struct CsvTable {
     int Column(const QString& name) const;
 };
 
+// The values a simple type of an embedded SAT catalogue schema enumerates, in its order
+// (file "catComExt.xsd", type "c_FraccionArancelaria"). Throws when it enumerates none.
+QStringList XsdEnumeration(const QString& file, const char* type);
+
+// The group of engRefCombo the goods dialog offers the SAT's tariff items from.
+inline constexpr const char* kTariffItemGroup = "CCE11_FraccionArancelaria";
+// The tariff items of foreign trade (c_FraccionArancelaria, as the SAT's catComExt.xsd
+// enumerates them: the codes alone, the schema has no descriptions) as that group; an
+// item already there is not added again. Returns the number of rows added.
+int LoadTariffItems(DataLayer& dl);
+
 // Adds every catalogue row that its table does not hold yet (a code-list entry is the
 // same when its group, code and text are; a unit by its key, a country by its ISO3, a
 // currency by its symbol), so a second run adds nothing. Runs inside one transaction

@@ -76,4 +76,30 @@ int Load(DataLayer& dl) {
     return added;
 }
 
+int LoadForeignStates(DataLayer& dl) {
+    TransactionScope tx(dl);
+    const QSqlDatabase db = dl.database();
+    const SatCatalogs::CsvTable estados("c_Estado.csv");
+    const int estado = estados.Column("estado"), pais = estados.Column("pais"), texto = estados.Column("texto"),
+              hasta = estados.Column("vigencia_hasta");
+    SqliteStatement country(db, "SELECT CountryID FROM engRefCountry WHERE ISO3 = ?");
+    SqliteStatement present(db, "SELECT 1 FROM engRefCountryAddress WHERE CountryID = ? AND StateCode = ?");
+    SqliteStatement insert(db, "INSERT INTO engRefCountryAddress (CountryID, State, StateCode) VALUES (?, ?, ?)");
+    QHash<QString, QString> countries;  // ISO3 -> CountryID
+    int added = 0;
+    for (const QStringList& r : estados.rows) {
+        if (r[pais] == QLatin1String("MEX") || !valid(r[hasta])) continue;
+        if (!countries.contains(r[pais])) {
+            const QList<QStringList> found = country.Rows({r[pais]});
+            countries.insert(r[pais], found.isEmpty() ? QString() : found.first().value(0));
+        }
+        const QString id = countries.value(r[pais]);
+        if (id.isEmpty() || !present.Rows({id, r[estado]}).isEmpty()) continue;
+        insert.Run({id, r[texto].trimmed(), r[estado]});
+        ++added;
+    }
+    tx.Commit();
+    return added;
+}
+
 }  // namespace corvane::SatPlaces

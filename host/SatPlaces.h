@@ -17,5 +17,11 @@ namespace SatPlaces {
 // (the caller's when there is one). Returns the number of rows added.
 int Load(DataLayer& dl);
 
+// The states of the United States and Canada that c_Estado lists, one row each in the
+// places catalogue under its country (State, StateCode; no municipality or locality),
+// so that a foreign address is given its state's SAT code ("TX") as a Mexican one is.
+// A state already there is not added again. Returns the number of rows added.
+int LoadForeignStates(DataLayer& dl);
+
 }  // namespace SatPlaces
 }  // namespace corvane

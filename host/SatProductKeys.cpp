@@ -9,7 +9,6 @@
 #include "SatCatalogs.h"
 #include "SqliteStatement.h"
 
-static void initCatalogsResource() { Q_INIT_RESOURCE(catalogs); }
 
 namespace corvane::SatProductKeys {
 
@@ -81,25 +80,11 @@ private:
 }  // namespace
 
 QStringList Codes() {
-    initCatalogsResource();
-    QFile f(":/catalogs/catCartaPorte.xsd");
-    if (!f.open(QIODevice::ReadOnly)) fail("no se pudo leer catCartaPorte.xsd");
-    const QByteArray xsd = f.readAll();
-    const qsizetype start = xsd.indexOf("name=\"c_ClaveProdServCP\"");
-    const qsizetype end = start < 0 ? -1 : xsd.indexOf("</xs:simpleType>", start);
-    if (end < 0) fail("catCartaPorte.xsd no enumera c_ClaveProdServCP");
     QStringList codes;
-    const QByteArray mark = "value=\"";
-    for (qsizetype at = xsd.indexOf(mark, start); at >= 0 && at < end; at = xsd.indexOf(mark, at)) {
-        at += mark.size();
-        const qsizetype close = xsd.indexOf('"', at);
-        if (close < 0 || close > end) break;
-        const QByteArray code = xsd.mid(at, close - at);
-        // The whitespace facet comes first: only the eight-digit values are keys.
-        if (code.size() == 8 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            codes << QString::fromLatin1(code);
-        at = close;
-    }
+    // Only the eight-digit values are keys.
+    for (const QString& code : SatCatalogs::XsdEnumeration("catCartaPorte.xsd", "c_ClaveProdServCP"))
+        if (code.size() == 8 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
+            codes << code;
     if (codes.isEmpty()) fail("catCartaPorte.xsd no enumera c_ClaveProdServCP");
     return codes;
 }

@@ -5,6 +5,7 @@
 #include "CorvaneLib.h"
 #include "Dispatcher.h"
 #include "ObjectRegistry.h"
+#include "AddressRows.h"
 #include "SetupRows.h"
 #include "frmMain.h"
 #include "ucGeneral.h"
@@ -30,6 +31,9 @@ Variant clsMain::Property(const QString& name) const {
 
 void clsMain::SetProperty(const QString& name, const Variant& value) {
     if (name.compare("UbicacionNombre", Qt::CaseInsensitive) == 0) UbicacionNombre = value.text();
+    if (name.compare("BusinessEntityID", Qt::CaseInsensitive) == 0) BusinessEntityID = value.toLong();
+    if (name.compare("TipoTransporteID", Qt::CaseInsensitive) == 0) TipoTransporteID = value.toLong();
+    if (name.compare("Domicilio", Qt::CaseInsensitive) == 0) Domicilio = value.text();
 }
 
 void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t frmhWnd) {
@@ -62,6 +66,7 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
     if (Modal) w->setWindowModality(Qt::ApplicationModal);
     w->show();
     if (guard && !UbicacionNombre.isEmpty()) guard->ucGeneral->SetUbicacionNombre(UbicacionNombre);
+    if (guard && ID == 0) guard->ucGeneral->Propose(BusinessEntityID, TipoTransporteID, transport::UnpackAddress(Domicilio));
     if (Modal && guard && guard->isVisible()) {
         // The call returns only once the window has closed; the window's ID is taken
         // as it closes, before the window goes.

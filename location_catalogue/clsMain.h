@@ -18,6 +18,11 @@ public:
     int32_t UbicacionID = 0;
     // The proposed name of a new location, put into a new window's name box.
     QString UbicacionNombre;
+    // What else a caller typed for the new location: its sender or recipient, its way of
+    // transport (1 road .. 4 rail) and its address (PackAddress), 0 or empty when none.
+    int32_t BusinessEntityID = 0;
+    int32_t TipoTransporteID = 0;
+    QString Domicilio;
 
     // No error trap: a failure on the way goes back to the caller.
     void OpenForm(int ID, const corvane::Variant& DefaultTab = corvane::Variant(), bool Modal = false,
@@ -29,7 +34,8 @@ public:
 
     // "UbicacionID" and "UbicacionNombre", read by name after a modal OpenForm.
     corvane::Variant Property(const QString& name) const override;
-    // "UbicacionNombre", the proposed name, written by name before OpenForm.
+    // "UbicacionNombre", the proposed name, and "BusinessEntityID", "TipoTransporteID" and
+    // "Domicilio", the rest of a proposed new location, written by name before OpenForm.
     void SetProperty(const QString& name, const corvane::Variant& value) override;
 
     // The window this instance last created or found.

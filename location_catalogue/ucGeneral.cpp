@@ -211,6 +211,29 @@ corvane::Controls ucGeneral::UserControls() {
 
 void ucGeneral::SetUbicacionNombre(const QString& name) { txtName->setText(name); }
 
+void ucGeneral::Propose(int32_t BusinessEntityID, int32_t TipoTransporteID, const transport::clsDomicilio& address) {
+    if (TipoTransporteID > 0) {
+        const int way = cboTipoTransporte->findData(TipoTransporteID);
+        if (way >= 0 && way != cboTipoTransporte->currentIndex()) {
+            cboTipoTransporte->setCurrentIndex(way);
+            TipoTransporteChosen();
+        }
+    }
+    if (BusinessEntityID <= 0) return;
+    LoadBusinessEntities(BusinessEntityID);  // chosen: the location gets a new address of its own
+    if (entity_ != BusinessEntityID) return;
+    if (address.AddressDetailID > 0) {
+        // One of the sender's stored addresses: that one is the location's.
+        ucDomicilio->SetAddressDetailID(address.AddressDetailID);
+        ucDomicilio->Load();
+        const auto shown = ucDomicilio->ShownAddress();
+        if (!shown || shown->AddressDetailID != address.AddressDetailID) return;
+        // Only what was typed over it is an edit of it.
+        if (transport::AddressTexts(*shown) == transport::AddressTexts(address)) return;
+    }
+    ucDomicilio->TakeTypedAddress(address);
+}
+
 // ---------------------------------------------------------------- values and snapshot
 
 QString ucGeneral::cadena() {

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace transport {
 class ucDomicilio;
+class clsDomicilio;
 }
 
 namespace estrava {
@@ -28,6 +29,11 @@ public:
 
     // Proposes the name of a new location: only the name box changes.
     void SetUbicacionNombre(const QString& name);
+    // Proposes the rest of a new location as another window had it typed: its sender or
+    // recipient (0: none), its way of transport (0: none) and its address, which becomes
+    // the location's own (or, when it is a stored address of that sender, that one with
+    // what was typed over it).
+    void Propose(int32_t BusinessEntityID, int32_t TipoTransporteID, const transport::clsDomicilio& address);
 
     void LoadData() override;
     // Writes the entity's changed addresses and the catalogue row in one transaction.

@@ -72,25 +72,6 @@ int32_t EntityAddress(int32_t entity) {
         .toLong();
 }
 
-// A distance of an earlier waybill that left from the same address: the first destination
-// distance above 0, in the order the rows come.
-double ProposedDistance(int32_t originAddress) {
-    QList<int32_t> transports;
-    {
-        Rows rs("SELECT TransportID FROM docTransportUbicacion WHERE TipoUbicacion='Origen' AND AddressDetailID=?",
-                {Variant(originAddress)});
-        for (; !rs->Eof(); rs->MoveNext()) transports << rs->Value("TransportID").toLong();
-    }
-    for (int32_t id : transports) {
-        const double d = Engine()
-                             ->getValue(Engine()->DlookupValue("DistanciaRecorrida", "docTransportUbicacion",
-                                                               "TipoUbicacion='Destino' AND TransportID=?", {Variant(id)}))
-                             .toDouble();
-        if (d > 0) return d;
-    }
-    return 0;
-}
-
 // A side without an address cannot be a waybill location: the message names the
 // company to complete, or says that the document's type names no company for the side.
 bool SideHasAddress(const TrasladoLado& side, const QString& which, int32_t source) {
@@ -125,6 +106,7 @@ struct SourceLine {
     Variant ProductKey;
     Variant Description;
     Variant Quantity;
+    QString Unit;  // as typed on the document's line ("Pieza", "Tambor")
 };
 
 QList<SourceLine> SourceLines(int32_t source) {
@@ -132,7 +114,7 @@ QList<SourceLine> SourceLines(int32_t source) {
     Rows rs("SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY LineNumber", {Variant(source)});
     for (; !rs->Eof(); rs->MoveNext())
         lines << SourceLine{rs->Value("DocumentItemID").toLong(), rs->Value("ProductID"), rs->Value("ProductKey"),
-                            rs->Value("Description"), rs->Value("Quantity")};
+                            rs->Value("Description"), rs->Value("Quantity"), rs->Value("Unit").text()};
     return lines;
 }
 
@@ -182,8 +164,8 @@ void TransferRun::Go(const QString& allIDs) {
     }
     if (!LadosDelTraslado(source_, exists, lados_)) return;
 
+    // The distance is this trip's, typed by the clerk: nothing of another waybill.
     frmTrasladoAutotransporte dlg;
-    dlg.DistanciaRecorrida = ProposedDistance(lados_.Origen.AddressDetailID);
     dlg.VehicleID = SourceValue("VehicleID", source_);
     dlg.ContactID = SourceValue("SalesRepContactID", source_);
     dlg.ShowModal();
@@ -253,6 +235,8 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
                  kTitle);
             return false;
         }
+        // The line keeps the unit its document gave it; the product's only when it had none.
+        if (!s.Unit.trimmed().isEmpty()) item->Unit = s.Unit;
         item->Quantity = engine->getValue(s.Quantity).toDouble();
         item->UnitPrice = 0;
         item->Total = 0;

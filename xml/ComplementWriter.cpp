@@ -621,6 +621,43 @@ QString ComplementWriter::IDDestino(clsCantidadTransporta& c) {
     return id;
 }
 
+void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, const QString& nombre,
+                                  const char* duenio) {
+    constexpr int32_t kMexico = 412;
+    // A Mexican address has no code at a level when the code is "0".
+    const auto hasCode = [](const QString& code) { return !code.isEmpty() && code != QLatin1String("0"); };
+    const bool mexico = d.CountryID == kMexico;
+    const QString owner = QString::fromUtf8(duenio);
+    if (d.CountryCode.isEmpty())
+        Rule("Falta llenar el 'País' del domicilio " + owner, seccion, QStringLiteral("Pais"), nombre, d.CountryCode);
+    if ((mexico && d.EstadoCode.isEmpty()) || (!mexico && d.Estado.isEmpty()))
+        Rule("Falta llenar el 'Estado' del domicilio " + owner, seccion, QStringLiteral("Estado"), nombre, d.EstadoCode);
+    if (d.CodigoPostal.isEmpty())
+        Rule("Falta llenar el 'CodigoPostal' del domicilio " + owner, seccion, QStringLiteral("CodigoPostal"), nombre,
+             d.CodigoPostal);
+
+    Start(QLatin1StringView("cartaporte20:Domicilio"));
+    Attr(QLatin1StringView("Calle"), d.Calle);
+    Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
+    Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
+    if (mexico) {
+        if (hasCode(d.ColoniaCode)) Attr(QLatin1StringView("Colonia"), d.ColoniaCode);
+        if (hasCode(d.LocalidadCode)) Attr(QLatin1StringView("Localidad"), d.LocalidadCode);
+        if (hasCode(d.MunicipioCode)) Attr(QLatin1StringView("Municipio"), d.MunicipioCode);
+        if (hasCode(d.EstadoCode)) Attr(QLatin1StringView("Estado"), d.EstadoCode);
+    } else {
+        Attr(QLatin1StringView("Colonia"), d.Colonia);
+        Attr(QLatin1StringView("Localidad"), d.Localidad);
+        Attr(QLatin1StringView("Municipio"), d.Municipio);
+        // Abroad the state code is preferred when there is one.
+        Attr(QLatin1StringView("Estado"), hasCode(d.EstadoCode) ? d.EstadoCode : d.Estado);
+    }
+    Attr(QLatin1StringView("Referencia"), d.Referencia);
+    Attr(QLatin1StringView("Pais"), d.CountryCode);
+    Attr(QLatin1StringView("CodigoPostal"), d.CodigoPostal);
+    EndEmpty();
+}
+
 void ComplementWriter::MexicoCityStateCode(clsDomicilio& address) const {
     // Annex 20 version 3.3 knows Mexico City as "DIF", later versions as "CMX".
     constexpr int32_t kMexico = 412;

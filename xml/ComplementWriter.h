@@ -125,6 +125,11 @@ public:
     // The Mexico City state code of an address, as the host default asks for it.
     void MexicoCityStateCode(clsDomicilio& address) const;
 
+    // cartaporte20:Domicilio of a location or a figure: the SAT codes of a Mexican address,
+    // the names (or the state's code) of a foreign one; a missing country, state or postal
+    // code is a rule broken by the owner, named by nombre ("de la ubicación", say, as duenio).
+    void Domicilio(const clsDomicilio& d, const QString& seccion, const QString& nombre, const char* duenio);
+
     // The complement written so far, in UTF-8.
     QByteArray& Text() { return out_; }
 

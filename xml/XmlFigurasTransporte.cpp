@@ -8,23 +8,16 @@ namespace {
 
 using F = clsFiguraTransporte;
 
-void writeDomicilio(ComplementWriter& w, const clsDomicilio& d, bool mexico) {
-    w.Start(QLatin1StringView("cartaporte20:Domicilio"));
-    w.Attr(QLatin1StringView("Calle"), d.Calle);
-    w.Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
-    w.Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
-    w.Attr(QLatin1StringView("Colonia"), mexico ? d.ColoniaCode : d.Colonia);
-    w.Attr(QLatin1StringView("Localidad"), mexico ? d.LocalidadCode : d.Localidad);
-    w.Attr(QLatin1StringView("Municipio"), mexico ? d.MunicipioCode : d.Municipio);
-    w.Attr(QLatin1StringView("Estado"), d.EstadoCode);
-    w.Attr(QLatin1StringView("Referencia"), d.Referencia);
-    w.Attr(QLatin1StringView("Pais"), d.CountryCode);
-    w.Attr(QLatin1StringView("CodigoPostal"), d.CodigoPostal);
-    w.EndEmpty();
+// Whether the clerk gave the figure an address at all: a figure may go without one, but
+// one begun is written whole or named by the diagnostics, never left out in silence.
+bool hasAddress(const clsDomicilio& d) {
+    for (const QString* typed : {&d.Calle, &d.NumeroExterior, &d.NumeroInterior, &d.Colonia, &d.Localidad,
+                                 &d.Municipio, &d.Estado, &d.EstadoCode, &d.Referencia, &d.CodigoPostal})
+        if (!typed->trimmed().isEmpty()) return true;
+    return false;
 }
 
 void writeFigura(ComplementWriter& w, F& f) {
-    constexpr int32_t kMexico = 412;
     const QString seccion = QStringLiteral("FiguraTransporte");
     clsDomicilio& domicilio = *f.Domicilio();
     w.MexicoCityStateCode(domicilio);
@@ -68,9 +61,8 @@ void writeFigura(ComplementWriter& w, F& f) {
             w.EndEmpty();
         }
     }
-    // An incomplete address is left out without a diagnostic.
-    if (!domicilio.CountryCode.isEmpty() && !domicilio.EstadoCode.isEmpty() && !domicilio.CodigoPostal.isEmpty())
-        writeDomicilio(w, domicilio, domicilio.CountryID == kMexico);
+    if (hasAddress(domicilio))
+        w.Domicilio(domicilio, QStringLiteral("FiguraTransporte:Domicilio"), f.NombreFigura, "de la figura de transporte");
     w.Close(QLatin1StringView("cartaporte20:TiposFigura"));
 }
 

@@ -1,48 +1,31 @@
 // cartaporte20:Ubicaciones: one Ubicacion per origin or destination, with its address.
 #include "ComplementWriter.h"
+#include "ModuleEngine.h"
+
+#include <QHash>
+#include <QStringList>
 
 namespace transport {
 
 namespace {
 
-constexpr int32_t kMexico = 412;
+// Whether the location lies abroad: its address's country, or its sender's or
+// recipient's residence when the address names none.
+bool abroad(clsUbicacion& u) {
+    const QString& country = u.Domicilio()->CountryCode;
+    if (!country.isEmpty()) return country != QLatin1String("MEX");
+    return !u.ResidenciaFiscal.isEmpty() && u.ResidenciaFiscal != QLatin1String("MEX");
+}
 
-// A Mexican address has no code at a level when the code is "0".
-bool hasCode(const QString& code) { return !code.isEmpty() && code != QLatin1String("0"); }
-
-void writeDomicilio(ComplementWriter& w, const clsDomicilio& d, const QString& nombre) {
-    const QString seccion = QStringLiteral("Ubicaciones:Ubicacion:Domicilio");
-    const bool mexico = d.CountryID == kMexico;
-    if (d.CountryCode.isEmpty())
-        w.Rule("Falta llenar el 'País' del domicilio de la ubicación", seccion, QStringLiteral("Pais"), nombre,
-               d.CountryCode);
-    if ((mexico && d.EstadoCode.isEmpty()) || (!mexico && d.Estado.isEmpty()))
-        w.Rule("Falta llenar el 'Estado' del domicilio de la ubicación", seccion, QStringLiteral("Estado"), nombre,
-               d.EstadoCode);
-    if (d.CodigoPostal.isEmpty())
-        w.Rule("Falta llenar el 'CodigoPostal' del domicilio de la ubicación", seccion, QStringLiteral("CodigoPostal"),
-               nombre, d.CodigoPostal);
-
-    w.Start(QLatin1StringView("cartaporte20:Domicilio"));
-    w.Attr(QLatin1StringView("Calle"), d.Calle);
-    w.Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
-    w.Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
-    if (mexico) {
-        if (hasCode(d.ColoniaCode)) w.Attr(QLatin1StringView("Colonia"), d.ColoniaCode);
-        if (hasCode(d.LocalidadCode)) w.Attr(QLatin1StringView("Localidad"), d.LocalidadCode);
-        if (hasCode(d.MunicipioCode)) w.Attr(QLatin1StringView("Municipio"), d.MunicipioCode);
-        if (hasCode(d.EstadoCode)) w.Attr(QLatin1StringView("Estado"), d.EstadoCode);
-    } else {
-        w.Attr(QLatin1StringView("Colonia"), d.Colonia);
-        w.Attr(QLatin1StringView("Localidad"), d.Localidad);
-        w.Attr(QLatin1StringView("Municipio"), d.Municipio);
-        // Abroad the state code is preferred when there is one.
-        w.Attr(QLatin1StringView("Estado"), hasCode(d.EstadoCode) ? d.EstadoCode : d.Estado);
-    }
-    w.Attr(QLatin1StringView("Referencia"), d.Referencia);
-    w.Attr(QLatin1StringView("Pais"), d.CountryCode);
-    w.Attr(QLatin1StringView("CodigoPostal"), d.CodigoPostal);
-    w.EndEmpty();
+// The SAT's station for places abroad of a way of transport (2 sea, 3 air, 4 rail), as the
+// station list shows it ("PM120 - Extranjera"); empty when the list has none.
+QString foreignStation(int32_t way) {
+    if (way < 2 || way > 4) return QString();
+    return Data()
+        .Dlookup("ItemValue", "engRefCombo",
+                 "cboGroupName='CartaPorte_Estaciones' AND DeletedOn is Null AND Custom2=? AND ItemValue LIKE ?",
+                 {corvane::Variant(QStringLiteral("0%1").arg(way)), corvane::Variant(QStringLiteral("% - Extranjera"))})
+        .text();
 }
 
 void writeUbicacion(ComplementWriter& w, clsUbicacion& u) {
@@ -81,10 +64,17 @@ void writeUbicacion(ComplementWriter& w, clsUbicacion& u) {
         w.Attr(QLatin1StringView("ResidenciaFiscal"), u.ResidenciaFiscal);
     }
     if (!doc.Autotransporte) {
-        if (u.NumEstacion.isEmpty())
-            w.Rule("En caso de transporte diferente a 'Autotransporte', se tiene que registrar un valor para los "
-                   "atributos 'NumEstacion' y 'NombreEstacion'",
-                   seccion, QStringLiteral("NumEstacion"), nombre, u.NumEstacion);
+        if (u.NumEstacion.isEmpty()) {
+            QString descripcion = QString::fromUtf8(
+                "En caso de transporte diferente a 'Autotransporte', se tiene que registrar un valor para los "
+                "atributos 'NumEstacion' y 'NombreEstacion'");
+            // A place abroad has no station of its own in the SAT's list: the list has one
+            // "Extranjera" station per way of transport for it.
+            const QString foreign = abroad(u) ? foreignStation(u.TipoTransporteID) : QString();
+            if (!foreign.isEmpty())
+                descripcion += QString::fromUtf8(". Para una ubicación en el extranjero elija la estación «%1»").arg(foreign);
+            w.Rule(descripcion, seccion, QStringLiteral("NumEstacion"), nombre, u.NumEstacion);
+        }
         if (estacionNacional && u.TipoEstacion.isEmpty())
             w.Rule("En caso de transporte diferente a 'Autotransporte', si el número de estación corresponde a una "
                    "estación nacional, se tiene que registrar un valor para el atributo 'TipoEstacion'",
@@ -116,13 +106,32 @@ void writeUbicacion(ComplementWriter& w, clsUbicacion& u) {
     w.EndStart();
 
     // A rail station of type "02" carries no address.
-    if (!(u.TipoEstacion == QLatin1String("02") && doc.TransporteFerroviario)) writeDomicilio(w, domicilio, nombre);
+    if (!(u.TipoEstacion == QLatin1String("02") && doc.TransporteFerroviario)) w.Domicilio(domicilio, QStringLiteral("Ubicaciones:Ubicacion:Domicilio"), nombre, "de la ubicación");
     w.Close(QLatin1StringView("cartaporte20:Ubicacion"));
 }
 
 }  // namespace
 
 void WriteUbicaciones(ComplementWriter& w) {
+    // The SAT refuses a complement that names one IDUbicacion twice: each repeated one is
+    // named once, with the locations that share it.
+    QStringList order;
+    QHash<QString, QStringList> named;
+    for (const auto& u : *w.Doc.Ubicaciones()) {
+        if (u->IDUbicacion.isEmpty()) continue;
+        if (!named.contains(u->IDUbicacion)) order << u->IDUbicacion;
+        named[u->IDUbicacion] << (u->UbicacionNombre.isEmpty() ? u->TipoUbicacion : u->UbicacionNombre);
+    }
+    for (const QString& id : order) {
+        const QStringList& names = named[id];
+        if (names.size() < 2) continue;
+        w.Rule(QString::fromUtf8("El IDUbicacion «%1» está en %2 ubicaciones (%3): cada ubicación de la carta porte "
+                                 "debe tener el suyo. Quite las repetidas o elija otra ubicación del catálogo.")
+                   .arg(id)
+                   .arg(names.size())
+                   .arg("«" + names.join(QString::fromUtf8("», «")) + "»"),
+               QStringLiteral("Ubicaciones:Ubicacion"), QStringLiteral("IDUbicacion"), names.first(), id);
+    }
     w.Open(QLatin1StringView("cartaporte20:Ubicaciones"));
     for (const auto& u : *w.Doc.Ubicaciones()) writeUbicacion(w, *u);
     w.Close(QLatin1StringView("cartaporte20:Ubicaciones"));

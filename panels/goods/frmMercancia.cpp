@@ -150,10 +150,12 @@ void frmMercancia::build() {
                              "Requerido en transporte aéreo. Para expresar el monto del valor de los bienes y/o "
                              "mercancías que se trasladan en los distintos medios de transporte, de acuerdo al valor "
                              "mercado, al valor pactado en la contraprestación o bien al valor estimado que determine el "
-                             "contribuyente.");
+                             "contribuyente. Solo se escribe en el CFDI cuando la carta porte es de transporte "
+                             "aéreo.");
     cboMoneda = new QComboBox(this);
     cboMoneda->setObjectName("cboMoneda");
-    cboMoneda->setToolTip(u("Debe de existir cuando hay un \"valor mercancía\""));
+    cboMoneda->setToolTip(u("Debe de existir cuando hay un \"valor mercancía\". Solo se escribe en el CFDI cuando la "
+                            "carta porte es de transporte aéreo."));
     cboUnidad = new QComboBox(this);
     cboUnidad->setObjectName("cboUnidad");
     cboUnidad->setEditable(true);
@@ -236,6 +238,7 @@ void frmMercancia::build() {
     connect(txtCveMaterialPeligroso, &QLineEdit::editingFinished, this, [this] { TakeTypedCveMaterialPeligroso(false); });
     connect(txtEmbalaje, &QLineEdit::editingFinished, this, [this] { TakeTypedEmbalaje(false); });
     connect(txtUnidadPesoMerc, &QLineEdit::editingFinished, this, [this] { TakeTypedUnidadPesoMerc(false); });
+    connect(txtFraccionArancelaria, &QLineEdit::editingFinished, this, [this] { TakeTypedFraccionArancelaria(false); });
     connect(cboMaterialPeligroso, &QComboBox::currentIndexChanged, this, [this] { ShowHideMaterialPeligroso(); });
     connect(SSTab, &QTabWidget::tabBarClicked, this, [this](int tab) {
         if (tab == TabMaterialPeligroso) ShowHideMaterialPeligroso();
@@ -384,7 +387,17 @@ QWidget* frmMercancia::buildTabs() {
         row(g, 1, "Peso bruto", txtPesoBruto, nullptr, Px(1500));
         row(g, 2, "Peso neto", txtPesoNeto, nullptr, Px(1500));
         row(g, 3, "Num. piezas", txtNumPiezas, nullptr, Px(1500));
-        g->setRowStretch(4, 1);
+        // The SAT takes the detail in sea transport only: said where it is typed.
+        auto* note = new QLabel(u("El detalle solo se escribe en el CFDI cuando la carta porte es de transporte "
+                                  "marítimo."),
+                                detalle);
+        note->setObjectName("lblDetalleSoloMaritimo");
+        note->setWordWrap(true);
+        g->addWidget(note, 4, 0, 1, 4);
+        for (QWidget* box : {static_cast<QWidget*>(txtUnidadPesoMerc), static_cast<QWidget*>(txtPesoBruto),
+                             static_cast<QWidget*>(txtPesoNeto), static_cast<QWidget*>(txtNumPiezas)})
+            box->setToolTip(box->toolTip() + u(" Solo se escribe en el CFDI en transporte marítimo."));
+        g->setRowStretch(5, 1);
         g->setColumnStretch(3, 1);
     }
     SSTab->addTab(detalle, "Detalle");

@@ -97,6 +97,7 @@ public:
     bool TakeTypedCveMaterialPeligroso(bool tell);
     bool TakeTypedEmbalaje(bool tell);
     bool TakeTypedUnidadPesoMerc(bool tell);
+    bool TakeTypedFraccionArancelaria(bool tell);
     // "&Aceptar": checks, copies the controls into the working copy and the working copy
     // into the line, and hides the dialog; false (dialog open) when a check failed.
     bool Accept();

@@ -268,7 +268,8 @@ bool frmMercancia::Accept() {
         return true;
     }
     if (!validNumbers() || !TakeTypedClaveProdServ(true) || !TakeTypedClaveUnidad(true) ||
-        !TakeTypedCveMaterialPeligroso(true) || !TakeTypedEmbalaje(true) || !TakeTypedUnidadPesoMerc(true))
+        !TakeTypedCveMaterialPeligroso(true) || !TakeTypedEmbalaje(true) || !TakeTypedUnidadPesoMerc(true) ||
+        !TakeTypedFraccionArancelaria(true))
         return false;
     // A typed row of a grid that its list refuses keeps the dialog open (the grid said why).
     if (!corvane::CommitGridEdits(this)) return false;

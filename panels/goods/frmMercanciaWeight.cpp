@@ -274,6 +274,12 @@ void frmMercancia::ChooseCveMaterialPeligroso() {
 
 void frmMercancia::ChooseEmbalaje() { OpenCatalogo(txtEmbalaje, "CartaPorte_TipoEmbalaje", true); }
 
+// The SAT's tariff items are codes without descriptions: a typed one is taken as it is listed.
+bool frmMercancia::TakeTypedFraccionArancelaria(bool tell) {
+    if (!SSTab->isTabVisible(TabInternacional)) return true;  // not written for a domestic waybill
+    return takeTypedCode(txtFraccionArancelaria, "CCE11_FraccionArancelaria", tell, "fracciones arancelarias");
+}
+
 void frmMercancia::ChooseFraccionArancelaria() { OpenCatalogo(txtFraccionArancelaria, "CCE11_FraccionArancelaria", false); }
 
 void frmMercancia::ChooseUnidadPesoMerc() {

@@ -103,7 +103,7 @@ void frmUbicacion::buildControls() {
     txtDistanciaRecorrida->setObjectName("txtDistanciaRecorrida");
     txtDistanciaRecorrida->setToolTip(QString::fromUtf8(
         "Solo se debe de llenar cuando se trata de un tipo de ubicación \"Destino\" para el tipo de transporte "
-        "ferroviario u autotransporte."));
+        "ferroviario u autotransporte. En transporte marítimo o aéreo no se escribe en el CFDI."));
     place(txtDistanciaRecorrida, 2100, 870, 1500, 315);
     labelDistanciaRecorrida = label(this, "labelDistanciaRecorrida", "Km", 3660, 870, 500);
 
@@ -457,9 +457,15 @@ void frmUbicacion::ChooseStation() {
 void frmUbicacion::OK() {
     if (!Ubicacion) ThrowObjectNotSet();
     DropStaleSelection(cboUbicacion);
-    if (!Engine()->CheckValidationObject(cboUbicacion, QString::fromUtf8("Tiene que seleccionar una ubicación en la lista"),
-                                         QString::fromUtf8("Validación")))
-        return;
+    const QString typed = cboUbicacion->currentText().trimmed();
+    const QString choose =
+        typed.isEmpty() || cboUbicacion->currentIndex() >= 0
+            ? QString::fromUtf8("Tiene que seleccionar una ubicación en la lista")
+            : QString::fromUtf8("Tiene que seleccionar una ubicación en la lista. «%1» no está en el catálogo: para "
+                                "agregarla con lo que escribió aquí (remitente o destinatario, vía y domicilio), pulse "
+                                "«Editar ubicación» junto a la lista, guárdela en el catálogo y pulse Aceptar de nuevo.")
+                  .arg(typed);
+    if (!Engine()->CheckValidationObject(cboUbicacion, choose, QString::fromUtf8("Validación"))) return;
     // The distance is taken as typed ("1,250.5") or refused naming its box, before anything is kept.
     const QString kmFault =
         corvane::BoxNumberFault(txtDistanciaRecorrida, lblDistanciaRecorrida->text(), "DistanciaRecorrida");

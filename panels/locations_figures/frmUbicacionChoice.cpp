@@ -9,6 +9,7 @@
 #include "DocumentWindow.h"
 #include "EditorCombo.h"
 #include "EditorParts.h"
+#include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "Siblings.h"
 #include "TextSearch.h"
@@ -82,7 +83,11 @@ void frmUbicacion::UbicacionLostFocus() {
         cboUbicacion->SetListIndex(suggested);
         return;
     }
-    if (corvane::Boxes::MsgBox(QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
+    if (corvane::Boxes::MsgBox(QString::fromUtf8("La ubicación «%1» no existe en el catálogo. ¿Desea agregarla?\n\n"
+                                                 "Se abrirá el catálogo de ubicaciones con lo que escribió aquí (nombre, "
+                                                 "remitente o destinatario, vía de transporte y domicilio): complete lo "
+                                                 "que falte y guárdela; al cerrar, quedará elegida en esta ubicación.")
+                                   .arg(cboUbicacion->currentText().trimmed()),
                                corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
         AddNewUbicacion(cboUbicacion->currentText());
     else
@@ -95,6 +100,11 @@ void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
         {
             auto module = catalogueModule(this);
             module->SetProperty("UbicacionNombre", Variant(UbicacionNombre));
+            // The rest of what the clerk typed here goes with the name.
+            module->SetProperty("BusinessEntityID", Variant(SelectedId(cboTipoFigura)));
+            module->SetProperty("TipoTransporteID", Variant(SelectedId(cboTipoTransporte)));
+            if (const auto shown = Domicilio->ShownAddress())
+                module->SetProperty("Domicilio", Variant(PackAddress(*shown)));
             module->SetOpenFromExternalModule(true);
             module->OpenForm(0, Variant(), true);
             id = number(module->Property("UbicacionID"));

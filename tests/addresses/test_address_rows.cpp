@@ -151,3 +151,41 @@ TEST_F(AddressRows, ReadAddressDetailTakesANullCountryAsNone) {
     EXPECT_EQ(a.CountryCode, "MEX");
     EXPECT_EQ(a.Nombre, "kept");
 }
+
+// Rows a writer stored without their codes (plain SQL here, as any older writer did) read
+// with their country's code and, abroad, their state's: the complement then writes them.
+// A stored code is never replaced, and a Mexican state is coded by the editor's own list.
+TEST_F(AddressRows, ReadAddressDetailGivesARowWithoutCodesThoseOfItsCountryAndState) {
+    db.dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode) VALUES (840, 'Texas', 'TX')");
+    struct Case {
+        const char* name;
+        int country;
+        const char* storedCountry;  // nullptr: Null
+        const char* state;
+        const char* storedState;
+        const char* country_;       // read
+        const char* stateCode;      // read
+    };
+    const Case cases[] = {
+        {"foreign without codes", 840, nullptr, "Texas", nullptr, "USA", "TX"},
+        {"foreign state by its code", 840, nullptr, "TX", nullptr, "USA", "TX"},
+        {"foreign state not listed", 840, nullptr, "Nowhere", nullptr, "USA", ""},
+        {"codes stored stay", 840, "USA", "Texas", "XX", "USA", "XX"},
+        {"Mexican without codes", 412, nullptr, "Jalisco", nullptr, "MEX", ""},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = [](const char* v) { return v ? corvane::Variant(QString::fromUtf8(v)) : corvane::Variant::Null(); };
+        db.dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (AddressDetailID, Street, CountryID, CountryCode, "
+                                "StateProvince, StateProvinceCode) VALUES (?, 'A', ?, ?, ?, ?)",
+                                {corvane::Variant(int32_t(++id)), corvane::Variant(int32_t(c.country)),
+                                 text(c.storedCountry), text(c.state), text(c.storedState)});
+        auto rs = db.dl().GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(id));
+        clsDomicilio a;
+        ReadAddressDetail(a, *rs);
+        EXPECT_EQ(a.CountryCode, QString::fromUtf8(c.country_));
+        EXPECT_EQ(a.EstadoCode, QString::fromUtf8(c.stateCode));
+        EXPECT_EQ(a.Estado, QString::fromUtf8(c.state));
+    }
+}

@@ -138,7 +138,7 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
         {"Municipality", Variant("Monterrey")}, {"MunicipalityCode", Variant("039")},
         {"StateProvince", Variant("Nuevo León")}, {"StateProvinceCode", Variant("NLE")},
         {"CountryID", Variant(int32_t(412))},  {"ZipCode", Variant("01000")},
-        {"CountryCode", Variant::Null()},      // the waybill module leaves the code to the row
+        {"CountryCode", Variant("MEX")},       // the country chosen, by its SAT code
         {"DeletedOn", Variant::Null()},
     };
     for (const Col& c : detail) {
@@ -184,12 +184,16 @@ TEST_F(Domicilio, SaveAddsTheMissingLinkOfAStoredAddress) {
     EXPECT_EQ(CountRows("orgAddressDetail"), 1);
 }
 
-TEST_F(Domicilio, CatalogueBuildWritesTheCountryCodeOfItsCountry) {
+TEST_F(Domicilio, EveryBuildWritesTheCountryCodeOfItsCountry) {
     struct Case { AddressBuild build; int country; Variant expected; };
+    const int usa = db.dl().ExecuteScalar("SELECT CountryID FROM engRefCountry WHERE ISO3='USA'").toLong();
+    ASSERT_GT(usa, 0);
     const Case cases[] = {
         {AddressBuild::Estrava, 412, Variant("MEX")},
         {AddressBuild::Estrava, 999, Variant::Null()},  // unknown country: the lookup's empty result
-        {AddressBuild::Transport, 412, Variant::Null()},
+        // The waybill's windows (a figure's new address) store the country chosen too.
+        {AddressBuild::Transport, 412, Variant("MEX")},
+        {AddressBuild::Transport, usa, Variant("USA")},
     };
     for (const Case& c : cases) {
         clsDomicilio a;
@@ -200,6 +204,53 @@ TEST_F(Domicilio, CatalogueBuildWritesTheCountryCodeOfItsCountry) {
         ASSERT_TRUE(a.Save(5, 0));
         EXPECT_EQ(Detail("CountryCode", a.AddressDetailID), c.expected);
         EXPECT_EQ(a.CountryCode, "XXX");
+    }
+}
+
+// A row stored without its country's code (by a writer that kept none) holds the country
+// its CountryID names: the catalogue's window that only shows it does not take it for an
+// edit, which a stamped waybill's address would refuse. Another country's code is one.
+TEST_F(Domicilio, AStoredEmptyCountryCodeIsNoChange) {
+    struct Case { const char* name; corvane::Variant stored; bool differs; };
+    const Case cases[] = {
+        {"no code stored", corvane::Variant::Null(), false},
+        {"the country's code", corvane::Variant("USA"), false},
+        {"another country's code", corvane::Variant("MEX"), true},
+    };
+    // The state is stored by name only, as the row of a writer without the state's list:
+    // read, it has its code, and that is no edit either.
+    db.dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode) VALUES (840, 'Texas', 'TX')");
+    int id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAddress(++id, 6, 0, "Laredo", "San Bernardo Ave", "78040", 840);
+        db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET CountryCode=?, StateProvince='Texas', RowVersion=RowVersion+1 "
+                                "WHERE AddressDetailID=?",
+                                {c.stored, corvane::Variant(int32_t(id))});
+        const corvane::Variant version = Detail("RowVersion", id);
+        for (AddressBuild build : {AddressBuild::Estrava, AddressBuild::Transport}) {
+            clsDomicilio a;
+            a.Build = build;
+            a.AddressDetailID = id;
+            a.Nombre = "Laredo";
+            a.Calle = "San Bernardo Ave";
+            a.CodigoPostal = "78040";
+            a.Estado = "Texas";
+            a.EstadoCode = "TX";
+            a.CountryID = 840;
+            a.RowVersion = version.toLong();
+            EXPECT_EQ(a.DiffersFromStored(transport::TransportContext(), 6, 0), c.differs)
+                << db.dl().ExecuteScalar("SELECT group_concat(IFNULL(Street,'-') || '/' || IFNULL(ZipCode,'-') || '/' || "
+                                         "IFNULL(StateProvince,'-') || '/' || IFNULL(StateProvinceCode,'-') || '/' || "
+                                         "IFNULL(CountryID,'-') || '/' || IFNULL(CountryCode,'-') || '/' || IFNULL(City,'-')) "
+                                         "FROM orgAddressDetail WHERE AddressDetailID=?", {corvane::Variant(int32_t(id))})
+                       .text()
+                       .toStdString();
+            if (!c.differs) {
+                ASSERT_TRUE(a.Save(6, 0));
+                EXPECT_EQ(Detail("RowVersion", id), version);  // nothing written
+            }
+        }
     }
 }
 

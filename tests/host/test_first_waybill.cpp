@@ -136,7 +136,10 @@ void FirstWaybill::location(QWidget* w, bool destino, const QString& catalogueNa
         Press(d, "cmdOK");
     });
     DoubleClickLine(grid(w, "ucUbicaciones"), 0);
-    EXPECT_EQ(BoxesShown(), QStringList({QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"),
+    EXPECT_EQ(BoxesShown(), QStringList({QString::fromUtf8("La ubicación «%1» no existe en el catálogo. ¿Desea agregarla?\n\nSe abrirá el catálogo de "
+                                  "ubicaciones con lo que escribió aquí (nombre, remitente o destinatario, vía de "
+                                  "transporte y domicilio): complete lo que falte y guárdela; al cerrar, quedará elegida "
+                                  "en esta ubicación.").arg(catalogueName),
                                          "Nueva dirección:"}));
 }
 

@@ -6,6 +6,7 @@
 #include "DocumentLinks.h"
 #include "HostDatabase.h"
 #include "ModuleEngine.h"
+#include "SatCatalogs.h"
 #include "SatPlaces.h"
 #include "SatProductKeys.h"
 #include "TestDatabase.h"
@@ -178,4 +179,31 @@ TEST_F(FreshDatabase, StampsAndCreatesTransfersWithoutAModuleOpenedFirst) {
                                        "AND DocRecipient=1").toLong(),
               1);
     EXPECT_EQ(small.dl().ExecuteScalar("SELECT COUNT(*) FROM engRefClaveProdServ").toLong(), 0);
+}
+
+// An international waybill's catalogues: every tariff item the SAT's catComExt.xsd lists,
+// for the goods dialog to offer and check, and the states of the United States and Canada
+// under their countries, for a foreign address's state to get its SAT code. A second load
+// adds nothing.
+TEST_F(FreshDatabase, HoldsTheTariffItemsAndTheForeignStates) {
+    const QStringList items = SatCatalogs::XsdEnumeration("catComExt.xsd", "c_FraccionArancelaria");
+    EXPECT_EQ(items.size(), 26045);
+    EXPECT_EQ(Count("engRefCombo WHERE cboGroupName='CCE11_FraccionArancelaria'"), 26045);
+    EXPECT_EQ(Text("SELECT ItemValue FROM engRefCombo WHERE cboGroupName='CCE11_FraccionArancelaria' AND Custom1=?",
+                   {Variant(items.first())}),
+              items.first());
+    struct State { const char* country; const char* code; const char* name; int64_t states; };
+    const State states[] = {{"USA", "TX", "Texas", 50}, {"CAN", "ON", "Ontario", 13}};
+    for (const State& s : states) {
+        SCOPED_TRACE(s.country);
+        const Params country{Variant(QString::fromLatin1(s.country))};
+        EXPECT_EQ(Count("engRefCountryAddress WHERE CountryID=(SELECT CountryID FROM engRefCountry WHERE ISO3=?)", country),
+                  s.states);
+        EXPECT_EQ(Text("SELECT State FROM engRefCountryAddress WHERE StateCode=? AND CountryID=(SELECT CountryID FROM "
+                       "engRefCountry WHERE ISO3=?)",
+                       {Variant(QString::fromLatin1(s.code)), Variant(QString::fromLatin1(s.country))}),
+                  QString::fromUtf8(s.name));
+    }
+    EXPECT_EQ(SatCatalogs::LoadTariffItems(db.dl()), 0);
+    EXPECT_EQ(SatPlaces::LoadForeignStates(db.dl()), 0);
 }

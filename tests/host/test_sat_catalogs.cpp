@@ -197,9 +197,11 @@ TEST_F(SatCatalogsTest, CsvFieldsKeepQuotedCommasAndEveryRowHasTheHeaderWidth) {
     EXPECT_EQ(rows[0].first(), "id");
     EXPECT_EQ(rows[1][5], "Vía ferrea del Noroeste (Actualmente Kansas City Southern de México, S.A de C.V.)");
     EXPECT_THROW(SatCatalogs::ReadCsv("c_NoExiste.csv"), RuntimeError);
-    // The places without postal codes ship as data only; the postal catalogue stays empty.
+    // The places without postal codes ship as data only; the postal catalogue holds none of
+    // Mexico's (only the few dozen states of the United States and Canada, loaded always).
     EXPECT_EQ(SatCatalogs::ReadCsv("c_Municipio.csv").size(), 2480);
-    EXPECT_EQ(Count("engRefCountryAddress"), 0);
+    EXPECT_EQ(Count("engRefCountryAddress WHERE CountryID=412"), 0);
+    EXPECT_EQ(Count("engRefCountryAddress WHERE Municipality is not Null OR Autonomia is not Null"), 0);
 }
 
 }  // namespace

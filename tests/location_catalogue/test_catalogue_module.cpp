@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
 #include "AccessKeys.h"
 #include "Dispatcher.h"
+#include "AddressRows.h"
 #include "EstravaFixture.h"
 #include "ObjectRegistry.h"
 #include "SetupRows.h"
@@ -182,6 +184,52 @@ TEST_F(EstravaTest, ModalOpenFromOutsideReturnsTheSavedLocation) {
         EXPECT_EQ(module->NbrFormsOpened(), 0);
     }
     EXPECT_EQ(count("cEstrava"), 1);
+}
+
+// What the waybill's location dialog had typed for a location not in the catalogue comes
+// with its name: the sender, the way of transport and the whole address, shown in the new
+// location's window and saved with it.
+TEST_F(EstravaTest, ANewLocationTakesTheSenderWayAndAddressTypedElsewhere) {
+    auto module = newModule(engine);
+    std::shared_ptr<corvane::ModuleMain> asHost = module;
+    transport::clsDomicilio typed;
+    typed.CountryID = 412;
+    typed.Calle = "Clinton Dr";
+    typed.NumeroExterior = "8300";
+    typed.CodigoPostal = "77029";
+    typed.Referencia = "Muelle 3";
+    asHost->SetProperty("UbicacionNombre", Variant("Port of Houston"));
+    asHost->SetProperty("BusinessEntityID", Variant(int32_t(5)));
+    asHost->SetProperty("TipoTransporteID", Variant(int32_t(2)));
+    asHost->SetProperty("Domicilio", Variant(transport::PackAddress(typed)));
+    asHost->SetOpenFromExternalModule(true);
+    QString shown;
+    engine.exitAnswer = 2;
+    QTimer::singleShot(0, [&] {
+        estrava::frmMain* w = module->CurrentWindow();
+        ASSERT_TRUE(w);
+        estrava::ucGeneral* g = w->ucGeneral;
+        shown = QStringList{g->txtName->text(), g->cboTipoFigura->currentData().toString(),
+                            g->cboTipoTransporte->currentData().toString(), g->ucDomicilio->txtCalle->text(),
+                            g->ucDomicilio->txtNumeroExterior->text(), g->ucDomicilio->txtCodigoPostal->text(),
+                            g->ucDomicilio->txtReferencia->text()}
+                    .join('|');
+        QPointer<estrava::frmMain> window(w);
+        estrava::ExecuteCommand(w, "SaveAndClose");
+        if (window && window->isVisible()) window->close();  // not saved: closed without saving
+    });
+    asHost->OpenForm(0, Variant(), true);
+    EXPECT_EQ(shown, "Port of Houston|5|2|Clinton Dr|8300|77029|Muelle 3");
+    const int32_t id = asHost->Property("UbicacionID").toLong();
+    ASSERT_GT(id, 0) << (corvane::Boxes::Shown().isEmpty() ? "" : corvane::Boxes::Last().text.toStdString());
+    EXPECT_EQ(column("BusinessEntityID", id).toLong(), 5);
+    EXPECT_EQ(column("TipoTransporteID", id).toLong(), 2);
+    const int32_t address = column("AddressDetailID", id).toLong();
+    ASSERT_GT(address, 0);
+    EXPECT_EQ(dl().Dlookup("Street || '|' || ExtNumber || '|' || ZipCode || '|' || Comments", "orgAddressDetail",
+                              "AddressDetailID=?", {Variant(address)})
+                  .text(),
+              "Clinton Dr|8300|77029|Muelle 3");
 }
 
 // The location dialog hands the typed name over by name (the shared module interface)

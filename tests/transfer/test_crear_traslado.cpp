@@ -120,6 +120,44 @@ TEST_F(CrearTrasladoTest, MakesTheTransferAndItsWaybill) {
     EXPECT_EQ(Calls().last(), "Document:" + QString::number(transfer()));
 }
 
+// A transfer is a trip of its own: its dialog proposes no distance of another waybill (one
+// that left from the same place before), and its lines, concepts and goods carry the units
+// typed on its document's lines; a line without one takes its product's.
+TEST_F(CrearTrasladoTest, ANewTransferTakesNothingOfAnotherWaybillAndKeepsItsDocumentsUnits) {
+    run(QString::number(source));  // an earlier waybill from the same origin, 35 km typed
+    ASSERT_EQ(count("docTransport"), 1);
+    ASSERT_GT(count("docTransportUbicacion", "DistanciaRecorrida=35"), 0);
+
+    const int32_t second = document(5, 1, customer, "", {});
+    struct Line { const char* unit; const char* expected; };
+    const Line lines[] = {{"Tambor", "Tambor"}, {"Caja", "Caja"}, {"", "Pieza"}};  // "Pieza": the product's
+    int n = 0;
+    for (const Line& l : lines) {
+        const int32_t item = line(second, ++n, Variant(tube), "T-1", "Tubo", n);
+        exec("UPDATE docDocumentItem SET Unit=? WHERE DocumentItemID=?",
+             {*l.unit ? Variant(QString::fromUtf8(l.unit)) : Variant::Null(), Variant(item)});
+    }
+    double proposed = -1;
+    frmTrasladoAutotransporte::SetModalRunner([&](frmTrasladoAutotransporte& d) {
+        proposed = d.DistanciaRecorrida;
+        answer(d);
+    });
+    run(QString::number(second));
+    EXPECT_EQ(proposed, 0);
+    const int32_t doc = transfer();
+    ASSERT_GT(doc, 0);
+    EXPECT_EQ(scalar("SELECT group_concat(IFNULL(Unit, ''), '|') FROM (SELECT * FROM docDocumentItem WHERE DocumentID=? "
+                     "ORDER BY LineNumber)",
+                     {Variant(doc)})
+                  .text(),
+              "Tambor|Caja|Pieza");
+    clsCartaPorte cp;
+    cp.Load(scalar("SELECT TransportID FROM docTransport WHERE DocumentID=?", {Variant(doc)}).toLong());
+    ASSERT_EQ(cp.Mercancias()->Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cp.Mercancias()->Item(i + 1)->Unidad, QString::fromUtf8(lines[i].expected)) << i;
+    EXPECT_EQ(cp.Ubicaciones()->Item(2)->DistanciaRecorrida, 35);  // as the clerk typed it for this trip
+}
+
 // Two users run the command on one document and both accept their dialog: the one who
 // accepts second is told the transfer exists, and nothing of his is written (not even a
 // product bound to a line).

@@ -105,6 +105,38 @@ TEST_F(XmlTest, LocationRules) {
         {"location without an address", Mode::Air, [](clsCartaPorte& d) { loc(d, 2)->SetDomicilio(nullptr); },
          {Rule("Falta llenar el 'País' del domicilio de la ubicación", dom, "Pais", L2), Rule(estado, dom, "Estado", L2),
           Rule("Falta llenar el 'CodigoPostal' del domicilio de la ubicación", dom, "CodigoPostal", L2)}},
+        // A place abroad has no station of its own: the SAT's list has one for every place
+        // abroad of each way, and the rule names it.
+        {"foreign port without station", Mode::Sea,
+         [](clsCartaPorte& d) {
+             auto u = loc(d, 1);
+             u->ResidenciaFiscal = "USA";
+             u->RFCRemitenteDestinatario = "XEXX010101000";
+             u->NumRegIdTrib = "123456789";
+             u->NumEstacion = "";
+             u->TipoEstacion = "";
+             u->TipoTransporteID = 2;
+             auto a = u->Domicilio();
+             a->CountryID = 840;
+             a->CountryCode = "USA";
+             a->Estado = "Texas";
+             a->EstadoCode = "TX";
+             a->Municipio = "Harris";
+             a->MunicipioCode = a->ColoniaCode = a->LocalidadCode = "";
+             a->CodigoPostal = "77029";
+         },
+         {Rule("En caso de transporte diferente a 'Autotransporte', se tiene que registrar un valor para los atributos "
+               "'NumEstacion' y 'NombreEstacion'. Para una ubicación en el extranjero elija la estación «PM120 - "
+               "Extranjera»",
+               u, "NumEstacion", L1)}},
+        // The SAT refuses a complement that names one IDUbicacion twice: the locations are named.
+        {"one IDUbicacion three times", Mode::Rail,
+         [](clsCartaPorte& d) {
+             for (int i : {4, 5}) loc(d, i)->IDUbicacion = loc(d, 2)->IDUbicacion;
+         },
+         {Rule("El IDUbicacion «DE000002» está en 3 ubicaciones («Cliente Monterrey», «Destino 4», «Destino 5»): cada "
+               "ubicación de la carta porte debe tener el suyo. Quite las repetidas o elija otra ubicación del catálogo.",
+               u, "IDUbicacion", L2, "DE000002")}},
         {"rail station 02 has no address to check", Mode::Rail,
          [](clsCartaPorte& d) { loc(d, 3)->SetDomicilio(std::make_shared<clsDomicilio>()); },
          {}},
@@ -141,10 +173,67 @@ TEST_F(XmlTest, FigureRules) {
          },
          {Pat("[^|]{6,16}", f, "NumLicencia", F1, "LIC|1"), Pat("[^|]{6,40}", f, "NumRegIdTribFigura", F1, "ABC"),
           Pat("[^|]{1,30}", "FiguraTransporte:Domicilio", "Estado", F1, "A|B")}},
+        // An address begun is written or named, never left out: a figure without any address
+        // (the owner here) writes none.
+        {"figure address without postal code", Mode::Road,
+         [](clsCartaPorte& d) { d.FigurasTransporte()->Item(1)->Domicilio()->CodigoPostal = ""; },
+         {Rule("Falta llenar el 'CodigoPostal' del domicilio de la figura de transporte", "FiguraTransporte:Domicilio",
+               "CodigoPostal", F1)}},
+        {"foreign figure address without its country's code", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = d.FigurasTransporte()->Item(2)->Domicilio();
+             a->CountryID = 840;
+             a->Calle = "San Bernardo Ave";
+             a->Estado = "Texas";
+             a->CodigoPostal = "78040";
+         },
+         {Rule("Falta llenar el 'País' del domicilio de la figura de transporte", "FiguraTransporte:Domicilio", "Pais",
+               "Owner Inc.")}},
+        {"foreign figure address without state", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = d.FigurasTransporte()->Item(2)->Domicilio();
+             a->CountryID = 840;
+             a->CountryCode = "USA";
+             a->Calle = "San Bernardo Ave";
+             a->CodigoPostal = "78040";
+         },
+         {Rule("Falta llenar el 'Estado' del domicilio de la figura de transporte", "FiguraTransporte:Domicilio",
+               "Estado", "Owner Inc.")}},
+        {"foreign figure address complete", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = d.FigurasTransporte()->Item(2)->Domicilio();
+             a->CountryID = 840;
+             a->CountryCode = "USA";
+             a->Calle = "San Bernardo Ave";
+             a->Estado = "Texas";
+             a->EstadoCode = "TX";
+             a->CodigoPostal = "78040";
+         },
+         {}},
         {"name too long", Mode::Road,
          [](clsCartaPorte& d) { d.FigurasTransporte()->Item(2)->NombreFigura = QString(255, 'n'); },
          {Pat("[^|]{1,254}", f, "NombreFigura", "", QString(255, 'n'))}},
     });
+}
+
+// A foreign figure's address is written with its state's code and its country, valid for
+// the SAT.
+TEST_F(XmlTest, AForeignFiguresAddressIsWrittenWithItsCodes) {
+    auto doc = Waybill(Mode::Road);
+    auto a = doc->FigurasTransporte()->Item(2)->Domicilio();
+    a->CountryID = 840;
+    a->CountryCode = "USA";
+    a->Calle = "San Bernardo Ave";
+    a->Municipio = "Webb";
+    a->Estado = "Texas";
+    a->EstadoCode = "TX";
+    a->CodigoPostal = "78040";
+    const QString xml = doc->GetXML(true);
+    EXPECT_EQ(Entries(*doc), std::vector<E>{});
+    EXPECT_TRUE(xml.contains("<cartaporte20:Domicilio Calle=\"San Bernardo Ave\" Municipio=\"Webb\" Estado=\"TX\" "
+                             "Pais=\"USA\" CodigoPostal=\"78040\"/></cartaporte20:TiposFigura>"))
+        << xml.toStdString();
+    EXPECT_EQ(SchemaErrors(xml), QStringList{});
 }
 
 TEST_F(XmlTest, GoodsRules) {

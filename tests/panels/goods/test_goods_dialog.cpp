@@ -893,3 +893,46 @@ TEST_F(GoodsDialog, DimensionsAreWrittenOnlyWhenAllThreeAreGiven) {
         delete d;
     }
 }
+
+// "Fracción arancelaria" takes what the clerk types, as the SAT lists it: a listed item
+// reaches the line; one the SAT's list lacks is refused naming it, with its tab in front,
+// and the line keeps what it had; emptying the box clears it.
+TEST_F(GoodsDialog, ATypedTariffItemIsTakenWhenTheSatListsIt) {
+    for (const char* code : {"01012101", "01012903"})
+        sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1) VALUES ('CCE11_FraccionArancelaria', 1, "
+            "?, ?)",
+            {corvane::Variant(code), corvane::Variant(code)});
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* stored;  // the line's tariff item after OK (or as it stays)
+    };
+    const Case cases[] = {
+        {"01012101", true, "01012101"},
+        {" 01012903 ", true, "01012903"},
+        {"01019999", false, ""},
+        {"", true, ""},
+    };
+    Modes intl;
+    intl.intl = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        auto line = storedLine();
+        line->FraccionArancelaria.clear();
+        frmMercancia* d = open(line, intl);
+        d->txtFraccionArancelaria->setText("x");
+        d->txtFraccionArancelaria->clear();
+        QTest::keyClicks(d->txtFraccionArancelaria, QString::fromUtf8(c.typed));
+        if (!*c.typed) d->txtFraccionArancelaria->setModified(true);
+        EXPECT_EQ(d->Accept(), c.taken);
+        EXPECT_EQ(line->FraccionArancelaria, QString::fromUtf8(c.stored));
+        if (!c.taken) {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains("01019999")) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains("fracciones arancelarias"));
+            EXPECT_EQ(d->SSTab->currentIndex(), frmMercancia::TabInternacional);
+        }
+        delete d;
+    }
+}

@@ -3,6 +3,7 @@
 // host entities with an address, a driver who is an employee, catalogue locations of
 // several ways of transport, and stand-ins of the location catalogue module and the
 // host's business-entity and contact modules registered under their identifiers.
+#include <QMap>
 #include <QTimer>
 #include <functional>
 
@@ -62,6 +63,7 @@ struct Calls {
     // What happens while the search's window is up (the focus leaving the dialog's boxes).
     std::function<void()> whileSearching;
     std::function<int32_t(const QString& name)> saveLocation;  // the catalogue window's save
+    QMap<QString, Variant> proposed;  // the rest of a new location handed to the catalogue
 };
 inline Calls& calls() {
     static Calls c;
@@ -74,6 +76,7 @@ public:
     int32_t id = 0;
     void SetProperty(const QString& name, const Variant& value) override {
         if (name == "UbicacionNombre") nombre = value.text();
+        else calls().proposed.insert(name, value);
     }
     Variant Property(const QString& name) const override { return name == "UbicacionID" ? Variant(id) : Variant(); }
     void OpenForm(int ID, const Variant& tab, bool modal, intptr_t) override {

@@ -168,6 +168,45 @@ TEST_F(Figures, OkOnANewMexicanFigureWritesTheSatCodesOfItsAddress) {
     EXPECT_TRUE(xml.contains("ParteTransporte=\"PT03\"")) << xml.toStdString();
 }
 
+// A lessor abroad with a new address typed in the dialog: the address row keeps the
+// country and the state's SAT code that were chosen, so the complement has the figure's
+// address after a save and a reopening (the stored rows are what it is written from).
+TEST_F(Figures, ANewForeignAddressOfAFigureIsStoredWithItsCountryAndState) {
+    sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID, NumRegIdTrib) "
+        "SELECT 42, 'Harvest Valley Foods', MIN(CountryID), '123456789' FROM engRefCountryAddress WHERE StateCode='TX'");
+    sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (42, 'XEXX010101000')");
+    window = open();
+    ucFigurasTransporte* p = panel();
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            d->cboTipoFigura->setCurrentIndex(d->cboTipoFigura->findData(3));  // Arrendador
+            Engine()->SetCboListIndexBasedOnItemData(d->cboFigura, Variant(int32_t(42)));
+            corvane::Boxes::ScriptInput("Laredo");
+            d->Domicilio->cboAddressName->SetListIndex(
+                d->Domicilio->cboAddressName->findText(QString::fromUtf8("(Añadir dirección)")));
+            d->Domicilio->txtCalle->setText("San Bernardo Ave");
+            d->Domicilio->txtNumeroExterior->setText("1200");
+            d->Domicilio->txtCodigoPostal->setText("78040");
+            d->Domicilio->cboMunicipio->SetText("Webb");
+            d->Domicilio->cboEstado->SetText("Texas");
+            d->jgdItems->EditCell(0, "ParteTransporteID", Variant(int32_t(3)));
+            d->jgdItems->Update();
+        },
+        true);
+    p->EditFigura();
+    ASSERT_EQ(figures()->Count(), 1);
+    const int32_t address = figures()->Item(1)->AddressDetailID;
+    ASSERT_GT(address, 0);
+    EXPECT_EQ(dl().Dlookup("CountryCode", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text(), "USA");
+    EXPECT_EQ(dl().Dlookup("StateProvinceCode", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text(), "TX");
+    window = saveAndReopen(window);
+    ASSERT_EQ(figures()->Count(), 1);
+    const QString xml = window->ucGeneral->CartaPorte->GetXML(false);
+    EXPECT_TRUE(xml.contains("<cartaporte20:Domicilio Calle=\"San Bernardo Ave\" NumeroExterior=\"1200\" "
+                             "Municipio=\"Webb\" Estado=\"TX\" Pais=\"USA\" CodigoPostal=\"78040\"/>"))
+        << xml.toStdString();
+}
+
 TEST_F(Figures, TheOperatorTakesTheDriversLicenceAndContactData) {
     window = open();
     ucFigurasTransporte* p = panel();

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QTest>
 
+#include "AddressRows.h"
 #include "EditorsFixture.h"
 
 using namespace editorstest;
@@ -238,6 +239,52 @@ TEST_F(Locations, EditingALocationNotInTheCatalogueYetAddsIt) {
     EXPECT_EQ(chosen, QString::fromUtf8("Almacén Saltillo"));
 }
 
+// A name, a sender and an address typed without choosing a location: the question says
+// what "Sí" does, and the catalogue's window gets all of it (the name, the company, the
+// way of the waybill's mode and the whole address), not the name alone; OK without a
+// location says how to add it.
+TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
+    window = open();
+    window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+    ucUbicaciones* p = panel();
+    savesNewLocations();
+    QString refusal;
+    QTimer::singleShot(0, [&] {
+        frmUbicacion* d = frmUbicacion::Current();
+        ASSERT_TRUE(d);
+        d->cboTipoTransporte->setCurrentIndex(d->cboTipoTransporte->findData(2));
+        d->cboUbicacion->setEditText("Port of Houston");
+        d->cboTipoFigura->SetListIndex(d->cboTipoFigura->findData(10));
+        d->Domicilio->txtCalle->setText("Clinton Dr");
+        d->Domicilio->txtNumeroExterior->setText("8300");
+        d->Domicilio->txtCodigoPostal->setText("77029");
+        d->Domicilio->txtReferencia->setText("Muelle 3");
+        corvane::Boxes::Reset();
+        d->cmdOK->click();  // no location chosen yet
+        refusal = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
+        corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+        d->UbicacionLostFocus();
+        d->cmdCancel->click();
+    });
+    p->jgdItems->SetRow(-1);
+    p->EditUbicacion();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Port of Houston» no está en el catálogo"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Editar ubicación»"))) << refusal.toStdString();
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 2);
+    EXPECT_TRUE(corvane::Boxes::Shown().last().text.contains(QString::fromUtf8("Se abrirá el catálogo de ubicaciones")))
+        << corvane::Boxes::Shown().last().text.toStdString();
+    ASSERT_EQ(calls().log.size(), 1);
+    EXPECT_TRUE(calls().log.first().contains("nombre=Port of Houston")) << calls().log.first().toStdString();
+    EXPECT_EQ(calls().proposed.value("BusinessEntityID").toLong(), 10);
+    EXPECT_EQ(calls().proposed.value("TipoTransporteID").toLong(), 2);  // sea, as the waybill
+    const transport::clsDomicilio a = transport::UnpackAddress(calls().proposed.value("Domicilio").text());
+    EXPECT_EQ(a.Calle, "Clinton Dr");
+    EXPECT_EQ(a.NumeroExterior, "8300");
+    EXPECT_EQ(a.CodigoPostal, "77029");
+    EXPECT_EQ(a.Referencia, "Muelle 3");
+    EXPECT_EQ(a.CountryID, 412);  // the company's country
+}
+
 TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
     window = open();
     ucUbicaciones* p = panel();
@@ -256,7 +303,8 @@ TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
         },
         true);
     p->EditUbicacion();
-    EXPECT_EQ(corvane::Boxes::Shown().first().text, QString::fromUtf8("Esta ubicación no existe en la lista. ¿Desea agregarla?"));
+    EXPECT_TRUE(corvane::Boxes::Shown().first().text.startsWith(
+        QString::fromUtf8("La ubicación «Almacén Saltillo» no existe en el catálogo. ¿Desea agregarla?")));
     // A box without a title of its own names the module it shows over.
     EXPECT_EQ(corvane::Boxes::Shown().first().title, "Transporte");
     ASSERT_EQ(calls().log.size(), 1);
@@ -558,9 +606,12 @@ TEST_F(Locations, LeavingTheBoxTakesTheOnlySuggestion) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(seen[int(i)].chosen, c.chosen);
         EXPECT_EQ(seen[int(i)].name, QString::fromUtf8(c.name));
-        EXPECT_EQ(seen[int(i)].boxes, c.chosen ? QStringList()
-                                               : QStringList{QString::fromUtf8("Esta ubicación no existe en la lista. "
-                                                                               "¿Desea agregarla?")});
+        EXPECT_EQ(seen[int(i)].boxes.size(), c.chosen ? 0 : 1);
+        if (!c.chosen)
+            EXPECT_TRUE(seen[int(i)].boxes.value(0).startsWith(
+                QString::fromUtf8("La ubicación «%1» no existe en el catálogo. ¿Desea agregarla?")
+                    .arg(QString::fromUtf8(c.typed).trimmed())))
+                << seen[int(i)].boxes.value(0).toStdString();
     }
 }
 
