@@ -36,9 +36,11 @@ QString nowText() {
 // Weight of one unit: the whole weight when no quantity is given.
 double unitWeight(const clsMercancia& line) { return line.PesoEnKg / (line.Cantidad == 0 ? 1 : line.Cantidad); }
 
-// What the product takes from the line on every save.
+// What the product takes from the line on every save. A line without a weight says
+// nothing of the product's: it keeps the weight it has (0 would make every later
+// transfer of the product weigh nothing).
 void everySave(ColumnValues& v, const clsMercancia& line) {
-    v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
+    if (unitWeight(line) > 0) v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
     v.emplace_back(QStringLiteral("MaterialPeligroso"),
                    Variant(line.MaterialPeligroso.isEmpty() ? QStringLiteral("No") : line.MaterialPeligroso));
     v.emplace_back(QStringLiteral("Embalaje"), textOrNull(line.Embalaje));
@@ -46,12 +48,21 @@ void everySave(ColumnValues& v, const clsMercancia& line) {
     v.emplace_back(QStringLiteral("DescripEmbalaje"), textOrNull(line.DescripEmbalaje));
 }
 
-// A found product: empty keys and dimensions completed from the line.
+bool sameValue(const Variant& stored, const Variant& given) {
+    if (given.isNull()) return stored.isNull() || stored.text().isEmpty();
+    if (given.isNumeric()) return !stored.isNull() && stored.toDouble() == given.toDouble();
+    return !stored.isNull() && stored.text() == given.text();
+}
+
+// A found product: empty keys and dimensions completed from the line, and the values it
+// takes on every save. Only what differs from the stored row is written: a save that
+// changes nothing of the product leaves its row, and its version, as they are (a
+// "Productos" window open on it can still save).
 void completeProduct(const clsMercancia& line) {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset(
-        "SELECT ProductKey, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength FROM orgProduct "
-        "WHERE ProductID=?",
+        "SELECT ProductKey, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, ProductWeight, "
+        "MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje FROM orgProduct WHERE ProductID=?",
         true, {Variant(line.ProductID)});
     if (rs->Eof()) {  // the product is gone: the line keeps its ProductID
         dl.Dispose(rs);
@@ -70,8 +81,12 @@ void completeProduct(const clsMercancia& line) {
     fillNumber("ProductWidth", line.DimensionAnchura);
     fillNumber("ProductHeight", line.DimensionAltura);
     fillNumber("ProductLength", line.DimensionLongitud);
+    ColumnValues always;
+    everySave(always, line);
+    for (auto& [column, value] : always)
+        if (!sameValue(rs->Value(column), value)) v.emplace_back(column, value);
     dl.Dispose(rs);
-    everySave(v, line);
+    if (v.empty()) return;
     UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), line.ProductID, QString(), 0, v);
 }
 

@@ -84,7 +84,7 @@ Variant HostRecordForm::Value(const QString& column) const {
     const QString caption = f ? f->caption : column;
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable() && !TextSearch::TakeTypedEntry(c))
-            throw RuntimeError(RuntimeError::TypeMismatch, TextSearch::NotInListText(c->currentText(), caption));
+            throw RuntimeError(RuntimeError::TypeMismatch, TextSearch::NotInListText(c, c->currentText(), caption));
         const QVariant v = c->currentData();
         return v.isValid() && !v.isNull() ? Variant::fromQVariant(v) : Variant::Null();
     }

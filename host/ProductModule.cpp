@@ -26,28 +26,47 @@ const Registrar registrar("Product.clsMain", [] { return std::make_shared<Produc
 frmBuscarProducto* g_search = nullptr;
 frmProducto* g_product = nullptr;
 
+// How a box reads: text (its blanks collapsed, as the SAT's types read every text a
+// product hands to a CFDI: the key becomes NoIdentificacion), any number, or a whole number
+// from a set (a currency's ID, the hazard mark 0 or 1).
+enum class Kind { Text, Number, Whole };
 struct Column {
     const char* name;
     const char* caption;
-    bool number;
+    Kind kind;
 };
 const Column kColumns[] = {
-    {"ProductKey", "Clave", false},
-    {"ProductName", "Nombre", false},
-    {"Unit", "Unidad", false},
-    {"ClaveProdServ", "Clave Prod/Serv SAT", false},
-    {"ClaveUnidad", "Clave unidad SAT", false},
-    {"ProductWeight", "Peso por unidad (kg)", true},
-    {"PriceList", "Precio de lista", true},
-    {"CurrencyID", "Moneda (ID)", true},
-    {"ProductWidth", "Ancho", true},
-    {"ProductHeight", "Altura", true},
-    {"ProductLength", "Largo", true},
-    {"MaterialPeligroso", "Material peligroso (0 No, 1 Sí)", true},
-    {"CveMaterialPeligroso", "Clave material peligroso", false},
-    {"Embalaje", "Tipo embalaje", false},
-    {"DescripEmbalaje", "Descripción embalaje", false},
+    {"ProductKey", "Clave", Kind::Text},
+    {"ProductName", "Nombre", Kind::Text},
+    {"Unit", "Unidad", Kind::Text},
+    {"ClaveProdServ", "Clave Prod/Serv SAT", Kind::Text},
+    {"ClaveUnidad", "Clave unidad SAT", Kind::Text},
+    {"ProductWeight", "Peso por unidad (kg)", Kind::Number},
+    {"PriceList", "Precio de lista", Kind::Number},
+    {"CurrencyID", "Moneda (ID)", Kind::Whole},
+    {"ProductWidth", "Ancho", Kind::Number},
+    {"ProductHeight", "Altura", Kind::Number},
+    {"ProductLength", "Largo", Kind::Number},
+    {"MaterialPeligroso", "Material peligroso (0 No, 1 Sí)", Kind::Whole},
+    {"CveMaterialPeligroso", "Clave material peligroso", Kind::Text},
+    {"Embalaje", "Tipo embalaje", Kind::Text},
+    {"DescripEmbalaje", "Descripción embalaje", Kind::Text},
 };
+
+// What a box holds as it is stored: text without the blanks a CFDI's types collapse.
+QString boxText(const QLineEdit* edit, Kind kind) {
+    return kind == Kind::Text ? edit->text().simplified() : edit->text().trimmed();
+}
+
+// The waybills' goods mark a product hazardous with "Sí"/"No"; the box shows the mark it
+// takes, 1 or 0.
+QString shownMark(const Variant& stored) {
+    const QString text = stored.text().trimmed();
+    if (text.compare(QString::fromUtf8("Sí"), Qt::CaseInsensitive) == 0 || text.compare("Si", Qt::CaseInsensitive) == 0)
+        return "1";
+    if (text.compare("No", Qt::CaseInsensitive) == 0) return "0";
+    return text;
+}
 
 // The SAT keys a product may take, whose key or text holds the typed text, as
 // (key, key, text): the freight services an invoice bills, then the goods keys of the
@@ -228,7 +247,8 @@ void frmProducto::read() {
     if (!rs->Eof())
         for (const auto& [column, edit] : fields_) {
             const Variant v = rs->Value(column);
-            edit->setText(v.isNull() || v.isEmpty() ? QString() : v.text());
+            if (v.isNull() || v.isEmpty()) edit->clear();
+            else edit->setText(column == "MaterialPeligroso" ? shownMark(v) : v.text());
         }
     dl_.Dispose(rs);
 }
@@ -278,6 +298,19 @@ void frmProducto::notFound(QLineEdit* edit, const QString& what) {
     edit->setFocus();
 }
 
+// A whole number names one of a set: a currency the host lists, the hazard mark 0 or 1.
+QString frmProducto::wholeFault(const QString& column, const QString& caption, double value) {
+    if (column == "MaterialPeligroso")
+        return value == 0 || value == 1 ? QString()
+                                        : QString::fromUtf8("«%1» toma 0 (no) o 1 (sí); la capturada es «%2».")
+                                              .arg(caption, Field(column)->text().trimmed());
+    const Variant listed =
+        dl_.ExecuteScalar("SELECT COUNT(*) FROM engRefCurrency WHERE CurrencyID=?", {Variant(int32_t(value))});
+    return listed.toLong() > 0 ? QString()
+                               : QString::fromUtf8("«%1»: no hay una moneda con el ID %2.")
+                                     .arg(caption, Field(column)->text().trimmed());
+}
+
 bool frmProducto::validate() {
     // The SAT keys typed are those of its catalogues: a key of 8 digits, a unit it lists
     // (kept as the catalogue spells it).
@@ -307,7 +340,10 @@ bool frmProducto::validate() {
     }
     for (const Column& c : kColumns) {
         QLineEdit* edit = Field(c.name);
-        const QString fault = c.number ? TypedNumberFault(edit->text(), QString::fromUtf8(c.caption)) : QString();
+        const QString caption = QString::fromUtf8(c.caption);
+        QString fault = c.kind == Kind::Text ? QString() : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
+        if (fault.isEmpty() && c.kind == Kind::Whole && !edit->text().trimmed().isEmpty())
+            fault = wholeFault(c.name, caption, TypedNumber(edit->text(), caption, 0));
         if (!fault.isEmpty()) {
             Boxes::MsgBox(fault, vb::Information, "Validación");
             edit->setFocus();
@@ -321,10 +357,11 @@ int32_t frmProducto::write(DataLayer& dl) {
     QStringList columns;
     Params values;
     for (const Column& c : kColumns) {
-        const QString text = Field(c.name)->text().trimmed();
+        const QString text = boxText(Field(c.name), c.kind);
         double d = 0;
-        if (c.number && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
-        else values.push_back(text.isEmpty() ? Variant::Null() : Variant(Field(c.name)->text()));
+        if (c.kind == Kind::Whole && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(int32_t(d)));
+        else if (c.kind == Kind::Number && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
+        else values.push_back(text.isEmpty() ? Variant::Null() : Variant(text));
         columns << c.name;
     }
     if (ProductID > 0) {

@@ -73,6 +73,7 @@ public:
 private:
     void read() override;
     bool validate() override;
+    QString wholeFault(const QString& column, const QString& caption, double value);
     int32_t write(DataLayer& dl) override;
     // The box that no entry of the catalogue holds the box's text.
     void notFound(QLineEdit* edit, const QString& what);

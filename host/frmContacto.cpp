@@ -124,7 +124,7 @@ bool frmContacto::validate() {
     if (!txtRFC->text().trimmed().isEmpty())
         if (const QString p = SatPatterns::RfcProblem(txtRFC->text()); !p.isEmpty()) return refuse(p, txtRFC);
     if (!TextSearch::TakeTypedEntry(cboCountry))
-        return refuse(TextSearch::NotInListText(cboCountry->currentText(), QString::fromUtf8("País")), cboCountry);
+        return refuse(TextSearch::NotInListText(cboCountry, cboCountry->currentText(), QString::fromUtf8("País")), cboCountry);
     if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);

@@ -429,8 +429,7 @@ void ucGeneral::BuscarEmpresa() {
         const QString text = cboTipoFigura->currentText();
         const int32_t found = FindBusinessEntity(Context(), Frm ? Frm->frmNucleus : nullptr, text);
         if (found == 0) {
-            corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
-                                   corvane::vb::Information);
+            transport::NoCompaniesFound(this, text);
             return;
         }
         if (found < 0) return;

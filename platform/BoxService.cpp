@@ -83,13 +83,20 @@ int showReal(const QString& text, int style, const QString& title) {
 
 // A box without a title of its own is titled with the name of the module whose window
 // it shows over (the window in front, or the window a dialog in front belongs to).
+// Between two windows (a search that found nothing closed no window, a popup list has
+// just closed) no window may be active: the widget with the focus still tells whose
+// window the box is about.
+QString moduleOf(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget())
+        if (auto* hosted = dynamic_cast<const HostedWindow*>(w); hosted && !hosted->ModuleName.isEmpty())
+            return hosted->ModuleName;
+    return QString();
+}
+
 QString titleOf(const QString& title) {
     if (!title.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return title;
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front) front = QApplication::activeWindow();
-    for (QWidget* w = front; w; w = w->parentWidget())
-        if (auto* hosted = dynamic_cast<HostedWindow*>(w); hosted && !hosted->ModuleName.isEmpty())
-            return hosted->ModuleName;
+    for (QWidget* front : {QApplication::activeModalWidget(), QApplication::activeWindow(), QApplication::focusWidget()})
+        if (const QString module = moduleOf(front); !module.isEmpty()) return module;
     return QGuiApplication::applicationDisplayName();
 }
 
@@ -162,6 +169,11 @@ int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int ic
     s.shown.append(shown);
     if (s.observer) s.observer(s.shown.last());
     return answer;
+}
+
+QString Boxes::TitleOver(const QWidget* from) {
+    const QString module = moduleOf(from);
+    return module.isEmpty() ? titleOf(QString()) : module;
 }
 
 int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {

@@ -10,6 +10,8 @@
 
 #include "Variant.h"
 
+class QWidget;
+
 namespace corvane {
 
 // Button and icon styles and answers carry the values the callers compare with.
@@ -39,6 +41,9 @@ public:
     static int MsgBoxButtons(const QString& text, const QStringList& buttons, int icon = vb::Information,
                              const QString& title = QString());
     static QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+    // The title of a box without one of its own shown for a widget: the name of the
+    // module whose window holds it, whichever window is active at the moment.
+    static QString TitleOver(const QWidget* from);
 
     // Interactive mode shows real dialogs (the host turns it on); otherwise answers come from the script.
     static void SetInteractive(bool on);

@@ -1,5 +1,7 @@
 #include "TextSearch.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QIdentityProxyModel>
@@ -102,8 +104,23 @@ bool TakeTypedEntry(QComboBox* combo) {
     return true;
 }
 
-QString NotInListText(const QString& typed, const QString& caption) {
-    return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(typed.trimmed(), caption);
+QString NotInListText(const QComboBox* combo, const QString& typed, const QString& caption) {
+    const QString folded = Fold(typed.trimmed());
+    QStringList holding;
+    for (int i = 0; combo && !folded.isEmpty() && i < combo->count(); ++i)
+        if (Fold(combo->itemText(i)).contains(folded)) holding << QString::fromUtf8("«%1»").arg(combo->itemText(i));
+    if (holding.size() < 2)
+        return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(typed.trimmed(), caption);
+    // Several entries hold it: the clerk is told which, so that typing more picks one.
+    constexpr int kNamed = 6;
+    const int more = holding.size() - kNamed;
+    if (more > 0) holding = holding.mid(0, kNamed);
+    return QString::fromUtf8("«%1» está en %2 entradas de la lista de «%3»: %4%5. Escriba más del nombre o elija una de la "
+                             "lista.")
+        .arg(typed.trimmed())
+        .arg(holding.size() + std::max(more, 0))
+        .arg(caption, holding.join(", "),
+             more > 0 ? QString::fromUtf8(" y %1 más").arg(more) : QString());
 }
 
 void TypeToFindEntry(QComboBox* combo, const QString& caption) {
@@ -114,7 +131,7 @@ void TypeToFindEntry(QComboBox* combo, const QString& caption) {
     QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo, caption] {
         if (TakeTypedEntry(combo)) return;
         const QString typed = combo->currentText();
-        Boxes::MsgBox(NotInListText(typed, caption), vb::Exclamation, caption);
+        Boxes::MsgBox(NotInListText(combo, typed, caption), vb::Exclamation, caption);
     });
 }
 

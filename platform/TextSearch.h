@@ -42,7 +42,8 @@ PLATFORM_EXPORT void TypeToFindEntry(QComboBox* combo, const QString& caption);
 // the only one that holds it; an empty text selects the empty entry when the list has
 // one. False, with the selection left as it was, when no single entry is named.
 PLATFORM_EXPORT bool TakeTypedEntry(QComboBox* combo);
-// "«Narnia» no está en la lista de «País»."
-PLATFORM_EXPORT QString NotInListText(const QString& typed, const QString& caption);
+// Why a typed text names no entry of a list: "«Narnia» no está en la lista de «País».",
+// or, when several entries hold it, which ones.
+PLATFORM_EXPORT QString NotInListText(const QComboBox* combo, const QString& typed, const QString& caption);
 
 }  // namespace corvane::TextSearch

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "BoxService.h"
 #include "DocumentWindow.h"
 #include "UnboundGrid.h"
 
@@ -108,6 +109,11 @@ void SetDocStatusLabel(QLabel* label, DocumentWindow* window) {
     if (!label || !window) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     label->setText(window->DocCancelado ? "CANCELEDO" : window->DocSuprimido ? "SUPRIMIDO" : QString());
     label->setVisible(window->DocCancelado || window->DocSuprimido);
+}
+
+void NoCompaniesFound(const QWidget* from, const QString& text) {
+    corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'", corvane::vb::Information,
+                           corvane::Boxes::TitleOver(from));
 }
 
 }  // namespace transport

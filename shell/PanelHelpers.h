@@ -53,4 +53,8 @@ void SavePanelFields(const corvane::Controls& controls, corvane::Recordset& rs);
 void LockPanelFields(const corvane::Controls& controls);
 void UnlockPanelFields(const corvane::Controls& controls);
 
+// A search of the host's companies that found nothing for the typed text, said over the
+// window the search was made from (with that window's module as its title).
+void NoCompaniesFound(const QWidget* from, const QString& text);
+
 }  // namespace transport

@@ -14,6 +14,7 @@
 #include "DocumentWindow.h"
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
+#include "PanelHelpers.h"
 #include "Siblings.h"
 #include "frmFiguraTransporte.h"
 #include "ucDomicilio.h"
@@ -127,7 +128,7 @@ void frmFiguraTransporte::FindBusinessEntity() {
         businessEntityId_ = module->FindBusinessEntity(text);
     }
     if (businessEntityId_ == 0)
-        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'", corvane::vb::Information);
+        NoCompaniesFound(this, text);
     else if (businessEntityId_ > 0)
         refill(cboFigura, [&] { FillcboBusinessEntity(cboFigura, businessEntityId_); }, [this] { FiguraSelected(); });
 }

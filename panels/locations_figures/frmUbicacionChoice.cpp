@@ -11,6 +11,7 @@
 #include "EditorParts.h"
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "PanelHelpers.h"
 #include "Siblings.h"
 #include "TextSearch.h"
 #include "frmUbicacion.h"
@@ -193,8 +194,7 @@ void frmUbicacion::FindBusinessEntity() {
         found = module->FindBusinessEntity(text);
     }
     if (found == 0)
-        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
-                               corvane::vb::Information);
+        NoCompaniesFound(this, text);
     else if (found > 0)
         LoadBusinessEntities(found);
 }

@@ -445,8 +445,7 @@ void ModePanel::searchBusinessEntity(QComboBox* combo) {
         found = entities->FindBusinessEntity(text);
     }
     if (found == 0) {
-        corvane::Boxes::MsgBox("No se encontraron empresas con el criterio de filtro '" + text + "'",
-                               corvane::vb::Information);
+        NoCompaniesFound(this, text);
         return;
     }
     if (found < 0) {

@@ -147,3 +147,40 @@ TEST_F(ProductMatching, LinesWithoutKeyGetAProductEach) {
     EXPECT_EQ(Product(blank->ProductID, "ProductName"), Variant(""));
     EXPECT_TRUE(Scalar("SELECT Descripcion FROM docTransportMercancia WHERE TransportMercanciaID=?", {Variant(blank->ID)}).isNull());
 }
+
+// A waybill's save writes into its lines' products only what the lines change: a line
+// without a weight leaves the product's weight, and a save that changes nothing leaves the
+// product's row and version as they were (a "Productos" window open on it can still save).
+TEST_F(ProductMatching, AProductTakesOnlyWhatALineChanges) {
+    corvane::test::FixtureSql(db.dl(), "INSERT INTO orgProduct (ProductKey, ProductName, ProductWeight) VALUES ('VACA', 'Vacas', 200)");
+    const int32_t p = Scalar("SELECT MAX(ProductID) FROM orgProduct").toLong();
+    const auto version = [&] { return Product(p, "RowVersion").toLong(); };
+    int32_t t = NewTransport();
+    clsMercancias goods;
+    auto line = goods.Add(QStringLiteral("IDNew"));
+    line->ProductKey = "VACA";
+    line->Descripcion = "Vacas";
+    line->Cantidad = 10;
+    struct Step {
+        const char* what;
+        double pesoEnKg;
+        double weight;  // the product's, after the save
+        bool moves;     // whether the save moves the product's version
+    };
+    const Step steps[] = {
+        {"a first save hands the product its hazard mark", 0, 200, true},
+        {"a line without a weight leaves the product's", 0, 200, false},
+        {"a weighed line gives its unit weight", 2355.2, 235.52, true},
+        {"the same weight again changes nothing", 2355.2, 235.52, false},
+        {"then a line without a weight again", 0, 235.52, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const qint64 before = version();
+        line->PesoEnKg = s.pesoEnKg;
+        ASSERT_TRUE(goods.Save(t));
+        EXPECT_EQ(line->ProductID, p);
+        EXPECT_DOUBLE_EQ(Product(p, "ProductWeight").toDouble(), s.weight);
+        EXPECT_EQ(version(), before + (s.moves ? 1 : 0));
+    }
+}

@@ -371,8 +371,17 @@ TEST_F(CompanyWindows, CountriesInSpanishOrderFoundByTyping) {
         struct Case {
             const char* typed;
             const char* chosen;  // empty: refused
+            const char* said = "";  // the refusal, when the text is held by several entries
         };
-        const Case cases[] = {{"mexico", "México"}, {"ANTÁRT", "Antártida"}, {"Islas", ""}, {"Narnia", ""}};
+        const Case cases[] = {
+            {"mexico", "México"},
+            {"ANTÁRT", "Antártida"},
+            {"Narnia", ""},
+            // Held by two entries: the box names both, not "no está en la lista".
+            {"Estados Uni", "",
+             "«Estados Uni» está en 2 entradas de la lista de «País»: «Estados Unidos (los)», «Islas de Ultramar "
+             "Menores de Estados Unidos (las)». Escriba más del nombre o elija una de la lista."},
+        };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
             pais->setCurrentIndex(pais->findText("España"));
@@ -383,6 +392,8 @@ TEST_F(CompanyWindows, CountriesInSpanishOrderFoundByTyping) {
             if (*c.chosen) {
                 EXPECT_EQ(pais->currentText(), QString::fromUtf8(c.chosen));
                 EXPECT_TRUE(Boxes::Shown().isEmpty());
+            } else if (*c.said) {
+                EXPECT_EQ(Boxes::Last().text, QString::fromUtf8(c.said));
             } else {
                 EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("«%1» no está en la lista de «País».").arg(c.typed));
             }

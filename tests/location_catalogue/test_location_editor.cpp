@@ -436,6 +436,7 @@ TEST_F(EstravaTest, TheSearchAsksTheEntityModuleAndListsWhatItFound) {
     g->BuscarEmpresa();
     EXPECT_EQ(FakeEntities::asked, "Flet");
     EXPECT_EQ(Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Flet'");
+    EXPECT_EQ(Boxes::Last().title, w->ModuleName);
     EXPECT_EQ(g->BusinessEntityID(), 5);
 
     FakeEntities::answer = -1;

@@ -49,3 +49,44 @@ TEST_F(ProductModule, TheProductWindowStoresItsFieldsAndRefusesAWordForANumber) 
     EXPECT_GT(fresh.ProductID, 2);
     EXPECT_EQ(db.dl().Dlookup("ProductKey", "orgProduct", "ProductID=?", {Variant(fresh.ProductID)}).text(), "P-900");
 }
+
+// Each box stores what the CFDI will say of it: texts without the blanks the SAT's types
+// collapse (the key is the concept's NoIdentificacion), a currency the host lists and a
+// hazard mark of 0 or 1; a value outside that is refused naming the box, and nothing is stored.
+TEST_F(ProductModule, EachBoxStoresWhatItFeeds) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* stored;   // nullptr: refused
+        const char* refusal = "";
+    };
+    const Case cases[] = {
+        {"ProductKey", " FLETE-01 ", "FLETE-01"},
+        {"ClaveProdServ", " 78101800 ", "78101800"},
+        {"ProductName", "Flete  de\tcarga ", "Flete de carga"},
+        {"CurrencyID", "1.5", nullptr, "El valor «1.5» de «Moneda (ID)» debe ser un número entero."},
+        {"CurrencyID", "9999", nullptr, "«Moneda (ID)»: no hay una moneda con el ID 9999."},
+        {"MaterialPeligroso", "2", nullptr, "«Material peligroso (0 No, 1 Sí)» toma 0 (no) o 1 (sí); la capturada es «2»."},
+        {"MaterialPeligroso", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " «" + c.typed + "»");
+        frmProducto f(db.engine(), 2);
+        f.Field(c.box)->setText(QString::fromUtf8(c.typed));
+        corvane::Boxes::Reset();
+        const QString before = db.dl().Dlookup(c.box, "orgProduct", "ProductID=2").text();
+        EXPECT_EQ(f.Store(), c.stored != nullptr);
+        const QString now = db.dl().Dlookup(c.box, "orgProduct", "ProductID=2").text();
+        if (c.stored) {
+            EXPECT_EQ(now, QString::fromUtf8(c.stored));
+        } else {
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(now, before);
+        }
+    }
+    // A product the waybills marked "Sí" shows the mark the box takes, and saves as it is.
+    sql("UPDATE orgProduct SET MaterialPeligroso='Sí', RowVersion=RowVersion+1 WHERE ProductID=2");
+    frmProducto marked(db.engine(), 2);
+    EXPECT_EQ(marked.Field("MaterialPeligroso")->text(), "1");
+    EXPECT_TRUE(marked.Store());
+}

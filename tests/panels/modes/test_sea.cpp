@@ -1,5 +1,6 @@
 // The sea panel: nationality, the shipping agent's authorisation, the vessel prefill,
 // the shipping-line search and the containers grid.
+#include <QTest>
 #include <QApplication>
 #include <QDialog>
 
@@ -139,8 +140,15 @@ TEST_F(ModesTest, TheShippingLineSearchSelectsTheEntityFound) {
     EXPECT_EQ(s->cboLineaNaviera->findText("Transportes Baja Norte SA"), -1);  // live entities only now
 
     s->cboLineaNaviera->setEditText("Naviera' OR '1'='1");
+    // Another window (a list's popup, a closing dialog) is the active one when the search says it found nothing.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     s->cmdLineaNaviera->click();
     EXPECT_EQ(corvane::Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Naviera' OR '1'='1'");
+    // Titled with the module of the window searched from, whichever window is active.
+    EXPECT_EQ(corvane::Boxes::Last().title, w->ModuleName);
     EXPECT_EQ(m.LineaNavieraBusinessEntityID, 3);
 
     // Several matches: the user picks in the list, or picks nothing.
