@@ -52,7 +52,7 @@ QString NumberText(double value) {
     const size_t e = scientific.find('e');
     const int digits = int(std::count_if(scientific.begin(), scientific.begin() + std::ptrdiff_t(e),
                                          [](char c) { return c >= '0' && c <= '9'; }));
-    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::max(digits, 1));
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::max(digits, 15));
     QString text = QString::fromLatin1(buf, qsizetype(r.ptr - buf));
     const qsizetype at = text.indexOf(QLatin1Char('e'));
     if (at < 0) return text;

@@ -15,14 +15,16 @@
 
 namespace transport::excel {
 
+// The most the shared-text table may hold: texts and their characters. Each text costs
+// some 60 bytes besides its characters (two bytes each), so these stay near 110 MB.
+struct XlsLimits {
+    qint64 sharedTexts = 1'000'000;
+    qint64 sharedChars = 24'000'000;
+};
+
 class XlsRecords {
 public:
-    // The most the shared-text table may hold: texts and their characters. Each text costs
-    // some 60 bytes besides its characters (two bytes each), so these stay near 110 MB.
-    struct Limits {
-        qint64 sharedTexts = 1'000'000;
-        qint64 sharedChars = 24'000'000;
-    };
+    using Limits = XlsLimits;
     // The workbook's stream as it is stored; its globals are read now.
     explicit XlsRecords(QByteArray stream, Limits limits = {});
 

@@ -159,7 +159,7 @@ TEST_F(ExcelTest, AnXlsSheetIsReadAsItsOwnRecordsShowIt) {
          templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 13)) + continued("grandes", false)),
          "Cajas grandes"},
         {"a formula's text continued in two bytes a character, over two records",
-         templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 16, true)) + continued("muy ", true) +
+         templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 17, true)) + continued("muy ", true) +
                                 continued("grandes", false)),
          "Cajas muy grandes"},
         {"a formula's text whose records end before its length",
