@@ -362,15 +362,17 @@ void BM_XlsBounds(benchmark::State& state) {
         return;
     }
     int refused = 0;
+    std::string why;
     for (auto _ : state) {
         try {
             auto workbook = excel::OpenWorkbook(path);
             excel::LeerCartaPortes(*workbook);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ++refused;
+            why = e.what();
         }
     }
-    state.SetLabel(bound.name);
+    state.SetLabel(std::string(bound.name) + (why.empty() ? "" : ": " + why.substr(0, 160)));
     state.counters["refused"] = refused > 0;
     state.counters["file_mb"] = double(QFileInfo(path).size()) / (1 << 20);
     // In a process of its own: this one's high-water mark holds every case before.
