@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "BenchSupport.h"
 #include "BoxService.h"
@@ -263,6 +265,120 @@ void BM_XlsSheetEntries(benchmark::State& state) {
     state.counters["entries"] = entries;
 }
 BENCHMARK(BM_XlsSheetEntries)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(bench::Repeats(3));
+
+// ---- .xls workbooks at and past the reader's bounds, each opened and read as the import
+// does: read or refused in under 10 s and 300 MB, a refusal before the memory is spent.
+
+// The shared-text table of `count` texts of `chars` letters each, in an SST record and the
+// CONTINUE records after it (each under the 8,224 bytes of a record), stating `declared`.
+QByteArray sharedTexts(qint64 declared, qint64 count, int chars) {
+    using exceltest::BiffRecord;
+    using exceltest::Le;
+    QByteArray out, body = Le(quint64(declared), 4) + Le(quint64(declared), 4);
+    quint16 type = 0x00FC;
+    const QByteArray text = Le(quint64(chars), 2) + Le(0, 1) + QByteArray(chars, 'a');
+    for (qint64 i = 0; i < count; ++i) {
+        if (body.size() + text.size() > 8224) {
+            out += BiffRecord(type, body);
+            type = 0x003C;
+            body.clear();
+        }
+        body += text;
+    }
+    return out + BiffRecord(type, body);
+}
+// `cells` numbers in MULRK records of 256 columns a row.
+QByteArray manyCells(qint64 cells) {
+    using exceltest::BiffRecord;
+    using exceltest::Le;
+    QByteArray out;
+    for (qint64 row = 0; cells > 0; ++row) {
+        const int n = int(std::min<qint64>(cells, 256));
+        QByteArray body = Le(quint64(row), 2) + Le(0, 2);
+        for (int c = 0; c < n; ++c) body += Le(15, 2) + Le(quint64(c) << 2 | 2, 4);
+        out += BiffRecord(0x00BD, body + Le(quint64(n - 1), 2));
+        cells -= n;
+    }
+    return out;
+}
+
+struct XlsBound {
+    const char* name;
+    std::function<QByteArray()> stream;
+};
+const std::vector<XlsBound>& xlsBounds() {
+    static const std::vector<XlsBound> bounds = {
+        {"6,000,000 one-letter shared texts (refused by the table's count)",
+         [] {
+             exceltest::XlsContent s;
+             s.globals = sharedTexts(6'000'000, 6'000'000, 1);
+             return exceltest::XlsStream(s);
+         }},
+        {"999,999 shared texts of 24 letters (at the bounds: read)",
+         [] {
+             exceltest::XlsContent s;
+             s.globals = sharedTexts(999'999, 999'999, 24);
+             s.cells = exceltest::XlsTemplateCells();
+             return exceltest::XlsStream(s);
+         }},
+        {"1,000,000 shared texts of 30 letters (refused by their size, as they are read)",
+         [] {
+             exceltest::XlsContent s;
+             s.globals = sharedTexts(1'000'000, 1'000'000, 30);
+             return exceltest::XlsStream(s);
+         }},
+        {"a sheet of 3,990,000 cells (read)",
+         [] {
+             exceltest::XlsContent s;
+             s.cells = manyCells(3'990'000);
+             return exceltest::XlsStream(s);
+         }},
+        {"a sheet of 4,000,001 cells (refused before they are kept)",
+         [] {
+             exceltest::XlsContent s;
+             s.cells = manyCells(4'000'001);
+             return exceltest::XlsStream(s);
+         }},
+    };
+    return bounds;
+}
+
+// The peak memory of reading `path` in a process of its own (the probe's VmHWM), in MB.
+double probePeakMb(const QString& path) {
+    QProcess probe;
+    probe.start(CORVANE_EXCEL_PROBE, {path});
+    if (!probe.waitForFinished(120000)) return -1;
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    const qsizetype at = out.indexOf("peak_kb=");
+    return at < 0 ? -1 : out.mid(at + 8, out.indexOf('\n', at) - at - 8).toDouble() / 1024;
+}
+
+void BM_XlsBounds(benchmark::State& state) {
+    const XlsBound& bound = xlsBounds()[size_t(state.range(0))];
+    QTemporaryDir dir;
+    const QString path = dir.filePath("limites.xls");
+    if (runWriter({"--ole", path}, exceltest::OleInput(bound.stream()), path).isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    int refused = 0;
+    std::string why;
+    for (auto _ : state) {
+        try {
+            auto workbook = excel::OpenWorkbook(path);
+            excel::LeerCartaPortes(*workbook);
+        } catch (const std::exception& e) {
+            ++refused;
+            why = e.what();
+        }
+    }
+    state.SetLabel(std::string(bound.name) + (why.empty() ? "" : ": " + why.substr(0, 160)));
+    state.counters["refused"] = refused > 0;
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / (1 << 20);
+    // In a process of its own: this one's high-water mark holds every case before.
+    state.counters["peak_mb"] = probePeakMb(path);
+}
+BENCHMARK(BM_XlsBounds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "ExcelWorkbook.h"
 #include "Variant.h"
@@ -39,7 +42,24 @@ QString ColumnName(int column) {
 
 QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");  // also -0
-    return corvane::DoubleToText(value);
+    if (!std::isfinite(value)) return corvane::DoubleToText(value);
+    // Every digit the number holds: the fewest that read back as it, written as "%g"
+    // writes that many (fixed unless the exponent is far). Fifteen would make
+    // 123456789012345.67 another number.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view scientific(buf, size_t(r.ptr - buf));
+    const size_t e = scientific.find('e');
+    const int digits = int(std::count_if(scientific.begin(), scientific.begin() + std::ptrdiff_t(e),
+                                         [](char c) { return c >= '0' && c <= '9'; }));
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::max(digits, 15));
+    QString text = QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    const qsizetype at = text.indexOf(QLatin1Char('e'));
+    if (at < 0) return text;
+    // 1.5e+20 -> 1.5E+20, 1e-05 -> 1E-05, as a spreadsheet writes them.
+    QString exponent = text.mid(at + 2);
+    while (exponent.size() > 2 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+    return text.left(at) + QLatin1Char('E') + text.at(at + 1) + exponent;
 }
 
 QString DateText(const QDateTime& value, bool hasDate, bool hasTime) {
@@ -110,7 +130,9 @@ bool IsDateFormat(int numFmtId, const QString& formatCode) {
     return date;
 }
 
-bool IsElapsedFormat(const QString& formatCode) {
+bool IsElapsedFormat(int numFmtId, const QString& formatCode) {
+    // The built-in elapsed formats have no code of their own in the file.
+    if (numFmtId >= 45 && numFmtId <= 47) return true;
     bool elapsed = false;
     walkFormat(formatCode, [&elapsed](QChar c, const QString& bracket) {
         elapsed = c == '[' && isElapsedBracket(bracket);
@@ -130,10 +152,33 @@ int FormatZeros(const QString& formatCode) {
 
 NumberLook NumberLook::Of(int numFmtId, const QString& formatCode) {
     NumberLook look;
-    if (IsElapsedFormat(formatCode)) look.kind = Elapsed;
+    if (IsElapsedFormat(numFmtId, formatCode)) look.kind = Elapsed;
     else if (IsDateFormat(numFmtId, formatCode)) look.kind = Date;
     else look.zeros = char(qMin(FormatZeros(formatCode), 30));
     return look;
+}
+
+namespace {
+// Serials from 1899-12-30 to 9999-12-31, the dates a spreadsheet shows.
+constexpr double kLastSerial = 2958466;
+}  // namespace
+
+QString NumberLook::Fault(double number, bool date1904) const {
+    if (!std::isfinite(number)) return QStringLiteral("no contiene un número válido (%1)").arg(std::isnan(number) ? "NaN" : "infinito");
+    const double serial = kind == Date && date1904 ? number + kDays1904 : number;
+    if (kind == Date && (serial < 0 || serial >= kLastSerial))
+        return QStringLiteral("tiene formato de fecha u hora, pero su número %1 no es ninguna fecha (Excel muestra ####)")
+            .arg(NumberText(number));
+    if (kind == Elapsed && std::fabs(number) >= kLastSerial)
+        return QStringLiteral("tiene formato de tiempo transcurrido, pero su número %1 pasa de cualquier tiempo que "
+                              "Excel muestre")
+            .arg(NumberText(number));
+    return QString();
+}
+
+corvane::RuntimeError NumberFault(int row, int column, const QString& fault) {
+    return corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                 QStringLiteral("La celda %1%2 %3").arg(ColumnName(column)).arg(row).arg(fault));
 }
 
 QString NumberLook::Text(double number, bool date1904) const {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ExcelTemplate.h"
+#include "SatSchema.h"
 
 namespace transport {
 class clsCartaPorte;
@@ -92,6 +93,13 @@ struct ExcelRun {
     // The first cell of each merged range read so far -> the waybill that took its value.
     QHash<quint64, QString> mergedTaken;
 };
+
+// The fields whose numbers feed an attribute of the SAT ("Mercancias|Mercancia|PesoEnKg|"),
+// the declarations of the element each feeds and the attribute's name: a cell of one is
+// read by that attribute's type.
+QStringList SatNumberFields();
+transport::SatAttributes SatDeclarations(const QString& key);
+QString SatAttribute(const QString& key);
 
 // The texts of a comma list, trimmed ("A, B,,C" gives A, B, "" and C; a last comma adds nothing).
 QStringList CommaList(const QString& text);

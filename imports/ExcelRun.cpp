@@ -9,6 +9,7 @@
 #include "ExcelWorkbook.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
+#include "SatSchema.h"
 #include "clsCartaPorte.h"
 
 namespace transport::excel {
@@ -24,6 +25,56 @@ QString lowerFirst(QString reason) {
 }
 
 QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
+
+// Where the SAT takes each number the workbook gives: the element's path and attribute, so
+// that a cell is read as the SAT's schema reads that attribute (and the CFDI import reads
+// it), not by a rule of its own.
+struct SatPlace {
+    SatSchema::Document document;
+    QStringList path;
+    QString attribute;
+};
+const QHash<QString, SatPlace>& satPlaces() {
+    using D = SatSchema::Document;
+    const QStringList concepto{"Comprobante", "Conceptos", "Concepto"}, ubicacion{"CartaPorte", "Ubicaciones", "Ubicacion"},
+        mercancia{"CartaPorte", "Mercancias", "Mercancia"},
+        detalle{"CartaPorte", "Mercancias", "Mercancia", "DetalleMercancia"},
+        seguros{"CartaPorte", "Mercancias", "Autotransporte", "Seguros"},
+        maritimo{"CartaPorte", "Mercancias", "TransporteMaritimo"};
+    static const QHash<QString, SatPlace> places = {
+        {FieldKey("Documento", "Factura", "Cantidad"), {D::Cfdi, concepto, "Cantidad"}},
+        {FieldKey("Documento", "Factura", "P. Unitario"), {D::Cfdi, concepto, "ValorUnitario"}},
+        {FieldKey("Ubicaciones", "Domicilio Destino", "Distancia Recorrida"), {D::Complement, ubicacion, "DistanciaRecorrida"}},
+        {FieldKey("Mercancias", "Mercancia", "Cantidad"), {D::Complement, mercancia, "Cantidad"}},
+        {FieldKey("Mercancias", "Mercancia", "PesoEnKg"), {D::Complement, mercancia, "PesoEnKg"}},
+        {FieldKey("Mercancias", "Mercancia", "ValorMercancia"), {D::Complement, mercancia, "ValorMercancia"}},
+        {FieldKey("Mercancias", "Mercancia", "PesoBruto"), {D::Complement, detalle, "PesoBruto"}},
+        {FieldKey("Mercancias", "Mercancia", "PesoNeto"), {D::Complement, detalle, "PesoNeto"}},
+        {FieldKey("Mercancias", "Mercancia", "NumPiezas"), {D::Complement, detalle, "NumPiezas"}},
+        {FieldKey("Autotransporte", "Seguros", "PrimaSeguro"), {D::Complement, seguros, "PrimaSeguro"}},
+        {FieldKey("TransporteMaritimo", "General", "UnidadesDeArqBruto"), {D::Complement, maritimo, "UnidadesDeArqBruto"}},
+        {FieldKey("TransporteMaritimo", "General", "Eslora"), {D::Complement, maritimo, "Eslora"}},
+        {FieldKey("TransporteMaritimo", "General", "Manga"), {D::Complement, maritimo, "Manga"}},
+        {FieldKey("TransporteMaritimo", "General", "Calado"), {D::Complement, maritimo, "Calado"}},
+        {FieldKey("TransporteMaritimo", "General", "AnioEmbarcacion"), {D::Complement, maritimo, "AnioEmbarcacion"}},
+    };
+    return places;
+}
+
+}  // namespace
+
+QStringList SatNumberFields() { return satPlaces().keys(); }
+
+SatAttributes SatDeclarations(const QString& key) {
+    const auto it = satPlaces().constFind(key);
+    if (it == satPlaces().cend()) return SatAttributes();
+    const QList<QStringView> path(it->path.cbegin(), it->path.cend());
+    return SatSchema::Instance().Attributes(it->document, path);
+}
+
+QString SatAttribute(const QString& key) { return satPlaces().value(key).attribute; }
+
+namespace {
 
 }  // namespace
 
@@ -81,13 +132,21 @@ void ExcelRun::Fail(const QString& key, const QString& text, const QString& what
 }
 
 double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
+    const QString key = FieldKey(section, group, field);
     const QString text = Text(section, group, field);
     double d = 0;
     if (!text.isEmpty() && !ReadNumberText(text, &d))
-        Fail(FieldKey(section, group, field), text,
+        Fail(key, text,
              text.contains(QLatin1Char(',')) ? QStringLiteral("no es un número: la coma solo separa miles (1,250.5); "
                                                               "escriba los decimales con punto")
                                              : QStringLiteral("no es un número"));
+    // Never rounded to what the SAT takes, nor to what a double holds: the value is the
+    // cell's, or the waybill is refused naming it. The declarations are the process's.
+    static QHash<QString, SatAttributes> declared;
+    auto it = declared.constFind(key);
+    if (it == declared.cend()) it = declared.insert(key, SatDeclarations(key));
+    const QString fault = it->NumberFault(SatAttribute(key), QString(text).remove(QLatin1Char(',')));
+    if (!fault.isEmpty()) Fail(key, text, fault);
     return d;
 }
 

@@ -78,8 +78,8 @@ std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path);
 QString ColumnName(int column);
 
 // The texts a spreadsheet shows, in the fixed convention.
-// A number: whole numbers without decimals ("12", not "12.0"), others with up to 15
-// significant digits and "." as separator.
+// A number: whole numbers without decimals ("12", not "12.0"), others with every digit
+// the number holds (the fewest that read back as it) and "." as separator.
 QString NumberText(double value);
 // A date-time: "dd/MM/yyyy", with " HH:mm:ss" when it has a time of day; a time alone
 // (no date part) as "HH:mm:ss".
@@ -104,8 +104,15 @@ struct NumberLook {
     Kind kind = Plain;
     char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
     static NumberLook Of(int numFmtId, const QString& formatCode);
+    // Why the number shows nothing a cell could hold: not finite (no spreadsheet keeps
+    // one), or under a date or time format, no date or time of a spreadsheet (before
+    // 1900, after 9999: "####"). Empty when it shows; continues "La celda C4 ...".
+    QString Fault(double number, bool date1904) const;
+    // Its text; only for a number without a fault.
     QString Text(double number, bool date1904) const;
 };
+// The failure of a number cell whose number has that fault, naming the cell.
+corvane::RuntimeError NumberFault(int row, int column, const QString& fault);
 // A text of the workbook's XML with its escapes decoded: "_xHHHH_" is the character of
 // that hexadecimal code ("_x000D_" a carriage return, "_x0009_" a tab), and "_x005F_"
 // escapes an underscore, so that "_x005F_x000D_" reads "_x000D_".
@@ -119,8 +126,9 @@ corvane::RuntimeError ErrorCell(int row, int column, const QString& error);
 // 45 to 47 and 50 to 58, or a format code with d, m, y, h or s outside quoted text,
 // escapes and brackets (elapsed "[h]" counts).
 bool IsDateFormat(int numFmtId, const QString& formatCode);
-// Whether a format code shows elapsed time ("[h]:mm", "[mm]:ss").
-bool IsElapsedFormat(const QString& formatCode);
+// Whether a number format shows elapsed time, not a time of day: the built-in ids 45 to 47
+// ("mm:ss", "[h]:mm:ss", "mm:ss.0"), or a format code with "[h]", "[mm]" or "[ss]".
+bool IsElapsedFormat(int numFmtId, const QString& formatCode);
 // The integer digits a format code always shows ("000" gives 3, "0.00" 1, "#,##0" 1).
 int FormatZeros(const QString& formatCode);
 

@@ -52,6 +52,9 @@ public:
         path_ = path;
         if (!records_.Ok()) notAWorkbook(path);
         if (records_.Encrypted()) protectedBook(path);
+        if (!records_.TooLarge().isEmpty())
+            fail(QStringLiteral("El libro '%1' %2 Guárdelo como .xlsx en Excel e impórtelo de nuevo.")
+                     .arg(path, records_.TooLarge()));
         // The template's sheet by its name, else the first the user sees; hidden sheets
         // are not read. One pass, whatever the count of sheets the workbook lists.
         const XlsRecords::Sheet* chosen = nullptr;
@@ -92,9 +95,12 @@ public:
         XlsRecords::Cell c;
         if (!records_.Find(quint32(row - 1), quint16(column - 1), &c)) return {};
         switch (c.kind) {
-            case XlsRecords::Cell::Number:
-                return {(c.xf < looks_.size() ? looks_[c.xf] : NumberLook{}).Text(c.value, records_.Date1904()), true,
-                        false};
+            case XlsRecords::Cell::Number: {
+                const NumberLook look = c.xf < looks_.size() ? looks_[c.xf] : NumberLook{};
+                const QString fault = look.Fault(c.value, records_.Date1904());
+                if (!fault.isEmpty()) throw NumberFault(row, column, fault);
+                return {look.Text(c.value, records_.Date1904()), true, false};
+            }
             case XlsRecords::Cell::Bool: return {BoolText(c.value != 0), false, false};
             case XlsRecords::Cell::Error: throw ErrorCell(row, column, XlsRecords::ErrorText(c.code));
             case XlsRecords::Cell::Text: return {records_.TextOf(c).trimmed(), false, records_.Shared(c)};

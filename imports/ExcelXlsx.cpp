@@ -11,6 +11,7 @@
 
 #include "ExcelReaders.h"
 #include "ExcelTemplate.h"
+#include "SatSchema.h"
 #include "XlsxPackage.h"
 
 namespace transport::excel {
@@ -61,7 +62,7 @@ bool splitReference(std::string_view ref, int* row, int* column) {
 }
 
 struct StoredCell {
-    enum Kind : char { Text, Number, Shared, Error, Unsaved };
+    enum Kind : char { Text, Number, Shared, Error, Unsaved, Refused };  // Refused: text says why
     int column = 0;
     Kind kind = Text;
     QString text;        // Shared: empty (the text is the shared string's)
@@ -331,15 +332,16 @@ private:
     void endRow() {
         inRow_ = false;
         last_ = row_.number;
-        // Cells out of order are put in order; of two in one place the later counts.
+        // Cells out of order are put in order. Two in one place would make one of them a
+        // guess: no spreadsheet writes that.
         std::stable_sort(row_.cells.begin(), row_.cells.end(),
                          [](const StoredCell& a, const StoredCell& b) { return a.column < b.column; });
-        std::vector<StoredCell> unique;
-        for (StoredCell& c : row_.cells) {
-            if (!unique.empty() && unique.back().column == c.column) unique.back() = std::move(c);
-            else unique.push_back(std::move(c));
-        }
-        row_.cells = std::move(unique);
+        const auto twice = std::adjacent_find(row_.cells.begin(), row_.cells.end(),
+                                              [](const StoredCell& a, const StoredCell& b) { return a.column == b.column; });
+        if (twice != row_.cells.end())
+            Refuse(QStringLiteral("la celda %1 está escrita dos veces en la fila %2; no se sabe cuál de sus valores vale.")
+                       .arg(reference(row_.number, twice->column))
+                       .arg(row_.number));
         row_.bytes += qint64(sizeof(Row));
         completed.push_back(std::move(row_));
     }
@@ -390,9 +392,15 @@ private:
             double number = 0;
             if (!corvane::ParseNumber(raw, &number)) {
                 cell->text = raw;
+            } else if (const QString fault = look(style_).Fault(number, date1904_); !fault.isEmpty()) {
+                cell->kind = StoredCell::Refused;
+                cell->text = fault;
             } else {
                 cell->kind = StoredCell::Number;
-                cell->text = numberText(number);
+                // Digits the double does not hold stay as written: where a number is read,
+                // the import refuses them rather than storing another number.
+                const bool plain = look(style_).kind == NumberLook::Plain;
+                cell->text = plain && !HeldExactly(raw, number) ? raw.trimmed() : numberText(number);
             }
         }
         return true;
@@ -510,6 +518,7 @@ public:
                                             QStringLiteral("La celda %1 tiene una fórmula sin valor calculado; guarde el "
                                                            "libro en Excel antes de importarlo")
                                                 .arg(reference(row, column)));
+            case StoredCell::Refused: throw NumberFault(row, column, c->text);
             case StoredCell::Shared: return strings_.At(c->index);
             case StoredCell::Number: return {c->text, true, false};
             default: return {c->text, false, false};

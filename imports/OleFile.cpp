@@ -108,6 +108,7 @@ QByteArray OleFile::Stream::Read(qint64 offset, qint64 length) const {
     QByteArray out;
     if (offset < 0) return out;
     length = qMin(length, size_ - offset);
+    if (length > 0) out.reserve(length);  // grown piece by piece it would peak at twice the stream
     while (length > 0) {
         const qint64 index = offset / sectorSize_, within = offset % sectorSize_;
         const quint32 s = sectors_[size_t(index)];

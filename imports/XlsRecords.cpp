@@ -1,5 +1,6 @@
 #include "XlsRecords.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
@@ -40,16 +41,19 @@ double rk(quint32 v) {
     return v & 1 ? d / 100 : d;
 }
 
+// What the record holds from `at` on: none when `at` is past its end (a record shorter
+// than its fields).
+qint64 held(const QByteArray& b, qint64 at) { return at >= 0 && at < b.size() ? b.size() - at : 0; }
 // `count` UTF-16 characters (little-endian) from `at`, as many as the bytes hold.
 QString utf16(const QByteArray& b, qint64 at, qint64 count) {
-    count = qBound<qint64>(0, count, (b.size() - at) / 2);
+    count = std::clamp<qint64>(count, 0, held(b, at) / 2);
     QString out(count, Qt::Uninitialized);
     for (qint64 i = 0; i < count; ++i) out[i] = QChar(char16_t(u16(b, at + 2 * i)));
     return out;
 }
 // `count` characters of one byte each (BIFF8's compressed text: the high byte is zero).
 QString latin1(const QByteArray& b, qint64 at, qint64 count) {
-    count = qBound<qint64>(0, count, b.size() - at);
+    count = std::clamp<qint64>(count, 0, held(b, at));
     return count > 0 ? QString::fromLatin1(b.constData() + at, count) : QString();
 }
 
@@ -69,8 +73,8 @@ QString cp1252(const QByteArray& bytes) {
 
 }  // namespace
 
-XlsRecords::XlsRecords(QByteArray stream) : stream_(std::move(stream)) {
-    walk(0, [this](quint16 type, const QByteArray& body, qint64 at) {
+XlsRecords::XlsRecords(QByteArray stream, Limits limits) : stream_(std::move(stream)), limits_(limits) {
+    walk(0, [this](quint16 type, const QByteArray& body, qint64 at, int) {
         if (at == 0) {
             // The globals' BOF: BIFF8 (0x0600) or BIFF5 (0x0500).
             const quint32 version = u16(body, 0);
@@ -92,7 +96,7 @@ XlsRecords::XlsRecords(QByteArray stream) : stream_(std::move(stream)) {
                 break;
             default: break;
         }
-        return false;
+        return !tooLarge_.isEmpty();
     });
 }
 
@@ -102,11 +106,13 @@ void XlsRecords::walk(quint32 offset, Visit visit) const {
     int depth = 0;  // a chart inside a sheet brings substreams of its own
     while (at + 4 <= stream_.size()) {
         const quint16 type = quint16(u16(stream_, at)), length = quint16(u16(stream_, at + 2));
-        const QByteArray body = stream_.mid(at + 4, length);
+        // The record's bytes where the stream holds them: no copy of each of its millions.
+        const QByteArray body =
+            QByteArray::fromRawData(stream_.constData() + at + 4, std::min<qint64>(length, stream_.size() - at - 4));
         const qint64 start = at;
         at += 4 + length;
         if (type == kBof) ++depth;
-        if (visit(type, body, start)) return;
+        if (visit(type, body, start, depth)) return;
         if (type == kEof && --depth <= 0) return;
     }
 }
@@ -169,6 +175,22 @@ void XlsRecords::readShared(quint32 at) {
         return true;
     };
     const quint32 declared = u32(parts.front(), 4);
+    // The table's own count says first whether it is larger than any workbook of waybills.
+    const auto refuse = [this](const QString& what) {
+        tooLarge_ = QStringLiteral("tiene %1; un libro .xls se importa hasta %2 textos distintos y %3 caracteres "
+                                   "entre todos ellos.")
+                        .arg(what)
+                        .arg(limits_.sharedTexts)
+                        .arg(limits_.sharedChars);
+        texts_.clear();
+        texts_.shrink_to_fit();
+    };
+    if (declared > limits_.sharedTexts) {
+        refuse(QStringLiteral("%1 textos distintos").arg(declared));
+        return;
+    }
+    texts_.reserve(declared);
+    qint64 chars = 0;
     QByteArray head;
     // Each text takes at least three bytes: the loop ends with the records, whatever the
     // count says.
@@ -194,6 +216,12 @@ void XlsRecords::readShared(quint32 at) {
             pos += n * (wide ? 2 : 1);
             remaining -= n;
         }
+        // The characters read, whatever the texts state: one text adds at most 65,535.
+        chars += text.size();
+        if (chars > limits_.sharedChars) {
+            refuse(QStringLiteral("textos de más de %1 caracteres").arg(limits_.sharedChars));
+            return;
+        }
         texts_.push_back(text);
         if (remaining > 0) break;
         while (extra > 0 && part < parts.size()) {
@@ -206,6 +234,59 @@ void XlsRecords::readShared(quint32 at) {
     sharedCount_ = qint32(texts_.size());
 }
 
+namespace {
+
+// The cells a record of the sheet gives.
+qsizetype cellsIn(quint16 type, const QByteArray& body) {
+    switch (type) {
+        case kNumber:
+        case kRk:
+        case kBoolErr:
+        case kLabel:
+        case kRString:
+        case kLabelSst:
+        case kFormula: return 1;
+        case kMulRk: return std::max<qsizetype>(0, (body.size() - 6) / 6);
+        default: return 0;
+    }
+}
+
+QString cellName(quint32 row, quint32 column) { return ColumnName(int(column) + 1) + QString::number(row + 1); }
+
+}  // namespace
+
+XlsRecords::Stored XlsRecords::stored(quint32 key, const Cell& cell) {
+    Stored s{key, cell.xf, cell.kind, cell.code, {}};
+    if (cell.kind == Cell::Text) s.text = cell.text;
+    else s.value = cell.value;
+    return s;
+}
+
+bool XlsRecords::formulaText(qint64 at, QString* out) const {
+    const qint64 length = u16(stream_, at + 2);
+    QByteArray body = stream_.mid(at + 4, length);
+    qint64 remaining = u16(body, 0), pos = 2;
+    bool wide = biff8_ && (u8(body, pos++) & 0x01);
+    QByteArray narrow;  // BIFF5's bytes, decoded in its code page at the end
+    QString text;
+    for (qint64 next = at + 4 + length;;) {
+        const qint64 n = std::min(remaining, held(body, pos) / (wide ? 2 : 1));
+        if (!biff8_) narrow += body.mid(pos, n);
+        else text += wide ? utf16(body, pos, n) : latin1(body, pos, n);
+        remaining -= n;
+        // The rest goes on in the CONTINUE records that follow, each (in BIFF8) with the
+        // width of its characters first.
+        if (remaining == 0 || u16(stream_, next) != kContinue || next + 4 > stream_.size()) break;
+        const qint64 size = u16(stream_, next + 2);
+        body = stream_.mid(next + 4, size);
+        next += 4 + size;
+        pos = 0;
+        if (biff8_) wide = u8(body, pos++) & 0x01;
+    }
+    *out = biff8_ ? text : bytes8(narrow);
+    return remaining == 0;
+}
+
 XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
     cells_.clear();
     merged_.clear();
@@ -213,13 +294,43 @@ XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
     texts_.resize(size_t(sharedCount_));
     const QByteArray bof = stream_.mid(qint64(offset) + 4, 4);
     if (u16(stream_, offset) != kBof || u16(bof, 2) != kWorksheet) return Read::NoSheet;
-    bool within = true;
+    // Where the other sheets begin: a sheet that runs into one has lost its EOF.
+    QSet<qint64> starts;
+    QString name;
+    for (const Sheet& s : sheets_) {
+        if (s.offset != offset) starts.insert(s.offset);
+        else name = s.name;
+    }
+    // The sheet's own records: those of a substream inside it (a chart with the cached
+    // values of its series, as numbers and texts with the point as row) are not its cells.
+    // The sheet's cells are counted before any is kept.
+    bool ended = false, intoNext = false;
+    qsizetype count = 0;
+    walk(offset, [&](quint16 type, const QByteArray& body, qint64 at, int depth) {
+        if (type == kBof && at != offset && starts.contains(at)) {
+            intoNext = true;
+            return true;
+        }
+        if (depth > 1) return false;
+        if (type == kEof) ended = true;
+        count += cellsIn(type, body);
+        return false;
+    });
+    if (!ended) {
+        damage_ = (intoNext ? QStringLiteral("la hoja '%1' llega hasta el comienzo de otra sin su registro de fin (EOF).")
+                            : QStringLiteral("la hoja '%1' termina sin su registro de fin (EOF)."))
+                      .arg(name);
+        return Read::Damaged;
+    }
+    if (count > maxCells) return Read::TooManyCells;
+    cells_.reserve(size_t(count));
     qint64 pendingText = -1;  // the formula cell whose text the next STRING record holds
+    quint32 pendingRow = 0, pendingColumn = 0;
     auto add = [&](quint32 row, quint32 column, const Cell& cell) {
-        if (qsizetype(cells_.size()) >= maxCells) within = false;
-        else cells_.push_back({key(row, quint16(column)), cell});
+        if (qsizetype(cells_.size()) < count) cells_.push_back(stored(key(row, quint16(column)), cell));
     };
-    walk(offset, [&](quint16 type, const QByteArray& body, qint64) {
+    walk(offset, [&](quint16 type, const QByteArray& body, qint64 at, int depth) {
+        if (depth > 1) return false;
         const quint32 row = u16(body, 0), column = u16(body, 2);
         const quint16 xf = quint16(u16(body, 4));
         switch (type) {
@@ -243,9 +354,8 @@ XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
                 if (const quint32 index = u32(body, 6); index < quint32(sharedCount_)) {
                     add(row, column, {Cell::Text, xf, 0, 0, qint32(index)});
                 } else {
-                    damage_ = QStringLiteral("la celda %1%2 usa el texto compartido %3, que el libro no tiene.")
-                                  .arg(ColumnName(int(column) + 1))
-                                  .arg(row + 1)
+                    damage_ = QStringLiteral("la celda %1 usa el texto compartido %2, que el libro no tiene.")
+                                  .arg(cellName(row, column))
                                   .arg(index);
                     return true;
                 }
@@ -259,6 +369,8 @@ XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
                 const quint8 kind = u8(body, 6), value = u8(body, 8);
                 if (kind == 0) {
                     pendingText = qint64(cells_.size());
+                    pendingRow = row;
+                    pendingColumn = column;
                     add(row, column, {Cell::Text, xf, 0, 0});
                 } else if (kind == 1) {
                     add(row, column, {Cell::Bool, xf, double(value != 0), 0});
@@ -270,8 +382,17 @@ XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
                 break;
             }
             case kString:
-                if (pendingText >= 0 && pendingText < qint64(cells_.size()))
-                    cells_[size_t(pendingText)].cell.text = addText(string(body, 0, 2));
+                if (pendingText >= 0 && pendingText < qint64(cells_.size())) {
+                    QString text;
+                    if (!formulaText(at, &text)) {
+                        damage_ = QStringLiteral("en la hoja '%1', el texto que la fórmula de la celda %2 guarda termina "
+                                                 "antes de los %3 caracteres que dice tener.")
+                                      .arg(name, cellName(pendingRow, pendingColumn))
+                                      .arg(u16(body, 0));
+                        return true;
+                    }
+                    cells_[size_t(pendingText)].text = addText(std::move(text));
+                }
                 pendingText = -1;
                 break;
             case kMergedCells:
@@ -281,27 +402,38 @@ XlsRecords::Read XlsRecords::ReadSheet(quint32 offset, qsizetype maxCells) {
                 break;
             default: break;
         }
-        return !within;
+        return false;
     });
-    // Of two records for one cell the later counts, as the sheet shows it.
-    std::stable_sort(cells_.begin(), cells_.end(), [](const Stored& a, const Stored& b) { return a.key < b.key; });
-    std::vector<Stored> unique;
-    unique.reserve(cells_.size());
-    for (const Stored& s : cells_) {
-        if (!unique.empty() && unique.back().key == s.key) unique.back() = s;
-        else unique.push_back(s);
+    // Of two records for one cell the later counts, as the sheet shows it. A sheet's
+    // records come in order: sorted again only when they do not, and made unique in place.
+    const auto byKey = [](const Stored& a, const Stored& b) { return a.key < b.key; };
+    if (!std::is_sorted(cells_.begin(), cells_.end(), byKey)) std::stable_sort(cells_.begin(), cells_.end(), byKey);
+    size_t kept = 0;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (kept > 0 && cells_[kept - 1].key == cells_[i].key) cells_[kept - 1] = cells_[i];
+        else cells_[kept++] = cells_[i];
     }
-    cells_ = std::move(unique);
+    cells_.resize(kept);
     if (!damage_.isEmpty()) return Read::Damaged;
-    return within ? Read::Done : Read::TooManyCells;
+    return Read::Done;
 }
 
 bool XlsRecords::Find(quint32 row, quint16 column, Cell* out) const {
     const quint32 k = key(row, column);
     const auto it = std::lower_bound(cells_.begin(), cells_.end(), k, [](const Stored& s, quint32 v) { return s.key < v; });
     if (it == cells_.end() || it->key != k) return false;
-    *out = it->cell;
+    *out = cellOf(*it);
     return true;
+}
+
+XlsRecords::Cell XlsRecords::cellOf(const Stored& s) {
+    Cell c;
+    c.kind = s.kind;
+    c.xf = s.xf;
+    c.code = s.code;
+    if (s.kind == Cell::Text) c.text = s.text;
+    else c.value = s.value;
+    return c;
 }
 
 QString XlsRecords::TextOf(const Cell& cell) const {
@@ -313,7 +445,7 @@ qint64 XlsRecords::NextFilledRow(quint32 row, int columns) const {
                                     [](const Stored& s, quint32 v) { return s.key < v; });
          it != cells_.end(); ++it) {
         if (int(it->key & 0xFFFF) >= columns) continue;
-        const Cell& c = it->cell;
+        const Cell c = cellOf(*it);
         if (c.kind == Cell::Empty || (c.kind == Cell::Text && TextOf(c).trimmed().isEmpty())) continue;
         return it->key >> 16;
     }

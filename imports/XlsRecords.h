@@ -15,16 +15,28 @@
 
 namespace transport::excel {
 
+// The most the shared-text table may hold: texts and their characters. Each text costs
+// some 60 bytes besides its characters (two bytes each), so these stay near 110 MB.
+struct XlsLimits {
+    qint64 sharedTexts = 1'000'000;
+    qint64 sharedChars = 24'000'000;
+};
+
 class XlsRecords {
 public:
+    using Limits = XlsLimits;
     // The workbook's stream as it is stored; its globals are read now.
-    explicit XlsRecords(QByteArray stream);
+    explicit XlsRecords(QByteArray stream, Limits limits = {});
 
     // Whether the stream starts with the globals of a BIFF5 or BIFF8 workbook.
     bool Ok() const { return ok_; }
     // Whether the workbook is encrypted (a FILEPASS record): its records do not read.
     bool Encrypted() const { return encrypted_; }
     bool Date1904() const { return date1904_; }
+    // Why the workbook is larger than any workbook of waybills (its shared texts past the
+    // limits, as its table declares them or as they are read); empty when it is not. The
+    // texts are not kept then.
+    QString TooLarge() const { return tooLarge_; }
 
     struct Sheet {
         QString name;
@@ -45,8 +57,11 @@ public:
     };
     enum class Read { Done, NoSheet, TooManyCells, Damaged };
     // Reads the cells of the sheet at `offset` (a worksheet's BOF record there, else
-    // NoSheet); past `maxCells`, stops with TooManyCells; a cell that names a shared text
-    // the workbook lacks stops it as Damaged, with the detail in Damage().
+    // NoSheet), up to its own EOF: the records of a substream inside it (a chart's BOF to
+    // its EOF) are none of its cells. Its records are counted before any cell is kept: more
+    // than `maxCells` is TooManyCells. Damaged, with the detail in Damage(): a cell that
+    // names a shared text the workbook lacks, a formula's text that ends before the length
+    // it states, a sheet that reaches another sheet or the stream's end without its EOF.
     Read ReadSheet(quint32 offset, qsizetype maxCells);
     QString Damage() const { return damage_; }
     // The cell (0-based row and column); false when the sheet has none.
@@ -70,12 +85,20 @@ public:
 
 private:
     static quint32 key(quint32 row, quint16 column) { return row << 16 | column; }  // rows below 65,536
+    // A cell as kept: 16 bytes, for the millions a sheet may hold.
     struct Stored {
         quint32 key;
-        Cell cell;
+        quint16 xf;
+        Cell::Kind kind;
+        quint8 code;
+        union {
+            double value;
+            qint32 text;
+        };
     };
-    // Calls `visit(type, body, at)` for each record from `offset` until its substream's
-    // EOF (`at`: where the record starts); true from `visit` stops.
+    // Calls `visit(type, body, at, depth)` for each record from `offset` until its
+    // substream's EOF (`at`: where the record starts; `depth`: 1 in the substream's own
+    // records, more inside a substream it holds); true from `visit` stops.
     template <class Visit>
     void walk(quint32 offset, Visit visit) const;
     // A text of BIFF8 (with its flags) or BIFF5 (bytes of the workbook's code page) at
@@ -84,6 +107,11 @@ private:
     QString bytes8(const QByteArray& bytes) const;  // BIFF5's 8-bit text
     void readShared(quint32 at);
     qint32 addText(QString text);
+    // The text of the STRING record at `at` (a formula's result), with the CONTINUE records
+    // that carry the rest of it; false when they end before its stated length.
+    bool formulaText(qint64 at, QString* out) const;
+    static Stored stored(quint32 key, const Cell& cell);
+    static Cell cellOf(const Stored& s);
 
     QByteArray stream_;
     bool ok_ = false, biff8_ = true, encrypted_ = false, date1904_ = false;
@@ -95,7 +123,8 @@ private:
     qint32 sharedCount_ = 0;
     std::vector<Stored> cells_;  // sorted by key
     std::vector<MergedRange> merged_;
-    QString damage_;
+    QString damage_, tooLarge_;
+    Limits limits_;
 };
 
 }  // namespace transport::excel

@@ -49,12 +49,23 @@ public:
     SatWhitespace Whitespace(QStringView attribute) const;
     // The most decimals its type takes; -1 when the type sets no limit, or nothing declares it.
     int FractionDigits(QStringView attribute) const;
+    // Why a number written as `text` ("500.1234", "1.5E+3") cannot be the attribute's value:
+    // more digits than a double holds exactly (stored, it would be another number), or
+    // more decimals than the attribute's type takes. Empty when it can. The reason goes on
+    // a sentence about the text ("... el texto '500.1234' tiene 4 decimales ...").
+    QString NumberFault(QStringView attribute, const QString& text) const;
 
 private:
     friend class SatSchema;
     explicit SatAttributes(const schema::ElementInfo* element) : element_(element) {}
     const schema::ElementInfo* element_ = nullptr;
 };
+
+// Whether the number written as `text` (plain digits with "." as the point, or with an
+// exponent) is `value` to the last digit: "0.1000000000000000055511151231257827" and
+// "12345678901234567890" state more digits than the double they read as holds. A text with
+// an exponent is taken as the double it reads as.
+bool HeldExactly(const QString& text, double value);
 
 // The elements of the complement that stand for one item of the waybill, so that a
 // diagnostic can name it as the rule checks do (a location by its catalogue name, a

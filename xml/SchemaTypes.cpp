@@ -2,9 +2,12 @@
 // attribute's type, found along the type's bases, and the rule applied to a text. The
 // schema's check (SchemaStream.cpp) and every reader of a file (SatAttributes) read an
 // attribute through these, so that a file means to both what it means to the SAT.
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 #include "SchemaModel.h"
+#include "Variant.h"
 
 namespace transport::schema {
 
@@ -149,6 +152,48 @@ SatWhitespace SatAttributes::Whitespace(QStringView attribute) const {
 int SatAttributes::FractionDigits(QStringView attribute) const {
     const schema::AttributeInfo* a = schema::declared(element_, attribute);
     return a ? a->rule.fractionDigits : -1;
+}
+
+}  // namespace transport
+
+namespace transport {
+
+namespace {
+
+// A plain decimal text without its sign's plus, leading zeros of the whole part and
+// trailing zeros of the fraction ("007.500" is "7.5", "-0.0" is "0").
+QString plainDecimal(QString t) {
+    bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    while (t.size() > 1 && t.startsWith(QLatin1Char('0')) && t.at(1) != QLatin1Char('.')) t.remove(0, 1);
+    if (t.isEmpty() || t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+    if (t == QLatin1String("0")) negative = false;
+    return negative ? QLatin1Char('-') + t : t;
+}
+
+}  // namespace
+
+bool HeldExactly(const QString& text, double value) {
+    const QString written = text.trimmed();
+    if (written.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return true;
+    return plainDecimal(written) == plainDecimal(QString::number(value, 'f', QLocale::FloatingPointShortest));
+}
+
+QString SatAttributes::NumberFault(QStringView attribute, const QString& text) const {
+    double value = 0;
+    if (!corvane::ParseNumber(text, &value)) return QString();  // no number: the reader says so
+    if (!HeldExactly(text, value)) return QStringLiteral("tiene más cifras de las que se pueden guardar exactamente");
+    const int most = FractionDigits(attribute);
+    const int has = corvane::ShortestDecimals(value);
+    if (most < 0 || has <= most) return QString();
+    return QStringLiteral("tiene %1 decimales, más de los %2 que el SAT admite en '%3'")
+        .arg(has)
+        .arg(most)
+        .arg(attribute);
 }
 
 }  // namespace transport

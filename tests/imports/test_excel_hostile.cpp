@@ -273,7 +273,10 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          },
          goods, "Cajas"},
         {"a formula whose value was never stored",
-         [](const QString& f) { return package(f, "", shownRows("<c r=\"G4\"><f>2*3</f></c>")); }, goods,
+         [](const QString& f) {
+             return package(f, "", shownHeader(cell("", "A4", "1") + "<c r=\"G4\"><f>2*3</f></c>" + cell("", "H4", "Cajas")));
+         },
+         goods,
          "No importado: Hoja 'Hoja1', fila 4, columna G 'Cantidad' (Mercancias / Mercancia): la celda G4 tiene una "
          "fórmula sin valor calculado; guarde el libro en Excel antes de importarlo."},
         {"a package with two parts of one name",

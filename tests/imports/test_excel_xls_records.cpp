@@ -5,6 +5,9 @@
 // never filled.
 #include "ExcelFixture.h"
 #include "HostileBooks.h"
+#include "XlsRecords.h"
+
+#include <limits>
 
 namespace exceltest {
 namespace {
@@ -76,6 +79,147 @@ TEST_F(ExcelTest, AnXlsIsReadAsFarAsItHoldsEachTextAndNeverPast) {
         const QString path = file(QString("registros%1.xls").arg(&c - cases));
         RunWriter({"--ole", path}, OleInput(XlsStream(book), c.biff5 ? "Book" : "Workbook"), path);
         EXPECT_EQ(descripcion(path), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace exceltest
+
+namespace exceltest {
+namespace {
+
+QByteArray worksheetBof() {
+    return BiffRecord(0x0809, Le(0x0600, 2) + Le(0x0010, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4));
+}
+// A chart's substream inside the sheet: the cached values of its series as cells, the
+// point as row and the series as column.
+QByteArray chart(const QByteArray& records) {
+    return BiffRecord(0x0809, Le(0x0600, 2) + Le(0x0020, 2) + Le(0x0DBB, 2) + Le(0x07CC, 2) + Le(0, 4) + Le(6, 4)) +
+           records + BiffRecord(0x000A, {});
+}
+// A formula whose result is a text, held by the STRING record that follows it.
+QByteArray textFormula(int row, int column) {
+    return BiffRecord(0x0006, Le(quint64(row), 2) + Le(quint64(column), 2) + Le(15, 2) + Le(0, 6) + Le(0xFFFF, 2) +
+                                  Le(0, 2) + Le(0, 4) + Le(0, 2));
+}
+QByteArray stringRecord(const QByteArray& text) { return BiffRecord(0x0207, text); }
+// A CONTINUE record of characters, with their width first.
+QByteArray continued(const QByteArray& latin1, bool wide) {
+    return BiffRecord(0x003C, Le(wide ? 1 : 0, 1) + BiffText(latin1, -1, wide).mid(3));
+}
+QByteArray numberFormat(int id, const QByteArray& code) { return BiffRecord(0x041E, Le(quint64(id), 2) + BiffText(code)); }
+// A cell format of a built-in number format; put in the globals it is format 0, and the
+// template's format 15 is the plain one before it.
+QByteArray cellFormat(int numFmtId) { return BiffRecord(0x00E0, Le(0, 2) + Le(quint64(numFmtId), 2) + Le(1, 2) + QByteArray(14, '\0')); }
+
+// The template's stream with `cells` after its record, the globals `globals`.
+QByteArray templateStream(const QByteArray& globals, const QByteArray& cells) {
+    XlsContent book;
+    book.globals = globals;
+    book.cells = XlsTemplateCells() + cells;
+    return XlsStream(book);
+}
+// The same, its sheet without its EOF; `next`: another sheet after it, listed as "Hoja2".
+QByteArray withoutEof(const QByteArray& cells, const QByteArray& next) {
+    const auto entry = [](quint64 at) { return BiffRecord(0x0085, Le(at, 4) + Le(0, 2) + Le(5, 1) + Le(0, 1) + "Hoja2"); };
+    QByteArray stream = templateStream(next.isEmpty() ? QByteArray() : entry(0), cells);
+    stream.chop(4);
+    if (next.isEmpty()) return stream;
+    stream = templateStream(entry(quint64(stream.size())), cells);
+    stream.chop(4);
+    return stream + worksheetBof() + next + BiffRecord(0x000A, {});
+}
+
+// What the sheet shows, and only that: a chart's records are not its cells, a formula's
+// text is read whole across its records, a number is shown as its format says or refused
+// naming its cell; what the file lacks is refused.
+TEST_F(ExcelTest, AnXlsSheetIsReadAsItsOwnRecordsShowIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const QString damaged = "Rechazado: El libro '<libro>' está dañado: ";
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        QString expected;
+    } cases[] = {
+        {"a chart after the cell, its cached values at the cell's row and column",
+         templateStream({}, BiffLabel(3, 2, BiffText("Cajas")) +
+                                chart(BiffNumber(3, 2, 555) + BiffLabel(0, 0, BiffText("Serie")) + BiffNumber(3, 0, 7))),
+         "Cajas"},
+        {"a chart holding a text at the cell's place", templateStream({}, BiffLabel(3, 2, BiffText("Cajas")) +
+                                                                              chart(BiffLabel(3, 2, BiffText("Otro")))),
+         "Cajas"},
+        {"a sheet that runs into the next one without its EOF",
+         withoutEof(BiffLabel(3, 2, BiffText("Cajas")), BiffLabel(3, 2, BiffText("Otra hoja"))),
+         damaged + "la hoja 'Plantilla' llega hasta el comienzo de otra sin su registro de fin (EOF)."},
+        {"a sheet that ends with the stream without its EOF", withoutEof(BiffLabel(3, 2, BiffText("Cajas")), {}),
+         damaged + "la hoja 'Plantilla' termina sin su registro de fin (EOF)."},
+        {"a chart that never ends", templateStream({}, chart(BiffNumber(3, 2, 555)).chopped(4) + BiffLabel(3, 2, BiffText("Cajas"))),
+         damaged + "la hoja 'Plantilla' termina sin su registro de fin (EOF)."},
+        {"a formula's text continued in one byte a character",
+         templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 13)) + continued("grandes", false)),
+         "Cajas grandes"},
+        {"a formula's text continued in two bytes a character, over two records",
+         templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 17, true)) + continued("muy ", true) +
+                                continued("grandes", false)),
+         "Cajas muy grandes"},
+        {"a formula's text whose records end before its length",
+         templateStream({}, textFormula(3, 2) + stringRecord(BiffText("Cajas ", 13)) + continued("gran", false)),
+         damaged + "en la hoja 'Plantilla', el texto que la fórmula de la celda C4 guarda termina antes de los 13 "
+                   "caracteres que dice tener."},
+        {"NaN under a date format", templateStream(numberFormat(164, "dd/mm/yyyy"), BiffNumber(3, 2, nan, 17)),
+         "Rechazado: La celda C4 no contiene un número válido (NaN)"},
+        {"infinity under an elapsed-time format", templateStream(numberFormat(164, "[h]:mm"), BiffNumber(3, 2, -inf, 17)),
+         "Rechazado: La celda C4 no contiene un número válido (infinito)"},
+        {"a number before 1900 under a date format", templateStream(numberFormat(164, "dd/mm/yyyy"), BiffNumber(3, 2, -5, 17)),
+         "Rechazado: La celda C4 tiene formato de fecha u hora, pero su número -5 no es ninguna fecha (Excel muestra ####)"},
+        {"a number past any time under an elapsed-time format",
+         templateStream(numberFormat(164, "[h]:mm"), BiffNumber(3, 2, 1e20, 17)),
+         "Rechazado: La celda C4 tiene formato de tiempo transcurrido, pero su número 1E+20 pasa de cualquier tiempo que "
+         "Excel muestre"},
+        {"1.5 under the built-in [h]:mm:ss (46)", templateStream(cellFormat(46), BiffNumber(3, 2, 1.5, 0)), "36:00:00"},
+        {"0.5 under the built-in mm:ss.0 (47)", templateStream(cellFormat(47), BiffNumber(3, 2, 0.5, 0)), "12:00:00"},
+        {"a number format record of two bytes", templateStream(BiffRecord(0x041E, Le(164, 2)), BiffNumber(3, 2, 14, 17)),
+         "14"},
+        {"a number format whose text starts past its record", templateStream(BiffRecord(0x041E, Le(164, 2) + Le(9, 2)),
+                                                                             BiffNumber(3, 2, 14, 17)),
+         "14"},
+        {"a shared-text table that declares more texts than a workbook of waybills has",
+         templateStream(BiffRecord(0x00FC, Le(1'000'001, 4) + Le(1'000'001, 4) + BiffText("Cajas")), sharedCell(3, 2, 0)),
+         "Rechazado: El libro '<libro>' tiene 1000001 textos distintos; un libro .xls se importa hasta 1000000 textos "
+         "distintos y 24000000 caracteres entre todos ellos. Guárdelo como .xlsx en Excel e impórtelo de nuevo."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString("propias%1.xls").arg(&c - cases));
+        RunWriter({"--ole", path}, OleInput(c.stream), path);
+        EXPECT_EQ(descripcion(path), c.expected);
+    }
+}
+
+// The shared texts stop at their limits, counted as they are read whatever the table
+// declares: the texts are not kept.
+TEST(XlsRecordsTest, TheSharedTextsStopAtTheirLimits) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> texts;
+        excel::XlsRecords::Limits limits;
+        QString tooLarge;
+    } cases[] = {
+        {"within both", {BiffText("Cajas"), BiffText("Tarimas")}, {2, 12}, ""},
+        {"a text more than the count", {BiffText("Cajas"), BiffText("Tarimas")}, {1, 100}, "tiene 2 textos distintos"},
+        {"a character more than the size", {BiffText("Cajas"), BiffText("Tarimas")}, {2, 11},
+         "tiene textos de más de 11 caracteres"},
+        {"the size counted across records, in two bytes a character",
+         {BiffText("Cajas", -1, true), Le(9, 2) + Le(1, 1) + BiffText("Tar", -1, true).mid(3)}, {5, 7},
+         "tiene textos de más de 7 caracteres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray globals = sst(c.texts);
+        if (QByteArray(c.name).contains("across"))
+            globals = sst({c.texts[0], c.texts[1]}) + BiffRecord(0x003C, Le(1, 1) + BiffText("imas", -1, true).mid(3));
+        excel::XlsRecords records(templateStream(globals, {}), c.limits);
+        EXPECT_EQ(records.TooLarge().section(';', 0, 0), c.tooLarge);
     }
 }
 

@@ -208,10 +208,16 @@ bool writeOle(const char* path, const std::vector<std::pair<std::string, std::st
     const uint32_t dirStart = uint32_t(fat.size());
     const uint32_t dirSectors = uint32_t((streams.size() + 1 + 3) / 4);
     for (uint32_t i = 0; i < dirSectors; ++i) fat.push_back(i + 1 < dirSectors ? uint32_t(fat.size()) + 1 : kEnd);
-    uint32_t fatSectors = 1;
-    while (fatSectors * 128 < fat.size() + fatSectors) ++fatSectors;
+    // Past the header's 109 FAT sectors, DIFAT sectors list the rest (127 each).
+    uint32_t fatSectors = 1, difatSectors = 0;
+    for (;; ++fatSectors) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+        if (fatSectors * 128 >= fat.size() + fatSectors + difatSectors) break;
+    }
     const uint32_t fatStart = uint32_t(fat.size());
     for (uint32_t i = 0; i < fatSectors; ++i) fat.push_back(kFatSect);
+    const uint32_t difatStart = uint32_t(fat.size());
+    for (uint32_t i = 0; i < difatSectors; ++i) fat.push_back(0xFFFFFFFC);
     fat.resize(fatSectors * 128, kFree);
 
     std::string out;
@@ -220,7 +226,8 @@ bool writeOle(const char* path, const std::vector<std::pair<std::string, std::st
     };
     out += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0');
     put(0x3E, 2), put(3, 2), put(0xFFFE, 2), put(9, 2), put(6, 2), put(0, 6), put(0, 4);
-    put(fatSectors, 4), put(dirStart, 4), put(0, 4), put(4096, 4), put(kEnd, 4), put(0, 4), put(kEnd, 4), put(0, 4);
+    put(fatSectors, 4), put(dirStart, 4), put(0, 4), put(4096, 4), put(kEnd, 4), put(0, 4), put(difatSectors ? difatStart : kEnd, 4),
+        put(difatSectors, 4);
     for (uint32_t i = 0; i < 109; ++i) put(i < fatSectors ? fatStart + i : kFree, 4);
     for (size_t i = 0; i < streams.size(); ++i) {
         std::string data = streams[i].second;
@@ -241,6 +248,10 @@ bool writeOle(const char* path, const std::vector<std::pair<std::string, std::st
               uint32_t(std::max<size_t>(streams[i].second.size(), 4096)));
     out.resize(512 + (size_t(dirStart) + dirSectors) * 512, '\0');
     for (uint32_t v : fat) put(v, 4);
+    for (uint32_t d = 0, listed = 109; d < difatSectors; ++d) {
+        for (uint32_t i = 0; i < 127; ++i, ++listed) put(listed < fatSectors ? fatStart + listed : kFree, 4);
+        put(d + 1 < difatSectors ? difatStart + d + 1 : kEnd, 4);
+    }
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
