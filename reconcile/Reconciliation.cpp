@@ -118,8 +118,10 @@ bool ReconstituirDatosFaltante(clsCartaPorte& doc) {
 int32_t DocumentTypeOfModule(int32_t moduleId, bool invoiceLines, QString* why) {
     QList<int32_t> types;
     {
-        Rows rs("SELECT DocumentTypeID FROM vwQELDocumentMainParameters WHERE ModuleID=? ORDER BY DocumentTypeID",
-                {Variant(moduleId)});
+        corvane::RecordsetPtr rs = Data().ReadRecordset(
+            "SELECT DocumentTypeID FROM vwQELDocumentMainParameters WHERE ModuleID=? ORDER BY DocumentTypeID",
+            {Variant(moduleId)});
+        corvane::RecordsetHandBack handBack(Data(), rs);
         for (; !rs->Eof(); rs->MoveNext())
             if (const int32_t t = Engine()->getValue(rs->Value("DocumentTypeID")).toLong(); t != 0 && !types.contains(t))
                 types << t;

@@ -131,7 +131,7 @@ TEST(QuotedValues, WhatDoesNotPrintIsNamed) {
         {"CACX7605101P8", "'CACX7605101P8'"},
         {"Fletes del Norte", "'Fletes del Norte'"},
         {u("CACX7605101P8\u00A0"), "'CACX7605101P8\u00A0' (lleva un espacio duro U+00A0 al final)"},
-        {u("\uFEFFCACX7605101P8"), "'\uFEFFCACX7605101P8' (lleva una marca de orden de bytes (BOM) U+FEFF al principio)"},
+        {QChar(0xFEFF) + u("CACX7605101P8"), "'\uFEFFCACX7605101P8' (lleva una marca de orden de bytes (BOM) U+FEFF al principio)"},
         {" 2.0", "' 2.0' (lleva un espacio al principio)"},
         {"2.0 ", "'2.0 ' (lleva un espacio al final)"},
         {"Av.\tJuárez", "'Av.\tJuárez' (lleva un tabulador U+0009 en la posición 4)"},
