@@ -137,7 +137,7 @@ int32_t DocumentTypeOfModule(int32_t moduleId, bool invoiceLines, QString* why) 
         const QString modulo = name.isEmpty() ? QString::number(moduleId) : corvane::QuotedValue(name);
         *why = types.isEmpty() ? QStringLiteral("el módulo %1 no hace documentos (no tiene un tipo de documento)").arg(modulo)
                : invoiceLines
-                   ? QStringLiteral("el documento lleva una línea de factura y el módulo %1 no hace facturas").arg(modulo)
+                   ? QStringLiteral("el módulo %1 no hace facturas").arg(modulo)
                    : QStringLiteral("el documento no lleva una línea de factura (Documento / Factura) y el módulo %1 "
                                     "no hace traslados: no se sabe qué tipo de documento hacer")
                          .arg(modulo);
@@ -160,6 +160,7 @@ void ReconcileDocument(clsCartaPorte& doc) {
     QString why;
     d.DocumentTypeID = DocumentTypeOfModule(d.ModuleID, invoiceLines, &why);
     if (d.DocumentTypeID == 0) {
+        if (invoiceLines) why.prepend(QStringLiteral("el documento lleva una línea de factura, y "));
         why[0] = why[0].toUpper();
         throw corvane::RuntimeError(corvane::RuntimeError::InvalidProcedureCall, why + QLatin1Char('.'));
     }

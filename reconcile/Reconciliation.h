@@ -40,7 +40,7 @@ inline constexpr int32_t kInvoiceType = 5;
 // The type a new document of the module takes: an invoice when it carries invoice lines, a
 // transfer when not, of those the module lists; a module of one kind of document other
 // than the opposite one makes that kind. 0 when the module cannot make it, and `why` then
-// says so (a sentence without its first capital, naming the module).
+// says so ("el módulo 'Traslados' no hace facturas": no first capital, no final stop).
 int32_t DocumentTypeOfModule(int32_t moduleId, bool invoiceLines, QString* why = nullptr);
 
 // The steps, in the order the driver runs them.

@@ -216,7 +216,8 @@ TEST_F(CfdiFiles, WhatAPacWouldRefuseIsRefusedNamingTheFileAndTheRule) {
         {"dos_origenes.xml", twice(base, origin, "OR000001"),
          "El archivo 'dos_origenes.xml' no se importó: las ubicaciones 1 y 2 tienen el mismo IDUbicacion 'OR000001', y "
          "cada ubicación lleva el suyo: las cantidades transportadas nombran su origen y su destino por él."},
-        {"otro_destino.xml", twice(base, destination, "DE000003"), ""},
+        {"otro_destino.xml", twice(base, destination, "DE000003").replace(R"(TotalDistRec="150.5")", R"(TotalDistRec="301")"),
+         ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);

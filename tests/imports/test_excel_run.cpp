@@ -207,12 +207,13 @@ TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
     frmImportExcelStatus* s = frmImportExcelStatus::Instance();
     const QStringList reasons = rowTexts(s->List(), 4);
     ASSERT_EQ(reasons.size(), 5);
-    EXPECT_EQ(reasons[2], "Hoja 'Plantilla', fila 6, columna AK 'Servicio' (Documento / Factura): el texto 'Flete' es "
-                          "una línea de factura, y el documento lleva una línea de factura y el módulo 'Traslados' no "
-                          "hace facturas.");
-    EXPECT_TRUE(reasons[3].contains("el documento no lleva una línea de factura (Documento / Factura) y el módulo "
-                                    "'Facturas' no hace traslados"))
-        << reasons[3].toStdString();
+    EXPECT_EQ(reasons[2], "Hoja 'Plantilla', fila 6, columna AL 'Servicio' (Documento / Factura): el texto 'Flete' es "
+                          "una línea de factura, y el módulo 'Traslados' no hace facturas.");
+    // A document without an invoice line in a module of invoices only: not bound, naming the module.
+    EXPECT_EQ(rowTexts(s->List(), 2).value(3), "Sin conciliar");
+    EXPECT_TRUE(s->List()->topLevelItem(3)->toolTip(0).contains(
+        "El documento no lleva una línea de factura (Documento / Factura) y el módulo 'Facturas' no hace traslados"))
+        << s->List()->topLevelItem(3)->toolTip(0).toStdString();
     s->cmdGenerarDocumentos->click();
     QStringList stored;
     for (auto rs = dl().GetRecordset("SELECT d.Folio, d.DocumentTypeID, m.ModuleName, (SELECT COUNT(*) FROM docDocumentItem i "

@@ -67,8 +67,8 @@ TEST_F(IssuedList, RegisteringAFolderListsItsProcessedFilesOnce) {
                   .text(),
               "2022-03-01 08:00:00");
 
-    // A second registration adds only what is new.
-    writeFile("C.xml", Cfdi());
+    // A second registration adds only what is new (another CFDI: another folio).
+    writeFile("C.xml", Cfdi().text().replace(R"(Folio="101")", R"(Folio="102")").toUtf8());
     const IssuedCfdi::Registration again = IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos"));
     EXPECT_EQ(again.added, 1);
     EXPECT_EQ(again.known, 3);
@@ -265,7 +265,7 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
 // carpeta" its folder; without one selected row, or with its file gone, the window says so.
 TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
     writeFile("A.xml", Cfdi());
-    writeFile("B.xml", Cfdi());
+    writeFile("B.xml", Cfdi().text().replace(R"(Folio="101")", R"(Folio="102")").toUtf8());  // another CFDI
     frmCfdiEmitidos w(engine, [](int) { return nullptr; });
     w.Register(dir.filePath("emitidos"));
     ASSERT_EQ(w.List()->rowCount(), 2);

@@ -29,7 +29,7 @@ TEST_F(ReconcileTest, DocumentTypeComesFromWhatTheDocumentCarriesAmongItsModules
         {"no invoice line in a module of transfers and invoices", 32, 0, 0, false, 32, 44, ""},
         {"an invoice line in a module of invoices", 33, 0, 0, true, 33, 5, ""},
         {"an invoice line in a module of transfers", 34, 0, 0, true, 34, 0,
-         "El documento lleva una línea de factura y el módulo 'Traslados' no hace facturas."},
+         "El documento lleva una línea de factura, y el módulo 'Traslados' no hace facturas."},
         {"no invoice line in a module of invoices", 33, 0, 0, false, 33, 0,
          "El documento no lleva una línea de factura (Documento / Factura) y el módulo 'Facturas' no hace traslados: no "
          "se sabe qué tipo de documento hacer."},
