@@ -44,7 +44,7 @@ QString cfdiText(int n) {
 <cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20" Version="3.3" Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Folio="%1">
   <cfdi:Conceptos><cfdi:Concepto ClaveProdServ="78101800" Cantidad="1" ClaveUnidad="E48" Descripcion="Flete"/></cfdi:Conceptos>
   <cfdi:Complemento>
-    <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="100">
+    <cartaporte20:CartaPorte Version="2.0" TranspInternac="No" TotalDistRec="102">
       <cartaporte20:Ubicaciones>%2</cartaporte20:Ubicaciones>
       <cartaporte20:Mercancias PesoBrutoTotal="460.5" UnidadPeso="KGM" NumTotalMercancias="10">%3
         <cartaporte20:Autotransporte PermSCT="TPAF01" NumPermisoSCT="SCT-1"><cartaporte20:IdentificacionVehicular ConfigVehicular="C2" PlacaVM="PLC%4" AnioModeloVM="2019"/><cartaporte20:Seguros AseguraRespCivil="Seguros SA" PolizaRespCivil="P-1"/></cartaporte20:Autotransporte>

@@ -1,14 +1,20 @@
 #include "IssuedCfdi.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <optional>
 
+#include "CfdiComprobante.h"
 #include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "PartyNames.h"
 #include "SatPatterns.h"
+#include "ShownText.h"
 #include "XmlDom.h"
 
 namespace corvane::IssuedCfdi {
@@ -16,11 +22,11 @@ namespace corvane::IssuedCfdi {
 namespace {
 
 constexpr int kTransferDocumentType = 44;  // a CFDI of type "T" (traslado)
-constexpr int kInvoiceDocumentType = 1;
+constexpr int kInvoiceDocumentType = 5;    // a CFDI of type "I" (ingreso): the customer invoice
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
-// Every attribute read here (the CFDI's type, series, folio, date, total, the parties' RFC
+// Every attribute read here (the CFDI's type, series, folio, date, amounts, the parties' RFC
 // and name, the stamp's UUID) is of a type whose SAT schema collapses blanks: the value is
 // what the SAT reads, without blanks at its ends or runs of them.
 QString attribute(const XmlNodePtr& node, const char* name) {
@@ -43,78 +49,189 @@ XmlNodePtr child(const XmlNodePtr& node, const QString& ns, const char* local) {
 const QString kTimbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 
 struct CfdiData {
+    QString problem;  // why the file is no CFDI whose header can be read; empty when it is
     QDateTime fecha;
-    QString serie, folio, tipo, rfc, nombre, uuid, rfcEmisor;
-    Variant total = Variant::Null();
+    QString serie, folio, tipo, rfc, nombre, uuid, rfcEmisor, moneda;
+    Variant subTotal = Variant::Null(), descuento = Variant::Null(), total = Variant::Null();
+    Variant trasladados = Variant::Null(), retenidos = Variant::Null(), tipoCambio = Variant::Null();
+    QByteArray content;  // the file as it is: what makes a CFDI without a stamp one
 };
+
+// An amount of the header: Null when the file has none; `problem` names one that is no number.
+Variant amount(const XmlNodePtr& node, const char* name, QString* problem) {
+    const QString text = attribute(node, name);
+    if (text.isEmpty()) return Variant::Null();
+    double value = 0;
+    if (ParseNumber(text, &value)) return Variant(value);
+    if (problem->isEmpty())
+        *problem = QStringLiteral("su atributo '%1' no es un número: %2").arg(QLatin1String(name), QuotedValue(text));
+    return Variant::Null();
+}
 
 CfdiData read(const QFileInfo& file) {
     CfdiData d;
     d.fecha = file.lastModified();
+    {
+        QFile f(file.absoluteFilePath());
+        if (f.open(QIODevice::ReadOnly)) d.content = f.readAll();
+    }
     auto xml = XmlDocument::create();
-    if (!xml->load(file.absoluteFilePath())) return d;
+    if (!xml->load(file.absoluteFilePath())) {
+        d.problem = QStringLiteral("no es un XML que se pueda leer (%1)").arg(xml->parseError().reason.trimmed());
+        return d;
+    }
     // By namespace and local name: a CFDI may write its elements under any prefix.
     auto comprobante = xml->documentElement();
-    if (comprobante && comprobante->baseName() != QLatin1String("Comprobante")) comprobante = nullptr;
     const QString ns = comprobante ? comprobante->namespaceURI() : QString();
+    if (!comprobante || comprobante->baseName() != QLatin1String("Comprobante") ||
+        (ns != QLatin1String("http://www.sat.gob.mx/cfd/3") && ns != QLatin1String("http://www.sat.gob.mx/cfd/4"))) {
+        d.problem = QStringLiteral("no es un CFDI: su elemento raíz no es el Comprobante de un CFDI 3.3 ni 4.0");
+        return d;
+    }
     QDateTime fecha;
     if (ParseDate(attribute(comprobante, "Fecha"), &fecha)) d.fecha = fecha;
     d.serie = attribute(comprobante, "Serie");
     d.folio = attribute(comprobante, "Folio");
     d.tipo = attribute(comprobante, "TipoDeComprobante");
-    double total = 0;
-    if (ParseNumber(attribute(comprobante, "Total"), &total)) d.total = Variant(total);
+    d.moneda = attribute(comprobante, "Moneda");
+    QString amounts;
+    d.subTotal = amount(comprobante, "SubTotal", &amounts);
+    d.descuento = amount(comprobante, "Descuento", &amounts);
+    d.total = amount(comprobante, "Total", &amounts);
+    d.tipoCambio = amount(comprobante, "TipoCambio", &amounts);
+    const auto impuestos = child(comprobante, ns, "Impuestos");
+    d.trasladados = amount(impuestos, "TotalImpuestosTrasladados", &amounts);
+    d.retenidos = amount(impuestos, "TotalImpuestosRetenidos", &amounts);
     const auto receptor = child(comprobante, ns, "Receptor");
-    d.rfc = attribute(receptor, "Rfc");
+    // The RFC as the SAT writes it: "cacx7605101p8" is CACX7605101P8.
+    d.rfc = RfcKey(attribute(receptor, "Rfc"));
     d.rfcEmisor = attribute(child(comprobante, ns, "Emisor"), "Rfc");
     d.nombre = attribute(receptor, "Nombre");
-    d.uuid = attribute(child(child(comprobante, ns, "Complemento"), kTimbreNs, "TimbreFiscalDigital"), "UUID");
+    d.uuid = attribute(child(child(comprobante, ns, "Complemento"), kTimbreNs, "TimbreFiscalDigital"), "UUID").toUpper();
+    d.problem = amounts;
     return d;
 }
 
-// The file's issuer is the own company (by its RFC).
-bool issuedByCompany(CorvaneLib& engine, const CfdiData& d) {
-    const QString rfc =
-        SatPatterns::NormalizeRfc(CompanyData::Load(*engine.dataLayer(), engine.OwnedBusinessEntityID()).Rfc);
-    return !rfc.isEmpty() && rfc == SatPatterns::NormalizeRfc(d.rfcEmisor);
+QByteArray contentKey(const QByteArray& content) {
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
 }
 
-// A file named as this database names the stamp of one of its documents, saying that
-// document's type, series and folio and issued by the own company.
+// The CFDIs listed so far, told apart by what makes one: the UUID of its stamp, or the
+// whole content of a file without one. The content of a listed file is read once, when a
+// file without a stamp asks for it.
+class Listed {
+public:
+    explicit Listed(CorvaneLib& engine) : engine_(engine) {}
+
+    bool Holds(const CfdiData& d) {
+        DataLayer& dl = *engine_.dataLayer();
+        if (!d.uuid.isEmpty())
+            return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND UPPER(TRIM(UUID))=?",
+                                    {Variant(d.uuid)})
+                       .toLong() > 0;
+        if (d.content.isEmpty()) return false;
+        const QByteArray key = contentKey(d.content);
+        if (!contents_) load();
+        return contents_->contains(key);
+    }
+    void Add(const QByteArray& key) {
+        if (contents_) contents_->insert(key);
+    }
+
+private:
+    void load() {
+        contents_.emplace();
+        DataLayer& dl = *engine_.dataLayer();
+        QList<int32_t> unread;
+        RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, ContentHash FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND "
+                                          "IFNULL(TRIM(UUID), '')=''",
+                                          true);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString stored = rs->Value("ContentHash").text();
+            if (stored.isEmpty()) unread << int32_t(rs->Value("DocSATID").toLong());
+            else contents_->insert(stored.toLatin1());
+        }
+        dl.Dispose(rs);
+        // A stamp of this database is listed without its content: its file says it.
+        for (int32_t row : unread) {
+            QFile f(FileOfRow(engine_, row));
+            if (f.open(QIODevice::ReadOnly)) contents_->insert(contentKey(f.readAll()));
+        }
+    }
+
+    CorvaneLib& engine_;
+    std::optional<QSet<QByteArray>> contents_;
+};
+
+// A stamp of one of this database's documents that never was listed (an older version
+// stopped between writing it and recording it): a file named as the document's stamp whose
+// whole content is the CFDI this database writes for that document. The name only says
+// which document to ask; the content decides.
 bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
     static const QRegularExpression stampName("^CFDI_([0-9]{1,9})(_[0-9]+)?\\.xml$",
                                               QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = stampName.match(fileName);
-    if (!m.hasMatch()) return false;
+    if (!m.hasMatch() || !d.uuid.isEmpty() || d.content.isEmpty()) return false;
     DataLayer& dl = *engine.dataLayer();
-    RecordsetPtr rs = dl.GetRecordset("SELECT DocumentTypeID, FolioPrefix, Folio, OwnedBusinessEntityID FROM docDocument "
-                                      "WHERE DocumentID=? AND DeletedOn is Null",
-                                      true, {Variant(int32_t(m.captured(1).toInt()))});
-    bool same = false;
-    if (!rs->Eof()) {
-        const bool transfer = engine.getValue(rs->Value("DocumentTypeID")).toLong() == kTransferDocumentType;
-        same = transfer == (d.tipo == QLatin1String("T")) && rs->Value("FolioPrefix").text() == d.serie &&
-               rs->Value("Folio").text() == d.folio &&
-               engine.getValue(rs->Value("OwnedBusinessEntityID")).toLong() == engine.OwnedBusinessEntityID();
+    const int32_t documentId = m.captured(1).toInt();
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DeletedOn is Null AND "
+                         "OwnedBusinessEntityID=?",
+                         {Variant(documentId), Variant(int32_t(engine.OwnedBusinessEntityID()))})
+            .toLong() == 0)
+        return false;
+    try {
+        const CompanyData::Company company = CompanyData::Load(dl, engine.OwnedBusinessEntityID());
+        return CfdiComprobante::Build(engine, documentId, company, nullptr).toUtf8() == d.content;
+    } catch (const std::exception&) {
+        return false;  // a document that makes no CFDI now stamped none like it
     }
-    dl.Dispose(rs);
-    return same && issuedByCompany(engine, d);
 }
 
-// The stamp of one of this database's documents under another name: the own company
-// issued it, and the list holds a stamp of the same type, series, folio, date and
-// receiver. Listing it again would give one CFDI a second document.
-bool copyOfOwnStamp(CorvaneLib& engine, const CfdiData& d) {
+// The document of a CFDI of type I or T, as its header says: its type, module, date,
+// series, folio, customer (the party rule, as every file's party is found), currency and
+// totals. Why it says less than the header goes to `notes`. 0 when the CFDI makes none.
+int32_t newDocument(CorvaneLib& engine, const CfdiData& d, QStringList* notes) {
     DataLayer& dl = *engine.dataLayer();
-    if (!issuedByCompany(engine, d) || !d.fecha.isValid()) return false;
-    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT c INNER JOIN docDocument ON "
-                            "docDocument.DocumentID = c.DocumentID WHERE c.DeletedOn is Null AND "
-                            "docDocument.DeletedOn is Null AND docDocument.OwnedBusinessEntityID=? AND "
-                            "IFNULL(c.TipoDeComprobante, '')=? AND IFNULL(c.Serie, '')=? AND IFNULL(c.Folio, '')=? AND "
-                            "c.Fecha=? AND IFNULL(c.RFCReceptor, '')=?",
-                            {Variant(int32_t(engine.OwnedBusinessEntityID())), Variant(d.tipo), Variant(d.serie),
-                             Variant(d.folio), Variant(DateToSql(d.fecha)), Variant(d.rfc)})
-               .toLong() > 0;
+    const int32_t type = d.tipo == QLatin1String("T")   ? kTransferDocumentType
+                         : d.tipo == QLatin1String("I") ? kInvoiceDocumentType
+                                                        : 0;
+    if (type == 0) {
+        *notes << (d.tipo.isEmpty()
+                       ? QStringLiteral("el CFDI no dice su tipo (TipoDeComprobante); no se hizo su documento")
+                       : QStringLiteral("es un CFDI de tipo %1; solo los de tipo I (ingreso) y T (traslado) tienen "
+                                        "documento aquí")
+                             .arg(QuotedValue(d.tipo)));
+        return 0;
+    }
+    const QString typeName =
+        dl.Dlookup("Value", "engRefDocumentType", "ID=?", {Variant(type)}).text();
+    const Variant module = dl.ExecuteScalar(
+        "SELECT ModuleID FROM vwQELDocumentMainParameters WHERE DocumentTypeID=? ORDER BY CASE WHEN DocRecipient=1 THEN 0 "
+        "ELSE 1 END, ModuleID",
+        {Variant(type)});
+    if (module.isNull()) *notes << QStringLiteral("ningún módulo hace documentos de tipo %1").arg(typeName);
+    const int32_t customer = Parties::FindBusinessEntity(dl, {d.rfc, d.nombre, 0, QString()}, Parties::ByName::Yes);
+    if (customer == 0)
+        *notes << QStringLiteral("el receptor %1 %2 no está en «Empresas»: el documento queda sin cliente")
+                      .arg(d.rfc.isEmpty() ? QStringLiteral("(sin RFC)") : QuotedValue(d.rfc),
+                           d.nombre.isEmpty() ? QStringLiteral("(sin nombre)") : QuotedValue(d.nombre));
+    Variant currency = Variant::Null();
+    if (!d.moneda.isEmpty() && d.moneda != QLatin1String("XXX")) {
+        currency = dl.ExecuteScalar("SELECT CurrencyID FROM engRefCurrency WHERE IntlSymbol=?", {Variant(d.moneda)});
+        if (currency.isNull()) *notes << QStringLiteral("la moneda %1 no está en el catálogo").arg(QuotedValue(d.moneda));
+    }
+    const auto orZero = [](const Variant& v) { return v.isNull() ? Variant(0.0) : v; };
+    const Variant user(int32_t(engine.UserID()));
+    dl.ExecuteNonQuery(
+        "INSERT INTO docDocument (OwnedBusinessEntityID, ModuleID, DocumentTypeID, DocRecipientID, BusinessEntityID, "
+        "DateDocument, FolioPrefix, Folio, CurrencyID, Rate, SubTotal, Discount, TaxTotal, RetentionTotal, Total, "
+        "CreatedOn, CreatedBy) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {Variant(int32_t(engine.OwnedBusinessEntityID())), module, Variant(type),
+         customer == 0 ? Variant::Null() : Variant(customer), Variant(DateToSql(d.fecha)), textOrNull(d.serie),
+         textOrNull(d.folio), currency, d.tipoCambio.isNull() ? Variant(1.0) : d.tipoCambio, orZero(d.subTotal),
+         orZero(d.descuento), orZero(d.trasladados), orZero(d.retenidos), orZero(d.total),
+         Variant(DateToSql(QDateTime::currentDateTime())), user});
+    return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
 }  // namespace
@@ -155,6 +272,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     const Variant user(int32_t(engine.UserID()));
     const Variant now(DateToSql(QDateTime::currentDateTime()));
     const Variant folder(StoredFolder(processed));
+    Listed listed(engine);
     for (const QFileInfo& file : files) {
         const Variant name(file.fileName());
         if (RowOfFile(dl, processed, file.fileName()) > 0) {
@@ -162,29 +280,36 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const CfdiData d = read(file);
+        if (listed.Holds(d)) {
+            ++r.copies;
+            continue;
+        }
         if (ownStamp(engine, file.fileName(), d)) {
             ++r.own;
             continue;
         }
-        if (copyOfOwnStamp(engine, d)) {
-            ++r.copies;
-            continue;
+        // A file that is no CFDI is listed too, without a document, the row saying why, so
+        // that the waybill import reports it as well.
+        QStringList notes;
+        int32_t documentId = 0;
+        if (d.problem.isEmpty() || !d.tipo.isEmpty()) {
+            if (!d.problem.isEmpty()) notes << d.problem;
+            documentId = newDocument(engine, d, &notes);
+        } else {
+            notes << d.problem;
         }
-        const int32_t type = d.tipo == QLatin1String("T") ? kTransferDocumentType : kInvoiceDocumentType;
-        const Variant module = engine.DlookupValue("ModuleID", "vwQELDocumentMainParameters", "DocumentTypeID=?",
-                                                   {Variant(type)});
-        dl.ExecuteNonQuery(
-            "INSERT INTO docDocument (OwnedBusinessEntityID, ModuleID, DocumentTypeID, DocRecipientID, DateDocument, "
-            "FolioPrefix, Folio, CreatedOn, CreatedBy) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?)",
-            {Variant(int32_t(engine.OwnedBusinessEntityID())), module, Variant(type), Variant(DateToSql(d.fecha)),
-             textOrNull(d.serie), textOrNull(d.folio), now, user});
-        const Variant documentId = dl.ExecuteScalar("SELECT last_insert_rowid()");
+        const QByteArray key = d.content.isEmpty() ? QByteArray() : contentKey(d.content);
         dl.ExecuteNonQuery(
             "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
-            "Fecha, RFCReceptor, NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {documentId, name, folder, textOrNull(d.uuid), textOrNull(d.tipo), textOrNull(d.serie), textOrNull(d.folio),
-             Variant(DateToSql(d.fecha)), textOrNull(d.rfc), textOrNull(d.nombre), d.total, now, user});
+            "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {documentId == 0 ? Variant::Null() : Variant(documentId), name, folder, textOrNull(d.uuid), textOrNull(d.tipo),
+             textOrNull(d.serie), textOrNull(d.folio), Variant(DateToSql(d.fecha)), textOrNull(d.rfc),
+             textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
+             textOrNull(notes.isEmpty() ? QString() : notes.join(QStringLiteral("; ")) + QLatin1Char('.')), now, user});
+        listed.Add(key);
         ++r.added;
+        if (!notes.isEmpty()) ++r.noted;
     }
     tx.Commit();
     return r;

@@ -72,19 +72,26 @@ QList<QDir> StampFolders(DataLayer& dl);
 struct Registration {
     QString folder;  // the issued folder stored for the company
     int added = 0;   // files listed now
+    int noted = 0;   // of those, the rows whose note says what their document lacks, or why it has none
     int known = 0;   // files listed before
     int own = 0;     // this database's own stamps of its documents, never listed as others
-    int copies = 0;  // copies, under other names, of stamps this database lists already
+    int copies = 0;  // the same CFDI as one listed already (under another name or folder)
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its
 // "Procesado" subfolder that is not listed yet (a row of another folder with the same
-// name is another file), in name order: one administrative document and one
-// issued-CFDI row each, keeping the file's folder, with the CFDI's date, series, folio, type,
-// receiver, total and UUID as far as the file can be read. A file that cannot be read
-// is listed too (dated by the file), so that the waybill import reports why. A file that
-// is this database's own stamp of one of its documents (its name, type, series, folio
-// and issuer say so) makes no new document. Pending stamps are settled first.
+// name is another file), in name order, keeping the file's folder, with the CFDI's date,
+// series, folio, type, receiver (its RFC in capitals), total, UUID and the hash of its
+// content. A CFDI of type I or T gets an administrative document that says what its header
+// says: an invoice (type 5) or a transfer (44) of the module that makes them, its date,
+// series, folio, currency and totals, and the customer its receiver is by the party rule
+// (PartyNames.h). A file that is no CFDI, or of another type, is listed without a
+// document; the row's note (Observaciones) says why, and what a document lacks (a
+// receiver "Empresas" does not hold). A CFDI is known by what makes it one: the UUID of its
+// stamp or, without one, its whole content. One listed already (a copy under another name
+// or in another folder) is not listed again, and neither is a stamp of this database's
+// document that never was (the CFDI this database writes for the document its name
+// gives, byte for byte). Pending stamps are settled first.
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen);
 
 }  // namespace IssuedCfdi

@@ -39,6 +39,7 @@ QString caption(const QString& column) {
         {"NombreReceptor", "Receptor"},
         {"Total", "Total"},
         {"UUID", "UUID"},
+        {"Observaciones", "Observaciones"},
     };
     return captions.value(column, column);
 }
@@ -141,12 +142,17 @@ void frmCfdiEmitidos::Register(const QString& folder) {
                            .arg(r.known);
         if (r.own > 0)
             text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son timbres de documentos de esta base de "
-                                      "datos que no llegaron a guardarse como timbrados.")
+                                      "datos que no llegaron a guardarse como timbrados")
                         .arg(r.own);
         if (r.copies > 0)
-            text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son copias, con otro nombre, de CFDI que esta "
-                                      "base de datos ya timbró (mismo tipo, serie, folio, fecha y receptor).")
+            text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son el mismo CFDI que otro archivo de la lista "
+                                      "(el mismo UUID o, sin timbre, el mismo contenido), con otro nombre o en otra carpeta")
                         .arg(r.copies);
+        if (r.noted > 0)
+            text += QString::fromUtf8(".\n\n%1 de los archivos registrados tienen una observación (columna "
+                                      "«Observaciones»): su documento no dice todo lo que dice el CFDI, o no tienen documento")
+                        .arg(r.noted);
+        text += QLatin1Char('.');
         Boxes::MsgBox(text, vb::Information, kTitle);
     });
     RefreshList();

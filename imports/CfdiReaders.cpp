@@ -5,6 +5,7 @@
 #include <cmath>
 #include <libxml/xmlerror.h>
 
+#include "ShownText.h"
 #include "clsCartaPorte.h"
 
 namespace transport::cfdi {
@@ -17,7 +18,7 @@ namespace {
 
 [[noreturn]] void notReadable(const QString& attribute, const QString& text, const char* what) {
     throw RuntimeError(RuntimeError::TypeMismatch,
-                       QStringLiteral("El atributo '%1' no contiene %2: '%3'").arg(attribute, what, text));
+                       QStringLiteral("El atributo '%1' no contiene %2: %3").arg(attribute, what, corvane::QuotedValue(text)));
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ double ToDecimal(const QString& attribute, const QString& text) {
     if (plain && plainDecimal(written) != plainDecimal(QString::number(d, 'f', QLocale::FloatingPointShortest)))
         throw RuntimeError(RuntimeError::Overflow,
                            QStringLiteral("El atributo '%1' tiene más cifras de las que se pueden guardar exactamente: "
-                                          "'%2'")
-                               .arg(attribute, text));
+                                          "%2")
+                               .arg(attribute, corvane::QuotedValue(text)));
     return d;
 }
 
@@ -72,7 +73,7 @@ int32_t ToWhole(const QString& attribute, const QString& text) {
         return corvane::Variant(d).toLong();
     } catch (const RuntimeError&) {
         throw RuntimeError(RuntimeError::Overflow,
-                           QStringLiteral("El atributo '%1' está fuera de rango: '%2'").arg(attribute, text));
+                           QStringLiteral("El atributo '%1' está fuera de rango: %2").arg(attribute, corvane::QuotedValue(text)));
     }
 }
 
@@ -82,7 +83,7 @@ int16_t ToShortWhole(const QString& attribute, const QString& text) {
         return corvane::Variant(d).toInteger();
     } catch (const RuntimeError&) {
         throw RuntimeError(RuntimeError::Overflow,
-                           QStringLiteral("El atributo '%1' está fuera de rango: '%2'").arg(attribute, text));
+                           QStringLiteral("El atributo '%1' está fuera de rango: %2").arg(attribute, corvane::QuotedValue(text)));
     }
 }
 
@@ -161,12 +162,12 @@ qint64 countElements(const XmlNode& node, qint64 stop) {
 QString describeRoot(const XmlNode& root) {
     const QString ns = root.namespaceURI();
     const corvane::Variant version = ReadAttribute(root, QStringLiteral("Version"));
-    return QStringLiteral("su elemento raíz es '%1' %2 y %3")
-        .arg(root.baseName(),
+    return QStringLiteral("su elemento raíz es %1 %2 y %3")
+        .arg(corvane::QuotedValue(root.baseName()),
              ns.isEmpty() ? QStringLiteral("sin espacio de nombres")
                           : QStringLiteral("del espacio de nombres '%1'").arg(ns),
              version.isNull() ? QStringLiteral("sin atributo Version")
-                              : QStringLiteral("Version '%1'").arg(version.text()));
+                              : QStringLiteral("Version %1").arg(corvane::QuotedValue(version.text())));
 }
 
 }  // namespace
@@ -220,7 +221,7 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
     }
     if (ns != kCartaPorte20Ns || version != QLatin1String("2.0")) {
         const QString found = version.isEmpty() ? QStringLiteral("no indica su versión")
-                                                : QStringLiteral("es de la versión %1").arg(version);
+                                                : QStringLiteral("es de la versión %1").arg(corvane::QuotedValue(version));
         *problem = QStringLiteral("El complemento Carta Porte del XML %1%2; solo se importa la versión 2.0")
                        .arg(found, ns == kCartaPorte20Ns || ns.isEmpty()
                                        ? QString()
@@ -385,12 +386,50 @@ corvane::XmlNodePtr section(const XmlNode& complemento, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The waybill keeps no total distance of its own: it sums its destinations' distances
+// (road and rail only). A file whose TotalDistRec is not that sum would lose it: refused.
+void distanciaTotal(const XmlNode& complemento, clsCartaPorte& doc) {
+    const corvane::Variant attribute = ReadAttribute(complemento, QStringLiteral("TotalDistRec"));
+    if (attribute.isNull()) return;
+    const QString written = attribute.text();
+    const double file = ToDecimal(QStringLiteral("TotalDistRec"), written);
+    const auto refuse = [&](const QString& why) {
+        throw RuntimeError(RuntimeError::TypeMismatch,
+                           QStringLiteral("el atributo 'TotalDistRec' es %1, pero %2").arg(corvane::QuotedValue(written), why));
+    };
+    if (!doc.Autotransporte && !doc.TransporteFerroviario)
+        refuse(QStringLiteral("el complemento no tiene Autotransporte ni TransporteFerroviario, los únicos transportes "
+                              "con distancia recorrida: el transporte no la guardaría"));
+    const QString sum = doc.TotalDistRec();
+    double total = 0;
+    if (corvane::ParseNumber(sum, &total) && total == file) return;
+    int destinos = 0, conDistancia = 0;
+    for (const auto& u : *doc.Ubicaciones())
+        if (u->TipoUbicacion == QLatin1String("Destino")) {
+            ++destinos;
+            conDistancia += u->DistanciaRecorrida != 0;
+        }
+    const QString cuantos = destinos == 0       ? QStringLiteral("no tiene destinos")
+                            : destinos == 1     ? (conDistancia ? QStringLiteral("la de su destino")
+                                                                : QStringLiteral("su destino no la indica"))
+                            : conDistancia == 0 ? QStringLiteral("ninguno de sus %1 destinos la indica").arg(destinos)
+                                                : QStringLiteral("la indican %1 de sus %2 destinos").arg(conDistancia).arg(destinos);
+    refuse(QStringLiteral("la suma de la 'DistanciaRecorrida' de sus destinos es %1 (%2); el SAT pide que sean iguales, "
+                          "y el transporte guarda esa suma, no la distancia total del archivo")
+               .arg(sum, cuantos));
+}
+
+}  // namespace
+
 void LeerComplemento(const XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos) {
     leerEncabezado(complemento, doc);
     if (const auto ubicaciones = section(complemento, "Ubicaciones")) leerUbicaciones(*ubicaciones, doc);
     LeerMercancias(complemento, doc, omitidos);
     // A complement without FiguraTransporte is saved like the others, without figures.
     if (const auto figuras = section(complemento, "FiguraTransporte")) leerFiguras(*figuras, doc);
+    distanciaTotal(complemento, doc);
 }
 
 QString LeerUUID(const XmlNode& comprobante) {

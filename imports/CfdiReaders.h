@@ -152,7 +152,9 @@ QString CartaPorteFueraDeLugar(const QString& path);
 // (of air and rail only the flag: their data is not read, and `omitidos`, when given,
 // receives a sentence for each, so the clerk is told what to complete); the transport
 // figures with their parts and address, whose TipoFiguraID is the number of TipoFigura
-// ("01" gives 1) so operators bind as contacts.
+// ("01" gives 1) so operators bind as contacts. The waybill sums its destinations'
+// distances (road and rail only): a TotalDistRec other than that sum, or on a waybill
+// without either, is a conversion error naming both (the file's value would be lost).
 void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
 // The goods section alone (called by LeerComplemento).
 void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);

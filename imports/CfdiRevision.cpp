@@ -11,6 +11,7 @@
 #include "AttributeBound.h"
 #include "CfdiReaders.h"
 #include "SatSchema.h"
+#include "ShownText.h"
 
 namespace transport::cfdi {
 
@@ -20,12 +21,8 @@ namespace {
 
 QString numero(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
 
-// A value as a message shows it, quoted: a long one is cut, with its length said.
-QString mostrado(const QString& value) {
-    constexpr int kShown = 60;
-    if (value.size() <= kShown) return QStringLiteral("'%1'").arg(value);
-    return QStringLiteral("'%1…' (%2 caracteres)").arg(value.left(kShown), numero(value.size()));
-}
+// A value as a message shows it: quoted, its unseen characters named, a long one cut.
+QString mostrado(const QString& value) { return corvane::QuotedValue(value); }
 
 QString itemName(SchemaItem item, int n) {
     switch (item) {

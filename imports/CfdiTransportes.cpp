@@ -223,10 +223,6 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     const QString path = carpeta + out.XMLFileName;
     const int32_t existente = transporteExistente(out.DocumentID);
 
-    if (out.DocumentID == 0) {
-        out.Comments = QStringLiteral("Debe existir un documento administrativo relacionado");
-        return;
-    }
     if (!plainName || !QFileInfo(path).isFile()) {
         out.Comments = QStringLiteral("No se encuentra el archivo XML");
         return;
@@ -261,6 +257,13 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     // The complement as the SAT reads it, before any of it is read.
     if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
         out.Comments = refused;
+        return;
+    }
+
+    // Checked after the file: a row listed without a document (a file that is no CFDI of
+    // a type with a waybill) says first what is wrong with its file.
+    if (out.DocumentID == 0) {
+        out.Comments = QStringLiteral("Debe existir un documento administrativo relacionado");
         return;
     }
 

@@ -2,7 +2,10 @@
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
 #include "ModuleEngine.h"
+#include "PartyNames.h"
 #include "ReconcileParties.h"
+#include "ShownText.h"
+#include "Reconciliation.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
@@ -29,9 +32,11 @@ void MapDocumento(ExcelRun& run) {
     // The workbook's texts are bound, never spliced into the criteria.
     if (newModule)
         document->ModuleID =
-            engine->DlookupValue("ModuleID", "engModule", "ModuleName=?", {corvane::Variant(modulo)}).toLong();
+            engine->DlookupValue("ModuleID", "engModule", corvane::NameKeySql("ModuleName") + "=?",
+                                 {corvane::Variant(corvane::NameKey(modulo))})
+                .toLong();
     if (document->ModuleID == 0) {
-        corvane::Boxes::MsgBox(QStringLiteral("No se encontró el módulo con el nombre '") + modulo + QStringLiteral("'"),
+        corvane::Boxes::MsgBox(QStringLiteral("No se encontró el módulo con el nombre ") + corvane::QuotedValue(modulo),
                                corvane::vb::Information, kTitleValidation);
         throw ImportAborted{};
     }
@@ -42,7 +47,7 @@ void MapDocumento(ExcelRun& run) {
     if (newRfc || newName) {
         const QString rfc = run.Value("Documento", "General", "RFCReceptor", Conv::Rfc);
         const QString razon = run.Text("Documento", "General", "RazonSocial");
-        document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon}, reconcile::ByName::Yes);
+        document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
     }
     if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
     if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");
@@ -54,6 +59,9 @@ void MapDocumento(ExcelRun& run) {
         run.Unopened({QStringLiteral("Documento|Factura|")}, QStringLiteral("la fila no tiene 'Servicio' (Documento / Factura)"));
         return;
     }
+    // An invoice line makes the document an invoice: a module that makes none cannot hold it.
+    if (QString why; reconcile::DocumentTypeOfModule(document->ModuleID, true, &why) == 0)
+        run.Fail(FieldKey("Documento", "Factura", "Servicio"), servicio, QStringLiteral("es una línea de factura, y ") + why);
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
     line->Quantity = run.Number("Documento", "Factura", "Cantidad");
     line->Description = servicio;

@@ -7,6 +7,7 @@
 #include "ExcelWorkbook.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
+#include "ShownText.h"
 #include "clsAutotransporte.h"
 #include "clsCartaPorte.h"
 #include "clsTransporteMaritimo.h"
@@ -322,8 +323,8 @@ void noGoodsLine(const ExcelRun& run) {
     throw CellFailure{run.Where(column) + QStringLiteral(": %1, y %2. Escriba una cantidad mayor que cero, o deje vacíos "
                                                          "los datos de la mercancía.")
                                               .arg(text.isEmpty() ? QStringLiteral("la cantidad está vacía")
-                                                                  : QStringLiteral("la cantidad '%1' no es mayor que cero")
-                                                                        .arg(text),
+                                                                  : QStringLiteral("la cantidad %1 no es mayor que cero")
+                                                                        .arg(corvane::QuotedValue(text)),
                                                    data)};
 }
 

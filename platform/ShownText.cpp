@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QValidator>
 
 namespace corvane {
@@ -63,7 +65,65 @@ protected:
     }
 };
 
+// The name of a character a reader does not see, or empty text for one that prints.
+QString unseen(QChar c) {
+    switch (c.unicode()) {
+        case 0x09: return QStringLiteral("un tabulador");
+        case 0x0A: return QStringLiteral("un salto de línea");
+        case 0x0D: return QStringLiteral("un retorno de carro");
+        case 0xA0: return QStringLiteral("un espacio duro");
+        case 0xAD: return QStringLiteral("un guion suave");
+        case 0x200B: return QStringLiteral("un espacio de ancho cero");
+        case 0x202F: return QStringLiteral("un espacio duro estrecho");
+        case 0xFEFF: return QStringLiteral("una marca de orden de bytes (BOM)");
+        default: break;
+    }
+    const QChar::Category k = c.category();
+    if (k == QChar::Other_Control || k == QChar::Other_Format) return QStringLiteral("un carácter de control");
+    if (k == QChar::Separator_Space && c != QLatin1Char(' ')) return QStringLiteral("un espacio especial");
+    if (k == QChar::Separator_Line || k == QChar::Separator_Paragraph) return QStringLiteral("un salto de línea");
+    if (c.isSurrogate() || k == QChar::Other_NotAssigned || k == QChar::Other_PrivateUse)
+        return QStringLiteral("un carácter que no se imprime");
+    return QString();
+}
+
+QString codePoint(QChar c) { return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper(); }
+
+QString position(qsizetype i, qsizetype size) {
+    if (i == 0) return QStringLiteral("al principio");
+    if (i == size - 1) return QStringLiteral("al final");
+    return QStringLiteral("en la posición %1").arg(i + 1);
+}
+
 }  // namespace
+
+QString QuotedValue(const QString& value, int shown) {
+    QStringList notes;
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        if (const QString name = unseen(c); !name.isEmpty()) {
+            notes << QStringLiteral("%1 %2 %3").arg(name, codePoint(c), position(i, size));
+        } else if (c == QLatin1Char(' ')) {
+            // A plain blank shows, but not at an end, nor the second of two.
+            if (i == 0 || i == size - 1) notes << QStringLiteral("un espacio %1").arg(position(i, size));
+            else if (value.at(i - 1) == QLatin1Char(' ')) notes << QStringLiteral("dos espacios seguidos en la posición %1").arg(i);
+        }
+    }
+    QString quoted = size <= shown ? QStringLiteral("'%1'").arg(value)
+                                   : QStringLiteral("'%1…' (%2 caracteres)")
+                                         .arg(value.left(shown), QLocale(QLocale::Spanish, QLocale::Mexico).toString(size));
+    if (notes.isEmpty()) return quoted;
+    constexpr int kNamed = 5;
+    const qsizetype more = notes.size() - kNamed;
+    if (more > 0) {
+        notes = notes.mid(0, kNamed);
+        notes << QStringLiteral("%1 más").arg(more);
+    }
+    const QString last = notes.takeLast();
+    return quoted + QStringLiteral(" (lleva ") + (notes.isEmpty() ? last : notes.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last) +
+           QLatin1Char(')');
+}
 
 QString OneLineText(const QString& text) {
     QString out = text;

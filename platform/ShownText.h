@@ -10,6 +10,12 @@ class QLabel;
 
 namespace corvane {
 
+// A value read from outside (a file's attribute, a cell) as a message quotes it: as read,
+// between quotes, then naming each character that does not print or that a reader would
+// not see there: "'CACX7605101P8 ' (lleva un espacio duro U+00A0 al final)". A value
+// longer than `shown` characters is cut, its length said.
+PLATFORM_EXPORT QString QuotedValue(const QString& value, int shown = 60);
+
 // A text as a one-line box shows it: each line break, and each other control character,
 // as one space.
 PLATFORM_EXPORT QString OneLineText(const QString& text);

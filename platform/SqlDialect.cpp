@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <vector>
 
+#include "PartyNames.h"
 #include "ReadingOrder.h"
 #include "TextSearch.h"
 
@@ -223,6 +224,16 @@ void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, TextSearch::Fold(argText(argv[0])));
 }
 
+// Names and RFCs as they compare (NameKey, RfcKey).
+void fnName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, NameKey(argText(argv[0])));
+}
+void fnRfc(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, RfcKey(argText(argv[0])));
+}
+
 // Names in Spanish reading order (CompareForReader), for "COLLATE cv_es".
 int collateSpanish(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return CompareForReader(QString::fromUtf8(static_cast<const char*>(a), lengthA),
@@ -240,6 +251,7 @@ void RegisterFunctions(sqlite3* db) {
         {"IIf", 3, fnIIf, true},       {"Len", 1, fnLen, true},       {"cv_left", 2, fnLeft, true},
         {"cv_right", 2, fnRight, true},   {"Mid", 2, fnMid, true},       {"Mid", 3, fnMid, true},
         {"UCase", 1, fnUCase, true},   {"LCase", 1, fnLCase, true},   {"cv_fold", 1, fnFold, true},
+        {"cv_name", 1, fnName, true},  {"cv_rfc", 1, fnRfc, true},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -19,6 +19,17 @@ static_assert(sizeof(pugi::char_t) == 1, "the DOM expects pugixml's UTF-8 interf
 
 namespace corvane {
 
+QString Utf8Value(const char* data, qsizetype size) {
+    if (!data) return QString();
+    if (size < 0) size = qsizetype(std::strlen(data));
+    QString out = QString::fromUtf8(data, size);
+    if (size >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF &&
+        !out.startsWith(QChar(0xFEFF)))
+        out.prepend(QChar(0xFEFF));
+    return out;
+}
+
+
 // One parsed tree. Besides the document it holds the elements created but not yet placed
 // (pugixml has no detached nodes), and the live node handles, so that a node moved into
 // another tree can be pointed at its copy there.
@@ -58,7 +69,7 @@ constexpr unsigned ParseFlags = pugi::parse_full;  // without parse_ws_pcdata: w
 [[noreturn]] void domError(const QString& description) { throw RuntimeError(XmlDomErrorNumber, description); }
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
-QString qstr(const pugi::char_t* s) { return QString::fromUtf8(s); }
+QString qstr(const pugi::char_t* s) { return Utf8Value(s); }
 
 struct StringWriter : pugi::xml_writer {
     std::string out;

@@ -25,13 +25,21 @@
 // prefixes: "cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte", "//cfdi:Concepto",
 // "@Version". A path that is not valid XPath, or that selects no node set, raises a
 // run-time error.
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
 
 #include "Variant.h"
+#include "platform_export.h"
 
 namespace corvane {
+
+// UTF-8 text of a document as a QString, a byte-order mark at its start included:
+// QString::fromUtf8 drops one there, and in an attribute's value it is a character of the
+// value (the SAT's schema counts it; a message names it).
+PLATFORM_EXPORT QString Utf8Value(const char* data, qsizetype size = -1);
+inline QString Utf8Value(const QByteArray& bytes) { return Utf8Value(bytes.constData(), bytes.size()); }
 
 class XmlNode;
 class XmlDocument;

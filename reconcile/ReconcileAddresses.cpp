@@ -5,6 +5,7 @@
 #include "AddressRows.h"
 #include "AddressVersions.h"
 #include "ModuleEngine.h"
+#include "PartyNames.h"
 #include "ReconcileRows.h"
 
 namespace transport::reconcile {
@@ -16,7 +17,7 @@ namespace {
 constexpr int32_t kMexico = 412;
 
 // How the file's address meets one stored address of its owner.
-QString normal(const QString& text) { return text.simplified().toCaseFolded(); }
+QString normal(const QString& text) { return corvane::NameKey(text); }
 
 // The columns that say where a place is: a value the stored address has and the file's
 // lacks or contradicts makes it another place. The postal code must be there on both.
@@ -98,13 +99,14 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
             "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
-        const QString order = QStringLiteral("ORDER BY CASE WHEN orgAddress.AddressName=? THEN 0 ELSE 1 END, "
+        const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
                                              "orgAddress.AddressDetailID");
         const Variant ownerId(entity ? BusinessEntityID : ContactID);
+        const Variant name(corvane::NameKey(d.Nombre));
         corvane::RecordsetPtr list =
-            named ? Data().GetRecordset(select + QStringLiteral("AND orgAddress.AddressName=? ") + order, true,
-                                        {ownerId, d.CodigoPostal.trimmed(), d.Nombre, d.Nombre})
-                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), d.Nombre});
+            named ? Data().GetRecordset(select + QStringLiteral("AND cv_name(orgAddress.AddressName)=? ") + order, true,
+                                        {ownerId, d.CodigoPostal.trimmed(), name, name})
+                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), name});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext())
             candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());

@@ -4,6 +4,7 @@
 // values; its stored row is never changed.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "PartyNames.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsTransporteMaritimo.h"
@@ -24,8 +25,9 @@ double stored(corvane::Recordset& rs, const char* column) { return Engine()->get
 // The shipping line of a new vessel: the entity of its name, or a new one.
 void bindShippingLine(clsTransporteMaritimo& m) {
     if (m.LineaNaviera.isEmpty()) return;
-    m.LineaNavieraBusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity", "DeletedOn is Null AND OfficialName=?",
-                                              {m.LineaNaviera});
+    m.LineaNavieraBusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity",
+                                              "DeletedOn is Null AND " + corvane::NameKeySql("OfficialName") + "=?",
+                                              {corvane::NameKey(m.LineaNaviera)});
     if (m.LineaNavieraBusinessEntityID != 0) return;
     Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
     rs->AddNew();
@@ -108,8 +110,9 @@ int32_t containerType(const QString& code) {
 
 void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
     if (m.NombreEmbarc.isEmpty()) return;
-    m.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND VehicleName=? AND ViaTransporteID=2 AND SubViaTransporteID=1",
-                           {m.NombreEmbarc});
+    m.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND " + corvane::NameKeySql("VehicleName") +
+                                                      "=? AND ViaTransporteID=2 AND SubViaTransporteID=1",
+                           {corvane::NameKey(m.NombreEmbarc)});
     if (m.VehicleID <= 0) newVessel(m);
     else fillFromVessel(m);
 }
@@ -117,8 +120,9 @@ void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
 void ReconcileContenedores(clsTransporteMaritimo& m) {
     for (const auto& c : *m.Contenedores()) {
         if (c->NombreContenedor.isEmpty()) continue;
-        c->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=2 AND SubViaTransporteID=2 AND VehicleName=?",
-                                {c->NombreContenedor});
+        c->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=2 AND SubViaTransporteID=2 AND " +
+                                                           corvane::NameKeySql("VehicleName") + "=?",
+                                {corvane::NameKey(c->NombreContenedor)});
         if (c->VehicleID <= 0) {
             Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
             // The container belongs to the owning company like every other vehicle.

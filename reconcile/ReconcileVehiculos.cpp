@@ -3,6 +3,7 @@
 // waybill complete each other's empty values.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "PartyNames.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsAutotransporte.h"
@@ -56,8 +57,9 @@ void ReconcileVehiculo(clsAutotransporte& a) {
         throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     a.VehicleID = presetOfWay(a.VehicleID, 1);
     if (a.VehicleID == 0)
-        a.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND VehicleName=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
-                               {a.NombreVehiculo});
+        a.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND " + corvane::NameKeySql("VehicleName") +
+                                                          "=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
+                               {corvane::NameKey(a.NombreVehiculo)});
     const std::vector<TextPair> pairs = vehiclePairs(a);
     double& prima = a.Seguros()->PrimaSeguro;
     if (a.VehicleID <= 0) {
@@ -84,8 +86,9 @@ void ReconcileRemolques(clsAutotransporte& a) {
         if (t->Nombre.isEmpty()) continue;
         t->VehicleID = presetOfWay(t->VehicleID, 2);
         if (t->VehicleID == 0)
-            t->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=1 AND SubViaTransporteID=2 AND VehicleName=?",
-                                    {t->Nombre});
+            t->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=1 AND SubViaTransporteID=2 AND " +
+                                                               corvane::NameKeySql("VehicleName") + "=?",
+                                    {corvane::NameKey(t->Nombre)});
         const std::vector<TextPair> pairs = {{"AutotransporteSubTipoRem", &t->SubTipoRem},
                                              {"AutotransporteRemolquePlaca", &t->Placa}};
         if (t->VehicleID <= 0) {

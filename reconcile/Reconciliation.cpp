@@ -9,11 +9,14 @@
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
+#include "ShownText.h"
 #include "ReconcileRows.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
 namespace transport {
+
+using corvane::Variant;
 
 bool clsCartaPorte::ReconstituirDatosFaltante() { return reconcile::ReconstituirDatosFaltante(*this); }
 
@@ -112,15 +115,55 @@ bool ReconstituirDatosFaltante(clsCartaPorte& doc) {
     return false;
 }
 
+int32_t DocumentTypeOfModule(int32_t moduleId, bool invoiceLines, QString* why) {
+    QList<int32_t> types;
+    {
+        corvane::RecordsetPtr rs = Data().ReadRecordset(
+            "SELECT DocumentTypeID FROM vwQELDocumentMainParameters WHERE ModuleID=? ORDER BY DocumentTypeID",
+            {Variant(moduleId)});
+        corvane::RecordsetHandBack handBack(Data(), rs);
+        for (; !rs->Eof(); rs->MoveNext())
+            if (const int32_t t = Engine()->getValue(rs->Value("DocumentTypeID")).toLong(); t != 0 && !types.contains(t))
+                types << t;
+    }
+    const int32_t wanted = invoiceLines ? kInvoiceType : kTransferType;
+    if (types.contains(wanted)) return wanted;
+    // A module of one other kind of document (a purchase, say) makes that kind; never the
+    // opposite of what the document carries.
+    const int32_t opposite = invoiceLines ? kTransferType : kInvoiceType;
+    if (types.size() == 1 && types.first() != opposite) return types.first();
+    if (why) {
+        const QString name = LookupText("ModuleName", "engModule", "ModuleID=?", {Variant(moduleId)});
+        const QString modulo = name.isEmpty() ? QString::number(moduleId) : corvane::QuotedValue(name);
+        *why = types.isEmpty() ? QStringLiteral("el módulo %1 no hace documentos (no tiene un tipo de documento)").arg(modulo)
+               : invoiceLines
+                   ? QStringLiteral("el módulo %1 no hace facturas").arg(modulo)
+                   : QStringLiteral("el documento no lleva una línea de factura (Documento / Factura) y el módulo %1 "
+                                    "no hace traslados: no se sabe qué tipo de documento hacer")
+                         .arg(modulo);
+    }
+    return 0;
+}
+
 void ReconcileDocument(clsCartaPorte& doc) {
     clsDocument& d = *doc.Document();
-    if (d.ModuleID != 0) {
-        d.DocumentTypeID = LookupId("DocumentTypeID", "vwQELDocumentMainParameters", "ModuleID=?", {d.ModuleID});
-    } else {
-        d.ModuleID = LookupId("ModuleID", "vwQELDocumentMainParameters", "DocumentTypeID=44");
-        d.DocumentTypeID = 44;
-    }
     d.DocRecipientID = 1;
+    // A stored document (an issued CFDI's) keeps the type it has.
+    if (d.DocumentID != 0 && d.DocumentTypeID != 0) return;
+    if (d.ModuleID == 0) {
+        d.ModuleID = LookupId("ModuleID", "vwQELDocumentMainParameters", "DocumentTypeID=44");
+        d.DocumentTypeID = kTransferType;
+        return;
+    }
+    // What the document carries says its type: its invoice lines make an invoice.
+    const bool invoiceLines = d.DocumentItems && d.DocumentItems->Count() > 0;
+    QString why;
+    d.DocumentTypeID = DocumentTypeOfModule(d.ModuleID, invoiceLines, &why);
+    if (d.DocumentTypeID == 0) {
+        if (invoiceLines) why.prepend(QStringLiteral("el documento lleva una línea de factura, y "));
+        why[0] = why[0].toUpper();
+        throw corvane::RuntimeError(corvane::RuntimeError::InvalidProcedureCall, why + QLatin1Char('.'));
+    }
 }
 
 void ReconcileMercancia(clsMercancia& m) {

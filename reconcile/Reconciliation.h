@@ -7,6 +7,7 @@
 // The imports, the transfer and the migration call it before they save a waybill, and
 // skip the save when it answers false.
 #include <QString>
+#include <cstdint>
 #include <exception>
 
 namespace transport {
@@ -31,6 +32,16 @@ bool ReconstituirDatosFaltante(clsCartaPorte& doc);
 
 // The failure box: the error's description, information icon, OK, kFailureTitle.
 void ReportFailure(const std::exception& e);
+
+// The kinds of document the imports make: a transfer, and a customer invoice.
+inline constexpr int32_t kTransferType = 44;
+inline constexpr int32_t kInvoiceType = 5;
+
+// The type a new document of the module takes: an invoice when it carries invoice lines, a
+// transfer when not, of those the module lists; a module of one kind of document other
+// than the opposite one makes that kind. 0 when the module cannot make it, and `why` then
+// says so ("el módulo 'Traslados' no hace facturas": no first capital, no final stop).
+int32_t DocumentTypeOfModule(int32_t moduleId, bool invoiceLines, QString* why = nullptr);
 
 // The steps, in the order the driver runs them.
 void ReconcileDocument(clsCartaPorte& doc);                      // 1: document type

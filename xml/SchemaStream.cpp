@@ -1,6 +1,7 @@
 #include "SchemaStream.h"
 
 #include "SchemaMessages.h"
+#include "XmlDom.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -95,7 +96,7 @@ void Stream::checkCodes(const Frame& f) {
             if (!a->codes->contains(key)) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
-                v.valor = QString::fromUtf8(b, e - b);
+                v.valor = corvane::Utf8Value(b, e - b);
                 v.descripcion = QStringLiteral("No existe en el catálogo ") + a->type + QStringLiteral(" del SAT");
                 v.catalogue = true;
                 add(f, stack_.size() - 1, a->name, std::move(v));
@@ -121,7 +122,7 @@ void Stream::checkPatterns(const Frame& f) {
             if (!PassesPattern(*a->pattern, a->rule.whitespace, b, e, &normal)) {
                 SchemaViolation v;
                 v.atributo = QString::fromUtf8(a->name);
-                v.valor = QString::fromUtf8(b, e - b);
+                v.valor = corvane::Utf8Value(b, e - b);
                 v.descripcion = PatternDescription(a->pattern->text);
                 pending_.push_back({i, a->name, std::move(v)});
             }
@@ -239,7 +240,7 @@ void Stream::schemaError(const xmlError* error) {
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
         case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2: {
             v.atributo = NamedAttribute(message);
-            v.valor = QString::fromUtf8(attrValue(v.atributo.toUtf8()));
+            v.valor = corvane::Utf8Value(attrValue(v.atributo.toUtf8()));
             v.descripcion = QStringLiteral("El SAT no admite el atributo '") + v.atributo +
                             QStringLiteral("' en este elemento");
             add(f, depth, v.atributo.toUtf8(), std::move(v));
@@ -254,7 +255,7 @@ void Stream::schemaError(const xmlError* error) {
     if (named) {
         v.atributo = *named;
         const QByteArray name = v.atributo.toUtf8();
-        v.valor = QString::fromUtf8(attrValue(name));
+        v.valor = corvane::Utf8Value(attrValue(name));
         const AttributeInfo* declared = f.info ? f.info->attribute(name) : nullptr;
         v.descripcion = Describe(error->code, message, declared);
         v.catalogue = error->code == XML_SCHEMAV_CVC_ENUMERATION_VALID && declared && !declared->type.isEmpty();

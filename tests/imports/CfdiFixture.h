@@ -33,7 +33,7 @@ public:
 
 // The sections of a CFDI with a Carta Porte complement; an empty section is left out.
 struct Cfdi {
-    QString root = R"(Version="2.0" TranspInternac="Sí" EntradaSalidaMerc="Salida" PaisOrigenDestino="USA" ViaEntradaSalida="01" TotalDistRec="150.00")";
+    QString root = R"(Version="2.0" TranspInternac="Sí" EntradaSalidaMerc="Salida" PaisOrigenDestino="USA" ViaEntradaSalida="01" TotalDistRec="150.5")";
     QString ubicaciones = R"(
       <cartaporte20:Ubicaciones>
         <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000001" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Origen del Bajío SA" FechaHoraSalidaLlegada="2022-03-01T08:30:00">

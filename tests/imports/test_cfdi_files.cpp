@@ -15,6 +15,7 @@
 using namespace transport;
 using cfditest::Cfdi;
 using corvane::Boxes;
+using corvane::Variant;
 
 namespace {
 
@@ -51,14 +52,14 @@ TEST_F(CfdiFiles, OnlyACartaPorte20ComplementIsImportedAndTheVersionFoundIsNamed
         QString reason;
     } cases[] = {
         {"3.0 inside the 2.0 namespace", "Version=\"3.0\"", "cartaporte20", "http://www.sat.gob.mx/CartaPorte20",
-         "El complemento Carta Porte del XML es de la versión 3.0; solo se importa la versión 2.0"},
+         "El complemento Carta Porte del XML es de la versión '3.0'; solo se importa la versión 2.0"},
         {"no version", "", "cartaporte20", "http://www.sat.gob.mx/CartaPorte20",
          "El complemento Carta Porte del XML no indica su versión; solo se importa la versión 2.0"},
         {"the 3.0 namespace", "Version=\"3.0\"", "cartaporte30", "http://www.sat.gob.mx/CartaPorte30",
-         "El complemento Carta Porte del XML es de la versión 3.0 (espacio de nombres "
+         "El complemento Carta Porte del XML es de la versión '3.0' (espacio de nombres "
          "http://www.sat.gob.mx/CartaPorte30); solo se importa la versión 2.0"},
         {"the 1.0 namespace", "Version=\"1.0\"", "cartaporte", "http://www.sat.gob.mx/CartaPorte",
-         "El complemento Carta Porte del XML es de la versión 1.0 (espacio de nombres http://www.sat.gob.mx/CartaPorte); "
+         "El complemento Carta Porte del XML es de la versión '1.0' (espacio de nombres http://www.sat.gob.mx/CartaPorte); "
          "solo se importa la versión 2.0"},
         // The file contradicts itself: the box says so, without contradicting itself.
         {"the 2.0 prefix bound to 3.1", "Version=\"2.0\"", "cartaporte20", "http://www.sat.gob.mx/CartaPorte31",
@@ -215,7 +216,8 @@ TEST_F(CfdiFiles, WhatAPacWouldRefuseIsRefusedNamingTheFileAndTheRule) {
         {"dos_origenes.xml", twice(base, origin, "OR000001"),
          "El archivo 'dos_origenes.xml' no se importó: las ubicaciones 1 y 2 tienen el mismo IDUbicacion 'OR000001', y "
          "cada ubicación lleva el suyo: las cantidades transportadas nombran su origen y su destino por él."},
-        {"otro_destino.xml", twice(base, destination, "DE000003"), ""},
+        {"otro_destino.xml", twice(base, destination, "DE000003").replace(R"(TotalDistRec="150.5")", R"(TotalDistRec="301")"),
+         ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -226,6 +228,135 @@ TEST_F(CfdiFiles, WhatAPacWouldRefuseIsRefusedNamingTheFileAndTheRule) {
         EXPECT_EQ(r.Resultados[0].TransportID > 0, k.reason.isEmpty());
     }
     EXPECT_EQ(count("docTransport"), 3);
+}
+
+// The waybill keeps the sum of its destinations' distances as its total: a file whose
+// TotalDistRec is that sum is stored with it, any other is refused saying why, and no
+// waybill ever stores a total the file does not state.
+TEST_F(CfdiFiles, AFilesTotalDistanceIsKeptOrTheFileRefusedSayingWhy) {
+    const QString distance = R"( DistanciaRecorrida="150.5")";
+    const QString total = R"(TotalDistRec="150.5")";
+    // A second destination, of its own identifier and distance.
+    const auto twoDestinations = [](Cfdi c, const QString& second) {
+        const qsizetype from = c.ubicaciones.indexOf(R"(<cartaporte20:Ubicacion TipoUbicacion="Destino")");
+        const qsizetype to = c.ubicaciones.indexOf("</cartaporte20:Ubicacion>", from) + int(strlen("</cartaporte20:Ubicacion>"));
+        QString copy = c.ubicaciones.mid(from, to - from);
+        copy.replace("DE000002", "DE000003").replace(R"(DistanciaRecorrida="150.5")", second);
+        c.ubicaciones.insert(to, copy);
+        return c;
+    };
+    const QString refused = "no se importó: el atributo 'TotalDistRec' es ";
+    struct Case {
+        const char* file;
+        Cfdi cfdi;
+        QString reason;  // empty: saved, with `stored` as its total
+        QString stored;
+    } cases[] = {
+        {"sin_distancias.xml",
+         [&] {
+             Cfdi c;
+             c.root.replace(total, R"(TotalDistRec="215.5")");
+             c.ubicaciones.remove(distance);
+             return c;
+         }(),
+         "'215.5', pero la suma de la 'DistanciaRecorrida' de sus destinos es 0.00 (su destino no la indica); el SAT "
+         "pide que sean iguales, y el transporte guarda esa suma, no la distancia total del archivo.",
+         ""},
+        {"otra_suma.xml",
+         [&] {
+             Cfdi c;
+             c.root.replace(total, R"(TotalDistRec="215.5")");
+             return twoDestinations(c, R"(DistanciaRecorrida="60")");
+         }(),
+         "'215.5', pero la suma de la 'DistanciaRecorrida' de sus destinos es 210.50 (la indican 2 de sus 2 destinos); "
+         "el SAT pide que sean iguales, y el transporte guarda esa suma, no la distancia total del archivo.",
+         ""},
+        {"por_mar.xml",
+         [] {
+             Cfdi c = cfditest::SeaCfdi();
+             c.root += R"( TotalDistRec="100")";
+             return c;
+         }(),
+         "'100', pero el complemento no tiene Autotransporte ni TransporteFerroviario, los únicos transportes con "
+         "distancia recorrida: el transporte no la guardaría.",
+         ""},
+        {"la_suma.xml",
+         [&] {
+             Cfdi c;
+             c.root.replace(total, R"(TotalDistRec="215.50")");
+             return twoDestinations(c, R"(DistanciaRecorrida="65")");
+         }(),
+         "", "215.50"},
+        {"sin_total.xml",
+         [&] {
+             Cfdi c;
+             c.root.remove(" " + total);
+             return c;
+         }(),
+         "", "150.50"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        writeFile(k.file, k.cfdi);
+        const CfdiCorrida r = CrearTransportes({issued(document(), k.file)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        const CfdiResultado& out = r.Resultados[0];
+        if (k.reason.isEmpty()) {
+            ASSERT_GT(out.TransportID, 0) << out.Comments.toStdString();
+            EXPECT_EQ(scalar("SELECT TotalDistRec FROM docTransport WHERE TransportID=?", {Variant(out.TransportID)}).text(),
+                      k.stored);
+            EXPECT_TRUE(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(out.TransportID)})
+                            .text()
+                            .contains("TotalDistRec=\"" + k.stored + "\""));
+        } else {
+            EXPECT_EQ(out.Comments, "El archivo '" + QString(k.file) + "' " + refused + k.reason);
+            EXPECT_EQ(out.TransportID, 0);
+        }
+    }
+    EXPECT_EQ(count("docTransport"), 2);
+    EXPECT_EQ(count("docTransport", "TotalDistRec='0.00'"), 0);
+}
+
+// A refusal quotes the value as the file has it and names what of it does not print.
+TEST_F(CfdiFiles, ARefusalNamesTheCharactersThatDoNotPrint) {
+    struct Case {
+        const char* file;
+        Cfdi cfdi;
+        QString said;
+    } cases[] = {
+        {"rfc_duro.xml",
+         [] {
+             Cfdi c;
+             c.ubicaciones.replace(R"(RFCRemitenteDestinatario="CACX7605101P8")",
+                                   QString::fromUtf8("RFCRemitenteDestinatario=\"CACX7605101P8\u00A0\""));
+             return c;
+         }(),
+         QString::fromUtf8("valor 'CACX7605101P8\u00A0' (lleva un espacio duro U+00A0 al final): ")},
+        {"rfc_bom.xml",
+         [] {
+             Cfdi c;
+             c.ubicaciones.replace(R"(RFCRemitenteDestinatario="CACX7605101P8")",
+                                   QString::fromUtf8("RFCRemitenteDestinatario=\"\uFEFFCACX7605101P8\""));
+             return c;
+         }(),
+         QString::fromUtf8("valor '\uFEFFCACX7605101P8' (lleva una marca de orden de bytes (BOM) U+FEFF al principio): ")},
+        {"version.xml",
+         [] {
+             Cfdi c;
+             c.root.replace(R"(Version="2.0")", R"(Version=" 2.0")");
+             return c;
+         }(),
+         "El complemento Carta Porte del XML es de la versión ' 2.0' (lleva un espacio al principio); solo se importa la "
+         "versión 2.0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        writeFile(k.file, k.cfdi);
+        const CfdiCorrida r = CrearTransportes({issued(document(), k.file)});
+        ASSERT_EQ(r.Resultados.size(), 1u);
+        EXPECT_TRUE(r.Resultados[0].Comments.contains(k.said)) << r.Resultados[0].Comments.toStdString();
+        EXPECT_EQ(r.Resultados[0].TransportID, 0);
+    }
 }
 
 const char* kTwoRunsDb = "CORVANE_CFDI_TWO_RUNS_DB";

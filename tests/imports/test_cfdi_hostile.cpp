@@ -329,6 +329,7 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
                                    store.arg("DE000002", "Centro", "JAL", "44100") +
                                        store.arg("DE000003", "Norte", "NLE", "64000") +
                                        store.arg("DE000004", "Sur", "YUC", "97000"));
+             c.root.replace(R"(TotalDistRec="150.5")", R"(TotalDistRec="150")");  // the three distances' sum
          }),
          {}, {}, nullptr, 4, 1, 1,
          "SELECT GROUP_CONCAT(d.Street || ' ' || d.ZipCode, ';') || ', ' || COUNT(DISTINCT u.IDUbicacion) FROM "
@@ -367,6 +368,7 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
              c.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte.*</cartaporte20:Autotransporte>",
                                                      QRegularExpression::DotMatchesEverythingOption),
                                   R"(<cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" NumeroGuia="123456789012" CodigoTransportista="CA001"/>)");
+             c.root.remove(R"( TotalDistRec="150.5")");  // a distance goes by road or rail only
          }),
          {}, {}, nullptr, 2, 1, 1,
          "SELECT IFNULL(ViaTranspNacAereo, 0) <> 0 AND IFNULL(ViaTranspNacAutotransporte, 0) = 0 FROM docTransport", "1"},
@@ -531,6 +533,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
     auto withGoods = [](const QString& mercancias) {
         Cfdi c;
         c.mercancias = mercancias;
+        c.root.remove(R"( TotalDistRec="150.5")");  // the goods alone: no road transport to go by
         return c.text().toUtf8();
     };
     // An element whose attributes libxml2 compares each with all those before it.

@@ -267,6 +267,7 @@ TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Cfdi c;
+        c.root.remove(R"( TotalDistRec="150.5")");  // the goods alone: no road transport to go by
         c.ubicaciones = "<cartaporte20:Ubicaciones><cartaporte20:Ubicacion " + k.ubicacion +
                         "/></cartaporte20:Ubicaciones>";
         c.mercancias = "<cartaporte20:Mercancias><cartaporte20:Mercancia " + k.mercancia + "/></cartaporte20:Mercancias>";
@@ -287,6 +288,7 @@ TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
     for (const Whole& w : wholes) {
         SCOPED_TRACE(std::string(w.attribute) + "=" + w.text);
         Cfdi c;
+        c.root.remove(R"( TotalDistRec="150.5")");  // the goods alone: no road transport to go by
         c.mercancias = QString("<cartaporte20:Mercancias><cartaporte20:Mercancia><cartaporte20:CantidadTransporta "
                                "Cantidad=\"1\" %1=\"%2\"/></cartaporte20:Mercancia></cartaporte20:Mercancias>")
                            .arg(w.attribute, w.text);

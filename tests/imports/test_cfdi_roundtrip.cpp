@@ -202,7 +202,7 @@ TEST_F(CfdiRoundTrip, BlanksTheSatsTypesCollapseAreNoPartOfTheValue) {
 TEST_F(CfdiRoundTrip, NumbersKeepTheDecimalsTheFileStates) {
     Cfdi road;
     road.mercancias.remove(QRegularExpression("<cartaporte20:DetalleMercancia[^>]*/>"));
-    road.root.replace(R"(TotalDistRec="150.00")", R"(TotalDistRec="12.345")");
+    road.root.replace(R"(TotalDistRec="150.5")", R"(TotalDistRec="12.345")");
     road.ubicaciones.replace(R"(DistanciaRecorrida="150.5")", R"(DistanciaRecorrida="12.345")");
     road.mercancias.replace(R"(NumTotalMercancias="1")", R"(NumTotalMercancias="1" CargoPorTasacion="10.125")")
         .replace(R"(PrimaSeguro="100.50")", R"(PrimaSeguro="4321.123456")");
@@ -216,6 +216,7 @@ TEST_F(CfdiRoundTrip, NumbersKeepTheDecimalsTheFileStates) {
 
     // The SAT's sample states a goods value of six decimals; the complement writes it by air.
     Cfdi air;
+    air.root.remove(R"( TotalDistRec="150.5")");  // a distance goes by road or rail only
     air.mercancias.replace(R"(PesoEnKg="500.000")", R"(PesoEnKg="500.000" ValorMercancia="10.123456" Moneda="MXN")");
     air.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte .*</cartaporte20:Autotransporte>",
                                               QRegularExpression::DotMatchesEverythingOption),

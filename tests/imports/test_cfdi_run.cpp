@@ -459,6 +459,7 @@ TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
     aereo.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte.*</cartaporte20:Autotransporte>",
                                                 QRegularExpression::DotMatchesEverythingOption),
                              R"(<cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" NumeroGuia="123456789012" CodigoTransportista="CA001"/>)");
+    aereo.root.remove(R"( TotalDistRec="150.5")");  // a distance goes by road or rail only
     const QList<int32_t> rows{issuedFile("aereo.xml", aereo), issuedFile("camion.xml", Cfdi())};
     Boxes::Reset();
     run(rows);

@@ -177,6 +177,55 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
     EXPECT_EQ(d->DocumentItems->Item(3)->Description, "Seguro");
 }
 
+// A row that carries an invoice line makes an invoice, whatever type the module lists
+// first; a module that cannot take what the row carries refuses the row, naming it.
+TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
+    // "Traslados" makes transfers only, "Facturas" invoices only.
+    exec("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Traslados', 'Document', 1)");
+    const int32_t traslados = dl().LastInsertID();
+    exec("INSERT INTO engModule (ModuleName, DLL, ProductID) VALUES ('Facturas', 'Document', 1)");
+    const int32_t facturas = dl().LastInsertID();
+    exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (?, 44, 1), (?, 5, 1)",
+         {corvane::Variant(traslados), corvane::Variant(facturas)});
+    QStringList header = FullHeader();
+    header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    auto invoiced = [](const QString& id, const QString& module) {
+        Row r = Waybill(id, "Con flete");
+        r["Documento|General|Modulo"] = module;
+        r["Documento|Factura|Cantidad"] = "1";
+        r["Documento|Factura|Servicio"] = "Flete";
+        r["Documento|Factura|P. Unitario"] = "500";
+        return r;
+    };
+    Row plainInvoices = Waybill("4", "Sin flete");
+    plainInvoices["Documento|General|Modulo"] = "Facturas";
+    choose(WriteTemplate(file("tipos.xlsx"), header,
+                         {invoiced("1", "Documentos"), Waybill("2", "Traslado"), invoiced("3", "Traslados"),
+                          plainInvoices, invoiced("5", "facturas")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const QStringList reasons = rowTexts(s->List(), 4);
+    ASSERT_EQ(reasons.size(), 5);
+    EXPECT_EQ(reasons[2], "Hoja 'Plantilla', fila 6, columna AL 'Servicio' (Documento / Factura): el texto 'Flete' es "
+                          "una línea de factura, y el módulo 'Traslados' no hace facturas.");
+    // A document without an invoice line in a module of invoices only: not bound, naming the module.
+    EXPECT_EQ(rowTexts(s->List(), 2).value(3), "Sin conciliar");
+    EXPECT_TRUE(s->List()->topLevelItem(3)->toolTip(0).contains(
+        "El documento no lleva una línea de factura (Documento / Factura) y el módulo 'Facturas' no hace traslados"))
+        << s->List()->topLevelItem(3)->toolTip(0).toStdString();
+    s->cmdGenerarDocumentos->click();
+    QStringList stored;
+    for (auto rs = dl().GetRecordset("SELECT d.Folio, d.DocumentTypeID, m.ModuleName, (SELECT COUNT(*) FROM docDocumentItem i "
+                                     "WHERE i.DocumentID = d.DocumentID AND i.Description='Flete') AS Fletes FROM docDocument "
+                                     "d JOIN engModule m ON m.ModuleID = d.ModuleID ORDER BY d.DocumentID");
+         !rs->Eof(); rs->MoveNext())
+        stored << QStringList{rs->Value("Folio").text(), rs->Value("DocumentTypeID").text(), rs->Value("ModuleName").text(),
+                              rs->Value("Fletes").text()}
+                      .join('|');
+    EXPECT_EQ(stored, QStringList({"1|5|Documentos|1", "2|44|Documentos|0", "5|5|Facturas|1"}));
+}
+
 // --- Mode 0: the status window
 
 TEST_F(RunTest, ModeZeroListsTheWaybills) {

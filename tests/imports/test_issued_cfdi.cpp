@@ -57,18 +57,147 @@ TEST_F(IssuedList, RegisteringAFolderListsItsProcessedFilesOnce) {
                     .join('|');
     engine.dataLayer()->Dispose(rs);
     // In name order; a transfer CFDI belongs to a transfer document (the fixture's module 30).
-    EXPECT_EQ(rows, QStringList({"A.xml|7|I|1160|1|0", "B.xml|101|T||44|30", "roto.xml||||1|0"}));
+    EXPECT_EQ(rows, QStringList({"A.xml|7|I|1160|5|", "B.xml|101|T||44|30"}));
+    // A file that is no CFDI is listed without a document, its row saying why.
+    EXPECT_TRUE(scalar("SELECT Observaciones FROM docDocumentCFDiSAT WHERE XMLFileName='roto.xml' AND DocumentID is Null")
+                    .text()
+                    .startsWith("no es un XML que se pueda leer"));
     EXPECT_EQ(scalar("SELECT DateDocument FROM docDocument d JOIN docDocumentCFDiSAT s ON s.DocumentID = d.DocumentID "
                      "WHERE s.XMLFileName='B.xml'")
                   .text(),
               "2022-03-01 08:00:00");
 
-    // A second registration adds only what is new.
-    writeFile("C.xml", Cfdi());
+    // A second registration adds only what is new (another CFDI: another folio).
+    writeFile("C.xml", Cfdi().text().replace(R"(Folio="101")", R"(Folio="102")").toUtf8());
     const IssuedCfdi::Registration again = IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos"));
     EXPECT_EQ(again.added, 1);
     EXPECT_EQ(again.known, 3);
     EXPECT_EQ(count("orgBusinessEntityCFD"), 1);
+}
+
+// The document of a registered CFDI says what its header says: its type as the list names
+// types, the customer its receiver is (by the rule every file's party is found by), its
+// currency and totals; the row says what the document lacks, or why there is none.
+TEST_F(IssuedList, ARegisteredCfdisDocumentSaysWhatItsHeaderSays) {
+    exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente del Centro SA', 412)");
+    const int32_t customer = lastId();
+    exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CACX7605101P8')",
+         {Variant(customer)});
+    exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('José Pérez', 412)");
+    const int32_t publico = lastId();
+    exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'XAXX010101000')",
+         {Variant(publico)});
+    exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (31, 5, 1)");
+    const auto invoice = [](const QString& rfc, const QString& name, const QString& type = "I") {
+        Cfdi c;
+        c.complemento = false;
+        QString t = c.text();
+        t.replace(R"(TipoDeComprobante="T" Serie="T" Folio="101")",
+                  "TipoDeComprobante=\"" + type +
+                      R"(" Serie="F" Folio="7" SubTotal="1000.00" Descuento="10.00" Moneda="MXN" Total="1148.40")");
+        t.replace(R"(<cfdi:Receptor Rfc="EKU9003173C9" Nombre="Origen del Bajío SA"/>)",
+                  "<cfdi:Receptor Rfc=\"" + rfc + "\" Nombre=\"" + name + "\"/>");
+        t.replace("</cfdi:Conceptos>", R"(</cfdi:Conceptos><cfdi:Impuestos TotalImpuestosTrasladados="158.40"/>)");
+        return t.toUtf8();
+    };
+    struct Case {
+        const char* file;
+        QByteArray text;
+        QString row;    // the listed row: type, receiver's RFC, note (empty: none)
+        QString document;  // the document: type as listed, customer, subtotal, discount, taxes, total; empty: none
+    } cases[] = {
+        {"a_minusculas.xml", invoice("cacx7605101p8", "Cliente del Centro SA"), "I|CACX7605101P8|",
+         "Factura|" + QString::number(customer) + "|1000|10|158.4|1148.4"},
+        {"b_publico.xml", invoice("XAXX010101000", "JOSÉ  PÉREZ"), "I|XAXX010101000|",
+         "Factura|" + QString::number(publico) + "|1000|10|158.4|1148.4"},
+        {"c_desconocido.xml", invoice("ZZZ010101ZZ1", "Nadie SA"), "I|ZZZ010101ZZ1|el receptor 'ZZZ010101ZZ1' 'Nadie SA' "
+                                                                     "no está en «Empresas»: el documento queda sin cliente.",
+         "Factura||1000|10|158.4|1148.4"},
+        {"d_pago.xml", invoice("CACX7605101P8", "Cliente del Centro SA", "P"),
+         "P|CACX7605101P8|es un CFDI de tipo 'P'; solo los de tipo I (ingreso) y T (traslado) tienen documento aquí.", ""},
+        {"e_traslado.xml", Cfdi().text().toUtf8(), "T|EKU9003173C9|el receptor 'EKU9003173C9' 'Origen del Bajío SA' no está "
+                                                  "en «Empresas»: el documento queda sin cliente.",
+         "Traslado||0|0|0|0"},
+    };
+    for (const Case& k : cases) writeFile(k.file, k.text);
+    const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos"));
+    EXPECT_EQ(r.added, int(std::size(cases)));
+    EXPECT_EQ(r.noted, 3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        EXPECT_EQ(scalar("SELECT TipoDeComprobante || '|' || RFCReceptor || '|' || IFNULL(Observaciones, '') FROM "
+                         "docDocumentCFDiSAT WHERE XMLFileName=?",
+                         {Variant(k.file)})
+                      .text(),
+                  k.row);
+        EXPECT_EQ(scalar("SELECT l.Tipo || '|' || IFNULL(d.BusinessEntityID, '') || '|' || printf('%g|%g|%g|%g', "
+                         "d.SubTotal, d.Discount, d.TaxTotal, d.Total) FROM docDocumentCFDiSAT s JOIN docDocument d ON "
+                         "d.DocumentID = s.DocumentID JOIN vwQELDocumentList l ON l.DocumentID = d.DocumentID WHERE "
+                         "s.XMLFileName=?",
+                         {Variant(k.file)})
+                      .text(),
+                  k.document);
+    }
+    // The invoices are documents of the module that makes invoices.
+    EXPECT_EQ(count("docDocument", "DocumentTypeID=5 AND ModuleID=31"), 3);
+}
+
+// A CFDI is one by its stamp's UUID or, without one, by its whole content: another file
+// named as this database names its stamps is another CFDI when its content differs, and a
+// copy of a listed CFDI, under any name or folder, is the same one.
+TEST_F(IssuedList, ACfdiIsToldApartByItsStampOrItsContentNotByItsName) {
+    // This database's document 1, issued by the company (RFC EKU9003173C9), without series
+    // or folio.
+    const int32_t owned = engine.OwnedBusinessEntityID();
+    exec("DELETE FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {Variant(owned)});
+    exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'EKU9003173C9')",
+         {Variant(owned)});
+    exec("DELETE FROM docDocument");
+    exec("INSERT INTO docDocument (DocumentID, OwnedBusinessEntityID, ModuleID, DocumentTypeID, DocRecipientID, "
+         "DateDocument) VALUES (1, ?, 30, 44, 1, '2022-03-01 08:00:00')",
+         {Variant(owned)});
+    const auto cfdi = [](const QString& fecha, const QString& uuid = QString()) {
+        QString t = Cfdi().text();
+        t.replace(R"(Fecha="2022-03-01T08:00:00" TipoDeComprobante="T" Serie="T" Folio="101">)",
+                  "Fecha=\"" + fecha + R"(" TipoDeComprobante="T"><cfdi:Emisor Rfc="EKU9003173C9" Nombre="Empresa"/>)");
+        if (!uuid.isEmpty())
+            t.replace("</cfdi:Complemento>", R"(<tfd:TimbreFiscalDigital xmlns:tfd="http://www.sat.gob.mx/TimbreFiscalDigital" )"
+                                             "UUID=\"" + uuid + "\"/></cfdi:Complemento>");
+        return t.toUtf8();
+    };
+    const auto put = [&](const QString& folder, const QString& name, const QByteArray& text) {
+        QDir(dir.path()).mkpath(folder + "/Procesado");
+        QFile f(dir.filePath(folder + "/Procesado/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const QString uuid = "5FB2822E-396D-4725-8521-CDC4BDD20CCF";
+    put("emitidos", "CFDI_1.xml", cfdi("2022-03-01T08:00:00"));
+    put("emitidos", "timbrado.xml", cfdi("2022-03-02T09:00:00", uuid));
+    struct Case {
+        const char* what;
+        const char* folder;
+        const char* file;
+        QByteArray text;
+        int added, copies;
+    } cases[] = {
+        {"the folder's own files", "emitidos", nullptr, {}, 2, 0},
+        {"another CFDI under the name of this database's stamp", "otra", "CFDI_1.xml", cfdi("2022-04-01T10:00:00"), 1, 0},
+        {"a copy of a listed CFDI under another name", "copias", "copia.xml", cfdi("2022-03-01T08:00:00"), 0, 1},
+        {"the stamped CFDI written otherwise (its UUID in small letters)", "timbres", "otro.xml",
+         cfdi("2022-03-02T09:00:00", uuid.toLower()) + "\n", 0, 1},
+        {"another stamp of the same header", "timbres2", "otro.xml",
+         cfdi("2022-03-02T09:00:00", "11111111-2222-3333-4444-555555555555"), 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.file) put(k.folder, k.file, k.text);
+        const IssuedCfdi::Registration r = IssuedCfdi::RegisterFolder(engine, dir.filePath(k.folder));
+        EXPECT_EQ(r.added, k.added);
+        EXPECT_EQ(r.copies, k.copies);
+        EXPECT_EQ(r.own, 0);
+    }
+    EXPECT_EQ(count("docDocumentCFDiSAT"), 4);
 }
 
 TEST_F(IssuedList, AFileIsListedWithItsDataWhateverPrefixItsElementsHave) {
@@ -136,7 +265,7 @@ TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {
 // carpeta" its folder; without one selected row, or with its file gone, the window says so.
 TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
     writeFile("A.xml", Cfdi());
-    writeFile("B.xml", Cfdi());
+    writeFile("B.xml", Cfdi().text().replace(R"(Folio="101")", R"(Folio="102")").toUtf8());  // another CFDI
     frmCfdiEmitidos w(engine, [](int) { return nullptr; });
     w.Register(dir.filePath("emitidos"));
     ASSERT_EQ(w.List()->rowCount(), 2);

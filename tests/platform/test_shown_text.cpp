@@ -120,3 +120,28 @@ TEST(StoredText, IsShownAsWritten) {
         EXPECT_EQ(named.textFormat(), Qt::PlainText);
     }
 }
+
+// A value a message quotes is the value as read, and what of it a reader would not see is
+// named: the character, its code and where it is.
+TEST(QuotedValues, WhatDoesNotPrintIsNamed) {
+    struct Case {
+        QString value;
+        const char* quoted;
+    } cases[] = {
+        {"CACX7605101P8", "'CACX7605101P8'"},
+        {"Fletes del Norte", "'Fletes del Norte'"},
+        {u("CACX7605101P8\u00A0"), "'CACX7605101P8\u00A0' (lleva un espacio duro U+00A0 al final)"},
+        {QChar(0xFEFF) + u("CACX7605101P8"), "'\uFEFFCACX7605101P8' (lleva una marca de orden de bytes (BOM) U+FEFF al principio)"},
+        {" 2.0", "' 2.0' (lleva un espacio al principio)"},
+        {"2.0 ", "'2.0 ' (lleva un espacio al final)"},
+        {"Av.\tJuárez", "'Av.\tJuárez' (lleva un tabulador U+0009 en la posición 4)"},
+        {"Fletes  del Norte", "'Fletes  del Norte' (lleva dos espacios seguidos en la posición 7)"},
+        {u("a\u200Bb\u00AD "), "'a\u200Bb\u00AD ' (lleva un espacio de ancho cero U+200B en la posición 2, un guion suave "
+                                "U+00AD en la posición 4 y un espacio al final)"},
+        {"", "''"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QuotedValue(c.value), u(c.quoted)) << c.value.toStdString();
+    // A long value is cut, its length said, and what does not print is still named.
+    const QString longValue = QString(70, 'v') + QChar(0xA0);
+    EXPECT_EQ(QuotedValue(longValue), "'" + QString(60, 'v') + u("…' (71 caracteres) (lleva un espacio duro U+00A0 al final)"));
+}

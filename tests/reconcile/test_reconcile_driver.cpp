@@ -5,29 +5,64 @@ using namespace reconcile_test;
 namespace {
 
 struct DocumentCase {
+    const char* what;
     int32_t moduleId, typeBefore, recipientBefore;
-    int32_t moduleAfter, typeAfter;
+    bool invoiceLine;  // the document carries a line of the workbook's "Factura"
+    int32_t moduleAfter, typeAfter;  // typeAfter 0: refused
+    const char* refusal;
 };
 
 }  // namespace
 
-TEST_F(ReconcileTest, DocumentTypeComesFromTheModulesMainParameters) {
+// The type of a new document is what it carries among what its module makes: an invoice
+// line makes an invoice, none a transfer; a module of one other kind makes that kind.
+// What the module cannot make is refused, naming the module.
+TEST_F(ReconcileTest, DocumentTypeComesFromWhatTheDocumentCarriesAmongItsModulesTypes) {
+    // 32 makes transfers and invoices (as the host's "Documentos"), 33 only invoices, 34 only transfers.
+    exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (32, 44, 1), (32, 5, 1), "
+         "(33, 5, 1), (34, 44, 1)");
+    exec("INSERT INTO engModule (ModuleID, ModuleName, DLL) VALUES (33, 'Facturas', 'Document'), (34, 'Traslados', 'Document')");
     const DocumentCase cases[] = {
-        {0, 5, 9, 30, 44},   // no module: the transfer document's module and type 44
-        {31, 44, 0, 31, 1},  // a module: its main type, whatever the caller had
-        {99, 3, 3, 99, 0},   // a module without parameters
+        {"no module: the transfer document's module", 0, 5, 9, false, 30, 44, ""},
+        {"a module of one other type", 31, 44, 0, false, 31, 1, ""},
+        {"an invoice line in a module of transfers and invoices", 32, 0, 0, true, 32, 5, ""},
+        {"no invoice line in a module of transfers and invoices", 32, 0, 0, false, 32, 44, ""},
+        {"an invoice line in a module of invoices", 33, 0, 0, true, 33, 5, ""},
+        {"an invoice line in a module of transfers", 34, 0, 0, true, 34, 0,
+         "El documento lleva una línea de factura, y el módulo 'Traslados' no hace facturas."},
+        {"no invoice line in a module of invoices", 33, 0, 0, false, 33, 0,
+         "El documento no lleva una línea de factura (Documento / Factura) y el módulo 'Facturas' no hace traslados: no "
+         "se sabe qué tipo de documento hacer."},
+        {"a module without types", 99, 3, 3, false, 99, 0, "El módulo 99 no hace documentos (no tiene un tipo de documento)."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
         clsCartaPorte doc;
         doc.Document()->ModuleID = c.moduleId;
         doc.Document()->DocumentTypeID = c.typeBefore;
         doc.Document()->DocRecipientID = c.recipientBefore;
-        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-        EXPECT_EQ(doc.Document()->ModuleID, c.moduleAfter) << c.moduleId;
-        EXPECT_EQ(doc.Document()->DocumentTypeID, c.typeAfter) << c.moduleId;
-        EXPECT_EQ(doc.Document()->DocRecipientID, 1) << c.moduleId;
+        if (c.invoiceLine) doc.Document()->DocumentItems->Add("IDNew")->Description = "Flete";
+        EXPECT_EQ(doc.ReconstituirDatosFaltante(), c.typeAfter != 0);
+        EXPECT_EQ(doc.Document()->ModuleID, c.moduleAfter);
+        if (c.typeAfter == 0) {
+            // Refused: the document is as it was, and the box says why.
+            EXPECT_EQ(doc.Document()->DocumentTypeID, c.typeBefore);
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.refusal));
+            continue;
+        }
+        EXPECT_EQ(doc.Document()->DocumentTypeID, c.typeAfter);
+        EXPECT_EQ(doc.Document()->DocRecipientID, 1);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
     }
-    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+    // A stored document (an issued CFDI's) keeps its type, whatever its module lists.
+    clsCartaPorte stored;
+    stored.Document()->DocumentID = 77;
+    stored.Document()->ModuleID = 34;
+    stored.Document()->DocumentTypeID = 5;
+    EXPECT_TRUE(stored.ReconstituirDatosFaltante());
+    EXPECT_EQ(stored.Document()->DocumentTypeID, 5);
 }
 
 // A waybill that names nothing to bind gets its document fields and nothing else: its mode

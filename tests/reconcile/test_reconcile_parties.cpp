@@ -1,5 +1,8 @@
 // Whom a file's RFC and name bind to: the SAT's generic RFCs name nobody alone, and no
 // person is taken by name for a record of another RFC.
+#include <functional>
+
+#include "BoxService.h"
 #include "ReconcileFixture.h"
 
 using namespace reconcile_test;
@@ -133,4 +136,86 @@ TEST_F(ReconcileTest, ANameNeverBindsARecordOfAnotherRfc) {
             EXPECT_EQ(bound, host.value(expected));
         }
     }
+}
+
+// A name is the same name whatever the case of its letters (accented ones and "ñ" too) and
+// however many blanks (a no-break space, a tab) separate its words: the file's party, its
+// figure, its shipping line and its vehicles bind to the stored record, never to a second one.
+TEST_F(ReconcileTest, NamesCompareAsAPersonReadsThem) {
+    QMap<QString, int32_t> host;
+    host["José Pérez"] = hostEntity("José Pérez", "XAXX010101000");
+    host["PEÑA Y ASOCIADOS"] = hostEntity("PEÑA  Y   ASOCIADOS", "XEXX010101000");
+    host["Ángel Núñez"] = hostContact(db, "Ángel", "Núñez", "", 412);
+    host["Naviera Ébano"] = hostEntity("Naviera Ébano", "");
+    host["Tractor Ñandú"] = hostVehicle("Tractor  Ñandú", 1, 1);
+    host["Buque Águila"] = hostVehicle("Buque Águila", 2, 1);
+    struct Case {
+        const char* what;
+        const char* stored;  // the record it binds to
+        std::function<int32_t*(clsCartaPorte&)> named;
+    };
+    const Case cases[] = {
+        {"a generic RFC's name in capitals", "José Pérez",
+         [this](clsCartaPorte& d) { return &addUbicacion(d, "Destino", "XAXX010101000", "JOSÉ PÉREZ")->BusinessEntityID; }},
+        {"a name in small letters, the stored one with runs of blanks", "PEÑA Y ASOCIADOS",
+         [this](clsCartaPorte& d) {
+             auto u = addUbicacion(d, "Destino", "XEXX010101000", "peña y asociados");
+             u->ResidenciaFiscal = "MEX";
+             return &u->BusinessEntityID;
+         }},
+        {"a no-break space and a tab between the words", "José Pérez",
+         [this](clsCartaPorte& d) {
+             return &addUbicacion(d, "Origen", "XAXX010101000", QString::fromUtf8("josé\u00A0\tPérez"))->BusinessEntityID;
+         }},
+        {"an operator by name only", "Ángel Núñez",
+         [this](clsCartaPorte& d) { return &addFigura(d, 1, "", "ÁNGEL  NÚÑEZ")->ContactID; }},
+        {"a vessel's shipping line", "Naviera Ébano",
+         [](clsCartaPorte& d) {
+             auto m = d.Mercancias()->TransporteMaritimo();
+             m->NombreEmbarc = "Buque Nuevo";  // a new vessel takes its line from the names stored
+             m->LineaNaviera = "NAVIERA ÉBANO";
+             return &m->LineaNavieraBusinessEntityID;
+         }},
+        {"a vessel by its name", "Buque Águila",
+         [](clsCartaPorte& d) {
+             auto m = d.Mercancias()->TransporteMaritimo();
+             m->NombreEmbarc = "buque  águila";
+             return &m->VehicleID;
+         }},
+        {"a truck by its name", "Tractor Ñandú",
+         [](clsCartaPorte& d) {
+             auto a = d.Mercancias()->Autotransporte();
+             a->NombreVehiculo = "TRACTOR ÑANDÚ";
+             return &a->VehicleID;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<QString, int> before = rowCounts();
+        clsCartaPorte doc;
+        int32_t* bound = c.named(doc);
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(*bound, host.value(QString::fromUtf8(c.stored)));
+        const QMap<QString, int> after = rowCounts();
+        for (const char* t : {"orgBusinessEntity", "orgContact"}) EXPECT_EQ(after[t], before[t]) << t;
+    }
+}
+
+// The database compares names and RFCs alike, for any statement that asks it: the key of a
+// name and of an RFC is a function of the connection.
+TEST_F(ReconcileTest, TheDatabaseComparesNamesAndRfcsAsTheImportsDo) {
+    struct Case {
+        const char* sql;
+        bool same;
+    } cases[] = {
+        {"cv_name('JOSÉ PÉREZ') = cv_name('José Pérez')", true},
+        {"cv_name('PEÑA') = cv_name('peña')", true},
+        {"cv_name('  Fletes   del Norte ') = cv_name('FLETES DEL NORTE')", true},
+        {"cv_name('José' || char(160) || 'Pérez') = cv_name('josé pérez')", true},
+        {"cv_name('Jose Perez') = cv_name('José Pérez')", false},
+        {"cv_name('Fletes del Norte') = cv_name('FletesdelNorte')", false},
+        {"cv_rfc(' peña800101ab1 ') = 'PEÑA800101AB1'", true},
+        {"cv_name(NULL) IS NULL AND cv_rfc(NULL) IS NULL", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scalar(QString("SELECT ") + c.sql).toLong() != 0, c.same) << c.sql;
 }

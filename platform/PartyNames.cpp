@@ -1,0 +1,110 @@
+#include "PartyNames.h"
+
+#include "DataLayer.h"
+#include "InputRules.h"
+
+namespace corvane {
+
+QString NameKey(const QString& name) {
+    // Composed first: "é" typed as "e" and a combining accent is the same letter.
+    // simplified() takes every blank of Unicode (the no-break space included) as one.
+    return name.normalized(QString::NormalizationForm_C).simplified().toCaseFolded();
+}
+
+QString NameKeySql(const QString& expression) { return QStringLiteral("cv_name(%1)").arg(expression); }
+
+QString RfcKey(const QString& rfc) { return SatRfc(rfc); }
+
+QString RfcKeySql(const QString& expression) { return QStringLiteral("cv_rfc(%1)").arg(expression); }
+
+namespace Parties {
+
+namespace {
+
+// Where one kind of record keeps what a party is looked up by.
+struct Records {
+    const char* from;
+    const char* live;
+    const char* id;
+    const char* rfc;
+    const char* name;
+    const char* country;
+    const char* numRegIdTrib;  // nullptr: the kind keeps none
+};
+
+const Records kEntities{
+    "orgBusinessEntity e LEFT JOIN orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID",
+    "e.DeletedOn is Null", "e.BusinessEntityID", "m.OfficialNumber", "e.OfficialName", "e.CountryID", "e.NumRegIdTrib"};
+// A contact's name is its stored parts joined by one blank, as the host's list shows it.
+const Records kContacts{"vwQELContactList l INNER JOIN orgContact c ON c.ContactID = l.ContactID",
+                        "c.DeletedOn is Null",
+                        "l.ContactID",
+                        "l.OfficialNumber",
+                        "l.ContactName",
+                        "c.CountryCityzenshipID",
+                        nullptr};
+
+int32_t first(DataLayer& dl, const QString& sql, const Params& params) {
+    const Variant v = dl.ExecuteScalar(sql, params);
+    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+}
+
+int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
+    const QString rfc = RfcKey(p.Rfc);
+    const QString name = NameKey(p.Nombre);
+    const QString id = QLatin1String(r.id);
+    const QString rfcKey = RfcKeySql(QStringLiteral("IFNULL(%1, '')").arg(QLatin1String(r.rfc)));
+    const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(id, QLatin1String(r.from), QLatin1String(r.live));
+    const QString sameRfc = QStringLiteral(" AND %1=?").arg(rfcKey);
+    const bool generic = IsGenericRfc(rfc);
+    if (!rfc.isEmpty() && !generic)
+        if (const int32_t found = first(dl, head + sameRfc + " ORDER BY " + id, {Variant(rfc)})) return found;
+    if (name.isEmpty()) return 0;
+
+    // The name, and the country and foreign tax number wherever both the file and the
+    // record give one; a record that gives the same ones comes first.
+    const QString country = QStringLiteral("IFNULL(%1, 0)").arg(QLatin1String(r.country));
+    QString agree = QStringLiteral(" AND %1=? AND (?=0 OR %2 IN (0, ?))")
+                        .arg(NameKeySql(QStringLiteral("IFNULL(%1, '')").arg(QLatin1String(r.name))), country);
+    QString order = QStringLiteral(" ORDER BY CASE WHEN %1=? THEN 0 ELSE 1 END, ").arg(country);
+    Params agreeing{Variant(name), Variant(p.CountryID), Variant(p.CountryID)};
+    Params preferred{Variant(p.CountryID)};
+    const QString numReg = p.NumRegIdTrib.trimmed();
+    if (r.numRegIdTrib) {
+        const QString stored = QStringLiteral("IFNULL(TRIM(%1), '')").arg(QLatin1String(r.numRegIdTrib));
+        agree += QStringLiteral(" AND (?='' OR %1 IN ('', ?))").arg(stored);
+        agreeing.insert(agreeing.end(), {Variant(numReg), Variant(numReg)});
+        order += QStringLiteral("CASE WHEN %1=? THEN 0 ELSE 1 END, ").arg(stored);
+        preferred.emplace_back(numReg);
+    }
+    order += id;
+    auto withOrder = [&](Params params) {
+        params.insert(params.end(), preferred.begin(), preferred.end());
+        return params;
+    };
+
+    if (generic) {
+        Params params{Variant(rfc)};
+        params.insert(params.end(), agreeing.begin(), agreeing.end());
+        if (const int32_t found = first(dl, head + sameRfc + agree + order, withOrder(params))) return found;
+    }
+    if (byName == ByName::No) return 0;
+    // By name: never a record of another RFC.
+    Params params = agreeing;
+    params.emplace_back(rfc);
+    return first(dl, head + agree + QStringLiteral(" AND (?='' OR %1='')").arg(rfcKey) + order, withOrder(params));
+}
+
+}  // namespace
+
+bool IsGenericRfc(const QString& rfc) {
+    const QString r = RfcKey(rfc);
+    return r == QLatin1String("XEXX010101000") || r == QLatin1String("XAXX010101000");
+}
+
+int32_t FindBusinessEntity(DataLayer& dl, const Party& party, ByName byName) { return find(dl, kEntities, party, byName); }
+
+int32_t FindContact(DataLayer& dl, const Party& party, ByName byName) { return find(dl, kContacts, party, byName); }
+
+}  // namespace Parties
+}  // namespace corvane
