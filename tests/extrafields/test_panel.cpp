@@ -1104,15 +1104,21 @@ TEST_F(ExtraFields, ANumberDefaultIsTakenByTheRuleThePanelTakesItBy) {
 
 // A number the panel refuses is shown to the clerk where it is: the extra fields' panel
 // comes forward with the field focused, whichever panel the save was made from (an older
-// definition's default "1e3" on a new waybill saved from the general panel).
+// definition's default "1e3" on a new waybill whose description the clerk typed, saved from
+// the general panel, whose own check reads the extra fields too).
 TEST_F(ExtraFields, ARefusedNumberShowsItsField) {
     define({.name = "Placa"});
     define({.name = "Importe", .defaultValue = "1e3", .dataType = 2});
     for (const char* from : {"ucGeneral", "ucUbicaciones", "ucExtraFields"}) {
         SCOPED_TRACE(from);
         corvane::Boxes::Reset();
-        transport::frmMain* w = waybillWindow(0, from);
-        EXPECT_FALSE(engine.SaveWindow(w));
+        // The clerk looked at the extra fields, went back and typed the waybill's
+        // description; then "Guardar", which checks the changed panels before the save.
+        transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+        engine.ShowPanel(w, from);
+        for (QLineEdit* box : w->findChildren<QLineEdit*>())
+            if (box->property("DataField").toString() == "TransportDescription") box->setText("Envío");
+        EXPECT_FALSE(transport::ValidChangedPanels(w) && engine.SaveWindow(w));
         EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Importe' tiene que ser numérico.");
         panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
         ASSERT_TRUE(panel);
