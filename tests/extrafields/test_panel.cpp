@@ -675,7 +675,7 @@ TEST_F(ExtraFields, AnyNameWithoutABracketIsStoredAndTheKeyColumnIsNoField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + (c.columnExists ? " (columna existente)" : ""));
-        dl().Execute("DELETE FROM engModuleExtraField");
+        corvane::test::FixtureSql(dl(), "DELETE FROM engModuleExtraField");  // each definition under its claim
         dl().Execute("DROP TABLE IF EXISTS docTransportExt");
         dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT" +
                      (c.columnExists ? ", [" + c.name + "] TEXT" : QString()) + ")");
