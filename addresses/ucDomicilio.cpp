@@ -354,6 +354,24 @@ void ucDomicilio::PutBackStored(int32_t id) {
     loadedTexts_.insert(id, AddressTexts(*a));
 }
 
+void ucDomicilio::KeepEditAsNewAddress(int32_t id) {
+    const auto stored = Domicilios && id > 0 ? Domicilios->Item("ID" + QString::number(id)) : nullptr;
+    if (!stored) return;
+    const clsDomicilio edit = *stored;
+    AddNamed(edit.Nombre);
+    const auto added = Selected();
+    if (!added) return;
+    const QString key = added->Key;
+    const int32_t newId = added->AddressDetailID;
+    *added = edit;
+    added->Key = key;
+    added->AddressDetailID = newId;
+    added->RowVersion = 0;
+    added->Dirty = true;
+    PutBackStored(id);
+    ShowDomicilio();
+}
+
 std::vector<std::shared_ptr<clsDomicilio>> ucDomicilio::Edits() const {
     std::vector<std::shared_ptr<clsDomicilio>> out;
     if (Domicilios)

@@ -7,6 +7,7 @@
 
 #include "BoxService.h"
 #include "ExtraFieldControls.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
@@ -115,16 +116,9 @@ void ucExtraFields::LoadData() {
 }
 
 bool ucExtraFields::SaveData() {
-    // A required field left empty stops every save, whichever panel the user was on: the
-    // panel comes forward with the field (ValidData named it).
-    if (!ValidData()) {
-        try {
-            if (Frm) Engine()->ShowPanel(Frm->widget(), objectName());
-        } catch (const std::exception&) {
-            // On error, go on: the box has named the field; the panel is not brought forward.
-        }
-        return false;
-    }
+    // A field the check refuses stops every save, whichever panel the user was on (ValidData
+    // brings it forward).
+    if (!ValidData()) return false;
     if (!SaveValues()) return false;
     snapshot_ = cadena();
     return true;
@@ -184,6 +178,14 @@ bool ucExtraFields::ValidData() {
         if (auto* p = qobject_cast<QDateTimeEdit*>(input)) state.hasDate = DateOf(p).has_value();
         const QString message = ValidationMessage(*d, state);
         if (message.isEmpty()) continue;
+        // Whichever panel asked (the general panel checks these fields too), the clerk is
+        // shown the field the box names, in its panel.
+        try {
+            if (Frm) Engine()->ShowPanel(Frm->widget(), objectName());
+        } catch (const std::exception&) {
+            // On error, go on: the box still names the field; the panel is not brought forward.
+        }
+        if (resizer_) resizer_->ensureWidgetVisible(input);
         corvane::Boxes::MsgBox(message, corvane::vb::Information, "Validación");
         input->setFocus();
         return false;
@@ -261,7 +263,14 @@ bool ucExtraFields::isNewRecord() const { return valuesID() <= 0; }
 
 Variant ucExtraFields::storedForm(QWidget* input, const corvane::ExtraFieldDefinition* d) {
     switch (KindOf(input)) {
-        case kEdit: return StoredText(TextOf(input));
+        case kEdit: {
+            // A number field keeps the number the clerk typed, by the rule of every number
+            // box ("+5." is 5, "1,500.50" 1500.5), however the box shows it at the moment.
+            double number = 0;
+            if (d && d->DataTypeID == 2 && corvane::ReadTypedNumber(TextOf(input), &number))
+                return Variant(corvane::ExactNumberText(number));
+            return StoredText(TextOf(input));
+        }
         case kCheck: return StoredCheck(qobject_cast<QCheckBox*>(input)->isChecked());
         case kDate: return StoredDate(DateOf(qobject_cast<QDateTimeEdit*>(input)));
         case kCombo: {

@@ -193,6 +193,7 @@ void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
     for (QLineEdit* e : {txtCalle, txtNumExt, txtNumInt, txtColonia, txtCodigoPostal}) e->clear();
     cboEstado->setCurrentIndex(0);
     readId_ = writtenId_ = addressDetailId;
+    newRow_ = false;
     version_ = written_ = StoredAddressVersion(dl, addressDetailId);
     read_ = wrotePlaces_ = AddressPlaces();
     shown_ = wrote_ = values(0);
@@ -226,23 +227,43 @@ QString HostAddressBox::Problem(int32_t countryId) const {
     return SatPatterns::CodigoPostalProblem(txtCodigoPostal->text());
 }
 
+QStringList HostAddressBox::toWrite(int32_t countryId) const {
+    QStringList out = values(countryId);
+    if (shown_.value(kCountry) == QLatin1String("0")) out[kCountry] = shown_[kCountry];  // a row kept without country keeps it
+    return out;
+}
+
+bool HostAddressBox::NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title) {
+    newRow_ = false;
+    if (addressDetailId <= 0 || addressDetailId != readId_ || toWrite(countryId) == shown_) return true;
+    const int32_t waybill = StampedWaybillUsing(dl, addressDetailId);
+    if (waybill == 0) return true;
+    if (Boxes::MsgBox(StampedAddressQuestion(dl, addressDetailId, waybill), vb::YesNo | vb::Question, title) != vb::Yes)
+        return false;
+    newRow_ = true;
+    return true;
+}
+
 int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t countryId) {
     const bool known = addressDetailId > 0 && addressDetailId == readId_;
     written_ = version_;
     writtenId_ = addressDetailId;
-    wrote_ = values(countryId);
+    wrote_ = toWrite(countryId);
     wrotePlaces_ = read_;
-    if (shown_.value(kCountry) == QLatin1String("0")) wrote_[kCountry] = shown_[kCountry];  // a row kept without country keeps it
     // What the user did not change is not written: another window's later edit of the
     // shared row stays, and a row a stamped waybill used is left alone.
     if (known && wrote_ == shown_) return addressDetailId;
-    RecordsetPtr rs =
-        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false, {Variant(addressDetailId)});
+    // An edit of a row a stamped waybill names goes, as the user agreed, into a new row;
+    // the places left as shown keep the codes of the row read.
+    const bool fresh = known && newRow_;
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false,
+                                      {Variant(fresh ? 0 : addressDetailId)});
     RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
     AddressPlaces stored;
     if (rs->Eof()) {
         rs->AddNew();
         written_ = 0;
+        if (fresh) stored = read_;
     } else {
         written_ = ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
         stored = catalogue::ReadPlaces(*rs);
@@ -264,6 +285,7 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
 }
 
 void HostAddressBox::Committed() {
+    newRow_ = false;
     readId_ = writtenId_;
     version_ = written_;
     shown_ = wrote_;

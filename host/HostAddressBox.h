@@ -33,6 +33,11 @@ public:
     // The country the address is in (Mexico until told otherwise): only a Mexican colonia
     // is written as its code, and only it is marked.
     void SetCountryID(int32_t countryId);
+    // Before the caller's save: when the user changed the row shown and a stamped waybill
+    // names it, asks whether what was typed becomes a new row (the stamped waybill keeps the
+    // one it names); false when the user says no, and nothing is to be saved. Write then
+    // writes that new row, whose AddressDetailID the caller gives its record.
+    bool NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title);
     // Writes the inputs into the detail row (a new row for 0 or a missing one) in the
     // country given; the row's AddressDetailID. The row read is written only when the user
     // changed what it showed, and then with the version check of every address writer
@@ -58,6 +63,8 @@ private:
     // The places the inputs name now, over the stored ones for each the user left as shown.
     AddressPlaces chosenPlaces(const AddressPlaces& stored) const;
     QStringList values(int32_t countryId) const;
+    // The inputs as Write would store them.
+    QStringList toWrite(int32_t countryId) const;
 
     DataLayer& dl_;
     bool postal_ = false;  // the catalogue lists postal codes and colonias
@@ -66,6 +73,7 @@ private:
     int32_t readId_ = 0, writtenId_ = 0;  // the row read (or last committed), and the one the save under way wrote
     qint64 version_ = 0, written_ = 0;  // as read (or last committed), and as the save under way wrote it
     QStringList shown_, wrote_;         // the inputs as read, and as the save under way wrote them
+    bool newRow_ = false;               // the edit of the row read goes into a new row (NewRowAgreed)
 };
 
 // Trimmed text, Null when nothing is left.

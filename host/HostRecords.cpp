@@ -38,6 +38,23 @@ QString stampedRefusal(DataLayer& dl, const QString& table, int id) {
                       .arg(cfdi);
 }
 
+// Why the company that issues the CFDIs is not deleted: every new document is made and
+// stamped in its name, and no window chooses another issuer or brings a deleted one back.
+// Empty for any other record.
+QString issuingCompanyRefusal(DataLayer& dl, const QString& table, int id) {
+    if (table.compare("orgBusinessEntity", Qt::CaseInsensitive) != 0 ||
+        !dl.TableColumns(table).contains("IsOwned", Qt::CaseInsensitive))
+        return QString();
+    const Variant name = dl.ExecuteScalar(
+        "SELECT IFNULL(OfficialName, '') FROM orgBusinessEntity WHERE BusinessEntityID=? AND IFNULL(IsOwned, 0)<>0",
+        {Variant(int32_t(id))});
+    if (name.isNull()) return QString();
+    return QStringLiteral("La empresa %1 («%2») es la que emite los CFDI (sus datos se editan en «Empresa»): no se "
+                          "elimina, porque sin ella no se podría hacer ni timbrar ningún documento.")
+        .arg(id)
+        .arg(name.text());
+}
+
 }  // namespace
 
 QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,
@@ -65,6 +82,7 @@ QString HostEngine::DeleteRecord(const QString& table, const QString& key, int i
     }
     dl_->Dispose(rs);
     if (refusal.isEmpty()) refusal = stampedRefusal(*dl_, table, id);
+    if (refusal.isEmpty()) refusal = issuingCompanyRefusal(*dl_, table, id);
     if (!refusal.isEmpty()) return refusal;  // the scope rolls back
     if (soft)
         dl_->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=?" +

@@ -17,6 +17,8 @@
 
 #include "BoxService.h"
 #include "HostInputs.h"
+#include "InputRules.h"
+#include "RowRules.h"
 #include "clsModuleExtraFields.h"
 
 namespace corvane {
@@ -36,6 +38,10 @@ const Kind kKinds[] = {
     {"Texto", 1, 1}, {"Número", 1, 2}, {"Lista de valores", 2, 1}, {"Fecha", 3, 1},
     {"Casilla (sí/no)", 4, 1},
 };
+
+const QString kTable = QStringLiteral("engModuleExtraField");
+
+qint64 storedVersion(Recordset& rs) { return static_cast<qint64>(rs.Value("RowVersion").toDouble()); }
 
 int kindOf(int16_t control, int16_t data) {
     for (int k = 0; k < int(std::size(kKinds)); ++k)
@@ -150,6 +156,9 @@ void frmCamposExtras::fillFields() {
 
 void frmCamposExtras::NewField() {
     fieldId_ = 0;
+    version_ = 0;
+    // No row is current, so that choosing the one shown before reads it again.
+    lvCampos->setCurrentCell(-1, -1);
     lvCampos->clearSelection();
     for (QLineEdit* e : {txtNombre, txtEtiqueta, txtValores, txtDefault}) e->clear();
     txtTamano->setText("50");
@@ -165,10 +174,11 @@ void frmCamposExtras::showField(int row) {
     if (!item) return;
     GuardedRun(kTitle, [&] {
         const int32_t id = item->data(Qt::UserRole).toInt();
-        RecordsetPtr rs =
-            dl_.GetRecordset("SELECT * FROM engModuleExtraField WHERE ModuleExtraFieldID=?", true, {Variant(id)});
+        RecordsetPtr rs = dl_.GetRecordset(
+            "SELECT * FROM engModuleExtraField WHERE ModuleExtraFieldID=? AND DeletedOn is Null", true, {Variant(id)});
         if (!rs->Eof()) {
             fieldId_ = id;
+            version_ = storedVersion(*rs);
             txtNombre->setText(rs->Value("FieldName").text());
             // The name is the stored values' column: it stays as it was made.
             txtNombre->setReadOnly(true);
@@ -228,7 +238,8 @@ bool frmCamposExtras::check() {
         (!ParseNumber(size, &number) || number < 0 || number > std::numeric_limits<int32_t>::max() ||
          number != static_cast<int32_t>(number)))
         return refuse(QString::fromUtf8("El largo máximo tiene que ser un número entero (0 o más)."), txtTamano);
-    if (kind == Numero && !txtDefault->text().trimmed().isEmpty() && !ParseNumber(txtDefault->text().trimmed(), &number))
+    // The default is read as the panel reads the field: "1,000" is a number, "1e3" is none.
+    if (kind == Numero && !txtDefault->text().trimmed().isEmpty() && !ReadTypedNumber(txtDefault->text(), &number))
         return refuse(QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."), txtDefault);
     return true;
 }
@@ -244,6 +255,7 @@ bool frmCamposExtras::SaveField() {
     };
     int32_t saved = fieldId_;
     bool taken = false;
+    Stale stale = Stale::No;
     const bool ok = GuardedRun(kTitle, [&] {
         TransactionScope tx(dl_);
         // Under the write lock: another window may have defined the name since this one
@@ -253,6 +265,13 @@ bool frmCamposExtras::SaveField() {
                                   {Variant(ModuleID()), Variant(name), Variant(fieldId_)})
                     .toLong() > 0;
         if (taken) return;
+        // The definition this window read is written only as it read it: not over another
+        // window's later save, and never back from its deletion.
+        if (fieldId_ > 0) {
+            stale = staleness();
+            if (stale != Stale::No) return;
+            ClaimRow(dl_, kTable, fieldId_, version_);
+        }
         RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM engModuleExtraField WHERE ModuleExtraFieldID=?", false,
                                            {Variant(fieldId_)});
         if (rs->Eof()) {
@@ -274,7 +293,11 @@ bool frmCamposExtras::SaveField() {
         rs->Fields("DataSize") = size.isNull() || !ParseNumber(size.text(), &length) ? Variant::Null()
                                                                                       : Variant(int32_t(length));
         rs->Fields("FieldMandatory") = Variant(chkObligatorio->isChecked());
-        rs->Fields("Defaultvalue") = textOrNull(txtDefault);
+        // A number's default is kept as the number it is ("+5." is 5).
+        double number = 0;
+        rs->Fields("Defaultvalue") = kind == Numero && ReadTypedNumber(txtDefault->text(), &number)
+                                         ? Variant(ExactNumberText(number))
+                                         : textOrNull(txtDefault);
         rs->Update();
         saved = rs->Value("ModuleExtraFieldID").toLong();
         dl_.Dispose(rs);
@@ -289,6 +312,7 @@ bool frmCamposExtras::SaveField() {
         txtNombre->setFocus();
         return false;
     }
+    if (stale != Stale::No) return refuseStale(stale, "No se guardaron los cambios");
     if (!ok) return false;
     fillFields();
     for (int r = 0; r < lvCampos->rowCount(); ++r)
@@ -302,12 +326,46 @@ void frmCamposExtras::DeleteField() {
                           .arg(txtNombre->text()),
                       vb::YesNo | vb::Question, kTitle) != vb::Yes)
         return;
-    GuardedRun(kTitle, [&] {
+    Stale stale = Stale::No;
+    const bool ok = GuardedRun(kTitle, [&] {
+        TransactionScope tx(dl_);
+        stale = staleness();
+        if (stale != Stale::No) return;
+        ClaimRow(dl_, kTable, fieldId_, version_);
         dl_.ExecuteNonQuery("UPDATE engModuleExtraField SET DeletedOn=?, DeletedBy=? WHERE ModuleExtraFieldID=?",
                             {Variant(DateToSql(QDateTime::currentDateTime())), Variant(int32_t(engine_.UserID())),
                              Variant(fieldId_)});
+        tx.Commit();
     });
-    fillFields();
+    if (stale != Stale::No) {
+        refuseStale(stale, "No se eliminó");
+        return;
+    }
+    if (ok) fillFields();
+}
+
+// Run in the writer's transaction: whether the definition in the inputs was deleted or
+// saved by another window or session since this one read it.
+frmCamposExtras::Stale frmCamposExtras::staleness() {
+    RecordsetPtr rs = dl_.GetRecordset("SELECT DeletedOn, RowVersion FROM engModuleExtraField WHERE ModuleExtraFieldID=?",
+                                       true, {Variant(fieldId_)});
+    RecordsetHandBack handBack(dl_, rs);
+    if (rs->Eof() || !rs->Value("DeletedOn").isNull()) return Stale::Deleted;
+    return storedVersion(*rs) == version_ ? Stale::No : Stale::Saved;
+}
+
+// Says why the definition in the inputs was not written; the inputs stay as typed.
+bool frmCamposExtras::refuseStale(Stale stale, const char* outcome) {
+    const QString name = txtNombre->text().trimmed();
+    Boxes::MsgBox(stale == Stale::Deleted
+                      ? QString::fromUtf8("Otra ventana u otra sesión eliminó el campo «%1» después de que esta ventana "
+                                          "lo leyó. %2.")
+                            .arg(name, QString::fromUtf8(outcome))
+                      : QString::fromUtf8("Otra ventana u otra sesión guardó el campo «%1» después de que esta ventana lo "
+                                          "leyó. %2: vuelva a elegirlo en la lista para ver lo guardado.")
+                            .arg(name, QString::fromUtf8(outcome)),
+                  vb::Exclamation, kTitle);
+    return false;
 }
 
 }  // namespace corvane

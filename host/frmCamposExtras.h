@@ -30,7 +30,8 @@ public:
     void NewField();
     // Checks the inputs and writes the field (a new row, or the one chosen in the list);
     // false after a box when nothing was written. Only an administrator defines, changes
-    // or deletes a field.
+    // or deletes a field, and only the definition as the window read it: one another
+    // window or session saved or deleted since is neither written nor deleted.
     bool SaveField();
     // Takes the chosen field out of the module's fields (its stored values stay).
     void DeleteField();
@@ -57,10 +58,14 @@ private:
     bool check();
     // True for an administrator; anyone else is told only one may change the fields.
     bool administrator();
+    enum class Stale { No, Saved, Deleted };
+    Stale staleness();
+    bool refuseStale(Stale stale, const char* outcome);
 
     CorvaneLib& engine_;
     DataLayer& dl_;
     int32_t fieldId_ = 0;  // the row in the inputs, 0 for a new field
+    qint64 version_ = 0;   // its version as read
 };
 
 }  // namespace corvane

@@ -128,6 +128,9 @@ bool frmContacto::validate() {
     if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);
+    // An address a stamped waybill names stays as stamped: what was typed becomes the
+    // contact's new address once the clerk agrees.
+    if (!address_->NewRowAgreed(dl_, addressDetailId_, cboCountry->currentData().toInt(), kTitle)) return false;
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));
     return true;
 }
@@ -208,10 +211,15 @@ void frmContacto::committed() {
 int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {
     if (!address_->HasAny() && addressDetailId_ <= 0) return addressDetailId_;
     const int32_t detail = address_->Write(dl, addressDetailId_, cboCountry->currentData().toInt());
-    if (detail != addressDetailId_)
-        dl.ExecuteNonQuery("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
-                           "VALUES (?, ?, 1, ?, -1)",
-                           {Variant(contactId), Variant(detail), Variant(QString::fromUtf8("Dirección Principal"))});
+    if (detail == addressDetailId_) return detail;
+    // The new row is the contact's main address from now on; the one it replaces stays
+    // listed, as the waybills that named it say.
+    if (addressDetailId_ > 0)
+        dl.ExecuteNonQuery("UPDATE orgAddress SET IsMainAddress=0 WHERE ContactID=? AND AddressDetailID=?",
+                           {Variant(contactId), Variant(addressDetailId_)});
+    dl.ExecuteNonQuery("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+                       "VALUES (?, ?, 1, ?, -1)",
+                       {Variant(contactId), Variant(detail), Variant(QString::fromUtf8("Dirección Principal"))});
     return detail;
 }
 

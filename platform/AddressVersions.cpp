@@ -38,6 +38,14 @@ QString street(DataLayer& dl, int32_t addressDetailId) {
 
 }  // namespace
 
+QString StampedAddressQuestion(DataLayer& dl, int32_t addressDetailId, int32_t waybill) {
+    return QStringLiteral("La dirección «%1» es la de la carta porte %2, ya timbrada: se queda como se timbró. Lo "
+                          "capturado se guardará como una dirección nueva, que será la de este registro desde ahora; la "
+                          "carta porte timbrada conserva la anterior. ¿Desea guardarla así?")
+        .arg(street(dl, addressDetailId))
+        .arg(waybill);
+}
+
 qint64 StoredAddressVersion(DataLayer& dl, int32_t addressDetailId) {
     if (addressDetailId <= 0 || !versioned(dl)) return 0;
     const Variant v = dl.ExecuteScalar("SELECT RowVersion FROM orgAddressDetail WHERE AddressDetailID=?",

@@ -17,6 +17,10 @@ namespace corvane {
 // figure's own, or the catalogue location's of a location without one); 0 for none.
 PLATFORM_EXPORT int32_t StampedWaybillUsing(DataLayer& dl, int32_t addressDetailId);
 
+// What a window asks before it keeps an edit of an address the stamped waybill `waybill`
+// names as a new address row of its record: that waybill keeps the row as it was stamped.
+PLATFORM_EXPORT QString StampedAddressQuestion(DataLayer& dl, int32_t addressDetailId, int32_t waybill);
+
 // The stored version of an address row; 0 for no row (or a database without versions).
 PLATFORM_EXPORT qint64 StoredAddressVersion(DataLayer& dl, int32_t addressDetailId);
 

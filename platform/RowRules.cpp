@@ -31,6 +31,7 @@ const Versioned kVersioned[] = {
     {"orgContact", "ContactID", "el contacto"},
     {"orgProduct", "ProductID", "el producto"},
     {"orgAddressDetail", "AddressDetailID", "la dirección"},
+    {"engModuleExtraField", "ModuleExtraFieldID", "el campo extra"},
 };
 
 // The versioned record a row is part of, as an expression of the row (%1: NEW or OLD).

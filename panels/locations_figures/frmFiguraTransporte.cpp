@@ -19,6 +19,7 @@
 #include "EditorParts.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
+#include "SharedAddresses.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -328,6 +329,9 @@ void frmFiguraTransporte::OK() {
                                       QString::fromUtf8("Validación")))
         return;
     jgdItems->Refresh();
+    // An edit of an address a stamped waybill names becomes a new address of the figure
+    // once the clerk agrees; "No" keeps the dialog open with what was typed.
+    if (!StampedEditsKeptAsNew(TransportContext(), *Domicilio, Domicilio->Edits())) return;
     const bool operador = cboTipoFigura->currentIndex() == 0;
     businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
     contactId_ = operador ? SelectedId(cboChofer) : 0;

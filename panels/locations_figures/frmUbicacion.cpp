@@ -474,14 +474,14 @@ void frmUbicacion::OK() {
         txtDistanciaRecorrida->setFocus();
         return;
     }
-    // The address edits are written with the waybill's save, not here. What would refuse
-    // them then (another window or session wrote the address since, a stamped waybill used
-    // it) is said now and keeps the dialog open with what was typed; an address other
-    // catalogue locations share changes for them only once the clerk agrees ("No" puts it
-    // back as stored).
-    const std::vector<std::shared_ptr<clsDomicilio>> edits = Domicilio->Edits();
-    CheckAddressesWritable(TransportContext(), edits);
-    if (!SharedAddressesAgreed(TransportContext(), *Domicilio, edits, SelectedId(cboUbicacion))) return;
+    // The address edits are written with the waybill's save, not here. An edit of an
+    // address a stamped waybill names becomes a new address once the clerk agrees; an
+    // address other catalogue locations share changes for them only once the clerk agrees
+    // ("No" puts it back as stored). What would refuse the edits then (another window or
+    // session wrote the address since) is said now and keeps the dialog open with what was
+    // typed.
+    if (!SharedAddressesAgreed(TransportContext(), *Domicilio, Domicilio->Edits(), SelectedId(cboUbicacion))) return;
+    CheckAddressesWritable(TransportContext(), Domicilio->Edits());
     clsUbicacion& u = *Ubicacion;
     QDateTime when;
     corvane::ParseDate(dtpFechaSalidaLlegada->date().toString("yyyy-MM-dd") + " " +

@@ -30,6 +30,7 @@
 #include "HostEngine.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "RowRules.h"
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "clsMain.h"
@@ -517,7 +518,7 @@ TEST_F(ExtraFields, ADateRefusedInAnEmptyFieldLeavesItEmptyAndStoresNoDate) {
 }
 
 // A number field takes what every number box takes: "1e3" is refused naming the field and
-// not stored as typed; a clerk's "1,500.50" is. A one-line field keeps a pasted line break
+// not stored; a clerk's "1,500.50" and "+5." are, as the numbers they are. A one-line field keeps a pasted line break
 // as the space it shows.
 TEST_F(ExtraFields, ANumberFieldTakesTheOneNumberRuleAndALineFieldOneLine) {
     define({.name = "Numero", .label = QString::fromUtf8("Número"), .dataType = 2});
@@ -525,15 +526,16 @@ TEST_F(ExtraFields, ANumberFieldTakesTheOneNumberRuleAndALineFieldOneLine) {
     transport::frmMain* w = waybillWindow(0, "ucExtraFields");
     const struct {
         const char* typed;
-        bool taken;
-    } cases[] = {{"1e3", false}, {"1,500.50", true}};
+        const char* stored;  // nullptr: refused
+    } cases[] = {{"1e3", nullptr}, {"1,500.50", "1500.5"}, {"+5.", "5"}, {" -0.25 ", "-0.25"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         corvane::Boxes::Reset();
         transport::extrafields::SetText(input("Numero"), c.typed);
-        EXPECT_EQ(engine.SaveWindow(w), c.taken);
-        if (c.taken) {
-            EXPECT_EQ(stored("Numero", w->ID), Variant(c.typed));
+        EXPECT_EQ(engine.SaveWindow(w), c.stored != nullptr);
+        if (c.stored) {
+            // The number, not the text the box shows.
+            EXPECT_EQ(stored("Numero", w->ID), Variant(c.stored));
         } else {
             EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("El campo 'Número' tiene que ser numérico."));
             EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 0);
@@ -628,7 +630,8 @@ TEST_F(ExtraFields, EnteringAndLeavingInputsShowsNumbersForEditingAndThroughThei
     define({.name = "Costo", .dataType = 2});
     define({.name = "Temperatura", .mandatory = true, .dataType = 2});
     define({.name = "Zona", .kind = 2, .sql = "SELECT 'Norte' UNION ALL SELECT 'Sur'"});
-    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='#,##0.00' WHERE FieldName IN ('Costo', 'Temperatura')");
+    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='#,##0.00', RowVersion=RowVersion+1 WHERE FieldName IN "
+                 "('Costo', 'Temperatura')");
     open(0);
     auto focus = [](QWidget* w, QEvent::Type type) {
         QFocusEvent e(type);
@@ -672,7 +675,7 @@ TEST_F(ExtraFields, AnyNameWithoutABracketIsStoredAndTheKeyColumnIsNoField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + (c.columnExists ? " (columna existente)" : ""));
-        dl().Execute("DELETE FROM engModuleExtraField");
+        corvane::test::FixtureSql(dl(), "DELETE FROM engModuleExtraField");  // each definition under its claim
         dl().Execute("DROP TABLE IF EXISTS docTransportExt");
         dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT" +
                      (c.columnExists ? ", [" + c.name + "] TEXT" : QString()) + ")");
@@ -951,7 +954,8 @@ TEST_F(ExtraFields, OneNameSavedByTwoWindowsAtOnceIsDefinedOnce) {
     EXPECT_EQ(live(), 1);
     EXPECT_THROW(define({.name = "PLACA2"}), std::exception);
     // A deleted definition leaves its name free.
-    dl().Execute("UPDATE engModuleExtraField SET DeletedOn=datetime('now') WHERE FieldName='Placa2'");
+    dl().Execute("UPDATE engModuleExtraField SET DeletedOn=datetime('now'), RowVersion=RowVersion+1 WHERE "
+                 "FieldName='Placa2'");
     define({.name = "PLACA2"});
     EXPECT_EQ(live(), 1);
 }
@@ -1059,4 +1063,144 @@ TEST_F(ExtraFields, AFieldAddedWhileTheProgramRunsShowsAndKeepsItsValue) {
         EXPECT_EQ(stored(c.field, 5), Variant("guardado"));
         EXPECT_EQ(stored("Placa", 5), Variant(QString("P-") + c.who));
     }
+}
+
+// A number field's default is read by the rule the panel reads the field with, and kept as
+// the number it is: what "Campos extras" takes, every new waybill takes and stores.
+TEST_F(ExtraFields, ANumberDefaultIsTakenByTheRuleThePanelTakesItBy) {
+    corvane::frmCamposExtras w(engine, 1);
+    struct Case {
+        const char* typed;
+        const char* kept;    // the stored default; nullptr: refused
+        const char* stored;  // a new waybill's value
+    };
+    const Case cases[] = {
+        {"1e3", nullptr, nullptr}, {"1,000", "1000", "1000"}, {"+5.", "5", "5"}, {" 12.50 ", "12.5", "12.5"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        corvane::Boxes::Reset();
+        const QString name = QString("Importe%1").arg(++n);
+        w.NewField();
+        w.txtNombre->setText(name);
+        w.cboTipo->setCurrentIndex(corvane::frmCamposExtras::Numero);
+        w.txtDefault->setText(c.typed);
+        EXPECT_EQ(w.SaveField(), c.kept != nullptr);
+        const Variant kept = dl().Dlookup("Defaultvalue", "engModuleExtraField", "FieldName=?", {Variant(name)});
+        if (!c.kept) {
+            EXPECT_EQ(corvane::Boxes::Last().text,
+                      QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."));
+            EXPECT_TRUE(kept.isNull());
+            continue;
+        }
+        EXPECT_EQ(kept, Variant(c.kept));
+        transport::frmMain* waybill = waybillWindow(0, "ucGeneral");
+        ASSERT_TRUE(engine.SaveWindow(waybill)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(stored(name, waybill->ID), Variant(c.stored));
+        delete waybill;
+    }
+}
+
+// A number the panel refuses is shown to the clerk where it is: the extra fields' panel
+// comes forward with the field focused, whichever panel the save was made from (an older
+// definition's default "1e3" on a new waybill whose description the clerk typed, saved from
+// the general panel, whose own check reads the extra fields too).
+TEST_F(ExtraFields, ARefusedNumberShowsItsField) {
+    define({.name = "Placa"});
+    define({.name = "Importe", .defaultValue = "1e3", .dataType = 2});
+    for (const char* from : {"ucGeneral", "ucUbicaciones", "ucExtraFields"}) {
+        SCOPED_TRACE(from);
+        corvane::Boxes::Reset();
+        // The clerk looked at the extra fields, went back and typed the waybill's
+        // description; then "Guardar", which checks the changed panels before the save.
+        transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+        engine.ShowPanel(w, from);
+        for (QLineEdit* box : w->findChildren<QLineEdit*>())
+            if (box->property("DataField").toString() == "TransportDescription") box->setText("Envío");
+        EXPECT_FALSE(transport::ValidChangedPanels(w) && engine.SaveWindow(w));
+        EXPECT_EQ(corvane::Boxes::Last().text, "El campo 'Importe' tiene que ser numérico.");
+        panel = qobject_cast<ucExtraFields*>(w->ucExtraFields);
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_TRUE(w->ucGeneral->isHidden() || QString(from) == "ucExtraFields");
+        EXPECT_EQ(w->focusWidget(), input("Importe"));
+        EXPECT_EQ(text("Importe"), "1e3");  // kept as it stands, for the clerk to mend
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), 0);
+        delete w;
+    }
+}
+
+// Two administrators, each in a session of their own on the file, on one definition: a
+// save or a deletion over the other's later save is refused and told, and so is a save over
+// the other's deletion; the definition keeps what was saved. The database itself refuses a
+// write of a definition that does not move its version.
+TEST_F(ExtraFields, TwoAdministratorsNeverWriteOverEachOthersDefinition) {
+    dl().Execute("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (3, 'Carla', 1)");
+    corvane::HostEngine carla(dl().path(), 3, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    corvane::frmCamposExtras a(engine, 1);
+    a.NewField();
+    a.txtNombre->setText("Referencia");
+    ASSERT_TRUE(a.SaveField());
+    corvane::frmCamposExtras c(carla, 1);
+    c.lvCampos->setCurrentCell(0, 0);
+    ASSERT_EQ(c.txtNombre->text(), "Referencia");
+    const QString savedSince = QString::fromUtf8(
+        "Otra ventana u otra sesión guardó el campo «Referencia» después de que esta ventana lo leyó. %1: vuelva a "
+        "elegirlo en la lista para ver lo guardado.");
+    const QString deletedSince = QString::fromUtf8(
+        "Otra ventana u otra sesión eliminó el campo «Referencia» después de que esta ventana lo leyó. No se guardaron "
+        "los cambios.");
+    enum Act { Save, Delete, Reopen };
+    struct Step {
+        const char* what;
+        corvane::frmCamposExtras& w;
+        Act act;
+        const char* label;
+        QString box;  // empty: done without a box
+        const char* stored;
+        bool deleted;
+    };
+    const Step steps[] = {
+        {"A saves", a, Save, "Etiqueta de A", "", "Etiqueta de A", false},
+        {"C saves over it", c, Save, "Etiqueta de C", savedSince.arg("No se guardaron los cambios"), "Etiqueta de A",
+         false},
+        {"C deletes over it", c, Delete, "", savedSince.arg(QString::fromUtf8("No se eliminó")), "Etiqueta de A", false},
+        {"C reads it again", c, Reopen, "", "", "Etiqueta de A", false},
+        {"C deletes it", c, Delete, "", "", "Etiqueta de A", true},
+        {"A saves over the deletion", a, Save, "Segunda de A", deletedSince, "Etiqueta de A", true},
+    };
+    auto storedColumn = [&](const char* column) {
+        return dl().Dlookup(column, "engModuleExtraField", "FieldName='Referencia'");
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        corvane::Boxes::Reset();
+        switch (s.act) {
+            case Save:
+                s.w.txtEtiqueta->setText(s.label);
+                EXPECT_EQ(s.w.SaveField(), s.box.isEmpty());
+                break;
+            case Delete:
+                corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+                s.w.DeleteField();
+                break;
+            case Reopen:
+                s.w.lvCampos->setCurrentCell(-1, -1);
+                s.w.lvCampos->setCurrentCell(0, 0);
+                EXPECT_EQ(s.w.txtEtiqueta->text(), s.stored);
+                break;
+        }
+        QStringList said;
+        for (const auto& box : corvane::Boxes::Shown())
+            if (!(box.style & corvane::vb::YesNo)) said << box.text;
+        EXPECT_EQ(said.join('\n'), s.box);
+        EXPECT_EQ(storedColumn("Label").text(), s.stored);
+        EXPECT_EQ(!storedColumn("DeletedOn").isNull(), s.deleted);
+    }
+    // The one that saved last is not told to read it again: its version moved with its save.
+    EXPECT_EQ(a.txtEtiqueta->text(), "Segunda de A");
+    EXPECT_THROW(dl().Execute("UPDATE engModuleExtraField SET Label='A mano' WHERE FieldName='Referencia'"),
+                 corvane::RuleError);
+    EXPECT_EQ(storedColumn("Label").text(), "Etiqueta de A");
 }

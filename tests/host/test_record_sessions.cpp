@@ -20,6 +20,7 @@
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
 #include "ProductModule.h"
+#include "RowRules.h"
 #include "SessionsFixture.h"
 #include "frmContacto.h"
 #include "frmDatosEmpresa.h"
@@ -534,4 +535,79 @@ TEST_F(HostRecords, TheCompanyDataNeverWritesOverAnotherSessionsSave) {
     EXPECT_EQ(name(), "Transportes Uno");
     EXPECT_EQ(place(), "64010");
     closeAll();  // before the second session ends
+}
+
+// The company that issues the CFDIs is deleted by no one and along no path: the list's
+// "Eliminar" (a clerk's and an administrator's) and a window's "Suprimir" say why, and a
+// statement typed into the database is refused by the database itself.
+TEST_F(HostRecords, TheIssuingCompanyIsDeletedByNoOneAlongNoPath) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    const int own = engine->OwnedBusinessEntityID();
+    ASSERT_GT(own, 0);
+    sql("UPDATE orgBusinessEntity SET OfficialName='Transportes Uno', RowVersion=RowVersion+1 WHERE BusinessEntityID=?",
+        {Variant(int32_t(own))});
+    const QString why = QString("La empresa %1 («Transportes Uno») es la que emite los CFDI (sus datos se editan en "
+                                "«Empresa»): no se elimina, porque sin ella no se podría hacer ni timbrar ningún "
+                                "documento.")
+                            .arg(own);
+    const QString bySql = "La empresa es la que emite los CFDI: no se elimina, porque sin ella no se puede hacer ni "
+                          "timbrar ningún documento.";
+    auto fromList = [&](HostEngine& e) {
+        HostWindow host(e);
+        selectInList(host, "Empresas", own);
+        EXPECT_EQ(host.SelectedRecordIDs(), QList<int>{own});
+        Boxes::ScriptAnswer(vb::Yes);
+        hostAction(host, "deleteRecords")->trigger();
+        return Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text;
+    };
+    // A writer that claims the row as every versioned writer does: only the rule of the
+    // issuing company is left to refuse.
+    auto bySqlStatement = [&](const char* statement) {
+        try {
+            DataLayer& dl = *capturista.dataLayer();
+            TransactionScope tx(dl);
+            ClaimRow(dl, "orgBusinessEntity", own);
+            dl.ExecuteNonQuery(statement, {Variant(int32_t(own))});
+            tx.Commit();
+        } catch (const RuntimeError& e) {
+            return e.Description().section('\n', 0, 0);
+        }
+        return QString();
+    };
+    struct Case {
+        const char* path;
+        std::function<QString()> run;
+        QString said;
+    };
+    const Case cases[] = {
+        {"Eliminar en la lista, un capturista", [&] { return fromList(capturista); }, why},
+        {"Eliminar en la lista, un administrador", [&] { return fromList(*engine); }, why},
+        {"Suprimir en la ventana de Empresas",
+         [&] {
+             HostRecordWindow* w = openThrough(*engine, "BusinessEntity.clsMain", own);
+             if (!w) return QString("no window");
+             Boxes::ScriptAnswer(vb::Yes);
+             engine->Delete(w);
+             const QString said = Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text;
+             closeAll();
+             return said;
+         },
+         why},
+        {"UPDATE ... SET DeletedOn",
+         [&] { return bySqlStatement("UPDATE orgBusinessEntity SET DeletedOn=GetDate() WHERE BusinessEntityID=?"); },
+         bySql},
+        {"DELETE", [&] { return bySqlStatement("DELETE FROM orgBusinessEntity WHERE BusinessEntityID=?"); }, bySql},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Boxes::Reset();
+        EXPECT_EQ(c.run(), c.said);
+        EXPECT_TRUE(column("orgBusinessEntity", "BusinessEntityID", own, "DeletedOn").isNull());
+        EXPECT_EQ(column("orgBusinessEntity", "BusinessEntityID", own, "OfficialName").text(), "Transportes Uno");
+        EXPECT_EQ(sessionOf("orgBusinessEntity", "BusinessEntityID", own), 0);
+    }
+    // Another company is deleted as before.
+    Boxes::Reset();
+    EXPECT_EQ(capturista.DeleteRecord("orgBusinessEntity", "BusinessEntityID", 20), QString());
+    EXPECT_FALSE(column("orgBusinessEntity", "BusinessEntityID", 20, "DeletedOn").isNull());
 }

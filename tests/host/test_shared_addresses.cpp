@@ -9,6 +9,8 @@
 #include "HostAddressBox.h"
 #include "frmContacto.h"
 #include "SessionsFixture.h"
+#include "ModuleContext.h"
+#include "SharedAddresses.h"
 #include "ucDomicilio.h"
 
 namespace corvane::test {
@@ -17,9 +19,10 @@ namespace {
 const QString kChangedElsewhere =
     "Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. No se guardaron los "
     "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.";
-const QString kStamped =
-    "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: no se cambia, para que siga diciendo lo que se "
-    "timbró. No se guardaron los cambios; capture la dirección nueva como otra dirección.";
+const QString kStampedQuestion =
+    "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: se queda como se timbró. Lo capturado se "
+    "guardará como una dirección nueva, que será la de este registro desde ahora; la carta porte timbrada conserva la "
+    "anterior. ¿Desea guardarla así?";
 
 // A stamped waybill that names the shared address: as its origin's address, or as its
 // operator's (the figure's own address).
@@ -72,6 +75,7 @@ protected:
         std::function<bool()> save;
         QLineEdit* colonia = nullptr;
         QLineEdit* zip = nullptr;
+        std::function<int32_t()> owned = nullptr;  // the address row the window's record names now
     };
     struct AddressWindow {
         const char* name;
@@ -85,13 +89,15 @@ protected:
                  t.windows << w.data();
                  auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
                  HostEngine* engine = t.engine.get();
+                 SharedAddress* test = &t;
                  if (!editor) return Editor{};
                  return Editor{editor->txtCalle,
                                [engine, w] {
                                    Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
                                    return engine->Save(w);
                                },
-                               editor->cboColonia->lineEdit(), editor->txtCodigoPostal};
+                               editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
+                               [test] { return test->number("AddressDetailID", "cEstrava", "UbicacionID=2"); }};
              }},
             {"Documentos: la dirección de entrega del cliente",
              [](SharedAddress& t) {
@@ -100,14 +106,24 @@ protected:
                  w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(7));
                  w->SetLineText(0, frmDocumento::Descripcion, "Varilla");
                  w->SetLineText(0, frmDocumento::Cantidad, "1");
+                 SharedAddress* test = &t;
                  return Editor{w->Destino->txtCalle, [w] { return w->Save(); }, w->Destino->txtColonia,
-                               w->Destino->txtCodigoPostal};
+                               w->Destino->txtCodigoPostal, [test] {
+                                   return test->number("AddressDeliveryDetailID", "orgBusinessEntityMainInfo",
+                                                       "BusinessEntityID=7");
+                               }};
              }},
             {"Contactos: la dirección del contacto",
              [](SharedAddress& t) {
                  auto* w = new frmContacto(*t.engine, 9);
                  t.windows << w;
-                 return Editor{w->txtCalle, [w] { return w->Save(); }, w->txtColonia, w->txtCodigoPostal};
+                 SharedAddress* test = &t;
+                 return Editor{w->txtCalle, [w] { return w->Save(); }, w->txtColonia, w->txtCodigoPostal, [test] {
+                                   // The contact's main address, as the window and the figure dialog read it.
+                                   return test->number("AddressDetailID", "orgAddress",
+                                                       "ContactID=9 AND DeletedOn is Null ORDER BY IsMainAddress, "
+                                                       "AddressID");
+                               }};
              }},
             {"Carta porte: el editor de dirección del diálogo de ubicación",
              [](SharedAddress& t) {
@@ -124,6 +140,10 @@ protected:
     }
 
     void expectEveryWindowKeepsTheStampedAddress(const char* use);
+    int32_t number(const char* column, const char* table, const char* where) {
+        const Variant v = engine->dataLayer()->Dlookup(column, table, where);
+        return v.isNull() ? 0 : int32_t(v.toLong());
+    }
 
     QList<QPointer<QWidget>> windows;
 };
@@ -230,23 +250,69 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
     }
 }
 
-// An address a stamped waybill names stays as it was stamped, whichever window edits it;
-// the clerk is told to capture the new one as another address.
+// An address a stamped waybill names stays as stamped, whichever window edits it: the
+// window asks, "No" saves nothing and keeps what was typed, "Sí" saves it as a new address
+// row that the window's record names from then on.
 void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
     const int id = storeRecord(kTransport, "Envío");
     sql(use, {Variant(int32_t(id))});
     sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
     sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
     sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
-    for (const AddressWindow& c : addressWindows()) {
+    engine->LoadModule(kTransport.moduleId);
+    // The waybill's location and figure dialogs ask before keeping the edit (their OK), and
+    // the waybill's save writes it.
+    auto dialogEditor = [](SharedAddress& t, int32_t contact, bool figure) {
+        auto* editor = new transport::ucDomicilio;
+        t.windows << editor;
+        if (contact > 0) editor->SetContactID(contact);
+        else editor->SetBusinessEntityID(7);
+        editor->SetAddressDetailID(70);
+        editor->Load();
+        return Editor{editor->txtCalle,
+                      [editor, figure] {
+                          const bool agreed =
+                              figure ? transport::StampedEditsKeptAsNew(transport::ContextOfModule("Transport"), *editor,
+                                                                        editor->Edits())
+                                     : transport::SharedAddressesAgreed(transport::ContextOfModule("Transport"), *editor,
+                                                                        editor->Edits(), 0);
+                          return agreed && editor->Save();
+                      },
+                      editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
+                      [editor] { return editor->AddressDetailID(); }};
+    };
+    QList<AddressWindow> cases;
+    for (const AddressWindow& c : addressWindows())
+        if (!QString(c.name).startsWith("Carta porte")) cases << c;
+    cases << AddressWindow{"Carta porte: el diálogo de ubicación",
+                           [&](SharedAddress& t) { return dialogEditor(t, 0, false); }}
+          << AddressWindow{"Carta porte: el diálogo de figura", [&](SharedAddress& t) { return dialogEditor(t, 9, true); }};
+    int32_t earlier = 70;
+    for (const AddressWindow& c : cases) {
         SCOPED_TRACE(c.name);
         Editor mine = c.open(*this);
         ASSERT_TRUE(mine.street);
+        ASSERT_EQ(mine.owned(), 70);
         mine.street->setText("Calle después del timbrado");
         Boxes::Reset();
+        Boxes::ScriptAnswer(vb::No);
         EXPECT_FALSE(mine.save());
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        EXPECT_EQ(mine.street->text(), "Calle después del timbrado");
+        EXPECT_EQ(mine.owned(), 70);
+
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        EXPECT_TRUE(mine.save()) << lastBox().toStdString();
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        const int32_t now = mine.owned();
+        EXPECT_GT(now, earlier);  // a row of its own, new
+        earlier = qMax(earlier, now);
+        const QString where = QString("AddressDetailID=%1").arg(now);
+        EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", where).text(), "Calle después del timbrado");
+        EXPECT_EQ(engine->dataLayer()->Dlookup("ZipCode", "orgAddressDetail", where).text(), "64000");
         EXPECT_EQ(address("Street"), "Av. Juárez");
-        EXPECT_EQ(lastBox(), kStamped.arg(id));
+        EXPECT_EQ(address("ZipCode"), "64000");
     }
 }
 

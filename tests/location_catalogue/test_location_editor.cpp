@@ -636,7 +636,7 @@ TEST_F(EstravaTest, AWindowDestroyedWhileABoxHasTheFocusRunsNoHandlerOfIt) {
 }
 
 // A location saves whole or not at all: when its address may not be written (a stamped
-// waybill used it), nothing of the location is stored, the window keeps what was typed and
+// waybill used it, and the clerk does not take the edit as a new address), nothing of the location is stored, the window keeps what was typed and
 // still counts it unsaved (closing asks), and the clerk is told why.
 TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) {
     const int32_t id = addLocation("Bodega");
@@ -654,6 +654,7 @@ TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) 
         if (nameToo) g->txtName->setText("Bodega Sur");
         g->ucDomicilio->txtCalle->setText("Av. Nueva");
         Boxes::Reset();
+        Boxes::ScriptAnswer(corvane::vb::No);  // not as a new address either
         EXPECT_FALSE(engine.Save(w));
         EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega");
         EXPECT_EQ(column("RowVersion", id).toLong(), version.toLong());
