@@ -8,6 +8,7 @@
 
 #include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "DatabaseFiles.h"
 #include "SatPatterns.h"
 #include "XmlDom.h"
 
@@ -199,6 +200,11 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     const Variant now(DateToSql(QDateTime::currentDateTime()));
     const Variant folder(StoredFolder(processed));
     for (const QFileInfo& file : files) {
+        // Only SQLite reads the database's files, under whatever name.
+        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) {
+            r.database << file.fileName();
+            continue;
+        }
         const Variant name(file.fileName());
         if (RowOfFile(dl, processed, file.fileName()) > 0) {
             ++r.known;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace corvane {
 
@@ -90,6 +91,7 @@ struct Registration {
     int known = 0;   // files listed before
     int own = 0;     // this database's own stamps of its documents, never listed as others
     int copies = 0;  // copies, under other names, of stamps this database lists already
+    QStringList database;  // names of the open database's own files there, never read
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its

@@ -147,6 +147,10 @@ void frmCfdiEmitidos::Register(const QString& folder) {
             text += QString::fromUtf8(".\n\n%1 archivos no se registraron: son copias, con otro nombre, de CFDI que esta "
                                       "base de datos ya timbró (mismo tipo, serie, folio, fecha y receptor).")
                         .arg(r.copies);
+        if (!r.database.isEmpty())
+            text += QString::fromUtf8(".\n\nNo se leyeron %1: son la base de datos que el programa tiene abierta (o uno "
+                                      "de sus archivos) con otro nombre.")
+                        .arg("«" + r.database.join("», «") + "»");
         Boxes::MsgBox(text, vb::Information, kTitle);
     });
     RefreshList();

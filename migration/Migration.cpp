@@ -204,8 +204,10 @@ void MigrationRun::migrateDocument(int32_t documentId) {
     } catch (const std::exception& e) {
         reasons << corvane::ErrorDescription(e);
     }
+    QStringList said;  // the steps' boxes, in order, before the error that ended the attempt
     for (const corvane::ShownBox& b : corvane::TakeHeld(held))
-        reasons.prepend((b.title.isEmpty() ? QString() : "[" + b.title + "] ") + b.text.trimmed());
+        said << (b.title.isEmpty() ? QString() : "[" + b.title + "] ") + b.text.trimmed();
+    reasons = said + reasons;
     failed_ << documentId;
     QString reason = reasons.join(" ").trimmed();
     if (reason.isEmpty()) reason = QStringLiteral("no se pudo guardar su carta porte.");

@@ -345,7 +345,8 @@ struct DeletedNamed {
     const char* table;
     const char* key;
     const char* role;    // which of the set-up's rows
-    const char* named;   // where the migrated waybill names it: "table.column"
+    const char* named;   // where the migrated waybill names it: "table.column"; none for a vehicle,
+                         // which the reconciliation finds again by its name or makes anew
 };
 
 void PrintTo(const DeletedNamed& d, std::ostream* os) { *os << d.name; }
@@ -386,6 +387,7 @@ TEST_P(MigrationDeletedNamedTest, AddendaNamingADeletedRowMigrateAsKeptAndTheNex
         EXPECT_EQ(count("docTransportMigracionFallido"), 0);
     }
     // The stamped invoices' waybills name the deleted row as their addenda did.
+    if (!GetParam().named) return;
     const QStringList named = QString(GetParam().named).split('.');
     for (int32_t doc : {inv1, stampedGone})
         EXPECT_GE(scalar(QString("SELECT COUNT(*) FROM docTransport t INNER JOIN %1 x ON x.TransportID = t.TransportID "
@@ -404,8 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "docTransportUbicacion.BusinessEntityID"},
         DeletedNamed{"owner_company", "orgBusinessEntity", "BusinessEntityID", "owner", "docTransportFigura.BusinessEntityID"},
         DeletedNamed{"operator_contact", "orgContact", "ContactID", "operator", "docTransportFigura.ContactID"},
-        DeletedNamed{"truck", "orgVehicle", "VehicleID", "truck", "docTransportAutotransporte.VehicleID"},
-        DeletedNamed{"trailer", "orgVehicle", "VehicleID", "trailer", "docTransportAutotransporte.Remolque1VehicleID"},
+        DeletedNamed{"truck", "orgVehicle", "VehicleID", "truck", nullptr},
+        DeletedNamed{"trailer", "orgVehicle", "VehicleID", "trailer", nullptr},
         DeletedNamed{"product", "orgProduct", "ProductID", "product", "docTransportMercancia.ProductID"}),
     [](const auto& info) { return std::string(info.param.name); });
 
