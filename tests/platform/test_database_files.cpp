@@ -249,17 +249,26 @@ TEST(DatabaseFiles, TheOpenDatabasesFilesAreKnownByWhatTheyAreWhateverTheirName)
         if (c.database) {
             EXPECT_EQ(xml->parseError().reason, DatabaseFiles::Refusal(c.file, false));
             EXPECT_THROW(xml->save(c.file), RuntimeError);
-            Boxes::Reset();
-            Boxes::ScriptAnswer(vb::Yes);  // no printer: "¿Desea guardar el documento como archivo PDF?"
+        }
+        // The print adds ".pdf" to a name without it: a name that is one as written.
+        if (c.database && c.file.endsWith(".pdf")) {
             const auto realPrinters = Printing::InstalledPrinters();
             const auto realChooser = Printing::PdfFileChooser();
             Printing::InstalledPrinters() = [] { return QStringList(); };
-            Printing::PdfFileChooser() = [&](const QString&) { return c.file; };
-            EXPECT_FALSE(Printing::PrintText("Carta Porte 1", "Remitente", Printing::Dialog));
+            // As chosen, and without the ".pdf" the print adds.
+            for (const QString& chosen : {c.file, c.file.chopped(4)}) {
+                Boxes::Reset();
+                Boxes::ScriptAnswer(vb::Yes);  // no printer: "¿Desea guardar el documento como archivo PDF?"
+                Printing::PdfFileChooser() = [&](const QString&) { return chosen; };
+                EXPECT_FALSE(Printing::PrintText("Carta Porte 1", "Remitente", Printing::Dialog));
+                ASSERT_EQ(Boxes::Shown().size(), 2);
+                EXPECT_TRUE(Boxes::Last().text.startsWith(DatabaseFiles::Refusal(c.file, true)))
+                    << Boxes::Last().text.toStdString();
+            }
             Printing::InstalledPrinters() = realPrinters;
             Printing::PdfFileChooser() = realChooser;
-            ASSERT_EQ(Boxes::Shown().size(), 2);
-            EXPECT_TRUE(Boxes::Last().text.startsWith(DatabaseFiles::Refusal(c.file, true))) << Boxes::Last().text.toStdString();
+        }
+        if (c.database) {
             QWidget* viewer = ShowTextFile(c.file);
             ASSERT_NE(viewer, nullptr);
             EXPECT_EQ(viewer->findChild<QPlainTextEdit*>("txtContenido")->toPlainText(), DatabaseFiles::Refusal(c.file, false));
