@@ -3,6 +3,7 @@
 // stamped document is what its CFDI's file says, and that of any other document leaves
 // its deleted lines out.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,21 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
                 EXPECT_FALSE(printed.contains(QString::fromUtf8(live))) << live << "\n" << printed.toStdString();
         }
     }
+}
+
+// A folder registered with the database under another name among its files (a hard link
+// named as a CFDI) lists the other files and never reads that one: the clerk is told so.
+TEST_F(IssuedFiles, RegisteringAFolderNeverReadsTheDatabaseUnderAnotherName) {
+    ASSERT_TRUE(QDir(second.path()).mkpath("Procesado"));
+    const QDir folder(second.filePath("Procesado"));
+    const QString link = folder.filePath("CFDI_900.xml");
+    ASSERT_EQ(::link(QFile::encodeName(dl().path()).constData(), QFile::encodeName(link).constData()), 0);
+    write(folder.filePath("CFDI_901.xml"), "<otro/>");
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, second.path());
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.database, QStringList{"CFDI_900.xml"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE XMLFileName='CFDI_900.xml'").toLong(), 0);
+    EXPECT_EQ(scalar("PRAGMA quick_check").text(), "ok");
 }
 
 // A document not stamped prints as it is stored now, without the lines deleted from it.
