@@ -12,6 +12,7 @@
 #include "CfdiComprobante.h"
 #include "CompanyData.h"
 #include "CorvaneLib.h"
+#include "DatabaseFiles.h"
 #include "PartyNames.h"
 #include "SatPatterns.h"
 #include "ShownText.h"
@@ -234,7 +235,50 @@ int32_t newDocument(CorvaneLib& engine, const CfdiData& d, QStringList* notes) {
     return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
+bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() - b.toDouble()) < 0.005; }
+
 }  // namespace
+
+bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs) {
+    QString ignored;
+    QString& why = differs ? *differs : ignored;
+    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total FROM "
+                                      "docDocumentCFDiSAT WHERE DocSATID=?",
+                                      true, {Variant(docSatId)});
+    if (rs->Eof()) {
+        dl.Dispose(rs);
+        why = QStringLiteral("la lista de CFDI emitidos ya no lo tiene");
+        return false;
+    }
+    const QString uuid = rs->Value("UUID").text().trimmed(), tipo = rs->Value("TipoDeComprobante").text(),
+                  serie = rs->Value("Serie").text(), folio = rs->Value("Folio").text(),
+                  rfc = rs->Value("RFCReceptor").text();
+    const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
+    dl.Dispose(rs);
+    if (!QFileInfo(path).isFile()) {
+        why = QStringLiteral("no se encontró el archivo");
+        return false;
+    }
+    const CfdiData d = read(QFileInfo(path));
+    const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
+    const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
+        why = QStringLiteral("el archivo no es el CFDI de este documento: su %1 es %2 y la lista de CFDI emitidos dice %3")
+                  .arg(what, said(file), said(listed));
+        return false;
+    };
+    if (!uuid.isEmpty() && d.uuid.compare(uuid, Qt::CaseInsensitive) != 0) return differ("UUID", d.uuid, uuid);
+    if (!rfc.isEmpty() && SatPatterns::NormalizeRfc(d.rfc) != SatPatterns::NormalizeRfc(rfc))
+        return differ("receptor", d.rfc, rfc);
+    if (!total.isNull() && (d.total.isNull() || !sameNumber(d.total, total)))
+        return differ("total", d.total.isNull() ? QString() : d.total.text(), total.text());
+    if (!tipo.isEmpty() && d.tipo != tipo) return differ("tipo de comprobante", d.tipo, tipo);
+    if (d.serie != serie) return differ("serie", d.serie, serie);
+    if (d.folio != folio) return differ("folio", d.folio, folio);
+    QDateTime listed;
+    if (!fecha.isNull() && ParseDate(fecha.text(), &listed) && DateToSql(d.fecha) != DateToSql(listed))
+        return differ("fecha", DateToSql(d.fecha), DateToSql(listed));
+    return true;
+}
 
 QString Folder(CorvaneLib& engine) {
     return engine.dataLayer()
@@ -274,6 +318,11 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     const Variant folder(StoredFolder(processed));
     Listed listed(engine);
     for (const QFileInfo& file : files) {
+        // Only SQLite reads the database's files, under whatever name.
+        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) {
+            r.database << file.fileName();
+            continue;
+        }
         const Variant name(file.fileName());
         if (RowOfFile(dl, processed, file.fileName()) > 0) {
             ++r.known;

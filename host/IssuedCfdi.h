@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace corvane {
 
@@ -31,6 +32,14 @@ QString IssuedFolderFor(const QString& chosen);
 QString FileOfRow(CorvaneLib& engine, int32_t docSatId);  // empty when the row names no file
 // The file of the document's issued CFDI (its newest live row); empty when it has none.
 QString FileOfDocument(CorvaneLib& engine, int32_t documentId);
+// That newest live row; 0 when the document has none.
+int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
+// Whether the file is the CFDI the row lists: the UUID the row keeps, and the type, series,
+// folio, date, receiver and total it stored, each where the row has one. When it is not,
+// `differs` says what differs, in the clerk's words. A file listed under a name can have
+// been replaced since by another (another database stamping into the folder, a copy): no
+// file is settled, printed or taken as a row's without this.
+bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs = nullptr);
 // The live row listing the file of that name in that folder (or without a folder), 0
 // when none does.
 int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName);
@@ -44,7 +53,10 @@ int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, co
 
 // A stamped file is written under a pending name of this database until the stamp is
 // committed, and takes its final name only then: a session that stops in between leaves
-// no file that reads as issued. The pending name never ends in ".xml".
+// no file that reads as issued. The pending name never ends in ".xml". Its mark is the
+// database's own identity (engDatabaseIdentity, made once and kept in the file), not where
+// the file is: two databases at one path on two computers never take each other's pending
+// files, and a database moved elsewhere still knows its own.
 QString PendingName(DataLayer& dl, const QString& fileName);
 bool IsPendingName(const QString& fileName);
 // The n-th name of a document's stamp: CFDI_<document>.xml, then CFDI_<document>_<n>.xml.
@@ -54,15 +66,19 @@ QString StampName(int32_t documentId, int n = 1);
 bool NameIsFree(const QDir& folder, const QString& fileName);
 // The first stamp name of the document that is free in the folder.
 QString FreeName(const QDir& folder, int32_t documentId);
-// Gives the pending file of a committed stamp (its row docSatId) its final name: the one
+// Gives the pending file of a committed stamp (its row docSatId) its final name, only when
+// its content is the row's (FileIsRow): the one
 // its row lists, or, when another file took that name meanwhile (another database stamping
 // into the folder), the next free name of the document, which the row then lists. A name
 // is taken only by a rename that never replaces a file. Returns the file's path as it is
 // now: still its pending name when it could not be renamed (the next settling gives it).
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId);
 // The pending files of this database in a folder of stamped files: a stamp that was
-// committed gives its file the final name, one that never was removes its file. To be
-// run inside a write transaction: no stamp of this database is then halfway.
+// committed gives its file the final name, one that never was removes its file; a file
+// whose content is not its row's is another database's and is left alone. A pending file
+// of the earlier mark (a hash of the database's path) is settled only when its row and
+// content say it is this database's, and never removed. To be run inside a write
+// transaction: no stamp of this database is then halfway.
 void SettlePending(DataLayer& dl, const QDir& folder);
 // Whether the folder holds pending files of this database.
 bool HasPending(DataLayer& dl, const QDir& folder);
@@ -76,6 +92,7 @@ struct Registration {
     int known = 0;   // files listed before
     int own = 0;     // this database's own stamps of its documents, never listed as others
     int copies = 0;  // the same CFDI as one listed already (under another name or folder)
+    QStringList database;  // names of the open database's own files there, never read
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its

@@ -25,9 +25,22 @@ const QString kPendingSuffix = QStringLiteral(".pendiente");
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
-// This database's mark on its pending files: its file, as every session on this computer
-// names it.
+// This database's mark on its pending files: its own identity, kept in it.
 QString databaseTag(DataLayer& dl) {
+    const QString identity =
+        dl.TableExists(QStringLiteral("engDatabaseIdentity"))
+            ? dl.ExecuteScalar("SELECT Identity FROM engDatabaseIdentity ORDER BY rowid LIMIT 1").text().trimmed()
+            : QString();
+    if (identity.isEmpty())
+        throw RuntimeError(kDatabaseErrorNumber, QString::fromUtf8("La base de datos no tiene su identidad "
+                                                                   "(engDatabaseIdentity): ábrala con el programa para "
+                                                                   "ponerla al día antes de timbrar."));
+    return identity;
+}
+
+// The mark earlier versions gave their pending files: a hash of the database's path, which
+// another database at the same path on another computer shares.
+QString pathTag(DataLayer& dl) {
     const QString canonical = QFileInfo(dl.path()).canonicalFilePath();
     return QString::fromLatin1(
         QCryptographicHash::hash((canonical.isEmpty() ? dl.path() : canonical).toUtf8(), QCryptographicHash::Sha1)
@@ -100,9 +113,19 @@ ListedRow listed(DataLayer& dl, int32_t docSatId) {
     return row;
 }
 
-QStringList pendingFiles(DataLayer& dl, const QDir& folder, QString* suffix) {
-    *suffix = "." + databaseTag(dl) + kPendingSuffix;
-    return folder.entryList({"*" + *suffix}, QDir::Files | QDir::Hidden);
+struct Pending {
+    QString file, listedName;  // the pending file's name, and the name it is to take
+    bool ownMark = true;       // this database's identity (not the earlier path mark)
+};
+
+QList<Pending> pendingFiles(DataLayer& dl, const QDir& folder) {
+    QList<Pending> out;
+    for (const bool own : {true, false}) {
+        const QString suffix = "." + (own ? databaseTag(dl) : pathTag(dl)) + kPendingSuffix;
+        for (const QString& file : folder.entryList({"*" + suffix}, QDir::Files | QDir::Hidden))
+            out << Pending{file, file.left(file.size() - suffix.size()), own};
+    }
+    return out;
 }
 
 }  // namespace
@@ -122,10 +145,15 @@ QString FileOfRow(CorvaneLib& engine, int32_t docSatId) {
     return pathOf(engine, name, folder);
 }
 
-QString FileOfDocument(CorvaneLib& engine, int32_t documentId) {
-    const Variant row = engine.dataLayer()->ExecuteScalar(
+int32_t RowOfDocument(DataLayer& dl, int32_t documentId) {
+    const Variant row = dl.ExecuteScalar(
         "SELECT MAX(DocSATID) FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null", {Variant(documentId)});
-    return row.isNull() ? QString() : FileOfRow(engine, row.toLong());
+    return row.isNull() ? 0 : row.toLong();
+}
+
+QString FileOfDocument(CorvaneLib& engine, int32_t documentId) {
+    const int32_t row = RowOfDocument(*engine.dataLayer(), documentId);
+    return row > 0 ? FileOfRow(engine, row) : QString();
 }
 
 int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName) {
@@ -182,6 +210,8 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
     const QString pending = folder.filePath(pendingName);
     const QString name = listed(dl, docSatId).name;
     if (name.isEmpty()) return pending;
+    // Only the row's own CFDI takes the row's name.
+    if (!FileIsRow(dl, pending, docSatId)) return pending;
     if (renameExclusive(pending, folder.filePath(name))) return folder.filePath(name);
     try {
         // Under the write lock: no other session of this database settles the file meanwhile.
@@ -218,17 +248,14 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
     return pending;
 }
 
-bool HasPending(DataLayer& dl, const QDir& folder) {
-    QString suffix;
-    return !pendingFiles(dl, folder, &suffix).isEmpty();
-}
+bool HasPending(DataLayer& dl, const QDir& folder) { return !pendingFiles(dl, folder).isEmpty(); }
 
 void SettlePending(DataLayer& dl, const QDir& folder) {
-    QString suffix;
-    for (const QString& pending : pendingFiles(dl, folder, &suffix)) {
-        const int32_t row = RowOfFile(dl, folder, pending.left(pending.size() - suffix.size()));
-        if (row > 0) GiveFinalName(dl, folder, pending, row);
-        else QFile::remove(folder.filePath(pending));
+    for (const Pending& p : pendingFiles(dl, folder)) {
+        const int32_t row = RowOfFile(dl, folder, p.listedName);
+        // GiveFinalName renames only the row's own content.
+        if (row > 0) GiveFinalName(dl, folder, p.file, row);
+        else if (p.ownMark) QFile::remove(folder.filePath(p.file));  // a stamp of this database never committed
     }
 }
 

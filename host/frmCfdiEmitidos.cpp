@@ -152,6 +152,10 @@ void frmCfdiEmitidos::Register(const QString& folder) {
             text += QString::fromUtf8(".\n\n%1 de los archivos registrados tienen una observación (columna "
                                       "«Observaciones»): su documento no dice todo lo que dice el CFDI, o no tienen documento")
                         .arg(r.noted);
+        if (!r.database.isEmpty())
+            text += QString::fromUtf8(".\n\nNo se leyeron %1: son la base de datos que el programa tiene abierta (o uno "
+                                      "de sus archivos) con otro nombre")
+                        .arg("«" + r.database.join("», «") + "»");
         text += QLatin1Char('.');
         Boxes::MsgBox(text, vb::Information, kTitle);
     });

@@ -1,4 +1,5 @@
 #include "AttributeBound.h"
+#include "DatabaseFiles.h"
 
 #include <QFile>
 
@@ -81,7 +82,7 @@ bool AttributeBound::Feed(const char* data, qsizetype size) {
 
 bool AttributeBound::FeedFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (corvane::DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) return false;
     QByteArray piece(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = f.read(piece.data(), piece.size());

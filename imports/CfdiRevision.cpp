@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "AttributeBound.h"
+#include "DatabaseFiles.h"
 #include "CfdiReaders.h"
 #include "SatSchema.h"
 #include "ShownText.h"
@@ -138,7 +139,7 @@ SchemaCheckResult revisar(QIODevice& file) {
 
 QString CartaPorteFueraDeLugar(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (corvane::DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) return QString();
     const SchemaCheckResult result = revisar(f);
     if (!result.wellFormed || result.outside.element.isEmpty()) return QString();
     return QStringLiteral("el archivo ") + fueraDeLugar(result.outside) +
@@ -159,6 +160,7 @@ QString RevisarComplemento(const QString& path, const QString& file, const XmlNo
                            const XmlNode& complemento) {
     const QString refused = QStringLiteral("El archivo '%1' no se importó: ").arg(file);
     if (const QString tipo = tipoNoAdmitido(comprobante); !tipo.isEmpty()) return refused + tipo + QLatin1Char('.');
+    if (corvane::DatabaseFiles::OfOpenDatabase(path)) return corvane::DatabaseFiles::Refusal(path, false);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("No se pudo leer el archivo '%1'.").arg(file);
     const SchemaCheckResult result = revisar(f);

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "ExcelReaders.h"
+#include "DatabaseFiles.h"
 #include "OleFile.h"
 #include "XlsRecords.h"
 
@@ -125,6 +126,7 @@ private:
 std::unique_ptr<ExcelWorkbook> OpenXls(const QString& path) { return std::make_unique<XlsWorkbook>(path); }
 
 std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path) {
+    if (corvane::DatabaseFiles::OfOpenDatabase(path)) fail(corvane::DatabaseFiles::Refusal(path, false));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("No se pudo abrir el archivo '%1'").arg(path));
     const QByteArray magic = file.read(8);

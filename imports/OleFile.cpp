@@ -1,4 +1,5 @@
 #include "OleFile.h"
+#include "DatabaseFiles.h"
 
 namespace transport::excel {
 
@@ -12,7 +13,7 @@ quint32 u32(const char* p) { return u16(p) | u16(p + 2) << 16; }
 }  // namespace
 
 OleFile::OleFile(const QString& path) : file_(path) {
-    if (!file_.open(QIODevice::ReadOnly)) return;
+    if (corvane::DatabaseFiles::OfOpenDatabase(path) || !file_.open(QIODevice::ReadOnly)) return;
     const QByteArray header = file_.read(512);
     if (header.size() < 512 || !header.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) return;
     const char* h = header.constData();

@@ -1,6 +1,7 @@
 // The ".xlsx" package: declared sizes checked before inflating, parts streamed in chunks
 // into libxml2's push parser.
 #include "XlsxPackage.h"
+#include "DatabaseFiles.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -43,6 +44,8 @@ bool IsPackageRelsNs(std::string_view ns) { return ns == "http://schemas.openxml
 // ---- XlsxPackage
 
 XlsxPackage::XlsxPackage(const QString& path) : path_(path) {
+    if (corvane::DatabaseFiles::OfOpenDatabase(path))
+        throw corvane::RuntimeError(1004, corvane::DatabaseFiles::Refusal(path, false));
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         throw corvane::RuntimeError(1004, QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "BoxService.h"
+#include "HeldBoxesTaken.h"
 #include "MigrationMap.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
@@ -52,6 +53,22 @@ corvane::DataLayer& MigrationRun::dl() {
 QString MigrationRun::Valor(int32_t owner, const QString& reference) {
     if (!index_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     return valorAddenda(dl(), *index_, owner, reference);
+}
+
+void MigrationRun::Named(const QString& table, int32_t id) {
+    const QPair<QString, int32_t> row{table, id};
+    if (!named_.contains(row)) named_ << row;
+}
+
+// Claimed like the deleted document: named on purpose, as the addenda kept them.
+void MigrationRun::claimDeletedNamed() {
+    for (const auto& [table, id] : named_) {
+        const QString key = corvane::RowRules::VersionedKey(table);
+        if (key.isEmpty()) continue;
+        // The table's name and key come from the run's own list and the rules' table.
+        if (!dl().ExecuteScalar("SELECT DeletedOn FROM " + table + " WHERE " + key + "=?", {Variant(id)}).isNull())
+            corvane::ClaimRow(dl(), table, id);
+    }
 }
 
 void MigrationRun::Note(const QString& text) {
@@ -143,7 +160,10 @@ void MigrationRun::softDeleteConsignmentLines(int32_t documentId) {
 
 void MigrationRun::migrateDocument(int32_t documentId) {
     current_ = documentId;
-    QString reason;
+    named_.clear();
+    QStringList reasons;
+    // What the steps say when they fail is told with the document, once, at the run's end.
+    corvane::HeldBoxes held;
     try {
         corvane::TransactionScope tx(dl());
         // Looked up under the write lock: a migration running elsewhere at the same time
@@ -168,24 +188,73 @@ void MigrationRun::migrateDocument(int32_t documentId) {
         auto doc = std::make_shared<clsCartaPorte>();
         doc->DocumentID = documentId;
         fill(*doc);
-        // Both show their own box when they fail; the document is then left as it was.
+        claimDeletedNamed();
+        // Both say why when they fail (held above); the document is then left as it was.
         if (doc->ReconstituirDatosFaltante() && doc->Save()) {
             dl().ExecuteNonQuery("UPDATE docTransport SET MigracionAddendaDefinicionID=? WHERE TransportID=?",
                                  {Variant(model_), Variant(doc->TransportID)});
             markDeleted(documentId, doc->TransportID);
             softDeleteConsignmentLines(documentId);
-            // Skipped by an earlier run until its other waybill was deleted: off the list.
+            // Skipped or failed in an earlier run: off the lists.
             dl().ExecuteNonQuery("DELETE FROM docTransportMigracionOmitido WHERE DocumentID=?", {Variant(documentId)});
+            if (dl().TableExists("docTransportMigracionFallido"))
+                dl().ExecuteNonQuery("DELETE FROM docTransportMigracionFallido WHERE DocumentID=?", {Variant(documentId)});
             tx.Commit();
             migrated_ << documentId;
             return;
         }
     } catch (const std::exception& e) {
-        reason = corvane::ErrorDescription(e);
+        reasons << corvane::ErrorDescription(e);
     }
+    QStringList said;  // the steps' boxes, in order, before the error that ended the attempt
+    for (const corvane::ShownBox& b : corvane::TakeHeld(held))
+        said << (b.title.isEmpty() ? QString() : "[" + b.title + "] ") + b.text.trimmed();
+    reasons = said + reasons;
     failed_ << documentId;
-    pending_ << "No se migró el documento " + QString::number(documentId) +
-                    (reason.isEmpty() ? QString() : ": " + reason) + ".";
+    QString reason = reasons.join(" ").trimmed();
+    if (reason.isEmpty()) reason = QStringLiteral("no se pudo guardar su carta porte.");
+    qCWarning(lcMigracion).noquote() << "No se migró el documento" << documentId << ":" << reason;
+    recordFailed(documentId, reason);
+}
+
+// Kept with its reason; told again only when the reason is another.
+void MigrationRun::recordFailed(int32_t documentId, const QString& reason) {
+    if (!dl().TableExists("docTransportMigracionFallido")) return;
+    const Variant doc(documentId), why(reason);
+    corvane::TransactionScope tx(dl());
+    dl().ExecuteNonQuery("UPDATE docTransportMigracionFallido SET Reason=?, RecordedOn=" + now() +
+                             ", ShownOn=NULL, ShownBy=NULL WHERE DocumentID=? AND Reason IS NOT ?",
+                         {why, doc, why});
+    dl().ExecuteNonQuery("INSERT INTO docTransportMigracionFallido (DocumentID, AddendaDefinicionID, Reason, RecordedOn) "
+                         "SELECT ?, ?, ?, " +
+                             now() + " WHERE NOT EXISTS (SELECT 1 FROM docTransportMigracionFallido WHERE DocumentID=?)",
+                         {doc, Variant(model_), why, doc});
+    tx.Commit();
+}
+
+// The failed documents not told of yet with their present reason, marked told. Any user
+// is told: the clerk can mend what the reason names. Marked under the write lock, so two
+// sessions starting at once do not both tell it.
+QStringList MigrationRun::failedToTell() {
+    QStringList lines;
+    if (!dl().TableExists("docTransportMigracionFallido")) return lines;
+    corvane::TransactionScope tx(dl());
+    corvane::RecordsetPtr rs = dl().GetRecordset(
+        "SELECT DocumentID, Reason FROM docTransportMigracionFallido WHERE ShownOn IS NULL AND AddendaDefinicionID=? "
+        "ORDER BY DocumentID",
+        true, {Variant(model_)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QString reason = rs->Value("Reason").text().trimmed();
+        if (!reason.endsWith('.')) reason += '.';
+        lines << "No se migró el documento " + rs->Value("DocumentID").text() + " (sus datos de addenda «" + kModelName +
+                     "»): " + reason;
+    }
+    dl().Dispose(rs);
+    dl().ExecuteNonQuery("UPDATE docTransportMigracionFallido SET ShownOn=" + now() +
+                             ", ShownBy=? WHERE ShownOn IS NULL AND AddendaDefinicionID=?",
+                         {Variant(int32_t(engine_.UserID())), Variant(model_)});
+    tx.Commit();
+    return lines;
 }
 
 // The list keeps the waybill that stands in the way now, which may have changed since the
@@ -225,9 +294,13 @@ QStringList MigrationRun::skippedToTell() {
 // One box at the end names every document that failed and every skipped one not told yet.
 void MigrationRun::reportPending() {
     QStringList parts;
-    if (!pending_.isEmpty())
-        parts << pending_.join("\n") +
-                     "\n\nSus datos de addenda se conservan y la siguiente migración los intentará de nuevo.";
+    const QStringList failed = failedToTell();
+    if (!failed.isEmpty())
+        parts << failed.join("\n") +
+                     "\n\nSus datos de addenda se conservan y cada inicio del programa intenta migrarlos de nuevo, sin "
+                     "volver a avisar mientras el motivo sea el mismo. Corrija lo que dice el motivo (el registro que "
+                     "nombra, en su ventana) y el documento se migrará al siguiente inicio; la lista de documentos no "
+                     "migrados está en la tabla docTransportMigracionFallido.";
     const QStringList skipped = skippedToTell();
     if (!skipped.isEmpty())
         parts << skipped.join("\n") +

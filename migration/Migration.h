@@ -8,11 +8,17 @@
 // consignment-note lines are soft-deleted, all or nothing. The waybills the run creates
 // are marked with the model: a document migrated by an earlier run is passed over, so a
 // run after a partial one neither duplicates waybills nor strips invoices of their lines.
+// The waybill is carried over as the addenda kept it: the companies, contacts, vehicles and
+// products it names are named still when they were deleted since (claimed in the
+// document's transaction, as the deleted document itself is, so that the rule against new
+// references to deleted rows lets them through on purpose).
 // A document that has a waybill made otherwise is skipped and listed in
-// docTransportMigracionOmitido, and one that fails is left as it was; the run goes on and
-// names in one box at its end the failed ones and the skipped ones no administrator has
-// been told of (an administrator is told each once; a clerk, who cannot act on them, is
-// not). The model stays active until every document has migrated.
+// docTransportMigracionOmitido, and one that fails is left as it was and listed in
+// docTransportMigracionFallido with its reason; the run goes on and names in one box at
+// its end the failed ones not told of yet with that reason (told once, with what the
+// clerk can do, not at every start), and the skipped ones no administrator has been told
+// of (an administrator is told each once; a clerk, who cannot act on them, is not). The
+// model stays active until every document has migrated.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +62,9 @@ public:
     // Host data the migration read around (a Null where a value belongs), for the log.
     void Note(const QString& text);
     int32_t CurrentDocument() const { return current_; }
+    // A host row the current document's addenda names (a company, contact, vehicle or
+    // product): one deleted since is named on purpose.
+    void Named(const QString& table, int32_t id);
 
     // What the run did.
     int32_t ModelID() const { return model_; }
@@ -78,6 +87,9 @@ private:
     Existing existing(int32_t documentId);
     void migrateDocument(int32_t documentId);
     void recordSkipped(int32_t documentId, int32_t transportId);
+    void claimDeletedNamed();
+    void recordFailed(int32_t documentId, const QString& reason);
+    QStringList failedToTell();
     QStringList skippedToTell();
     void reportPending();
     void fill(clsCartaPorte& doc);
@@ -91,7 +103,8 @@ private:
     int32_t model_ = 0;
     int32_t current_ = 0;
     QList<int32_t> migrated_, migratedBefore_, skipped_, failed_;
-    QStringList notes_, pending_;
+    QStringList notes_;
+    QList<QPair<QString, int32_t>> named_;  // the current document's host rows
     bool retired_ = false;
     bool cancelled_ = false;
 };

@@ -124,9 +124,17 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
 
 void Apply(MigrationRun& run, const MappingTable& table, Target& target) {
     target.run = &run;
+    // The host rows the addenda names by their identifiers, as each row of the table sets them.
+    static const std::pair<Owner, const char*> kNamed[] = {{Owner::Entity, "orgBusinessEntity"},
+                                                           {Owner::Contact, "orgContact"},
+                                                           {Owner::Vehicle, "orgVehicle"},
+                                                           {Owner::Trailer, "orgVehicle"},
+                                                           {Owner::Product, "orgProduct"}};
     for (const Mapping& m : table) {
         if (m.when && !m.when(target)) continue;
         m.set(target, Read(run, m, target));
+        for (const auto& [owner, host] : kNamed)
+            if (const int32_t id = target.ids.Of(owner); id > 0) run.Named(QString::fromLatin1(host), id);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "BoxService.h"
+#include "HeldBoxesTaken.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -271,6 +272,13 @@ HeldBoxes::~HeldBoxes() {
 }
 
 QList<ShownBox> HeldBoxes::Held() const { return state().held.mid(start_); }
+
+QList<ShownBox> TakeHeld(const HeldBoxes& since) {
+    State& s = state();
+    const QList<ShownBox> taken = since.Held();
+    s.held.resize(s.held.size() - taken.size());
+    return taken;
+}
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

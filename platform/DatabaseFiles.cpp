@@ -2,7 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QStringList>
 #include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #ifdef Q_OS_LINUX
 #include <dirent.h>
@@ -141,6 +149,41 @@ bool DatabaseFiles::holdsLock(const Id& file, const std::vector<int>& fds) const
     Q_UNUSED(fds);
     return true;
 #endif
+}
+
+bool DatabaseFiles::OfOpenDatabase(const QString& path) {
+    if (path.isEmpty()) return false;
+    QStringList files;  // every file of every open database of the process
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || db.databaseName().isEmpty() || db.databaseName() == QLatin1String(":memory:")) continue;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) files << db.databaseName() + QLatin1String(suffix);
+    }
+    if (files.isEmpty()) return false;
+#ifdef Q_OS_UNIX
+    struct stat chosen;
+    if (::stat(QFile::encodeName(path).constData(), &chosen) != 0) return false;  // no such file yet
+    for (const QString& file : files) {
+        struct stat st;
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_dev == chosen.st_dev &&
+            st.st_ino == chosen.st_ino)
+            return true;
+    }
+    return false;
+#else
+    // Without inodes to compare, by the name the system resolves.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return false;
+    for (const QString& file : files)
+        if (QFileInfo(file).canonicalFilePath().compare(canonical, Qt::CaseInsensitive) == 0) return true;
+    return false;
+#endif
+}
+
+QString DatabaseFiles::Refusal(const QString& path, bool write) {
+    return QString::fromUtf8("«") + QFileInfo(path).fileName() +
+           QString::fromUtf8("» es de la base de datos que el programa tiene abierta y no se puede ") +
+           (write ? QStringLiteral("escribir") : QStringLiteral("abrir")) + QString::fromUtf8(" aquí.");
 }
 
 // The data layer's side: kept here so that what it does to its connection when the files

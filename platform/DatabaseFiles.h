@@ -43,6 +43,16 @@ public:
         bool operator==(const Id&) const = default;
     };
 
+    // Whether the file at `path` is one of a database this process has open, or one of its
+    // journals (-journal, -wal, -shm), by what the file is (its device and inode), whatever
+    // its name: a hard link or a symbolic link to the database is the database. Asked of
+    // the system by path, never by opening the file, which would drop the locks. Every
+    // reader and writer of a file the clerk names asks it first: only SQLite writes or
+    // reads the database's files.
+    static bool OfOpenDatabase(const QString& path);
+    // What a reader or writer says of such a file.
+    static QString Refusal(const QString& path, bool write);
+
 private:
     bool holdsLock(const Id& file, const std::vector<int>& fds) const;
 

@@ -3,9 +3,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 #include "BoxService.h"
+#include "DatabaseFiles.h"
 
 namespace corvane::FileDialogs {
 
@@ -45,31 +45,13 @@ QString run(QWidget* owner, const QString& title, const QString& folder, const Q
     return dialog.selectedFiles().first();
 }
 
-// Whether the file is one of a database this process has open, or one of its journals:
-// reading it (what the caller of a file dialog does with the file) would drop the locks.
-bool databaseFile(const QString& path) {
-    const QString chosen = QFileInfo(path).canonicalFilePath();
-    if (chosen.isEmpty()) return false;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        const QString file = db.isOpen() ? QFileInfo(db.databaseName()).canonicalFilePath() : QString();
-        if (file.isEmpty()) continue;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (chosen == file + QLatin1String(suffix)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QString OpenFile(QWidget* owner, const QString& title, const QString& folder, const QStringList& filters) {
     for (;;) {
         const QString chosen = run(owner, title, folder, filters, Kind::Open);
-        if (chosen.isEmpty() || !databaseFile(chosen)) return chosen;
-        Boxes::MsgBox("«" + QFileInfo(chosen).fileName() +
-                          "» es de la base de datos que el programa tiene abierta y no se puede abrir aquí. "
-                          "Elija otro archivo.",
-                      vb::Exclamation, title);
+        if (chosen.isEmpty() || !DatabaseFiles::OfOpenDatabase(chosen)) return chosen;
+        Boxes::MsgBox(DatabaseFiles::Refusal(chosen, false) + " Elija otro archivo.", vb::Exclamation, title);
     }
 }
 
@@ -77,11 +59,8 @@ QString SaveFile(QWidget* owner, const QString& title, const QString& suggested,
     for (;;) {
         const QString chosen =
             run(owner, title, QFileInfo(suggested).absolutePath(), filters, Kind::Save, QFileInfo(suggested).fileName());
-        if (chosen.isEmpty() || !databaseFile(chosen)) return chosen;
-        Boxes::MsgBox("«" + QFileInfo(chosen).fileName() +
-                          "» es de la base de datos que el programa tiene abierta y no se puede escribir aquí. "
-                          "Elija otro archivo.",
-                      vb::Exclamation, title);
+        if (chosen.isEmpty() || !DatabaseFiles::OfOpenDatabase(chosen)) return chosen;
+        Boxes::MsgBox(DatabaseFiles::Refusal(chosen, true) + " Elija otro archivo.", vb::Exclamation, title);
     }
 }
 

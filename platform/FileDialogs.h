@@ -4,7 +4,9 @@
 // the process: a dialog that opens the files of the folder it lists (to choose an icon or
 // name a file's type from its content) drops them, and another session may then take
 // itself for the last one and remove the journal this one still writes into. These
-// dialogs are the program's own (never the desktop's) and tell files apart by name only.
+// dialogs are the program's own (never the desktop's) and list files by name only. A file
+// chosen in one that is a file of the open database, by whatever name, is refused there
+// (DatabaseFiles::OfOpenDatabase).
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,8 @@ class QWidget;
 namespace corvane::FileDialogs {
 
 // A file to open: its path, or empty when cancelled. `filters` as Qt writes them
-// ("Libro de Excel (*.xlsx)"). A file of an open database is refused, and the dialog
-// shows again.
+// ("Libro de Excel (*.xlsx)"). A file of an open database (by any name: a link is the
+// file) is refused, and the dialog shows again.
 PLATFORM_EXPORT QString OpenFile(QWidget* owner, const QString& title, const QString& folder,
                                  const QStringList& filters);
 // A file to write: its path, or empty when cancelled; `suggested` is the path offered. A

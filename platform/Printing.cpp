@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "BoxService.h"
+#include "DatabaseFiles.h"
 #include "FileDialogs.h"
 #include "PrintDialogs.h"
 
@@ -36,6 +37,13 @@ bool printToPdf(QTextDocument& document, QPageLayout::Orientation orientation, c
     QString path = PdfFileChooser()(suggestedPdfName(document));
     if (path.trimmed().isEmpty()) return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    // The name as written, ".pdf" added: a file of the open database under it is refused
+    // here too, where the file is written.
+    if (DatabaseFiles::OfOpenDatabase(path)) {
+        Boxes::MsgBox(DatabaseFiles::Refusal(path, true) + QString::fromUtf8(" No se escribió nada; imprima de nuevo y elija otro archivo."),
+                      vb::Exclamation, "Imprimir");
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

@@ -1,4 +1,5 @@
 #include "TextFileViewer.h"
+#include "DatabaseFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +66,9 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    if (DatabaseFiles::OfOpenDatabase(path))
+        text->setPlainText(DatabaseFiles::Refusal(path, false));
+    else if (file.open(QIODevice::ReadOnly))
         text->setPlainText(ReadableXml(file.readAll()));
     else
         text->setPlainText(QString::fromUtf8("No se pudo leer el archivo: ") + file.errorString());

@@ -1,4 +1,5 @@
 #include "XmlDom.h"
+#include "DatabaseFiles.h"
 
 #include <QFile>
 
@@ -638,6 +639,12 @@ bool XmlDocument::CheckWellFormed(const QString& text, XmlParseError* error) {
 }
 
 bool XmlDocument::load(const QString& path) {
+    // Never a descriptor of the open database: closing it would drop SQLite's locks.
+    if (DatabaseFiles::OfOpenDatabase(path)) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = {-1, DatabaseFiles::Refusal(path, false), 0, 0};
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         tree_ = std::make_shared<XmlTree>();
@@ -684,6 +691,7 @@ void XmlDocument::save(const QString& path) const {
     if (!standalone.isEmpty()) text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
     text += QLatin1String("?>\n") + body;
 
+    if (DatabaseFiles::OfOpenDatabase(path)) throw RuntimeError(75, DatabaseFiles::Refusal(path, true));
     QFile f(path);
     const QByteArray bytes = text.toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

@@ -6,6 +6,8 @@
 // second connection that comes and goes leaves its later save readable by a third. And
 // when its locks are dropped all the same, its next save is seen by a third connection,
 // or it is told that nothing was saved.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCompleter>
 #include <QElapsedTimer>
@@ -340,14 +342,16 @@ namespace {
 
 using namespace corvane::test;
 
-// A clerk who picks the database itself (or one of its journals) in a dialog for a file
-// to read is told so and chooses again: reading it would drop the locks as well.
+// A clerk who picks the database itself (or one of its journals, or another name of one:
+// a hard link) in a dialog for a file to read is told so and chooses again: reading it
+// would drop the locks as well.
 TEST(DatabaseLocks, AFileOfTheOpenDatabaseIsNotTakenFromAFileDialog) {
     EnsureApplication();
     TestDatabase db;
     const QString folder = QFileInfo(db.path()).absolutePath();
-    for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")}) {
-        const QString picked = db.path() + suffix;
+    const QString link = QDir(folder).filePath("Facturas.xml");
+    ASSERT_EQ(::link(QFile::encodeName(db.path()).constData(), QFile::encodeName(link).constData()), 0);
+    for (const QString& picked : {db.path(), db.path() + "-wal", db.path() + "-shm", link}) {
         SCOPED_TRACE(picked.toStdString());
         ASSERT_TRUE(QFile::exists(picked));
         int shown = 0;  // the dialog lists every file here, so that the pick is the file itself

@@ -336,6 +336,81 @@ TEST_F(MigrationRunTest, EveryHostStartRunsTheMigrationAndASecondStartMakesNothi
     }
 }
 
+// Addenda that name a company, contact, vehicle or product deleted since (in its window)
+// carry the waybill over as it was kept, naming that row on purpose, for a stamped invoice,
+// an open one and a deleted document alike; the host's first start migrates them and its
+// second says nothing.
+struct DeletedNamed {
+    const char* name;
+    const char* table;
+    const char* key;
+    const char* role;    // which of the set-up's rows
+    const char* named;   // where the migrated waybill names it: "table.column"; none for a vehicle,
+                         // which the reconciliation finds again by its name or makes anew
+};
+
+void PrintTo(const DeletedNamed& d, std::ostream* os) { *os << d.name; }
+
+class MigrationDeletedNamedTest : public MigrationRunTest, public ::testing::WithParamInterface<DeletedNamed> {};
+
+TEST_P(MigrationDeletedNamedTest, AddendaNamingADeletedRowMigrateAsKeptAndTheNextStartSaysNothing) {
+    corvane::test::EnsureApplication();
+    corvane::test::UsePluginsFromBuild();
+    const QMap<QString, int32_t> roles{{"sender", sender}, {"operator", op}, {"truck", truck}, {"trailer", trailer},
+                                       {"product", prod}, {"owner", owner}};
+    const int32_t id = roles.value(GetParam().role);
+    ASSERT_GT(id, 0);
+    // The first invoice was stamped by the earlier version, and a stamped invoice deleted
+    // since names the same rows.
+    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(inv1)});
+    const int32_t stampedGone = document(5, "2022-03-03 10:00:00", "2022-05-01 09:00:00", 7);
+    line(stampedGone, prod, 1, true);
+    exec("INSERT INTO orgAddendaValor (ID, ModuleTypeID, AddendaDefinicionItemID, Valor) SELECT ?, ModuleTypeID, "
+         "AddendaDefinicionItemID, Valor FROM orgAddendaValor WHERE ID=? AND ModuleTypeID=?",
+         {Variant(stampedGone), Variant(inv1), Variant(int32_t(kDocumento))});
+    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(stampedGone)});
+    exec(QString("UPDATE %1 SET DeletedOn='2023-02-01 00:00:00', DeletedBy=4 WHERE %2=?").arg(GetParam().table, GetParam().key),
+         {Variant(id)});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        corvane::Boxes::Reset();
+        corvane::HostEngine engine(db.path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+        corvane::HostWindow window(engine);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTitles().join(" | ").toStdString() << "\n"
+                                                       << (corvane::Boxes::Shown().isEmpty()
+                                                               ? std::string()
+                                                               : corvane::Boxes::Last().text.toStdString());
+        EXPECT_FALSE(modelActive());
+        for (int32_t doc : {inv1, inv2, gone, stampedGone})
+            EXPECT_EQ(count("docTransport", "DocumentID=? AND MigracionAddendaDefinicionID=?", {Variant(doc), Variant(model)}), 1)
+                << doc;
+        EXPECT_EQ(count("docTransportMigracionFallido"), 0);
+    }
+    // The stamped invoices' waybills name the deleted row as their addenda did.
+    if (!GetParam().named) return;
+    const QStringList named = QString(GetParam().named).split('.');
+    for (int32_t doc : {inv1, stampedGone})
+        EXPECT_GE(scalar(QString("SELECT COUNT(*) FROM docTransport t INNER JOIN %1 x ON x.TransportID = t.TransportID "
+                                 "WHERE t.DocumentID=? AND x.%2=?")
+                             .arg(named[0], named[1]),
+                         {Variant(doc), Variant(id)})
+                      .toLong(),
+                  1)
+            << GetParam().named << " " << doc;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MigrationDeletedNamedTest,
+    ::testing::Values(
+        DeletedNamed{"sender_company", "orgBusinessEntity", "BusinessEntityID", "sender",
+                     "docTransportUbicacion.BusinessEntityID"},
+        DeletedNamed{"owner_company", "orgBusinessEntity", "BusinessEntityID", "owner", "docTransportFigura.BusinessEntityID"},
+        DeletedNamed{"operator_contact", "orgContact", "ContactID", "operator", "docTransportFigura.ContactID"},
+        DeletedNamed{"truck", "orgVehicle", "VehicleID", "truck", nullptr},
+        DeletedNamed{"trailer", "orgVehicle", "VehicleID", "trailer", nullptr},
+        DeletedNamed{"product", "orgProduct", "ProductID", "product", "docTransportMercancia.ProductID"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A migrated truck of a configuration that takes no trailer keeps its trailer, and the
 // diagnostics say it is left out of the complement; the same truck without one says nothing.
 TEST_F(MigrationRunTest, AMigratedTrailerTheConfigurationDoesNotTakeIsReported) {
@@ -409,7 +484,8 @@ TEST_F(MigrationRunTest, CancelStopsAfterTheDocumentInHandAndTheNextRunGoesOn) {
 struct Failure {
     const char* name;
     const char* trigger;     // makes the second invoice fail
-    const char* innerTitle;  // the box of the step that failed
+    const char* innerTitle;  // the step that failed
+    const char* reason;      // what it said
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -429,11 +505,20 @@ TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
     EXPECT_EQ(count("cEstrava"), stores + 2);  // the first invoice's two locations
     EXPECT_EQ(lineDeletedBy(lineA).toLong(), -1);
     EXPECT_TRUE(modelActive());
+    // One box names the document, what its step said and what the clerk can do.
     const auto shown = corvane::Boxes::Shown();
-    ASSERT_EQ(shown.size(), 2) << boxTitles().join(", ").toStdString();
-    EXPECT_EQ(shown[0].title, GetParam().innerTitle);
-    EXPECT_EQ(shown[1].title, "MigracionDatosCCPv2");
-    EXPECT_TRUE(shown[1].text.contains("documento " + QString::number(inv2))) << shown[1].text.toStdString();
+    ASSERT_EQ(shown.size(), 1) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(shown[0].title, "MigracionDatosCCPv2");
+    for (const QString& said : {"No se migró el documento " + QString::number(inv2), "[" + QString(GetParam().innerTitle) + "]",
+                                QString::fromUtf8(GetParam().reason), QStringLiteral("Corrija lo que dice el motivo")})
+        EXPECT_TRUE(shown[0].text.contains(said)) << said.toStdString() << "\n" << shown[0].text.toStdString();
+
+    // Every later start tries it again and, for the same reason, says nothing.
+    for (int start = 2; start <= 3; ++start) {
+        corvane::Boxes::Reset();
+        EXPECT_EQ(run().Failed(), QList<int32_t>{inv2}) << start;
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << start << ": " << boxTitles().join(", ").toStdString();
+    }
 
     // Once the cause is gone, the next run migrates that document alone and retires the model.
     exec("DROP TRIGGER falla");
@@ -451,10 +536,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"save", "CREATE TRIGGER falla BEFORE INSERT ON docTransport WHEN NEW.DocumentID=%1 "
                         "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
-                "CartaPorte.Save"},
+                "CartaPorte.Save", "disco lleno"},
         Failure{"reconciliation", "CREATE TRIGGER falla BEFORE INSERT ON cEstrava WHEN NEW.UbicacionNombre='Remitente Dos' "
                                   "AND %1>0 BEGIN SELECT RAISE(ABORT, 'catálogo bloqueado'); END",
-                "ReconstruirDatosFaltante"}),
+                "ReconstruirDatosFaltante", "catálogo bloqueado"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Host rows with Nulls where a value belongs: the document still migrates, with those

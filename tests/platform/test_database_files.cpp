@@ -4,18 +4,24 @@
 // drops them (a file widget reading the folder's files does so).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <optional>
 
+#include "BoxService.h"
 #include "DataLayer.h"
 #include "DatabaseFiles.h"
+#include "Printing.h"
 #include "TestDatabase.h"
+#include "TextFileViewer.h"
+#include "XmlDom.h"
 
 using namespace corvane;
 
@@ -173,3 +179,103 @@ TEST(DatabaseFiles, AWriteAfterTheLocksWereDroppedTakesThemAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The locks this process holds on the file, as the system lists them.
+int heldLocks(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    QFile f("/proc/locks");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray inode = ":" + QByteArray::number(qulonglong(st.st_ino)) + " ";
+    int n = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.contains(" " + QByteArray::number(getpid()) + " ") && line.contains(inode)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The open database's files are told by what they are (device and inode), asked of the
+// path alone: the file, its journals and any other name of them (a hard link named as a
+// PDF or an XML, a symbolic link) are the database; another file, or a name not made yet,
+// is not. Every reader and writer of a file the clerk names asks so, and refuses: a PDF
+// printed into a hard link of the database wrote over it, and reading it through another
+// descriptor drops the locks SQLite holds. The locks are still held afterwards.
+TEST(DatabaseFiles, TheOpenDatabasesFilesAreKnownByWhatTheyAreWhateverTheirName) {
+    test::EnsureApplication();
+    test::TestDatabase db;
+    const QString path = db.path();
+    ASSERT_TRUE(QFile::exists(path + "-wal"));
+    QTemporaryDir dir;
+    const auto hardLink = [&](const QString& target, const char* name) {
+        const QString link = dir.filePath(name);
+        EXPECT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+        return link;
+    };
+    const auto other = dir.filePath("otro.xml");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<a/>");
+    }
+    const struct {
+        const char* what;
+        QString file;
+        bool database;
+    } cases[] = {
+        {"the file", path, true},
+        {"its log", path + "-wal", true},
+        {"its index", path + "-shm", true},
+        {"a hard link named as a PDF", hardLink(path, "enlace.pdf"), true},
+        {"a hard link named as an XML", hardLink(path, "enlace.xml"), true},
+        {"a hard link of its log", hardLink(path + "-wal", "bitacora.xml"), true},
+        {"a symbolic link", QFile::link(path, dir.filePath("simbolico.xlsx")) ? dir.filePath("simbolico.xlsx") : QString(),
+         true},
+        {"another file", other, false},
+        {"a name not made yet", dir.filePath("nuevo.pdf"), false},
+    };
+    const int held = heldLocks(path);
+    ASSERT_GT(held, 0);
+    const auto intact = [&] { return db.dl().ExecuteScalar("PRAGMA quick_check").text() == "ok"; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.isEmpty());
+        EXPECT_EQ(DatabaseFiles::OfOpenDatabase(c.file), c.database);
+        // The readers and writers of a named file.
+        auto xml = XmlDocument::create();
+        EXPECT_EQ(xml->load(c.file), !c.database && c.file == other);
+        if (c.database) {
+            EXPECT_EQ(xml->parseError().reason, DatabaseFiles::Refusal(c.file, false));
+            EXPECT_THROW(xml->save(c.file), RuntimeError);
+        }
+        // The print adds ".pdf" to a name without it: a name that is one as written.
+        if (c.database && c.file.endsWith(".pdf")) {
+            const auto realPrinters = Printing::InstalledPrinters();
+            const auto realChooser = Printing::PdfFileChooser();
+            Printing::InstalledPrinters() = [] { return QStringList(); };
+            // As chosen, and without the ".pdf" the print adds.
+            for (const QString& chosen : {c.file, c.file.chopped(4)}) {
+                Boxes::Reset();
+                Boxes::ScriptAnswer(vb::Yes);  // no printer: "¿Desea guardar el documento como archivo PDF?"
+                Printing::PdfFileChooser() = [&](const QString&) { return chosen; };
+                EXPECT_FALSE(Printing::PrintText("Carta Porte 1", "Remitente", Printing::Dialog));
+                ASSERT_EQ(Boxes::Shown().size(), 2);
+                EXPECT_TRUE(Boxes::Last().text.startsWith(DatabaseFiles::Refusal(c.file, true)))
+                    << Boxes::Last().text.toStdString();
+            }
+            Printing::InstalledPrinters() = realPrinters;
+            Printing::PdfFileChooser() = realChooser;
+        }
+        if (c.database) {
+            QWidget* viewer = ShowTextFile(c.file);
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_EQ(viewer->findChild<QPlainTextEdit*>("txtContenido")->toPlainText(), DatabaseFiles::Refusal(c.file, false));
+            delete viewer;
+        }
+        EXPECT_TRUE(intact());
+        EXPECT_EQ(heldLocks(path), held);
+    }
+    Boxes::Reset();
+}

@@ -3,6 +3,7 @@
 // stamped document is what its CFDI's file says, and that of any other document leaves
 // its deleted lines out.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -163,19 +164,29 @@ TEST_F(IssuedFiles, TheNextStartGivesAStampWhoseNameWasTakenTheNextFreeName) {
 
 // Once stamped, the page is the CFDI's file: the customer and the company renamed since
 // print as they were stamped, also after another folder was registered; a stamped
-// document whose file is gone says so, and prints nothing the database says now.
+// document whose file is gone, or whose file is now another document's CFDI, says so, and
+// prints nothing the database or the other file says.
 TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
     struct Case {
         const char* what;
         std::function<void(int32_t)> after;
-        bool readable;
+        const char* problem;  // what the page says instead; none when it prints the CFDI
     };
+    int32_t firstStamped = 0;
     const Case cases[] = {
-        {"as stamped", [](int32_t) {}, true},
+        {"as stamped", [&](int32_t doc) { firstStamped = doc; }, nullptr},
         {"another folder registered",
-         [this](int32_t) { corvane::IssuedCfdi::RegisterFolder(engine, second.path()); }, true},
+         [this](int32_t) { corvane::IssuedCfdi::RegisterFolder(engine, second.path()); }, nullptr},
+        {"another document's CFDI under its name",
+         [&](int32_t doc) {
+             const QString file = processed().filePath(listedName(doc));
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::copy(processed().filePath(listedName(firstStamped)), file));
+         },
+         "el archivo no es el CFDI de este documento: su folio es «F20» y la lista de CFDI emitidos dice «F22»"},
         {"its file gone",
-         [this](int32_t doc) { ASSERT_TRUE(QFile::remove(processed().filePath(listedName(doc)))); }, false},
+         [this](int32_t doc) { ASSERT_TRUE(QFile::remove(processed().filePath(listedName(doc)))); },
+         "no se encontró el archivo"},
     };
     int folio = 20;
     for (const Case& c : cases) {
@@ -194,20 +205,34 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
         const QString printed = page(doc);
         for (const char* live : {"Cliente Cambiado", "Corvane Cambiada"})
             EXPECT_FALSE(printed.contains(live)) << live << "\n" << printed.toStdString();
-        if (c.readable) {
+        if (!c.problem) {
             for (const char* stamped : {"Cliente del Norte", "GODE561231GR8", "Transportes Corvane", "EKU9003173C9",
                                         "Flete Querétaro", "2.000000", "1160.00", "Ubicaciones", "Figuras del transporte"})
                 EXPECT_TRUE(printed.contains(QString::fromUtf8(stamped))) << stamped << "\n" << printed.toStdString();
             EXPECT_TRUE(printed.contains(QDir::toNativeSeparators(file))) << printed.toStdString();
         } else {
-            EXPECT_TRUE(printed.contains(QString::fromUtf8("está timbrado, pero su CFDI no se pudo leer («%1»): no se "
-                                                           "encontró el archivo")
-                                             .arg(QDir::toNativeSeparators(file))))
+            EXPECT_TRUE(printed.contains(QString::fromUtf8("está timbrado, pero su CFDI no se pudo leer («%1»): %2.")
+                                             .arg(QDir::toNativeSeparators(file), QString::fromUtf8(c.problem))))
                 << printed.toStdString();
-            for (const char* live : {"Cliente del Norte", "Flete", "Ubicaciones"})
+            for (const char* live : {"Cliente del Norte", "Flete", "Ubicaciones", "EKU9003173C9"})
                 EXPECT_FALSE(printed.contains(QString::fromUtf8(live))) << live << "\n" << printed.toStdString();
         }
     }
+}
+
+// A folder registered with the database under another name among its files (a hard link
+// named as a CFDI) lists the other files and never reads that one: the clerk is told so.
+TEST_F(IssuedFiles, RegisteringAFolderNeverReadsTheDatabaseUnderAnotherName) {
+    ASSERT_TRUE(QDir(second.path()).mkpath("Procesado"));
+    const QDir folder(second.filePath("Procesado"));
+    const QString link = folder.filePath("CFDI_900.xml");
+    ASSERT_EQ(::link(QFile::encodeName(dl().path()).constData(), QFile::encodeName(link).constData()), 0);
+    write(folder.filePath("CFDI_901.xml"), "<otro/>");
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, second.path());
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.database, QStringList{"CFDI_900.xml"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE XMLFileName='CFDI_900.xml'").toLong(), 0);
+    EXPECT_EQ(scalar("PRAGMA quick_check").text(), "ok");
 }
 
 // A document not stamped prints as it is stored now, without the lines deleted from it.
@@ -220,4 +245,157 @@ TEST_F(IssuedFiles, AnUnstampedDocumentPrintsNoDeletedLine) {
     EXPECT_TRUE(printed.contains("Flete vigente")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("Flete borrado")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Cliente del Norte")) << printed.toStdString();
+}
+
+namespace {
+
+using corvane::HostEngine;
+using corvane::IssuedCfdi::PendingName;
+using corvane::IssuedCfdi::StampName;
+
+constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
+
+// A stamp of a document of this database, committed and listed under its first name in the
+// folder, with the receiver and total its row stored (its file written by the caller).
+int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, double total) {
+    corvane::DataLayer& dl = *e.dataLayer();
+    corvane::test::FixtureSql(dl, "INSERT INTO docDocument (DocumentTypeID, DateDocument) VALUES (5, '2026-01-05 10:00:00')");
+    const int32_t doc = dl.ExecuteScalar("SELECT MAX(DocumentID) FROM docDocument").toLong();
+    corvane::test::FixtureSql(dl,
+                              "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, RFCReceptor, Total) "
+                              "VALUES (?, ?, ?, ?, ?)",
+                              {Variant(doc), Variant(StampName(doc)), Variant(corvane::IssuedCfdi::StoredFolder(folder)),
+                               Variant(receiver), Variant(total)});
+    corvane::test::FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(doc)});
+    return doc;
+}
+
+QByteArray cfdiOf(const char* receiver, double total) {
+    return QString("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Total=\"%2\">"
+                   "<cfdi:Receptor Rfc=\"%1\"/></cfdi:Comprobante>")
+        .arg(receiver)
+        .arg(total, 0, 'f', 2)
+        .toUtf8();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesOf(const QDir& folder) { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// The database file taken elsewhere, as when it is moved or restored, or when another
+// computer has its own: closed first, so that it has no journal.
+void moveDatabase(const QString& from, const QString& to) {
+    ASSERT_FALSE(QFile::exists(from + "-wal"));
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    ASSERT_TRUE(QFile::rename(from, to));
+}
+
+}  // namespace
+
+// Two computers, each with its own database at the same path, stamp into one shared folder:
+// the second one's start takes none of the first one's pending files (neither the stamp
+// the first committed, whose name the second's own file has, nor one it never committed),
+// and its own row keeps its own file.
+TEST(IssuedFilesOfTwoDatabases, ADatabaseAtTheSamePathTakesNoneOfTheOthersPendingFiles) {
+    corvane::test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.sqlite");
+    const QDir folder(dir.filePath("Compartida/Procesado"));
+    ASSERT_TRUE(folder.mkpath("."));
+    QString committed, neverCommitted;
+    {
+        HostEngine x(path, 1, kLeaveOut);
+        const int32_t doc = committedStamp(x, folder, "XAXX010101000", 100);
+        committed = PendingName(*x.dataLayer(), StampName(doc));
+        neverCommitted = PendingName(*x.dataLayer(), StampName(doc + 1));
+    }
+    writeFile(folder.filePath(committed), cfdiOf("XAXX010101000", 100));
+    writeFile(folder.filePath(neverCommitted), cfdiOf("XAXX010101000", 300));
+    moveDatabase(path, dir.filePath("otro equipo/corvane.sqlite"));
+
+    int32_t own = 0;
+    {
+        HostEngine y(path, 1, kLeaveOut);
+        own = committedStamp(y, folder, "YAYY010101000", 200);
+        writeFile(folder.filePath(StampName(own)), cfdiOf("YAYY010101000", 200));
+    }
+    HostEngine next(path, 1, kLeaveOut);  // the second computer's next start
+    QStringList expected{StampName(own), committed, neverCommitted};
+    expected.sort();
+    EXPECT_EQ(filesOf(folder), expected);
+    EXPECT_EQ(readFile(folder.filePath(committed)), cfdiOf("XAXX010101000", 100));
+    EXPECT_EQ(readFile(folder.filePath(StampName(own))), cfdiOf("YAYY010101000", 200));
+    EXPECT_EQ(next.dataLayer()->ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=?", {Variant(own)}).text(),
+              StampName(own));
+}
+
+// A database moved or restored to another path still knows its pending files: its next start
+// gives a committed stamp's file its name.
+TEST(IssuedFilesOfTwoDatabases, ADatabaseMovedElsewhereStillSettlesItsOwnPendingFiles) {
+    corvane::test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("antes/corvane.sqlite");
+    QDir().mkpath(dir.filePath("antes"));
+    const QDir folder(dir.filePath("Emitidos/Procesado"));
+    ASSERT_TRUE(folder.mkpath("."));
+    int32_t doc = 0;
+    {
+        HostEngine db(path, 1, kLeaveOut);
+        doc = committedStamp(db, folder, "XAXX010101000", 100);
+        writeFile(folder.filePath(PendingName(*db.dataLayer(), StampName(doc))), cfdiOf("XAXX010101000", 100));
+    }
+    moveDatabase(path, dir.filePath("despues/corvane.sqlite"));
+    HostEngine moved(dir.filePath("despues/corvane.sqlite"), 1, kLeaveOut);
+    EXPECT_EQ(filesOf(folder), QStringList{StampName(doc)});
+    EXPECT_EQ(readFile(folder.filePath(StampName(doc))), cfdiOf("XAXX010101000", 100));
+}
+
+// A pending file of this database's own mark takes its row's name only when its content is
+// what the row stored: another content (a copy of the database that stamped elsewhere, a
+// file put there by hand) stays as it is, and so does the row.
+TEST(IssuedFilesOfTwoDatabases, APendingFileIsSettledOnlyWhenItsContentIsItsRows) {
+    corvane::test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.sqlite");
+    const QDir folder(dir.filePath("Emitidos/Procesado"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool settled;
+    } cases[] = {
+        {"the row's receiver and total", cfdiOf("XAXX010101000", 100), true},
+        {"another receiver", cfdiOf("YAYY010101000", 100), false},
+        {"another total", cfdiOf("XAXX010101000", 250), false},
+        {"no CFDI", "<otra cosa/>", false},
+    };
+    QList<std::pair<int32_t, QString>> written;
+    {
+        HostEngine db(path, 1, kLeaveOut);
+        for (const auto& c : cases) {
+            const int32_t doc = committedStamp(db, folder, "XAXX010101000", 100);
+            const QString pending = PendingName(*db.dataLayer(), StampName(doc));
+            writeFile(folder.filePath(pending), c.content);
+            written << std::pair{doc, pending};
+        }
+    }
+    HostEngine next(path, 1, kLeaveOut);
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto& [doc, pending] = written[i];
+        const QString kept = cases[i].settled ? StampName(doc) : pending;
+        EXPECT_EQ(readFile(folder.filePath(kept)), cases[i].content);
+        EXPECT_EQ(QFile::exists(folder.filePath(cases[i].settled ? pending : StampName(doc))), false);
+        EXPECT_EQ(next.dataLayer()->ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=?", {Variant(doc)}).text(),
+                  StampName(doc));
+    }
 }
