@@ -41,6 +41,10 @@ struct CsvTable {
     int Column(const QString& name) const;
 };
 
+// The decimals the SAT's c_Moneda gives a currency ("MXN": 2, "XXX": 0); 2 for a code the
+// catalogue does not hold.
+int CurrencyDecimals(const QString& code);
+
 // Adds every catalogue row that its table does not hold yet (a code-list entry is the
 // same when its group, code and text are; a unit by its key, a country by its ISO3, a
 // currency by its symbol), so a second run adds nothing. Runs inside one transaction
