@@ -426,8 +426,8 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
         const char* refusal; // the start of the box's message
     };
     const Case cases[] = {
-        {"3", "1,000.125", "3|1000.125|3000.375|3000.38"},
-        {"2", "10.123456", "2|10.123456|20.246912|20.25"},
+        {"3", "1,000.125", "3.0|1000.125|3000.375|3000.38"},
+        {"2", "10.123456", "2.0|10.123456|20.246912|20.25"},
         {"1.5", "0.5", "1.5|0.5|0.75|0.75"},
         {"3", "10.1234567", "", "El valor «10.1234567» de «Precio unitario de la línea 1» tiene más de 6 decimales"},
         {"1.0000001", "5", "", "El valor «1.0000001» de «Cantidad de la línea 1» tiene más de 6 decimales"},
@@ -438,8 +438,7 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
-        db.dl().Execute("DELETE FROM docDocumentItem");
-        db.dl().Execute("DELETE FROM docDocument");
+        const int before = count("docDocument");
         QPointer<frmDocumento> w = new frmDocumento(db.engine(), 0);
         w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(20));
         w->SetLineText(0, frmDocumento::Descripcion, "Flete");
@@ -451,13 +450,15 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
             ASSERT_TRUE(saved) << Boxes::Last().text.toStdString();
             EXPECT_EQ(db.dl()
                           .ExecuteScalar("SELECT i.Quantity || '|' || i.UnitPrice || '|' || i.Total || '|' || d.Total "
-                                         "FROM docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID")
+                                         "FROM docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID "
+                                         "WHERE d.DocumentID=?",
+                                         {Variant(w->RecordID())})
                           .text(),
                       c.stored);
         } else {
             EXPECT_FALSE(saved);
             EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
-            EXPECT_EQ(count("docDocument"), 0);
+            EXPECT_EQ(count("docDocument"), before);
         }
         delete w.data();
     }

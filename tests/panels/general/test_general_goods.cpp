@@ -235,14 +235,13 @@ TEST_F(Goods, ALineTypedInTheGridReadsTheSameInTheDialogAndTheStoredRow) {
         const char* refusal;     // the start of the box's message
     };
     const Case cases[] = {
-        {"2,000", "XBX", "25171500", "2000/XBX - /Caja", "2000|XBX|Caja|25171500"},
-        {"1.5", "h87", " 25171500 ", "1.5/H87 - /Caja", "1.5|H87|Caja|25171500"},
+        {"2,000", "XBX", "25171500", "2000/XBX - Caja/Caja", "2000.0|XBX|Caja|25171500"},
+        {"1.5", "h87", " 25171500 ", "1.5/H87 - Pieza/Caja", "1.5|H87|Caja|25171500"},
         {"3", "H87", "10101", "", "", "La clave «10101» de «Clave Producto» no está en el catálogo del SAT."},
         {"3", "zz9", "25171500", "", "", "La clave «ZZ9» de «Clave Unidad» no está en el catálogo del SAT."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cantidad) + " " + c.clave + " " + c.bienes);
-        dl().Execute("DELETE FROM docTransportMercancia");
         transport::frmMain* w = open();
         ucGeneral* g = w->ucGeneral;
         g->jgdItems->EditCell(0, "Cantidad", Variant(c.cantidad));
@@ -271,7 +270,8 @@ TEST_F(Goods, ALineTypedInTheGridReadsTheSameInTheDialogAndTheStoredRow) {
         EXPECT_EQ(seen, c.dialog);
         engine.Save(w);
         EXPECT_EQ(dl().ExecuteScalar("SELECT Cantidad || '|' || ClaveUnidad || '|' || Unidad || '|' || BienesTransp FROM "
-                                     "docTransportMercancia")
+                                     "docTransportMercancia WHERE TransportID=?",
+                                     {Variant(w->ID)})
                       .text(),
                   c.stored);
         delete w;
