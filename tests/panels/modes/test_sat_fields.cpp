@@ -40,7 +40,7 @@ transport::SatTypeRule typeOf(const corvane::SatField& f) {
         .Attributes(f.document == corvane::SatDocument::Cfdi ? transport::SatSchema::Document::Cfdi
                                                               : transport::SatSchema::Document::Complement,
                     path)
-        .Rule(QLatin1String(f.attribute));
+        .Rule(QString::fromLatin1(f.attribute));
 }
 
 double bound(const QString& text) { return text.toDouble(); }
