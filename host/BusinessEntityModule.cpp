@@ -49,7 +49,7 @@ public:
         setObjectName("frmEmpresa");
         rfc = new QLineEdit(this);
         rfc->setObjectName("OfficialNumber");
-        rfc->setMaxLength(13);
+        rfc->setProperty("DataField", "Rfc");
         form_->insertRow(1, "RFC", rfc);
         if (id > 0)
             rfc->setText(engine->dataLayer()

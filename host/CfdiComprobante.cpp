@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include "CorvaneLib.h"
+#include "InputRules.h"
+#include "SatCatalogs.h"
 #include "SatPatterns.h"
 #include "XmlDom.h"
 
@@ -36,6 +38,12 @@ double number(const Variant& v) {
 
 QString amount(double d, int decimals = 2) { return QString::number(d, 'f', decimals); }
 
+// A concept's number as its SAT type states it: every decimal the type takes that the value
+// holds (a price of 1000.125 is not written 1000.13); an amount with at least two.
+QString conceptNumber(double d, const char* field, int least) {
+    return SatDecimalText(d, SatDecimals(QLatin1String(field)), least);
+}
+
 // One concept as the CFDI takes it, checked first: `where` names it in the message.
 struct Concepto {
     QString claveProdServ, noIdentificacion, claveUnidad, unidad, descripcion;
@@ -52,9 +60,9 @@ struct Concepto {
         if (descripcion.trimmed().isEmpty()) refuse(QString::fromUtf8("%1 no tiene descripción.").arg(where));
         if (cantidad < 0.000001) refuse(QString::fromUtf8("%1 no tiene una cantidad mayor que 0.").arg(where));
         return "<cfdi:Concepto" + attr("ClaveProdServ", claveProdServ) + attr("NoIdentificacion", noIdentificacion) +
-               attr("Cantidad", amount(cantidad, 6)) + attr("ClaveUnidad", claveUnidad) + attr("Unidad", unidad) +
-               attr("Descripcion", descripcion.trimmed()) + attr("ValorUnitario", amount(valorUnitario)) +
-               attr("Importe", amount(importe)) + "/>";
+               attr("Cantidad", conceptNumber(cantidad, "ConceptoCantidad", 0)) + attr("ClaveUnidad", claveUnidad) + attr("Unidad", unidad) +
+               attr("Descripcion", descripcion.trimmed()) + attr("ValorUnitario", conceptNumber(valorUnitario, "ValorUnitario", 2)) +
+               attr("Importe", conceptNumber(importe, "Importe", 2)) + "/>";
     }
 };
 
@@ -135,6 +143,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     const bool traslado = type == kTransfer;
     const QString rfcEmisor = SatPatterns::NormalizeRfc(emisor.Rfc);
     QString moneda = "XXX", uso = "P01", tipoCambio;
+    int places = SatCatalogs::CurrencyDecimals(moneda);
     if (traslado) {
         // The SAT asks a transfer to name the issuer as its receiver.
         r.TipoDeComprobante = "T";
@@ -166,10 +175,12 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
                        .arg(documentId));
         moneda = dl.Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant(currency)}).text();
         if (moneda.isEmpty()) moneda = "MXN";
+        // The SAT takes the totals with the decimals of their currency, no more.
+        places = SatCatalogs::CurrencyDecimals(moneda);
         if (moneda != "MXN" && moneda != "XXX" && rate > 0) tipoCambio = amount(rate, 6);
         const QString stored = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
         if (!stored.isEmpty()) uso = stored;
-        r.Total = Variant(total);
+        r.Total = Variant(amount(total, places).toDouble());
     }
 
     QList<Concepto> conceptos = lineas(dl, documentId, traslado);
@@ -191,8 +202,8 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     // Test mode: nothing is signed, so seal and certificate stay empty.
     x += " Version=\"3.3\"" + attr("Serie", r.Serie) + attr("Folio", r.Folio) +
          attr("Fecha", r.Fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
-         " Certificado=\"\"" + attr("SubTotal", amount(traslado ? 0 : subTotal)) + attr("Moneda", moneda) +
-         attr("TipoCambio", tipoCambio) + attr("Total", amount(traslado ? 0 : total)) +
+         " Certificado=\"\"" + attr("SubTotal", amount(traslado ? 0 : subTotal, places)) + attr("Moneda", moneda) +
+         attr("TipoCambio", tipoCambio) + attr("Total", amount(traslado ? 0 : total, places)) +
          attr("TipoDeComprobante", r.TipoDeComprobante) + attr("LugarExpedicion", emisor.CodigoPostal.trimmed()) + ">";
     x += "<cfdi:Emisor" + attr("Rfc", rfcEmisor) + attr("Nombre", emisor.Nombre.trimmed()) +
          attr("RegimenFiscal", emisor.RegimenFiscal.trimmed()) + "/>";

@@ -63,6 +63,12 @@ QString productCaption(const QString& key, const QString& name) {
     return key.trimmed().isEmpty() ? name : key.trimmed() + " - " + name;
 }
 
+// A line's amount as the CFDI's concept states it: the quantity by the price, to the
+// decimals the SAT's type of the amount takes.
+double lineAmount(double quantity, double price) {
+    return SatDecimalText(quantity * price, SatDecimals(QStringLiteral("Importe"))).toDouble();
+}
+
 QString cellText(QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text().trimmed() : QString();
@@ -119,6 +125,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     lvLineas->setObjectName("lvLineas");
     lvLineas->setHorizontalHeaderLabels(
         {"Producto", QString::fromUtf8("Descripción"), "Cantidad", "Unidad", "Precio unitario"});
+    // The CFDI attribute each number column feeds, by which its cells are read (SatFields.h).
+    lvLineas->horizontalHeaderItem(Cantidad)->setData(Qt::UserRole, QStringLiteral("ConceptoCantidad"));
+    lvLineas->horizontalHeaderItem(Precio)->setData(Qt::UserRole, QStringLiteral("ValorUnitario"));
     lvLineas->horizontalHeader()->setSectionResizeMode(Descripcion, QHeaderView::Stretch);
     lvLineas->setColumnWidth(Producto, 220);
     lvLineas->setMinimumHeight(150);
@@ -308,14 +317,20 @@ bool frmDocumento::validate() {
         if (!hasProduct && cellText(lvLineas, r, Descripcion).isEmpty())
             return refuse(QString::fromUtf8("La línea ") + n + QString::fromUtf8(" no tiene producto ni descripción."),
                           lvLineas);
-        if (!cellNumber(lvLineas, r, Cantidad, 0, &value) || value <= 0)
-            return refuse(QString::fromUtf8("La cantidad de la línea ") + n + QString::fromUtf8(" tiene que ser un "
-                                                                                              "número mayor que 0."),
-                          lvLineas);
-        if (!cellNumber(lvLineas, r, Precio, 0, &value) || value < 0)
-            return refuse(QString::fromUtf8("El precio de la línea ") + n + QString::fromUtf8(" tiene que ser un número "
-                                                                                            "(0 o más)."),
-                          lvLineas);
+        // Each number as the CFDI's concept states it: the box is refused naming it, with the
+        // SAT's reason, rather than stamped otherwise.
+        for (const Column column : {Cantidad, Precio}) {
+            const QTableWidgetItem* header = lvLineas->horizontalHeaderItem(column);
+            const QString box = header->text() + QString::fromUtf8(" de la línea ") + n;
+            QString fault = SatNumberFault(cellText(lvLineas, r, column), box, header->data(Qt::UserRole).toString());
+            if (fault.isEmpty() && column == Cantidad && (!cellNumber(lvLineas, r, Cantidad, 0, &value) || value <= 0))
+                fault = QString::fromUtf8("La cantidad de la línea ") + n +
+                        QString::fromUtf8(" tiene que ser un número mayor que 0.");
+            if (!fault.isEmpty()) {
+                lvLineas->setCurrentCell(r, column);
+                return refuse(fault, lvLineas);
+            }
+        }
     }
     if (lines == 0) return refuse(QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad."), lvLineas);
     for (const Side* side : {&origen_, &destino_})
@@ -380,7 +395,7 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
                             HostTextOrNull(cellText(lvLineas, r, Unidad)),
                             Variant(quantity),
                             Variant(price),
-                            Variant(quantity * price)};
+                            Variant(lineAmount(quantity, price))};
         const int32_t line = lineId(r);
         if (line > 0) {
             // The line keeps its ID and whatever else it holds; one deleted meanwhile stays deleted.

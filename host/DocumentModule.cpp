@@ -11,9 +11,19 @@
 #include "CorvaneLib.h"
 #include "ObjectRegistry.h"
 #include "RowRules.h"
+#include "InputRules.h"
+#include "SatCatalogs.h"
 #include "ShownText.h"
 
 namespace corvane {
+
+namespace {
+double number(const Variant& v) {
+    double d = 0;
+    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
+    return d;
+}
+}  // namespace
 
 namespace {
 
@@ -62,9 +72,9 @@ DocumentWindow::DocumentWindow(CorvaneLib& engine, int32_t documentId, QWidget* 
 
 void DocumentWindow::read() {
     RecordsetPtr rs = dl_.GetRecordset(
-        "SELECT d.*, b.OfficialName, t.Value AS TipoDocumento FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
+        "SELECT d.*, b.OfficialName, t.Value AS TipoDocumento, c.IntlSymbol AS Moneda FROM docDocument d LEFT JOIN orgBusinessEntity b ON "
         "b.BusinessEntityID=d.BusinessEntityID LEFT JOIN engRefDocumentType t ON t.ID=d.DocumentTypeID "
-        "WHERE d.DocumentID=?",
+        "LEFT JOIN engRefCurrency c ON c.CurrencyID=d.CurrencyID WHERE d.DocumentID=?",
         true, {Variant(ID)});
     if (rs->Eof()) {
         dl_.Dispose(rs);
@@ -85,7 +95,11 @@ void DocumentWindow::read() {
     add("Fecha", rs->Value("DateDocument").text());
     add("Razón social", rs->Value("OfficialName").text());
     add("Documento origen", rs->Value("SourceDocumentID").text());
-    add("Total", Format(rs->Value("Total"), "0.00"));
+    // What the document's CFDI states: the total to its currency's decimals, each line's
+    // numbers with every decimal they hold.
+    const QString moneda = rs->Value("Moneda").text();
+    add("Total", SatDecimalText(number(rs->Value("Total")),
+                                SatCatalogs::CurrencyDecimals(moneda.isEmpty() ? QStringLiteral("MXN") : moneda), 2));
     dl_.Dispose(rs);
 
     RecordsetPtr items = dl_.GetRecordset(
@@ -95,8 +109,9 @@ void DocumentWindow::read() {
     for (int row = 0; !items->Eof(); items->MoveNext(), ++row) {
         lines_->insertRow(row);
         const QString cells[] = {items->Value("ProductKey").text(), items->Value("Description").text(),
-                                 items->Value("Unit").text(),       Format(items->Value("Quantity"), "0.00"),
-                                 Format(items->Value("UnitPrice"), "0.00"), Format(items->Value("Total"), "0.00")};
+                                 items->Value("Unit").text(),       SatDecimalText(number(items->Value("Quantity")), SatDecimals("ConceptoCantidad")),
+                                 SatDecimalText(number(items->Value("UnitPrice")), SatDecimals("ValorUnitario"), 2),
+                                 SatDecimalText(number(items->Value("Total")), SatDecimals("Importe"), 2)};
         for (int c = 0; c < lines_->columnCount(); ++c) lines_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
     dl_.Dispose(items);

@@ -1,5 +1,6 @@
 // The host's series and folio service ("QEL.clsMain") and its recalculation of a stored
 // commercial document ("Doc.clsMain").
+#include "SatCatalogs.h"
 #include "CorvaneLib.h"
 #include "HostServices.h"
 #include "ObjectRegistry.h"
@@ -66,16 +67,21 @@ public:
         // The totals are the document's own: written under its claim, as its lines are.
         TransactionScope tx(dl);
         ClaimRow(dl, "docDocument", DocumentID);
-        dl.ExecuteNonQuery(
-            "UPDATE docDocument SET "
-            "SubTotal=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice),0)" + lines + ", "
-            "Discount=(SELECT IFNULL(SUM(i.Quantity*i.UnitPrice-" + net + "),0)" + lines + ", "
-            "TaxTotal=(SELECT IFNULL(SUM(" + net + "*IFNULL(i.TaxPerc,0)),0)" + lines + ", "
-            "RetentionTotal=(SELECT IFNULL(SUM(" + net + "*IFNULL(i.RetentionPerc,0)),0)" + lines + " "
-            "WHERE DocumentID=?",
-            {Variant(DocumentID)});
-        dl.ExecuteNonQuery("UPDATE docDocument SET Total=SubTotal-Discount+TaxTotal-RetentionTotal WHERE DocumentID=?",
-                           {Variant(DocumentID)});
+        // The totals to the decimals the SAT takes in the document's currency (as its CFDI
+        // states them); the lines keep theirs.
+        const QString currency = dl.ExecuteScalar("SELECT c.IntlSymbol FROM docDocument d LEFT JOIN engRefCurrency c ON "
+                                                  "c.CurrencyID = d.CurrencyID WHERE d.DocumentID=?",
+                                                  {Variant(DocumentID)})
+                                     .text();
+        const Variant places(int32_t(SatCatalogs::CurrencyDecimals(currency.isEmpty() ? QStringLiteral("MXN") : currency)));
+        const auto rounded = [&lines](const QString& sum) { return "ROUND((SELECT IFNULL(SUM(" + sum + "),0)" + lines + ", ?)"; };
+        dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=" + rounded("i.Quantity*i.UnitPrice") +
+                               ", Discount=" + rounded("i.Quantity*i.UnitPrice-" + net) +
+                               ", TaxTotal=" + rounded(net + "*IFNULL(i.TaxPerc,0)") +
+                               ", RetentionTotal=" + rounded(net + "*IFNULL(i.RetentionPerc,0)") + " WHERE DocumentID=?",
+                           {places, places, places, places, Variant(DocumentID)});
+        dl.ExecuteNonQuery("UPDATE docDocument SET Total=ROUND(SubTotal-Discount+TaxTotal-RetentionTotal, ?) WHERE DocumentID=?",
+                           {places, Variant(DocumentID)});
         tx.Commit();
     }
 

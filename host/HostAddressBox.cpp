@@ -10,6 +10,7 @@
 #include "AddressVersions.h"
 #include "BoxService.h"
 #include "HostInputs.h"
+#include "InputRules.h"
 #include "SatPatterns.h"
 
 namespace corvane {
@@ -66,7 +67,6 @@ HostAddressBox::HostAddressBox(DataLayer& dl, const QString& title, QWidget* par
     txtColonia = cboColonia->lineEdit();
     txtColonia->setObjectName("txtColonia");
     txtCodigoPostal = HostLineEdit(this, "txtCodigoPostal");
-    txtCodigoPostal->setMaxLength(12);
     cboEstado = placeCombo(this, "cboEstado", 14);
     cboMunicipio = placeCombo(this, "cboMunicipio", 18);
     cboLocalidad = placeCombo(this, "cboLocalidad", 14);
@@ -223,7 +223,9 @@ bool HostAddressBox::HasAny() const {
 }
 
 QString HostAddressBox::Problem(int32_t countryId) const {
-    if (countryId != kMexico || txtCodigoPostal->text().trimmed().isEmpty()) return QString();
+    if (txtCodigoPostal->text().trimmed().isEmpty()) return QString();
+    // A pasted code is never cut: one longer than the SAT takes is refused whole.
+    if (countryId != kMexico) return SatTextFault(txtCodigoPostal->text(), QString::fromUtf8("Código postal"), "CodigoPostal");
     return SatPatterns::CodigoPostalProblem(txtCodigoPostal->text());
 }
 

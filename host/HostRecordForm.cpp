@@ -70,6 +70,8 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
             editor = e;
         }
         editor->setObjectName(f.column);
+        // The SAT attribute the box feeds, by which its value is read (SatFields.h).
+        if (!f.sat.isEmpty()) editor->setProperty("DataField", f.sat);
         form_->addRow(f.caption, editor);
         editors_.insert(f.column.toLower(), editor);
     }
@@ -98,6 +100,9 @@ Variant HostRecordForm::Value(const QString& column) const {
         const double d = BoxNumber(e, caption, f->sat, f->kind == FormField::Whole);
         return f->kind == FormField::Whole ? Variant(int32_t(d)) : Variant(d);
     }
+    // A text that feeds a SAT attribute, as its type reads it (blanks it collapses taken
+    // off); one the type refuses, naming the box and the whole text.
+    if (f && !f->sat.isEmpty()) return Variant(SatTypedText(e->text(), caption, f->sat));
     return Variant(e->text());
 }
 

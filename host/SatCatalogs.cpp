@@ -1,6 +1,7 @@
 #include "SatCatalogs.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include "DataLayer.h"
@@ -125,6 +126,17 @@ const QList<ComboCatalogue>& ComboCatalogues() {
         {"CartaPorte20_MaterialPeligroso", "c_MaterialPeligroso.csv", {"texto"}},
     };
     return list;
+}
+
+int CurrencyDecimals(const QString& code) {
+    static const QHash<QString, int> decimals = [] {
+        QHash<QString, int> out;
+        const CsvTable t(QStringLiteral("c_Moneda.csv"));
+        const int id = t.Column(QStringLiteral("id")), places = t.Column(QStringLiteral("decimales"));
+        for (const QStringList& row : t.rows) out.insert(row.value(id).trimmed(), row.value(places).toInt());
+        return out;
+    }();
+    return decimals.value(code.trimmed().toUpper(), 2);
 }
 
 QList<QStringList> ReadCsv(const QString& file) {

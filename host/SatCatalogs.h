@@ -51,6 +51,9 @@ inline constexpr const char* kTariffItemGroup = "CCE11_FraccionArancelaria";
 // enumerates them: the codes alone, the schema has no descriptions) as that group; an
 // item already there is not added again. Returns the number of rows added.
 int LoadTariffItems(DataLayer& dl);
+// The decimals the SAT's c_Moneda gives a currency ("MXN": 2, "XXX": 0); 2 for a code the
+// catalogue does not hold.
+int CurrencyDecimals(const QString& code);
 
 // Adds every catalogue row that its table does not hold yet (a code-list entry is the
 // same when its group, code and text are; a unit by its key, a country by its ISO3, a

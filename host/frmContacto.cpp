@@ -35,7 +35,6 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
     txtLastNameFather = HostLineEdit(this, "txtLastNameFather");
     txtLastNameMother = HostLineEdit(this, "txtLastNameMother");
     txtRFC = HostLineEdit(this, "txtRFC");
-    txtRFC->setMaxLength(13);
     cboCountry = new QComboBox(this);
     cboCountry->setObjectName("cboCountry");
     txtLicencia = HostLineEdit(this, "txtLicencia");

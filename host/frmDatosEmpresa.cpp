@@ -33,14 +33,15 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
     auto edit = [&](const char* name, const QString& caption) { return HostFormEdit(form, this, name, caption); };
     txtNombre = edit("txtNombre", QString::fromUtf8("Razón social"));
     txtRFC = edit("txtRFC", "RFC");
-    txtRFC->setMaxLength(13);
+    // The CFDI attributes the boxes feed (SatFields.h); a pasted text is never cut.
+    txtRFC->setProperty("DataField", "Rfc");
     cboRegimenFiscal = new QComboBox(this);
     cboRegimenFiscal->setObjectName("cboRegimenFiscal");
     cboRegimenFiscal->setMinimumContentsLength(40);
     cboRegimenFiscal->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     form->addRow(QString::fromUtf8("Régimen fiscal"), cboRegimenFiscal);
     txtCodigoPostal = edit("txtCodigoPostal", QString::fromUtf8("Código postal de expedición"));
-    txtCodigoPostal->setMaxLength(5);
+    txtCodigoPostal->setProperty("DataField", "LugarExpedicion");
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("&Guardar", QDialogButtonBox::AcceptRole)->setObjectName("cmdGuardar");

@@ -9,6 +9,7 @@
 #include "Imports.h"
 #include "ModuleEngine.h"
 #include "TransportWindow.h"
+#include "TrasladoCartaPorte.h"
 #include "clsCartaPorte.h"
 #include "ucGeneral.h"
 
@@ -67,8 +68,9 @@ void CompletarConProducto(clsMercancia& line) {
     line.DimensionAltura = number(p, "ProductHeight");
     line.DimensionAnchura = number(p, "ProductWidth");
     line.DimensionLongitud = number(p, "ProductLength");
-    line.Dimensiones = corvane::DoubleToText(line.DimensionLongitud) + '/' + corvane::DoubleToText(line.DimensionAltura) +
-                       '/' + corvane::DoubleToText(line.DimensionAnchura) + line.DimensionUnidad;
+    // A product without its three measures has no Dimensiones (never "0/0/0cm").
+    line.Dimensiones =
+        DimensionesText(line.DimensionLongitud, line.DimensionAltura, line.DimensionAnchura, line.DimensionUnidad);
 }
 
 namespace {

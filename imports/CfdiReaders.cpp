@@ -1,6 +1,8 @@
 // The conversions of the complement readers, the header, the locations and the figures.
 #include "CfdiReaders.h"
 
+#include "InputRules.h"
+
 #include <QLocale>
 #include <cmath>
 #include <libxml/xmlerror.h>
@@ -23,32 +25,11 @@ namespace {
 
 }  // namespace
 
-namespace {
-
-// A plain decimal text without its sign's plus, leading zeros of the whole part and
-// trailing zeros of the fraction ("007.500" is "7.5", "-0.0" is "0").
-QString plainDecimal(QString t) {
-    bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    while (t.size() > 1 && t.startsWith(QLatin1Char('0')) && t.at(1) != QLatin1Char('.')) t.remove(0, 1);
-    if (t.isEmpty() || t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
-    if (t == QLatin1String("0")) negative = false;
-    return negative ? QLatin1Char('-') + t : t;
-}
-
-}  // namespace
-
 double ToDecimal(const QString& attribute, const QString& text) {
     double d = 0;
     if (!corvane::ParseNumber(text, &d)) notReadable(attribute, text, "un número válido");
     // A number with more digits than the waybill keeps would be stored as another number.
-    const QString written = text.trimmed();
-    const bool plain = !written.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-    if (plain && plainDecimal(written) != plainDecimal(QString::number(d, 'f', QLocale::FloatingPointShortest)))
+    if (!corvane::StoredExactly(text, d))
         throw RuntimeError(RuntimeError::Overflow,
                            QStringLiteral("El atributo '%1' tiene más cifras de las que se pueden guardar exactamente: "
                                           "%2")

@@ -1,6 +1,7 @@
 #include "InputRules.h"
 
 #include <QHash>
+#include <QPair>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "SatFields.h"
 #include "Variant.h"
 
 namespace corvane {
@@ -75,56 +77,104 @@ int TypedDecimals(const QString& text) {
 
 namespace {
 
-struct SatNumberField {
-    int decimals;    // as the complement writes them
-    bool aboveZero;  // the SAT's least value is above zero
-};
+// A plain decimal text without its sign's plus, leading zeros of the whole part and
+// trailing zeros of the fraction ("007.500" is "7.5", "-0.0" is "0").
+QString plainDecimal(QString t) {
+    bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    while (t.size() > 1 && t.startsWith(QLatin1Char('0')) && t.at(1) != QLatin1Char('.')) t.remove(0, 1);
+    if (t.isEmpty() || t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+    if (t == QLatin1String("0")) negative = false;
+    return negative ? QLatin1Char('-') + t : t;
+}
 
-// The SAT's numbers that boxes and cells take. A distance is 0 at an origin, which has none:
-// the location's own rules judge it.
-const QHash<QString, SatNumberField>& satNumbers() {
-    static const QHash<QString, SatNumberField> fields = {
-        {"cantidad", {6, true}},
-        {"pesoenkg", {3, true}},
-        {"pesobruto", {3, true}},
-        {"pesoneto", {3, true}},
-        {"pesotara", {3, true}},
-        {"pesoguiaidentificacion", {3, true}},
-        {"valormercancia", {2, false}},
-        {"cargoportasacion", {2, false}},
-        {"primaseguro", {2, false}},
-        {"distanciarecorrida", {2, false}},
-        {"unidadesdearqbruto", {3, true}},
-        {"eslora", {2, true}},
-        {"manga", {2, true}},
-        {"calado", {2, true}},
-        {"kilometrajepagado", {2, true}},
-        {"pesocontenedorvacio", {3, true}},
-        {"pesonetomercancia", {3, true}},
-        {"toneladasnetascarro", {3, true}},
-        {"numpiezas", {0, true}},
-        {"anioembarcacion", {0, false}},
-    };
-    return fields;
+double boundOf(const QString& text) {
+    double d = 0;
+    ParseNumber(text, &d);
+    return d;
 }
 
 }  // namespace
 
-int SatDecimals(const QString& field) {
-    const auto it = satNumbers().constFind(field.toLower());
-    return it == satNumbers().cend() ? -1 : it->decimals;
+bool StoredExactly(const QString& text, double value) {
+    const QString written = QString(text.trimmed()).remove(QLatin1Char(','));
+    if (written.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return true;
+    return plainDecimal(written) == plainDecimal(QString::number(value, 'f', QLocale::FloatingPointShortest));
 }
+
+int SatDecimals(const QString& field) {
+    const SatFieldRule r = SatRuleOf(field);
+    return r.number ? r.decimals : -1;
+}
+
+bool SatNumeric(const QString& field) { return SatRuleOf(field).number; }
 
 bool SatAboveZero(const QString& field) {
-    const auto it = satNumbers().constFind(field.toLower());
-    return it != satNumbers().cend() && it->aboveZero;
+    const SatFieldRule r = SatRuleOf(field);
+    if (!r.number || r.min.isEmpty()) return false;
+    const double least = boundOf(r.min);
+    return least > 0 || (least == 0 && r.minExclusive);
 }
 
+namespace {
+// The least and most characters of a type that states them, or whose pattern is one class
+// of characters repeated ("[^|]{1,1000}"): -1 where it states none.
+QPair<int, int> lengthsOf(const SatFieldRule& r) {
+    QPair<int, int> out{r.minLength, r.maxLength};
+    static const QRegularExpression repeated(R"(^\[[^\]]*\]\{(\d+),(\d+)\}$)");
+    const QRegularExpressionMatch m = repeated.match(r.pattern);
+    if (m.hasMatch()) {
+        if (out.first < 0) out.first = m.captured(1).toInt();
+        if (out.second < 0) out.second = m.captured(2).toInt();
+    }
+    return out;
+}
+}  // namespace
+
 int SatLength(const QString& field) {
-    static const QHash<QString, int> lengths = {
-        {"descripcion", 1000},
-    };
-    return lengths.value(field.toLower(), 0);
+    const int most = lengthsOf(SatRuleOf(field)).second;
+    return most > 0 ? most : 0;
+}
+
+QString SatText(const QString& text, const QString& field) {
+    const SatFieldRule r = SatRuleOf(field);
+    QString t = text;
+    if (r.collapse || r.codes) t = t.simplified();
+    if (r.codes) t = t.toUpper();
+    return t;
+}
+
+QString SatTextFault(const QString& text, const QString& box, const QString& field) {
+    const SatFieldRule r = SatRuleOf(field);
+    const QString t = SatText(text, field);
+    if (t.isEmpty() || !r.known) return QString();
+    const auto [least, most] = lengthsOf(r);
+    if (most > 0 && t.size() > most)
+        return QString::fromUtf8("«%1» admite hasta %2 caracteres y «%3» tiene %4. Acórtelo.")
+            .arg(box)
+            .arg(most)
+            .arg(t)
+            .arg(t.size());
+    if (least > 0 && t.size() < least)
+        return QString::fromUtf8("«%1» pide al menos %2 caracteres y «%3» tiene %4.").arg(box).arg(least).arg(t).arg(t.size());
+    if (!r.pattern.isEmpty()) {
+        const QRegularExpression form(QRegularExpression::anchoredPattern(r.pattern));
+        if (form.isValid() && !form.match(t).hasMatch())
+            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT (%3).").arg(t, box, r.pattern);
+    }
+    if (r.inCatalogue && !r.inCatalogue(t))
+        return QString::fromUtf8("La clave «%1» de «%2» no está en el catálogo del SAT.").arg(t, box);
+    return QString();
+}
+
+QString SatTypedText(const QString& text, const QString& box, const QString& field) {
+    const QString fault = SatTextFault(text, box, field);
+    if (!fault.isEmpty()) throw RuntimeError(RuntimeError::TypeMismatch, fault);
+    return SatText(text, field);
 }
 
 QString TypedNumberFault(const QString& text, const QString& box, int decimals) {
@@ -151,13 +201,28 @@ double TypedNumber(const QString& text, const QString& box, int decimals) {
 
 QString SatNumberFault(const QString& text, const QString& box, const QString& field, bool whole) {
     const QString fault = TypedNumberFault(text, box, whole ? 0 : SatDecimals(field));
-    if (!fault.isEmpty() || text.trimmed().isEmpty() || !SatAboveZero(field)) return fault;
+    if (!fault.isEmpty() || text.trimmed().isEmpty()) return fault;
     double d = 0;
     ReadTypedNumber(text, &d);
-    if (d > 0) return QString();
-    return QString::fromUtf8("El valor «%1» de «%2» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si no "
-                             "lo tiene.")
-        .arg(text, box);
+    // The same reason the import of a file gives: another number would be stored.
+    if (!StoredExactly(text, d))
+        return QString::fromUtf8("«%1» tiene más cifras de las que se pueden guardar exactamente: «%2». Escríbalo con "
+                                 "menos cifras.")
+            .arg(box, text);
+    if (SatAboveZero(field) && d <= 0)
+        return QString::fromUtf8("El valor «%1» de «%2» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si "
+                                 "no lo tiene.")
+            .arg(text, box);
+    const SatFieldRule r = SatRuleOf(field);
+    const bool low = !r.min.isEmpty() && (r.minExclusive ? d <= boundOf(r.min) : d < boundOf(r.min));
+    const bool high = !r.max.isEmpty() && (r.maxExclusive ? d >= boundOf(r.max) : d > boundOf(r.max));
+    if (!low && !high) return QString();
+    const QString least = plainDecimal(r.min), most = plainDecimal(r.max);
+    if (r.max.isEmpty())
+        return QString::fromUtf8("El valor «%1» de «%2» no puede ser menor que %3: el SAT no admite otro.")
+            .arg(text, box, least);
+    return QString::fromUtf8("El valor «%1» de «%2» debe estar entre %3 y %4: el SAT no admite otro.")
+        .arg(text, box, r.min.isEmpty() ? QStringLiteral("0") : least, most);
 }
 
 double SatNumber(const QString& text, const QString& box, const QString& field, bool whole) {
@@ -175,6 +240,22 @@ QString ExactNumberText(double value) {
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (r.ec != std::errc()) return DoubleToText(value);
     return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+}
+
+QString SatDecimalText(double value, int most, int least) {
+    QString t = most < 0 ? ExactNumberText(value) : QString::number(value, 'f', most);
+    if (t.startsWith(QLatin1Char('-')) && plainDecimal(t) == QLatin1String("0")) t.remove(0, 1);  // "-0.00"
+    qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point < 0 && least > 0) {
+        point = t.size();
+        t += QLatin1Char('.');
+    }
+    if (point >= 0) {
+        while (t.size() - point - 1 > least && t.endsWith(QLatin1Char('0'))) t.chop(1);
+        while (t.size() - point - 1 < least) t += QLatin1Char('0');
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t;
 }
 
 void ShowNumber(QLineEdit* box, double value, const QString& field) {

@@ -27,11 +27,15 @@ PLATFORM_EXPORT QString TypedYear(const QString& text, const QString& box);
 PLATFORM_EXPORT bool ReadTypedNumber(const QString& text, double* out = nullptr);
 // The decimals a typed number carries after its point ("1,500.50": 2).
 PLATFORM_EXPORT int TypedDecimals(const QString& text);
-// The decimals the complement keeps of a number the SAT defines (the writer writes that
-// many, so a value typed with more would change in the file only); -1 for a field the
-// table does not know.
+// Whether the number read from `text` is the very number written: false when the text
+// has more digits than a stored number keeps ("1234567890123456.78").
+PLATFORM_EXPORT bool StoredExactly(const QString& text, double value);
+// The most decimals the SAT's type of the attribute a field feeds takes (SatFields.h); -1
+// for no limit, and for a field that feeds no number.
 PLATFORM_EXPORT int SatDecimals(const QString& field);
-// The most characters the SAT takes in a text field; 0 for a field the table does not know.
+// Whether the field feeds a number of the SAT.
+PLATFORM_EXPORT bool SatNumeric(const QString& field);
+// The most characters the SAT's type of the field's attribute takes; 0 for no limit.
 PLATFORM_EXPORT int SatLength(const QString& field);
 
 // The number typed into a box or cell named `box`: empty text is 0. Text that is no number
@@ -40,16 +44,22 @@ PLATFORM_EXPORT int SatLength(const QString& field);
 PLATFORM_EXPORT double TypedNumber(const QString& text, const QString& box, int decimals = -1);
 // The same check, without the value: empty when the text is taken, else the message.
 PLATFORM_EXPORT QString TypedNumberFault(const QString& text, const QString& box, int decimals = -1);
-// Whether the SAT takes only values above zero in `field` (Eslora, NumPiezas, ...): the
-// complement leaves out a value of zero or less, so a typed one is refused.
+// Whether the SAT's type takes only values above zero in `field` (Eslora, NumPiezas, ...):
+// the complement leaves out a value of zero or less, so a typed one is refused.
 PLATFORM_EXPORT bool SatAboveZero(const QString& field);
-// The typed-number rule for the SAT field `field`: the decimals it keeps (none when
-// `whole`), and above zero where the SAT takes nothing else; empty text is 0 (not given).
+// The typed-number rule for the SAT field `field`: the decimals and the range its type
+// takes (no decimals when `whole`), above zero where the SAT takes nothing else, and no more
+// digits than a stored number keeps; empty text is 0 (not given).
 PLATFORM_EXPORT QString SatNumberFault(const QString& text, const QString& box, const QString& field,
                                        bool whole = false);
 PLATFORM_EXPORT double SatNumber(const QString& text, const QString& box, const QString& field, bool whole = false);
 
 // --- Stored numbers shown in boxes
+
+// A number as a SAT attribute states it: rounded to `most` decimals (-1: every digit it
+// holds), then without the zeros that end its fraction down to `least` ("1000.125" with
+// 6 and 2; "3000.00" with 2 and 2; "3" with 6 and 0).
+PLATFORM_EXPORT QString SatDecimalText(double value, int most, int least = 0);
 
 // A number with every digit it holds, as a clerk writes one: point decimals, no exponent
 // ("98765432109876.54", "0.000001", "-3"). Read back by the typed-number rule, it is the
@@ -68,6 +78,18 @@ PLATFORM_EXPORT QString BoxNumberFault(const QLineEdit* box, const QString& capt
 
 // A typed text longer than the SAT takes in `field` fails with error 13 naming the box.
 PLATFORM_EXPORT void CheckTypedLength(const QString& text, const QString& box, const QString& field);
+
+// --- Texts typed into boxes and cells bound to a SAT field (SatFields.h): one rule for all.
+
+// The text as the field's SAT type reads it: without the blanks the type collapses (at the
+// ends, runs of them; tabs and line breaks as spaces), a catalogue's code in capitals.
+PLATFORM_EXPORT QString SatText(const QString& text, const QString& field);
+// Empty when the SAT's type takes the text (read as above; empty text is "not given"),
+// else why not, naming the box and the whole text: too long or too short, not of the
+// form its pattern asks, or a code its catalogue does not hold.
+PLATFORM_EXPORT QString SatTextFault(const QString& text, const QString& box, const QString& field);
+// The text as SatText reads it; a text SatTextFault refuses fails with error 13 and that message.
+PLATFORM_EXPORT QString SatTypedText(const QString& text, const QString& box, const QString& field);
 
 // --- Codes as the SAT writes them: one rule for what a clerk types into a box and what a
 // workbook cell or a file says.

@@ -161,6 +161,7 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
     cboRemolque2 = combo("cboRemolque2");
     txtDistanciaRecorrida = new QLineEdit(fraCCP);
     txtDistanciaRecorrida->setObjectName("txtDistanciaRecorrida");
+    txtDistanciaRecorrida->setProperty("DataField", "DistanciaRecorrida");
 
     int row = 0;
     auto label = [&](const QString& text) { grid->addWidget(new QLabel(text, fraCCP), row, 0); };

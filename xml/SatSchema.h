@@ -35,6 +35,27 @@ struct ElementInfo;
 // string's collapses.
 enum class SatWhitespace { Preserve, Replace, Collapse };
 
+// The facets of an attribute's type besides its white space and decimals, as its
+// restrictions state them along its bases (the innermost restriction's where both state one).
+struct SatBounds {
+    int totalDigits = -1;                  // -1: no limit
+    QString min, max;                      // as the schema writes them; empty: none
+    bool minExclusive = false, maxExclusive = false;
+    int minLength = -1, maxLength = -1;    // -1: none (a length facet sets both)
+    QString pattern;                       // the type's pattern, when it states one
+    bool enumeration = false;              // a list of codes (a SAT catalogue)
+    QStringList values;                    // the codes of a list the compiled schema keeps
+    bool numeric = false;                  // a decimal, or a whole number type
+};
+
+// The whole rule of an attribute's type: what a box or a cell that feeds it takes.
+struct SatTypeRule {
+    bool declared = false;
+    SatWhitespace whitespace = SatWhitespace::Preserve;
+    int fractionDigits = -1;
+    SatBounds bounds;
+};
+
 // The attributes of one element as the SAT's schema declares them: how a value of each is
 // read, the same for the schema's check and for every reader of a file.
 class SatAttributes {
@@ -54,6 +75,11 @@ public:
     // more decimals than the attribute's type takes. Empty when it can. The reason goes on
     // a sentence about the text ("... el texto '500.1234' tiene 4 decimales ...").
     QString NumberFault(QStringView attribute, const QString& text) const;
+    // Every facet of its type (white space, decimals, digits, range, length, pattern).
+    SatTypeRule Rule(QStringView attribute) const;
+    // Whether a code is in the catalogue of the attribute's type, when the schema's check
+    // holds that catalogue outside libxml2 (the long ones); true for a short list.
+    bool InCatalogue(QStringView attribute, const QString& code) const;
 
 private:
     friend class SatSchema;

@@ -29,6 +29,7 @@ using Whitespace = SatWhitespace;
 struct ValueRule {
     Whitespace whitespace = Whitespace::Preserve;
     int fractionDigits = -1;  // the most decimals, -1 for no limit
+    SatBounds bounds;         // the other facets a box reads a value by
 };
 
 // The facets of a restriction that a value's reading takes: its whiteSpace and its
@@ -36,6 +37,7 @@ struct ValueRule {
 struct StatedFacets {
     std::optional<Whitespace> whitespace;
     int fractionDigits = -1;
+    SatBounds bounds;
     // Takes a facet element of the reader's current token; false for any other.
     bool follow(const QXmlStreamReader& r);
     // The rule of a restriction of base by these facets.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SatFields.h"
 #include "SchemaModel.h"
 #include "Variant.h"
 
@@ -82,7 +83,25 @@ bool StatedFacets::follow(const QXmlStreamReader& r) {
         fractionDigits = value.toInt();
         return true;
     }
-    return false;
+    const QStringView name = r.name();
+    if (name == QLatin1String("totalDigits")) bounds.totalDigits = value.toInt();
+    else if (name == QLatin1String("minInclusive") || name == QLatin1String("minExclusive")) {
+        bounds.min = value.toString();
+        bounds.minExclusive = name == QLatin1String("minExclusive");
+    } else if (name == QLatin1String("maxInclusive") || name == QLatin1String("maxExclusive")) {
+        bounds.max = value.toString();
+        bounds.maxExclusive = name == QLatin1String("maxExclusive");
+    } else if (name == QLatin1String("minLength")) bounds.minLength = value.toInt();
+    else if (name == QLatin1String("maxLength")) bounds.maxLength = value.toInt();
+    else if (name == QLatin1String("length")) bounds.minLength = bounds.maxLength = value.toInt();
+    // Two patterns of one restriction would both have to hold; the SAT's types state one.
+    else if (name == QLatin1String("pattern")) bounds.pattern = value.toString();
+    else if (name == QLatin1String("enumeration")) {
+        bounds.enumeration = true;
+        bounds.values << value.toString();
+    }
+    else return false;
+    return true;
 }
 
 ValueRule StatedFacets::over(ValueRule base) const {
@@ -90,6 +109,22 @@ ValueRule StatedFacets::over(ValueRule base) const {
     // A restriction takes no more decimals than its base.
     if (fractionDigits >= 0)
         base.fractionDigits = base.fractionDigits < 0 ? fractionDigits : std::min(base.fractionDigits, fractionDigits);
+    // A restriction's own facet stands where it states one; its base's holds otherwise.
+    SatBounds& b = base.bounds;
+    if (bounds.totalDigits >= 0) b.totalDigits = b.totalDigits < 0 ? bounds.totalDigits : std::min(b.totalDigits, bounds.totalDigits);
+    if (!bounds.min.isEmpty()) {
+        b.min = bounds.min;
+        b.minExclusive = bounds.minExclusive;
+    }
+    if (!bounds.max.isEmpty()) {
+        b.max = bounds.max;
+        b.maxExclusive = bounds.maxExclusive;
+    }
+    if (bounds.minLength >= 0) b.minLength = bounds.minLength;
+    if (bounds.maxLength >= 0) b.maxLength = bounds.maxLength;
+    if (!bounds.pattern.isEmpty()) b.pattern = bounds.pattern;
+    b.enumeration = b.enumeration || bounds.enumeration;
+    if (!bounds.values.isEmpty()) b.values = bounds.values;
     return base;
 }
 
@@ -123,7 +158,13 @@ ValueRule SimpleTypes::rule(QStringView qualified, int depth) const {
     if (isXsd(qualified)) {
         if (local == QLatin1String("string")) return {Whitespace::Preserve};
         if (local == QLatin1String("normalizedString")) return {Whitespace::Replace};
-        return {Whitespace::Collapse};
+        ValueRule collapsed{Whitespace::Collapse};
+        static const QStringList whole = {"integer", "int", "long", "short", "byte", "positiveInteger",
+                                          "nonNegativeInteger", "negativeInteger", "nonPositiveInteger",
+                                          "unsignedInt", "unsignedLong", "unsignedShort", "unsignedByte"};
+        if (local == QLatin1String("decimal") || whole.contains(local)) collapsed.bounds.numeric = true;
+        if (whole.contains(local)) collapsed.fractionDigits = 0;
+        return collapsed;
     }
     const auto found = named_.constFind(local.toString());
     // The SAT's types derive a level or two; a longer chain would be a loop.
@@ -152,6 +193,23 @@ SatWhitespace SatAttributes::Whitespace(QStringView attribute) const {
 int SatAttributes::FractionDigits(QStringView attribute) const {
     const schema::AttributeInfo* a = schema::declared(element_, attribute);
     return a ? a->rule.fractionDigits : -1;
+}
+
+bool SatAttributes::InCatalogue(QStringView attribute, const QString& code) const {
+    const schema::AttributeInfo* a = schema::declared(element_, attribute);
+    if (!a) return false;
+    if (a->codes) return a->codes->contains(code.toUtf8());
+    // A short list stays in the compiled schema, and in the attribute's rule.
+    return a->rule.bounds.values.isEmpty() || a->rule.bounds.values.contains(code);
+}
+
+SatTypeRule SatAttributes::Rule(QStringView attribute) const {
+    const schema::AttributeInfo* a = schema::declared(element_, attribute);
+    if (!a) return {};
+    SatTypeRule out{true, a->rule.whitespace, a->rule.fractionDigits, a->rule.bounds};
+    // A catalogue taken out of the compiled schema is a list of codes all the same.
+    if (a->codes || !a->type.isEmpty()) out.bounds.enumeration = true;
+    return out;
 }
 
 }  // namespace transport
@@ -197,3 +255,40 @@ QString SatAttributes::NumberFault(QStringView attribute, const QString& text) c
 }
 
 }  // namespace transport
+
+namespace {
+
+// The boxes' rules read the schemas through this very piece: the library hands its reader
+// over to the platform when it loads.
+corvane::SatFieldRule boxRule(corvane::SatDocument document, const QString& path, const QString& attribute) {
+    QList<QStringView> parts;
+    for (QStringView p : QStringView(path).split(QLatin1Char('/'))) parts << p;
+    const auto which = document == corvane::SatDocument::Cfdi ? transport::SatSchema::Document::Cfdi
+                                                               : transport::SatSchema::Document::Complement;
+    const transport::SatTypeRule r = transport::SatSchema::Instance().Attributes(which, parts).Rule(attribute);
+    corvane::SatFieldRule out;
+    out.known = r.declared;
+    out.number = r.bounds.numeric;
+    out.decimals = r.fractionDigits;
+    out.totalDigits = r.bounds.totalDigits;
+    out.min = r.bounds.min;
+    out.max = r.bounds.max;
+    out.minExclusive = r.bounds.minExclusive;
+    out.maxExclusive = r.bounds.maxExclusive;
+    out.minLength = r.bounds.minLength;
+    out.maxLength = r.bounds.maxLength;
+    out.pattern = r.bounds.pattern;
+    out.collapse = r.whitespace == transport::SatWhitespace::Collapse;
+    out.codes = r.bounds.enumeration;
+    if (out.codes) {
+        const transport::SatAttributes element =
+            transport::SatSchema::Instance().Attributes(which, parts);
+        const QString name = attribute;
+        out.inCatalogue = [element, name](const QString& code) { return element.InCatalogue(name, code); };
+    }
+    return out;
+}
+
+const bool kHandedOver = (corvane::SetSatRuleSource(&boxRule), true);
+
+}  // namespace

@@ -239,6 +239,7 @@ void ucGeneral::buildControls() {
     lblCargoPorTasacion = label(picFooter, "lblCargoPorTasacion", "Cargo por tasación", 4860, 75, 1700);
     txtCargoPorTasacion = new QLineEdit(picFooter);
     txtCargoPorTasacion->setObjectName("txtCargoPorTasacion");
+    txtCargoPorTasacion->setProperty("DataField", "CargoPorTasacion");
     txtCargoPorTasacion->setToolTip(QString::fromUtf8(
         "Opcional. Monto del importe pagado por la tasación de los bienes y/o mercancías que se trasladan vía aérea."));
     place(txtCargoPorTasacion, 6600, 45, 1500, 315);

@@ -127,14 +127,17 @@ void ucGeneral::editGoodsLine() {
         line = goods->Add("IDNew");
         added = true;
     } else if (numberOf(jgdItems->Value("ID")) == 0) {
-        // The new-record line, typed but not yet added.
+        // The new-record line, typed but not yet added: its cells are read as the grid's
+        // own adding reads them, so the dialog shows the line the grid would store.
         line = goods->Add("IDNew");
         added = true;
-        line->Cantidad = numberOf(jgdItems->Value("Cantidad"));
-        line->Descripcion = jgdItems->Value("Descripcion").text();
-        line->BienesTransp = jgdItems->Value("BienesTransp").text();
-        line->ClaveUnidad = jgdItems->Value("ClaveUnidad").text();
-        line->PesoEnKg = numberOf(jgdItems->Value("PesoEnKg"));
+        try {
+            for (int i = 2; i <= jgdItems->ColumnCount(); ++i)
+                modegrid::SetCell(*jgdItems, *line, i, jgdItems->Value(jgdItems->Column(i).Key));
+        } catch (const std::exception&) {
+            goods->Remove(goods->Count());
+            throw;
+        }
         line->MaterialPeligroso = "No";
     } else {
         line = goods->ItemWithID(int32_t(numberOf(jgdItems->Value("ID"))));

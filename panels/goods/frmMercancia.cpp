@@ -58,6 +58,13 @@ frmMercancia::frmMercancia(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     setFont(QFont("Segoe UI", 8));
     build();
+    // The SAT attribute each box feeds, by which its value is read (SatFields.h).
+    const QPair<QLineEdit*, const char*> fields[] = {
+        {txtCantidad, "Cantidad"},   {txtPesoEnKg, "PesoEnKg"}, {txtValorMercancia, "ValorMercancia"},
+        {txtPesoBruto, "PesoBruto"}, {txtPesoNeto, "PesoNeto"}, {txtNumPiezas, "NumPiezas"},
+        {txtDescripcion, "Descripcion"}, {txtClaveSTCC, "ClaveSTCC"}, {txtDescripEmbalaje, "DescripEmbalaje"},
+        {txtUUIDComercioExt, "UUIDComercioExt"}};
+    for (const auto& [box, field] : fields) box->setProperty("DataField", field);
     setFixedSize(Px(9675), Px(6945));
 }
 

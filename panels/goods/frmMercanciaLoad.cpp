@@ -14,6 +14,7 @@
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "TrasladoCartaPorte.h"
 #include "UnboundGrid.h"
 #include "frmCatalogo.h"
 #include "frmMercancia.h"
@@ -223,9 +224,6 @@ bool frmMercancia::validNumbers() {
         {txtCantidad, "Cantidad", -1, "Cantidad"},
         {txtPesoEnKg, "Peso", -1, "PesoEnKg"},
         {txtValorMercancia, "Valor mercancía", -1, "ValorMercancia"},
-        {txtAnchura, "Ancho", TabDimensiones, ""},
-        {txtAltura, "Altura", TabDimensiones, ""},
-        {txtLongitud, "Largo", TabDimensiones, ""},
         {txtPesoBruto, "Peso bruto", TabDetalle, "PesoBruto"},
         {txtPesoNeto, "Peso neto", TabDetalle, "PesoNeto"},
         {txtNumPiezas, "Num. piezas", TabDetalle, "NumPiezas"},
@@ -251,6 +249,39 @@ bool frmMercancia::validNumbers() {
         if (n.box == txtNumPiezas && (d < -2147483648.0 || d > 2147483647.0))
             return refuse(n.box, n.tab, u("El número de piezas es demasiado grande: %1").arg(n.box->text()));
     }
+    // The measures go into one Dimensiones ("30/40/50cm"): each as the SAT's pattern takes
+    // it there and above 0, all three or none.
+    const struct {
+        QLineEdit* box;
+        const char* caption;
+    } measures[] = {{txtLongitud, "Largo"}, {txtAltura, "Altura"}, {txtAnchura, "Ancho"}};
+    const QString unit = cboUnidadDimension->currentText().trimmed();
+    int given = 0;
+    // A measure of 0 is none, as an empty box (a line without measures shows none).
+    const auto none = [](const QLineEdit* box) {
+        double value = 0;
+        const QString t = box->text().trimmed();
+        return t.isEmpty() || (corvane::ReadTypedNumber(t, &value) && value == 0 && !t.startsWith(QLatin1Char('-')));
+    };
+    for (const auto& d : measures) {
+        if (none(d.box)) continue;
+        const QString t = d.box->text().trimmed();
+        ++given;
+        double value = 0;
+        const bool read = corvane::ReadTypedNumber(t, &value);
+        if (!read || value <= 0 ||
+            !corvane::SatTextFault(t + "/" + t + "/" + t + unit, u(d.caption), "Dimensiones").isEmpty())
+            return refuse(d.box, TabDimensiones,
+                          u("El valor «%1» de «%2» no es una medida que el SAT tome en «Dimensiones»: escriba un número "
+                            "entero mayor que 0, de hasta tres cifras.")
+                              .arg(d.box->text(), u(d.caption)));
+    }
+    if (given > 0 && given < 3)
+        for (const auto& d : measures)
+            if (none(d.box))
+                return refuse(d.box, TabDimensiones,
+                              u("Escriba «%1», o deje vacías las tres medidas: el SAT toma las dimensiones completas.")
+                                  .arg(u(d.caption)));
     if (cboMoneda->currentIndex() < 0) return refuse(cboMoneda, -1, u("Seleccione la moneda de la mercancía."));
     return true;
 }
@@ -300,10 +331,7 @@ bool frmMercancia::Accept() {
         m.DimensionAltura = number(txtAltura);
         m.DimensionLongitud = number(txtLongitud);
         // Measures not given are no measures of zero: the complement then has no Dimensiones.
-        const bool measured = m.DimensionLongitud > 0 && m.DimensionAltura > 0 && m.DimensionAnchura > 0;
-        m.Dimensiones = measured ? numberText(m.DimensionLongitud) + "/" + numberText(m.DimensionAltura) + "/" +
-                                       numberText(m.DimensionAnchura) + m.DimensionUnidad
-                                 : QString();
+        m.Dimensiones = DimensionesText(m.DimensionLongitud, m.DimensionAltura, m.DimensionAnchura, m.DimensionUnidad);
         clsDetalleMercancia& d = m.Detalle();
         d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
         d.PesoBruto = number(txtPesoBruto);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "ComboFillers.h"
 #include "DocumentWindow.h"
 #include "EditorCombo.h"
@@ -93,8 +94,9 @@ void frmFiguraTransporte::buildControls() {
     txtNumLicencia = new QLineEdit(picChofer);
     txtNumLicencia->setObjectName("txtNumLicencia");
     // The SAT's pattern of a licence number, shown as a hint: OK leaves the check to the complement.
-    txtNumLicencia->setProperty("Pattern", "[^|]{6,16}");
-    txtNumLicencia->setMaxLength(16);
+    // Read by the SAT's type of the attribute it feeds; a pasted text is never cut.
+    txtNumLicencia->setProperty("DataField", "NumLicencia");
+    txtNumLicencia->setAccessibleName(QString::fromUtf8("Número de licencia"));
     txtNumLicencia->setToolTip("Solo debe de existir cuando el tipo de figura sea \"01 - Operador\"");
     place(txtNumLicencia, 1680, 360, 2500, 315);
 
@@ -328,6 +330,14 @@ void frmFiguraTransporte::OK() {
         !engine.CheckValidationObject(txtNumLicencia, QString::fromUtf8("El número de licencia es obligatorio con el tipo figura es '01'"),
                                       QString::fromUtf8("Validación")))
         return;
+    if (txtNumLicencia->isVisibleTo(this)) {
+        const QString fault = corvane::SatTextFault(txtNumLicencia->text(), txtNumLicencia->accessibleName(), "NumLicencia");
+        if (!fault.isEmpty()) {
+            corvane::Boxes::MsgBox(fault, corvane::vb::Exclamation, QString::fromUtf8("Validación"));
+            txtNumLicencia->setFocus();
+            return;
+        }
+    }
     jgdItems->Refresh();
     // An edit of an address a stamped waybill names becomes a new address of the figure
     // once the clerk agrees; "No" keeps the dialog open with what was typed.
@@ -341,7 +351,7 @@ void frmFiguraTransporte::OK() {
     clsFiguraTransporte& fig = *FiguraTransporte;
     corvane::DataLayer& dl = Data();
     fig.NombreFigura = cboFigura->currentText();
-    fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? txtNumLicencia->text() : QString();
+    fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::SatText(txtNumLicencia->text(), "NumLicencia") : QString();
     if (businessEntityId_ > 0) {
         const corvane::Params id{Variant(businessEntityId_)};
         fig.RFCFigura = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();

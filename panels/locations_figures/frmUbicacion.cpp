@@ -101,6 +101,7 @@ void frmUbicacion::buildControls() {
     lblDistanciaRecorrida = label(this, "lblDistanciaRecorrida", "Dist. recorrida", 120, 870, 1500);
     txtDistanciaRecorrida = new QLineEdit(this);
     txtDistanciaRecorrida->setObjectName("txtDistanciaRecorrida");
+    txtDistanciaRecorrida->setProperty("DataField", "DistanciaRecorrida");
     txtDistanciaRecorrida->setToolTip(QString::fromUtf8(
         "Solo se debe de llenar cuando se trata de un tipo de ubicación \"Destino\" para el tipo de transporte "
         "ferroviario u autotransporte. En transporte marítimo o aéreo no se escribe en el CFDI."));

@@ -33,8 +33,9 @@ void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow&
 // Writes one cell into its item field; a typed text the field cannot take fails with a
 // message that names the column and the text. A number field takes a typed number by the
 // rule of every number box (comma thousands, point decimals, no more decimals than the SAT
-// keeps, none in a whole number, above zero where the SAT wants it so); a text field no
-// longer text than the SAT takes.
+// keeps, none in a whole number, above zero where the SAT wants it so); a text field as the
+// SAT's type of its attribute reads it (blanks it collapses taken off, a code in capitals)
+// and only when that type takes it.
 template <class Item>
 void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::Variant& cell) {
     const QString key = grid.Column(column).Key;
@@ -47,7 +48,7 @@ void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::
         else if (held == corvane::VarType::Long || held == corvane::VarType::Integer)
             value = corvane::Variant(corvane::SatNumber(cell.text(), caption, key, true));
         else
-            corvane::CheckTypedLength(cell.text(), caption, key);
+            value = corvane::Variant(corvane::SatTypedText(cell.text(), caption, key));
     }
     try {
         item.SetValue(corvane::Variant(key), value);

@@ -288,7 +288,7 @@ void ModePanel::refreshOnChange(QLineEdit* box) {
     // A year box's "19" is on its way to "1999" just the same.
     const auto unfinished = [box] {
         if (corvane::IsYearBox(box)) return !corvane::TypedYearFault(box->text(), fieldOf(box)).isEmpty();
-        return decimalsOf(box) >= 0 &&
+        return corvane::SatNumeric(box->property("DataField").toString()) &&
                !corvane::BoxNumberFault(box, fieldOf(box), box->property("DataField").toString()).isEmpty();
     };
     connect(box, &QLineEdit::textChanged, this, [this, unfinished] {

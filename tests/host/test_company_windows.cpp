@@ -433,3 +433,66 @@ TEST_F(CompanyWindows, ANewCompanyShowsInTheHostsList) {
     for (int waited = 0; waited < 3000 && window.RecordList()->rowCount() == rows; waited += 50) QTest::qWait(50);
     EXPECT_EQ(window.RecordList()->rowCount(), rows + 1);
 }
+
+// A box never cuts what is pasted into it: the blanks the SAT's type collapses are taken
+// off, and what is still longer than the type takes is refused naming the box and the whole
+// text; nothing is stored then.
+TEST_F(CompanyWindows, APastedTextIsNeverCut) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (10, 'Cliente', 412)");
+    auto entities = ObjectRegistry::CreateAs<ModuleMain>("BusinessEntity.clsMain");
+    entities->SetCorvaneLib(&db.engine());
+    const auto company = [this] {
+        auto* w = new frmDatosEmpresa(db.engine());
+        w->txtRFC->setText("EKU9003173C9");
+        w->cboRegimenFiscal->setCurrentIndex(w->cboRegimenFiscal->findData("601"));
+        w->txtCodigoPostal->setText("64000");
+        return static_cast<QWidget*>(w);
+    };
+    const auto entity = [&] {
+        entities->OpenForm(10, Variant(), false);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmEmpresa" && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    struct Case {
+        const char* window;
+        std::function<QWidget*()> open;
+        const char* box;
+        const char* pasted;
+        const char* query;   // what is stored afterwards
+        const char* stored;  // empty: refused with the message
+        const char* refusal = "";
+    };
+    const Case cases[] = {
+        {"Empresa", company, "txtRFC", "  aaa010101aaa",
+         "SELECT OfficialNumber FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=1", "AAA010101AAA"},
+        // The place of issue, read back from the company's data.
+        {"Empresa", company, "txtCodigoPostal", " 76000 ", "", ""},
+        {"Empresas", entity, "OfficialNumber", "  aaa010101aaa ",
+         "SELECT OfficialNumber FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=10", "AAA010101AAA"},
+        {"Empresas", entity, "OfficialNumber", "AAA010101AAA9", "", "",
+         "El RFC «AAA010101AAA9» no es válido."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.pasted);
+        QWidget* w = c.open();
+        ASSERT_TRUE(w);
+        auto* box = w->findChild<QLineEdit*>(c.box);
+        ASSERT_TRUE(box);
+        box->clear();
+        box->insert(QString::fromUtf8(c.pasted));  // as a paste puts it
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.pasted));
+        Boxes::Reset();
+        press(w, "cmdGuardar");
+        if (*c.stored) {
+            EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+            EXPECT_EQ(scalar(c.query).text(), c.stored);
+        } else if (*c.refusal) {
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
+        } else {
+            EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+            EXPECT_EQ(CompanyData::Load(db.dl(), owned()).CodigoPostal, "76000");
+        }
+        delete w;
+    }
+}

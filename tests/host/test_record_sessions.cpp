@@ -120,9 +120,10 @@ protected:
             {"Contactos", "orgContact", "ContactID", 30, "orgContact", "LastNameMother",
              [this](HostEngine& e, int id) { return keep(new frmContacto(e, id)); },
              [](HostRecordWindow* w, const QString& t) { typeInto(w, "txtLastNameMother", t); }},
-            {"Vehículos", "orgVehicle", "VehicleID", 40, "orgVehicle", "PlateNumber",
+            // The name: a plate takes only what the SAT's PlacaVM takes (no blanks).
+            {"Vehículos", "orgVehicle", "VehicleID", 40, "orgVehicle", "VehicleName",
              [this](HostEngine& e, int id) { return openThrough(e, "Vehicle.clsMain", id); },
-             [](HostRecordWindow* w, const QString& t) { typeInto(w, "PlateNumber", t); }},
+             [](HostRecordWindow* w, const QString& t) { typeInto(w, "VehicleName", t); }},
             {"Productos", "orgProduct", "ProductID", 50, "orgProduct", "Unit",
              [this](HostEngine& e, int id) { return keep(new frmProducto(e, id)); },
              [](HostRecordWindow* w, const QString& t) { typeInto(w, "Unit", t); }},

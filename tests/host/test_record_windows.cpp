@@ -416,3 +416,55 @@ TEST_F(RecordWindows, TheProductKeyPickerListsServicesThenGoodsKeys) {
         EXPECT_EQ(w.Field("ClaveProdServ")->text(), c.typed);  // nothing chosen, nothing changed
     }
 }
+
+// "Documentos" reads a line's quantity and price as the CFDI's concept states them: what
+// the SAT's type of the attribute takes is stored as typed (the amount with the decimals
+// the SAT's amount takes, the document's totals with its currency's), and what the CFDI
+// could not state is refused naming the cell, nothing written.
+TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
+    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
+                    "Norte', 412)");
+    struct Case {
+        const char* quantity;
+        const char* price;
+        const char* stored;  // Quantity|UnitPrice|Total of the line and the document's Total; empty: refused
+        const char* refusal; // the start of the box's message
+    };
+    const Case cases[] = {
+        {"3", "1,000.125", "3.0|1000.125|3000.375|3000.38"},
+        {"2", "10.123456", "2.0|10.123456|20.246912|20.25"},
+        {"1.5", "0.5", "1.5|0.5|0.75|0.75"},
+        {"3", "10.1234567", "", "El valor «10.1234567» de «Precio unitario de la línea 1» tiene más de 6 decimales"},
+        {"1.0000001", "5", "", "El valor «1.0000001» de «Cantidad de la línea 1» tiene más de 6 decimales"},
+        {"1", "-5", "", "El valor «-5» de «Precio unitario de la línea 1» no puede ser menor que 0"},
+        {"1", "1234567890123456.78", "",
+         "«Precio unitario de la línea 1» tiene más cifras de las que se pueden guardar exactamente: "
+         "«1234567890123456.78»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
+        const int before = count("docDocument");
+        QPointer<frmDocumento> w = new frmDocumento(db.engine(), 0);
+        w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(20));
+        w->SetLineText(0, frmDocumento::Descripcion, "Flete");
+        w->SetLineText(0, frmDocumento::Cantidad, c.quantity);
+        w->SetLineText(0, frmDocumento::Precio, c.price);
+        Boxes::Reset();
+        const bool saved = w->Save();
+        if (*c.stored) {
+            ASSERT_TRUE(saved) << Boxes::Last().text.toStdString();
+            EXPECT_EQ(db.dl()
+                          .ExecuteScalar("SELECT i.Quantity || '|' || i.UnitPrice || '|' || i.Total || '|' || d.Total "
+                                         "FROM docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID "
+                                         "WHERE d.DocumentID=?",
+                                         {Variant(w->RecordID())})
+                          .text(),
+                      c.stored);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
+            EXPECT_EQ(count("docDocument"), before);
+        }
+        delete w.data();
+    }
+}

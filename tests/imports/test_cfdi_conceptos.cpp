@@ -246,3 +246,36 @@ TEST_F(CfdiConceptos, TheCommandFillsTheOpenWaybillAndItsGrid) {
     EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 4);
     EXPECT_EQ(count("docTransportMercancia"), 0);
 }
+
+// A product without its three measures gives its line no Dimensiones: a measure not known
+// is not written as a 0 ("0/0/0cm" breaks the SAT's pattern).
+TEST_F(CfdiConceptos, AProductWithoutItsThreeMeasuresGivesNoDimensions) {
+    struct Case {
+        const char* key;
+        QVariant alto, ancho, largo;
+        const char* dimensiones;
+    };
+    const Case cases[] = {
+        {"M-1", 20, 10, 30, "30/20/10cm"},
+        {"M-2", 0, 0, 0, ""},
+        {"M-3", QVariant(), QVariant(), QVariant(), ""},
+        {"M-4", 20, 0, 30, ""},
+    };
+    QString conceptos;
+    for (const Case& c : cases) {
+        product(c.key, QString("Producto ") + c.key, "24112700", "H87");
+        exec("UPDATE orgProduct SET ProductHeight=?, ProductWidth=?, ProductLength=? WHERE ProductKey=?",
+             {Variant::fromQVariant(c.alto), Variant::fromQVariant(c.ancho), Variant::fromQVariant(c.largo), Variant(c.key)});
+        conceptos += QString("<cfdi:Concepto NoIdentificacion=\"%1\" ClaveProdServ=\"24112700\" ClaveUnidad=\"H87\" "
+                             "Descripcion=\"Producto %1\" Cantidad=\"1\"/>")
+                         .arg(c.key);
+    }
+    clsCartaPorte doc;
+    ASSERT_TRUE(ImportarConceptos(doc, conceptosFile(conceptos)));
+    ASSERT_EQ(doc.Mercancias()->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].key);
+        EXPECT_EQ(doc.Mercancias()->Item(i + 1)->ProductID > 0, true);
+        EXPECT_EQ(doc.Mercancias()->Item(i + 1)->Dimensiones, cases[i].dimensiones);
+    }
+}

@@ -72,7 +72,7 @@ TEST(TypedNumbers, AreTakenAsAClerkWritesThemOrRefusedNamingTheBox) {
     EXPECT_EQ(SatDecimals("PesoEnKg"), 3);
     EXPECT_EQ(SatDecimals("Calado"), 2);
     EXPECT_EQ(SatDecimals("ToneladasNetasCarro"), 3);
-    EXPECT_EQ(SatDecimals("CargoPorTasacion"), 2);
+    EXPECT_EQ(SatDecimals("CargoPorTasacion"), 6);
     EXPECT_EQ(SatDecimals("Cantidad"), 6);
 }
 
@@ -99,7 +99,7 @@ TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
         {"Eslora", "", false, ""},
         {"Eslora", "0.01", false, ""},
         {"NumPiezas", "1,200", true, ""},
-        {"DistanciaRecorrida", "0", false, ""},  // an origin's: it has none
+        {"DistanciaRecorrida", "0", false, aboveZero},  // an origin has none: its box is not shown
         {"PrimaSeguro", "0", false, ""},
         {"year", "1999", false, ""},
         {"year", "2099", false, ""},
@@ -128,6 +128,49 @@ TEST(TypedNumbers, AFieldTheSatTakesAboveZeroAndAYearAreRefusedNamingTheBox) {
     }
 }
 
+// A box takes every value the SAT's type of its attribute takes and refuses the rest with
+// the reason: an amount (t_Importe) takes six decimals, a distance any decimals from 0.01 to
+// 99999, and no box takes more digits than a stored number keeps (the reason the import of
+// a file gives).
+TEST(TypedNumbers, ABoxTakesWhatTheSatTypeOfItsAttributeTakes) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        double value;       // when taken
+        const char* fault;  // after «typed» de «Caja», or the whole message; empty: taken
+    };
+    const Case cases[] = {
+        {"PrimaSeguro", "4321.123456", 4321.123456, ""},
+        {"ValorMercancia", "10.123456", 10.123456, ""},
+        {"CargoPorTasacion", "1,500.123456", 1500.123456, ""},
+        {"PrimaSeguro", "10.1234567", 0, "tiene más de 6 decimales: el SAT solo admite 6."},
+        {"PrimaSeguro", "-1", 0, "no puede ser menor que 0: el SAT no admite otro."},
+        {"DistanciaRecorrida", "12.3456789", 12.3456789, ""},
+        {"DistanciaRecorrida", "0.01", 0.01, ""},
+        {"DistanciaRecorrida", "99,999", 99999, ""},
+        {"DistanciaRecorrida", "0.001", 0, "debe estar entre 0.01 y 99999: el SAT no admite otro."},
+        {"DistanciaRecorrida", "100000", 0, "debe estar entre 0.01 y 99999: el SAT no admite otro."},
+        {"PrimaSeguro", "1234567890123456.78", 0,
+         "«Caja» tiene más cifras de las que se pueden guardar exactamente: «1234567890123456.78». Escríbalo con menos "
+         "cifras."},
+        {"ValorMercancia", "12345678901234.56", 12345678901234.56, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const QString fault = SatNumberFault(c.typed, "Caja", c.field);
+        const QString expected = QString::fromUtf8(c.fault);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(fault, QString());
+            EXPECT_EQ(SatNumber(c.typed, "Caja", c.field), c.value);
+        } else if (expected.startsWith(QString::fromUtf8("«"))) {
+            EXPECT_EQ(fault, expected);
+        } else {
+            EXPECT_TRUE(fault.startsWith(QString::fromUtf8("El valor «%1» de «Caja» %2").arg(c.typed, expected)))
+                << fault.toStdString();
+        }
+    }
+}
+
 // A stored number is shown with every digit it holds, never with an exponent, and a box
 // left as shown gives back the stored value itself: a 17-digit value, one with more decimals
 // than the field keeps (imported) or a 0 for "not given" where the SAT wants above zero.
@@ -149,7 +192,7 @@ TEST(TypedNumbers, AStoredNumberIsShownWholeAndAnUnchangedBoxGivesItBack) {
         {12.345, "DistanciaRecorrida", "12.345", "", 12.345, ""},
         {0, "Eslora", "0", "", 0, ""},
         {-3, "Calado", "-3", "", -3, ""},
-        {12.345, "DistanciaRecorrida", "12.345", "12.346", 0, "tiene más de 2 decimales"},
+        {12.345, "DistanciaRecorrida", "12.345", "12.3456", 12.3456, ""},
         {0, "Eslora", "0", "0.0", 0, "debe ser mayor que cero"},
         {8.5, "Eslora", "8.5", "9.25", 9.25, ""},
     };

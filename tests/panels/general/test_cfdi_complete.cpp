@@ -10,6 +10,8 @@
 
 #include "CfdiSchema.h"
 #include "Dispatcher.h"
+#include "DocumentModule.h"
+#include "HostServices.h"
 #include "IssuedCfdi.h"
 #include "ProductModule.h"
 #include "StampingFixture.h"
@@ -80,9 +82,9 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
     };
     const Case cases[] = {
         {"invoice", 5, 1, "I", "CNO010101AA1", {"78101800"}, "1160.00"},
-        {"transfer", 44, 2, "T", "EKU9003173C9", {"78101800", "78101801"}, "0.00"},
+        {"transfer", 44, 2, "T", "EKU9003173C9", {"78101800", "78101801"}, "0"},
         // What the transfer moves: the goods of its waybill, at no value.
-        {"transfer without lines", 44, 0, "T", "EKU9003173C9", {"10101501", "10202368"}, "0.00"},
+        {"transfer without lines", 44, 0, "T", "EKU9003173C9", {"10101501", "10202368"}, "0"},
     };
     int folio = 100;
     for (const Case& c : cases) {
@@ -253,4 +255,56 @@ TEST_F(CompleteCfdi, AfterStampingTheFileIsNamedOfferedAndListed) {
     for (int r = 0; r < t->rowCount(); ++r) files << t->item(r, 1)->text() + " " + t->item(r, 7)->text();
     EXPECT_EQ(files.size(), 3);
     for (const QString& f : files) EXPECT_TRUE(f.startsWith("CFDI_") && f.endsWith(".xml T")) << f.toStdString();
+}
+
+// An invoice states each concept's quantity, price and amount as stored, within what the
+// SAT's type takes (six decimals, never rounded to two), and its totals with the decimals
+// of its currency; the document, its view and the list of issued CFDIs say what the CFDI says.
+TEST_F(CompleteCfdi, TheCfdiStatesThePricesAsStoredAndTheTotalsInTheCurrencysDecimals) {
+    struct Case {
+        double quantity, price;
+        const char* cantidad;
+        const char* valorUnitario;
+        const char* importe;
+        const char* total;  // SubTotal and Total
+    };
+    const Case cases[] = {
+        {3, 1000.125, "3", "1000.125", "3000.375", "3000.38"},
+        {2, 1500.505, "2", "1500.505", "3001.01", "3001.01"},
+        {1.5, 10.123456, "1.5", "10.123456", "15.185184", "15.19"},
+        {1, 500, "1", "500.00", "500.00", "500.00"},
+    };
+    int folio = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valorUnitario);
+        corvane::Boxes::Reset();
+        const int32_t doc = document(5, QString::number(++folio));
+        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'FLETE-01', "
+            "'78101800', 'E48')");
+        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+            "Total) VALUES (?, 1, ?, 'FLETE-01', 'Servicio de flete', ?, ?, ?)",
+            {Variant(doc), Variant(lastId()), Variant(c.quantity), Variant(c.price), Variant(QString(c.importe).toDouble())});
+        auto recalc = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
+        recalc->SetCorvaneLib(&engine);
+        recalc->RecalcDocument(doc);
+        EXPECT_EQ(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(),
+                  QString(c.total).toDouble());
+        stamp(doc);
+        ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
+        const xmltest::StampedCfdi stamped(read(fileOf(doc)));
+        EXPECT_EQ(stamped.SchemaErrors(), QStringList());
+        ASSERT_TRUE(stamped.Loaded());
+        const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/";
+        EXPECT_EQ(stamped.At(concepto + "@Cantidad"), c.cantidad);
+        EXPECT_EQ(stamped.At(concepto + "@ValorUnitario"), c.valorUnitario);
+        EXPECT_EQ(stamped.At(concepto + "@Importe"), c.importe);
+        EXPECT_EQ(stamped.At("cfdi:Comprobante/@SubTotal"), c.total);
+        EXPECT_EQ(stamped.At("cfdi:Comprobante/@Total"), c.total);
+        // The list of issued CFDIs and the document's view say the same.
+        EXPECT_EQ(scalar("SELECT Total FROM docDocumentCFDiSAT WHERE DocumentID=?", {Variant(doc)}).toDouble(),
+                  QString(c.total).toDouble());
+        corvane::DocumentWindow view(engine, doc);
+        EXPECT_EQ(view.Lines()->item(0, 4)->text(), c.valorUnitario);
+        EXPECT_EQ(view.Lines()->item(0, 5)->text(), c.importe);
+    }
 }

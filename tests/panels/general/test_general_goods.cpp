@@ -220,3 +220,60 @@ TEST_F(Goods, ALockedWaybillsGoodsOpenLockedAndTakeNothing) {
     EXPECT_FALSE(opened);
     EXPECT_EQ(goods->Count(), 2);
 }
+
+// A line typed in the grid reads the same in the grid, in the goods dialog opened on it
+// before it was added, and in the stored row: numbers by the one rule of every box ("2,000"
+// is 2000), keys as the SAT's catalogues write them ("h87" is H87), the unit copied, and a
+// key no catalogue holds refused naming the column.
+TEST_F(Goods, ALineTypedInTheGridReadsTheSameInTheDialogAndTheStoredRow) {
+    struct Case {
+        const char* cantidad;
+        const char* clave;       // ClaveUnidad typed
+        const char* bienes;      // BienesTransp typed
+        const char* dialog;      // Cantidad/ClaveUnidad/Unidad the dialog shows; empty: refused
+        const char* stored;      // Cantidad|ClaveUnidad|Unidad|BienesTransp stored
+        const char* refusal;     // the start of the box's message
+    };
+    const Case cases[] = {
+        {"2,000", "XBX", "25171500", "2000/XBX - Caja/Caja", "2000.0|XBX|Caja|25171500"},
+        {"1.5", "h87", " 25171500 ", "1.5/H87 - Pieza/Caja", "1.5|H87|Caja|25171500"},
+        {"3", "H87", "10101", "", "", "La clave «10101» de «Clave Producto» no está en el catálogo del SAT."},
+        {"3", "zz9", "25171500", "", "", "La clave «ZZ9» de «Clave Unidad» no está en el catálogo del SAT."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cantidad) + " " + c.clave + " " + c.bienes);
+        transport::frmMain* w = open();
+        ucGeneral* g = w->ucGeneral;
+        g->jgdItems->EditCell(0, "Cantidad", Variant(c.cantidad));
+        g->jgdItems->EditCell(0, "Descripcion", Variant("Segunda linea"));
+        g->jgdItems->EditCell(0, "BienesTransp", Variant(c.bienes));
+        g->jgdItems->EditCell(0, "ClaveUnidad", Variant(c.clave));
+        g->jgdItems->EditCell(0, "Unidad", Variant("Caja"));
+        g->jgdItems->EditCell(0, "PesoEnKg", Variant("5"));
+        QString seen;
+        bool shown = false;
+        corvane::Boxes::Reset();
+        if (*c.dialog)
+            answerDialog([&](transport::frmMercancia* d) {
+                shown = true;
+                seen = d->txtCantidad->text() + "/" + d->txtClaveUnidad->text() + "/" + d->cboUnidad->currentText();
+            }, true);
+        g->jgdItems->DoubleClick(0);
+        if (!*c.dialog) {
+            EXPECT_EQ(transport::frmMercancia::Current(), nullptr);
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal)))
+                << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(g->CartaPorte->Mercancias()->Count(), 0);
+            delete w;
+            continue;
+        }
+        EXPECT_EQ(seen, c.dialog);
+        engine.Save(w);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT Cantidad || '|' || ClaveUnidad || '|' || Unidad || '|' || BienesTransp FROM "
+                                     "docTransportMercancia WHERE TransportID=?",
+                                     {Variant(w->ID)})
+                      .text(),
+                  c.stored);
+        delete w;
+    }
+}

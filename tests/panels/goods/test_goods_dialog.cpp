@@ -312,7 +312,7 @@ TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
         d->txtFraccionArancelaria->setProperty("Tag", "01012101");
         d->txtUUIDComercioExt->setText("6F4E2A1B-1111-2222-3333-444455556666");
         d->txtLongitud->setText("30");
-        d->txtAltura->setText("20.5");
+        d->txtAltura->setText("20");
         d->txtAnchura->setText("10");
         d->txtUnidadPesoMerc->setProperty("Tag", "KGM");
         d->txtPesoBruto->setText("5");
@@ -337,7 +337,7 @@ TEST_F(GoodsDialog, OkCopiesEveryFieldAndBlanksTheHiddenInternationalTab) {
         EXPECT_EQ(line->FraccionArancelaria, intl ? "01012101" : "");
         EXPECT_EQ(line->UUIDComercioExt, intl ? "6F4E2A1B-1111-2222-3333-444455556666" : "");
         EXPECT_EQ(line->DimensionUnidad, "cm");
-        EXPECT_EQ(line->Dimensiones, "30/20.5/10cm");
+        EXPECT_EQ(line->Dimensiones, "30/20/10cm");
         EXPECT_EQ(line->Detalle().UnidadPesoMerc, "KGM");
         EXPECT_EQ(line->Detalle().PesoTara, -2);  // copied although the detail tab is hidden
         EXPECT_EQ(line->Detalle().NumPiezas, 2);
@@ -397,7 +397,8 @@ TEST_F(GoodsDialog, SubGridsListTheLocationsAndModesAndRecordRemovedRows) {
     EXPECT_EQ(d->jgdPedimentos->CellText(1, 2), "21  47  3807  8003832");
 
     // A new row: a temporary key, stored as a new row at the save; removed, it leaves no trace.
-    d->jgdGuias->EditCell(0, "NumeroGuiaIdentificacion", Variant("G-2"));
+    // The SAT takes a guide number of 10 to 30 characters.
+    d->jgdGuias->EditCell(0, "NumeroGuiaIdentificacion", Variant("G-20240002"));
     d->jgdGuias->Update();
     auto guias = d->Working()->GuiasIdentificacion();
     ASSERT_EQ(guias->Count(), 2);
@@ -869,27 +870,50 @@ TEST_F(GoodsDialog, ACodeTypedIntoACodeListBoxIsTakenOrRefused) {
 }
 
 // Measures left out are no measures of zero: the line says no dimensions rather than
-// "0/0/0cm".
+// "0/0/0cm". A partial or malformed set is refused naming the box, the dialog stays open
+// and the line keeps its dimensions: each measure as the SAT's pattern of Dimensiones takes
+// it (a whole number of up to three digits), all three or none.
 TEST_F(GoodsDialog, DimensionsAreWrittenOnlyWhenAllThreeAreGiven) {
     struct Case {
         const char *largo, *alto, *ancho;
-        const char* dimensiones;
+        const char* dimensiones;  // when taken
+        const char* refusal = "";  // the start of the message; empty: taken
+        QLineEdit* frmMercancia::*focus = nullptr;
     };
+    const char* notAMeasure = "no es una medida que el SAT tome en «Dimensiones»";
     const Case cases[] = {
         {"0", "0", "0", ""},
         {"", "", "", ""},
-        {"30", "20", "0", ""},
-        {"30", "20.5", "10", "30/20.5/10cm"},
+        {"50", "40", "30", "50/40/30cm"},
+        {" 120 ", "1,5", "999", "", "El valor «1,5» de «Altura» no es una medida", &frmMercancia::txtAltura},
+        {"30", "20", "0", "", "Escriba «Ancho», o deje vacías las tres medidas", &frmMercancia::txtAnchura},
+        {"", "40.5", "30", "", "El valor «40.5» de «Altura» ", &frmMercancia::txtAltura},
+        {"", "40", "30", "", "Escriba «Largo», o deje vacías las tres medidas", &frmMercancia::txtLongitud},
+        {"30", "20.5", "10", "", "El valor «20.5» de «Altura» ", &frmMercancia::txtAltura},
+        {"-5", "20", "10", "", "El valor «-5» de «Largo» ", &frmMercancia::txtLongitud},
+        {"30", "20", "1000", "", "El valor «1000» de «Ancho» ", &frmMercancia::txtAnchura},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.largo) + "/" + c.alto + "/" + c.ancho);
         auto line = storedLine();
+        line->Dimensiones = "1/2/3cm";
         frmMercancia* d = open(line);
         d->txtLongitud->setText(c.largo);
         d->txtAltura->setText(c.alto);
         d->txtAnchura->setText(c.ancho);
-        ASSERT_TRUE(d->Accept());
-        EXPECT_EQ(line->Dimensiones, c.dimensiones);
+        corvane::Boxes::Reset();
+        if (!*c.refusal) {
+            ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(line->Dimensiones, c.dimensiones);
+        } else {
+            EXPECT_FALSE(d->Accept());
+            const QString said = corvane::Boxes::Last().text;
+            EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.refusal))) << said.toStdString();
+            if (c.focus) {
+                EXPECT_TRUE(said.contains(QString::fromUtf8(notAMeasure)) || said.startsWith("Escriba"));
+            }
+            EXPECT_EQ(line->Dimensiones, "1/2/3cm");
+        }
         delete d;
     }
 }

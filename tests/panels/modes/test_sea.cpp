@@ -202,10 +202,10 @@ TEST_F(ModesTest, ContainersGridReadsAddsUpdatesDeletesAndPicks) {
     // A new row, typed by hand: a temporary negative ID and no vehicle.
     g.EditCell(0, "MatriculaContenedor", Variant("CAIU5550001"));
     g.EditCell(0, "TipoContenedorID", Variant(cm001));
-    g.EditCell(0, "NumPrecinto", Variant("PR-1"));
+    g.EditCell(0, "NumPrecinto", Variant("PR-10"));  // the SAT takes 5 to 20 characters
     g.Update();
     ASSERT_EQ(m.Contenedores()->Count(), 3);
-    EXPECT_EQ(containers(*m.Contenedores())[2], QString("-3:CAIU5550001:CM001:%1:PR-1:0").arg(cm001));
+    EXPECT_EQ(containers(*m.Contenedores())[2], QString("-3:CAIU5550001:CM001:%1:PR-10:0").arg(cm001));
 
     // Deleting: a stored row leaves its key and ID, a new one nothing.
     g.SetRow(3);
@@ -220,14 +220,14 @@ TEST_F(ModesTest, ContainersGridReadsAddsUpdatesDeletesAndPicks) {
     // The panel's values include every container, so the grid's edits count as changes.
     s->SaveData();
     EXPECT_FALSE(s->DataHasChanged());
-    g.EditCell(1, "NumPrecinto", Variant("PR-9"));
+    g.EditCell(1, "NumPrecinto", Variant("PR-99"));
     EXPECT_TRUE(s->DataHasChanged());
 
     ASSERT_TRUE(w->ucGeneral->SaveData());
     EXPECT_EQ(scalar("SELECT group_concat(TransportTransporteMaritimoContenedorID || ':' || NumPrecinto) FROM "
                      "docTransportTransporteMaritimoContenedor WHERE TransportID=10")
                   .text(),
-              "32:PR-9");
+              "32:PR-99");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
 }
 
