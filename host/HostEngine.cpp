@@ -12,6 +12,7 @@
 #include "ModuleInstaller.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 
 namespace corvane {
 
@@ -33,6 +34,10 @@ HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::La
         "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
     ownedBusinessEntityId_ = owned.isNull() ? 0 : owned.toLong();
     openSession();
+    // Every writer of this database asks the marks before it writes a record (RowRules.h).
+    SetMarkHolder(*dl_, [this](const QString& table, int32_t id) {
+        return RecordHolder(table, RowRules::VersionedKey(table), id);
+    });
     // Stamped files a stopped session left halfway are settled before anyone lists them.
     try {
         CfdiStamping::SettleLeftovers(*this);
@@ -42,6 +47,7 @@ HostEngine::HostEngine(const QString& databasePath, int userId, HostDatabase::La
 }
 
 HostEngine::~HostEngine() {
+    SetMarkHolder(*dl_, {});
     // On error, go on: the marks of a session that could not close are released by the
     // next start on this computer, which finds its process gone.
     try {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -99,12 +100,16 @@ public:
     // With a window, a record saved, released or deleted since the window read it stays.
     QString DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
                          const QString& name = QStringLiteral("El registro"));
+    // Why the record is not deleted because its document is stamped (naming the CFDI);
+    // empty for any other. Told before the delete's question: no answer would change it.
+    QString StampedDeleteRefusal(const QString& table, int id);
     // Inside a record window's save transaction: why the window may not write its record,
     // empty when it may.
     QString WriteRefusal(HostedWindow& window) { return saveRefusal(window); }
-    // Inside the save's transaction, once the window's record (window.ID) is written: its
-    // next version, and a new record takes this session's mark.
-    qint64 RecordWritten(HostedWindow& window);
+    // Inside the save's transaction, once the window's record (window.ID) is written: the
+    // version it has now (none for a record without versions), and a new record takes this
+    // session's mark.
+    std::optional<qint64> RecordWritten(HostedWindow& window);
     // Frees the record's mark when this session holds it (its window closed or became a copy).
     void ReleaseOwnMark(const QString& table, const QString& key, int id);
 
@@ -126,10 +131,11 @@ private:
     QString holderText(const Variant& holder);
     // Inside a save's transaction: why the window may not write its record, empty when it may.
     QString saveRefusal(HostedWindow& w);
-    // Inside the save's transaction, after the panels wrote: the record's next version.
     // Whether the window's record is a stamped document or a stamped document's waybill.
     bool stampedRecord(const HostedWindow& w);
-    qint64 nextVersion(HostedWindow& w);
+    // Inside the save's transaction, after the panels wrote: the version the record has now
+    // (a new record's first one, 0, included); none for a record without versions.
+    std::optional<qint64> nextVersion(HostedWindow& w);
     QStringList markedTables();
     void releaseMarksOf(int sessionId);
 

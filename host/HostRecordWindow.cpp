@@ -66,7 +66,7 @@ bool HostRecordWindow::Save() {
     // A save that is rolled back leaves the window naming the record it named before.
     const SaveMark mark = MarkBeforeSave();
     QString refusal;
-    qint64 version = 0;
+    std::optional<qint64> version;
     const bool ok = GuardedRun(boxTitle_, [&] {
         TransactionScope scope(dl_);
         // Whether this window may still write its record is decided under the write lock.
@@ -79,10 +79,7 @@ bool HostRecordWindow::Save() {
     if (!ok) RestoreAfterFailedSave(mark);
     if (!refusal.isEmpty()) Boxes::MsgBox(refusal, vb::Exclamation, boxTitle_);
     if (!ok || !refusal.isEmpty()) return false;
-    if (version > 0) {
-        VersionOfID = ID;
-        LoadedVersion = version;
-    }
+    if (version) HoldVersion(*version);
     committed();
     return true;
 }

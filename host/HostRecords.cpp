@@ -57,6 +57,8 @@ QString issuingCompanyRefusal(DataLayer& dl, const QString& table, int id) {
 
 }  // namespace
 
+QString HostEngine::StampedDeleteRefusal(const QString& table, int id) { return stampedRefusal(*dl_, table, id); }
+
 QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,
                                  const QString& name) {
     const QStringList cols = dl_->TableColumns(table);
@@ -95,7 +97,7 @@ QString HostEngine::DeleteRecord(const QString& table, const QString& key, int i
     return QString();
 }
 
-qint64 HostEngine::RecordWritten(HostedWindow& w) {
+std::optional<qint64> HostEngine::RecordWritten(HostedWindow& w) {
     if (w.ID > 0 && markedTables().contains(w.TableName, Qt::CaseInsensitive) &&
         dl_->TableColumns(w.TableName).contains(w.PrimaryKey, Qt::CaseInsensitive))
         dl_->ExecuteNonQuery("UPDATE [" + w.TableName + "] SET UserID=?, UserSessionID=? WHERE [" + w.PrimaryKey +

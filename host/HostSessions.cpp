@@ -221,10 +221,7 @@ bool HostEngine::VerifyRecordUsage(QWidget* window) {
                 dl_->ExecuteNonQuery("UPDATE " + table + " SET UserID=? WHERE " + key + "=?",
                                      {Variant(int32_t(userId_)), id});
         }
-        if (stamped) {
-            w->VersionOfID = w->ID;
-            w->LoadedVersion = version;
-        }
+        if (stamped) w->HoldVersion(version);
         tx.Commit();
     } catch (const BusyError&) {
         // Another process kept the file past the wait: without its mark and its version
@@ -267,7 +264,7 @@ QString HostEngine::saveRefusal(HostedWindow& w) {
     // once, and every statement of the save may write it and its parts. A stamped record is
     // not written (what its window may still store lies elsewhere): its version stays.
     if (refusal.isEmpty() && !stampedRecord(w))
-        ClaimRow(*dl_, w.TableName, w.ID, w.VersionOfID == w.ID ? std::optional<qint64>(w.LoadedVersion) : std::nullopt);
+        ClaimRow(*dl_, w.TableName, w.ID, w.HeldVersion());
     return refusal;
 }
 
@@ -282,10 +279,10 @@ int32_t DocumentOfRecord(DataLayer& dl, const QString& table, int id) {
     return 0;
 }
 
-qint64 HostEngine::nextVersion(HostedWindow& w) {
+std::optional<qint64> HostEngine::nextVersion(HostedWindow& w) {
     if (w.ID <= 0 || !knownRecordTable(*dl_, w) || !versioned(*dl_, w.TableName) ||
         RowRules::VersionedKey(w.TableName).isEmpty())
-        return 0;
+        return std::nullopt;
     // Claimed before the panels wrote, or added by them: the version it has now.
     if (stampedRecord(w)) return StoredVersion(*dl_, w.TableName, w.ID);
     return ClaimRow(*dl_, w.TableName, w.ID);

@@ -285,9 +285,18 @@ void HostWindow::deleteRecords() {
         for (int id : ids) text << QString::number(id);
         m.SetAllIDs(text.join(','));
         if (!m.AllowDeleteRecords().toBool()) return;
+        // A stamped record is refused before the question, which no answer would change;
+        // the others are asked about.
+        QList<int> asked;
+        for (int id : ids) {
+            const QString stamped = engine_.StampedDeleteRefusal(m.TableName(), id);
+            if (stamped.isEmpty()) asked << id;
+            else Boxes::MsgBox(stamped, vb::Exclamation, "Eliminar");
+        }
+        if (asked.isEmpty()) return;
         if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
             return;
-        for (int id : ids) {
+        for (int id : asked) {
             // A record another session holds, or one deleted since the list was read, stays.
             const QString refusal =
                 engine_.DeleteRecord(m.TableName(), m.PrimaryKey(), id, nullptr, "El registro " + QString::number(id));

@@ -93,7 +93,7 @@ bool HostEngine::SaveWindow(QWidget* window) {
     // before (a panel sets the new key before the rows are undone) and its panels
     // still counting their edits as unsaved.
     const SaveMark mark = w->MarkBeforeSave();
-    qint64 version = 0;
+    std::optional<qint64> version;
     try {
         TransactionScope tx(*dl_);
         // Whether this window may still write its record is decided under the write lock.
@@ -109,7 +109,8 @@ bool HostEngine::SaveWindow(QWidget* window) {
                 ok = false;
                 break;
             }
-        if (ok) version = nextVersion(*w);
+        // A new record is this session's from its first save on, as the record it opened is.
+        if (ok) version = RecordWritten(*w);
         if (ok) tx.Commit();
         else tx.Rollback();
         if (!ok) {
@@ -124,10 +125,7 @@ bool HostEngine::SaveWindow(QWidget* window) {
         Boxes::MsgBox("No se pudo guardar el registro: " + ErrorDescription(e), vb::Critical, w->ModuleName);
         return false;
     }
-    if (version > 0) {
-        w->VersionOfID = w->ID;
-        w->LoadedVersion = version;
-    }
+    if (version) w->HoldVersion(*version);
     w->SetCaption();
     recordsChanged();
     return true;
@@ -161,6 +159,10 @@ void HostEngine::Delete(QWidget* window) {
     // the question; the delete checks again under the write lock.
     if (const QString holder = RecordHolder(w->TableName, w->PrimaryKey, w->ID); !holder.isEmpty()) {
         Boxes::MsgBox("El registro está " + holder + ": no se eliminó.", vb::Exclamation, w->ModuleName);
+        return;
+    }
+    if (const QString stamped = StampedDeleteRefusal(w->TableName, w->ID); !stamped.isEmpty()) {
+        Boxes::MsgBox(stamped, vb::Exclamation, w->ModuleName);
         return;
     }
     if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;

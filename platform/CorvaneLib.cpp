@@ -21,6 +21,7 @@
 #include "FileDialogs.h"
 #include "HostedWindow.h"
 #include "ModuleMain.h"
+#include "RowRules.h"
 #include "TextFileViewer.h"
 #include "TextSearch.h"
 #include "UnboundGrid.h"
@@ -49,6 +50,16 @@ SaveMark HostedWindow::MarkBeforeSave() {
     if (QWidget* w = widget()) m.caption = w->windowTitle();
     for (HostedPanel* p : Panels()) m.panels << (p ? p->MarkBeforeSave() : QVariant());
     return m;
+}
+
+bool HostedWindow::WriteAsWindow(DataLayer& dl, const std::function<bool()>& write) {
+    if (ID <= 0 || RowRules::VersionedKey(TableName).isEmpty()) return write();
+    TransactionScope tx(dl);
+    const qint64 version = ClaimRow(dl, TableName, ID, HeldVersion());
+    if (!write()) return false;  // the scope rolls back
+    tx.Commit();
+    HoldVersion(version);
+    return true;
 }
 
 void HostedWindow::RestoreAfterFailedSave(const SaveMark& m) {

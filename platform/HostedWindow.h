@@ -7,12 +7,16 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 #include "platform_export.h"
 
 class QWidget;
 
 namespace corvane {
+
+class DataLayer;
 
 class PLATFORM_EXPORT HostedPanel {
 public:
@@ -66,6 +70,25 @@ public:
     // stamps it, each save moves it on); a save over a newer stored version is refused.
     int32_t VersionOfID = 0;
     qint64 LoadedVersion = 0;
+    // The version the window holds of its stored record; none for a new record (or one
+    // whose version it never read).
+    std::optional<qint64> HeldVersion() const {
+        return ID > 0 && VersionOfID == ID ? std::optional<qint64>(LoadedVersion) : std::nullopt;
+    }
+    // Every write of the record by this window, the first save of a new record included
+    // (whose version is 0), leaves the window holding the version it wrote: a later save
+    // over what another session saved since is then refused.
+    void HoldVersion(qint64 version) {
+        VersionOfID = ID;
+        LoadedVersion = version;
+    }
+    // A command's own write of the window's stored record outside the window's save (a
+    // stamp writes the waybill again): in one transaction that claims the record at the
+    // version the window holds, so a write over another session's save is refused (a
+    // RuleError, thrown), and the window holds the version written once committed.
+    // `write` returns false after saying why; nothing is then written and the window keeps
+    // its version.
+    bool WriteAsWindow(DataLayer& dl, const std::function<bool()>& write);
 
     // A stored record this window may only read (in use elsewhere, or no right to edit):
     // it has nothing to save.

@@ -534,6 +534,22 @@ QString stampedText(const QString& table) {
                           "siempre lo que dice su CFDI. No se guardaron los cambios.");
 }
 
+// "El documento 7 está en uso por Ana: …", for a command that would write it.
+QString inUseText(const QString& table, int32_t id, const QString& holder) {
+    QString noun = nounOf(table);
+    noun[0] = noun[0].toUpper();
+    return QStringLiteral("%1 %2 está %3: nadie más lo cambia mientras esa sesión lo tenga abierto. No se guardó nada; "
+                          "intente de nuevo cuando lo cierre.")
+        .arg(noun)
+        .arg(id)
+        .arg(holder);
+}
+
+QHash<const DataLayer*, MarkHolder>& markHolders() {
+    static QHash<const DataLayer*, MarkHolder> holders;
+    return holders;
+}
+
 const QString kNewerVersion = QStringLiteral(
     "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
     "cierre la ventana y vuelva a abrir el registro para ver lo guardado.");
@@ -623,6 +639,11 @@ qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id) {
     return v.isNull() || v.isEmpty() ? 0 : static_cast<qint64>(v.toDouble());
 }
 
+void SetMarkHolder(DataLayer& dl, MarkHolder holder) {
+    if (holder) markHolders().insert(&dl, std::move(holder));
+    else markHolders().remove(&dl);
+}
+
 qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<qint64> loaded) {
     const QString key = RowRules::VersionedKey(table);
     if (key.isEmpty()) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + table + " no lleva versiones.");
@@ -656,6 +677,11 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
         return RuleError(RuleError::Rule::Version, table, {}, {}, text);
     };
     if (gone) throw refuse(QStringLiteral("El registro ya no existe: otra sesión lo borró. No se guardaron los cambios."));
+    // A record another session holds open is not written from under it, by a window or by
+    // any command (a stamp, a transfer, an import): the holder is named. (A row this
+    // transaction added or claimed already returned above.)
+    if (const auto holder = markHolders().constFind(&dl); holder != markHolders().cend())
+        if (const QString who = (*holder)(table, id); !who.isEmpty()) throw refuse(inUseText(table, id, who));
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
     dl.NoteClaim(held, version + 1);

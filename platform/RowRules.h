@@ -12,6 +12,7 @@
 // A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
 // the data layer makes it of the trigger's message.
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "DataLayer.h"
@@ -66,13 +67,22 @@ PLATFORM_EXPORT QList<Reference> Census();
 // Claims a stored row of a versioned table for writing in the open transaction: refuses,
 // with a RuleError that says so in Spanish, a row that is gone, and one whose
 // stored version is not `loaded` (another window or session saved it since the writer read
-// it; without `loaded`, the writer read it in this transaction). Otherwise moves the
+// it; without `loaded`, the writer read it in this transaction), and one another session
+// holds open (SetMarkHolder), naming who holds it. Otherwise moves the
 // version on by one and records the claim, so that every later statement of the
 // transaction writes the row and its parts; returns the new version. A row this
 // transaction claimed or added already is not moved again. Whether a deleted row may be
 // written is the writer's to say.
 PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
                                 std::optional<qint64> loaded = std::nullopt);
+
+// Who holds a stored record open in another session (its in-use mark), as the host names
+// them ("en uso por Ana"); empty when no other session does. The host that keeps the
+// marks of a connection's database gives it its reader (none: no record is held), and
+// ClaimRow asks it: a record another session holds is written by no one else, whatever
+// the command.
+using MarkHolder = std::function<QString(const QString& table, int32_t id)>;
+PLATFORM_EXPORT void SetMarkHolder(DataLayer& dl, MarkHolder holder);
 
 // Claims, as ClaimRow without a loaded version, the records whose parts a writer is about
 // to write (a waybill's locations or goods, a document's lines): those owning the stored

@@ -128,6 +128,17 @@ bool mayChange(frmMain* window, const QString& title) {
     return false;
 }
 
+// An import into the window's waybill, refused also on a stamped waybill (its button is
+// off there): what it took would show in the window until the save is refused.
+bool mayImport(frmMain* window, const QString& title) {
+    if (!mayChange(window, title)) return false;
+    if (!window || !(window->ID > 0 && window->DocTimbrado)) return true;
+    corvane::Boxes::MsgBox("La carta porte es de un documento ya timbrado: no se cambia, para que siga diciendo lo que "
+                           "dice su CFDI.",
+                           corvane::vb::Information, title);
+    return false;
+}
+
 void crearFactura(frmMain* window) {
     if (!mayChange(window, "Crear Factura Cliente")) return;
     auto doc = general(window)->CartaPorte;
@@ -186,11 +197,11 @@ const CommandTable<frmMain>& commands() {
         {"CrearTraslado", [](frmMain*) { CrearTraslado(Module().allIDs); }},
         {"ImportarXML",
          [](frmMain* w) {
-             if (mayChange(w, "ImportarXML")) ImportarXML(w);
+             if (mayImport(w, "ImportarXML")) ImportarXML(w);
          }},
         {"ImportarExcel",
          [](frmMain* w) {
-             if (mayChange(w, "Importar Excel")) ImportarExcel(w, 1);
+             if (mayImport(w, "Importar Excel")) ImportarExcel(w, 1);
          }},
         {"ImportarExcelVariosDocumentos", [](frmMain* w) { ImportarExcel(w, 0); }},
         {"CrearTransporteDesdeXML", [](frmMain* w) { CrearTransporteDesdeXML(w); }},

@@ -152,8 +152,9 @@ void frmMain::UpdateCommand(const QString& name, corvane::RibbonControl& c) {
         // gets no second one; nor does a window that may only read its record.
         UpdateStep([&] { c.Enabled = !ReadOnlyRecord() && doc()->DocumentID == 0 && !DocTimbrado; });
     }
-    // Nor are the commands that change the record on, in a window that may only read it.
-    else if (name == "IMPORTARXML" || name == "IMPORTAREXCEL") c.Enabled = !ReadOnlyRecord();
+    // Nor are the commands that change the record on, in a window that may only read it
+    // or on a stamped waybill.
+    else if (name == "IMPORTARXML" || name == "IMPORTAREXCEL") c.Enabled = !ReadOnlyRecord() && !(ID > 0 && DocTimbrado);
 }
 
 }  // namespace transport

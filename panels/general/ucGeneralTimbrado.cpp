@@ -130,7 +130,10 @@ void ucGeneral::TimbrarCFDI() {
         if (!timbrar || documentId < 1) return;
         // The document's own status: it may have been stamped since the window loaded.
         if (Frm->DocTimbrado || DocTimbrado()) return refuseStampedSince(documentId);
-        if (!CartaPorte->Save()) return;
+        // Written as the window writes it: over the version the window holds, which then
+        // holds the version written. A stamp refused after this leaves a window that saves,
+        // stamps and prints as before.
+        if (!Frm->WriteAsWindow(Data(), [&] { return CartaPorte->Save(); })) return;
         // The stored complement is the one stamped: the save wrote it afresh, after every
         // panel of the window had written into the waybill. One with diagnostics, or none
         // at all, is never handed over.

@@ -193,6 +193,116 @@ TEST_F(HostRecords, ARecordWindowHoldsItsRecordAndRefusesAStaleSave) {
     }
 }
 
+// A new record saved in one of the host's record windows, the window left open, holds the
+// version its first save wrote: once the record was freed (an administrator's "Liberar
+// registro", or this session silent past its lease) and the other session saved it, this
+// window's next save is refused and the other session's work stands.
+TEST_F(HostRecords, ANewRecordsWindowHoldsTheVersionItsFirstSaveWrote) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    // What a new record of each window needs besides the value the case types.
+    const QMap<QString, std::function<void(HostRecordWindow*)>> needs{
+        {"Empresas", [](HostRecordWindow* w) { typeInto(w, "OfficialName", "Fletes Nuevos"); }},
+        {"Contactos",
+         [](HostRecordWindow* w) {
+             auto* c = static_cast<frmContacto*>(w);
+             c->txtFirstName->setText("Luis");
+             c->cboCountry->setCurrentIndex(c->cboCountry->findData(412));
+             c->txtCodigoPostal->setText("64000");
+         }},
+        {"Vehículos", [](HostRecordWindow* w) { typeInto(w, "VehicleName", "Tracto nuevo"); }},
+        {"Productos", [](HostRecordWindow* w) { typeInto(w, "ProductName", "Codo"); }},
+        {"Documentos",
+         [](HostRecordWindow* w) {
+             auto* d = static_cast<frmDocumento*>(w);
+             d->cboEmpresa->setCurrentIndex(d->cboEmpresa->findData(20));
+             d->SetLineText(0, frmDocumento::Cantidad, "1");
+             d->SetLineText(0, frmDocumento::Precio, "10");
+         }},
+    };
+    auto said = [] { return Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text; };
+    for (const bool released : {true, false})
+        for (const RecordCase& c : recordCases()) {
+            SCOPED_TRACE(std::string(c.window) + (released ? ", released" : ", silent"));
+            Boxes::Reset();
+            HostRecordWindow* a = c.open(*engine, 0);
+            ASSERT_TRUE(a);
+            needs.value(QString::fromUtf8(c.window))(a);
+            c.type(a, "De A");
+            ASSERT_TRUE(a->Save()) << said().toStdString();
+            const int id = a->RecordID();
+            ASSERT_GT(id, 0);
+            auto stored = [&] {
+                return engine->dataLayer()->Dlookup(c.column, c.valueTable, QString(c.key) + "=?", {Variant(int32_t(id))}).text();
+            };
+            if (released) ASSERT_TRUE(engine->ReleaseRecord(c.table, c.key, id, engine->SessionID()));
+            else silence(engine->SessionID());
+            Boxes::Reset();
+            HostRecordWindow* b = c.open(capturista, id);
+            ASSERT_TRUE(b);
+            EXPECT_FALSE(b->ReadOnlyRecord()) << said().toStdString();
+            c.type(b, "De B");
+            EXPECT_TRUE(b->Save()) << said().toStdString();
+            b->reject();
+            if (!released) {
+                engine->RefreshSession();
+                sql("UPDATE engSession SET HostName=? WHERE SessionID=?",
+                    {Variant(QSysInfo::machineHostName()), Variant(int32_t(engine->SessionID()))});
+            }
+            c.type(a, "Segundo de A");
+            Boxes::Reset();
+            EXPECT_FALSE(a->Save());
+            EXPECT_EQ(said(), kNewerVersion);
+            EXPECT_EQ(stored(), "De B");
+            a->reject();
+            closeAll();
+        }
+}
+
+// Every writer of a record claims it (RowRules.h), whatever the command: a record another
+// session holds open is written by no one else, and the refusal names who holds it; the
+// session that holds it writes it, and once it closed the record anyone may.
+TEST_F(HostRecords, NoWriterWritesARecordAnotherSessionHolds) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    const QMap<QString, QString> noun{{"Empresas", "La empresa"},
+                                      {"Contactos", "El contacto"},
+                                      {QString::fromUtf8("Vehículos"), QString::fromUtf8("El vehículo")},
+                                      {"Productos", "El producto"},
+                                      {"Documentos", "El documento"}};
+    DataLayer& dl = *engine->dataLayer();
+    for (const RecordCase& c : recordCases()) {
+        SCOPED_TRACE(c.window);
+        HostRecordWindow* b = c.open(capturista, c.id);
+        ASSERT_TRUE(b);
+        ASSERT_FALSE(b->ReadOnlyRecord());
+        const qint64 before = StoredVersion(dl, c.table, c.id);
+        {
+            TransactionScope tx(dl);
+            try {
+                ClaimRow(dl, c.table, c.id);
+                ADD_FAILURE() << "claimed a record another session holds";
+            } catch (const RuleError& e) {
+                EXPECT_EQ(e.Description(), QString("%1 %2 está en uso por Capturista: nadie más lo cambia mientras esa "
+                                                   "sesión lo tenga abierto. No se guardó nada; intente de nuevo cuando "
+                                                   "lo cierre.")
+                                               .arg(noun.value(QString::fromUtf8(c.window)))
+                                               .arg(c.id));
+            }
+        }
+        EXPECT_EQ(StoredVersion(dl, c.table, c.id), before);
+        {
+            TransactionScope tx(*capturista.dataLayer());
+            EXPECT_EQ(ClaimRow(*capturista.dataLayer(), c.table, c.id), before + 1);  // rolled back
+        }
+        b->reject();
+        {
+            TransactionScope tx(dl);
+            EXPECT_EQ(ClaimRow(dl, c.table, c.id), before + 1);
+            tx.Commit();
+        }
+        closeAll();
+    }
+}
+
 // The host's list with the named module's record selected.
 void selectInList(HostWindow& host, const QString& module, int id) {
     auto* modules = host.findChild<QListWidget*>();
@@ -481,11 +591,24 @@ TEST_F(HostRecords, AStampedDocumentAndItsWaybillAreOnlyReadInEverySession) {
         SCOPED_TRACE(c.module);
         selectInList(host, c.module, c.id);
         ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{c.id});
-        Boxes::Reset();
-        Boxes::ScriptAnswer(vb::Yes);
-        hostAction(host, "deleteRecords")->trigger();
-        EXPECT_EQ(Boxes::Last().text, c.refusal);
-        EXPECT_TRUE(column(c.table, c.key, c.id, "DeletedOn").isNull());
+        // The refusal is the only box: no question comes first that no answer would change.
+        auto deleted = [&](const std::function<void()>& del) {
+            Boxes::Reset();
+            Boxes::ScriptAnswer(vb::Yes);
+            del();
+            QStringList said;
+            for (const ShownBox& b : Boxes::Shown()) said << b.text;
+            EXPECT_EQ(said, QStringList{c.refusal});
+            EXPECT_TRUE(column(c.table, c.key, c.id, "DeletedOn").isNull());
+        };
+        deleted([&] { hostAction(host, "deleteRecords")->trigger(); });
+        // "Suprimir" in the waybill's window.
+        if (QString(c.table) == "docTransport") {
+            QPointer<transport::ModuleWindow> w = openWindow(capturista, kTransport.moduleId, c.id);
+            ASSERT_TRUE(w);
+            deleted([&] { capturista.Delete(w); });
+            delete w.data();
+        }
     }
     closeAll();
 }

@@ -202,6 +202,52 @@ TEST_F(TwoSessions, AMarkOfAGoneSessionIsFreeAndItsWindowCannotSaveAfterwards) {
     }
 }
 
+// A new record's window stays open after its first save and holds the version that save
+// wrote. Once its session lost the record (an administrator freed it, or the session hung
+// past its lease) and another session saved it, that window's next save is refused and
+// writes nothing over the other session's work.
+TEST_F(TwoSessions, ANewRecordsWindowHoldsTheVersionItsFirstSaveWrote) {
+    enum class Gone { Released, Hung };
+    int n = 0;
+    for (const ModuleCase& m : {kTransport, kEstrava})
+        for (const Gone how : {Gone::Released, Gone::Hung}) {
+            const QString name = QString("nuevo%1").arg(++n);
+            SCOPED_TRACE(std::string(m.table) + (how == Gone::Released ? " released" : " hung"));
+            const QString first = "Envío de A " + QString::number(n);
+            QProcess* a = startSession(name, m, 0, "open;edit:" + first + ";save;wait:go;edit:Segundo cambio de A;save");
+            ASSERT_TRUE(stepDone(a, name, 3));
+            EXPECT_EQ(readFile(file(name, "3")), "ok|");
+            const int id =
+                engine->dataLayer()->Dlookup(m.key, m.table, QString(m.column) + "=?", {Variant(first)}).toLong();
+            ASSERT_GT(id, 0);
+            const int session = sessionOf(m, id);
+            ASSERT_GT(session, 0);
+            ASSERT_NE(session, engine->SessionID());
+            if (how == Gone::Released) {
+                EXPECT_TRUE(engine->ReleaseRecord(m.table, m.key, id, session));
+            } else {
+                ::kill(static_cast<pid_t>(a->processId()), SIGSTOP);  // no heartbeat while hung
+                sql("UPDATE engSession SET HostName='otro-equipo', LastSeen=? WHERE SessionID=?",
+                    {Variant(double(QDateTime::currentSecsSinceEpoch() - HostEngine::kSessionLeaseSeconds - 5)),
+                     Variant(int32_t(session))});
+            }
+            Boxes::Reset();
+            QPointer<transport::ModuleWindow> w = openWindow(*engine, m.moduleId, id);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->AllowEdit) << (Boxes::Shown().isEmpty() ? "" : Boxes::Last().text.toStdString());
+            nameBox(w, m)->setText("Cambio de B");
+            EXPECT_TRUE(engine->Save(w));
+            w->close();
+            delete w.data();
+            if (how == Gone::Hung) ::kill(static_cast<pid_t>(a->processId()), SIGCONT);
+            touch(file(name, "go"));
+            ASSERT_TRUE(stepDone(a, name, 6));
+            EXPECT_EQ(readFile(file(name, "6")), "refused|" + kNewerVersion);
+            EXPECT_EQ(stored(m, id), "Cambio de B");
+            EXPECT_TRUE(a->waitForFinished(60000));
+        }
+}
+
 // The host's "Liberar registro" frees the selected record for an administrator after asking;
 // for any other user it is off, and the engine refuses it too.
 TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {

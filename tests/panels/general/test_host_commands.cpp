@@ -304,10 +304,14 @@ TEST_F(HostCommands, ACommandRefusedOnAStampedWaybillLeavesNothingToSave) {
         const char* command;
         QString refusal;  // %1: the related document's box
     };
+    const QString stamped = QString::fromUtf8(
+        "La carta porte es de un documento ya timbrado: no se cambia, para que siga diciendo lo que dice su CFDI.");
     const Case cases[] = {
         {"TimbrarCFDI", "Este documento ya se timbro"},
         {"CrearFactura",
          QString::fromUtf8("La carta porte ya tiene su documento relacionado (%1): no se crea otra factura.")},
+        {"ImportarXML", stamped},
+        {"ImportarExcel", stamped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -319,6 +323,12 @@ TEST_F(HostCommands, ACommandRefusedOnAStampedWaybillLeavesNothingToSave) {
         for (const char* panel : {"ucGeneral", "ucAutotransporte", "ucGeneral"}) engine.ShowPanel(w, panel);
         flush();
         ASSERT_TRUE(w->DocTimbrado);
+        // A command that would change the waybill is off, as "Guardar" is; run by name, it is refused.
+        if (QString(c.command) != "TimbrarCFDI") {
+            const auto control = command(w, c.command);
+            ASSERT_TRUE(control);
+            EXPECT_FALSE(control->Enabled);
+        }
         corvane::Boxes::Reset();
         transport::ExecuteCommand(w, c.command);
         flush();
@@ -335,4 +345,105 @@ TEST_F(HostCommands, ACommandRefusedOnAStampedWaybillLeavesNothingToSave) {
         delete w.data();
         flush();
     }
+}
+
+namespace {
+
+// Another host session on the file, user 2 ("Capturista"), as a second clerk runs it.
+struct SecondClerk {
+    explicit SecondClerk(corvane::DataLayer& dl) {
+        corvane::test::FixtureSql(dl, "INSERT OR IGNORE INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
+        corvane::test::FixtureSql(dl, "INSERT OR IGNORE INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
+        engine = std::make_unique<corvane::HostEngine>(dl.path(), 2, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    }
+    std::unique_ptr<corvane::HostEngine> engine;
+};
+
+}  // namespace
+
+// A stamp refused after the window saved the waybill (the customer has no RFC) leaves the
+// window as it was: it holds the version stored, so its next "Guardar", "Timbrar CFDI" and
+// print are its own, with no word of another session.
+TEST_F(HostCommands, ARefusedStampLeavesTheWindowAsItWas) {
+    const int32_t factura = document(5, "58");
+    sql("UPDATE docDocument SET BusinessEntityID=? WHERE DocumentID=?", {Variant(otherCompany), Variant(factura)});
+    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
+        {Variant(factura), Variant(product)});
+    QPointer<frmMain> w = openStoredWaybill(factura);
+    const QString rfc = QString::fromUtf8("El cliente «Otra Empresa» del documento con ID %1 no tiene RFC; captúrelo en "
+                                          "«Empresas».")
+                            .arg(factura);
+    auto stored = [&] { return corvane::StoredVersion(dl(), "docTransport", w->ID); };
+    for (const char* run : {"first", "again"}) {
+        SCOPED_TRACE(run);
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        ASSERT_FALSE(w.isNull());
+        EXPECT_EQ(boxes(), QStringList{rfc});
+        EXPECT_EQ(cfdStatus(factura), 1);
+        EXPECT_EQ(w->HeldVersion(), std::optional<qint64>(stored()));
+    }
+    w->ucGeneral->txtDescripcion->setText(QString::fromUtf8("Después del timbrado rechazado"));
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "Save");
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(scalar("SELECT TransportDescription FROM docTransport WHERE TransportID=?", {Variant(w->ID)}).text(),
+              QString::fromUtf8("Después del timbrado rechazado"));
+    printed.clear();
+    transport::ExecuteCommand(w, "PrintPreview");
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(printed.size(), 1);
+    delete w.data();
+}
+
+// A document another session holds open in "Documentos" with an unsaved change is not
+// stamped from the waybill: the stamp names who holds it, writes nothing, and that
+// session's save is its own.
+TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
+    const int32_t factura = document(5, "59");
+    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
+        {Variant(factura), Variant(product)});
+    SecondClerk b(dl());
+    auto held = std::make_unique<corvane::frmDocumento>(*b.engine, factura);
+    ASSERT_FALSE(held->ReadOnlyRecord());
+    held->SetLineText(0, corvane::frmDocumento::Precio, "1200");
+    QPointer<frmMain> w = openStoredWaybill(factura);
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo cambia "
+                                                     "mientras esa sesión lo tenga abierto. No se guardó nada; intente de "
+                                                     "nuevo cuando lo cierre.")
+                                       .arg(factura)});
+    EXPECT_EQ(cfdStatus(factura), 1);
+    EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->HeldVersion(), std::optional<qint64>(corvane::StoredVersion(dl(), "docTransport", w->ID)));
+    corvane::Boxes::Reset();
+    EXPECT_TRUE(held->Save()) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(scalar("SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=?", {Variant(factura)}).toDouble(), 1200);
+    held.reset();
+    delete w.data();
+}
+
+// The waybill of a CFDI issued elsewhere (its document made from a registered file, with no
+// customer of its own) is not stamped again: the stamp says the document has its CFDI.
+TEST_F(HostCommands, TheDocumentOfARegisteredCfdiIsNotStampedAgain) {
+    const int32_t documento = document(5, "E1");
+    sql("UPDATE docDocument SET BusinessEntityID=NULL WHERE DocumentID=?", {Variant(documento)});
+    sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, TipoDeComprobante, Serie, Folio) VALUES (?, "
+        "'externo1.xml', '/otra/Procesado', 'I', 'A', 'E1')",
+        {Variant(documento)});
+    QPointer<frmMain> w = openStoredWaybill(documento);
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("El documento con ID %1 ya tiene su CFDI («externo1.xml», en la lista "
+                                                     "de CFDI emitidos): no se timbró otra vez.")
+                                       .arg(documento)});
+    EXPECT_EQ(cfdStatus(documento), 1);
+    delete w.data();
 }
