@@ -2,11 +2,11 @@
 // attribute's type, found along the type's bases, and the rule applied to a text. The
 // schema's check (SchemaStream.cpp) and every reader of a file (SatAttributes) read an
 // attribute through these, so that a file means to both what it means to the SAT.
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
 #include "SatFields.h"
+#include "InputRules.h"
 #include "SchemaModel.h"
 #include "Variant.h"
 
@@ -216,30 +216,9 @@ SatTypeRule SatAttributes::Rule(QStringView attribute) const {
 
 namespace transport {
 
-namespace {
-
-// A plain decimal text without its sign's plus, leading zeros of the whole part and
-// trailing zeros of the fraction ("007.500" is "7.5", "-0.0" is "0").
-QString plainDecimal(QString t) {
-    bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    while (t.size() > 1 && t.startsWith(QLatin1Char('0')) && t.at(1) != QLatin1Char('.')) t.remove(0, 1);
-    if (t.isEmpty() || t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
-    if (t == QLatin1String("0")) negative = false;
-    return negative ? QLatin1Char('-') + t : t;
-}
-
-}  // namespace
-
-bool HeldExactly(const QString& text, double value) {
-    const QString written = text.trimmed();
-    if (written.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return true;
-    return plainDecimal(written) == plainDecimal(QString::number(value, 'f', QLocale::FloatingPointShortest));
-}
+// A file's number and a typed one are held exactly by one rule (a file writes no thousands
+// separators, so the typed rule reads it as written).
+bool HeldExactly(const QString& text, double value) { return corvane::StoredExactly(text, value); }
 
 QString SatAttributes::NumberFault(QStringView attribute, const QString& text) const {
     double value = 0;
