@@ -317,15 +317,22 @@ bool frmDocumento::validate() {
         if (!hasProduct && cellText(lvLineas, r, Descripcion).isEmpty())
             return refuse(QString::fromUtf8("La línea ") + n + QString::fromUtf8(" no tiene producto ni descripción."),
                           lvLineas);
-        // Each number as the CFDI's concept states it: the box is refused naming it, with the
-        // SAT's reason, rather than stamped otherwise.
+        // Each number as the CFDI's concept states it: what is no number, or below what a line
+        // takes, in the window's own words; the rest the SAT's type refuses (decimals, digits,
+        // range) in that type's words, naming the box, rather than stamped otherwise.
         for (const Column column : {Cantidad, Precio}) {
             const QTableWidgetItem* header = lvLineas->horizontalHeaderItem(column);
             const QString box = header->text() + QString::fromUtf8(" de la línea ") + n;
-            QString fault = SatNumberFault(cellText(lvLineas, r, column), box, header->data(Qt::UserRole).toString());
-            if (fault.isEmpty() && column == Cantidad && (!cellNumber(lvLineas, r, Cantidad, 0, &value) || value <= 0))
+            QString fault;
+            const bool number = cellNumber(lvLineas, r, column, 0, &value);
+            if (column == Cantidad && (!number || value <= 0))
                 fault = QString::fromUtf8("La cantidad de la línea ") + n +
                         QString::fromUtf8(" tiene que ser un número mayor que 0.");
+            else if (column == Precio && (!number || value < 0))
+                fault = QString::fromUtf8("El precio de la línea ") + n +
+                        QString::fromUtf8(" tiene que ser un número (0 o más).");
+            else
+                fault = SatNumberFault(cellText(lvLineas, r, column), box, header->data(Qt::UserRole).toString());
             if (!fault.isEmpty()) {
                 lvLineas->setCurrentCell(r, column);
                 return refuse(fault, lvLineas);

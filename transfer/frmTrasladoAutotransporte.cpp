@@ -286,13 +286,17 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
         if (!Engine()->CheckValidationObject(cboContact, sinChofer, kModuleTitle)) return;
         if (!Engine()->CheckValidationObject(cboVehicle, QString::fromUtf8("Tiene que asignar un vehículo"), kModuleTitle))
             return;
+        // A zero (or nothing) gets the dialog's own words before the general rule of the SAT's
+        // type, which refuses it too; anything else it refuses is told in that rule's words.
+        double typed = 0;
+        const QString text = txtDistanciaRecorrida->text().trimmed();
+        if (text.isEmpty() || (corvane::ReadTypedNumber(text, &typed) && typed == 0)) {
+            corvane::Boxes::MsgBox("La distancia recorrida no puede ser 0", corvane::vb::Information, kValidacion);
+            return;
+        }
         const QString fault = corvane::BoxNumberFault(txtDistanciaRecorrida, kDistancia, "DistanciaRecorrida");
         if (!fault.isEmpty()) {
             corvane::Boxes::MsgBox(fault, corvane::vb::Information, kValidacion);
-            return;
-        }
-        if (DistanceOf(txtDistanciaRecorrida) == 0) {
-            corvane::Boxes::MsgBox("La distancia recorrida no puede ser 0", corvane::vb::Information, kValidacion);
             return;
         }
     }

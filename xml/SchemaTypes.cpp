@@ -227,6 +227,8 @@ QString SatAttributes::NumberFault(QStringView attribute, const QString& text) c
     const int most = FractionDigits(attribute);
     const int has = corvane::ShortestDecimals(value);
     if (most < 0 || has <= most) return QString();
+    // A count takes no fraction at all: saying so is clearer than "1 decimales, más de los 0".
+    if (most == 0) return QStringLiteral("no es un número entero");
     return QStringLiteral("tiene %1 decimales, más de los %2 que el SAT admite en '%3'")
         .arg(has)
         .arg(most)

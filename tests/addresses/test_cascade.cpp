@@ -218,7 +218,8 @@ TEST_F(Cascade, ForeignOwnerTypesFreeText) {
         {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "Beverly Hills", "0"},
         {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "Los Angeles", "0"},
         {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "O'Hare", "0"},
-        {uc->cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, "Nuevo León", "NLE"},
+        // A Mexican state's name is no state of this (American) address: no Mexican code.
+        {uc->cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, "Nuevo León", ""},
         {uc->cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, "California", ""},
     };
     for (const Case& c : cases) {

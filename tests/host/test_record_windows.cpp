@@ -436,7 +436,7 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
         {"1.5", "0.5", "1.5|0.5|0.75|0.75"},
         {"3", "10.1234567", "", "El valor «10.1234567» de «Precio unitario de la línea 1» tiene más de 6 decimales"},
         {"1.0000001", "5", "", "El valor «1.0000001» de «Cantidad de la línea 1» tiene más de 6 decimales"},
-        {"1", "-5", "", "El valor «-5» de «Precio unitario de la línea 1» no puede ser menor que 0"},
+        {"1", "-5", "", "El precio de la línea 1 tiene que ser un número (0 o más)."},
         {"1", "1234567890123456.78", "",
          "«Precio unitario de la línea 1» tiene más cifras de las que se pueden guardar exactamente: "
          "«1234567890123456.78»"},

@@ -157,8 +157,9 @@ TEST_F(DocumentSave, LinesInOrderWithTheirOwnIdentifiersAndTheScaledDiscount) {
     db.dl().Dispose(rs);
     EXPECT_EQ(n, 3);
     // The host's recalculation: 20 − 18 % on each line, less the document's 10 % on the two
-    // lines that take it, plus VAT.
-    EXPECT_NEAR(column("docDocument", "Total", d->DocumentID).toDouble(), (16.4 * 0.9 * 2 + 16.4) * 1.16, 1e-9);
+    // lines that take it, plus VAT ((16.4 × 0.9 × 2 + 16.4) × 1.16 = 53.2672), to the peso's
+    // two decimals as the CFDI states it.
+    EXPECT_NEAR(column("docDocument", "Total", d->DocumentID).toDouble(), 53.27, 1e-9);
     EXPECT_EQ(column("docDocument", "DateDocument", d->DocumentID).text(), "2024-03-04 10:20:30");
 }
 
@@ -176,7 +177,7 @@ TEST_F(DocumentSave, TheTotalsTakeTheGlobalDiscountOnTheLinesThatApplyIt) {
         {"1 x 100, 16 % VAT, 10 % global", 0.1, 0, true, 0, 10, 14.4, 0, 104.4},
         {"a line kept out of it", 0.1, 0, false, 0, 0, 16, 0, 116},
         {"no global discount", 0, 0, true, 0, 0, 16, 0, 116},
-        {"after the line's own (written 18 %)", 0.1, 0.2, true, 0, 26.2, 11.808, 0, 85.608},
+        {"after the line's own (written 18 %), 11.808 to the peso's cents", 0.1, 0.2, true, 0, 26.2, 11.81, 0, 85.61},
         {"4 % retained of what remains", 0.1, 0, true, 0.04, 10, 14.4, 3.6, 100.8},
     };
     for (const Case& c : cases) {

@@ -245,13 +245,14 @@ TEST_F(CompleteCfdi, AfterStampingTheFileIsNamedOfferedAndListed) {
         EXPECT_TRUE(w.isNull() || !w->isVisible());
         delete w.data();
     }
-    // The list of issued CFDIs shows the stamped files, under Spanish headers.
+    // The list of issued CFDIs shows the stamped files, under Spanish headers; the last column
+    // says why a row's document does not say what its CFDI says.
     corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
     QTableWidget* t = list.List();
     QStringList headers, files;
     for (int c = 0; c < t->columnCount(); ++c) headers << t->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"ID", "Archivo XML", "Transporte", "Documento", "Fecha", "Serie", "Folio", "Tipo",
-                                    "RFC receptor", "Receptor", "Total", "UUID", "Carpeta"}));
+                                    "RFC receptor", "Receptor", "Total", "UUID", "Carpeta", "Observaciones"}));
     for (int r = 0; r < t->rowCount(); ++r) files << t->item(r, 1)->text() + " " + t->item(r, 7)->text();
     EXPECT_EQ(files.size(), 3);
     for (const QString& f : files) EXPECT_TRUE(f.startsWith("CFDI_") && f.endsWith(".xml T")) << f.toStdString();
