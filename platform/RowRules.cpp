@@ -182,6 +182,8 @@ const Unreferenced kUnreferenced[] = {
     {"docTransport", "MigracionAddendaDefinicionID", "migración"},
     {"docTransportMigracionOmitido", "DocumentID", "migración"},
     {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
+    {"docTransportMigracionFallido", "DocumentID", "migración"},
+    {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
 };
 
 // Columns that may change on a stamped or versioned row: who has it open, and its version.
