@@ -182,6 +182,7 @@ const Unreferenced kUnreferenced[] = {
     {"docTransport", "MigracionAddendaDefinicionID", "migración"},
     {"docTransportMigracionOmitido", "DocumentID", "migración"},
     {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
+    // What it could not carry over is told by the record the old one was, deleted since or not.
     {"docTransportMigracionFallido", "DocumentID", "migración"},
     {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
 };
