@@ -182,6 +182,9 @@ const Unreferenced kUnreferenced[] = {
     {"docTransport", "MigracionAddendaDefinicionID", "migración"},
     {"docTransportMigracionOmitido", "DocumentID", "migración"},
     {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
+    // What it could not carry over is told by the record the old one was, deleted since or not.
+    {"docTransportMigracionFallido", "DocumentID", "migración"},
+    {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
 };
 
 // Columns that may change on a stamped or versioned row: who has it open, and its version.

@@ -60,8 +60,8 @@ TEST_F(Cascade, TypedPostalCodeFillsThePlaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zip);
-        db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
-        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        corvane::test::FixtureSql(db.dl(), "DELETE FROM orgAddress");
+        corvane::test::FixtureSql(db.dl(), "DELETE FROM orgAddressDetail");
         auto a = Open();
         uc->txtCodigoPostal->setText(c.zip);
         EXPECT_EQ(a->CodigoPostal, c.zip);
@@ -329,8 +329,8 @@ TEST_F(Cascade, RequiredBoxesLoseTheirColourOnceValid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entity) + " " + c.zip + " " + (c.state ? c.state : "-"));
-        db.dl().ExecuteNonQuery("DELETE FROM orgAddress");
-        db.dl().ExecuteNonQuery("DELETE FROM orgAddressDetail");
+        corvane::test::FixtureSql(db.dl(), "DELETE FROM orgAddress");
+        corvane::test::FixtureSql(db.dl(), "DELETE FROM orgAddressDetail");
         Open(c.entity);
         uc->txtCodigoPostal->setText(c.zip);
         if (c.state) uc->cboEstado->setEditText(c.state);

@@ -99,7 +99,7 @@ TEST_F(Editor, LoadSelectsTheRequestedAddress) {
     StoreAddress(7, 5, 0, "Fiscal", "Reforma", "01000");
     StoreAddress(9, 5, 0, "Bodega", "Hidalgo", "64000");
     StoreAddress(11, 5, 0, "Borrada", "Morelos");
-    db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET DeletedOn='2022-01-01 00:00:00' WHERE AddressDetailID=11");
+    corvane::test::FixtureSql(db.dl(), "UPDATE orgAddressDetail SET DeletedOn='2022-01-01 00:00:00' WHERE AddressDetailID=11");
     struct Case { int requested; int selected; QString street; };
     const Case cases[] = {{9, 9, "Hidalgo"}, {0, 7, "Reforma"}, {11, 0, ""}, {42, 0, ""}};
     for (const Case& c : cases) {
@@ -390,7 +390,7 @@ TEST_F(Editor, AddingAfterADirectSaveKeepsTheListAndTheSetInStep) {
 
 TEST_F(Editor, RoundTripThroughTheRows) {
     StoreAddress(7, 0, 3, "Principal", "Reforma", "01000");
-    db.dl().ExecuteNonQuery("UPDATE orgAddressDetail SET IntNumber='', Comments=NULL WHERE AddressDetailID=7");
+    corvane::test::FixtureSql(db.dl(), "UPDATE orgAddressDetail SET IntNumber='', Comments=NULL WHERE AddressDetailID=7");
     auto uc = Open(0, 3);
     EXPECT_EQ(uc->txtCodigoPostal->text(), "01000");
     uc->txtNumeroInterior->setText("");  // already empty: no change

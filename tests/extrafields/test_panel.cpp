@@ -763,7 +763,7 @@ TEST_F(ExtraFields, ADefaultTheUserClearedStaysCleared) {
 // at the build and when a choice fills a dependent list.
 TEST_F(ExtraFields, AListQueryThatWritesIsRefusedUnrun) {
     dl().Execute("INSERT INTO docTransport (TransportID, TransportDescription) VALUES (7, 'x')");
-    dl().Execute("INSERT INTO docTransportMercancia (TransportID, Descripcion) VALUES (7, 'Cajas'), (7, 'Tubos')");
+    corvane::test::FixtureSql(dl(), "INSERT INTO docTransportMercancia (TransportID, Descripcion) VALUES (7, 'Cajas'), (7, 'Tubos')");
     define({.name = "Borrar", .kind = 2, .sql = "DELETE FROM docTransportMercancia"});
     define({.name = "Zona", .kind = 2, .simpleList = "N=Norte;S=Sur"});
     define({.name = "Tambien", .kind = 2, .sql = "UPDATE docTransportMercancia SET Descripcion=[Zona]"});

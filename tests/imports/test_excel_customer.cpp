@@ -12,8 +12,8 @@ int32_t hostEntity(corvane::DataLayer& dl, const QString& name, const QString& r
                        {corvane::Variant(name), corvane::Variant(iso3)});
     const int32_t id = dl.LastInsertID();
     if (!rfc.isEmpty())
-        dl.ExecuteNonQuery("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
-                           {corvane::Variant(id), corvane::Variant(rfc)});
+        corvane::test::FixtureSql(dl, "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
+                                  {corvane::Variant(id), corvane::Variant(rfc)});
     return id;
 }
 

@@ -26,7 +26,8 @@ struct Database {
     DataLayer& dl() { return db.dl(); }
 
     // Every table as text, row by row; creation times are the clock's, not the save's.
-    // (the schema's own AppliedOn and the session's StartedOn and LastSeen too).
+    // (the schema's own AppliedOn and the session's StartedOn and LastSeen too); each
+    // database made apart has an identity of its own, which no save writes.
     // versions: whether RowVersion is compared too (it counts the saves that went through).
     QMap<QString, QString> dump(bool versions = true) {
         QMap<QString, QString> tables;
@@ -39,7 +40,7 @@ struct Database {
             for (; !rs->Eof(); rs->MoveNext()) {
                 for (const QString& c : rs->FieldNames()) {
                     const Variant v = rs->Value(c);
-                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" || c == "LastSeen" || (!versions && c == "RowVersion") ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
+                    text += c + "=" + (c == "CreatedOn" || c == "AppliedOn" || c == "StartedOn" || c == "LastSeen" || t == "engDatabaseIdentity" || (!versions && c == "RowVersion") ? "…" : v.isNull() ? "<null>" : v.text()) + "|";
                 }
                 text += "\n";
             }
