@@ -87,17 +87,7 @@ TEST(HostDatabaseErrors, AskingAboutTheOpenDatabaseKeepsItsLocks) {
     QTemporaryDir dir;
     const QString path = dir.filePath("abierta.sqlite");
     HostEngine engine(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
-    const auto locks = [&] {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-        QFile f("/proc/locks");
-        if (!f.open(QIODevice::ReadOnly)) return -1;
-        const QByteArray inode = ":" + QByteArray::number(qulonglong(st.st_ino)) + " ";
-        int n = 0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.contains(" " + QByteArray::number(getpid()) + " ") && line.contains(inode)) ++n;
-        return n;
-    };
+    const auto locks = [&] { return test::PosixLocksOf(QCoreApplication::applicationPid(), {path}); };
     ASSERT_GT(locks(), 0);
     EXPECT_EQ(HostDatabase::OpenProblem(path), QString());
     // Still held (how many ranges SQLite's locks take may differ meanwhile).

@@ -183,17 +183,7 @@ TEST(DatabaseFiles, AWriteAfterTheLocksWereDroppedTakesThemAgain) {
 namespace {
 
 // The locks this process holds on the file, as the system lists them.
-int heldLocks(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    QFile f("/proc/locks");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray inode = ":" + QByteArray::number(qulonglong(st.st_ino)) + " ";
-    int n = 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.contains(" " + QByteArray::number(getpid()) + " ") && line.contains(inode)) ++n;
-    return n;
-}
+int heldLocks(const QString& path) { return test::PosixLocksOf(QCoreApplication::applicationPid(), {path}); }
 
 }  // namespace
 
