@@ -151,9 +151,10 @@ SatRuleSource source() {
     }
     // Loading runs the library's registrar, which calls SetSatRuleSource.
     if (!ObjectRegistry::LoadLibrary(QStringLiteral("Transport"))) {
-        auto* lib = new QLibrary(QDir(ownFolder()).filePath(QStringLiteral("Transport")));
-        lib->setLoadHints(QLibrary::ExportExternalSymbolsHint);
-        if (!lib->load()) delete lib;  // else kept loaded for the life of the process
+        // Kept loaded for the life of the process (a QLibrary going away does not unload).
+        static QLibrary lib(QDir(ownFolder()).filePath(QStringLiteral("Transport")));
+        lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+        lib.load();
     }
     QMutexLocker lock(&s.mutex);
     return s.source;
