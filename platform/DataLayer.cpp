@@ -24,6 +24,20 @@ QAtomicInt g_openWrites;
 // Set while a statement is prepared on this thread when it (or a trigger it fires) records
 // claims of rows (RowRules.h): SQLite tells it to the authorizer.
 thread_local bool t_preparedClaims = false;
+// Set likewise when it creates, drops or alters part of the schema.
+thread_local bool t_preparedSchemaChange = false;
+
+bool changesSchema(int action) {
+    switch (action) {
+        case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE: case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE:
+        case SQLITE_ATTACH: case SQLITE_DETACH: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE: return true;
+        default: return false;
+    }
+}
 // Among the claims the data layer holds for the open transaction, the token they count by
 // (RowRules.h): written at the level that made the first claim, forgotten with that level.
 const QString kClaimToken = QStringLiteral("engRowClaimToken");
@@ -166,6 +180,7 @@ struct DataLayer::Prepared {
     quint64 lastUse = 0;
     int compilations = 0;  // SQLite's count of re-preparations when the columns were read
     bool recordsClaims = false;  // it (or a trigger it fires) adds to the claims of rows (RowRules.h)
+    bool changesSchema = false;  // it creates, drops or alters a table, view, index or trigger
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
     }
@@ -209,13 +224,19 @@ void DataLayer::open() {
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
     SqlDialect::RegisterFunctions(db_);
     // Which statements record claims of rows is told by SQLite as it prepares them.
+    // So is a statement that changes the schema, whichever way it reaches this connection:
+    // the columns read for the open transaction are then read again.
     sqlite3_set_authorizer(
         db_,
-        [](void*, int action, const char* table, const char*, const char*, const char*) {
+        [](void* self, int action, const char* table, const char*, const char*, const char*) {
             if (action == SQLITE_INSERT && table && sqlite3_stricmp(table, "engRowClaim") == 0) t_preparedClaims = true;
+            if (changesSchema(action)) {
+                t_preparedSchemaChange = true;
+                static_cast<DataLayer*>(self)->schemaSeen_ = false;
+            }
             return SQLITE_OK;
         },
-        nullptr);
+        this);
     execRaw("PRAGMA foreign_keys = ON");
     execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     // The write-ahead journal lets readers go on while a document saves. SQLite answers
@@ -276,6 +297,18 @@ void DataLayer::execRaw(const QString& sql) {
     }
 }
 
+// A statement of its own run many times a save (a savepoint a row written): kept prepared.
+void DataLayer::execKept(const QString& sql) {
+    const std::shared_ptr<Prepared> p = prepared(sql);
+    const int rc = sqlite3_step(p->stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QByteArray message(sqlite3_errmsg(db_));
+        sqlite3_reset(p->stmt);
+        failSqlite(p->sql, message.constData());
+    }
+    sqlite3_reset(p->stmt);
+}
+
 QString DataLayer::Quote(const QString& text) {
     QString t = text;
     t.replace('\'', "''");
@@ -299,6 +332,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     const QByteArray utf8 = p->sql.toUtf8();
     const char* tail = nullptr;
     t_preparedClaims = false;
+    t_preparedSchemaChange = false;
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
                            &tail) != SQLITE_OK)
         failSqlite(p->sql);
@@ -306,6 +340,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
         fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
     p->recordsClaims = t_preparedClaims;
+    p->changesSchema = t_preparedSchemaChange;
     p->describe();
     p->parameters = sqlite3_bind_parameter_count(p->stmt);
     p->lastUse = useClock_;
@@ -335,6 +370,7 @@ public:
     ~Execution() {
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
+        if (keep_->changesSchema) dl_.schemaSeen_ = false;
     }
     Execution(const Execution&) = delete;
     Execution& operator=(const Execution&) = delete;
@@ -533,10 +569,11 @@ int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 void DataLayer::BeginTrans() {
     if (depth_ == 0) {
         keepFiles();
+        schemaSeen_ = false;
         execRaw("BEGIN IMMEDIATE");
         g_openWrites.ref();
     } else {
-        execRaw(QString("SAVEPOINT corvane_sp%1").arg(depth_));
+        execKept(QStringLiteral("SAVEPOINT corvane_sp%1").arg(depth_));
     }
     ++depth_;
 }
@@ -544,7 +581,7 @@ void DataLayer::BeginTrans() {
 void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
-        execRaw(QString("RELEASE corvane_sp%1").arg(depth_ - 1));
+        execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_ - 1));
         for (HeldRow& h : claims_)
             if (h.level == depth_) h.level = depth_ - 1;
         --depth_;
@@ -591,8 +628,8 @@ void DataLayer::RollbackTrans() {
         g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
     } else {
-        execRaw(QString("ROLLBACK TO corvane_sp%1").arg(depth_));
-        execRaw(QString("RELEASE corvane_sp%1").arg(depth_));
+        execKept(QStringLiteral("ROLLBACK TO corvane_sp%1").arg(depth_));
+        execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_));
     }
 }
 
@@ -607,9 +644,15 @@ void DataLayer::NoteClaim(const QString& key, qint64 version) {
 }
 
 const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {
-    if (const qint64 version = schemaVersion(); version != tablesSchema_) {
-        tables_.clear();
-        tablesSchema_ = version;
+    // Inside a write transaction no other connection changes the schema (the transaction
+    // holds the write lock from its BEGIN IMMEDIATE), and this connection's own changes
+    // clear schemaSeen_: the version is asked once a transaction, not once a row written.
+    if (depth_ == 0 || !schemaSeen_) {
+        if (const qint64 version = schemaVersion(); version != tablesSchema_) {
+            tables_.clear();
+            tablesSchema_ = version;
+        }
+        schemaSeen_ = depth_ > 0;
     }
     const QString name = table.toLower();
     if (auto it = tables_.constFind(name); it != tables_.cend()) return *it;

@@ -135,6 +135,7 @@ private:
     std::shared_ptr<Prepared> prepared(const QString& sql);
     void finalizeAll();
     void execRaw(const QString& sql);
+    void execKept(const QString& sql);
     // A table's columns as the schema declares them, read once per table while the schema
     // stays as it is (any connection's change of it, an added column among them, reads
     // them again): updatable recordsets open many times in a long run.
@@ -176,6 +177,7 @@ private:
     quint64 useClock_ = 0;
     QHash<QString, TableInfo> tables_;  // by the table's name in lower case
     qint64 tablesSchema_ = -1;          // the schema version they were read in
+    bool schemaSeen_ = false;           // that version asked already in the open transaction
     std::unique_ptr<DatabaseFiles> files_;
 };
 

@@ -264,14 +264,15 @@ QStringList uniqueColumns(DataLayer& dl, const QString& table) {
 
 // A document whose CFDI is stamped, unless this transaction is adding it.
 QString sealedDocument(const QString& doc) {
-    return QStringLiteral("(EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID = %1 AND CFDStatusID = 3) AND NOT %2)")
+    // What this transaction added is asked first: a new document's rows stop there.
+    return QStringLiteral("(NOT %2 AND EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID = %1 AND CFDStatusID = 3))")
         .arg(doc, added("docDocument", doc));
 }
 // A waybill of a stamped document, unless this transaction is adding it (a migration
 // brings over the waybill of a document stamped long ago).
 QString sealedTransport(const QString& transport) {
-    return QStringLiteral("(EXISTS (SELECT 1 FROM docTransport t INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID "
-                          "AND c.CFDStatusID = 3 WHERE t.TransportID = %1) AND NOT %2)")
+    return QStringLiteral("(NOT %2 AND EXISTS (SELECT 1 FROM docTransport t INNER JOIN docDocumentCFD c ON c.DocumentID = "
+                          "t.DocumentID AND c.CFDStatusID = 3 WHERE t.TransportID = %1))")
         .arg(transport, added("docTransport", transport));
 }
 // An address that a stamped waybill names: a location's or a figure's own, or the one of
@@ -343,9 +344,11 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         const QString oldOwner = of.arg("OLD"), newOwner = of.arg("NEW");
         // A row of no stored record (an orphan) has no version to keep.
         const QString ownerKey = RowRules::VersionedKey(owner);
+        // The claim is asked first: a save's rows are of a claimed record, and SQLite stops
+        // at the first false term (the record's lookup is an expression run each time named).
         auto unclaimed = [&](const QString& row) {
-            return "(" + row + " IS NOT NULL AND EXISTS (SELECT 1 FROM " + owner + " WHERE " + ownerKey + " = " + row +
-                   ") AND NOT " + claimed(owner, row) + ")";
+            return "(NOT " + claimed(owner, row) + " AND " + row + " IS NOT NULL AND EXISTS (SELECT 1 FROM " + owner +
+                   " WHERE " + ownerKey + " = " + row + "))";
         };
         // Of a row that only some columns make the record's: whether it has any of them.
         auto given = [&](const QString& row) {
@@ -559,10 +562,32 @@ const QString kNewerVersion = QStringLiteral(
 
 }  // namespace
 
+namespace {
+
+// The tables of the rules by their names in lower case, made once: every row a save writes
+// asks which record it is part of.
+template <typename Row, size_t N>
+QHash<QString, const Row*> byTable(const Row (&rows)[N]) {
+    QHash<QString, const Row*> out;
+    for (const Row& r : rows) {
+        out.insert(QString::fromLatin1(r.table), &r);  // as the callers mostly spell them
+        out.insert(QString::fromLatin1(r.table).toLower(), &r);
+    }
+    return out;
+}
+
+template <typename Row>
+const Row* find(const QHash<QString, const Row*>& index, const QString& table) {
+    if (const auto it = index.constFind(table); it != index.cend()) return *it;
+    return index.value(table.toLower(), nullptr);
+}
+
+}  // namespace
+
 QString RowRules::VersionedKey(const QString& table) {
-    for (const Versioned& v : kVersioned)
-        if (table.compare(v.table, Qt::CaseInsensitive) == 0) return v.key;
-    return QString();
+    static const QHash<QString, const Versioned*> index = byTable(kVersioned);
+    const Versioned* v = find(index, table);
+    return v ? QString::fromLatin1(v->key) : QString();
 }
 
 QList<RowRules::Reference> RowRules::Census() {
@@ -694,9 +719,8 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
 namespace {
 
 const Part* partOf(const QString& table) {
-    for (const Part& p : kParts)
-        if (table.compare(p.table, Qt::CaseInsensitive) == 0) return &p;
-    return nullptr;
+    static const QHash<QString, const Part*> index = byTable(kParts);
+    return find(index, table);
 }
 
 // Claims each owner the query names; the query gives the owners' keys.
@@ -710,17 +734,23 @@ void claimOwners(DataLayer& dl, const Part& part, const QString& query, const Pa
 }
 
 bool plainName(const QString& name) {
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return word.match(name).hasMatch();
+    if (name.isEmpty() || name.front().isDigit()) return false;
+    for (QChar c : name)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')))) return false;
+    return true;
 }
 
 }  // namespace
 
 QString PartParentColumn(const QString& table) {
+    static const QHash<const Part*, QString> parents = [] {
+        QHash<const Part*, QString> out;
+        static const QRegularExpression parent(QStringLiteral("%1\\.([A-Za-z_][A-Za-z0-9_]*)"));
+        for (const Part& p : kParts) out.insert(&p, parent.match(QString::fromLatin1(p.ownerOf)).captured(1));
+        return out;
+    }();
     const Part* part = partOf(table);
-    if (!part) return QString();
-    static const QRegularExpression parent(QStringLiteral("%1\\.([A-Za-z_][A-Za-z0-9_]*)"));
-    return parent.match(QString::fromLatin1(part->ownerOf)).captured(1);
+    return part ? parents.value(part) : QString();
 }
 
 void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value) {
@@ -741,8 +771,19 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         ClaimRow(dl, part->owner, parentId);
         return;
     }
-    claimOwners(dl, *part, "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p",
-                {Variant(parentId)});
+    // A record's part of a part (a goods line's customs document): its record, looked up
+    // once a transaction for each parent row. (Moving a goods line to another waybill claims
+    // both waybills, so a remembered record is claimed still.)
+    const QString remembered = QStringLiteral("of:%1:%2:%3").arg(part->table, parentColumn).arg(parentId);
+    if (const std::optional<qint64> owner = dl.HeldClaim(remembered)) {
+        if (*owner > 0) ClaimRow(dl, part->owner, static_cast<int32_t>(*owner));
+        return;
+    }
+    const Variant owner = dl.ExecuteScalar(
+        "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p", {Variant(parentId)});
+    const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
+    if (ownerId > 0) ClaimRow(dl, part->owner, ownerId);
+    dl.NoteClaim(remembered, ownerId);
 }
 
 bool DocumentStamped(DataLayer& dl, int32_t documentId) {

@@ -18,7 +18,7 @@ namespace {
 // texts cost more than running them when every row of a large document rebuilt its own.
 struct UpsertStatements {
     QString exists;  // used when there are no columns to update
-    QString update;
+    QString update;  // only when some column differs: an unchanged row is not written
     QString insert;
 };
 
@@ -49,17 +49,22 @@ const UpsertStatements& upsertStatements(const QString& table, const QString& ke
     }
     auto shape = std::make_shared<Shape>();
     shape->keyColumn = keyColumn;
-    QStringList names, marks, sets;
+    QStringList names, marks, sets, differs;
     for (const QString* c : columns) {
         shape->columns << *c;
         names << "[" + *c + "]";
         marks << "?";
-        sets << "[" + *c + "]=?";
+        const QString value = QStringLiteral("?%1").arg(sets.size() + 1);
+        sets << "[" + *c + "]=" + value;
+        // As the store would hold the value (the column's type applied), letter case counted.
+        differs << "[" + *c + "] IS NOT " + value + " COLLATE BINARY";
     }
     const QString where = " WHERE [" + keyColumn + "]=?";
     UpsertStatements& st = shape->statements;
     st.exists = "SELECT 1 FROM [" + table + "]" + where;
-    if (!sets.isEmpty()) st.update = "UPDATE [" + table + "] SET " + sets.join(", ") + where;
+    if (!sets.isEmpty())
+        st.update = "UPDATE [" + table + "] SET " + sets.join(", ") + " WHERE [" + keyColumn + QStringLiteral("]=?%1 AND (")
+                        .arg(sets.size() + 1) + differs.join(" OR ") + ")";
     st.insert = names.isEmpty() ? "INSERT INTO [" + table + "] DEFAULT VALUES"
                                 : "INSERT INTO [" + table + "] (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
     shapes.push_back(std::move(shape));
@@ -106,7 +111,7 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     }
     int32_t stored = 0;
     if (id > 0) {
-        bool exists;
+        bool exists = false;
         const bool versioned = !st.update.isEmpty() && !corvane::RowRules::VersionedKey(table).isEmpty() &&
                                sameName(corvane::RowRules::VersionedKey(table), keyColumn);
         if (versioned && !dl.ExecuteScalar("SELECT 1 FROM [" + table + "] WHERE [" + keyColumn + "]=?", {corvane::Variant(id)})
@@ -114,13 +119,13 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
             claimed();
             corvane::ClaimRow(dl, table, id);
         }
-        if (st.update.isEmpty()) {
-            exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
-        } else {
+        if (!st.update.isEmpty()) {
             params.push_back(corvane::Variant(id));
             exists = dl.ExecuteNonQuery(st.update, params) > 0;
             params.pop_back();
         }
+        // Nothing to write, or nothing that differs: whether the row is there.
+        if (st.update.isEmpty() || !exists) exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
         if (exists) stored = id;
     }
     if (stored == 0) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -463,6 +464,28 @@ TEST_F(DataLayerSchemaChange, TheColumnsOfATableFollowEveryChangeOfTheSchema) {
              other.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Peso REAL");
          },
          {"IDExtra", "Placa", "Color", "Urgente", "Peso"}},
+        // Inside a transaction the columns are read once, not once a row written: a change
+        // made in it, by this layer or by any other statement on its connection, is seen.
+        {"added here inside a transaction after they were read in it",
+         [&] {
+             TransactionScope tx(mine);
+             EXPECT_FALSE(mine.TableColumns("tExt").contains("Dentro"));
+             mine.ExecuteNonQuery("ALTER TABLE tExt ADD COLUMN Dentro TEXT");
+             EXPECT_TRUE(mine.TableColumns("tExt").contains("Dentro"));
+             tx.Commit();
+         },
+         {"IDExtra", "Placa", "Color", "Urgente", "Peso", "Dentro"}},
+        {"added inside a transaction by another statement of the same connection",
+         [&] {
+             TransactionScope tx(mine);
+             EXPECT_FALSE(mine.TableColumns("tExt").contains("Aparte"));
+             QSqlQuery q(mine.database());
+             EXPECT_TRUE(q.exec("ALTER TABLE tExt ADD COLUMN Aparte TEXT"));
+             q.finish();
+             EXPECT_TRUE(mine.TableColumns("tExt").contains("Aparte"));
+             tx.Commit();
+         },
+         {"IDExtra", "Placa", "Color", "Urgente", "Peso", "Dentro", "Aparte"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

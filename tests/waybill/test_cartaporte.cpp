@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 #include "clsCartaPorte.h"
@@ -406,4 +408,52 @@ TEST_F(CartaPorteTest, AModeObjectSetToNothingIsErrorNinetyOneNotACrash) {
             EXPECT_EQ(Boxes::Last().title, "ResetData");
         }
     }
+}
+
+// A save writes a stored row again only where a value differs from what the row holds
+// (a letter's case included): the rules' checks and the file's writes are for changes.
+TEST_F(CartaPorteTest, ASaveWritesAgainOnlyTheRowsThatChanged) {
+    auto cp = fullDocument();
+    ASSERT_TRUE(cp->Save());
+    const QStringList tables = {"docTransportUbicacion", "docTransportMercancia", "docTransportMercanciaPedimento",
+                                "docTransportAutotransporte"};
+    dl().ExecuteNonQuery("CREATE TEMP TABLE tWrites (TableName TEXT)");
+    for (const QString& t : tables)
+        dl().ExecuteNonQuery("CREATE TEMP TRIGGER tCount" + t + " AFTER UPDATE ON main." + t +
+                             " BEGIN INSERT INTO tWrites VALUES ('" + t + "'); END");
+    auto writes = [&] {
+        QStringList out;
+        RecordsetPtr rs = dl().GetRecordset("SELECT TableName FROM tWrites ORDER BY TableName");
+        for (; !rs->Eof(); rs->MoveNext()) out << rs->Fields(0).Value().text();
+        dl().Dispose(rs);
+        dl().ExecuteNonQuery("DELETE FROM tWrites");
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(clsCartaPorte&)> change;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](clsCartaPorte&) {}, {}},
+        {"one customs document",
+         [](clsCartaPorte& d) { d.Mercancias()->Item(1)->Pedimentos()->Item(2)->Pedimento = "21  47  3807  8003899"; },
+         {"docTransportMercanciaPedimento"}},
+        {"a name's letter case", [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->NombreRemitenteDestinatario = "O'HIGGINS & CÍA"; },
+         {"docTransportUbicacion"}},
+        {"a number of the line", [](clsCartaPorte& d) { d.Mercancias()->Item(1)->PesoEnKg = 10.25; },
+         {"docTransportMercancia"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*cp);
+        ASSERT_TRUE(cp->Save());
+        EXPECT_EQ(writes(), c.written);
+    }
+    clsCartaPorte loaded;
+    loaded.Load(cp->TransportID);
+    EXPECT_EQ(loaded.Mercancias()->Item(1)->Pedimentos()->Item(2)->Pedimento, "21  47  3807  8003899");
+    EXPECT_EQ(loaded.Ubicaciones()->Item(1)->NombreRemitenteDestinatario, "O'HIGGINS & CÍA");
+    EXPECT_EQ(loaded.Mercancias()->Item(1)->PesoEnKg, 10.25);
+    EXPECT_EQ(count("docTransportMercanciaPedimento"), 2);
 }
