@@ -100,9 +100,11 @@ public:
     // With a window, a record saved, released or deleted since the window read it stays.
     QString DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
                          const QString& name = QStringLiteral("El registro"));
-    // Why the record is not deleted because its document is stamped (naming the CFDI);
-    // empty for any other. Told before the delete's question: no answer would change it.
-    QString StampedDeleteRefusal(const QString& table, int id);
+    // Why DeleteRecord would not delete the record now (held by another session, deleted,
+    // saved since the window read it, stamped, the issuing company), or empty. Told before
+    // the delete's question, which no answer would change; DeleteRecord asks it again.
+    QString DeleteRefusal(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
+                          const QString& name = QStringLiteral("El registro"));
     // Inside a record window's save transaction: why the window may not write its record,
     // empty when it may.
     QString WriteRefusal(HostedWindow& window) { return saveRefusal(window); }

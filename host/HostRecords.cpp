@@ -57,21 +57,16 @@ QString issuingCompanyRefusal(DataLayer& dl, const QString& table, int id) {
 
 }  // namespace
 
-QString HostEngine::StampedDeleteRefusal(const QString& table, int id) { return stampedRefusal(*dl_, table, id); }
-
-QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,
-                                 const QString& name) {
+QString HostEngine::DeleteRefusal(const QString& table, const QString& key, int id, const HostedWindow* window,
+                                  const QString& name) {
     const QStringList cols = dl_->TableColumns(table);
     if (!cols.contains(key, Qt::CaseInsensitive)) return name + " no se puede eliminar aquí.";
     const bool marks = markedTables().contains(table, Qt::CaseInsensitive);
     const bool versions = marks && cols.contains("RowVersion", Qt::CaseInsensitive);
     const bool soft = cols.contains("DeletedOn", Qt::CaseInsensitive);
     // The names come from the module's constants, checked against the schema above.
-    const QString where = " WHERE [" + key + "]=?";
-    const Variant rid = Variant(int32_t(id));
-    TransactionScope tx(*dl_);
     QString refusal;
-    RecordsetPtr rs = dl_->GetRecordset("SELECT * FROM [" + table + "]" + where, true, {rid});
+    RecordsetPtr rs = dl_->GetRecordset("SELECT * FROM [" + table + "] WHERE [" + key + "]=?", true, {Variant(int32_t(id))});
     if (rs->Eof()) {
         refusal = name + " ya no existe.";
     } else if (soft && !blank(rs->Value("DeletedOn"))) {
@@ -85,7 +80,21 @@ QString HostEngine::DeleteRecord(const QString& table, const QString& key, int i
     dl_->Dispose(rs);
     if (refusal.isEmpty()) refusal = stampedRefusal(*dl_, table, id);
     if (refusal.isEmpty()) refusal = issuingCompanyRefusal(*dl_, table, id);
-    if (!refusal.isEmpty()) return refusal;  // the scope rolls back
+    return refusal;
+}
+
+QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,
+                                 const QString& name) {
+    TransactionScope tx(*dl_);
+    // Asked again under the write lock: the answer read before the question may be old.
+    if (const QString refusal = DeleteRefusal(table, key, id, window, name); !refusal.isEmpty())
+        return refusal;  // the scope rolls back
+    const QStringList cols = dl_->TableColumns(table);
+    const bool marks = markedTables().contains(table, Qt::CaseInsensitive);
+    const bool versions = marks && cols.contains("RowVersion", Qt::CaseInsensitive);
+    const bool soft = cols.contains("DeletedOn", Qt::CaseInsensitive);
+    const QString where = " WHERE [" + key + "]=?";
+    const Variant rid = Variant(int32_t(id));
     if (soft)
         dl_->ExecuteNonQuery("UPDATE [" + table + "] SET DeletedOn=GetDate(), DeletedBy=?" +
                                  (versions ? ", RowVersion=RowVersion+1" : "") +

@@ -285,19 +285,21 @@ void HostWindow::deleteRecords() {
         for (int id : ids) text << QString::number(id);
         m.SetAllIDs(text.join(','));
         if (!m.AllowDeleteRecords().toBool()) return;
-        // A stamped record is refused before the question, which no answer would change;
-        // the others are asked about.
+        // A record no answer would let go (held by another session, stamped, the issuing
+        // company, deleted since the list was read) is refused before the question; the
+        // others are asked about.
         QList<int> asked;
         for (int id : ids) {
-            const QString stamped = engine_.StampedDeleteRefusal(m.TableName(), id);
-            if (stamped.isEmpty()) asked << id;
-            else Boxes::MsgBox(stamped, vb::Exclamation, "Eliminar");
+            const QString refusal =
+                engine_.DeleteRefusal(m.TableName(), m.PrimaryKey(), id, nullptr, "El registro " + QString::number(id));
+            if (refusal.isEmpty()) asked << id;
+            else Boxes::MsgBox(refusal, vb::Exclamation, "Eliminar");
         }
         if (asked.isEmpty()) return;
         if (Boxes::MsgBox("¿Desea eliminar los registros seleccionados?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes)
             return;
         for (int id : asked) {
-            // A record another session holds, or one deleted since the list was read, stays.
+            // Checked again under the write lock: the record may have changed since the question.
             const QString refusal =
                 engine_.DeleteRecord(m.TableName(), m.PrimaryKey(), id, nullptr, "El registro " + QString::number(id));
             if (!refusal.isEmpty()) Boxes::MsgBox(refusal, vb::Exclamation, "Eliminar");

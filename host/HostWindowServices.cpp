@@ -155,14 +155,11 @@ bool HostEngine::SaveAndNew(QWidget* window) {
 void HostEngine::Delete(QWidget* window) {
     HostedWindow* w = hosted(window);
     if (!w || w->ID <= 0) return;
-    // A record another session holds is not deleted from under that session: told before
-    // the question; the delete checks again under the write lock.
-    if (const QString holder = RecordHolder(w->TableName, w->PrimaryKey, w->ID); !holder.isEmpty()) {
-        Boxes::MsgBox("El registro está " + holder + ": no se eliminó.", vb::Exclamation, w->ModuleName);
-        return;
-    }
-    if (const QString stamped = StampedDeleteRefusal(w->TableName, w->ID); !stamped.isEmpty()) {
-        Boxes::MsgBox(stamped, vb::Exclamation, w->ModuleName);
+    // A record no answer would let go (held by another session, saved since the window read
+    // it, stamped, the issuing company) is refused before the question; the delete checks
+    // again under the write lock.
+    if (const QString refusal = DeleteRefusal(w->TableName, w->PrimaryKey, w->ID, w); !refusal.isEmpty()) {
+        Boxes::MsgBox(refusal, vb::Exclamation, w->ModuleName);
         return;
     }
     if (Boxes::MsgBox("¿Desea eliminar el registro?", vb::YesNo | vb::Question, "Eliminar") != vb::Yes) return;

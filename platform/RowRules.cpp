@@ -672,6 +672,13 @@ void SetMarkHolder(DataLayer& dl, MarkHolder holder) {
     else markHolders().remove(&dl);
 }
 
+QString InUseRefusal(DataLayer& dl, const QString& table, int32_t id) {
+    const auto holder = markHolders().constFind(&dl);
+    if (holder == markHolders().cend()) return QString();
+    const QString who = (*holder)(table, id);
+    return who.isEmpty() ? QString() : inUseText(table, id, who);
+}
+
 qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<qint64> loaded) {
     const QString key = RowRules::VersionedKey(table);
     if (key.isEmpty()) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + table + " no lleva versiones.");
@@ -708,8 +715,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<q
     // A record another session holds open is not written from under it, by a window or by
     // any command (a stamp, a transfer, an import): the holder is named. (A row this
     // transaction added or claimed already returned above.)
-    if (const auto holder = markHolders().constFind(&dl); holder != markHolders().cend())
-        if (const QString who = (*holder)(table, id); !who.isEmpty()) throw refuse(inUseText(table, id, who));
+    if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
     dl.NoteClaim(held, version + 1);

@@ -84,6 +84,12 @@ PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
 using MarkHolder = std::function<QString(const QString& table, int32_t id)>;
 PLATFORM_EXPORT void SetMarkHolder(DataLayer& dl, MarkHolder holder);
 
+// Why no command may write, or make anything of, a record another session holds open
+// ("El documento 7 está en uso por Ana: …"), as ClaimRow refuses it; empty when no other
+// session holds it. For a command that reads a record to make another one bound to it for
+// good (a transfer of a sale): the holder's window may still change what it would copy.
+PLATFORM_EXPORT QString InUseRefusal(DataLayer& dl, const QString& table, int32_t id);
+
 // Claims, as ClaimRow without a loaded version, the records whose parts a writer is about
 // to write (a waybill's locations or goods, a document's lines): those owning the stored
 // rows of `table` whose `column` is `value` (the rows it will update or delete), or, for a

@@ -9,6 +9,7 @@
 #include "DocumentLinks.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
+#include "RowRules.h"
 #include "clsDocument.h"
 #include "frmTrasladoAutotransporte.h"
 
@@ -131,6 +132,9 @@ public:
 private:
     // Whether the source already has a live transfer.
     bool TransferExists() const;
+    // Why no transfer is made while another session holds the source open (its window may
+    // still change the lines a transfer keeps for good); empty when none does.
+    QString SourceHeld() const;
     bool Write(const frmTrasladoAutotransporte& dlg, int32_t module, Made& made);
     void Finish(const frmTrasladoAutotransporte& dlg, Made& made);
 
@@ -142,6 +146,10 @@ private:
 bool TransferRun::TransferExists() const {
     return LookupId("DocumentID", "docDocument", "DeletedOn is Null AND SourceDocumentID=? AND DocumentTypeID=?",
                     {Variant(source_), Variant(kTransferType)}) >= 1;
+}
+
+QString TransferRun::SourceHeld() const {
+    return corvane::InUseRefusal(Data(), QStringLiteral("docDocument"), source_);
 }
 
 void TransferRun::Go(const QString& allIDs) {
@@ -157,6 +165,7 @@ void TransferRun::Go(const QString& allIDs) {
     }
     source_ = ids.first();
     if (TransferExists()) return Tell(kTransferExists, kValidacion);
+    if (const QString held = SourceHeld(); !held.isEmpty()) return Tell(held, kValidacion);
     bool exists = false;
     {
         Rows rs("SELECT * FROM docDocument WHERE DocumentID = ?", {Variant(source_)});
@@ -202,6 +211,12 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
     if (TransferExists()) {
         tx.Rollback();
         Tell(kTransferExists, kValidacion);
+        return false;
+    }
+    // Opened by another session while the dialog was open: asked again under the lock.
+    if (const QString held = SourceHeld(); !held.isEmpty()) {
+        tx.Rollback();
+        Tell(held, kValidacion);
         return false;
     }
 

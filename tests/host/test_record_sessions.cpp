@@ -661,8 +661,16 @@ TEST_F(HostRecords, TheCompanyDataNeverWritesOverAnotherSessionsSave) {
     closeAll();  // before the second session ends
 }
 
+// Every box shown since the last reset, one after the other.
+QString shownTexts() {
+    QStringList texts;
+    for (const ShownBox& b : Boxes::Shown()) texts << b.text;
+    return texts.join(" | ");
+}
+
 // The company that issues the CFDIs is deleted by no one and along no path: the list's
-// "Eliminar" (a clerk's and an administrator's) and a window's "Suprimir" say why, and a
+// "Eliminar" (a clerk's and an administrator's) and a window's "Suprimir" say why before
+// any question (no answer would change it), and a
 // statement typed into the database is refused by the database itself.
 TEST_F(HostRecords, TheIssuingCompanyIsDeletedByNoOneAlongNoPath) {
     HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
@@ -682,7 +690,7 @@ TEST_F(HostRecords, TheIssuingCompanyIsDeletedByNoOneAlongNoPath) {
         EXPECT_EQ(host.SelectedRecordIDs(), QList<int>{own});
         Boxes::ScriptAnswer(vb::Yes);
         hostAction(host, "deleteRecords")->trigger();
-        return Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text;
+        return shownTexts();
     };
     // A writer that claims the row as every versioned writer does: only the rule of the
     // issuing company is left to refuse.
@@ -712,7 +720,7 @@ TEST_F(HostRecords, TheIssuingCompanyIsDeletedByNoOneAlongNoPath) {
              if (!w) return QString("no window");
              Boxes::ScriptAnswer(vb::Yes);
              engine->Delete(w);
-             const QString said = Boxes::Shown().isEmpty() ? QString() : Boxes::Last().text;
+             const QString said = shownTexts();
              closeAll();
              return said;
          },

@@ -284,7 +284,7 @@ TEST_F(TwoSessions, OnlyAnAdministratorReleasesAMark) {
 }
 
 // A record another session holds is deleted neither from the host's list nor from a
-// window that opened it for reading; once free, it is.
+// window that opened it for reading, and both say so before asking; once free, it is.
 TEST_F(TwoSessions, ARecordInUseElsewhereIsNotDeleted) {
     const int id = storeRecord(kTransport, "Del administrador");
     ASSERT_GT(id, 0);
@@ -309,6 +309,8 @@ TEST_F(TwoSessions, ARecordInUseElsewhereIsNotDeleted) {
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         host.findChild<QAction*>("deleteRecords")->trigger();
+        // Said before any question: no answer would let the record go.
+        ASSERT_EQ(Boxes::Shown().size(), 1);
         EXPECT_EQ(Boxes::Last().text, "El registro " + QString::number(id) + " " + inUse);
         EXPECT_FALSE(deleted());
     }
@@ -327,6 +329,7 @@ TEST_F(TwoSessions, ARecordInUseElsewhereIsNotDeleted) {
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         engine->Delete(w);
+        ASSERT_EQ(Boxes::Shown().size(), 1);
         EXPECT_EQ(Boxes::Last().text, "El registro " + inUse);
         EXPECT_FALSE(deleted());
         delete w.data();

@@ -13,12 +13,14 @@
 #include <QTextDocument>
 #include <QTest>
 
+#include "CrearTraslado.h"
 #include "DocumentEditor.h"
 #include "DocumentModule.h"
 #include "Dispatcher.h"
 #include "Printing.h"
 #include "RibbonView.h"
 #include "StampingFixture.h"
+#include "frmTrasladoAutotransporte.h"
 #include "ucSummary.h"
 
 using namespace stamptest;
@@ -45,6 +47,7 @@ protected:
     }
     ~HostCommands() override {
         corvane::DocumentMain::SetEditorRunner(nullptr);
+        corvane::DocumentMain::SetModalRunner(nullptr);
         corvane::Printing::Printer() = realPrinter;
     }
     // The clerk's invoice in the document window: the customer, one line, saved (or the
@@ -427,6 +430,75 @@ TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
     EXPECT_EQ(scalar("SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=?", {Variant(factura)}).toDouble(), 1200);
     held.reset();
     delete w.data();
+}
+
+// "Crear traslado" of a sale another session holds open in "Documentos" makes nothing: a
+// document gets one transfer, which keeps its lines for good, and that session may still
+// change them. The refusal names who holds it, whether the sale was held before the command
+// or taken while its dialog was open; once that window saved and closed, the transfer is
+// made with what it saved.
+TEST_F(HostCommands, NoTransferIsMadeOfADocumentAnotherSessionHolds) {
+    const int32_t venta = document(5, "61");
+    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
+        {Variant(venta), Variant(product)});
+    SecondClerk b(dl());
+    std::unique_ptr<corvane::frmDocumento> held;
+    auto hold = [&] {
+        held = std::make_unique<corvane::frmDocumento>(*b.engine, venta);
+        ASSERT_FALSE(held->ReadOnlyRecord());
+        held->SetLineText(0, corvane::frmDocumento::Cantidad, "3");
+    };
+    auto transfers = [&] {
+        return scalar("SELECT COUNT(*) FROM docDocument WHERE SourceDocumentID=? AND DeletedOn is Null", {Variant(venta)})
+            .toLong();
+    };
+    int dialogs = 0;
+    std::function<void()> whileAsked;
+    transport::frmTrasladoAutotransporte::SetModalRunner([&](transport::frmTrasladoAutotransporte& d) {
+        ++dialogs;
+        if (whileAsked) whileAsked();
+        d.chkTimbrar->setChecked(false);
+        d.cmdOK->click();
+    });
+    corvane::DocumentMain::SetModalRunner([](corvane::DocumentWindow&) {});  // the transfer made, shown
+    const QString inUse = QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo cambia mientras "
+                                            "esa sesión lo tenga abierto. No se guardó nada; intente de nuevo cuando "
+                                            "lo cierre.")
+                              .arg(venta);
+    struct Case {
+        const char* when;
+        bool before;
+        int dialogs;
+    };
+    for (const Case& c : {Case{"held before the command", true, 0}, Case{"taken while the dialog was open", false, 1}}) {
+        SCOPED_TRACE(c.when);
+        dialogs = 0;
+        whileAsked = nullptr;
+        if (c.before) ASSERT_NO_FATAL_FAILURE(hold());
+        else whileAsked = [&] { hold(); };
+        corvane::Boxes::Reset();
+        QString selection = QString::number(venta);
+        transport::CrearTraslado(selection);
+        EXPECT_EQ(boxes(), QStringList{inUse});
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(transfers(), 0);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->Save()) << corvane::Boxes::Last().text.toStdString();
+        held.reset();
+    }
+    whileAsked = nullptr;
+    corvane::Boxes::Reset();
+    QString selection = QString::number(venta);
+    transport::CrearTraslado(selection);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(transfers(), 1);
+    EXPECT_EQ(scalar("SELECT i.Quantity FROM docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID WHERE "
+                     "d.SourceDocumentID=?",
+                     {Variant(venta)})
+                  .toDouble(),
+              3);
+    transport::frmTrasladoAutotransporte::SetModalRunner(nullptr);
 }
 
 // The waybill of a CFDI issued elsewhere (its document made from a registered file, with no
