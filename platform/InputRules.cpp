@@ -177,6 +177,28 @@ QString SatTypedText(const QString& text, const QString& box, const QString& fie
     return SatText(text, field);
 }
 
+namespace {
+QString boxField(const QLineEdit* box) {
+    const QString field = box ? box->property("DataField").toString() : QString();
+    return FindSatField(field) ? field : QString();
+}
+QString boxCaption(const QLineEdit* box, const QString& caption) {
+    if (!caption.isEmpty()) return caption;
+    return box->accessibleName().isEmpty() ? box->objectName() : box->accessibleName();
+}
+}  // namespace
+
+QString BoxTextFault(const QLineEdit* box, const QString& caption) {
+    const QString field = boxField(box);
+    return field.isEmpty() ? QString() : SatTextFault(box->text(), boxCaption(box, caption), field);
+}
+
+QString BoxText(const QLineEdit* box, const QString& caption) {
+    if (!box) return QString();
+    const QString field = boxField(box);
+    return field.isEmpty() ? box->text() : SatTypedText(box->text(), boxCaption(box, caption), field);
+}
+
 QString TypedNumberFault(const QString& text, const QString& box, int decimals) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return QString();

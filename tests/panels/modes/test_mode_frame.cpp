@@ -175,11 +175,11 @@ TEST_F(ModesTest, AFailedWriteBackShowsItsBoxAndKeepsWhatWasWrittenBeforeIt) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
     auto* s = sea(w);
-    s->txtMatricula->setText("9V0001");
+    s->txtMatricula->setText("9V00001");
     s->txtEslora->setText("abc");  // no number
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // refused once the box is left
     emit s->txtEslora->editingFinished();
     EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Transporte marítimo"));
-    EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V0001");
+    EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V00001");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Eslora, 299.9);
 }
