@@ -44,9 +44,10 @@ struct SatFieldRule {
     std::function<bool(const QString&)> inCatalogue;
 };
 
-// Reads a rule from the schemas; installed by the library that holds them.
+// Reads a rule from the schemas; installed by the library that holds them. Gives back the
+// reader it replaces (tests put it back).
 using SatRuleSource = std::function<SatFieldRule(SatDocument, const QString& path, const QString& attribute)>;
-PLATFORM_EXPORT void SetSatRuleSource(SatRuleSource source);
+PLATFORM_EXPORT SatRuleSource SetSatRuleSource(SatRuleSource source);
 
 // The rule of the attribute a field feeds (unknown for a field of no row). The first call
 // loads the schemas' library when it has not handed its reader over yet.
