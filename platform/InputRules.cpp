@@ -164,7 +164,8 @@ QString SatTextFault(const QString& text, const QString& box, const QString& fie
     if (!r.pattern.isEmpty()) {
         const QRegularExpression form(QRegularExpression::anchoredPattern(r.pattern));
         if (form.isValid() && !form.match(t).hasMatch())
-            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT (%3).").arg(t, box, r.pattern);
+            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT: se espera %3.")
+                .arg(t, box, r.patternWords.isEmpty() ? r.pattern : r.patternWords);
     }
     if (r.inCatalogue && !r.inCatalogue(t))
         return QString::fromUtf8("La clave «%1» de «%2» no está en el catálogo del SAT.").arg(t, box);

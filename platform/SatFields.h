@@ -38,6 +38,7 @@ struct SatFieldRule {
     bool minExclusive = false, maxExclusive = false;
     int minLength = -1, maxLength = -1;
     QString pattern;           // empty: none
+    QString patternWords;      // what the pattern asks for, in a clerk's words
     bool collapse = false;     // blanks at the ends and runs of them are no part of the value
     bool codes = false;        // a code of a SAT catalogue, written in capitals
     // Whether a code is in the catalogue; empty for a type that is no catalogue.
