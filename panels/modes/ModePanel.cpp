@@ -296,8 +296,16 @@ void ModePanel::refreshOnChange(QLineEdit* box) {
     connect(box, &QLineEdit::textChanged, this, [this, unfinished] {
         if (!unfinished()) RefreshData();
     });
-    connect(box, &QLineEdit::editingFinished, this, [this, unfinished] {
-        if (unfinished()) RefreshData();
+    connect(box, &QLineEdit::editingFinished, this, [this, box, unfinished] {
+        if (unfinished()) {
+            RefreshData();
+            return;
+        }
+        // A text left shows what its SAT type reads, which is what the complement says.
+        if (box->isReadOnly() || corvane::IsYearBox(box) || corvane::SatNumeric(box->property("DataField").toString()))
+            return;
+        const QString read = corvane::SatText(box->text(), box->property("DataField").toString());
+        if (read != box->text()) setText(box, read);
     });
 }
 
