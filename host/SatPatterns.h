@@ -1,7 +1,8 @@
 #pragma once
 // The SAT's shapes of the values a CFDI needs from the host's records, checked where the
 // user types them (the Empresa, Empresas and Contactos windows) and again before a CFDI
-// is written: the RFC (tdCFDI t_RFC) and the postal code of issue (c_CodigoPostal).
+// is written: the RFC (tdCFDI t_RFC) and the postal code of issue (c_CodigoPostal), each by
+// its SAT type as the schemas state it (SatFields.h), never by a pattern of its own.
 #include <QString>
 
 namespace corvane::SatPatterns {

@@ -164,7 +164,8 @@ QString SatTextFault(const QString& text, const QString& box, const QString& fie
     if (!r.pattern.isEmpty()) {
         const QRegularExpression form(QRegularExpression::anchoredPattern(r.pattern));
         if (form.isValid() && !form.match(t).hasMatch())
-            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT (%3).").arg(t, box, r.pattern);
+            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT: se espera %3.")
+                .arg(t, box, r.patternWords.isEmpty() ? r.pattern : r.patternWords);
     }
     if (r.inCatalogue && !r.inCatalogue(t))
         return QString::fromUtf8("La clave «%1» de «%2» no está en el catálogo del SAT.").arg(t, box);
@@ -175,6 +176,28 @@ QString SatTypedText(const QString& text, const QString& box, const QString& fie
     const QString fault = SatTextFault(text, box, field);
     if (!fault.isEmpty()) throw RuntimeError(RuntimeError::TypeMismatch, fault);
     return SatText(text, field);
+}
+
+namespace {
+QString boxField(const QLineEdit* box) {
+    const QString field = box ? box->property("DataField").toString() : QString();
+    return FindSatField(field) ? field : QString();
+}
+QString boxCaption(const QLineEdit* box, const QString& caption) {
+    if (!caption.isEmpty()) return caption;
+    return box->accessibleName().isEmpty() ? box->objectName() : box->accessibleName();
+}
+}  // namespace
+
+QString BoxTextFault(const QLineEdit* box, const QString& caption) {
+    const QString field = boxField(box);
+    return field.isEmpty() ? QString() : SatTextFault(box->text(), boxCaption(box, caption), field);
+}
+
+QString BoxText(const QLineEdit* box, const QString& caption) {
+    if (!box) return QString();
+    const QString field = boxField(box);
+    return field.isEmpty() ? box->text() : SatTypedText(box->text(), boxCaption(box, caption), field);
 }
 
 QString TypedNumberFault(const QString& text, const QString& box, int decimals) {

@@ -91,6 +91,17 @@ PLATFORM_EXPORT QString SatTextFault(const QString& text, const QString& box, co
 // The text as SatText reads it; a text SatTextFault refuses fails with error 13 and that message.
 PLATFORM_EXPORT QString SatTypedText(const QString& text, const QString& box, const QString& field);
 
+// --- Boxes bound to a SAT field by their "DataField" (SatFields.h): the one way a window
+// reads the text of such a box. `caption` names the box in the message (empty: its
+// accessible name, else its object name).
+
+// Empty when the SAT type of the box's field takes its text (SatTextFault); else why not.
+// A box bound to no field of the table is never refused.
+PLATFORM_EXPORT QString BoxTextFault(const QLineEdit* box, const QString& caption = QString());
+// The box's text as that type reads it (SatText); a text it refuses fails with error 13 and
+// the message. A box bound to no field of the table gives its text as it is.
+PLATFORM_EXPORT QString BoxText(const QLineEdit* box, const QString& caption = QString());
+
 // --- Codes as the SAT writes them: one rule for what a clerk types into a box and what a
 // workbook cell or a file says.
 

@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QMutex>
 #include <dlfcn.h>
+#include <utility>
 
 #include "ObjectRegistry.h"
 
@@ -173,11 +174,12 @@ const SatField* FindSatField(const QString& field) {
     return byName.value(field.toLower(), nullptr);
 }
 
-void SetSatRuleSource(SatRuleSource s) {
+SatRuleSource SetSatRuleSource(SatRuleSource s) {
     State& st = state();
     QMutexLocker lock(&st.mutex);
-    st.source = std::move(s);
+    SatRuleSource before = std::exchange(st.source, std::move(s));
     st.rules.clear();
+    return before;
 }
 
 SatFieldRule SatRuleOf(SatDocument document, const QString& path, const QString& attribute) {

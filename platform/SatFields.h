@@ -38,15 +38,17 @@ struct SatFieldRule {
     bool minExclusive = false, maxExclusive = false;
     int minLength = -1, maxLength = -1;
     QString pattern;           // empty: none
+    QString patternWords;      // what the pattern asks for, in a clerk's words
     bool collapse = false;     // blanks at the ends and runs of them are no part of the value
     bool codes = false;        // a code of a SAT catalogue, written in capitals
     // Whether a code is in the catalogue; empty for a type that is no catalogue.
     std::function<bool(const QString&)> inCatalogue;
 };
 
-// Reads a rule from the schemas; installed by the library that holds them.
+// Reads a rule from the schemas; installed by the library that holds them. Gives back the
+// reader it replaces (tests put it back).
 using SatRuleSource = std::function<SatFieldRule(SatDocument, const QString& path, const QString& attribute)>;
-PLATFORM_EXPORT void SetSatRuleSource(SatRuleSource source);
+PLATFORM_EXPORT SatRuleSource SetSatRuleSource(SatRuleSource source);
 
 // The rule of the attribute a field feeds (unknown for a field of no row). The first call
 // loads the schemas' library when it has not handed its reader over yet.

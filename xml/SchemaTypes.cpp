@@ -7,6 +7,7 @@
 
 #include "SatFields.h"
 #include "InputRules.h"
+#include "ComplementWriter.h"
 #include "SchemaModel.h"
 #include "Variant.h"
 
@@ -259,6 +260,7 @@ corvane::SatFieldRule boxRule(corvane::SatDocument document, const QString& path
     out.minLength = r.bounds.minLength;
     out.maxLength = r.bounds.maxLength;
     out.pattern = r.bounds.pattern;
+    if (!out.pattern.isEmpty()) out.patternWords = transport::PatternExpectation(out.pattern);
     out.collapse = r.whitespace == transport::SatWhitespace::Collapse;
     out.codes = r.bounds.enumeration;
     if (out.codes) {

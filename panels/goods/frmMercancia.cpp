@@ -65,6 +65,12 @@ frmMercancia::frmMercancia(QWidget* parent) : QDialog(parent) {
         {txtDescripcion, "Descripcion"}, {txtClaveSTCC, "ClaveSTCC"}, {txtDescripEmbalaje, "DescripEmbalaje"},
         {txtUUIDComercioExt, "UUIDComercioExt"}};
     for (const auto& [box, field] : fields) box->setProperty("DataField", field);
+    // The text boxes' names in the messages about their values, which the SAT type of their
+    // field judges on "Aceptar" (a pasted text is never cut or dropped as it is typed).
+    txtDescripcion->setAccessibleName(u("Descripción"));
+    txtClaveSTCC->setAccessibleName(u("Clave STCC"));
+    txtDescripEmbalaje->setAccessibleName(u("Descripción del embalaje"));
+    txtUUIDComercioExt->setAccessibleName(u("UUID de comercio exterior"));
     setFixedSize(Px(9675), Px(6945));
 }
 
@@ -226,17 +232,6 @@ void frmMercancia::build() {
                        static_cast<QWidget*>(txtFraccionArancelaria), static_cast<QWidget*>(txtUnidadPesoMerc),
                        static_cast<QWidget*>(txtPesoBruto), static_cast<QWidget*>(txtPesoNeto)})
         SetBackColor(w, MandatoryColor);
-
-    // Input patterns of the text boxes that have one.
-    const auto pattern = [this](QLineEdit* box, const char* re) {
-        box->setValidator(new QRegularExpressionValidator(QRegularExpression(u(re)), box));
-    };
-    // No length here: a longer text pasted would be dropped in silence; the dialog refuses it
-    // on "Aceptar", naming the box and the length.
-    pattern(txtDescripcion, "[^|]*");
-    pattern(txtClaveSTCC, "[0-9|]{0,7}");
-    pattern(txtDescripEmbalaje, "[^|]{0,100}");
-    pattern(txtUUIDComercioExt, "[a-fA-F0-9-]{0,36}");
 
     // Events.
     connect(txtBienesTransp, &QLineEdit::textChanged, this, [this] { ShowHideControls(); });

@@ -234,11 +234,12 @@ bool frmMercancia::validNumbers() {
         field->setFocus();
         return false;
     };
-    // The description reaches the complement whole or not at all: the SAT takes 1000 characters.
-    try {
-        corvane::CheckTypedLength(txtDescripcion->text(), u("Descripción"), "Descripcion");
-    } catch (const corvane::RuntimeError& e) {
-        return refuse(txtDescripcion, -1, e.Description());
+    // Each text reaches the complement as the SAT type of its attribute reads it, or the box
+    // is refused naming it (a description longer than the SAT takes is not cut).
+    for (QLineEdit* box : {txtDescripcion, txtClaveSTCC, txtDescripEmbalaje, txtUUIDComercioExt}) {
+        if (box == txtUUIDComercioExt && !SSTab->isTabVisible(TabInternacional)) continue;
+        if (const QString fault = corvane::BoxTextFault(box); !fault.isEmpty())
+            return refuse(box, box == txtUUIDComercioExt ? int(TabInternacional) : -1, fault);
     }
     for (const auto& n : numbers) {
         // An empty box counts as 0, a box left as loaded as what is stored; anything else
@@ -311,21 +312,21 @@ bool frmMercancia::Accept() {
         clsMercancia& m = *work_;
         m.Cantidad = number(txtCantidad);
         m.ProductKey = txtProductKey->text();
-        m.Descripcion = txtDescripcion->text();
+        m.Descripcion = corvane::BoxText(txtDescripcion);
         m.BienesTransp = keyOf(txtBienesTransp);
         m.ClaveUnidad = keyOf(txtClaveUnidad);
         m.PesoEnKg = number(txtPesoEnKg);
         m.ValorMercancia = number(txtValorMercancia);
         m.Moneda = lookupText("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant::fromQVariant(cboMoneda->currentData())});
         m.Unidad = cboUnidad->currentText();
-        m.ClaveSTCC = txtClaveSTCC->text();
+        m.ClaveSTCC = corvane::BoxText(txtClaveSTCC);
         m.MaterialPeligroso = cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí");
         m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
         m.Embalaje = keyOf(txtEmbalaje);
-        m.DescripEmbalaje = txtDescripEmbalaje->text();
+        m.DescripEmbalaje = corvane::BoxText(txtDescripEmbalaje);
         const bool intl = SSTab->isTabVisible(TabInternacional);
         m.FraccionArancelaria = intl ? keyOf(txtFraccionArancelaria) : QString();
-        m.UUIDComercioExt = intl ? txtUUIDComercioExt->text() : QString();
+        m.UUIDComercioExt = intl ? corvane::BoxText(txtUUIDComercioExt) : QString();
         m.DimensionUnidad = cboUnidadDimension->currentText();
         m.DimensionAnchura = number(txtAnchura);
         m.DimensionAltura = number(txtAltura);

@@ -331,7 +331,7 @@ void frmFiguraTransporte::OK() {
                                       QString::fromUtf8("Validación")))
         return;
     if (txtNumLicencia->isVisibleTo(this)) {
-        const QString fault = corvane::SatTextFault(txtNumLicencia->text(), txtNumLicencia->accessibleName(), "NumLicencia");
+        const QString fault = corvane::BoxTextFault(txtNumLicencia);
         if (!fault.isEmpty()) {
             corvane::Boxes::MsgBox(fault, corvane::vb::Exclamation, QString::fromUtf8("Validación"));
             txtNumLicencia->setFocus();
@@ -351,7 +351,7 @@ void frmFiguraTransporte::OK() {
     clsFiguraTransporte& fig = *FiguraTransporte;
     corvane::DataLayer& dl = Data();
     fig.NombreFigura = cboFigura->currentText();
-    fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::SatText(txtNumLicencia->text(), "NumLicencia") : QString();
+    fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::BoxText(txtNumLicencia) : QString();
     if (businessEntityId_ > 0) {
         const corvane::Params id{Variant(businessEntityId_)};
         fig.RFCFigura = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();

@@ -145,6 +145,8 @@ void frmUbicacion::buildControls() {
     lblNombreEstacion = label(this, "lblNombreEstacion", QString::fromUtf8("Nombre estación"), 120, 3030, 1500);
     txtNombreEstacion = new QLineEdit(this);
     txtNombreEstacion->setObjectName("txtNombreEstacion");
+    txtNombreEstacion->setProperty("DataField", "NombreEstacion");
+    txtNombreEstacion->setAccessibleName(QString::fromUtf8("Nombre de la estación"));
     place(txtNombreEstacion, 2100, 3030, 2565, 315);
     for (QLineEdit* box : {txtNumEstacion, txtNombreEstacion}) ShowSetTextFromStart(box);
     lblNavegacionTrafico = label(this, "lblNavegacionTrafico", QString::fromUtf8("Navegación tráfico"), 4800, 3030, 1700);
@@ -475,6 +477,11 @@ void frmUbicacion::OK() {
         txtDistanciaRecorrida->setFocus();
         return;
     }
+    if (const QString fault = corvane::BoxTextFault(txtNombreEstacion); !fault.isEmpty()) {
+        corvane::Boxes::MsgBox(fault, corvane::vb::Information, QString::fromUtf8("Validación"));
+        txtNombreEstacion->setFocus();
+        return;
+    }
     // The address edits are written with the waybill's save, not here. An edit of an
     // address a stamped waybill names becomes a new address once the clerk agrees; an
     // address other catalogue locations share changes for them only once the clerk agrees
@@ -498,7 +505,7 @@ void frmUbicacion::OK() {
     u.UbicacionNombre = txtName->text();
     u.TipoTransporteID = SelectedId(cboTipoTransporte);
     u.NumEstacion = txtNumEstacion->text().isEmpty() ? QString() : stationCode();
-    u.NombreEstacion = txtNombreEstacion->text();
+    u.NombreEstacion = corvane::BoxText(txtNombreEstacion);
     u.NavegacionTrafico = cboNavegacionTrafico->currentText();
     if (cboTipoEstacion->currentIndex() >= 0) u.TipoEstacion = corvane::Format(Variant(SelectedId(cboTipoEstacion)), "00");
     const int32_t address = Domicilio->AddressDetailID();

@@ -285,17 +285,27 @@ QString fieldOf(const QLineEdit* box);
 void ModePanel::refreshOnChange(QLineEdit* box) {
     // A number box's text on its way to a number ("1," before "1,500.5") is written back once
     // it reads whole; a text left that never does is refused when the box is left.
-    // A year box's "19" is on its way to "1999" just the same.
+    // A year box's "19" is on its way to "1999" just the same, and a text box's text to
+    // one its SAT type takes.
     const auto unfinished = [box] {
         if (corvane::IsYearBox(box)) return !corvane::TypedYearFault(box->text(), fieldOf(box)).isEmpty();
-        return corvane::SatNumeric(box->property("DataField").toString()) &&
-               !corvane::BoxNumberFault(box, fieldOf(box), box->property("DataField").toString()).isEmpty();
+        if (!corvane::SatNumeric(box->property("DataField").toString()))
+            return !box->isReadOnly() && !corvane::BoxTextFault(box, fieldOf(box)).isEmpty();
+        return !corvane::BoxNumberFault(box, fieldOf(box), box->property("DataField").toString()).isEmpty();
     };
     connect(box, &QLineEdit::textChanged, this, [this, unfinished] {
         if (!unfinished()) RefreshData();
     });
-    connect(box, &QLineEdit::editingFinished, this, [this, unfinished] {
-        if (unfinished()) RefreshData();
+    connect(box, &QLineEdit::editingFinished, this, [this, box, unfinished] {
+        if (unfinished()) {
+            RefreshData();
+            return;
+        }
+        // A text left shows what its SAT type reads, which is what the complement says.
+        if (box->isReadOnly() || corvane::IsYearBox(box) || corvane::SatNumeric(box->property("DataField").toString()))
+            return;
+        const QString read = corvane::SatText(box->text(), box->property("DataField").toString());
+        if (read != box->text()) setText(box, read);
     });
 }
 
@@ -387,6 +397,8 @@ void ModePanel::showNumber(QLineEdit* box, const Variant& stored) {
 double ModePanel::numberOf(const QLineEdit* box) {
     return corvane::BoxNumber(box, fieldOf(box), box->property("DataField").toString());
 }
+
+QString ModePanel::textOf(const QLineEdit* box) { return corvane::BoxText(box, fieldOf(box)); }
 
 QString ModePanel::yearOf(const QLineEdit* box) { return corvane::TypedYear(box->text(), fieldOf(box)); }
 

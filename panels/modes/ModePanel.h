@@ -115,6 +115,9 @@ protected:
     // empty text is 0; text that is no number, carries more decimals than the SAT keeps or
     // is not above zero where the SAT wants it so, fails naming the box.
     static double numberOf(const QLineEdit* box);
+    // A text box's text as the SAT type of its field reads it (blanks collapsed, codes in
+    // capitals); a text that type refuses fails naming the box.
+    static QString textOf(const QLineEdit* box);
     // A year box's year ("" or four digits, 1900 to 2099); anything else fails naming the box.
     static QString yearOf(const QLineEdit* box);
     // The decimals the SAT keeps of the box's field; -1 for a box that holds no such number.

@@ -225,30 +225,32 @@ void ucAutotransporte::writeBack() {
     clsAutotransporte& a = *road_;
     if (cboVehicle->currentIndex() >= 0) a.VehicleID = itemData(cboVehicle);
     a.PermSCT = tagOf(txtPermSCT);
-    a.NumPermisoSCT = txtNumPermisoSCT->text();
+    a.NumPermisoSCT = textOf(txtNumPermisoSCT);
     a.IdentificacionVehicular()->ConfigVehicular = tagOf(txtConfigVehicular);
-    a.IdentificacionVehicular()->PlacaVM = txtPlacaVM->text();
+    a.IdentificacionVehicular()->PlacaVM = textOf(txtPlacaVM);
     a.IdentificacionVehicular()->AnioModeloVM = yearOf(txtAnioModeloVM);
     for (int i = 1; i <= 2; ++i) {
         const QString key = slotKey(i);
         const QString code = tagOf(txtSubTipoRem[i]);
+        // A typed plate is judged though its trailer has no subtype yet: it is kept in view.
+        const QString plate = textOf(txtRemolquePlaca[i]);
         auto t = a.Remolques()->Item(key);
         if (holdsCode(code)) {
             if (!t) t = a.Remolques()->Add(key);
             t->SubTipoRem = code;
-            t->Placa = txtRemolquePlaca[i]->text();
+            t->Placa = plate;
             if (cboRemolque[i]->currentIndex() >= 0) t->VehicleID = itemData(cboRemolque[i]);
         } else if (t) {
             a.Remolques()->Remove(key);
         }
     }
     clsSeguros& s = *a.Seguros();
-    s.AseguraRespCivil = txtAseguraRespCivil->text();
-    s.PolizaRespCivil = txtPolizaRespCivil->text();
-    s.AseguraMedAmbiente = txtAseguraMedAmbiente->text();
-    s.PolizaMedAmbiente = txtPolizaMedAmbiente->text();
-    s.AseguraCarga = txtAseguraCarga->text();
-    s.PolizaCarga = txtPolizaCarga->text();
+    s.AseguraRespCivil = textOf(txtAseguraRespCivil);
+    s.PolizaRespCivil = textOf(txtPolizaRespCivil);
+    s.AseguraMedAmbiente = textOf(txtAseguraMedAmbiente);
+    s.PolizaMedAmbiente = textOf(txtPolizaMedAmbiente);
+    s.AseguraCarga = textOf(txtAseguraCarga);
+    s.PolizaCarga = textOf(txtPolizaCarga);
     s.PrimaSeguro = numberOf(txtPrimaSeguro);
 }
 

@@ -142,13 +142,13 @@ void ucTransporteAereo::writeBack() {
     if (cboVehicle->currentIndex() >= 0) a.VehicleID = itemData(cboVehicle);
     if (cboEmbarcador->currentIndex() >= 0) a.EmbarcadorBusinessEntityID = itemData(cboEmbarcador);
     a.PermSCT = tagOf(txtPermSCT);
-    a.NumPermisoSCT = txtNumPermisoSCT->text();
+    a.NumPermisoSCT = textOf(txtNumPermisoSCT);
     a.CodigoTransportista = tagOf(txtCodigoTransportista);
-    a.NumeroGuia = txtNumeroGuia->text();
-    a.LugarContrato = txtLugarContrato->text();
-    a.MatriculaAeronave = txtMatriculaAeronave->text();
-    a.NombreAseg = txtNombreAseg->text();
-    a.NumPolizaSeguro = txtNumPolizaSeguro->text();
+    a.NumeroGuia = textOf(txtNumeroGuia);
+    a.LugarContrato = textOf(txtLugarContrato);
+    a.MatriculaAeronave = textOf(txtMatriculaAeronave);
+    a.NombreAseg = textOf(txtNombreAseg);
+    a.NumPolizaSeguro = textOf(txtNumPolizaSeguro);
     if (a.EmbarcadorBusinessEntityID > 0) {
         // The shipper's data come from the chosen entity.
         corvane::DataLayer& dl = Data();

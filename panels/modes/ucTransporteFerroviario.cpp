@@ -208,8 +208,8 @@ void ucTransporteFerroviario::writeBack() {
     clsTransporteFerroviario& r = *rail_;
     r.TipoDeServicio = tagOf(txtTipoDeServicio);
     r.TipoDeTrafico = tagOf(txtTipoDeTrafico);
-    r.NombreAseg = txtNombreAseg->text();
-    r.NumPolizaSeguro = txtNumPolizaSeguro->text();
+    r.NombreAseg = textOf(txtNombreAseg);
+    r.NumPolizaSeguro = textOf(txtNumPolizaSeguro);
 }
 
 QString ucTransporteFerroviario::gridValues() {

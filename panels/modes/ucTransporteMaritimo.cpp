@@ -292,26 +292,26 @@ void ucTransporteMaritimo::writeBack() {
     clsTransporteMaritimo& m = *sea_;
     if (cboVehicle->currentIndex() >= 0) m.VehicleID = itemData(cboVehicle);
     const int32_t country = itemData(cboNacionalidadEmbarc);
-    m.NumViaje = txtNumViaje->text();
-    m.NumConocEmbarc = txtNumConocEmbarc->text();
+    m.NumViaje = textOf(txtNumViaje);
+    m.NumConocEmbarc = textOf(txtNumConocEmbarc);
     m.TipoCarga = tagOf(txtTipoCarga);
-    m.NombreEmbarc = txtNombreEmbarc->text();
+    m.NombreEmbarc = textOf(txtNombreEmbarc);
     m.NacionalidadEmbarc = Data().Dlookup("ISO3", "engrefcountry", "CountryID=?", {Variant(country)}).text();
     m.TipoEmbarcacion = tagOf(txtTipoEmbarcacion);
     m.PermSCT = tagOf(txtPermSCT);
-    m.NumPermisoSCT = txtNumPermisoSCT->text();
-    m.Matricula = txtMatricula->text();
+    m.NumPermisoSCT = textOf(txtNumPermisoSCT);
+    m.Matricula = textOf(txtMatricula);
     m.AnioEmbarcacion = yearOf(txtAnioEmbarcacion).toInt();
     m.UnidadesDeArqBruto = numberOf(txtUnidadesDeArqBruto);
-    m.NumeroOMI = txtNumeroOMI->text();
-    m.NumCertITC = txtNumCertITC->text();
+    m.NumeroOMI = textOf(txtNumeroOMI);
+    m.NumCertITC = textOf(txtNumCertITC);
     m.Eslora = numberOf(txtEslora);
     m.Manga = numberOf(txtManga);
     m.Calado = numberOf(txtCalado);
-    m.NombreAgenteNaviero = txtNombreAgenteNaviero->text();
+    m.NombreAgenteNaviero = textOf(txtNombreAgenteNaviero);
     m.NumAutorizacionNaviero = cboNumAutorizacionNaviero->currentText();
-    m.NombreAseg = txtNombreAseg->text();
-    m.NumPolizaSeguro = txtNumPolizaSeguro->text();
+    m.NombreAseg = textOf(txtNombreAseg);
+    m.NumPolizaSeguro = textOf(txtNumPolizaSeguro);
     if (cboLineaNaviera->currentIndex() >= 0) {
         m.LineaNavieraBusinessEntityID = itemData(cboLineaNaviera);
         // The complement names the shipping line: it follows the chosen entity.

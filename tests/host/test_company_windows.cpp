@@ -23,6 +23,7 @@
 #include "ContactModule.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
+#include "SatFields.h"
 #include "SatPatterns.h"
 #include "TextFileViewer.h"
 #include "TestDatabase.h"
@@ -93,6 +94,30 @@ TEST(SatPatterns, RfcAndPostalCode) {
               "física: 3 o 4 letras, la fecha AAMMDD y 3 de homoclave (por ejemplo EKU9003173C9).");
     EXPECT_EQ(SatPatterns::CodigoPostalProblem("6400"),
               "El código postal «6400» no es válido: el SAT pide 5 dígitos (por ejemplo 64000).");
+}
+
+// The RFC and the postal code are judged by the SAT's types as the schemas state them,
+// through the one reader the boxes and the imports use, not by patterns of their own: a
+// type read otherwise changes the verdict.
+TEST(SatPatterns, AreTheSatTypesOfTheAttributesTheyFeed) {
+    ASSERT_TRUE(SatRuleOf(QStringLiteral("Rfc")).known);
+    ASSERT_TRUE(SatRuleOf(QStringLiteral("LugarExpedicion")).known);
+    const SatRuleSource schemas = SetSatRuleSource(nullptr);
+    struct PutBack {
+        SatRuleSource source;
+        ~PutBack() { SetSatRuleSource(source); }
+    } putBack{schemas};
+    // A pattern of four digits for the postal code and no 12-character RFC.
+    SetSatRuleSource([schemas](SatDocument d, const QString& path, const QString& attribute) {
+        SatFieldRule r = schemas(d, path, attribute);
+        if (attribute == QLatin1String("LugarExpedicion")) r.pattern = QStringLiteral("[0-9]{4}");
+        if (attribute == QLatin1String("Rfc")) r.minLength = 13;
+        return r;
+    });
+    EXPECT_EQ(SatPatterns::CodigoPostalProblem("6400"), QString());
+    EXPECT_NE(SatPatterns::CodigoPostalProblem("64000"), QString());
+    EXPECT_NE(SatPatterns::RfcProblem("EKU9003173C9"), QString());
+    EXPECT_EQ(SatPatterns::RfcProblem("GODE561231GR8"), QString());
 }
 
 TEST_F(CompanyWindows, EveryWindowWithAnRfcRefusesAMalformedOne) {

@@ -396,3 +396,12 @@ TEST(SatCodes, AreWrittenAsTheSatWritesThem) {
     EXPECT_EQ(SatKey(" h87"), "H87");
     EXPECT_EQ(SatKey("pt05"), "PT05");
 }
+
+// A text not of the form the SAT's pattern asks is refused saying that form in words, as the
+// schema check says it, never the pattern itself.
+TEST(TypedTexts, AFormTheSatRefusesIsSaidInWords) {
+    EXPECT_EQ(SatTextFault("12-AB", "Placa", "PlacaVM"),
+              QString::fromUtf8("El valor «12-AB» de «Placa» no tiene la forma que pide el SAT: se espera de 5 a 7 "
+                                "caracteres, sin espacios ni guiones."));
+    EXPECT_EQ(SatTextFault("12AB5", "Placa", "PlacaVM"), QString());
+}

@@ -490,7 +490,7 @@ TEST_F(GoodsDialog, OkTakesThousandsAndRefusesWhatTheComplementCannotKeep) {
         {&frmMercancia::txtNumPiezas, "-3", nullptr, 0, "El valor «-3» de «Num. piezas» debe ser mayor que cero"},
         {&frmMercancia::txtNumPiezas, "12", [](const auto& m) { return double(m.Detalle().NumPiezas); }, 12, ""},
         {&frmMercancia::txtDescripcion, QString(1010, QChar('a')), nullptr, 0,
-         "«Descripción» admite hasta 1000 caracteres y el texto escrito tiene 1010."},
+         "«Descripción» admite hasta 1000 caracteres y «aaaaaaaaaa"},  // the whole text, quoted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());

@@ -88,7 +88,7 @@ protected:
             "MaritimoAnioEmbarcacion, MaritimoNacionalidadEmbarcCountryID, MaritimoUnidadesDeArqBruto, "
             "MaritimoNumCertITC, MaritimoEslora, MaritimoManga, MaritimoCalado, MaritimoNombreAgenteNaviero, "
             "MaritimoNumAutorizacionNaviero, MaritimoLineaNavieraBusinessEntityID, NombreAseg, NumPolizaSeguro) VALUES "
-            "(4, 'MSC Marina', 2, 1, 'TPTM01', 'TM-0987', 'B04', '9V8765', 'IMO9461415', 2012, ?, 94000.5, "
+            "(4, 'MSC Marina', 2, 1, 'TPTM01', 'TM-0987', 'B04', '9V87654', 'IMO9461415', 2012, ?, 94000.5, "
             "'ITC-2012-44', 299.9, 48.2, 14.5, 'Agencia Marítima del Pacífico', 'SCT418/020/2016', 2, "
             "'Seguros Atlas', 'ATL-5521')",
             {Variant(pan)});
@@ -118,7 +118,7 @@ protected:
             "NumPolizaSeguro, TipoEmbarcacion, Matricula, NumeroOMI, AnioEmbarcacion, NombreEmbarc, "
             "NacionalidadEmbarc, UnidadesDeArqBruto, TipoCarga, NumCertITC, Eslora, Manga, Calado, LineaNaviera, "
             "NombreAgenteNaviero, NumAutorizacionNaviero, NumViaje, NumConocEmbarc, LineaNavieraBusinessEntityID) "
-            "VALUES (10, 4, 'TPTM01', 'TM-0987', 'Seguros Atlas', 'ATL-5521', 'B04', '9V8765', 'IMO9461415', 2012, "
+            "VALUES (10, 4, 'TPTM01', 'TM-0987', 'Seguros Atlas', 'ATL-5521', 'B04', '9V87654', 'IMO9461415', 2012, "
             "'MSC Marina', 'PAN', 94000.5, 'CGC', 'ITC-2012-44', 299.9, 48.2, 14.5, 'Naviera del Pacífico SA de CV', "
             "'Agencia Marítima del Pacífico', 'SCT418/020/2016', 'MX2231', 'MEDUMZ123456', 2)");
         sql("INSERT INTO docTransportTransporteMaritimoContenedor (TransportTransporteMaritimoContenedorID, "

@@ -47,7 +47,7 @@ TEST_F(ModesTest, TheAircraftPrefillCopiesTheAircraftOrEmptiesItsFields) {
     const int32_t id = storeWaybill();
     sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, AereoPermSCT, "
         "AereoCodigoTransportista, AereoNumeroGuia, AereoMatriculaAeronave, AereoEmbarcadorBusinessEntityID) VALUES "
-        "(11, 'Airbus A330F XA-AMX', 3, 1, 'TPTA02', 'CA140', '139-999', 'XA-AMX', NULL)");
+        "(11, 'Airbus A330F XA-AMX', 3, 1, 'TPTA02', 'CA140', '139-99999999', 'XA-AMX', NULL)");
     frmMain* w = open(id);
     auto* a = air(w);
     const clsTransporteAereo& m = *goods(w).TransporteAereo();
@@ -59,7 +59,7 @@ TEST_F(ModesTest, TheAircraftPrefillCopiesTheAircraftOrEmptiesItsFields) {
     EXPECT_EQ(m.PermSCT, "TPTA02");
     EXPECT_EQ(m.CodigoTransportista, "CA140");
     EXPECT_EQ(a->txtCodigoTransportista->text(), QString::fromUtf8("CA140 - Aéreo Calafia"));
-    EXPECT_EQ(m.NumeroGuia, "139-999");
+    EXPECT_EQ(m.NumeroGuia, "139-99999999");
     EXPECT_EQ(m.NumPermisoSCT, "");  // a Null column empties its field
     EXPECT_EQ(a->cboEmbarcador->currentIndex(), -1);  // a Null shipper selects none
     EXPECT_EQ(m.EmbarcadorBusinessEntityID, 4);       // and the kept one still counts

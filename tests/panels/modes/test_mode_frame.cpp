@@ -175,11 +175,33 @@ TEST_F(ModesTest, AFailedWriteBackShowsItsBoxAndKeepsWhatWasWrittenBeforeIt) {
     const int32_t id = storeWaybill();
     frmMain* w = open(id);
     auto* s = sea(w);
-    s->txtMatricula->setText("9V0001");
+    s->txtMatricula->setText("9V00001");
     s->txtEslora->setText("abc");  // no number
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // refused once the box is left
     emit s->txtEslora->editingFinished();
     EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Transporte marítimo"));
-    EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V0001");
+    EXPECT_EQ(goods(w).TransporteMaritimo()->Matricula, "9V00001");
     EXPECT_EQ(goods(w).TransporteMaritimo()->Eslora, 299.9);
+}
+
+// A text box of a mode panel is read by the SAT type of its field: once left, it shows what
+// the complement will say (the blanks its type collapses gone); a text the type refuses is
+// refused naming the box, and the mode object keeps what it had.
+TEST_F(ModesTest, ATextBoxShowsAndStoresWhatItsSatTypeReads) {
+    const int32_t id = storeWaybill();
+    frmMain* w = open(id);
+    auto* r = road(w);
+    r->txtAseguraRespCivil->setText("  Seguros   del   Norte  ");
+    emit r->txtAseguraRespCivil->editingFinished();
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+    EXPECT_EQ(r->txtAseguraRespCivil->text(), "Seguros del Norte");
+    EXPECT_EQ(goods(w).Autotransporte()->Seguros()->AseguraRespCivil, "Seguros del Norte");
+    const QString longer(51, QLatin1Char('A'));
+    r->txtAseguraRespCivil->setText(longer);
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // refused once the box is left
+    emit r->txtAseguraRespCivil->editingFinished();
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8("«%1»").arg(longer)))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(r->txtAseguraRespCivil->text(), longer);  // kept as typed, to be mended
+    EXPECT_EQ(goods(w).Autotransporte()->Seguros()->AseguraRespCivil, "Seguros del Norte");
 }

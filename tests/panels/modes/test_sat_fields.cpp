@@ -22,6 +22,8 @@
 #include "frmMercancia.h"
 #include "frmTrasladoAutotransporte.h"
 #include "frmUbicacion.h"
+#include "Panel.h"
+#include "clsMercancia.h"
 
 using namespace modestest;
 
@@ -96,9 +98,13 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
     for (QWidget* panel : {static_cast<QWidget*>(road(waybill)), static_cast<QWidget*>(sea(waybill)),
                            static_cast<QWidget*>(air(waybill)), static_cast<QWidget*>(rail(waybill))})
         ASSERT_TRUE(panel);
+    // The goods dialog on a line of its own, as the goods grid opens it.
+    auto* goodsDialog = new transport::frmMercancia;
+    goodsDialog->Mercancia = std::make_shared<transport::clsMercancia>();
+    goodsDialog->show();
     const QList<QPair<QString, QWidget*>> windows = {
         {"Carta porte", waybill},
-        {"Mercancía", new transport::frmMercancia},
+        {"Mercancía", goodsDialog},
         {"Ubicación", new transport::frmUbicacion},
         {"Figura", new transport::frmFiguraTransporte},
         {"Traslado", new transport::frmTrasladoAutotransporte},
@@ -106,7 +112,26 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
         {"Documentos", new corvane::frmDocumento(engine, 0)},
         {"Empresa", new corvane::frmDatosEmpresa(engine)},
     };
+    // How a window reads its boxes as it takes them, and what it says then (empty: taken):
+    // a panel of the waybill as Guardar has it take its typed values, the goods dialog on
+    // "Aceptar".
+    const auto said = [](const std::function<void()>& take) {
+        corvane::Boxes::Reset();
+        take();
+        const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+        return shown.isEmpty() ? QString() : shown.last().text;
+    };
+    const QHash<QString, std::function<QString(QLineEdit*)>> takes = {
+        {"Carta porte",
+         [&](QLineEdit* box) {
+             transport::Panel* panel = nullptr;
+             for (QWidget* w = box; w && !panel; w = w->parentWidget()) panel = qobject_cast<transport::Panel*>(w);
+             return panel ? said([panel] { panel->TakeTypedValues(); }) : QString("no panel");
+         }},
+        {"Mercancía", [&](QLineEdit*) { return said([goodsDialog] { goodsDialog->Accept(); }); }},
+    };
     QStringList walked, unbound;
+    int taken = 0;
     int numbers = 0, texts = 0, columns = 0;
     for (const auto& [window, root] : windows) {
         ASSERT_TRUE(root) << window.toStdString();
@@ -124,13 +149,33 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
             walked << where;
             const transport::SatTypeRule type = typeOf(*f);
             ASSERT_TRUE(type.declared) << f->path << "@" << f->attribute;
-            // Nothing pasted is cut: the rule refuses, naming the box (a year box takes four digits as typed).
-            if (!corvane::IsYearBox(box)) EXPECT_EQ(box->maxLength(), 32767);
+            // Nothing pasted is cut or dropped by a rule of the box's own: the SAT type's rule
+            // refuses it, naming the box (a year box takes four digits as typed).
+            if (!corvane::IsYearBox(box)) {
+                EXPECT_EQ(box->maxLength(), 32767);
+                if (!box->isReadOnly()) {
+                    const int most = type.bounds.numeric ? 0 : mostOf(type);
+                    const QString pasted = type.bounds.numeric ? QString(" 1,234.5 ")
+                                           : most > 0          ? "  " + QString(most + 1, QLatin1Char('a')) + "  "
+                                                               : QString("  abc  123 ");
+                    const QString before = box->text();
+                    box->clear();
+                    box->insert(pasted);  // as a paste puts it
+                    EXPECT_EQ(box->text(), pasted);
+                    box->setText(before);
+                }
+            }
             const QString caption = box->accessibleName().isEmpty() ? box->objectName() : box->accessibleName();
             if (type.bounds.numeric) {
                 if (corvane::IsYearBox(box)) continue;
                 ++numbers;
                 const NumberProbes p = probesOf(type);
+                // The box is left as it was for the window's own reading below.
+                struct Restore {
+                    QLineEdit* box;
+                    QString text;
+                    ~Restore() { box->setText(text); }
+                } restore{box, box->text()};
                 const auto fault = [&](const QString& typed) {
                     box->setText(typed);
                     return corvane::BoxNumberFault(box, caption, field, type.fractionDigits == 0);
@@ -155,6 +200,20 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
                         EXPECT_EQ(corvane::SatText("  " + QString(most, 'A') + " ", field), QString(most, 'A'));
                 }
                 if (type.bounds.enumeration) EXPECT_EQ(corvane::SatText(" h87 ", field), "H87");
+                // The window itself reads the box by that rule: a text longer than the type
+                // takes is refused as the window takes its boxes, quoted whole.
+                const auto take = takes.value(window);
+                if (take && most > 0 && !box->isReadOnly() && !box->isHidden()) {
+                    ++taken;
+                    const QString before = box->text();
+                    const QString longer(most + 1, QLatin1Char('A'));
+                    box->setText(longer);
+                    const QString why = take(box);
+                    EXPECT_TRUE(why.contains(QString::fromUtf8("«%1»").arg(longer)) &&
+                                (box->accessibleName().isEmpty() || why.contains(box->accessibleName())))
+                        << why.toStdString();
+                    box->setText(before);
+                }
             }
         }
         // Grid columns, by their keys.
@@ -192,6 +251,7 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
     EXPECT_GE(numbers, 15) << walked.join("\n").toStdString();
     EXPECT_GE(texts, 15) << walked.join("\n").toStdString();
     EXPECT_GE(columns, 5);
+    EXPECT_GE(taken, 25) << "text boxes read by their window";
     for (const char* expected : {"txtPrimaSeguro", "txtValorMercancia", "txtCargoPorTasacion", "txtDistanciaRecorrida",
                                  "txtNumLicencia", "AutotransportePrimaSeguro"})
         EXPECT_TRUE(walked.filter(expected).size() >= 1) << expected;

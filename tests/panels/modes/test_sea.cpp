@@ -63,7 +63,7 @@ TEST_F(ModesTest, TheVesselPrefillTakesTheVesselAndItsAuthorisationByText) {
     sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, MaritimoTipoEmbarcacion, "
         "MaritimoPermSCT, MaritimoMatricula, MaritimoEslora, MaritimoNumAutorizacionNaviero, "
         "MaritimoNacionalidadEmbarcCountryID, MaritimoLineaNavieraBusinessEntityID) VALUES "
-        "(9, 'Maersk Essen', 2, 1, 'B07', 'TPTM01', '9V1111', 366.1, 'SCT418/999/2030', 412, 3)");
+        "(9, 'Maersk Essen', 2, 1, 'B07', 'TPTM01', '9V11111', 366.1, 'SCT418/999/2030', 412, 3)");
     frmMain* w = open(id);
     auto* s = sea(w);
     const clsTransporteMaritimo& m = *goods(w).TransporteMaritimo();
@@ -74,7 +74,7 @@ TEST_F(ModesTest, TheVesselPrefillTakesTheVesselAndItsAuthorisationByText) {
     EXPECT_EQ(m.NombreEmbarc, "Maersk Essen");
     EXPECT_EQ(m.TipoEmbarcacion, "B07");
     EXPECT_EQ(s->txtTipoEmbarcacion->text(), "B07 - Carga General");
-    EXPECT_EQ(m.Matricula, "9V1111");
+    EXPECT_EQ(m.Matricula, "9V11111");
     EXPECT_EQ(m.Eslora, 366.1);
     EXPECT_EQ(m.NumeroOMI, "");
     EXPECT_EQ(s->cboNumAutorizacionNaviero->currentText(), "SCT418/999/2030");
