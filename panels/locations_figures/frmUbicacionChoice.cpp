@@ -110,6 +110,11 @@ void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
             module->SetProperty("TipoTransporteID", Variant(SelectedId(cboTipoTransporte)));
             if (const auto shown = Domicilio->ShownAddress())
                 module->SetProperty("Domicilio", Variant(PackAddress(*shown)));
+            // And the station typed here, which the location's row keeps.
+            if (!txtNumEstacion->text().trimmed().isEmpty()) module->SetProperty("NumEstacion", Variant(stationCode()));
+            module->SetProperty("TipoEstacion", Variant(SelectedId(cboTipoEstacion)));
+            module->SetProperty("NombreEstacion", Variant(txtNombreEstacion->text()));
+            module->SetProperty("NavegacionTrafico", Variant(cboNavegacionTrafico->currentText()));
             module->SetOpenFromExternalModule(true);
             module->OpenForm(0, Variant(), true);
             id = number(module->Property("UbicacionID"));

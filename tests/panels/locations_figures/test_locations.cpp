@@ -241,7 +241,7 @@ TEST_F(Locations, EditingALocationNotInTheCatalogueYetAddsIt) {
 
 // A name, a sender and an address typed without choosing a location: the question says
 // what "Sí" does, and the catalogue's window gets all of it (the name, the company, the
-// way of the waybill's mode and the whole address), not the name alone; OK without a
+// way of the waybill's mode, the whole address and the station), not the name alone; OK without a
 // location says how to add it. The name typed in the location's box, or in "Nombre" with
 // the box left empty (OK then asks at once).
 TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
@@ -274,6 +274,10 @@ TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
             d->Domicilio->txtNumeroExterior->setText("8300");
             d->Domicilio->txtCodigoPostal->setText("77029");
             d->Domicilio->txtReferencia->setText("Muelle 3");
+            // The station as its picker leaves it: the code, its text and the name.
+            d->txtNumEstacion->setProperty("Tag", "PM003");
+            d->txtNumEstacion->setText("PM003 - El Sauzal");
+            d->txtNombreEstacion->setText("Muelle El Sauzal");
             if (c.inNombre) {
                 corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
                 d->cmdOK->click();
@@ -308,6 +312,8 @@ TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
         EXPECT_EQ(a.CodigoPostal, "77029");
         EXPECT_EQ(a.Referencia, "Muelle 3");
         EXPECT_EQ(a.CountryID, 412);  // the company's country
+        EXPECT_EQ(calls().proposed.value("NumEstacion").text(), "PM003");
+        EXPECT_EQ(calls().proposed.value("NombreEstacion").text(), "Muelle El Sauzal");
         // Added, it is the location chosen: OK took it.
         if (c.inNombre) EXPECT_EQ(locations()->Count(), 1);
         delete window;
