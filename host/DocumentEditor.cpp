@@ -257,6 +257,12 @@ void frmDocumento::refreshSides() {
         if (side.entity == entity) return;
         side.entity = entity;
         side.detail = entity > 0 ? entityAddress(engine_, entity) : 0;
+        // The address is in the company's country: its states are offered, and it is stored there.
+        const int32_t country =
+            entity > 0 ? engine_.getValue(dl_.Dlookup("CountryID", "orgBusinessEntity", "BusinessEntityID=?", {Variant(entity)}))
+                             .toLong()
+                       : 0;
+        side.box->SetCountryID(country > 0 ? country : kMexico);
         side.box->Read(dl_, side.detail);
     };
     GuardedRun(kTitle, [&] {
@@ -341,11 +347,11 @@ bool frmDocumento::validate() {
     }
     if (lines == 0) return refuse(QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad."), lvLineas);
     for (const Side* side : {&origen_, &destino_})
-        if (const QString p = side->box->Problem(kMexico); !p.isEmpty()) return refuse(p, side->box->txtCodigoPostal);
+        if (const QString p = side->box->Problem(side->box->CountryID()); !p.isEmpty()) return refuse(p, side->box->txtCodigoPostal);
     // A delivery address a stamped waybill names stays as stamped: what was typed becomes
     // the company's new delivery address once the clerk agrees.
     for (const Side* side : {&origen_, &destino_})
-        if (side->entity > 0 && !side->box->NewRowAgreed(dl_, side->detail, kMexico, kTitle)) return false;
+        if (side->entity > 0 && !side->box->NewRowAgreed(dl_, side->detail, side->box->CountryID(), kTitle)) return false;
     return true;
 }
 
@@ -466,7 +472,7 @@ void frmDocumento::committed() {
 void frmDocumento::writeSide(DataLayer& dl, Side& side) {
     side.written = side.detail;
     if (side.entity <= 0 || (!side.box->HasAny() && side.detail <= 0)) return;
-    const int32_t detail = side.box->Write(dl, side.detail, kMexico);
+    const int32_t detail = side.box->Write(dl, side.detail, side.box->CountryID());
     side.written = detail;
     const Variant entity(side.entity), id(detail);
     // A row the company is already linked to stays its address as it was.

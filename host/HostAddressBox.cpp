@@ -88,8 +88,7 @@ HostAddressBox::HostAddressBox(DataLayer& dl, const QString& title, QWidget* par
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     postal_ = catalogue::HasPostalCodes(dl_);
-    fillCoded(cboEstado, catalogue::CodedList(dl_, "State", "StateCode", "CountryID=?", {Variant(kMexico)}));
-    fillPlacesOfState();
+    fillEstados();
     connect(cboEstado, &QComboBox::currentIndexChanged, this, [this] {
         GuardedRun("Estado", [this] { fillPlacesOfState(); });
     });
@@ -100,21 +99,35 @@ HostAddressBox::HostAddressBox(DataLayer& dl, const QString& title, QWidget* par
         connect(e, &QLineEdit::textChanged, this, [this] { GuardedRun("Colonia", [this] { showColoniaCode(); }); });
 }
 
+// The states of the address's country, as the plug-ins' address editor offers them (the
+// SAT's c_Estado lists those of Mexico, the United States and Canada); the state chosen
+// stays when the new list has its code.
+void HostAddressBox::fillEstados() {
+    const QString code = cboEstado->currentData().toString();
+    fillCoded(cboEstado, catalogue::CodedList(dl_, "State", "StateCode", "CountryID=?", {Variant(countryId_)}));
+    {
+        const QSignalBlocker quiet(cboEstado);
+        select(cboEstado, code, QString());
+    }
+    fillPlacesOfState();
+}
+
 // A state's municipalities and localities, and where the catalogue lists them its colonias;
 // a place of the state shown before goes.
 void HostAddressBox::fillPlacesOfState() {
     const QString state = cboEstado->currentText();
-    const Params byState{Variant(state)};
+    const Params byState{Variant(countryId_), Variant(state)};
     const bool any = cboEstado->currentIndex() > 0;
-    fillCoded(cboMunicipio, any ? catalogue::CodedList(dl_, "Municipality", "MunicipalityCode", "State=?", byState)
-                                : QList<std::pair<QString, QString>>());
-    fillCoded(cboLocalidad, any ? catalogue::CodedList(dl_, "Autonomia", "AutonomiaCode", "State=?", byState)
+    fillCoded(cboMunicipio,
+              any ? catalogue::CodedList(dl_, "Municipality", "MunicipalityCode", "CountryID=? AND State=?", byState)
+                  : QList<std::pair<QString, QString>>());
+    fillCoded(cboLocalidad, any ? catalogue::CodedList(dl_, "Autonomia", "AutonomiaCode", "CountryID=? AND State=?", byState)
                                 : QList<std::pair<QString, QString>>());
     if (postal_) {
         const QString typed = txtColonia->text();
         const QSignalBlocker quiet(cboColonia);
         cboColonia->clear();
-        if (any) cboColonia->addItems(catalogue::List(dl_, "City", "State=? AND City is not Null", byState));
+        if (any) cboColonia->addItems(catalogue::List(dl_, "City", "CountryID=? AND State=? AND City is not Null", byState));
         cboColonia->setCurrentIndex(-1);
         cboColonia->setEditText(typed);
     }
@@ -125,7 +138,8 @@ void HostAddressBox::fillPlacesOfState() {
 // the plug-ins' address editor; a place it has only one of is chosen.
 void HostAddressBox::postalCodeEdited() {
     const QString zip = txtCodigoPostal->text().trimmed();
-    if (!postal_ || catalogue::Lookup(dl_, "Zipcode", "Zipcode=?", {Variant(zip)}).isEmpty()) return;
+    if (!postal_ || countryId_ != kMexico || catalogue::Lookup(dl_, "Zipcode", "Zipcode=?", {Variant(zip)}).isEmpty())
+        return;
     const Params byZip{Variant(zip)};
     select(cboEstado, QString(), catalogue::Lookup(dl_, "State", "Zipcode=?", byZip));
     const std::pair<QComboBox*, const char*> places[] = {{cboMunicipio, "Municipality"}, {cboLocalidad, "Autonomia"}};
@@ -160,8 +174,9 @@ void HostAddressBox::showColoniaCode() {
 }
 
 void HostAddressBox::SetCountryID(int32_t countryId) {
+    if (countryId == countryId_) return;
     countryId_ = countryId;
-    showColoniaCode();
+    fillEstados();
 }
 
 QStringList HostAddressBox::values(int32_t countryId) const {

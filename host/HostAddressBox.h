@@ -30,9 +30,10 @@ public:
     bool HasAny() const;
     // The postal code's problem when the country is Mexico and one is typed; empty otherwise.
     QString Problem(int32_t countryId) const;
-    // The country the address is in (Mexico until told otherwise): only a Mexican colonia
-    // is written as its code, and only it is marked.
+    // The country the address is in (Mexico until told otherwise): its states are offered,
+    // and only a Mexican colonia is written as its code, and only it is marked.
     void SetCountryID(int32_t countryId);
+    int32_t CountryID() const { return countryId_; }
     // Before the caller's save: when the user changed the row shown and a stamped waybill
     // names it, asks whether what was typed becomes a new row (the stamped waybill keeps the
     // one it names); false when the user says no, and nothing is to be saved. Write then
@@ -57,6 +58,7 @@ public:
     QLabel* lblColoniaCodigo;
 
 private:
+    void fillEstados();
     void fillPlacesOfState();
     void postalCodeEdited();
     void showColoniaCode();

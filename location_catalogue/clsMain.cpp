@@ -34,6 +34,10 @@ void clsMain::SetProperty(const QString& name, const Variant& value) {
     if (name.compare("BusinessEntityID", Qt::CaseInsensitive) == 0) BusinessEntityID = value.toLong();
     if (name.compare("TipoTransporteID", Qt::CaseInsensitive) == 0) TipoTransporteID = value.toLong();
     if (name.compare("Domicilio", Qt::CaseInsensitive) == 0) Domicilio = value.text();
+    if (name.compare("NumEstacion", Qt::CaseInsensitive) == 0) Estacion.code = value.text();
+    if (name.compare("TipoEstacion", Qt::CaseInsensitive) == 0) Estacion.tipo = value.toLong();
+    if (name.compare("NombreEstacion", Qt::CaseInsensitive) == 0) Estacion.nombre = value.text();
+    if (name.compare("NavegacionTrafico", Qt::CaseInsensitive) == 0) Estacion.trafico = value.text();
 }
 
 void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t frmhWnd) {
@@ -66,7 +70,10 @@ void clsMain::OpenForm(int ID, const Variant& DefaultTab, bool Modal, intptr_t f
     if (Modal) w->setWindowModality(Qt::ApplicationModal);
     w->show();
     if (guard && !UbicacionNombre.isEmpty()) guard->ucGeneral->SetUbicacionNombre(UbicacionNombre);
-    if (guard && ID == 0) guard->ucGeneral->Propose(BusinessEntityID, TipoTransporteID, transport::UnpackAddress(Domicilio));
+    if (guard && ID == 0) {
+        guard->ucGeneral->Propose(BusinessEntityID, TipoTransporteID, transport::UnpackAddress(Domicilio));
+        guard->ucGeneral->ProposeStation(Estacion);
+    }
     if (Modal && guard && guard->isVisible()) {
         // The call returns only once the window has closed; the window's ID is taken
         // as it closes, before the window goes.

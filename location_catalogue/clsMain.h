@@ -4,6 +4,7 @@
 // catalogue location in a modal window and read the saved location's UbicacionID back.
 #include "EstravaModule.h"
 #include "ModuleEntry.h"
+#include "ucGeneral.h"
 
 namespace estrava {
 
@@ -23,6 +24,9 @@ public:
     int32_t BusinessEntityID = 0;
     int32_t TipoTransporteID = 0;
     QString Domicilio;
+    // And its station: "NumEstacion" (the SAT code), "TipoEstacion", "NombreEstacion",
+    // "NavegacionTrafico".
+    estrava::ucGeneral::Station Estacion;
 
     // No error trap: a failure on the way goes back to the caller.
     void OpenForm(int ID, const corvane::Variant& DefaultTab = corvane::Variant(), bool Modal = false,
@@ -34,8 +38,9 @@ public:
 
     // "UbicacionID" and "UbicacionNombre", read by name after a modal OpenForm.
     corvane::Variant Property(const QString& name) const override;
-    // "UbicacionNombre", the proposed name, and "BusinessEntityID", "TipoTransporteID" and
-    // "Domicilio", the rest of a proposed new location, written by name before OpenForm.
+    // "UbicacionNombre", the proposed name, and "BusinessEntityID", "TipoTransporteID",
+    // "Domicilio" and the station's four, the rest of a proposed new location, written by
+    // name before OpenForm.
     void SetProperty(const QString& name, const corvane::Variant& value) override;
 
     // The window this instance last created or found.

@@ -234,6 +234,19 @@ void ucGeneral::Propose(int32_t BusinessEntityID, int32_t TipoTransporteID, cons
     ucDomicilio->TakeTypedAddress(address);
 }
 
+void ucGeneral::ProposeStation(const Station& station) {
+    if (!station.code.trimmed().isEmpty()) showStation(station.code.trimmed());
+    if (!station.nombre.trimmed().isEmpty()) txtNombreEstacion->setText(station.nombre.trimmed());
+    if (station.tipo > 0) {
+        const int i = cboTipoEstacion->findData(station.tipo);
+        if (i >= 0) cboTipoEstacion->setCurrentIndex(i);
+    }
+    if (!station.trafico.trimmed().isEmpty()) {
+        const int i = cboNavegacionTrafico->findText(station.trafico.trimmed());
+        if (i >= 0) cboNavegacionTrafico->setCurrentIndex(i);
+    }
+}
+
 // ---------------------------------------------------------------- values and snapshot
 
 QString ucGeneral::cadena() {

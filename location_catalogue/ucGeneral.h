@@ -34,6 +34,14 @@ public:
     // the location's own (or, when it is a stored address of that sender, that one with
     // what was typed over it).
     void Propose(int32_t BusinessEntityID, int32_t TipoTransporteID, const transport::clsDomicilio& address);
+    // And the station typed there (after the way, whose stations it is of): its SAT code,
+    // its type (0: none), its name and the kind of traffic; an empty one changes nothing.
+    struct Station {
+        QString code;
+        int32_t tipo = 0;
+        QString nombre, trafico;
+    };
+    void ProposeStation(const Station& station);
 
     void LoadData() override;
     // Writes the entity's changed addresses and the catalogue row in one transaction.

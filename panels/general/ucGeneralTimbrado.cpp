@@ -50,7 +50,11 @@ void LineasDeTraslado(clsCartaPorte& cartaPorte, clsDocument& document) {
             asLong(engine.DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(line->Moneda)}));
         item->ClaveProdServ = line->BienesTransp;
         item->ClaveUnidad = line->ClaveUnidad;
+        // The goods line's unit, as the complement states it (a product made here takes it
+        // too); the product's only when the line has none.
+        item->Unit = line->Unidad;
         item->SetProduct();
+        if (!line->Unidad.trimmed().isEmpty()) item->Unit = line->Unidad;
         item->Quantity = line->Cantidad;
         item->UnitPrice = 0;
         item->Total = 0;

@@ -460,10 +460,15 @@ void frmUbicacion::ChooseStation() {
 void frmUbicacion::OK() {
     if (!Ubicacion) ThrowObjectNotSet();
     DropStaleSelection(cboUbicacion);
+    // No location chosen, and its name typed in "Nombre" instead: what was typed here goes
+    // to a new catalogue location once the clerk agrees, and it is the one chosen.
+    if (cboUbicacion->currentText().trimmed().isEmpty() && !txtName->text().trimmed().isEmpty())
+        OfferNewUbicacion(txtName->text());
     const QString typed = cboUbicacion->currentText().trimmed();
     const QString choose =
         typed.isEmpty() || cboUbicacion->currentIndex() >= 0
-            ? QString::fromUtf8("Tiene que seleccionar una ubicación en la lista")
+            ? QString::fromUtf8("Tiene que seleccionar una ubicación en la lista, o escribir en ella el nombre de una "
+                                "nueva para agregarla al catálogo con lo que escribió aquí.")
             : QString::fromUtf8("Tiene que seleccionar una ubicación en la lista. «%1» no está en el catálogo: para "
                                 "agregarla con lo que escribió aquí (remitente o destinatario, vía y domicilio), pulse "
                                 "«Editar ubicación» junto a la lista, guárdela en el catálogo y pulse Aceptar de nuevo.")

@@ -110,6 +110,9 @@ private:
     void UbicacionSelected();
     void TipoFiguraSelected();
     void AddNewUbicacion(const QString& UbicacionNombre);
+    // Asks whether the named location, not in the catalogue, is added to it with what the
+    // dialog holds, and adds it on "Sí"; whether it was asked to.
+    bool OfferNewUbicacion(const QString& name);
     void EditBusinessEntity(int32_t BusinessEntityID);
 
     bool loaded_ = false;

@@ -84,15 +84,19 @@ void frmUbicacion::UbicacionLostFocus() {
         cboUbicacion->SetListIndex(suggested);
         return;
     }
+    if (!OfferNewUbicacion(cboUbicacion->currentText())) cboUbicacion->setFocus();
+}
+
+bool frmUbicacion::OfferNewUbicacion(const QString& name) {
     if (corvane::Boxes::MsgBox(QString::fromUtf8("La ubicación «%1» no existe en el catálogo. ¿Desea agregarla?\n\n"
                                                  "Se abrirá el catálogo de ubicaciones con lo que escribió aquí (nombre, "
                                                  "remitente o destinatario, vía de transporte y domicilio): complete lo "
                                                  "que falte y guárdela; al cerrar, quedará elegida en esta ubicación.")
-                                   .arg(cboUbicacion->currentText().trimmed()),
-                               corvane::vb::Question | corvane::vb::YesNo) == corvane::vb::Yes)
-        AddNewUbicacion(cboUbicacion->currentText());
-    else
-        cboUbicacion->setFocus();
+                                   .arg(name.trimmed()),
+                               corvane::vb::Question | corvane::vb::YesNo) != corvane::vb::Yes)
+        return false;
+    AddNewUbicacion(name.trimmed());
+    return true;
 }
 
 void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
@@ -106,6 +110,11 @@ void frmUbicacion::AddNewUbicacion(const QString& UbicacionNombre) {
             module->SetProperty("TipoTransporteID", Variant(SelectedId(cboTipoTransporte)));
             if (const auto shown = Domicilio->ShownAddress())
                 module->SetProperty("Domicilio", Variant(PackAddress(*shown)));
+            // And the station typed here, which the location's row keeps.
+            if (!txtNumEstacion->text().trimmed().isEmpty()) module->SetProperty("NumEstacion", Variant(stationCode()));
+            module->SetProperty("TipoEstacion", Variant(SelectedId(cboTipoEstacion)));
+            module->SetProperty("NombreEstacion", Variant(txtNombreEstacion->text()));
+            module->SetProperty("NavegacionTrafico", Variant(cboNavegacionTrafico->currentText()));
             module->SetOpenFromExternalModule(true);
             module->OpenForm(0, Variant(), true);
             id = number(module->Property("UbicacionID"));

@@ -468,3 +468,59 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
         delete w.data();
     }
 }
+
+// The host's address box offers the states of its address's country, as the SAT's c_Estado
+// lists them, and stores the one chosen with its code and the country: a contact in the
+// United States, and a sale's customer there (the side of the trip that is its address).
+TEST_F(RecordWindows, TheAddressBoxOffersTheStatesOfItsCountry) {
+    constexpr int32_t kUsa = 478;
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (70, "
+                            "'Harvest Valley Foods', 478)");
+    db.dl().ExecuteNonQuery("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit) VALUES (71, 'T-1', "
+                            "'Tubo', 'Pieza')");
+    struct Case {
+        const char* window;
+        std::function<std::pair<HostRecordWindow*, HostAddressBox*>()> open;
+        const char* stored;  // the address row the save gave its record
+    };
+    const Case cases[] = {
+        {"Contacto",
+         [&]() -> std::pair<HostRecordWindow*, HostAddressBox*> {
+             auto* w = new frmContacto(db.engine(), 0);
+             w->txtFirstName->setText("Ana");
+             w->cboCountry->setCurrentIndex(w->cboCountry->findData(kUsa));
+             return {w, w->findChild<HostAddressBox*>()};
+         },
+         "SELECT MAX(AddressDetailID) FROM orgAddress WHERE ContactID IS NOT NULL"},
+        {"Documentos",
+         [&]() -> std::pair<HostRecordWindow*, HostAddressBox*> {
+             auto* w = new frmDocumento(db.engine(), 0);
+             w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(70));
+             w->SetLineProduct(0, 71);
+             w->SetLineText(0, frmDocumento::Cantidad, "2");
+             return {w, w->Destino};
+         },
+         "SELECT AddressDeliveryDetailID FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        auto [w, box] = c.open();
+        QPointer<HostRecordWindow> window(w);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->cboEstado->itemData(box->cboEstado->findText("Texas")).toString(), "TX");
+        EXPECT_LT(box->cboEstado->findText(QString::fromUtf8("Nuevo León")), 0);
+        box->cboEstado->setCurrentIndex(box->cboEstado->findData("TX"));
+        box->txtCalle->setText("San Bernardo Ave");
+        box->txtCodigoPostal->setText("78040");
+        Boxes::Reset();
+        ASSERT_TRUE(w->Save()) << Boxes::Last().text.toStdString();
+        const Variant id = db.dl().ExecuteScalar(c.stored);
+        EXPECT_EQ(db.dl()
+                      .ExecuteScalar("SELECT Street || ':' || StateProvince || ':' || StateProvinceCode || ':' || "
+                                     "CountryID || ':' || CountryCode FROM orgAddressDetail WHERE AddressDetailID=?",
+                                     {id})
+                      .text(),
+                  "San Bernardo Ave:Texas:TX:478:USA");
+        delete window.data();
+    }
+}

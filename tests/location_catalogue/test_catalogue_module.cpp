@@ -187,8 +187,8 @@ TEST_F(EstravaTest, ModalOpenFromOutsideReturnsTheSavedLocation) {
 }
 
 // What the waybill's location dialog had typed for a location not in the catalogue comes
-// with its name: the sender, the way of transport and the whole address, shown in the new
-// location's window and saved with it.
+// with its name: the sender, the way of transport, the whole address and the station,
+// shown in the new location's window and saved with it.
 TEST_F(EstravaTest, ANewLocationTakesTheSenderWayAndAddressTypedElsewhere) {
     auto module = newModule(engine);
     std::shared_ptr<corvane::ModuleMain> asHost = module;
@@ -202,6 +202,10 @@ TEST_F(EstravaTest, ANewLocationTakesTheSenderWayAndAddressTypedElsewhere) {
     asHost->SetProperty("BusinessEntityID", Variant(int32_t(5)));
     asHost->SetProperty("TipoTransporteID", Variant(int32_t(2)));
     asHost->SetProperty("Domicilio", Variant(transport::PackAddress(typed)));
+    asHost->SetProperty("NumEstacion", Variant("PM003"));
+    asHost->SetProperty("TipoEstacion", Variant(int32_t(2)));
+    asHost->SetProperty("NombreEstacion", Variant("Muelle El Sauzal"));
+    asHost->SetProperty("NavegacionTrafico", Variant("Cabotaje"));
     asHost->SetOpenFromExternalModule(true);
     QString shown;
     engine.exitAnswer = 2;
@@ -212,18 +216,23 @@ TEST_F(EstravaTest, ANewLocationTakesTheSenderWayAndAddressTypedElsewhere) {
         shown = QStringList{g->txtName->text(), g->cboTipoFigura->currentData().toString(),
                             g->cboTipoTransporte->currentData().toString(), g->ucDomicilio->txtCalle->text(),
                             g->ucDomicilio->txtNumeroExterior->text(), g->ucDomicilio->txtCodigoPostal->text(),
-                            g->ucDomicilio->txtReferencia->text()}
+                            g->ucDomicilio->txtReferencia->text(), g->txtNumEstacion->property("Tag").toString(),
+                            g->cboTipoEstacion->currentData().toString(), g->txtNombreEstacion->text(),
+                            g->cboNavegacionTrafico->currentText()}
                     .join('|');
         QPointer<estrava::frmMain> window(w);
         estrava::ExecuteCommand(w, "SaveAndClose");
         if (window && window->isVisible()) window->close();  // not saved: closed without saving
     });
     asHost->OpenForm(0, Variant(), true);
-    EXPECT_EQ(shown, "Port of Houston|5|2|Clinton Dr|8300|77029|Muelle 3");
+    EXPECT_EQ(shown, "Port of Houston|5|2|Clinton Dr|8300|77029|Muelle 3|PM003|2|Muelle El Sauzal|Cabotaje");
     const int32_t id = asHost->Property("UbicacionID").toLong();
     ASSERT_GT(id, 0) << (corvane::Boxes::Shown().isEmpty() ? "" : corvane::Boxes::Last().text.toStdString());
     EXPECT_EQ(column("BusinessEntityID", id).toLong(), 5);
     EXPECT_EQ(column("TipoTransporteID", id).toLong(), 2);
+    EXPECT_EQ(column("NumEstacion", id).text(), "PM003");
+    EXPECT_EQ(column("NombreEstacion", id).text(), "Muelle El Sauzal");
+    EXPECT_EQ(column("NavegacionTrafico", id).text(), "Cabotaje");
     const int32_t address = column("AddressDetailID", id).toLong();
     ASSERT_GT(address, 0);
     EXPECT_EQ(dl().Dlookup("Street || '|' || ExtNumber || '|' || ZipCode || '|' || Comments", "orgAddressDetail",

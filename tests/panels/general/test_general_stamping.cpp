@@ -253,6 +253,10 @@ TEST_F(StampingTest, TheDialogSaysWhatTheCarrierAnswerHidesAndWhereItChanges) {
 
 TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
     QPointer<transport::frmMain> w = openWaybill();
+    // The units typed on the goods lines are the transfer's lines' and its concepts'.
+    auto goods = w->ucGeneral->CartaPorte->Mercancias();
+    goods->Item(1)->Unidad = "Pieza";
+    goods->Item(2)->Unidad = "Tambor";
     answerDialog(false, 1, "Traslado");
     transport::ExecuteCommand(w, "TimbrarCFDI");
     flush();
@@ -262,6 +266,17 @@ TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
     EXPECT_EQ(scalar("SELECT ModuleID FROM docDocument WHERE DocumentID=?", {Variant(traslado)}).toLong(), transferModule);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentItem WHERE DocumentID=? AND UnitPrice=0", {Variant(traslado)}).toLong(),
               2);
+    EXPECT_EQ(scalar("SELECT group_concat(Unit, '|') FROM (SELECT Unit FROM docDocumentItem WHERE DocumentID=? ORDER "
+                     "BY LineNumber)",
+                     {Variant(traslado)})
+                  .text(),
+              "Pieza|Tambor");
+    QFile stamped(corvane::CfdiStamping::OutputFile(traslado));
+    ASSERT_TRUE(stamped.open(QIODevice::ReadOnly));
+    const QString cfdi = QString::fromUtf8(stamped.readAll());
+    EXPECT_EQ(cfdi.count("<cfdi:Concepto "), 2);
+    for (const char* unit : {"Pieza", "Tambor"})
+        EXPECT_EQ(cfdi.count(QString(" Unidad=\"%1\"").arg(unit)), 2) << unit;  // the concept and the goods line
     EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport").toLong(), traslado);
     EXPECT_EQ(cfdStatus(traslado), 3);
     EXPECT_TRUE(QFile::exists(corvane::CfdiStamping::OutputFile(traslado)));

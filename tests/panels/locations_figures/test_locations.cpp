@@ -241,48 +241,84 @@ TEST_F(Locations, EditingALocationNotInTheCatalogueYetAddsIt) {
 
 // A name, a sender and an address typed without choosing a location: the question says
 // what "Sí" does, and the catalogue's window gets all of it (the name, the company, the
-// way of the waybill's mode and the whole address), not the name alone; OK without a
-// location says how to add it.
+// way of the waybill's mode, the whole address and the station), not the name alone; OK without a
+// location says how to add it. The name typed in the location's box, or in "Nombre" with
+// the box left empty (OK then asks at once).
 TEST_F(Locations, ANewLocationTakesToTheCatalogueWhatWasTyped) {
-    window = open();
-    window->ucGeneral->CartaPorte->TransporteMaritimo = true;
-    ucUbicaciones* p = panel();
-    savesNewLocations();
-    QString refusal;
-    QTimer::singleShot(0, [&] {
-        frmUbicacion* d = frmUbicacion::Current();
-        ASSERT_TRUE(d);
-        d->cboTipoTransporte->setCurrentIndex(d->cboTipoTransporte->findData(2));
-        d->cboUbicacion->setEditText("Port of Houston");
-        d->cboTipoFigura->SetListIndex(d->cboTipoFigura->findData(10));
-        d->Domicilio->txtCalle->setText("Clinton Dr");
-        d->Domicilio->txtNumeroExterior->setText("8300");
-        d->Domicilio->txtCodigoPostal->setText("77029");
-        d->Domicilio->txtReferencia->setText("Muelle 3");
+    struct Case {
+        const char* where;
+        bool inNombre;
+    };
+    for (const Case& c : {Case{"the location's box", false}, Case{"Nombre", true}}) {
+        SCOPED_TRACE(c.where);
+        window = open();
+        window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+        ucUbicaciones* p = panel();
+        savesNewLocations();
+        calls().log.clear();
+        calls().proposed.clear();
         corvane::Boxes::Reset();
-        d->cmdOK->click();  // no location chosen yet
-        refusal = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
-        corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
-        d->UbicacionLostFocus();
-        d->cmdCancel->click();
-    });
-    p->jgdItems->SetRow(-1);
-    p->EditUbicacion();
-    EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Port of Houston» no está en el catálogo"))) << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Editar ubicación»"))) << refusal.toStdString();
-    ASSERT_EQ(corvane::Boxes::Shown().size(), 2);
-    EXPECT_TRUE(corvane::Boxes::Shown().last().text.contains(QString::fromUtf8("Se abrirá el catálogo de ubicaciones")))
-        << corvane::Boxes::Shown().last().text.toStdString();
-    ASSERT_EQ(calls().log.size(), 1);
-    EXPECT_TRUE(calls().log.first().contains("nombre=Port of Houston")) << calls().log.first().toStdString();
-    EXPECT_EQ(calls().proposed.value("BusinessEntityID").toLong(), 10);
-    EXPECT_EQ(calls().proposed.value("TipoTransporteID").toLong(), 2);  // sea, as the waybill
-    const transport::clsDomicilio a = transport::UnpackAddress(calls().proposed.value("Domicilio").text());
-    EXPECT_EQ(a.Calle, "Clinton Dr");
-    EXPECT_EQ(a.NumeroExterior, "8300");
-    EXPECT_EQ(a.CodigoPostal, "77029");
-    EXPECT_EQ(a.Referencia, "Muelle 3");
-    EXPECT_EQ(a.CountryID, 412);  // the company's country
+        QString refusal;
+        QTimer::singleShot(0, [&] {
+            frmUbicacion* d = frmUbicacion::Current();
+            ASSERT_TRUE(d);
+            d->cboTipoTransporte->setCurrentIndex(d->cboTipoTransporte->findData(2));
+            if (c.inNombre) {
+                d->cboUbicacion->setEditText(QString());
+                d->txtName->setText("Port of Houston");
+            } else {
+                d->cboUbicacion->setEditText("Port of Houston");
+            }
+            d->cboTipoFigura->SetListIndex(d->cboTipoFigura->findData(10));
+            d->Domicilio->txtCalle->setText("Clinton Dr");
+            d->Domicilio->txtNumeroExterior->setText("8300");
+            d->Domicilio->txtCodigoPostal->setText("77029");
+            d->Domicilio->txtReferencia->setText("Muelle 3");
+            // The station as its picker leaves it: the code, its text and the name.
+            d->txtNumEstacion->setProperty("Tag", "PM003");
+            d->txtNumEstacion->setText("PM003 - El Sauzal");
+            d->txtNombreEstacion->setText("Muelle El Sauzal");
+            if (c.inNombre) {
+                corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+                d->cmdOK->click();
+            } else {
+                d->cmdOK->click();  // no location chosen yet
+                refusal = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
+                corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
+                d->UbicacionLostFocus();
+            }
+            if (d->isVisible()) d->cmdCancel->click();
+        });
+        p->jgdItems->SetRow(-1);
+        p->EditUbicacion();
+        if (!c.inNombre) {
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Port of Houston» no está en el catálogo"))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Editar ubicación»"))) << refusal.toStdString();
+        }
+        QStringList shown;
+        for (const auto& b : corvane::Boxes::Shown()) shown << b.text;
+        ASSERT_EQ(shown.size(), c.inNombre ? 1 : 2) << shown.join("\n").toStdString();
+        EXPECT_TRUE(shown.last().startsWith(QString::fromUtf8("La ubicación «Port of Houston» no existe en el catálogo. "
+                                                              "¿Desea agregarla?")))
+            << shown.last().toStdString();
+        EXPECT_TRUE(shown.last().contains(QString::fromUtf8("Se abrirá el catálogo de ubicaciones"))) << shown.last().toStdString();
+        ASSERT_EQ(calls().log.size(), 1);
+        EXPECT_TRUE(calls().log.first().contains("nombre=Port of Houston")) << calls().log.first().toStdString();
+        EXPECT_EQ(calls().proposed.value("BusinessEntityID").toLong(), 10);
+        EXPECT_EQ(calls().proposed.value("TipoTransporteID").toLong(), 2);  // sea, as the waybill
+        const transport::clsDomicilio a = transport::UnpackAddress(calls().proposed.value("Domicilio").text());
+        EXPECT_EQ(a.Calle, "Clinton Dr");
+        EXPECT_EQ(a.NumeroExterior, "8300");
+        EXPECT_EQ(a.CodigoPostal, "77029");
+        EXPECT_EQ(a.Referencia, "Muelle 3");
+        EXPECT_EQ(a.CountryID, 412);  // the company's country
+        EXPECT_EQ(calls().proposed.value("NumEstacion").text(), "PM003");
+        EXPECT_EQ(calls().proposed.value("NombreEstacion").text(), "Muelle El Sauzal");
+        // Added, it is the location chosen: OK took it.
+        if (c.inNombre) EXPECT_EQ(locations()->Count(), 1);
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(Locations, AnUnknownLocationIsAddedToTheCatalogueAndChosen) {
