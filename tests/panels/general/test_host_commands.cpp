@@ -79,6 +79,12 @@ protected:
 
     std::function<bool(QTextDocument&, int)> realPrinter;
     int32_t product = 0;
+    // The document's one line: freight, 1 at 1000.
+    void freightLine(int32_t document) {
+        sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
+            "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
+            {Variant(document), Variant(product)});
+    }
     int editors = 0;
     QStringList printed, titles;  // each page as text, and its document title
 };
@@ -370,9 +376,7 @@ struct SecondClerk {
 TEST_F(HostCommands, ARefusedStampLeavesTheWindowAsItWas) {
     const int32_t factura = document(5, "58");
     sql("UPDATE docDocument SET BusinessEntityID=? WHERE DocumentID=?", {Variant(otherCompany), Variant(factura)});
-    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
-        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
-        {Variant(factura), Variant(product)});
+    freightLine(factura);
     QPointer<frmMain> w = openStoredWaybill(factura);
     const QString rfc = QString::fromUtf8("El cliente «Otra Empresa» del documento con ID %1 no tiene RFC; captúrelo en "
                                           "«Empresas».")
@@ -406,9 +410,7 @@ TEST_F(HostCommands, ARefusedStampLeavesTheWindowAsItWas) {
 // session's save is its own.
 TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
     const int32_t factura = document(5, "59");
-    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
-        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
-        {Variant(factura), Variant(product)});
+    freightLine(factura);
     SecondClerk b(dl());
     auto held = std::make_unique<corvane::frmDocumento>(*b.engine, factura);
     ASSERT_FALSE(held->ReadOnlyRecord());
@@ -439,9 +441,7 @@ TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
 // made with what it saved.
 TEST_F(HostCommands, NoTransferIsMadeOfADocumentAnotherSessionHolds) {
     const int32_t venta = document(5, "61");
-    sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
-        "Total) VALUES (?, 1, ?, 'FL-1', 'Flete', 1, 1000, 1000)",
-        {Variant(venta), Variant(product)});
+    freightLine(venta);
     SecondClerk b(dl());
     std::unique_ptr<corvane::frmDocumento> held;
     auto hold = [&] {
