@@ -17,7 +17,7 @@ namespace {
 // The three statements of an upsert, built once per table and column list: building the
 // texts cost more than running them when every row of a large document rebuilt its own.
 struct UpsertStatements {
-    QString exists;  // used when there are no columns to update
+    QString exists;  // whether the row is there, when the update wrote nothing
     QString update;  // only when some column differs: an unchanged row is not written
     QString insert;
 };
@@ -114,8 +114,7 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
         bool exists = false;
         const bool versioned = !st.update.isEmpty() && !corvane::RowRules::VersionedKey(table).isEmpty() &&
                                sameName(corvane::RowRules::VersionedKey(table), keyColumn);
-        if (versioned && !dl.ExecuteScalar("SELECT 1 FROM [" + table + "] WHERE [" + keyColumn + "]=?", {corvane::Variant(id)})
-                               .isNull()) {
+        if (versioned && !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull()) {
             claimed();
             corvane::ClaimRow(dl, table, id);
         }
