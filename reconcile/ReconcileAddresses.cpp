@@ -64,6 +64,23 @@ bool usedByWaybill(int32_t addressDetailId) {
            LookupId("AddressDetailID", "docTransportFigura", "AddressDetailID=?", {addressDetailId}) != 0;
 }
 
+// Gives every address of the owner that has no name key its key (the rows whose name
+// was written since: the key is only ever written here, from the name read with it).
+void keyNames(const QString& owner, const Variant& ownerId) {
+    std::vector<std::pair<int32_t, QString>> unkeyed;
+    {
+        Rows rs("SELECT AddressID, AddressName FROM orgAddress WHERE " + owner + " AND AddressNameKey IS NULL",
+                {ownerId});
+        for (; !rs->Eof(); rs->MoveNext())
+            unkeyed.emplace_back(rs->Value("AddressID").toLong(), rs->Value("AddressName").text());
+    }
+    // The name is asked again: a key is written only for the name it was made of.
+    for (const auto& [id, name] : unkeyed)
+        Data().ExecuteNonQuery(
+            "UPDATE orgAddress SET AddressNameKey=? WHERE AddressID=? AND IFNULL(AddressName, '')=?",
+            {Variant(corvane::NameKey(name)), Variant(id), Variant(name)});
+}
+
 }  // namespace
 
 void CompleteNames(clsDomicilio& d) {
@@ -90,26 +107,32 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
     // A contact's addresses carry no entity: the owner is the one that is given.
     const bool entity = BusinessEntityID > 0;
     const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?") : QStringLiteral("orgAddress.ContactID=?");
+    const Variant ownerId(entity ? BusinessEntityID : ContactID);
+    const QString key = corvane::NameKey(d.Nombre);
     std::vector<std::pair<int32_t, QString>> candidates;
     {
-        // Named, the lookup goes by owner and name (an index); the name test is left out of
-        // the statement, not made optional in it, which would read every address of the
-        // owner for each location of a workbook.
+        // Named, the lookup goes by owner and name key (an index): folding every name of
+        // the owner for each location of a workbook took time that grew with the square of
+        // its locations. Unnamed, the addresses of the owner at the postal code, those of
+        // the name first.
+        if (named) keyNames(owner, ownerId);
         const QString select =
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
             "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
         const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
                                              "orgAddress.AddressDetailID");
-        const Variant ownerId(entity ? BusinessEntityID : ContactID);
-        const Variant name(corvane::NameKey(d.Nombre));
         corvane::RecordsetPtr list =
-            named ? Data().GetRecordset(select + QStringLiteral("AND cv_name(orgAddress.AddressName)=? ") + order, true,
-                                        {ownerId, d.CodigoPostal.trimmed(), name, name})
-                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), name});
+            named ? Data().GetRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order, true,
+                                        {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
+                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
         corvane::RecordsetHandBack handBack(Data(), list);
-        for (; !list->Eof(); list->MoveNext())
-            candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
+        for (; !list->Eof(); list->MoveNext()) {
+            const QString name = list->Value("AddressName").text();
+            // A key written by another program is only a hint: the name decides.
+            if (named && corvane::NameKey(name) != key) continue;
+            candidates.emplace_back(list->Value("AddressDetailID").toLong(), name);
+        }
     }
     for (const auto& [id, name] : candidates) {
         Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});

@@ -277,6 +277,54 @@ TEST_F(ReconcileTest, FoundEntityWithoutThatAddressNameGetsANewAddress) {
               scalar("SELECT AddressDetailID FROM orgAddress WHERE AddressName='Oficinas'").toLong());
 }
 
+// A location's address is looked up by its company and its name as read, whatever wrote
+// the stored name: a row written by plain SQL, with no key of its name or a wrong one, or
+// renamed after a lookup had keyed it, is found by its name and by no other.
+TEST_F(ReconcileTest, AnAddressIsFoundByItsNameWhateverWroteIt) {
+    struct Case {
+        const char* what;
+        const char* write;  // plain SQL on the company's address "Oficinas" (?1: its AddressID)
+        const char* lookedUp;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"as inserted, its key made by a first lookup", "", "OFICINAS ", true},
+        {"renamed", "UPDATE orgAddress SET AddressName='  Patio   Sur' WHERE AddressID=?1", "patio sur", true},
+        {"renamed, by the old name", "UPDATE orgAddress SET AddressName='Patio Sur' WHERE AddressID=?1", "Oficinas",
+         false},
+        {"renamed, the old key written again",
+         "UPDATE orgAddress SET AddressName='Patio', AddressNameKey='oficinas' WHERE AddressID=?1", "Patio", true},
+        {"given another name's key", "UPDATE orgAddress SET AddressNameKey='bodega' WHERE AddressID=?1", "Bodega", false},
+        {"replaced by a row with a wrong key",
+         "REPLACE INTO orgAddress (AddressID, BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, "
+         "AddressNameKey) SELECT AddressID, BusinessEntityID, AddressDetailID, 2, 'Almacén', 'x' FROM orgAddress "
+         "WHERE AddressID=?1",
+         "ALMACÉN", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rfc = QString("NOM0101%1AAA").arg(++n, 2, 10, QChar('0'));
+        const int32_t be = hostEntity("Cliente", rfc, "Oficinas", "Av. Juárez");
+        exec("UPDATE orgAddressDetail SET CityCode=NULL");  // the location's place
+        const int32_t detail = scalar("SELECT AddressDetailID FROM orgAddress WHERE BusinessEntityID=?", {Variant(be)}).toLong();
+        const Variant address = scalar("SELECT AddressID FROM orgAddress WHERE BusinessEntityID=?", {Variant(be)});
+        // A first lookup keys the company's names.
+        clsCartaPorte first;
+        auto f = addUbicacion(first, "Origen", rfc, "Cliente");
+        f->UbicacionNombre = "Oficinas";
+        ASSERT_TRUE(first.ReconstituirDatosFaltante());
+        ASSERT_EQ(f->AddressDetailID, detail);
+        if (*c.write) exec(c.write, {address});
+        clsCartaPorte doc;
+        auto u = addUbicacion(doc, "Origen", rfc, "Cliente");
+        u->UbicacionNombre = c.lookedUp;
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(u->BusinessEntityID, be);
+        EXPECT_EQ(u->AddressDetailID == detail, c.taken) << u->AddressDetailID << " " << detail;
+    }
+}
+
 TEST_F(ReconcileTest, ASoftDeletedEntityIsNotFoundByRfc) {
     const int32_t be = hostEntity("Borrada", "DEL010101AAA");
     exec("UPDATE orgBusinessEntity SET DeletedOn='2022-01-01' WHERE BusinessEntityID=?", {Variant(be)});
