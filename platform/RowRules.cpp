@@ -1,5 +1,7 @@
 #include "RowRules.h"
 
+#include "RowRulesFingerprint.h"
+
 #include <QRegularExpression>
 
 #include <QHash>
@@ -16,6 +18,7 @@ namespace {
 // finds no token, so a claim it leaves or makes never counts.
 const QString kClaims = QStringLiteral("engRowClaim");
 const QString kToken = QStringLiteral("engRowClaimToken");
+const QString kMark = QStringLiteral("engRowRulesMark");
 
 struct Versioned {
     const char* table;
@@ -632,6 +635,15 @@ QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
 }
 
 void RowRules::Install(DataLayer& dl) {
+    // The triggers were made for this very schema by this very code: nothing to compare.
+    // (Any change of the schema, a dropped trigger too, moves its version.)
+    const bool marked = dl.TableExists(kMark);
+    const QString fingerprint = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT);
+    auto schemaVersion = [&] { return dl.ExecuteScalar("PRAGMA schema_version").toLong(); };
+    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMark + " WHERE SchemaVersion=? AND Fingerprint=?",
+                                   {Variant(schemaVersion()), Variant(fingerprint)})
+                          .toLong() == 1)
+        return;
     auto stored = [&] {
         QHash<QString, QString> have;
         RecordsetPtr rs = dl.GetRecordset(
@@ -646,7 +658,8 @@ void RowRules::Install(DataLayer& dl) {
             if (have.value(t.name) != t.sql) return true;
         return false;
     };
-    if (!differs(Triggers(dl), stored())) return;
+    // A database already in order is only read, but for its first mark.
+    if (!differs(Triggers(dl), stored()) && !marked) return;
     TransactionScope tx(dl);
     // Read again under the write lock: another process may have brought them in order.
     const QList<Trigger> want = Triggers(dl);
@@ -657,6 +670,13 @@ void RowRules::Install(DataLayer& dl) {
         if (wanted.value(it.key()) != it.value()) dl.ExecuteNonQuery("DROP TRIGGER IF EXISTS " + it.key());
     for (const Trigger& t : want)
         if (have.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
+    // Marked in the same transaction: a schema another process changes after it moves the
+    // version past the mark.
+    if (marked) {
+        dl.ExecuteNonQuery("DELETE FROM " + kMark);
+        dl.ExecuteNonQuery("INSERT INTO " + kMark + " (SchemaVersion, Fingerprint) VALUES (?, ?)",
+                           {Variant(schemaVersion()), Variant(fingerprint)});
+    }
     tx.Commit();
 }
 
@@ -778,9 +798,10 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         return;
     }
     // A record's part of a part (a goods line's customs document): its record, looked up
-    // once a transaction for each parent row. (Moving a goods line to another waybill claims
-    // both waybills, so a remembered record is claimed still.)
-    const QString remembered = QStringLiteral("of:%1:%2:%3").arg(part->table, parentColumn).arg(parentId);
+    // once a transaction for each parent row, whichever kind of part of it is written (the
+    // lookup is the parent's). (Moving a goods line to another waybill claims both
+    // waybills, so a remembered record is claimed still.)
+    const QString remembered = QStringLiteral("of:%1:%2").arg(QString::fromLatin1(part->ownerOf)).arg(parentId);
     if (const std::optional<qint64> owner = dl.HeldClaim(remembered)) {
         if (*owner > 0) ClaimRow(dl, part->owner, static_cast<int32_t>(*owner));
         return;

@@ -159,6 +159,33 @@ TEST_F(RowRules, TheRulesCoverAColumnAddedLater) {
     EXPECT_EQ(dl().ExecuteScalar("PRAGMA schema_version").toLong(), schema.toLong());
 }
 
+// A start that finds the rules made for this schema by this code only reads their mark;
+// any change of the schema (a trigger another program dropped, whatever else it marked) or
+// of the code that writes them has them made again.
+TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
+    const QString dropped = "regla_timbrado_docDocument";
+    auto present = [&] {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name=?", {Variant(dropped)})
+                   .toLong() == 1;
+    };
+    const char* const cases[] = {
+        "",  // the mark left as it was: the dropped trigger moved the schema's version past it
+        "UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+        "Fingerprint='código anterior'",
+        "DELETE FROM engRowRulesMark",
+    };
+    for (const char* mark : cases) {
+        SCOPED_TRACE(mark);
+        corvane::RowRules::Install(dl());
+        ASSERT_TRUE(present());
+        dl().ExecuteNonQuery("DROP TRIGGER " + dropped);
+        if (*mark) dl().ExecuteNonQuery(mark);
+        corvane::RowRules::Install(dl());
+        EXPECT_TRUE(present());
+        EXPECT_TRUE(refusal("UPDATE docDocument SET Title='x' WHERE DocumentID=901"));
+    }
+}
+
 struct PartTable {
     const char* table;
     const char* key;

@@ -1,0 +1,10 @@
+# Writes a header naming the SHA-256 of a source file, rewritten only when it changes.
+file(SHA256 "${SOURCE}" hash)
+set(text "#pragma once\n// Made by the build from ${NAME}: the hash of the code that writes the rule triggers.\n#define ${MACRO} \"${hash}\"\n")
+set(old "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
