@@ -279,11 +279,7 @@ void frmUbicacion::Form_Load() {
         ShowHideEstacionControls();
         const bool blocked = Frm->DocBloqueado();
         if (blocked) {
-            corvane::Controls all;
-            for (QWidget* w : findChildren<QWidget*>())
-                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w != cmdOK && w != cmdCancel)
-                    all << w;
-            LockPanelFields(all);
+            LockPanelFields(DialogFieldsToLock(this, {cmdOK, cmdCancel}));
         }
         for (QToolButton* b : {cmdUbicacionAdd, cmdEditTipoFigura, cmdTipoFigura, cmdNumEstacion}) b->setEnabled(!blocked);
         shownValues_ = editor::typedValues(this);
