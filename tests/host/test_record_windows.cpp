@@ -239,6 +239,7 @@ TEST_F(RecordWindows, AVehiclesCatalogueKeysAreThoseTheSatLists) {
     db.dl().Execute("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, "
                     "MaritimoNumAutorizacionNaviero) VALUES (70, 'Vieja', 2, 1, 'AUT-NAV-01')");
     auto module = ObjectRegistry::CreateAs<ModuleMain>("Vehicle.clsMain");
+    modules_ << module;  // the window it opens outlives this block
     module->SetCorvaneLib(&db.engine());
     module->OpenForm(70, Variant(), false);
     HostRecordForm* old = nullptr;
@@ -252,6 +253,7 @@ TEST_F(RecordWindows, AVehiclesCatalogueKeysAreThoseTheSatLists) {
     EXPECT_FALSE(old->Save());
     EXPECT_EQ(db.dl().ExecuteScalar("SELECT MaritimoNumAutorizacionNaviero FROM orgVehicle WHERE VehicleID=70").text(),
               "AUT-NAV-01");
+    delete old;  // before its combos' popups, which the fixture would otherwise delete first
 }
 
 // "Documentos" lists a product by its key and name, and one without a key by its name alone.
