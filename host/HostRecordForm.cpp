@@ -61,8 +61,9 @@ HostRecordForm::HostRecordForm(CorvaneLib* engine, const QString& title, const Q
             c->setMaxVisibleItems(20);
             c->setMinimumContentsLength(30);
             c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            // A long list is found by typing, not by its first letter.
-            if (f.kind == FormField::Country) TextSearch::TypeToFindEntry(c, f.caption);
+            // A long list (countries, a SAT catalogue's keys) is found by typing, not by its
+            // first letter; a typed text no entry names is refused, naming the box.
+            if (f.kind != FormField::Entity) TextSearch::TypeToFindEntry(c, f.caption);
             editor = c;
         } else {
             auto* e = new QLineEdit(this);
@@ -110,8 +111,16 @@ void HostRecordForm::SetValue(const QString& column, const Variant& value) {
     QWidget* w = Editor(column);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         c->setCurrentIndex(0);
+        bool listed = value.isNull() || value.text().isEmpty();
         for (int i = 1; i < c->count(); ++i)
-            if (!value.isNull() && Variant::fromQVariant(c->itemData(i)).text() == value.text()) c->setCurrentIndex(i);
+            if (!value.isNull() && Variant::fromQVariant(c->itemData(i)).text() == value.text()) {
+                c->setCurrentIndex(i);
+                listed = true;
+            }
+        // A stored key the list lacks is shown as it is: saving then says so instead of
+        // emptying it unseen.
+        const FormField* f = fieldOf(column);
+        if (!listed && f && f->kind == FormField::Code) c->setEditText(value.text());
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         const FormField* f = fieldOf(column);
         const FormField::Kind kind = f ? f->kind : FormField::Text;

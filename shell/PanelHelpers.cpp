@@ -91,6 +91,19 @@ bool ValidChangedPanels(DocumentWindow* window) {
     return true;
 }
 
+corvane::Controls DialogFieldsToLock(const QWidget* dialog, std::initializer_list<const QWidget*> kept) {
+    corvane::Controls out;
+    if (!dialog) return out;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+        bool keep = false;
+        for (const QWidget* k : kept)
+            if (k && (w == k || w->isAncestorOf(k))) keep = true;
+        if (!keep) out << w;
+    }
+    return out;
+}
+
 bool AnyPanelChanged(DocumentWindow* window) {
     if (!window) return false;
     corvane::CommitGridEdits(window);

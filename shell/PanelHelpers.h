@@ -38,6 +38,10 @@ void UnlockPanelFields(ModuleContext& context, const corvane::Controls& controls
 bool ValidChangedPanels(DocumentWindow* window);
 // True when a loaded panel holds something not saved yet (what its grids show included).
 bool AnyPanelChanged(DocumentWindow* window);
+// The named controls of a dialog to lock for a record that cannot change: every one but
+// the buttons that close the dialog and what holds them (a locked frame disables all it
+// holds, its "Aceptar" and "Cancelar" too).
+corvane::Controls DialogFieldsToLock(const QWidget* dialog, std::initializer_list<const QWidget*> kept);
 // A text set into the box by the code (a station's code and name) shows from its start,
 // not from its end with the code cut off; what the user types stays as typed.
 void ShowSetTextFromStart(QLineEdit* box);

@@ -213,10 +213,8 @@ void frmFiguraTransporte::Form_Load() {
         const bool blocked = Frm->DocBloqueado();
         if (blocked) {
             corvane::Controls all;
-            for (QWidget* w : findChildren<QWidget*>())
-                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w != cmdOK && w != cmdCancel &&
-                    !qobject_cast<QFrame*>(w))
-                    all << w;
+            for (QWidget* w : DialogFieldsToLock(this, {cmdOK, cmdCancel}))
+                if (!qobject_cast<QFrame*>(w)) all << w;
             LockPanelFields(all);
         }
         for (QToolButton* b : {cmdFindBusinessEntity, cmdEditTipoFigura, cmdEditContact, cmdFindContact})

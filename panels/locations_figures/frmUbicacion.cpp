@@ -163,7 +163,14 @@ void frmUbicacion::buildControls() {
                                                       lblNavegacionTrafico, cboNavegacionTrafico})
         w->hide();
 
-    band(this, "picTitle1", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3480, W);
+    QFrame* direccion = band(this, "picTitle1", QString::fromUtf8("Dirección"), ":/ribbon/Summary.png", 3480, W);
+    // By rail the SAT takes no address of an intermediate station: the clerk who types one
+    // is told it will not be in the CFDI (the writer leaves it out).
+    lblDomicilioNoSeEscribe = new QLabel(
+        QString::fromUtf8("Por ferrocarril, el domicilio de una estación intermedia no se escribe en el CFDI."), direccion);
+    lblDomicilioNoSeEscribe->setObjectName("lblDomicilioNoSeEscribe");
+    place(lblDomicilioNoSeEscribe, 2100, 45, W - 2220, 285);
+    lblDomicilioNoSeEscribe->hide();
     Domicilio = new ucDomicilio(AddressBuild::Transport, this);
     // Its edits are the waybill's, written with the waybill's save (ucUbicaciones).
     Domicilio->WritesWithRecord = true;
@@ -177,6 +184,7 @@ void frmUbicacion::buildControls() {
     connect(cmdOK, &QPushButton::clicked, this, [this] { corvane::GuardedRun("cmdOK_Click", [&] { OK(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { hide(); });
     connect(cboTipoUbicacion, &QComboBox::currentIndexChanged, this, [this] { TipoUbicacionChanged(); });
+    connect(cboTipoEstacion, &QComboBox::currentIndexChanged, this, [this] { ShowAddressNote(); });
     connect(cboTipoTransporte, &QComboBox::currentIndexChanged, this, [this] {
         if (loaded_) corvane::GuardedRun("cboTipoTransporte_Click", [&] { TipoTransporteChanged(); });
     });
@@ -271,11 +279,7 @@ void frmUbicacion::Form_Load() {
         ShowHideEstacionControls();
         const bool blocked = Frm->DocBloqueado();
         if (blocked) {
-            corvane::Controls all;
-            for (QWidget* w : findChildren<QWidget*>())
-                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w != cmdOK && w != cmdCancel)
-                    all << w;
-            LockPanelFields(all);
+            LockPanelFields(DialogFieldsToLock(this, {cmdOK, cmdCancel}));
         }
         for (QToolButton* b : {cmdUbicacionAdd, cmdEditTipoFigura, cmdTipoFigura, cmdNumEstacion}) b->setEnabled(!blocked);
         shownValues_ = editor::typedValues(this);
@@ -417,6 +421,13 @@ void frmUbicacion::ShowHideEstacionControls() {
     cboTipoEstacion->setVisible(type);
     lblNavegacionTrafico->setVisible(way == 2);
     cboNavegacionTrafico->setVisible(way == 2);
+    ShowAddressNote();
+}
+
+void frmUbicacion::ShowAddressNote() {
+    // As the writer decides: a rail waybill's location of station type "02".
+    const bool intermedia = cboTipoEstacion->currentIndex() >= 0 && SelectedId(cboTipoEstacion) == 2;
+    lblDomicilioNoSeEscribe->setVisible(TransporteFerroviario && intermedia);
 }
 
 QString frmUbicacion::StationDescription(const QString& code) {

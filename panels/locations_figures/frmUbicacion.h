@@ -71,6 +71,7 @@ public:
     QLineEdit* txtNombreEstacion = nullptr;
     QLabel* lblNavegacionTrafico = nullptr;
     QComboBox* cboNavegacionTrafico = nullptr;
+    QLabel* lblDomicilioNoSeEscribe = nullptr;  // on the address band: when the address is left out
     ucDomicilio* Domicilio = nullptr;  // the embedded address editor "ucDomicilio"
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -103,6 +104,7 @@ private:
     void ShowTransportIcons();
     void SetDomicilioBusinessEntity();
     void ShowHideEstacionControls();
+    void ShowAddressNote();
     QString StationDescription(const QString& code);
     // Handlers.
     void TipoUbicacionChanged();

@@ -118,10 +118,7 @@ void frmContenedoresFerroviario::Form_Load() {
         jgdItems->SetItemCount(Carro->CarroContenedores()->Count());
         jgdItems->Refresh();
         if (Frm && Frm->DocBloqueado()) {
-            corvane::Controls controls;
-            for (QWidget* w : findChildren<QWidget*>())
-                if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) controls << w;
-            LockPanelFields(controls);
+            LockPanelFields(DialogFieldsToLock(this, {cmdOK, cmdCancel}));
         }
     });
 }

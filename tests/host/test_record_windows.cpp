@@ -191,6 +191,71 @@ TEST_F(RecordWindows, TheVehiclesPermitsAreThoseOfItsWay) {
     }
 }
 
+// A SAT catalogue's key in the vehicle window is picked from the catalogue or typed: a
+// typed key the catalogue lists is stored, one it does not list is refused naming the box,
+// nothing written; a stored key the list lacks is shown, not emptied unseen.
+TEST_F(RecordWindows, AVehiclesCatalogueKeysAreThoseTheSatLists) {
+    struct Case {
+        int kind;  // the entry of "Tipo"
+        const char* column;
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {2, "MaritimoNumAutorizacionNaviero", "SCT418/020/2016", "SCT418/020/2016"},
+        {2, "MaritimoNumAutorizacionNaviero", "sct418/020/2016", "SCT418/020/2016"},
+        {2, "MaritimoNumAutorizacionNaviero", "AUT-NAV-01", nullptr},
+        {3, "MaritimoTipoContenedor", "CM001", "CM001"},
+        {3, "MaritimoTipoContenedor", "CM999", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        auto* w = dynamic_cast<HostRecordForm*>(openNew("Vehicle.clsMain", "frmVehiculo"));
+        ASSERT_TRUE(w);
+        w->findChild<QComboBox*>("cboTipo")->setCurrentIndex(c.kind);
+        w->findChild<QLineEdit*>("VehicleName")->setText("Nave");
+        if (auto* country = qobject_cast<QComboBox*>(w->Editor("MaritimoNacionalidadEmbarcCountryID")); c.kind == 2)
+            country->setCurrentIndex(country->findData(412));
+        auto* box = qobject_cast<QComboBox*>(w->Editor(c.column));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->isEditable());
+        box->setEditText(QString::fromUtf8(c.typed));
+        const int before = count("orgVehicle");
+        Boxes::Reset();
+        EXPECT_EQ(w->Save(), c.stored != nullptr) << Boxes::Last().text.toStdString();
+        if (!c.stored) {
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8("«%1» no está en la lista de «").arg(c.typed)))
+                << Boxes::Last().text.toStdString();
+            EXPECT_EQ(count("orgVehicle"), before);
+        } else {
+            EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + QString(c.column) + " FROM orgVehicle WHERE VehicleName='Nave' "
+                                            "ORDER BY VehicleID DESC")
+                          .text(),
+                      c.stored);
+        }
+        delete w;
+    }
+    // A vessel stored with a key the catalogue lacks opens with it, and saving says so.
+    db.dl().Execute("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, "
+                    "MaritimoNumAutorizacionNaviero) VALUES (70, 'Vieja', 2, 1, 'AUT-NAV-01')");
+    auto module = ObjectRegistry::CreateAs<ModuleMain>("Vehicle.clsMain");
+    modules_ << module;  // the window it opens outlives this block
+    module->SetCorvaneLib(&db.engine());
+    module->OpenForm(70, Variant(), false);
+    HostRecordForm* old = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmVehiculo" && w->isVisible()) old = dynamic_cast<HostRecordForm*>(w);
+    ASSERT_TRUE(old);
+    auto* country = qobject_cast<QComboBox*>(old->Editor("MaritimoNacionalidadEmbarcCountryID"));
+    country->setCurrentIndex(country->findData(412));
+    EXPECT_EQ(qobject_cast<QComboBox*>(old->Editor("MaritimoNumAutorizacionNaviero"))->currentText(), "AUT-NAV-01");
+    Boxes::Reset();
+    EXPECT_FALSE(old->Save());
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT MaritimoNumAutorizacionNaviero FROM orgVehicle WHERE VehicleID=70").text(),
+              "AUT-NAV-01");
+    delete old;  // before its combos' popups, which the fixture would otherwise delete first
+}
+
 // "Documentos" lists a product by its key and name, and one without a key by its name alone.
 TEST_F(RecordWindows, DocumentosListsAProductWithoutAKeyByItsName) {
     db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName) VALUES (50, 'TUB', 'Tubo'), "

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -161,4 +163,30 @@ TEST_F(PanelHelpers, ValidChangedPanelsPassesUnchangedWindowsAndPanelsWithoutVal
     window.add("ucSummary", true, true, &log)->throwsOnValid = true;
     EXPECT_TRUE(transport::ValidChangedPanels(&window));
     EXPECT_EQ(engine.take(), QStringList({"ShowPanel:ucSummary"}));
+}
+
+// A locked dialog keeps the buttons that close it: neither they nor what holds them is
+// locked (a disabled frame disables its buttons); every other named control is.
+TEST_F(PanelHelpers, ADialogsLockKeepsTheButtonsThatCloseIt) {
+    QWidget dialog;
+    (new QLineEdit(&dialog))->setObjectName("txtNombre");
+    auto* band = new QFrame(&dialog);
+    band->setObjectName("picTitle");
+    (new QLineEdit(band))->setObjectName("txtCalle");
+    auto* footer = new QFrame(&dialog);
+    footer->setObjectName("picFooter");
+    auto* ok = new QPushButton(footer);
+    ok->setObjectName("cmdOK");
+    auto* cancel = new QPushButton(footer);
+    cancel->setObjectName("cmdCancel");
+    new QLabel(&dialog);  // unnamed: not a field
+    const corvane::Controls locked = transport::DialogFieldsToLock(&dialog, {ok, cancel});
+    QStringList names;
+    for (QWidget* w : locked) names << w->objectName();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"picTitle", "txtCalle", "txtNombre"}));
+    transport::LockPanelFields(locked);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(band->isEnabled());
 }

@@ -238,3 +238,25 @@ TEST_F(ClerkItems, AStampedWaybillsBoxesLookReadOnly) {
         delete w;
     }
 }
+
+// A stamped waybill's location dialog shows everything locked but still closes with its
+// own buttons: "Aceptar" and "Cancelar" stay enabled.
+TEST_F(ClerkItems, AStampedWaybillsLocationDialogClosesWithItsButtons) {
+    std::shared_ptr<transport::clsUbicacion> u;
+    transport::ucUbicaciones* p = roadLocation(u);
+    p->Frm->DocTimbrado = true;
+    ASSERT_TRUE(p->Frm->DocBloqueado());
+    p->jgdItems->SetRow(1);
+    bool ok = false, cancel = false, locked = false;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            ok = d->cmdOK->isEnabled();
+            cancel = d->cmdCancel->isEnabled();
+            locked = d->txtName->isReadOnly() || !d->txtName->isEnabled();
+        },
+        false);
+    p->EditUbicacion();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(locked);
+}

@@ -547,6 +547,45 @@ TEST_F(Locations, TheStationTypeShowsForAMexicanPartyAtAStation) {
     window = nullptr;
 }
 
+// By rail the address of an intermediate station ("02") is left out of the CFDI: the dialog
+// says so on the address band while the station type is that one, and only then.
+TEST_F(Locations, TheDialogSaysWhenTheLocationsAddressIsLeftOutOfTheCfdi) {
+    const struct {
+        bool rail;
+        const char* type;
+        bool note;
+    } cases[] = {{true, "02", true}, {true, "01", false}, {true, "03", false}, {false, "02", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1/%2").arg(c.rail).arg(c.type).toStdString());
+        window = open();
+        auto doc = window->ucGeneral->CartaPorte;
+        doc->Autotransporte = doc->TransporteAereo = false;
+        doc->TransporteFerroviario = c.rail;
+        doc->TransporteMaritimo = !c.rail;
+        auto u = locations()->Add("IDNew");
+        u->UbicacionID = 2;
+        u->BusinessEntityID = 10;
+        u->TipoTransporteID = c.rail ? 4 : 2;
+        u->TipoEstacion = c.type;
+        ucUbicaciones* p = panel();
+        p->jgdItems->SetRow(1);
+        bool shown = false, afterChange = true;
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                shown = d->lblDomicilioNoSeEscribe->isVisibleTo(d);
+                // Another station type chosen in the dialog takes the note away (or brings it).
+                d->cboTipoEstacion->setCurrentIndex(d->cboTipoEstacion->findData(c.note ? 3 : 2));
+                afterChange = d->lblDomicilioNoSeEscribe->isVisibleTo(d);
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_EQ(shown, c.note);
+        EXPECT_EQ(afterChange, !c.note && c.rail);
+        delete window;
+    }
+    window = nullptr;
+}
+
 // A catalogue location is found by its name typed without its accents or in other letter
 // case: typing lists it, and leaving the box with its whole name so typed chooses it
 // rather than offering to add it again.
