@@ -195,7 +195,7 @@ TEST(DatabaseLocks, HeldThroughEveryFileDialogOverTheDatabasesFolder) {
                                     {{kLocksDb, path}, {kLocksDialog, QString::number(i)}});
         ASSERT_TRUE(waitForFile(dir.filePath("open"))) << child->readAll().toStdString();
         const qint64 pid = child->processId();
-        const int before = PosixLocksOf(pid);
+        const int before = HeldPosixLocksOf(pid);
         ASSERT_GT(before, 0);
         touch(dir.filePath("show"));
         ASSERT_TRUE(waitForFile(dir.filePath("shown"))) << child->readAll().toStdString();
@@ -203,7 +203,7 @@ TEST(DatabaseLocks, HeldThroughEveryFileDialogOverTheDatabasesFolder) {
         if (kDialogs[i].written) {
             EXPECT_TRUE(QFile::exists(dir.filePath(kDialogs[i].written)));
         }
-        EXPECT_EQ(PosixLocksOf(pid), before);
+        EXPECT_EQ(HeldPosixLocksOf(pid), before);
         {
             DataLayer second(path);
             EXPECT_EQ(second.ExecuteScalar("SELECT COUNT(*) FROM engGroup WHERE GroupID=7").toLong(), 0);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "ObjectRegistry.h"
@@ -107,6 +109,15 @@ int PosixLocksOf(qint64 pid, const QStringList& files) {
             ++n;
     }
     return n;
+}
+
+int HeldPosixLocksOf(qint64 pid, const QStringList& files) {
+    int fewest = PosixLocksOf(pid, files);
+    for (int i = 0; i < 10; ++i) {
+        QThread::msleep(50);
+        fewest = std::min(fewest, PosixLocksOf(pid, files));
+    }
+    return fewest;
 }
 
 }  // namespace corvane::test

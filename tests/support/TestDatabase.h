@@ -49,5 +49,8 @@ std::unique_ptr<QProcess> StartChildTest(const QString& test, const QMap<QString
 // The POSIX record locks (SQLite's) that a process holds, as the system lists them; on
 // the given files only, when some are named.
 int PosixLocksOf(qint64 pid, const QStringList& files = {});
+// Those it holds throughout: the fewest of several readings over half a second (a read in
+// progress, a timer's query say, holds one more for its moment).
+int HeldPosixLocksOf(qint64 pid, const QStringList& files = {});
 
 }  // namespace corvane::test
