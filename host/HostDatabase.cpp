@@ -77,6 +77,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         return dl.ExecuteScalar("SELECT IFNULL(MAX(Version), 0) FROM engSchemaVersion").toLong();
     };
     const int before = currentVersion();
+    const int32_t layoutBefore = dl.ExecuteScalar("PRAGMA schema_version").toLong();
     QStringList applied;
     for (const QString& name : SchemaFiles()) {
         const int version = name.section('_', 0, 0).toInt();
@@ -110,6 +111,11 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
     // The rule triggers name every column of the tables they guard: made again whenever the
     // schema they were made for is no longer the one the file has.
     RowRules::Install(dl);
+    // A new or upgraded database has just written thousands of pages to the write-ahead
+    // journal: folded into the file now, while the start takes its time anyway, and not by
+    // the commit of the first document saved after it.
+    if (dl.ExecuteScalar("PRAGMA schema_version").toLong() != layoutBefore)
+        dl.ExecuteScalar("PRAGMA wal_checkpoint(PASSIVE)");
     return applied;
 }
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sqlite3.h>
 
 #include "BoxService.h"
 #include "DocumentWindow.h"
@@ -305,6 +306,29 @@ TEST(HostFirstStart, ProcessesOpeningOneNewFileAtOnceAllSucceed) {
         EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(DISTINCT Version) FROM engSchemaVersion").toLong(),
                   HostDatabase::SchemaFiles().size());
     }
+}
+
+// A first start writes the whole schema and its catalogues through the write-ahead journal:
+// the start folds it into the database file, and the first save after it does not (a save's
+// commit that found the journal full would copy thousands of pages of the set-up).
+TEST(HostFirstStart, TheNewSchemaIsInTheDatabaseFileOnceStarted) {
+    test::TestDatabase t;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(t.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // A write of another program: it starts the journal again when all of it is in the file.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    int pages = 0, inJournal = -1;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(other, "PRAGMA page_count", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) pages = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(other, "PRAGMA wal_checkpoint(PASSIVE)", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) inJournal = sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+    ASSERT_GT(pages, 100);
+    EXPECT_GE(inJournal, 1);
+    EXPECT_LT(inJournal, 20) << "of " << pages << " pages";
 }
 
 // Disabled in the suite's own list: it runs only as one of the children above.
