@@ -203,13 +203,29 @@ QStringList dataColumns(DataLayer& dl, const QString& table, const QStringList& 
     return out;
 }
 
+// SQLite reads the text of every trigger whenever a connection starts: what many of them ask
+// is written once, as a view of the rules, and named.
+const QString kClaimedView = QStringLiteral("regla_v_reclamo");  // this transaction's claims
+QString unclaimedView(const QString& table) { return "regla_v_libre_" + table; }     // ID: a stored record not claimed
+QString deletedView(const QString& table) { return "regla_v_eliminado_" + table; }  // ID: a deleted record not claimed
+const QString kSealedDocumentView = QStringLiteral("regla_v_documento_sellado");
+const QString kSealedTransportView = QStringLiteral("regla_v_carta_porte_sellada");
+const QString kStampedAddressView = QStringLiteral("regla_v_direccion_timbrada");
+const QString kStampedCatalogueView = QStringLiteral("regla_v_ubicacion_timbrada");
+
 QString claimOf(const QString& table, const QString& row, const QString& also) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 k INNER JOIN %2 c ON c.Token = k.Token AND c.TableName = '%3' AND "
-                          "c.RowID = %4%5)")
-        .arg(kToken, kClaims, table, row, also);
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE TableName = '%2' AND RowID = %3%4)")
+        .arg(kClaimedView, table, row, also);
 }
 QString claimed(const QString& table, const QString& row) { return claimOf(table, row, QString()); }
-QString added(const QString& table, const QString& row) { return claimOf(table, row, QStringLiteral(" AND c.Inserted <> 0")); }
+// Of a record's own row in a view (alias o), whether this transaction claimed (or added) it.
+QString claimedHere(const QString& table, const QString& key, bool addedOnly) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 r WHERE r.TableName = '%2' AND r.RowID = o.%3%4)")
+        .arg(kClaimedView, table, key, addedOnly ? QStringLiteral(" AND r.Inserted <> 0") : QString());
+}
+QString inView(const QString& view, const QString& column, const QString& value) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3)").arg(view, column, value);
+}
 
 // The columns that each name one row of the table: its primary key and each unique index's.
 QList<QStringList> uniqueKeys(DataLayer& dl, const QString& table) {
@@ -266,33 +282,13 @@ QStringList uniqueColumns(DataLayer& dl, const QString& table) {
 }
 
 // A document whose CFDI is stamped, unless this transaction is adding it.
-QString sealedDocument(const QString& doc) {
-    // What this transaction added is asked first: a new document's rows stop there.
-    return QStringLiteral("(NOT %2 AND EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID = %1 AND CFDStatusID = 3))")
-        .arg(doc, added("docDocument", doc));
-}
+QString sealedDocument(const QString& doc) { return inView(kSealedDocumentView, "DocumentID", doc); }
 // A waybill of a stamped document, unless this transaction is adding it (a migration
 // brings over the waybill of a document stamped long ago).
-QString sealedTransport(const QString& transport) {
-    return QStringLiteral("(NOT %2 AND EXISTS (SELECT 1 FROM docTransport t INNER JOIN docDocumentCFD c ON c.DocumentID = "
-                          "t.DocumentID AND c.CFDStatusID = 3 WHERE t.TransportID = %1))")
-        .arg(transport, added("docTransport", transport));
-}
+QString sealedTransport(const QString& transport) { return inView(kSealedTransportView, "TransportID", transport); }
 // An address that a stamped waybill names: a location's or a figure's own, or the one of
 // the catalogue location that a location without an address of its own names.
-QString stampedAddress(const QString& address) {
-    const QString stamped = QStringLiteral(
-        "INNER JOIN docTransport t ON t.TransportID = r.TransportID INNER JOIN docDocumentCFD c ON c.DocumentID = "
-        "t.DocumentID AND c.CFDStatusID = 3");
-    // Three lookups, each by an index: a location's own address, a catalogue location's
-    // address (the waybill's location names it through the catalogue), a figure's address.
-    return QStringLiteral(
-               "(EXISTS (SELECT 1 FROM docTransportUbicacion r %2 WHERE r.AddressDetailID = %1) "
-               "OR EXISTS (SELECT 1 FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = e.UbicacionID "
-               "AND IFNULL(r.AddressDetailID, 0) = 0 %2 WHERE e.AddressDetailID = %1) "
-               "OR EXISTS (SELECT 1 FROM docTransportFigura r %2 WHERE r.AddressDetailID = %1))")
-        .arg(address, stamped);
-}
+QString stampedAddress(const QString& address) { return inView(kStampedAddressView, "AddressDetailID", address); }
 
 QString raise(const QString& what) { return QStringLiteral("SELECT RAISE(ABORT, '%1%2');").arg(RowRules::kPrefix, what); }
 
@@ -309,6 +305,34 @@ bool hasAll(DataLayer& dl, const QString& table, const QStringList& columns) {
     for (const QString& c : columns)
         if (!have.contains(c, Qt::CaseInsensitive)) return false;
     return !have.isEmpty();
+}
+
+void view(QList<RowRules::Trigger>& out, const QString& name, const QString& select) {
+    out.append({name, "CREATE VIEW " + name + " AS " + select});
+}
+
+// The views the version and deletion rules ask: the claims of this transaction; of each
+// record a part belongs to, the stored ones not claimed; of each table a reference names,
+// the deleted rows not claimed (a writer that claimed a deleted row names it on purpose).
+void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    view(out, kClaimedView,
+         QStringLiteral("SELECT c.TableName, c.RowID, c.Inserted FROM %1 k INNER JOIN %2 c ON c.Token = k.Token")
+             .arg(kToken, kClaims));
+    QStringList done;
+    for (const Part& p : kParts) {
+        const QString t = p.owner, key = RowRules::VersionedKey(t);
+        if (done.contains(t) || !hasAll(dl, t, {key})) continue;
+        done << t;
+        view(out, unclaimedView(t), QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE NOT %3").arg(key, t, claimedHere(t, key, false)));
+    }
+    done.clear();
+    for (const Referenced& r : kReferences) {
+        const QString t = r.target, key = r.targetKey;
+        if (done.contains(t) || !hasAll(dl, t, {key, "DeletedOn"})) continue;
+        done << t;
+        view(out, deletedView(t),
+             QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE o.DeletedOn IS NOT NULL AND NOT %3").arg(key, t, claimedHere(t, key, false)));
+    }
 }
 
 void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
@@ -345,14 +369,9 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (!hasAll(dl, t, columns) || !hasAll(dl, owner, {RowRules::VersionedKey(owner)})) continue;
         const QString refuse = raise("version:" + t);
         const QString oldOwner = of.arg("OLD"), newOwner = of.arg("NEW");
-        // A row of no stored record (an orphan) has no version to keep.
-        const QString ownerKey = RowRules::VersionedKey(owner);
-        // The claim is asked first: a save's rows are of a claimed record, and SQLite stops
-        // at the first false term (the record's lookup is an expression run each time named).
-        auto unclaimed = [&](const QString& row) {
-            return "(NOT " + claimed(owner, row) + " AND " + row + " IS NOT NULL AND EXISTS (SELECT 1 FROM " + owner +
-                   " WHERE " + ownerKey + " = " + row + "))";
-        };
+        // Of a stored record that this transaction did not claim (a row of no stored record,
+        // an orphan, has no version to keep).
+        auto unclaimed = [&](const QString& row) { return inView(unclaimedView(owner), "ID", row); };
         // Of a row that only some columns make the record's: whether it has any of them.
         auto given = [&](const QString& row) {
             QStringList any;
@@ -414,13 +433,7 @@ const Sealed kSealedParts[] = {
 
 // A catalogue location that a location of a stamped waybill without an address of its own
 // names: the waybill loads the catalogue location's address.
-QString stampedCatalogue(const QString& location) {
-    return QStringLiteral(
-               "EXISTS (SELECT 1 FROM docTransportUbicacion r INNER JOIN docTransport t ON t.TransportID = r.TransportID "
-               "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3 WHERE r.UbicacionID = %1 "
-               "AND IFNULL(r.AddressDetailID, 0) = 0)")
-        .arg(location);
-}
+QString stampedCatalogue(const QString& location) { return inView(kStampedCatalogueView, "UbicacionID", location); }
 
 void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     for (const char* needed : {"docDocument", "docDocumentCFD", "docTransport"})
@@ -429,6 +442,16 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
                          const QString& refused) {
         out.append({name, trigger(name, timing, table, when, raise("timbrado:" + refused))});
     };
+    // Stamped, unless this transaction is adding it (a migration brings over the waybill of a
+    // document stamped long ago).
+    view(out, kSealedDocumentView,
+         "SELECT o.DocumentID FROM docDocumentCFD o WHERE o.CFDStatusID = 3 AND NOT " +
+             claimedHere("docDocument", "DocumentID", true));
+    const QString ofStamped = QStringLiteral(
+        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3");
+    view(out, kSealedTransportView,
+         "SELECT o.TransportID FROM docTransport o INNER JOIN docDocumentCFD c ON c.DocumentID = o.DocumentID AND "
+         "c.CFDStatusID = 3 WHERE NOT " + claimedHere("docTransport", "TransportID", true));
     const QString doc = "docDocument";
     const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
     add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
@@ -466,6 +489,16 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     const QString address = "orgAddressDetail";
     if (hasAll(dl, address, {"AddressDetailID"}) && hasAll(dl, "docTransportUbicacion", {"AddressDetailID", "UbicacionID"}) &&
         hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
+        // A location's own address, a catalogue location's address (a location without one of
+        // its own names it through the catalogue), a figure's address: each by an index.
+        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID " + ofStamped;
+        view(out, kStampedAddressView,
+             "SELECT r.AddressDetailID FROM docTransportUbicacion r " + stampedOf +
+                 " UNION ALL SELECT e.AddressDetailID FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = "
+                 "e.UbicacionID AND IFNULL(r.AddressDetailID, 0) = 0 " + stampedOf +
+                 " UNION ALL SELECT r.AddressDetailID FROM docTransportFigura r " + stampedOf);
+        view(out, kStampedCatalogueView,
+             "SELECT r.UbicacionID FROM docTransportUbicacion r " + stampedOf + " WHERE IFNULL(r.AddressDetailID, 0) = 0");
         const auto stamped = [](const QString& row) { return stampedAddress(row + ".AddressDetailID"); };
         add("regla_timbrado_" + address, updateOf(dataColumns(dl, address)), address,
             stampedAddress("OLD.AddressDetailID") + " OR " + replaces(dl, address, true, stamped), address);
@@ -489,9 +522,7 @@ void deletedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
         // A writer that claimed the deleted row in its transaction names it on purpose (a
         // migration keeping the waybill of a deleted document, deleted with it).
-        const QString deleted = QStringLiteral("NEW.%1 IS NOT NULL AND EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1 AND DeletedOn IS "
-                                               "NOT NULL) AND NOT %4")
-                                    .arg(c, target, key, claimed(target, "NEW." + c));
+        const QString deleted = inView(deletedView(target), "ID", "NEW." + c);
         const QString refuse = raise(QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target));
         const QString name = "regla_eliminado_" + t + "_" + c;
         out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, deleted, refuse)});
@@ -628,6 +659,7 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
 QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
     QList<Trigger> out;
     if (!dl.TableExists(kClaims) || !dl.TableExists(kToken)) return out;
+    claimViews(dl, out);
     versionTriggers(dl, out);
     stampedTriggers(dl, out);
     deletedTriggers(dl, out);
@@ -647,7 +679,7 @@ void RowRules::Install(DataLayer& dl) {
     auto stored = [&] {
         QHash<QString, QString> have;
         RecordsetPtr rs = dl.GetRecordset(
-            "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'regla!_%' ESCAPE '!'");
+            "SELECT name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE 'regla!_%' ESCAPE '!'");
         for (; !rs->Eof(); rs->MoveNext()) have.insert(rs->Value("name").text(), rs->Value("sql").text());
         dl.Dispose(rs);
         return have;
@@ -666,10 +698,14 @@ void RowRules::Install(DataLayer& dl) {
     const QHash<QString, QString> have = stored();
     QHash<QString, QString> wanted;
     for (const Trigger& t : want) wanted.insert(t.name, t.sql);
+    const auto isView = [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE VIEW")); };
     for (auto it = have.begin(); it != have.end(); ++it)
-        if (wanted.value(it.key()) != it.value()) dl.ExecuteNonQuery("DROP TRIGGER IF EXISTS " + it.key());
-    for (const Trigger& t : want)
-        if (have.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
+        if (wanted.value(it.key()) != it.value())
+            dl.ExecuteNonQuery((isView(it.value()) ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + it.key());
+    // The views before the triggers that ask them.
+    for (const bool views : {true, false})
+        for (const Trigger& t : want)
+            if (isView(t.sql) == views && have.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
     // Marked in the same transaction: a schema another process changes after it moves the
     // version past the mark.
     if (marked) {

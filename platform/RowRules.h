@@ -39,13 +39,14 @@ inline const QString kPrefix = QStringLiteral("corvane-regla:");
 // The refusal a trigger's message stands for; nothing when the message is no rule's.
 PLATFORM_EXPORT std::optional<RuleError> FromMessage(const QString& message);
 
-// The rule triggers for the tables this database has, by name, as they are to be created.
+// The rule triggers for the tables this database has, by name, as they are to be created;
+// with the views they ask (a statement "CREATE VIEW").
 struct Trigger {
     QString name, sql;
 };
 PLATFORM_EXPORT QList<Trigger> Triggers(DataLayer& dl);
 
-// Makes the database's rule triggers those of Triggers(): a trigger no longer wanted or
+// Makes the database's rule triggers and views those of Triggers(): one no longer wanted or
 // changed is dropped, a missing one created. Run with the schema, under its write lock;
 // a database already in order is only read.
 PLATFORM_EXPORT void Install(DataLayer& dl);

@@ -160,28 +160,40 @@ TEST_F(RowRules, TheRulesCoverAColumnAddedLater) {
 }
 
 // A start that finds the rules made for this schema by this code only reads their mark;
-// any change of the schema (a trigger another program dropped, whatever else it marked) or
-// of the code that writes them has them made again.
+// any change of the schema (a trigger another program dropped, a view of the rules it
+// replaced by one that finds nothing, whatever else it marked) or of the code that writes
+// them has them made again.
 TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
-    const QString dropped = "regla_timbrado_docDocument";
-    auto present = [&] {
-        return dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name=?", {Variant(dropped)})
-                   .toLong() == 1;
+    auto intact = [&] {
+        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
+            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
+                    .toLong() != 1)
+                return false;
+        return true;
     };
-    const char* const cases[] = {
-        "",  // the mark left as it was: the dropped trigger moved the schema's version past it
-        "UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
-        "Fingerprint='código anterior'",
-        "DELETE FROM engRowRulesMark",
+    const struct {
+        const char* change;
+        const char* mark;
+    } cases[] = {
+        // the mark left as it was: the change moved the schema's version past it
+        {"DROP TRIGGER regla_timbrado_docDocument", ""},
+        {"DROP TRIGGER regla_timbrado_docDocument",
+         "UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+         "Fingerprint='código anterior'"},
+        {"DROP TRIGGER regla_timbrado_docDocument", "DELETE FROM engRowRulesMark"},
+        {"DROP VIEW regla_v_documento_sellado", ""},
+        {"CREATE VIEW regla_v_documento_sellado AS SELECT 0 AS DocumentID WHERE 0", ""},
     };
-    for (const char* mark : cases) {
-        SCOPED_TRACE(mark);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
         corvane::RowRules::Install(dl());
-        ASSERT_TRUE(present());
-        dl().ExecuteNonQuery("DROP TRIGGER " + dropped);
-        if (*mark) dl().ExecuteNonQuery(mark);
+        ASSERT_TRUE(intact());
+        if (QString(c.change).startsWith("CREATE VIEW")) dl().ExecuteNonQuery("DROP VIEW regla_v_documento_sellado");
+        dl().ExecuteNonQuery(c.change);
+        if (*c.mark) dl().ExecuteNonQuery(c.mark);
+        EXPECT_FALSE(intact());
         corvane::RowRules::Install(dl());
-        EXPECT_TRUE(present());
+        EXPECT_TRUE(intact());
         EXPECT_TRUE(refusal("UPDATE docDocument SET Title='x' WHERE DocumentID=901"));
     }
 }
