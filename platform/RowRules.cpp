@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <functional>
+#include <vector>
 
 namespace corvane {
 
@@ -618,10 +619,30 @@ const Row* find(const QHash<QString, const Row*>& index, const QString& table) {
 
 }  // namespace
 
-QString RowRules::VersionedKey(const QString& table) {
+namespace {
+
+// A versioned table's names as the rules write them, made once: every row a save writes asks.
+struct VersionedNames {
+    QString table, key;
+    QString held;  // the start of its claims' keys in the data layer ("docTransport:")
+};
+const VersionedNames* versionedOf(const QString& table) {
     static const QHash<QString, const Versioned*> index = byTable(kVersioned);
+    static const std::vector<VersionedNames> names = [] {
+        std::vector<VersionedNames> out;
+        for (const Versioned& v : kVersioned)
+            out.push_back({QString::fromLatin1(v.table), QString::fromLatin1(v.key), QString::fromLatin1(v.table) + ':'});
+        return out;
+    }();
     const Versioned* v = find(index, table);
-    return v ? QString::fromLatin1(v->key) : QString();
+    return v ? &names[static_cast<size_t>(v - kVersioned)] : nullptr;
+}
+
+}  // namespace
+
+QString RowRules::VersionedKey(const QString& table) {
+    const VersionedNames* v = versionedOf(table);
+    return v ? v->key : QString();
 }
 
 QList<RowRules::Reference> RowRules::Census() {
@@ -735,12 +756,15 @@ QString InUseRefusal(DataLayer& dl, const QString& table, int32_t id) {
     return who.isEmpty() ? QString() : inUseText(table, id, who);
 }
 
-qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, std::optional<qint64> loaded) {
-    const QString key = RowRules::VersionedKey(table);
-    if (key.isEmpty()) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + table + " no lleva versiones.");
+qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::optional<qint64> loaded) {
+    const VersionedNames* names = versionedOf(tableAsNamed);
+    if (!names) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + tableAsNamed + " no lleva versiones.");
     if (dl.TransactionDepth() == 0)
         throw RuntimeError(kDatabaseErrorNumber, "Un registro se reclama para escribirlo sólo dentro de una transacción.");
-    const QString held = table.toLower() + QLatin1Char(':') + QString::number(id);
+    // Claimed by the table's own name, however the caller spells it: the triggers compare it.
+    const QString& table = names->table;
+    const QString& key = names->key;
+    const QString held = names->held + QString::number(id);
     if (const std::optional<qint64> version = dl.HeldClaim(held)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaims) || !dl.TableExists(kToken))
@@ -827,21 +851,40 @@ void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& colu
 
 void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
     const Part* part = partOf(table);
-    if (!part || !plainName(parentColumn) || !dl.TableExists(kClaims)) return;
-    // A row whose parent is its record (a waybill's location): the record, without a lookup.
-    if (QString(part->ownerOf) == QStringLiteral("%1.") + parentColumn) {
-        ClaimRow(dl, part->owner, parentId);
+    if (!part) return;
+    // Asked for every row a save writes: what is known of the part is made once.
+    struct Way {
+        QString parent;      // the column that names its parent row
+        bool direct;         // its parent is its record
+        QString owner;
+        QString remembered;  // the start of the data layer's key for its record's lookup
+    };
+    static const QHash<const Part*, Way> ways = [] {
+        QHash<const Part*, Way> out;
+        for (const Part& p : kParts) {
+            const QString parent = PartParentColumn(QString::fromLatin1(p.table));
+            out.insert(&p, {parent, QString::fromLatin1(p.ownerOf) == "%1." + parent, QString::fromLatin1(p.owner),
+                            "of:" + QString::fromLatin1(p.ownerOf) + ':'});
+        }
+        return out;
+    }();
+    const Way& way = *ways.constFind(part);
+    // A row whose parent is its record (a waybill's location): the record, without a lookup
+    // (ClaimRow claims nothing in a database without claims).
+    if (way.direct && parentColumn == way.parent) {
+        ClaimRow(dl, way.owner, parentId);
         return;
     }
     // A record's part of a part (a goods line's customs document): its record, looked up
     // once a transaction for each parent row, whichever kind of part of it is written (the
     // lookup is the parent's). (Moving a goods line to another waybill claims both
     // waybills, so a remembered record is claimed still.)
-    const QString remembered = QStringLiteral("of:%1:%2").arg(QString::fromLatin1(part->ownerOf)).arg(parentId);
+    const QString remembered = way.remembered + QString::number(parentId);
     if (const std::optional<qint64> owner = dl.HeldClaim(remembered)) {
-        if (*owner > 0) ClaimRow(dl, part->owner, static_cast<int32_t>(*owner));
+        if (*owner > 0) ClaimRow(dl, way.owner, static_cast<int32_t>(*owner));
         return;
     }
+    if (!plainName(parentColumn) || !dl.TableExists(kClaims)) return;
     const Variant owner = dl.ExecuteScalar(
         "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p", {Variant(parentId)});
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
