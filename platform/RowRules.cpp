@@ -219,11 +219,7 @@ QString claimOf(const QString& table, const QString& row, const QString& also) {
         .arg(kClaimedView, table, row, also);
 }
 QString claimed(const QString& table, const QString& row) { return claimOf(table, row, QString()); }
-// Of a record's own row in a view (alias o), whether this transaction claimed (or added) it.
-QString claimedHere(const QString& table, const QString& key, bool addedOnly) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 r WHERE r.TableName = '%2' AND r.RowID = o.%3%4)")
-        .arg(kClaimedView, table, key, addedOnly ? QStringLiteral(" AND r.Inserted <> 0") : QString());
-}
+QString added(const QString& table, const QString& row) { return claimOf(table, row, QStringLiteral(" AND Inserted <> 0")); }
 QString inView(const QString& view, const QString& column, const QString& value) {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3)").arg(view, column, value);
 }
@@ -324,7 +320,7 @@ void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
         const QString t = p.owner, key = RowRules::VersionedKey(t);
         if (done.contains(t) || !hasAll(dl, t, {key})) continue;
         done << t;
-        view(out, unclaimedView(t), QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE NOT %3").arg(key, t, claimedHere(t, key, false)));
+        view(out, unclaimedView(t), QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE NOT %3").arg(key, t, claimed(t, "o." + key)));
     }
     done.clear();
     for (const Referenced& r : kReferences) {
@@ -332,7 +328,7 @@ void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (done.contains(t) || !hasAll(dl, t, {key, "DeletedOn"})) continue;
         done << t;
         view(out, deletedView(t),
-             QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE o.DeletedOn IS NOT NULL AND NOT %3").arg(key, t, claimedHere(t, key, false)));
+             QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE o.DeletedOn IS NOT NULL AND NOT %3").arg(key, t, claimed(t, "o." + key)));
     }
 }
 
@@ -446,13 +442,11 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     // Stamped, unless this transaction is adding it (a migration brings over the waybill of a
     // document stamped long ago).
     view(out, kSealedDocumentView,
-         "SELECT o.DocumentID FROM docDocumentCFD o WHERE o.CFDStatusID = 3 AND NOT " +
-             claimedHere("docDocument", "DocumentID", true));
+         "SELECT c.DocumentID FROM docDocumentCFD c WHERE c.CFDStatusID = 3 AND NOT " + added("docDocument", "c.DocumentID"));
     const QString ofStamped = QStringLiteral(
         "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3");
     view(out, kSealedTransportView,
-         "SELECT o.TransportID FROM docTransport o INNER JOIN docDocumentCFD c ON c.DocumentID = o.DocumentID AND "
-         "c.CFDStatusID = 3 WHERE NOT " + claimedHere("docTransport", "TransportID", true));
+         "SELECT t.TransportID FROM docTransport t " + ofStamped + " WHERE NOT " + added("docTransport", "t.TransportID"));
     const QString doc = "docDocument";
     const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
     add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
