@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <QHash>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -251,31 +252,37 @@ QList<QStringList> uniqueKeys(DataLayer& dl, const QString& table) {
     return out;
 }
 
-// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
-// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
-// deletes such a row without its delete triggers, so the write that would is refused.
-// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
-QString replaces(DataLayer& dl, const QString& table, bool update, const std::function<QString(const QString&)>& guard) {
-    QStringList match, changed;
-    for (const QStringList& key : uniqueKeys(dl, table)) {
-        QStringList equal;
-        for (const QString& c : key) {
-            equal << "o." + c + " = NEW." + c;
-            if (!changed.contains("NEW." + c + " IS NOT OLD." + c)) changed << "NEW." + c + " IS NOT OLD." + c;
-        }
-        match << "(" + equal.join(" AND ") + ")";
-    }
-    if (match.isEmpty()) return QStringLiteral("0");
-    const QString other = "EXISTS (SELECT 1 FROM " + table + " o WHERE (" + match.join(" OR ") + ")" +
-                          (update ? QStringLiteral(" AND o.rowid <> OLD.rowid") : QString()) + " AND " + guard("o") + ")";
-    return update ? "((" + changed.join(" OR ") + ") AND " + other + ")" : other;
-}
 QStringList uniqueColumns(DataLayer& dl, const QString& table) {
     QStringList out;
     for (const QStringList& key : uniqueKeys(dl, table))
         for (const QString& c : key)
             if (!out.contains(c, Qt::CaseInsensitive)) out << c;
     return out;
+}
+
+// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
+// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
+// deletes such a row without its delete triggers, so the write that would is refused.
+// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
+// Of a row o of the table: whether it has the primary key or a unique key of NEW ("" when the
+// table has no key).
+QString sameKey(DataLayer& dl, const QString& table) {
+    QStringList match;
+    for (const QStringList& key : uniqueKeys(dl, table)) {
+        QStringList equal;
+        for (const QString& c : key) equal << "o." + c + " = NEW." + c;
+        match << "(" + equal.join(" AND ") + ")";
+    }
+    return match.isEmpty() ? QString() : "(" + match.join(" OR ") + ")";
+}
+QString replaces(DataLayer& dl, const QString& table, bool update, const std::function<QString(const QString&)>& guard) {
+    const QString match = sameKey(dl, table);
+    if (match.isEmpty()) return QStringLiteral("0");
+    QStringList changed;
+    for (const QString& c : uniqueColumns(dl, table)) changed << "NEW." + c + " IS NOT OLD." + c;
+    const QString other = "EXISTS (SELECT 1 FROM " + table + " o WHERE " + match +
+                          (update ? QStringLiteral(" AND o.rowid <> OLD.rowid") : QString()) + " AND " + guard("o") + ")";
+    return update ? "((" + changed.join(" OR ") + ") AND " + other + ")" : other;
 }
 
 // A document whose CFDI is stamped, unless this transaction is adding it.
@@ -288,6 +295,23 @@ QString sealedTransport(const QString& transport) { return inView(kSealedTranspo
 QString stampedAddress(const QString& address) { return inView(kStampedAddressView, "AddressDetailID", address); }
 
 QString raise(const QString& what) { return QStringLiteral("SELECT RAISE(ABORT, '%1%2');").arg(RowRules::kPrefix, what); }
+QString raiseWhere(const QString& what, const QString& when) {
+    return QStringLiteral("SELECT RAISE(ABORT, '%1%2') WHERE %3;").arg(RowRules::kPrefix, what, when);
+}
+
+// What a row added to a part of a record is refused for: the stamp's rules first, then the
+// version's. One trigger of the table asks them all, and only of a row that could break one.
+struct PartInsert {
+    QList<QPair<QString, QString>> owners;  // each rule's record: its table, and which one NEW names
+    QStringList sealed, version;
+};
+using PartInserts = std::vector<std::pair<QString, PartInsert>>;
+PartInsert& partInsert(PartInserts& all, const QString& table, const QString& owner, const QString& ownerOfNew) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.first == table; });
+    if (it == all.end()) it = all.insert(all.end(), {table, PartInsert()});
+    if (!it->second.owners.contains({owner, ownerOfNew})) it->second.owners.append({owner, ownerOfNew});
+    return it->second;
+}
 
 QString trigger(const QString& name, const QString& timing, const QString& table, const QString& when,
                 const QString& body) {
@@ -332,7 +356,7 @@ void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
     }
 }
 
-void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
     for (const Versioned& v : kVersioned) {
         const QString t = v.table, key = v.key;
         if (!hasAll(dl, t, {key, "RowVersion"})) continue;
@@ -376,8 +400,8 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             return any.isEmpty() ? QStringLiteral("1") : "(" + any.join(" OR ") + ")";
         };
         const auto guarded = [&](const QString& row) { return given(row) + " AND " + unclaimed(of.arg(row)); };
-        out.append({"regla_parte_alta_" + t, trigger("regla_parte_alta_" + t, "BEFORE INSERT", t,
-                                                      "(" + guarded("NEW") + ") OR " + replaces(dl, t, false, guarded), refuse)});
+        partInsert(inserts, t, owner, newOwner)
+            .version.append(raiseWhere("version:" + t, "(" + guarded("NEW") + ") OR " + replaces(dl, t, false, guarded)));
         // Of such a row, moving it to another record (or another row onto its keys) counts too.
         QStringList updated = columns;
         if (!columns.isEmpty()) {
@@ -432,7 +456,7 @@ const Sealed kSealedParts[] = {
 // names: the waybill loads the catalogue location's address.
 QString stampedCatalogue(const QString& location) { return inView(kStampedCatalogueView, "UbicacionID", location); }
 
-void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
     for (const char* needed : {"docDocument", "docDocumentCFD", "docTransport"})
         if (!dl.TableExists(needed)) return;
     const auto add = [&](const QString& name, const QString& timing, const QString& table, const QString& when,
@@ -476,7 +500,9 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             return s.underClaim ? "(" + sealedDocument(document) + " AND NOT " + claimed(doc, document) + ")"
                                 : sealedDocument(document);
         };
-        add("regla_timbrado_alta_" + t, "BEFORE INSERT", t, sealed("NEW") + " OR " + replaces(dl, t, false, sealed), t);
+        const bool ofTransport = s.transportOf != nullptr;
+        partInsert(inserts, t, ofTransport ? tr : doc, QString(ofTransport ? s.transportOf : s.documentOf).arg("NEW"))
+            .sealed.append(raiseWhere("timbrado:" + t, sealed("NEW") + " OR " + replaces(dl, t, false, sealed)));
         add("regla_timbrado_" + t, "BEFORE UPDATE", t,
             sealed("OLD") + " OR " + sealed("NEW") + " OR " + replaces(dl, t, true, sealed), t);
         add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
@@ -508,6 +534,20 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             catalogue);
         add("regla_timbrado_alta_" + catalogue, "BEFORE INSERT", catalogue, replaces(dl, catalogue, false, named), catalogue);
         add("regla_timbrado_borrar_" + catalogue, "BEFORE DELETE", catalogue, stampedCatalogue("OLD.UbicacionID"), catalogue);
+    }
+}
+
+// A row of a record this transaction added breaks no rule of its record (the record is
+// claimed, and stamped by no one yet) but by taking a stored row's key: only a row of another
+// record, or one taking a key, is asked the rules. Most rows written are of a record just added.
+void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRules::Trigger>& out) {
+    for (const auto& [t, p] : inserts) {
+        QStringList gate;
+        for (const auto& [owner, of] : p.owners) gate << "NOT " + added(owner, of);
+        if (const QString match = sameKey(dl, t); !match.isEmpty())
+            gate << "EXISTS (SELECT 1 FROM " + t + " o WHERE " + match + ")";
+        const QString name = "regla_parte_alta_" + t;
+        out.append({name, trigger(name, "BEFORE INSERT", t, gate.join(" OR "), (p.sealed + p.version).join(' '))});
     }
 }
 
@@ -675,8 +715,10 @@ QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
     QList<Trigger> out;
     if (!dl.TableExists(kClaims) || !dl.TableExists(kToken)) return out;
     claimViews(dl, out);
-    versionTriggers(dl, out);
-    stampedTriggers(dl, out);
+    PartInserts inserts;
+    versionTriggers(dl, out, inserts);
+    stampedTriggers(dl, out, inserts);
+    partInsertTriggers(dl, inserts, out);
     deletedTriggers(dl, out);
     return out;
 }

@@ -624,6 +624,37 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
     }
 }
 
+// A row of a record this transaction adds is its own to write, but for a stored row's key:
+// a part written with a stamped row's key (901) or an open record's (902) under the new record
+// would replace that row, and is refused as a write of that row would be.
+TEST_F(RowRules, ARowOfARecordAddedHereTakesNoStoredRowsKey) {
+    const char* const added[] = {
+        "INSERT INTO docDocument (DocumentID, Title) VALUES (950, 'Nuevo')",
+        "INSERT INTO docTransport (TransportID, DocumentID) VALUES (950, 950)",
+        "INSERT INTO docTransportMercancia (TransportMercanciaID, TransportID) VALUES (950, 950)",
+        "INSERT INTO docTransportTransporteFerroviarioCarro (TransportTransporteFerroviarioCarroID, TransportID) "
+        "VALUES (950, 950)",
+        "INSERT INTO docTransportFigura (TransportFiguraID, TransportID) VALUES (950, 950)",
+    };
+    for (const Kept& k : kKept) {
+        const QString claim = k.claimOf, parent = k.parent;
+        // The parts of a document or waybill that name it (a row keyed by its waybill is no other's).
+        if ((claim != "docTransport" && claim != "docDocument") || parent.isEmpty()) continue;
+        for (const QString& form : {QStringLiteral("INSERT OR REPLACE"), QStringLiteral("REPLACE")}) {
+            const QString st = QStringLiteral("%1 INTO %2 (%3, %4) VALUES (%5, 950)")
+                                   .arg(form, k.table, k.key, parent, QString::number(k.id));
+            SCOPED_TRACE(st.toStdString());
+            TransactionScope tx(dl());
+            for (const char* a : added) dl().ExecuteNonQuery(a);
+            const auto refused = refusal(st);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->rule, k.id == 901 ? RuleError::Rule::Stamped : RuleError::Rule::Version);
+            // A key of its own is the new record's to write.
+            EXPECT_FALSE(refusal(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (960, 950)").arg(k.table, k.key, parent)));
+        }
+    }
+}
+
 // A claim counts only within this program's open transaction: one another writer leaves (by
 // hand, or through the record it adds) or one of a level rolled back never lets a write
 // through, and ClaimRow checks the version of a row whatever claim rows it finds.
