@@ -1,4 +1,6 @@
 #include "ComplementWriter.h"
+
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -213,7 +215,9 @@ const FixedPattern kFixedPatterns[] = {
 
 }  // namespace
 
-QString PatternExpectation(const QString& pattern) {
+namespace {
+
+QString expectationOf(const QString& pattern) {
     for (const FixedPattern& f : kFixedPatterns)
         if (pattern == QString::fromUtf8(f.pattern)) return QString::fromUtf8(f.words);
     static const QRegularExpression anyButBar(QStringLiteral(R"(\[\^\|\]\{(\d+),(\d+)\})"));
@@ -235,6 +239,16 @@ QString PatternExpectation(const QString& pattern) {
             .arg(m.captured(1), m.captured(2));
     if (const QString sequence = sequenceText(pattern); !sequence.isEmpty()) return sequence;
     return QStringLiteral("un valor con la forma que pide el SAT para este dato");
+}
+
+}  // namespace
+
+// Told for every value of a document that breaks its pattern: worded once per pattern.
+QString PatternExpectation(const QString& pattern) {
+    thread_local QHash<QString, QString> worded;
+    auto it = worded.constFind(pattern);
+    if (it == worded.constEnd()) it = worded.insert(pattern, expectationOf(pattern));
+    return *it;
 }
 
 QString PatternMessage(const QString& value, const QString& pattern) {
