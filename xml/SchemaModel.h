@@ -40,6 +40,8 @@ struct StatedFacets {
     SatBounds bounds;
     // Takes a facet element of the reader's current token; false for any other.
     bool follow(const QXmlStreamReader& r);
+    // Takes a facet element by its local name and value attribute; false for any other.
+    bool follow(QStringView name, QStringView value);
     // The rule of a restriction of base by these facets.
     ValueRule over(ValueRule base) const;
 };

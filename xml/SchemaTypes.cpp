@@ -4,6 +4,9 @@
 // attribute through these, so that a file means to both what it means to the SAT.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <pugixml.hpp>
 
 #include "SatFields.h"
 #include "InputRules.h"
@@ -73,18 +76,20 @@ bool Normalise(Whitespace ws, const QChar* begin, const QChar* end, QString* out
 
 bool StatedFacets::follow(const QXmlStreamReader& r) {
     if (!r.isStartElement()) return false;
-    const QStringView value = r.attributes().value(QLatin1String("value"));
-    if (r.name() == QLatin1String("whiteSpace")) {
+    return follow(r.name(), r.attributes().value(QLatin1String("value")));
+}
+
+bool StatedFacets::follow(QStringView name, QStringView value) {
+    if (name == QLatin1String("whiteSpace")) {
         whitespace = value == QLatin1String("collapse")  ? Whitespace::Collapse
                      : value == QLatin1String("replace") ? Whitespace::Replace
                                                          : Whitespace::Preserve;
         return true;
     }
-    if (r.name() == QLatin1String("fractionDigits")) {
+    if (name == QLatin1String("fractionDigits")) {
         fractionDigits = value.toInt();
         return true;
     }
-    const QStringView name = r.name();
     if (name == QLatin1String("totalDigits")) bounds.totalDigits = value.toInt();
     else if (name == QLatin1String("minInclusive") || name == QLatin1String("minExclusive")) {
         bounds.min = value.toString();
@@ -129,27 +134,30 @@ ValueRule StatedFacets::over(ValueRule base) const {
     return base;
 }
 
+// Read once a process, from the catalogue schemas' hundreds of kilobytes: by a reader that
+// builds the tree in one pass, walked for the named types of the schema's top level.
 void SimpleTypes::Read(const QByteArray& xsd) {
-    QXmlStreamReader r(xsd);
-    int depth = 0;
-    Named* open = nullptr;  // the named type being read
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            ++depth;
-            if (depth == 2 && r.name() == QLatin1String("simpleType")) {
-                const QString name = r.attributes().value(QLatin1String("name")).toString();
-                open = name.isEmpty() ? nullptr : &named_[name];
-            } else if (open && depth == 3 && r.name() == QLatin1String("restriction")) {
-                open->base = r.attributes().value(QLatin1String("base")).toString();
-            } else if (open && depth == 4) {
-                open->facets.follow(r);
-            }
-        } else if (r.isEndElement()) {
-            if (--depth < 2) open = nullptr;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xsd.constData(), static_cast<size_t>(xsd.size()), pugi::parse_default, pugi::encoding_utf8))
+        throw std::runtime_error("El esquema del SAT no se pudo leer");
+    const auto local = [](const pugi::xml_node& n) {  // the schema's element names are ASCII
+        const char* name = n.name();
+        const char* colon = std::strchr(name, ':');
+        return QString::fromLatin1(colon ? colon + 1 : name);
+    };
+    for (const pugi::xml_node& type : doc.document_element().children()) {
+        if (type.type() != pugi::node_element || local(type) != QLatin1String("simpleType")) continue;
+        const QString name = QString::fromUtf8(type.attribute("name").value());
+        if (name.isEmpty()) continue;
+        Named& open = named_[name];
+        for (const pugi::xml_node& part : type.children()) {
+            if (part.type() != pugi::node_element) continue;
+            if (local(part) == QLatin1String("restriction")) open.base = QString::fromUtf8(part.attribute("base").value());
+            for (const pugi::xml_node& facet : part.children())
+                if (facet.type() == pugi::node_element)
+                    open.facets.follow(local(facet), QString::fromUtf8(facet.attribute("value").value()));
         }
     }
-    if (r.hasError()) throw std::runtime_error("El esquema del SAT no se pudo leer");
 }
 
 ValueRule SimpleTypes::Rule(QStringView qualified) const { return rule(qualified, 0); }
