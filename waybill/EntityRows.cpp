@@ -118,13 +118,17 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
             claimed();
             corvane::ClaimRow(dl, table, id);
         }
-        if (!st.update.isEmpty()) {
+        // A mode's row is asked for first: a new waybill's is not there yet, and its update
+        // (whose rules a new session would prepare) is left out.
+        if (keyedByParent) exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
+        if (!st.update.isEmpty() && (exists || !keyedByParent)) {
             params.push_back(corvane::Variant(id));
-            exists = dl.ExecuteNonQuery(st.update, params) > 0;
+            exists = dl.ExecuteNonQuery(st.update, params) > 0 || exists;
             params.pop_back();
         }
         // Nothing to write, or nothing that differs: whether the row is there.
-        if (st.update.isEmpty() || !exists) exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
+        if (!keyedByParent && (st.update.isEmpty() || !exists))
+            exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
         if (exists) stored = id;
     }
     if (stored == 0) {
