@@ -537,9 +537,10 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
     }
 }
 
-// A row of a record this transaction added breaks no rule of its record (the record is
-// claimed, and stamped by no one yet) but by taking a stored row's key: only a row of another
-// record, or one taking a key, is asked the rules. Most rows written are of a record just added.
+// A row of a record this transaction added breaks neither rule of its record (the record is
+// the transaction's own, stamped or not: a migration brings over stamped ones) but by taking a
+// stored row's key: only a row of another record, or one taking a key, is asked the rules.
+// Most rows a save writes are of a record it has just added.
 void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRules::Trigger>& out) {
     for (const auto& [t, p] : inserts) {
         QStringList gate;
