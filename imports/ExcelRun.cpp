@@ -34,30 +34,33 @@ struct SatPlace {
     QStringList path;
     QString attribute;
 };
+// Asked for every number of every row: made once.
 const QHash<QString, SatPlace>& satPlaces() {
-    using D = SatSchema::Document;
-    const QStringList concepto{"Comprobante", "Conceptos", "Concepto"}, ubicacion{"CartaPorte", "Ubicaciones", "Ubicacion"},
-        mercancia{"CartaPorte", "Mercancias", "Mercancia"},
-        detalle{"CartaPorte", "Mercancias", "Mercancia", "DetalleMercancia"},
-        seguros{"CartaPorte", "Mercancias", "Autotransporte", "Seguros"},
-        maritimo{"CartaPorte", "Mercancias", "TransporteMaritimo"};
-    static const QHash<QString, SatPlace> places = {
-        {FieldKey("Documento", "Factura", "Cantidad"), {D::Cfdi, concepto, "Cantidad"}},
-        {FieldKey("Documento", "Factura", "P. Unitario"), {D::Cfdi, concepto, "ValorUnitario"}},
-        {FieldKey("Ubicaciones", "Domicilio Destino", "Distancia Recorrida"), {D::Complement, ubicacion, "DistanciaRecorrida"}},
-        {FieldKey("Mercancias", "Mercancia", "Cantidad"), {D::Complement, mercancia, "Cantidad"}},
-        {FieldKey("Mercancias", "Mercancia", "PesoEnKg"), {D::Complement, mercancia, "PesoEnKg"}},
-        {FieldKey("Mercancias", "Mercancia", "ValorMercancia"), {D::Complement, mercancia, "ValorMercancia"}},
-        {FieldKey("Mercancias", "Mercancia", "PesoBruto"), {D::Complement, detalle, "PesoBruto"}},
-        {FieldKey("Mercancias", "Mercancia", "PesoNeto"), {D::Complement, detalle, "PesoNeto"}},
-        {FieldKey("Mercancias", "Mercancia", "NumPiezas"), {D::Complement, detalle, "NumPiezas"}},
-        {FieldKey("Autotransporte", "Seguros", "PrimaSeguro"), {D::Complement, seguros, "PrimaSeguro"}},
-        {FieldKey("TransporteMaritimo", "General", "UnidadesDeArqBruto"), {D::Complement, maritimo, "UnidadesDeArqBruto"}},
-        {FieldKey("TransporteMaritimo", "General", "Eslora"), {D::Complement, maritimo, "Eslora"}},
-        {FieldKey("TransporteMaritimo", "General", "Manga"), {D::Complement, maritimo, "Manga"}},
-        {FieldKey("TransporteMaritimo", "General", "Calado"), {D::Complement, maritimo, "Calado"}},
-        {FieldKey("TransporteMaritimo", "General", "AnioEmbarcacion"), {D::Complement, maritimo, "AnioEmbarcacion"}},
-    };
+    static const QHash<QString, SatPlace> places = [] {
+        using D = SatSchema::Document;
+        const QStringList concepto{"Comprobante", "Conceptos", "Concepto"}, ubicacion{"CartaPorte", "Ubicaciones", "Ubicacion"},
+            mercancia{"CartaPorte", "Mercancias", "Mercancia"},
+            detalle{"CartaPorte", "Mercancias", "Mercancia", "DetalleMercancia"},
+            seguros{"CartaPorte", "Mercancias", "Autotransporte", "Seguros"},
+            maritimo{"CartaPorte", "Mercancias", "TransporteMaritimo"};
+        return QHash<QString, SatPlace>{
+            {FieldKey("Documento", "Factura", "Cantidad"), {D::Cfdi, concepto, "Cantidad"}},
+            {FieldKey("Documento", "Factura", "P. Unitario"), {D::Cfdi, concepto, "ValorUnitario"}},
+            {FieldKey("Ubicaciones", "Domicilio Destino", "Distancia Recorrida"), {D::Complement, ubicacion, "DistanciaRecorrida"}},
+            {FieldKey("Mercancias", "Mercancia", "Cantidad"), {D::Complement, mercancia, "Cantidad"}},
+            {FieldKey("Mercancias", "Mercancia", "PesoEnKg"), {D::Complement, mercancia, "PesoEnKg"}},
+            {FieldKey("Mercancias", "Mercancia", "ValorMercancia"), {D::Complement, mercancia, "ValorMercancia"}},
+            {FieldKey("Mercancias", "Mercancia", "PesoBruto"), {D::Complement, detalle, "PesoBruto"}},
+            {FieldKey("Mercancias", "Mercancia", "PesoNeto"), {D::Complement, detalle, "PesoNeto"}},
+            {FieldKey("Mercancias", "Mercancia", "NumPiezas"), {D::Complement, detalle, "NumPiezas"}},
+            {FieldKey("Autotransporte", "Seguros", "PrimaSeguro"), {D::Complement, seguros, "PrimaSeguro"}},
+            {FieldKey("TransporteMaritimo", "General", "UnidadesDeArqBruto"), {D::Complement, maritimo, "UnidadesDeArqBruto"}},
+            {FieldKey("TransporteMaritimo", "General", "Eslora"), {D::Complement, maritimo, "Eslora"}},
+            {FieldKey("TransporteMaritimo", "General", "Manga"), {D::Complement, maritimo, "Manga"}},
+            {FieldKey("TransporteMaritimo", "General", "Calado"), {D::Complement, maritimo, "Calado"}},
+            {FieldKey("TransporteMaritimo", "General", "AnioEmbarcacion"), {D::Complement, maritimo, "AnioEmbarcacion"}},
+        };
+    }();
     return places;
 }
 
