@@ -260,10 +260,6 @@ QStringList uniqueColumns(DataLayer& dl, const QString& table) {
     return out;
 }
 
-// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
-// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
-// deletes such a row without its delete triggers, so the write that would is refused.
-// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
 // Of a row o of the table: whether it has the primary key or a unique key of NEW ("" when the
 // table has no key).
 QString sameKey(DataLayer& dl, const QString& table) {
@@ -275,6 +271,11 @@ QString sameKey(DataLayer& dl, const QString& table) {
     }
     return match.isEmpty() ? QString() : "(" + match.join(" OR ") + ")";
 }
+
+// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
+// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
+// deletes such a row without its delete triggers, so the write that would is refused.
+// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
 QString replaces(DataLayer& dl, const QString& table, bool update, const std::function<QString(const QString&)>& guard) {
     const QString match = sameKey(dl, table);
     if (match.isEmpty()) return QStringLiteral("0");

@@ -112,23 +112,29 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
     int32_t stored = 0;
     if (id > 0) {
         bool exists = false;
+        const auto isThere = [&] { return !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull(); };
         const bool versioned = !st.update.isEmpty() && !corvane::RowRules::VersionedKey(table).isEmpty() &&
                                sameName(corvane::RowRules::VersionedKey(table), keyColumn);
-        if (versioned && !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull()) {
+        if (versioned && isThere()) {
             claimed();
             corvane::ClaimRow(dl, table, id);
         }
-        // A mode's row is asked for first: a new waybill's is not there yet, and its update
-        // (whose rules a new session would prepare) is left out.
-        if (keyedByParent) exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
-        if (!st.update.isEmpty() && (exists || !keyedByParent)) {
+        const auto updated = [&] {
             params.push_back(corvane::Variant(id));
-            exists = dl.ExecuteNonQuery(st.update, params) > 0 || exists;
+            const bool changed = dl.ExecuteNonQuery(st.update, params) > 0;
             params.pop_back();
+            return changed;
+        };
+        if (keyedByParent) {
+            // A mode's row is asked for first: a new waybill's is not there yet, and its
+            // update (whose rules a new session would prepare) is left out.
+            exists = isThere();
+            if (exists && !st.update.isEmpty()) updated();
+        } else {
+            if (!st.update.isEmpty()) exists = updated();
+            // Nothing to write, or nothing that differs: whether the row is there.
+            if (!exists) exists = isThere();
         }
-        // Nothing to write, or nothing that differs: whether the row is there.
-        if (!keyedByParent && (st.update.isEmpty() || !exists))
-            exists = !dl.ExecuteScalar(st.exists, {corvane::Variant(id)}).isNull();
         if (exists) stored = id;
     }
     if (stored == 0) {
