@@ -239,6 +239,10 @@ void DataLayer::open() {
         this);
     execRaw("PRAGMA foreign_keys = ON");
     execRaw(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+    // Inside a transaction every statement a trigger may stop keeps a journal of its own.
+    // Kept in memory: past 64 KiB SQLite moves it to a temporary file, and every later
+    // statement of the transaction then writes its pages there.
+    execRaw("PRAGMA temp_store = MEMORY");
     // The write-ahead journal lets readers go on while a document saves. SQLite answers
     // with the mode it really set: a file that cannot take WAL (an in-memory database,
     // a file held locked by another program) keeps its rollback journal, which works too.
