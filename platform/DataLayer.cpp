@@ -20,6 +20,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 QAtomicInt g_openWrites;
+// SQLite counts every allocation under a lock unless told, before it starts, not to; the
+// program never asks for the counts, and a save allocates for every trigger it fires.
+// (Set as the library loads: once a connection is open SQLite refuses it, and keeps counting.)
+const int g_memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 // Set while a statement is prepared on this thread when it (or a trigger it fires) records
 // claims of rows (RowRules.h): SQLite tells it to the authorizer.
