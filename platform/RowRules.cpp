@@ -542,14 +542,25 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
 // the transaction's own, stamped or not: a migration brings over stamped ones) but by taking a
 // stored row's key: only a row of another record, or one taking a key, is asked the rules.
 // Most rows a save writes are of a record it has just added.
+// The rules themselves are a trigger of a view of the table, which the table's trigger writes
+// the row to: SQLite makes ready every register of a trigger each time it fires, and the
+// rules' queries need many; the table's own trigger, which fires for every row, needs few.
 void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRules::Trigger>& out) {
+    static const QRegularExpression newColumn(QStringLiteral("\\bNEW\\.(\\w+)"));
     for (const auto& [t, p] : inserts) {
         QStringList gate;
         for (const auto& [owner, of] : p.owners) gate << "NOT " + added(owner, of);
         if (const QString match = sameKey(dl, t); !match.isEmpty())
             gate << "EXISTS (SELECT 1 FROM " + t + " o WHERE " + match + ")";
-        const QString name = "regla_parte_alta_" + t;
-        out.append({name, trigger(name, "BEFORE INSERT", t, gate.join(" OR "), (p.sealed + p.version).join(' '))});
+        const QString rules = (p.sealed + p.version).join(' ');
+        QStringList read;  // the columns of the row the rules read
+        for (const QRegularExpressionMatch& m : newColumn.globalMatch(rules))
+            if (!read.contains(m.captured(1), Qt::CaseInsensitive)) read << m.captured(1);
+        const QString view = "regla_v_alta_" + t, asked = "regla_parte_reglas_" + t, name = "regla_parte_alta_" + t;
+        out.append({view, "CREATE VIEW " + view + " AS SELECT " + read.join(", ") + " FROM " + t + " WHERE 0"});
+        out.append({asked, trigger(asked, "INSTEAD OF INSERT", view, {}, rules)});
+        out.append({name, trigger(name, "BEFORE INSERT", t, gate.join(" OR "),
+                                  "INSERT INTO " + view + " (" + read.join(", ") + ") VALUES (NEW." + read.join(", NEW.") + ");")});
     }
 }
 
@@ -761,10 +772,12 @@ void RowRules::Install(DataLayer& dl) {
     for (auto it = have.begin(); it != have.end(); ++it)
         if (wanted.value(it.key()) != it.value())
             dl.ExecuteNonQuery((isView(it.value()) ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + it.key());
+    // Read once more: a view dropped takes its own triggers with it.
+    const QHash<QString, QString> left = stored();
     // The views before the triggers that ask them.
     for (const bool views : {true, false})
         for (const Trigger& t : want)
-            if (isView(t.sql) == views && have.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
+            if (isView(t.sql) == views && left.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
     // Marked in the same transaction: a schema another process changes after it moves the
     // version past the mark.
     if (marked) {

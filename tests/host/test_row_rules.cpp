@@ -183,13 +183,26 @@ TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
         {"DROP TRIGGER regla_timbrado_docDocument", "DELETE FROM engRowRulesMark"},
         {"DROP VIEW regla_v_documento_sellado", ""},
         {"CREATE VIEW regla_v_documento_sellado AS SELECT 0 AS DocumentID WHERE 0", ""},
+        // a view of its own rules' trigger, made again with that trigger as it was
+        {"CREATE VIEW regla_v_alta_docTransportMercanciaGuia AS SELECT TransportMercanciaID, TransportMercanciaGuiaID "
+         "FROM docTransportMercanciaGuia WHERE 1 = 0",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         corvane::RowRules::Install(dl());
         ASSERT_TRUE(intact());
-        if (QString(c.change).startsWith("CREATE VIEW")) dl().ExecuteNonQuery("DROP VIEW regla_v_documento_sellado");
+        QStringList itsTriggers;
+        if (const QString change = c.change; change.startsWith("CREATE VIEW")) {
+            const QString view = change.section(' ', 2, 2);
+            RecordsetPtr rs =
+                dl().GetRecordset("SELECT sql FROM sqlite_master WHERE type='trigger' AND tbl_name=?", true, {Variant(view)});
+            for (; !rs->Eof(); rs->MoveNext()) itsTriggers << rs->Value("sql").text();
+            dl().Dispose(rs);
+            dl().ExecuteNonQuery("DROP VIEW " + view);
+        }
         dl().ExecuteNonQuery(c.change);
+        for (const QString& t : itsTriggers) dl().ExecuteNonQuery(t);
         if (*c.mark) dl().ExecuteNonQuery(c.mark);
         EXPECT_FALSE(intact());
         corvane::RowRules::Install(dl());
