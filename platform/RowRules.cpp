@@ -300,6 +300,41 @@ QString raiseWhere(const QString& what, const QString& when) {
     return QStringLiteral("SELECT RAISE(ABORT, '%1%2') WHERE %3;").arg(RowRules::kPrefix, what, when);
 }
 
+// A rule of a row a write leaves, asked of the row (an update's row before and after) and of
+// each stored row the write would replace (INSERT OR REPLACE, REPLACE and UPDATE OR REPLACE
+// take the key of any row with its primary or a unique key): the rule is written once, of the
+// rows as one list. SQLite compiles a table's rules into every statement that writes to it,
+// and a rule written three times costs it three times.
+QString raiseForRows(DataLayer& dl, const QString& table, const QString& what, bool update,
+                     const std::function<QString(const QString&)>& guard) {
+    static const QRegularExpression read(QStringLiteral("\\bfila\\.(\\w+)"));
+    const QString when = guard(QStringLiteral("fila"));
+    QStringList columns;
+    for (const QRegularExpressionMatch& m : read.globalMatch(when))
+        if (!columns.contains(m.captured(1), Qt::CaseInsensitive)) columns << m.captured(1);
+    if (columns.isEmpty())
+        return raiseWhere(what, (update ? guard("OLD") + " OR " : QString()) + guard("NEW") + " OR " +
+                                    replaces(dl, table, update, guard));
+    QStringList fromOld, fromNew, fromStored;
+    for (const QString& c : columns) {
+        fromOld << "OLD." + c + " AS " + c;
+        fromNew << "NEW." + c + (update ? QString() : " AS " + c);
+        fromStored << "o." + c;
+    }
+    QString rows = update ? "SELECT " + fromOld.join(", ") + " UNION ALL SELECT " + fromNew.join(", ")
+                          : "SELECT " + fromNew.join(", ");
+    if (const QString match = sameKey(dl, table); !match.isEmpty()) {
+        QString stored = " UNION ALL SELECT " + fromStored.join(", ") + " FROM " + table + " o WHERE " + match;
+        if (update) {
+            QStringList changed;  // an update's own row is not another, and only a new key takes one
+            for (const QString& c : uniqueColumns(dl, table)) changed << "NEW." + c + " IS NOT OLD." + c;
+            stored += " AND o.rowid <> OLD.rowid AND (" + changed.join(" OR ") + ")";
+        }
+        rows += stored;
+    }
+    return QStringLiteral("SELECT RAISE(ABORT, '%1%2') FROM (%3) fila WHERE %4;").arg(RowRules::kPrefix, what, rows, when);
+}
+
 // What a row added to a part of a record is refused for: the stamp's rules first, then the
 // version's. One trigger of the table asks them all, and only of a row that could break one.
 struct PartInsert {
@@ -402,7 +437,7 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         };
         const auto guarded = [&](const QString& row) { return given(row) + " AND " + unclaimed(of.arg(row)); };
         partInsert(inserts, t, owner, newOwner)
-            .version.append(raiseWhere("version:" + t, "(" + guarded("NEW") + ") OR " + replaces(dl, t, false, guarded)));
+            .version.append(raiseForRows(dl, t, "version:" + t, false, [&](const QString& row) { return "(" + guarded(row) + ")"; }));
         // Of such a row, moving it to another record (or another row onto its keys) counts too.
         QStringList updated = columns;
         if (!columns.isEmpty()) {
@@ -503,9 +538,9 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         };
         const bool ofTransport = s.transportOf != nullptr;
         partInsert(inserts, t, ofTransport ? tr : doc, QString(ofTransport ? s.transportOf : s.documentOf).arg("NEW"))
-            .sealed.append(raiseWhere("timbrado:" + t, sealed("NEW") + " OR " + replaces(dl, t, false, sealed)));
-        add("regla_timbrado_" + t, "BEFORE UPDATE", t,
-            sealed("OLD") + " OR " + sealed("NEW") + " OR " + replaces(dl, t, true, sealed), t);
+            .sealed.append(raiseForRows(dl, t, "timbrado:" + t, false, sealed));
+        out.append({"regla_timbrado_" + t,
+                    trigger("regla_timbrado_" + t, "BEFORE UPDATE", t, {}, raiseForRows(dl, t, "timbrado:" + t, true, sealed))});
         add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
     }
     const QString address = "orgAddressDetail";

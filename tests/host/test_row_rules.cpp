@@ -284,8 +284,12 @@ TEST_F(RowRules, WhatAStampedCfdiSaysIsNeitherChangedNorDeleted) {
         const QString row = QString(" WHERE %1=901").arg(p.key);
         TransactionScope tx(dl());
         ClaimRow(dl(), p.owner, 901);
+        ClaimRow(dl(), p.owner, 902);
         QStringList statements{"UPDATE " + t + " SET " + p.update + "=" + p.update + row, "DELETE FROM " + t + row};
         if (p.insert) statements << QString(p.insert).replace("902", "901");
+        // A row of the open record moved into the stamped one (both claimed: only the stamp refuses it).
+        if (const QString parent = PartParentColumn(t); !parent.isEmpty() && parent.compare(p.key, Qt::CaseInsensitive) != 0)
+            statements << QString("UPDATE %1 SET %2=901 WHERE %3=902").arg(t, parent, p.key);
         for (const QString& st : statements) {
             const auto refused = refusal(st);
             ASSERT_TRUE(refused) << st.toStdString();
