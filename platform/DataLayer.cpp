@@ -20,6 +20,7 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 QAtomicInt g_openWrites;
+QAtomicInteger<quint64> g_claimsEpochs;
 // SQLite counts every allocation under a lock unless told, before it starts, not to; the
 // program never asks for the counts, and a save allocates for every trigger it fires.
 // (Set as the library loads: once a connection is open SQLite refuses it, and keeps counting.)
@@ -210,7 +211,7 @@ struct DataLayer::Prepared {
     }
 };
 
-DataLayer::DataLayer(const QString& path) : path_(path) {
+DataLayer::DataLayer(const QString& path) : path_(path), claimsEpoch_(++g_claimsEpochs) {
     serial_ = g_connectionCounter.fetchAndAddRelaxed(1);
     connection_ = QString("corvane_%1").arg(serial_);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
@@ -576,6 +577,7 @@ int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 
 void DataLayer::BeginTrans() {
     if (depth_ == 0) {
+        claimsEpoch_ = ++g_claimsEpochs;
         keepFiles();
         schemaSeen_ = false;
         execRaw("BEGIN IMMEDIATE");
@@ -597,6 +599,7 @@ void DataLayer::CommitTrans() {
     }
     const bool claimed = claims_.contains(kClaimToken);
     claims_.clear();
+    claimsEpoch_ = ++g_claimsEpochs;
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
     const auto end = [this] {
@@ -632,6 +635,7 @@ void DataLayer::RollbackTrans() {
     tablesSchema_ = -1;
     --depth_;
     claims_.removeIf([this](const auto& it) { return it.value().level > depth_; });
+    claimsEpoch_ = ++g_claimsEpochs;
     if (depth_ == 0) {
         g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");

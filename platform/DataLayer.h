@@ -97,6 +97,9 @@ public:
     // spares a writer of many rows of one record the lookup at every row.
     std::optional<qint64> HeldClaim(const QString& key) const;
     void NoteClaim(const QString& key, qint64 version);
+    // Changes whenever a claim held may have ended (a transaction begun, committed or rolled
+    // back, to a savepoint too): unique across the process's connections.
+    quint64 ClaimsEpoch() const { return claimsEpoch_; }
     // Write transactions open on any connection of this process. A message box must not
     // wait while one is: the file's write lock would be held, and every other process
     // kept from writing, for as long as the box waits (the box service defers its boxes).
@@ -170,6 +173,7 @@ private:
         qint64 version;
     };
     QHash<QString, HeldRow> claims_;
+    quint64 claimsEpoch_ = 0;
     int outstanding_ = 0;
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
     // the least recently used goes when the cache is full.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -305,14 +306,21 @@ QString raiseWhere(const QString& what, const QString& when) {
 // take the key of any row with its primary or a unique key): the rule is written once, of the
 // rows as one list. SQLite compiles a table's rules into every statement that writes to it,
 // and a rule written three times costs it three times.
+// Of which of those rows a rule is asked, when not of all: a condition of each.
+struct AskedOf {
+    QString old, added;                            // an update's row before, and after
+    std::function<QString(const QString&)> stored;  // a stored row the write would replace
+};
+
 QString raiseForRows(DataLayer& dl, const QString& table, const QString& what, bool update,
-                     const std::function<QString(const QString&)>& guard) {
+                     const std::function<QString(const QString&)>& guard, const AskedOf& asked = {}) {
     static const QRegularExpression read(QStringLiteral("\\bfila\\.(\\w+)"));
-    const QString when = guard(QStringLiteral("fila"));
+    const bool some = static_cast<bool>(asked.stored);
+    QString when = guard(QStringLiteral("fila"));
     QStringList columns;
     for (const QRegularExpressionMatch& m : read.globalMatch(when))
         if (!columns.contains(m.captured(1), Qt::CaseInsensitive)) columns << m.captured(1);
-    if (columns.isEmpty())
+    if (columns.isEmpty() && !some)
         return raiseWhere(what, (update ? guard("OLD") + " OR " : QString()) + guard("NEW") + " OR " +
                                     replaces(dl, table, update, guard));
     QStringList fromOld, fromNew, fromStored;
@@ -320,6 +328,13 @@ QString raiseForRows(DataLayer& dl, const QString& table, const QString& what, b
         fromOld << "OLD." + c + " AS " + c;
         fromNew << "NEW." + c + (update ? QString() : " AS " + c);
         fromStored << "o." + c;
+    }
+    if (some) {
+        const QString flag = QStringLiteral("regla_pide");
+        fromOld << "(" + asked.old + ") AS " + flag;
+        fromNew << "(" + asked.added + ")" + (update ? QString() : " AS " + flag);
+        fromStored << "(" + asked.stored("o") + ")";
+        when = "fila." + flag + " AND (" + when + ")";
     }
     QString rows = update ? "SELECT " + fromOld.join(", ") + " UNION ALL SELECT " + fromNew.join(", ")
                           : "SELECT " + fromNew.join(", ");
@@ -446,11 +461,12 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
             for (const QString& c : keys)
                 if (!c.isEmpty() && !updated.contains(c, Qt::CaseInsensitive)) updated << c;
         }
+        // Asked of the row before (when it has any of them, before or after), of the row after
+        // (when it moves to another record) and of a stored row it would replace.
         out.append({"regla_parte_" + t,
-                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t,
-                            "((" + given("OLD") + " OR " + given("NEW") + ") AND " + unclaimed(oldOwner) + ") OR (" + newOwner + " IS NOT " + oldOwner +
-                                " AND " + unclaimed(newOwner) + ") OR " + replaces(dl, t, true, guarded),
-                            refuse)});
+                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t, {},
+                            raiseForRows(dl, t, "version:" + t, true, [&](const QString& row) { return unclaimed(of.arg(row)); },
+                                         {"(" + given("OLD") + " OR " + given("NEW") + ")", newOwner + " IS NOT " + oldOwner, given}))});
         out.append({"regla_parte_borrar_" + t,
                     trigger("regla_parte_borrar_" + t, "BEFORE DELETE", t, guarded("OLD"), refuse)});
     }
@@ -955,10 +971,30 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         return out;
     }();
     const Way& way = *ways.constFind(part);
+    // The parents asked last, each answered in this connection's transaction as it stands
+    // (no claim of it ended since): rows come in runs of one parent (a goods line's customs
+    // documents, guides and quantities; a waybill's lines), asked again with nothing to do.
+    struct Asked {
+        const DataLayer* dl = nullptr;
+        quint64 epoch = 0;
+        const Way* way = nullptr;
+        int32_t parent = 0;
+        QString column;
+    };
+    thread_local std::array<Asked, 4> asked;
+    thread_local size_t next = 0;
+    if (dl.TransactionDepth() > 0)
+        for (const Asked& a : asked)
+            if (a.dl == &dl && a.epoch == dl.ClaimsEpoch() && a.parent == parentId &&
+                (a.way == &way || (!way.direct && a.way && !a.way->direct && a.way->remembered == way.remembered)) &&
+                a.column == parentColumn)
+                return;
+    const auto answered = [&] { asked[next++ % asked.size()] = {&dl, dl.ClaimsEpoch(), &way, parentId, parentColumn}; };
     // A row whose parent is its record (a waybill's location): the record, without a lookup
     // (ClaimRow claims nothing in a database without claims).
     if (way.direct && parentColumn == way.parent) {
         ClaimRow(dl, way.owner, parentId);
+        answered();
         return;
     }
     // A record's part of a part (a goods line's customs document): its record, looked up
@@ -968,6 +1004,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     const QString remembered = way.remembered + QString::number(parentId);
     if (const std::optional<qint64> owner = dl.HeldClaim(remembered)) {
         if (*owner > 0) ClaimRow(dl, way.owner, static_cast<int32_t>(*owner));
+        answered();
         return;
     }
     if (!plainName(parentColumn) || !dl.TableExists(kClaims)) return;
@@ -976,6 +1013,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
     if (ownerId > 0) ClaimRow(dl, part->owner, ownerId);
     dl.NoteClaim(remembered, ownerId);
+    answered();
 }
 
 bool DocumentStamped(DataLayer& dl, int32_t documentId) {

@@ -273,6 +273,15 @@ TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
         tx.Commit();
         EXPECT_EQ(version(p.owner, p.ownerId), before + 1);
     }
+    // A row moved from its claimed record to another stored one: under the other's claim only.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "docDocument", 902);
+    const QString moved = "UPDATE docDocumentItem SET DocumentID=903 WHERE DocumentItemID=902";
+    const auto refused = refusal(moved);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rule, RuleError::Rule::Version);
+    ClaimRow(dl(), "docDocument", 903);
+    EXPECT_FALSE(refusal(moved));
 }
 
 TEST_F(RowRules, WhatAStampedCfdiSaysIsNeitherChangedNorDeleted) {
@@ -465,10 +474,34 @@ TEST_F(RowRules, APartsWriterClaimsItsRecordThroughTheHelpers) {
         tx.Commit();
     }
     // A table that is no record's part: nothing claimed.
-    TransactionScope tx(dl());
-    ClaimOwnersOfParts(dl(), "orgDepot", "DepotID", 903);
+    {
+        TransactionScope tx(dl());
+        ClaimOwnersOfParts(dl(), "orgDepot", "DepotID", 903);
+        EXPECT_EQ(claims(), "");
+        tx.Commit();
+    }
+    // The same parent asked again after its claim ended (with its transaction, or with a
+    // savepoint rolled back) is claimed again.
+    const QString guide = "INSERT INTO docTransportMercanciaGuia (TransportMercanciaID) VALUES (902)";
+    const auto claimGuides = [&] { ClaimOwnerOfNewPart(dl(), "docTransportMercanciaGuia", "TransportMercanciaID", 902); };
+    for (const char* transaction : {"first", "next"}) {
+        SCOPED_TRACE(transaction);
+        TransactionScope tx(dl());
+        claimGuides();
+        EXPECT_EQ(claims(), "docTransport:902");
+        tx.Commit();
+    }
+    TransactionScope outer(dl());
+    {
+        TransactionScope inner(dl());
+        claimGuides();
+        EXPECT_FALSE(refusal(guide));
+    }
     EXPECT_EQ(claims(), "");
-    tx.Commit();
+    claimGuides();
+    EXPECT_EQ(claims(), "docTransport:902");
+    EXPECT_FALSE(refusal(guide));
+    outer.Commit();
 }
 
 }  // namespace
