@@ -951,6 +951,13 @@ void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& colu
                 {Variant(value)});
 }
 
+namespace {
+// The record of a part row, by the key of the row's parent in the given column.
+QString ownerLookup(const Part& part, const QString& parentColumn) {
+    return "SELECT " + QString(part.ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p";
+}
+}  // namespace
+
 void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
     const Part* part = partOf(table);
     if (!part) return;
@@ -960,13 +967,14 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         bool direct;         // its parent is its record
         QString owner;
         QString remembered;  // the start of the data layer's key for its record's lookup
+        QString lookup;      // the lookup of its record by its parent column
     };
     static const QHash<const Part*, Way> ways = [] {
         QHash<const Part*, Way> out;
         for (const Part& p : kParts) {
             const QString parent = PartParentColumn(QString::fromLatin1(p.table));
             out.insert(&p, {parent, QString::fromLatin1(p.ownerOf) == "%1." + parent, QString::fromLatin1(p.owner),
-                            "of:" + QString::fromLatin1(p.ownerOf) + ':'});
+                            "of:" + QString::fromLatin1(p.ownerOf) + ':', ownerLookup(p, parent)});
         }
         return out;
     }();
@@ -1008,8 +1016,8 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         return;
     }
     if (!plainName(parentColumn) || !dl.TableExists(kClaims)) return;
-    const Variant owner = dl.ExecuteScalar(
-        "SELECT " + QString(part->ownerOf).arg("p") + " FROM (SELECT ? AS " + parentColumn + ") p", {Variant(parentId)});
+    const Variant owner =
+        dl.ExecuteScalar(parentColumn == way.parent ? way.lookup : ownerLookup(*part, parentColumn), {Variant(parentId)});
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
     if (ownerId > 0) ClaimRow(dl, part->owner, ownerId);
     dl.NoteClaim(remembered, ownerId);
