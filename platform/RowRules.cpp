@@ -301,17 +301,17 @@ QString raiseWhere(const QString& what, const QString& when) {
     return QStringLiteral("SELECT RAISE(ABORT, '%1%2') WHERE %3;").arg(RowRules::kPrefix, what, when);
 }
 
-// A rule of a row a write leaves, asked of the row (an update's row before and after) and of
-// each stored row the write would replace (INSERT OR REPLACE, REPLACE and UPDATE OR REPLACE
-// take the key of any row with its primary or a unique key): the rule is written once, of the
-// rows as one list. SQLite compiles a table's rules into every statement that writes to it,
-// and a rule written three times costs it three times.
-// Of which of those rows a rule is asked, when not of all: a condition of each.
+// Of which of the rows below a rule is asked, when not of all: a condition of each.
 struct AskedOf {
     QString old, added;                            // an update's row before, and after
     std::function<QString(const QString&)> stored;  // a stored row the write would replace
 };
 
+// A rule of a row a write leaves, asked of the row (an update's row before and after) and of
+// each stored row the write would replace (INSERT OR REPLACE, REPLACE and UPDATE OR REPLACE
+// take the key of any row with its primary or a unique key): the rule is written once, of the
+// rows as one list. SQLite compiles a table's rules into every statement that writes to it,
+// and a rule written three times costs it three times.
 QString raiseForRows(DataLayer& dl, const QString& table, const QString& what, bool update,
                      const std::function<QString(const QString&)>& guard, const AskedOf& asked = {}) {
     static const QRegularExpression read(QStringLiteral("\\bfila\\.(\\w+)"));
