@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "RowRules.h"
 #include "DatabaseFiles.h"
@@ -25,6 +28,20 @@ QAtomicInteger<quint64> g_claimsEpochs;
 // program never asks for the counts, and a save allocates for every trigger it fires.
 // (Set as the library loads: once a connection is open SQLite refuses it, and keeps counting.)
 const int g_memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+// A save allocates and frees in waves of megabytes (its rows' statements with their
+// triggers' journals and frames, the complement's text and its check). The C library gives
+// the free top of the heap back to the system after each wave once it passes 128 KiB, or
+// what its last freed large block set, and the next save touches every page anew: 2,200
+// page faults a 1,000-line waybill. Kept up to 64 MiB, blocks up to 16 MiB from the heap.
+bool keepHeap() {
+#if defined(__GLIBC__)
+    return mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1;
+#else
+    return false;
+#endif
+}
+const bool g_heapKept = keepHeap();
 
 // Set while a statement is prepared on this thread when it (or a trigger it fires) records
 // claims of rows (RowRules.h): SQLite tells it to the authorizer.
