@@ -143,7 +143,7 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
                 return Variant(Variant::zeroDate());
             }
             return Variant(ReadDate(raw, describe(m, t)));
-        case As::ProductKey: return Variant(corvane::Format(Variant(raw.text()), "00000000"));
+        case As::ProductKey: return Variant(ReadCode(raw, describe(m, t), "00000000"));
     }
     return raw;
 }

@@ -79,7 +79,7 @@ enum class As {
     Raw,          // the value as read, for the setter to convert
     Required,     // text that the host should always have: a Null is noted and read as empty
     RequiredDate, // a date the host should always have: a Null is noted and read as the zero date
-    ProductKey,   // text formatted "00000000": a numeric key gets its leading zeros
+    ProductKey,   // text formatted "00000000": a numeric key gets its leading zeros, never rounded
 };
 
 struct Mapping {

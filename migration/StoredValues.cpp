@@ -165,4 +165,12 @@ int32_t ReadWhole(const Variant& raw, const QString& field) {
     return static_cast<int32_t>(d);
 }
 
+QString ReadCode(const Variant& raw, const QString& field, const QString& mask) {
+    const QString text = raw.text();
+    double d = 0;
+    if (corvane::ParseNumber(text.trimmed(), &d) && d != std::trunc(d))
+        refuse(text, field, QStringLiteral("no es un código: es un número con decimales"));
+    return corvane::Format(Variant(text), mask);
+}
+
 }  // namespace transport::migration

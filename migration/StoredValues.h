@@ -30,5 +30,8 @@ QDateTime ReadDate(const corvane::Variant& raw, const QString& field, bool toThe
 double ReadNumber(const corvane::Variant& raw, const QString& field, const QString& satField);
 // The same for an identifier or a count: a whole number that fits 32 bits.
 int32_t ReadWhole(const corvane::Variant& raw, const QString& field);
+// A code by its mask ("00000000"): written as a number it gets its leading zeros, but one
+// with decimals fails naming `field` rather than be rounded into another code.
+QString ReadCode(const corvane::Variant& raw, const QString& field, const QString& mask);
 
 }  // namespace transport::migration

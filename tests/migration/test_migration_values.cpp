@@ -28,6 +28,7 @@ QString keptIn(const QString& reference) {
         {"TotalDistRec", location.arg("DistanciaRecorrida", "Destino")},
         {"PesoEnKg", goods.arg("PesoEnKg")},
         {"ValorMercancia", goods.arg("ValorMercancia")},
+        {"ClaveProdServ", goods.arg("BienesTransp")},
         {"PrimaSeguro", "SELECT x.PrimaSeguro FROM docTransportAutotransporte x" + QString(kOfWaybill)},
         {"PesoGuiaIdentificacion1",
          "SELECT g.PesoGuiaIdentificacion FROM docTransportMercanciaGuia g JOIN docTransportMercancia x ON "
@@ -60,6 +61,9 @@ const Stored kCases[] = {
     {"PrimaSeguro", "1.200,50", nullptr, "no es un número"},
     {"TotalDistRec", "350.5 km", nullptr, "no es un número"},
     {"PesoEnKg", "12345678901234567.5", nullptr, "tiene más cifras de las que se pueden guardar exactamente"},
+    // The product's own key, a host column: its leading zeros, never another code.
+    {"ClaveProdServ", "1010101", "01010101", nullptr},
+    {"ClaveProdServ", "1010101.5", nullptr, "no es un código: es un número con decimales"},
     // Identifiers.
     {"CartaPorte_RemitenteID", "Remitente SA", nullptr, "no es un número"},
     {"CartaPorte_RemolqueID", "7.5", nullptr, "no es un número entero"},
@@ -79,17 +83,23 @@ protected:
     // One document per case, with what a waybill needs around the value.
     void store(const Stored& c) {
         const QString reference = c.reference;
+        const QString text = QString::fromUtf8(c.text);
         const int32_t doc = document(44, "2022-05-01 08:00:00");
-        const int32_t goods = line(doc, prod, 1, true);
+        // The product's key is a column of its own product; the others are addenda values.
+        const bool key = reference == "ClaveProdServ";
+        const int32_t itsProduct = key ? product(text) : prod;
+        const int32_t goods = line(doc, itsProduct, 1, true);
         if (reference != "FechaHoraSalida") set("FechaHoraSalida", doc, "2022-05-01 07:15:00");
         if (reference == "TotalDistRec") set("FechaHoraLlegada", doc, "2022-05-02 07:15:00");
         if (reference != "CartaPorte_RemitenteID") set("CartaPorte_RemitenteID", doc, QString::number(sender));
         if (reference == "PesoGuiaIdentificacion1") set("NumeroGuiaIdentificacion1", goods, "G1");
         const bool ofLine = fields.value(reference).second == kPartida;
-        set(reference, ofLine ? goods : doc, QString::fromUtf8(c.text));
+        if (!key) set(reference, ofLine ? goods : doc, text);
         docs << doc;
         // The field as a failure names it: a line's value with its line.
-        labels << (ofLine ? reference + " de la partida " + QString::number(goods) : reference);
+        labels << (key      ? "orgProduct.ClaveProdServ (ProductID=" + QString::number(itsProduct) + ")"
+                   : ofLine ? reference + " de la partida " + QString::number(goods)
+                            : reference);
     }
 
     int32_t prod = 0, sender = 0;
@@ -124,7 +134,7 @@ TEST_F(MigrationStoredValuesTest, EachValueReadsAsWrittenOrItsDocumentIsRefusedN
             const Variant doc(docs[i]);
             EXPECT_EQ(count("docTransport", "DocumentID=?", {doc}), c.kept ? 1 : 0);
             if (c.kept) {
-                EXPECT_EQ(scalar(keptIn(c.reference), {doc}).text(), c.kept);
+                EXPECT_EQ(scalar(keptIn(c.reference), {doc}).text(), QString::fromUtf8(c.kept));
                 continue;
             }
             const QString named = QString::fromUtf8("el valor «%1» de %2 %3").arg(QString::fromUtf8(c.text), labels[i],
