@@ -60,6 +60,50 @@ TEST(StoredDateTime, ReadsTheFormsTheOlderProgramWroteAndNoOther) {
     }
 }
 
+// The numbers the migration reads, from a stored text or from a number of the database:
+// as written, or refused naming the field and the text.
+TEST(StoredNumbers, ReadAsWrittenOrRefusedNamingFieldAndText) {
+    const struct {
+        Variant raw;
+        const char* sat;    // empty: a whole number
+        double value;
+        const char* fault;  // nullptr: read
+        const char* named;  // the text a refusal names
+    } cases[] = {
+        {Variant(), "PesoEnKg", 0, nullptr, nullptr},
+        {Variant::Null(), "PesoEnKg", 0, nullptr, nullptr},
+        {Variant(" 12.5 "), "PesoEnKg", 12.5, nullptr, nullptr},
+        {Variant("12.3000"), "PesoEnKg", 12.3, nullptr, nullptr},
+        {Variant("1,200.50"), "ValorMercancia", 1200.5, nullptr, nullptr},
+        {Variant(2.5), "Cantidad", 2.5, nullptr, nullptr},
+        {Variant(0.1 + 0.2), "Cantidad", 0.3, nullptr},  // a database double as it shows
+        {Variant(1e-7), "Cantidad", 0, "tiene 7 decimales y el SAT admite 6", "0.0000001"},
+        {Variant(1.1234567), "Cantidad", 0, "tiene 7 decimales y el SAT admite 6", "1.1234567"},
+        {Variant("12,5"), "PesoEnKg", 0, "no es un número", "12,5"},
+        {Variant("1e3"), "PesoEnKg", 0, "no es un número", "1e3"},
+        {Variant("5.0"), "", 5, nullptr, nullptr},
+        {Variant(int32_t(7)), "", 7, nullptr, nullptr},
+        {Variant("-3"), "", -3, nullptr, nullptr},
+        {Variant("7.5"), "", 0, "no es un número entero", "7.5"},
+        {Variant("2147483648"), "", 0, "no cabe en un número entero", "2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw.text().toStdString() + " " + c.sat);
+        const bool whole = QString(c.sat).isEmpty();
+        try {
+            const double read = whole ? migration::ReadWhole(c.raw, "Campo") : migration::ReadNumber(c.raw, "Campo", c.sat);
+            EXPECT_EQ(c.fault, nullptr);
+            EXPECT_EQ(read, c.value);
+        } catch (const corvane::RuntimeError& e) {
+            ASSERT_NE(c.fault, nullptr) << e.Description().toStdString();
+            EXPECT_EQ(e.Number(), corvane::RuntimeError::TypeMismatch);
+            EXPECT_TRUE(e.Description().startsWith(QString::fromUtf8("el valor «%1» de Campo %2").arg(
+                QString::fromUtf8(c.named), QString::fromUtf8(c.fault))))
+                << e.Description().toStdString();
+        }
+    }
+}
+
 TEST(GuideNumbers, ACommaListTakenApartFromTheLeft) {
     const struct {
         const char* stored;

@@ -74,10 +74,7 @@ class MigrationStoredValuesTest : public MigrationTest {
 protected:
     void SetUp() override {
         MigrationTest::SetUp();
-        standardModel();
-        prod = product("1010101");
-        sender = entity("Remitente SA", "REM010101AAA");
-        link(address("Av. Juárez", Variant(int32_t(412)), "MEX"), sender, 0, 2, true);
+        standardHost();
     }
 
     // One document per case, with what a waybill needs around the value.
@@ -102,7 +99,6 @@ protected:
                             : reference);
     }
 
-    int32_t prod = 0, sender = 0;
     QList<int32_t> docs;
     QStringList labels;
 };
