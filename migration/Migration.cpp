@@ -92,10 +92,10 @@ void MigrationRun::OpenModel(int32_t modelId) {
         if (reference.isEmpty()) continue;
         // A reference held twice is the duplicate-key error: the model is ambiguous.
         auto entry = index_->Add(reference);
-        entry->AddendaDefinicionItemID = ReadWhole(rs->Value("AddendaDefinicionItemID"),
-                                                             "engAddendaDefinicionItem.AddendaDefinicionItemID");
-        entry->ModuleTypeID = int16_t(ReadWhole(rs->Value("ModuleTypeID"),
-                                                           "engAddendaDefinicionItem.ModuleTypeID (" + reference + ")"));
+        entry->AddendaDefinicionItemID =
+            ReadWhole(rs->Value("AddendaDefinicionItemID"), "engAddendaDefinicionItem.AddendaDefinicionItemID");
+        entry->ModuleTypeID =
+            int16_t(ReadWhole(rs->Value("ModuleTypeID"), "engAddendaDefinicionItem.ModuleTypeID (" + reference + ")"));
     }
     dl().Dispose(rs);
 }
