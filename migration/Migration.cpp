@@ -7,6 +7,7 @@
 #include "MigrationMap.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
+#include "StoredValues.h"
 #include "clsCartaPorte.h"
 #include "RowRules.h"
 
@@ -91,8 +92,10 @@ void MigrationRun::OpenModel(int32_t modelId) {
         if (reference.isEmpty()) continue;
         // A reference held twice is the duplicate-key error: the model is ambiguous.
         auto entry = index_->Add(reference);
-        entry->AddendaDefinicionItemID = engine_.getValue(rs->Value("AddendaDefinicionItemID")).toLong();
-        entry->ModuleTypeID = engine_.getValue(rs->Value("ModuleTypeID")).toInteger();
+        entry->AddendaDefinicionItemID =
+            ReadWhole(rs->Value("AddendaDefinicionItemID"), "engAddendaDefinicionItem.AddendaDefinicionItemID");
+        entry->ModuleTypeID =
+            int16_t(ReadWhole(rs->Value("ModuleTypeID"), "engAddendaDefinicionItem.ModuleTypeID (" + reference + ")"));
     }
     dl().Dispose(rs);
 }
@@ -106,7 +109,7 @@ QList<int32_t> MigrationRun::documents() {
         QString::number(model_) + " AND orgAddendaValor.ID in(SELECT documentID from docDocument)" +
         " GROUP BY orgAddendaValor.ID");
     QList<int32_t> ids;
-    for (; !rs->Eof(); rs->MoveNext()) ids << engine_.getValue(rs->Value("DocumentID")).toLong();
+    for (; !rs->Eof(); rs->MoveNext()) ids << ReadWhole(rs->Value("DocumentID"), "orgAddendaValor.ID");
     dl().Dispose(rs);
     return ids;
 }
@@ -140,15 +143,18 @@ void MigrationRun::markDeleted(int32_t documentId, int32_t transportId) {
     const QString criteria = "DocumentID=" + QString::number(documentId);
     const QString deletedOn = dl().Dlookup("DeletedOn", "docDocument", criteria).text();
     if (deletedOn.isEmpty()) return;
-    const int32_t deletedBy = engine_.getValue(engine_.DlookupValue("DeletedBy", "docDocument", criteria)).toLong();
-    dl().ExecuteNonQuery("UPDATE docTransport SET DeletedOn='" + corvane::DateToSql(Variant(deletedOn).toDate()) +
+    const int32_t deletedBy =
+        ReadWhole(engine_.DlookupValue("DeletedBy", "docDocument", criteria), "docDocument.DeletedBy (" + criteria + ")");
+    const QDateTime on = ReadDate(Variant(deletedOn), "docDocument.DeletedOn (" + criteria + ")");
+    dl().ExecuteNonQuery("UPDATE docTransport SET DeletedOn='" + corvane::DateToSql(on) +
                          "', DeletedBy=" + QString::number(deletedBy) + " WHERE TransportID=" +
                          QString::number(transportId));
 }
 
 void MigrationRun::softDeleteConsignmentLines(int32_t documentId) {
     const QString id = QString::number(documentId);
-    if (engine_.getValue(engine_.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=" + id)).toDouble() != 5)
+    if (ReadWhole(engine_.DlookupValue("DocumentTypeID", "docDocument", "DocumentID=" + id),
+                  "docDocument.DocumentTypeID (DocumentID=" + id + ")") != 5)
         return;
     // A stamped document's lines stay as its CFDI has them.
     if (corvane::DocumentStamped(dl(), documentId)) return;
@@ -320,9 +326,9 @@ void MigrationRun::retireModel() {
 
 bool MigrationRun::Run() {
     return corvane::GuardedRun(kTitle, [&] {
-        const int32_t model = engine_.getValue(engine_.DlookupValue("AddendaDefinicionID", "engAddendaDefinicion",
-                                                                    "DeletedOn is Null AND NombreModelo='" + kModelName + "'"))
-                                  .toLong();
+        const int32_t model = ReadWhole(engine_.DlookupValue("AddendaDefinicionID", "engAddendaDefinicion",
+                                                             "DeletedOn is Null AND NombreModelo='" + kModelName + "'"),
+                                        "engAddendaDefinicion.AddendaDefinicionID");
         if (model < 1) return;
         OpenModel(model);
         const QList<int32_t> ids = documents();

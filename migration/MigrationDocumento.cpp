@@ -2,6 +2,7 @@
 // and their identification guides.
 #include "Migration.h"
 #include "MigrationMap.h"
+#include "StoredValues.h"
 #include "clsCartaPorte.h"
 
 namespace transport::migration {
@@ -43,12 +44,13 @@ int32_t direccionDelTipo(MigrationRun& run, int32_t entity, int32_t addressType)
     if (addressType <= 0) return 0;
     corvane::CorvaneLib& engine = run.engine();
     const QString tail = QString::number(entity) + " AND AddressTypeID=" + QString::number(addressType);
-    int32_t id = engine.getValue(engine.DlookupValue("AddressDetailID", "orgAddress",
-                                                     "DeletedOn is Null AND IsMainAddress<>0 AND BusinessEntityID=" + tail))
-                     .toLong();
+    const QString field = "orgAddress.AddressDetailID (BusinessEntityID=" + QString::number(entity) + ")";
+    int32_t id = ReadWhole(engine.DlookupValue("AddressDetailID", "orgAddress",
+                                               "DeletedOn is Null AND IsMainAddress<>0 AND BusinessEntityID=" + tail),
+                           field);
     if (id == 0)
-        id = engine.getValue(engine.DlookupValue("AddressDetailID", "orgAddress", "DeletedOn is Null AND  BusinessEntityID=" + tail))
-                 .toLong();
+        id = ReadWhole(engine.DlookupValue("AddressDetailID", "orgAddress", "DeletedOn is Null AND  BusinessEntityID=" + tail),
+                       field);
     return id;
 }
 
@@ -66,8 +68,8 @@ MappingTable ubicacion(bool destino) {
                  [](Target& t, const Variant& v) { t.ubicacion->TipoUbicacion = v.text(); }),
         Constant(Variant(int16_t(destino ? 1 : 0)),
                  [](Target& t, const Variant& v) { t.ubicacion->TipoUbicacionID = v.toInteger(); }),
-        Addenda(destino ? "FechaHoraLlegada" : "FechaHoraSalida", Owner::Document, As::Text,
-                [](Target& t, const Variant& v) { t.ubicacion->FechaHoraSalidaLlegada = MigratedDateTime(v.text()); }),
+        Addenda(destino ? "FechaHoraLlegada" : "FechaHoraSalida", Owner::Document, As::DateTime,
+                [](Target& t, const Variant& v) { t.ubicacion->FechaHoraSalidaLlegada = v.toDate(); }),
         Derived([](Target& t, const Variant&) { t.ubicacion->TipoTransporteID = tipoTransporte(*t.doc); }),
         Addenda(destino ? "CartaPorte_DestinatarioID" : "CartaPorte_RemitenteID", Owner::Document, As::Long,
                 [](Target& t, const Variant& v) { t.ids.Entity = t.ubicacion->BusinessEntityID = v.toLong(); }),
@@ -87,14 +89,16 @@ MappingTable ubicacion(bool destino) {
     };
     if (destino)
         table.push_back(Addenda("TotalDistRec", Owner::Document, As::Double,
-                                [](Target& t, const Variant& v) { t.ubicacion->DistanciaRecorrida = v.toDouble(); }));
+                                [](Target& t, const Variant& v) { t.ubicacion->DistanciaRecorrida = v.toDouble(); })
+                            .Sat("DistanciaRecorrida"));
     return table;
 }
 
 // One goods line from a consignment-note line of the document.
 const MappingTable& mercancia() {
     static const MappingTable table = {
-        RowField("Quantity", As::Double, [](Target& t, const Variant& v) { t.mercancia->Cantidad = v.toDouble(); }),
+        RowField("Quantity", As::Double, [](Target& t, const Variant& v) { t.mercancia->Cantidad = v.toDouble(); })
+            .Sat("Cantidad"),
         RowField("ProductID", As::Long,
                  [](Target& t, const Variant& v) { t.ids.Product = t.mercancia->ProductID = v.toLong(); }),
         RowField("ProductKey", As::Text, [](Target& t, const Variant& v) { t.mercancia->ProductKey = v.text(); }),
@@ -118,12 +122,14 @@ const MappingTable& mercancia() {
         Addenda("Dimensiones", Owner::Line, As::Text,
                 [](Target& t, const Variant& v) { t.mercancia->Dimensiones = v.text(); }),
         Addenda("PesoEnKg", Owner::Line, As::Double,
-                [](Target& t, const Variant& v) { t.mercancia->PesoEnKg = v.toDouble(); }),
+                [](Target& t, const Variant& v) { t.mercancia->PesoEnKg = v.toDouble(); })
+            .Sat("PesoEnKg"),
         Addenda("Moneda", Owner::Line, As::Text, [](Target& t, const Variant& v) { t.mercancia->Moneda = v.text(); }),
         Addenda("UUIDComercioExt", Owner::Line, As::Text,
                 [](Target& t, const Variant& v) { t.mercancia->UUIDComercioExt = v.text(); }),
         Addenda("ValorMercancia", Owner::Line, As::Double,
-                [](Target& t, const Variant& v) { t.mercancia->ValorMercancia = v.toDouble(); }),
+                [](Target& t, const Variant& v) { t.mercancia->ValorMercancia = v.toDouble(); })
+            .Sat("ValorMercancia"),
     };
     return table;
 }
@@ -137,7 +143,8 @@ MappingTable guia(int index) {
         Addenda("DescripGuiaIdentificacion" + n, Owner::Line, As::Text,
                 [](Target& t, const Variant& v) { t.guia->DescripGuiaIdentificacion = v.text(); }),
         Addenda("PesoGuiaIdentificacion" + n, Owner::Line, As::Double,
-                [](Target& t, const Variant& v) { t.guia->PesoGuiaIdentificacion = v.toDouble(); }),
+                [](Target& t, const Variant& v) { t.guia->PesoGuiaIdentificacion = v.toDouble(); })
+            .Sat("PesoGuiaIdentificacion"),
     };
 }
 
@@ -187,8 +194,9 @@ void MigrarMercancias(MigrationRun& run, clsCartaPorte& doc) {
         dl.GetRecordset("SELECT * FROM docDocumentItem WHERE DeletedOn is Null AND IsConsignmentNote<>0 AND DocumentID=" +
                         QString::number(doc.DocumentID));
     for (; !rs->Eof(); rs->MoveNext()) {
-        if (run.engine().getValue(rs->Value("Quantity")).toDouble() <= 0) continue;
-        const int32_t line = run.engine().getValue(rs->Value("DocumentItemID")).toLong();
+        const int32_t line = ReadWhole(rs->Value("DocumentItemID"), "docDocumentItem.DocumentItemID");
+        const QString quantity = "docDocumentItem.Quantity (DocumentItemID=" + QString::number(line) + ")";
+        if (ReadNumber(rs->Value("Quantity"), quantity, "Cantidad") <= 0) continue;
         Target t;
         t.doc = &doc;
         t.mercancia = mercancias->Add("IDNew").get();

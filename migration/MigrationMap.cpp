@@ -1,6 +1,9 @@
 #include "MigrationMap.h"
 
+#include <stdexcept>
+
 #include "Migration.h"
+#include "StoredValues.h"
 #include "clsDomicilio.h"
 
 namespace transport::migration {
@@ -67,12 +70,30 @@ Mapping Derived(void (*set)(Target&, const Variant&)) {
     return make(From::Derived, QString(), Owner::None, QString(), QString(), As::Raw, set);
 }
 
+QString AddendaField(const QString& reference, Owner owner, int32_t id) {
+    const auto of = [&](const char* whose) { return reference + QString::fromUtf8(whose) + QString::number(id); };
+    switch (owner) {
+        case Owner::Product: return of(" del producto ");
+        case Owner::Line: return of(" de la partida ");
+        case Owner::Vehicle:
+        case Owner::Trailer: return of(" del vehículo ");
+        case Owner::Entity: return of(" de la empresa ");
+        case Owner::Contact: return of(" del contacto ");
+        case Owner::Document:
+        case Owner::None: break;
+    }
+    return reference;
+}
+
 namespace {
 
+// The field a row reads, with whose it is, as the notes and the failures name it.
 QString describe(const Mapping& m, const Target& t) {
     if (m.from == From::Column || m.from == From::ColumnValue)
         return m.table + "." + m.source + " (" + m.criteria + QString::number(t.ids.Of(m.owner)) + ")";
-    return m.source;
+    if (m.from == From::RowField)
+        return "docDocumentItem." + m.source + " (DocumentItemID=" + QString::number(t.ids.Line) + ")";
+    return AddendaField(m.source, m.owner, t.ids.Of(m.owner));
 }
 
 bool missing(const Variant& v) { return v.isNull() || v.isEmpty() || v.text().isEmpty(); }
@@ -105,8 +126,13 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
     }
     switch (m.as) {
         case As::Text: return Variant(raw.text());
-        case As::Long: return Variant(run.engine().getValue(raw).toLong());
-        case As::Double: return Variant(run.engine().getValue(raw).toDouble());
+        case As::Long: return Variant(ReadWhole(raw, describe(m, t)));
+        case As::Double:
+            // Every number row says which SAT type bounds it: without one, a value the writer
+            // would round could pass unnamed.
+            if (m.sat.isEmpty()) throw std::logic_error("number row without its SAT field: " + m.source.toStdString());
+            return Variant(ReadNumber(raw, describe(m, t), m.sat));
+        case As::DateTime: return Variant(ReadDate(raw, describe(m, t), true));
         case As::Raw: return raw;
         case As::Required:
             if (raw.isNull()) run.Note(describe(m, t) + " no tiene valor; se migra vacío.");
@@ -116,8 +142,8 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
                 run.Note(describe(m, t) + " no tiene valor; se migra sin fecha.");
                 return Variant(Variant::zeroDate());
             }
-            return Variant(raw.toDate());
-        case As::ProductKey: return Variant(corvane::Format(Variant(raw.text()), "00000000"));
+            return Variant(ReadDate(raw, describe(m, t)));
+        case As::ProductKey: return Variant(ReadCode(raw, describe(m, t), "00000000"));
     }
     return raw;
 }
@@ -170,7 +196,8 @@ bool ReadAddress(MigrationRun& run, int32_t addressDetailId, clsDomicilio& d, Co
                      ") no tiene valor; se migra 0.");
             d.CountryID = 0;
         } else {
-            d.CountryID = country.toLong();
+            d.CountryID = ReadWhole(country, "orgAddressDetail.CountryID (AddressDetailID=" +
+                                                 QString::number(addressDetailId) + ")");
         }
         const QString criteria = "CountryID=" + QString::number(d.CountryID);
         d.CountryCode = code == CountryCodeFrom::Row ? rs->Value("CountryCode").text()
@@ -179,14 +206,6 @@ bool ReadAddress(MigrationRun& run, int32_t addressDetailId, clsDomicilio& d, Co
     }
     dl.Dispose(rs);
     return found;
-}
-
-QDateTime MigratedDateTime(const QString& stored) {
-    QString text = stored;
-    text.replace('T', ' ');
-    QDateTime parsed;
-    if (!corvane::ParseDate(text, &parsed)) return QDateTime(QDate::currentDate(), QTime(0, 0));
-    return QDateTime(parsed.date(), QTime(parsed.time().hour(), parsed.time().minute()));
 }
 
 QStringList GuideNumbers(const QString& stored) {

@@ -71,12 +71,15 @@ enum class From {
 
 enum class As {
     Text,         // text; Null gives the empty text
-    Long,         // number through getValue, 32-bit integer
-    Double,       // number through getValue, double
+    // The conversions read through StoredValues.h: a value that does not read fails the
+    // document naming the field and the text.
+    Long,         // a whole number, 32-bit integer; empty is 0
+    Double,       // a number with no more decimals than the row's SAT field takes; empty is 0
+    DateTime,     // a date and time as the older program wrote it, to the minute
     Raw,          // the value as read, for the setter to convert
     Required,     // text that the host should always have: a Null is noted and read as empty
     RequiredDate, // a date the host should always have: a Null is noted and read as the zero date
-    ProductKey,   // text formatted "00000000": a numeric key gets its leading zeros
+    ProductKey,   // text formatted "00000000": a numeric key gets its leading zeros, never rounded
 };
 
 struct Mapping {
@@ -90,10 +93,16 @@ struct Mapping {
     QString whenEmpty;              // text given to an empty stored value
     corvane::Variant constant;      // the value of a constant row
     bool (*when)(const Target&) = nullptr;  // the row applies only when this holds
+    QString sat;  // of a Double: the SAT field whose type bounds its decimals
 
     Mapping When(bool (*condition)(const Target&)) const {
         Mapping m = *this;
         m.when = condition;
+        return m;
+    }
+    Mapping Sat(const QString& field) const {
+        Mapping m = *this;
+        m.sat = field;
         return m;
     }
 };
@@ -109,6 +118,10 @@ Mapping ColumnValue(const QString& table, const QString& column, const QString& 
 Mapping RowField(const QString& column, As as, void (*set)(Target&, const corvane::Variant&));
 Mapping Constant(const corvane::Variant& value, void (*set)(Target&, const corvane::Variant&));
 Mapping Derived(void (*set)(Target&, const corvane::Variant&));
+
+// An addenda field as a failure names it: its reference, and whose value it is unless the
+// document's own ("PesoEnKg de la partida 17").
+QString AddendaField(const QString& reference, Owner owner, int32_t id);
 
 // Applies the rows in order.
 void Apply(MigrationRun& run, const MappingTable& table, Target& target);
@@ -133,9 +146,6 @@ void MigrarMercancias(MigrationRun& run, clsCartaPorte& doc);
 void MigrarAutotransporte(MigrationRun& run, clsCartaPorte& doc);
 void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc);
 
-// The stored date text as the migrated locations take it: a "T" between date and time
-// becomes a blank, seconds are dropped, and a text that is no date gives today at 00:00.
-QDateTime MigratedDateTime(const QString& stored);
 // A comma list of guide numbers, taken apart from the left, each piece trimmed.
 QStringList GuideNumbers(const QString& stored);
 

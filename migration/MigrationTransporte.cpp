@@ -2,6 +2,7 @@
 // trailers, the operator, and the owner and the lessor.
 #include "Migration.h"
 #include "MigrationMap.h"
+#include "StoredValues.h"
 #include "clsCartaPorte.h"
 
 namespace transport::migration {
@@ -53,7 +54,8 @@ const MappingTable& seguros() {
         Addenda("PolizaCarga", Owner::Document, As::Text,
                 [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaCarga = v.text(); }),
         Addenda("PrimaSeguro", Owner::Document, As::Double,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PrimaSeguro = v.toDouble(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PrimaSeguro = v.toDouble(); })
+            .Sat("PrimaSeguro"),
     };
     return table;
 }
@@ -72,7 +74,7 @@ MappingTable remolque(const QString& slotReference) {
 }
 
 void tipoFiguraID(Target& t, const Variant&) {
-    t.figura->TipoFiguraID = t.run->engine().getValue(Variant(t.figura->TipoFigura)).toLong();
+    t.figura->TipoFiguraID = ReadWhole(Variant(t.figura->TipoFigura), "TipoFigura");
 }
 
 void domicilioFigura(Target& t, const Variant&) {
@@ -143,7 +145,7 @@ void MigrarAutotransporte(MigrationRun& run, clsCartaPorte& doc) {
     for (int i = 0; i < 2; ++i) {
         Target r = t;
         const QString stored = run.Valor(doc.DocumentID, slotReferences[i]);
-        if (run.engine().getValue(Variant(stored)).toLong() <= 0) continue;
+        if (ReadWhole(Variant(stored), slotReferences[i]) <= 0) continue;
         r.remolque = autotransporte(r).Remolques()->Add(i == 0 ? "ID1" : "ID2").get();
         r.preRead.insert(slotReferences[i], stored);
         Apply(run, tables[i], r);
@@ -151,7 +153,6 @@ void MigrarAutotransporte(MigrationRun& run, clsCartaPorte& doc) {
 }
 
 void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc) {
-    corvane::CorvaneLib& engine = run.engine();
     const int32_t id = doc.DocumentID;
     // The three figures' identifiers first, before any figure is added.
     const QString operadorID = run.Valor(id, "CartaPorte_OperadorID");
@@ -159,7 +160,7 @@ void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc) {
     const QString arrendatarioID = run.Valor(id, kArrendatario.entidad);
     auto figuras = doc.FigurasTransporte();
 
-    if (engine.getValue(Variant(operadorID)).toLong() > 0) {
+    if (ReadWhole(Variant(operadorID), "CartaPorte_OperadorID") > 0) {
         Target t;
         t.doc = &doc;
         t.ids.Document = id;
@@ -177,7 +178,7 @@ void MigrarFiguras(MigrationRun& run, clsCartaPorte& doc) {
           std::tuple{&kArrendatario, arrendatarioID, &arrendatarioTable}}) {
         // The part is read in every pass; without an entity it is dropped.
         const QString parte = run.Valor(id, pasada->parte);
-        if (engine.getValue(Variant(entidad)).toLong() <= 0) continue;
+        if (ReadWhole(Variant(entidad), pasada->entidad) <= 0) continue;
         Target t;
         t.doc = &doc;
         t.ids.Document = id;

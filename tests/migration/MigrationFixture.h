@@ -82,6 +82,13 @@ protected:
         for (const char* r : {"PermSCT", "NumPermisoSCT", "ConfigVehicular", "AseguraRespCivil", "PolizaRespCivil", "SubTipoRem"})
             addField(r, kVehiculo);
     }
+    // The model, a product and a sender with its address of type 2: what most documents use.
+    void standardHost() {
+        standardModel();
+        prod = product("1010101");
+        sender = entity("Remitente SA", "REM010101AAA");
+        link(address("Av. Juárez", Variant(int32_t(412)), "MEX"), sender, 0, 2, true);
+    }
     void set(const QString& reference, int32_t owner, const QString& value) {
         const auto f = fields.value(reference);
         ASSERT_GT(f.first, 0) << reference.toStdString();
@@ -171,6 +178,7 @@ protected:
 
     corvane::test::TestDatabase db;
     int32_t model = 0;
+    int32_t prod = 0, sender = 0;  // of standardHost
     QMap<QString, std::pair<int32_t, int>> fields;  // reference -> (item, module type)
 };
 

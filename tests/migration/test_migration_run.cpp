@@ -19,10 +19,7 @@ class MigrationRunTest : public MigrationTest {
 protected:
     void SetUp() override {
         MigrationTest::SetUp();
-        standardModel();
-        prod = product("1010101");
-        sender = entity("Remitente SA", "REM010101AAA");
-        link(address("Av. Juárez", Variant(int32_t(412)), "MEX"), sender, 0, 2, true);
+        standardHost();
         receiver = entity("Destinatario SA", "DES010101AAA");
         receiverAddress = address("Calle 5", Variant(int32_t(412)), "");
         link(receiverAddress, receiver, 0, 3, false);
@@ -95,7 +92,7 @@ protected:
         return scalar("SELECT DeletedBy FROM docDocumentItem WHERE DocumentItemID=?", {Variant(l)});
     }
 
-    int32_t prod = 0, sender = 0, sender2 = 0, receiver = 0, receiverAddress = 0, truck = 0, trailer = 0, op = 0, owner = 0;
+    int32_t sender2 = 0, receiver = 0, receiverAddress = 0, truck = 0, trailer = 0, op = 0, owner = 0;
     int32_t inv1 = 0, inv2 = 0, gone = 0, lineA = 0, lineB = 0, lineC = 0, lineE = 0, lineG = 0;
 };
 

@@ -1,20 +1,107 @@
 // The sections that fill one migrated document, read in memory before any save.
 #include "MigrationFixture.h"
+#include "StoredValues.h"
 
 namespace migration_test {
 namespace {
 
-TEST(MigratedDateTime, JoinedByTDroppingSecondsOrTodayAtMidnight) {
+// The forms a Windows program writes a date in under Mexico's regional settings, and the
+// texts that are no date: those read as none, so that nothing is made up for them.
+TEST(StoredDateTime, ReadsTheFormsTheOlderProgramWroteAndNoOther) {
     const struct {
         const char* stored;
-        QDateTime expected;
+        QDate date;  // invalid: reads as no date
+        QTime time;
     } cases[] = {
-        {"2022-03-01T08:30:45", QDateTime(QDate(2022, 3, 1), QTime(8, 30))},
-        {"2022-03-01 08:30:45", QDateTime(QDate(2022, 3, 1), QTime(8, 30))},
-        {"2022-03-01", QDateTime(QDate(2022, 3, 1), QTime(0, 0))},
-        {"mañana temprano", QDateTime(QDate::currentDate(), QTime(0, 0))},
+        {"01/03/2022 08:30:00 p. m.", {2022, 3, 1}, {20, 30}},
+        {"01/03/2022 08:30:00 a. m.", {2022, 3, 1}, {8, 30}},
+        {"1/3/2022 8:30:15 p.m.", {2022, 3, 1}, {20, 30, 15}},
+        {"01/03/2022 08:30 PM", {2022, 3, 1}, {20, 30}},
+        {"01/03/2022 8:30pm", {2022, 3, 1}, {20, 30}},
+        {"01/03/2022 12:05:00 a. m.", {2022, 3, 1}, {0, 5}},
+        {"01/03/2022 12:05:00 p. m.", {2022, 3, 1}, {12, 5}},
+        {"01/03/2022\u00a008:30:00\u00a0p.\u00a0m.", {2022, 3, 1}, {20, 30}},  // no-break blanks
+        {"01/03/2022 20:30:00", {2022, 3, 1}, {20, 30}},
+        {"01/03/2022", {2022, 3, 1}, {0, 0}},
+        {"01-03-2022 07:00", {2022, 3, 1}, {7, 0}},
+        {"01.03.2022", {2022, 3, 1}, {0, 0}},
+        {"01-mar-2022", {2022, 3, 1}, {0, 0}},
+        {"1-mar.-2022 08:30 p. m.", {2022, 3, 1}, {20, 30}},
+        {"01/MAR/2022", {2022, 3, 1}, {0, 0}},
+        {"15 sept 2022", {2022, 9, 15}, {0, 0}},
+        {"1 de marzo de 2022", {2022, 3, 1}, {0, 0}},
+        {"31 de diciembre de 2021 11:59:59 p. m.", {2021, 12, 31}, {23, 59, 59}},
+        {"2022-03-01T20:30:00", {2022, 3, 1}, {20, 30}},
+        {"2022-03-01T20:30:00.250", {2022, 3, 1}, {20, 30, 0, 250}},
+        {"2022-03-01 20:30", {2022, 3, 1}, {20, 30}},
+        {"2022/03/01", {2022, 3, 1}, {0, 0}},
+        // No date.
+        {"", {}, {}},
+        {"mañana temprano", {}, {}},
+        {"31/02/2022", {}, {}},
+        {"03/13/2022", {}, {}},  // month first: not how these settings write it
+        {"01/03/22", {}, {}},    // a year of two digits says no century
+        {"01/03/2022 13:30:00 p. m.", {}, {}},
+        {"01/03/2022 00:30:00 a. m.", {}, {}},
+        {"01/03/2022 24:00", {}, {}},
+        {"01-mzo-2022", {}, {}},
+        {"20:30:00", {}, {}},  // a time alone
+        {"01/03/2022 por la tarde", {}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(migration::MigratedDateTime(c.stored), c.expected) << c.stored;
+    for (const auto& c : cases) {
+        QDate d;
+        QTime t;
+        const bool read = migration::StoredDateTime(QString::fromUtf8(c.stored), &d, &t);
+        EXPECT_EQ(read, c.date.isValid()) << c.stored;
+        if (read && c.date.isValid()) {
+            EXPECT_EQ(d, c.date) << c.stored;
+            EXPECT_EQ(t, c.time) << c.stored;
+        }
+    }
+}
+
+// The numbers the migration reads, from a stored text or from a number of the database:
+// as written, or refused naming the field and the text.
+TEST(StoredNumbers, ReadAsWrittenOrRefusedNamingFieldAndText) {
+    const struct {
+        Variant raw;
+        const char* sat;    // empty: a whole number
+        double value;
+        const char* fault;  // nullptr: read
+        const char* named;  // the text a refusal names
+    } cases[] = {
+        {Variant(), "PesoEnKg", 0, nullptr, nullptr},
+        {Variant::Null(), "PesoEnKg", 0, nullptr, nullptr},
+        {Variant(" 12.5 "), "PesoEnKg", 12.5, nullptr, nullptr},
+        {Variant("12.3000"), "PesoEnKg", 12.3, nullptr, nullptr},
+        {Variant("1,200.50"), "ValorMercancia", 1200.5, nullptr, nullptr},
+        {Variant(2.5), "Cantidad", 2.5, nullptr, nullptr},
+        {Variant(0.1 + 0.2), "Cantidad", 0.3, nullptr},  // a database double as it shows
+        {Variant(1e-7), "Cantidad", 0, "tiene 7 decimales y el SAT admite 6", "0.0000001"},
+        {Variant(1.1234567), "Cantidad", 0, "tiene 7 decimales y el SAT admite 6", "1.1234567"},
+        {Variant("12,5"), "PesoEnKg", 0, "no es un número", "12,5"},
+        {Variant("1e3"), "PesoEnKg", 0, "no es un número", "1e3"},
+        {Variant("5.0"), "", 5, nullptr, nullptr},
+        {Variant(int32_t(7)), "", 7, nullptr, nullptr},
+        {Variant("-3"), "", -3, nullptr, nullptr},
+        {Variant("7.5"), "", 0, "no es un número entero", "7.5"},
+        {Variant("2147483648"), "", 0, "no cabe en un número entero", "2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw.text().toStdString() + " " + c.sat);
+        const bool whole = QString(c.sat).isEmpty();
+        try {
+            const double read = whole ? migration::ReadWhole(c.raw, "Campo") : migration::ReadNumber(c.raw, "Campo", c.sat);
+            EXPECT_EQ(c.fault, nullptr);
+            EXPECT_EQ(read, c.value);
+        } catch (const corvane::RuntimeError& e) {
+            ASSERT_NE(c.fault, nullptr) << e.Description().toStdString();
+            EXPECT_EQ(e.Number(), corvane::RuntimeError::TypeMismatch);
+            EXPECT_TRUE(e.Description().startsWith(QString::fromUtf8("el valor «%1» de Campo %2").arg(
+                QString::fromUtf8(c.named), QString::fromUtf8(c.fault))))
+                << e.Description().toStdString();
+        }
+    }
 }
 
 TEST(GuideNumbers, ACommaListTakenApartFromTheLeft) {

@@ -1,0 +1,37 @@
+#pragma once
+// How the migration reads the values the older program stored: one reading per kind, each
+// taking the text as that program wrote it or failing the document with error 13 and a
+// message that names the field (with its owner) and the text. Nothing is rounded, and no
+// value is made up for one that does not read.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include "Variant.h"
+
+namespace transport::migration {
+
+// A date with an optional time as a Windows program writes it under Mexico's regional
+// settings, and the forms around it: day/month/year ("01/03/2022 08:30:00 p. m.", with or
+// without the blanks and dots of "a. m."/"p. m."; "-" or "." between the numbers), the month
+// by its Spanish name or abbreviation ("01-mar-2022", "1 de marzo de 2022"), and year first
+// ("2022-03-01 20:30:00", "2022-03-01T20:30:00"). The day comes first, as those settings
+// write it. False for any other text; a date without a time is at 00:00.
+bool StoredDateTime(const QString& text, QDate* date, QTime* time);
+
+// The stored value read as a date and time (a date of the database as it is); to the minute
+// when `toTheMinute`. A text that reads as no date fails naming `field`.
+QDateTime ReadDate(const corvane::Variant& raw, const QString& field, bool toTheMinute = false);
+// The stored value read as a number as a clerk in Mexico writes it ("1,200.50"; the empty
+// text is 0): no other text, no more decimals than the SAT type of `satField` takes (an
+// empty one: any), and no more digits than a stored number keeps; else it fails naming
+// `field`.
+double ReadNumber(const corvane::Variant& raw, const QString& field, const QString& satField);
+// The same for an identifier or a count: a whole number that fits 32 bits.
+int32_t ReadWhole(const corvane::Variant& raw, const QString& field);
+// A code by its mask ("00000000"): written as a number it gets its leading zeros, but one
+// with decimals fails naming `field` rather than be rounded into another code.
+QString ReadCode(const corvane::Variant& raw, const QString& field, const QString& mask);
+
+}  // namespace transport::migration
