@@ -13,6 +13,7 @@
 #include "CompanyData.h"
 #include "CorvaneLib.h"
 #include "DatabaseFiles.h"
+#include "InputRules.h"
 #include "PartyNames.h"
 #include "SatPatterns.h"
 #include "ShownText.h"
@@ -39,46 +40,74 @@ QString attribute(const XmlNodePtr& node, const char* name) {
     return value.replace(runs, QStringLiteral(" ")).trimmed();
 }
 
-// The first element child of that namespace and local name, whatever prefix the file writes.
-XmlNodePtr child(const XmlNodePtr& node, const QString& ns, const char* local) {
-    if (!node) return nullptr;
+// The element children of that namespace and local name, whatever prefix the file writes.
+XmlNodeList children(const XmlNodePtr& node, const QString& ns, const char* local) {
+    XmlNodeList out;
+    if (!node) return out;
     for (const auto& c : node->childNodes())
-        if (c->isElement(ns, QLatin1StringView(local))) return c;
-    return nullptr;
+        if (c->isElement(ns, QLatin1StringView(local))) out.push_back(c);
+    return out;
+}
+
+// The element a CFDI holds at most once (its issuer, receiver, taxes, stamp). Two of them
+// make a file no valid CFDI, and which one it means cannot be told: `faults` says so and
+// neither is read.
+XmlNodePtr single(const XmlNodeList& found, const char* local, QStringList* faults) {
+    if (found.size() > 1) {
+        *faults << QStringLiteral("tiene %1 elementos %2 y un CFDI lleva uno solo; no se tomó ninguno")
+                       .arg(found.size())
+                       .arg(QLatin1String(local));
+        return nullptr;
+    }
+    return found.empty() ? nullptr : found.front();
+}
+XmlNodePtr single(const XmlNodePtr& node, const QString& ns, const char* local, QStringList* faults) {
+    return single(children(node, ns, local), local, faults);
 }
 
 const QString kTimbreNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 
 struct CfdiData {
     QString problem;  // why the file is no CFDI whose header can be read; empty when it is
-    QDateTime fecha;
+    // Why a value of the CFDI's header cannot be listed as the file states it, each one; a
+    // CFDI with any gets no document (it would say something else than the file).
+    QStringList faults;
+    QDateTime fecha;  // invalid when the file states none that can be read
     QString serie, folio, tipo, rfc, nombre, uuid, rfcEmisor, moneda;
     Variant subTotal = Variant::Null(), descuento = Variant::Null(), total = Variant::Null();
     Variant trasladados = Variant::Null(), retenidos = Variant::Null(), tipoCambio = Variant::Null();
     QByteArray content;  // the file as it is: what makes a CFDI without a stamp one
 };
 
-// An amount of the header: Null when the file has none; `problem` names one that is no number.
-Variant amount(const XmlNodePtr& node, const char* name, QString* problem) {
+// An amount of the header: Null when the file has none, and when it is no number or one with
+// more digits than the stored double keeps (the SAT's amounts take 18 whole digits and 6
+// decimals; 123456789012345678 would be listed as 123456789012345680), which `faults` names.
+Variant amount(const XmlNodePtr& node, const char* name, QStringList* faults) {
     const QString text = attribute(node, name);
     if (text.isEmpty()) return Variant::Null();
     double value = 0;
-    if (ParseNumber(text, &value)) return Variant(value);
-    if (problem->isEmpty())
-        *problem = QStringLiteral("su atributo '%1' no es un número: %2").arg(QLatin1String(name), QuotedValue(text));
+    if (!ParseNumber(text, &value))
+        *faults << QStringLiteral("su atributo '%1' no es un número: %2").arg(QLatin1String(name), QuotedValue(text));
+    else if (!StoredExactly(text, value))
+        *faults << QStringLiteral("su atributo '%1' tiene más cifras de las que se pueden guardar exactamente: %2")
+                       .arg(QLatin1String(name), QuotedValue(text));
+    else
+        return Variant(value);
     return Variant::Null();
 }
 
 CfdiData read(const QFileInfo& file) {
     CfdiData d;
-    d.fecha = file.lastModified();
     {
         QFile f(file.absoluteFilePath());
         if (f.open(QIODevice::ReadOnly)) d.content = f.readAll();
     }
     auto xml = XmlDocument::create();
     if (!xml->load(file.absoluteFilePath())) {
-        d.problem = QStringLiteral("no es un XML que se pueda leer (%1)").arg(xml->parseError().reason.trimmed());
+        const XmlParseError& e = xml->parseError();
+        d.problem = e.errorCode == XmlEncodingMismatch
+                        ? QStringLiteral("no se leyó: ") + e.reason
+                        : QStringLiteral("no es un XML que se pueda leer (%1)").arg(e.reason.trimmed());
         return d;
     }
     // By namespace and local name: a CFDI may write its elements under any prefix.
@@ -89,27 +118,34 @@ CfdiData read(const QFileInfo& file) {
         d.problem = QStringLiteral("no es un CFDI: su elemento raíz no es el Comprobante de un CFDI 3.3 ni 4.0");
         return d;
     }
-    QDateTime fecha;
-    if (ParseDate(attribute(comprobante, "Fecha"), &fecha)) d.fecha = fecha;
+    // Never the file's own time instead: that is not the CFDI's date.
+    const QString fecha = attribute(comprobante, "Fecha");
+    if (!ParseDate(fecha, &d.fecha)) {
+        d.fecha = QDateTime();
+        d.faults << (fecha.isEmpty() ? QStringLiteral("no dice su fecha (atributo 'Fecha')")
+                                     : QStringLiteral("su atributo 'Fecha' no es una fecha: %1").arg(QuotedValue(fecha)));
+    }
     d.serie = attribute(comprobante, "Serie");
     d.folio = attribute(comprobante, "Folio");
     d.tipo = attribute(comprobante, "TipoDeComprobante");
     d.moneda = attribute(comprobante, "Moneda");
-    QString amounts;
-    d.subTotal = amount(comprobante, "SubTotal", &amounts);
-    d.descuento = amount(comprobante, "Descuento", &amounts);
-    d.total = amount(comprobante, "Total", &amounts);
-    d.tipoCambio = amount(comprobante, "TipoCambio", &amounts);
-    const auto impuestos = child(comprobante, ns, "Impuestos");
-    d.trasladados = amount(impuestos, "TotalImpuestosTrasladados", &amounts);
-    d.retenidos = amount(impuestos, "TotalImpuestosRetenidos", &amounts);
-    const auto receptor = child(comprobante, ns, "Receptor");
+    d.subTotal = amount(comprobante, "SubTotal", &d.faults);
+    d.descuento = amount(comprobante, "Descuento", &d.faults);
+    d.total = amount(comprobante, "Total", &d.faults);
+    d.tipoCambio = amount(comprobante, "TipoCambio", &d.faults);
+    const auto impuestos = single(comprobante, ns, "Impuestos", &d.faults);
+    d.trasladados = amount(impuestos, "TotalImpuestosTrasladados", &d.faults);
+    d.retenidos = amount(impuestos, "TotalImpuestosRetenidos", &d.faults);
+    const auto receptor = single(comprobante, ns, "Receptor", &d.faults);
     // The RFC as the SAT writes it: "cacx7605101p8" is CACX7605101P8.
     d.rfc = RfcKey(attribute(receptor, "Rfc"));
-    d.rfcEmisor = attribute(child(comprobante, ns, "Emisor"), "Rfc");
+    d.rfcEmisor = attribute(single(comprobante, ns, "Emisor", &d.faults), "Rfc");
     d.nombre = attribute(receptor, "Nombre");
-    d.uuid = attribute(child(child(comprobante, ns, "Complemento"), kTimbreNs, "TimbreFiscalDigital"), "UUID").toUpper();
-    d.problem = amounts;
+    // A CFDI may have several Complemento elements; its stamp is in one of them.
+    XmlNodeList timbres;
+    for (const auto& complemento : children(comprobante, ns, "Complemento"))
+        for (const auto& t : children(complemento, kTimbreNs, "TimbreFiscalDigital")) timbres.push_back(t);
+    d.uuid = attribute(single(timbres, "TimbreFiscalDigital", &d.faults), "UUID").toUpper();
     return d;
 }
 
@@ -188,22 +224,22 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
     }
 }
 
-// The document of a CFDI of type I or T, as its header says: its type, module, date,
+// The type of the document a CFDI of type I or T gets; 0, with why in `notes`, for another.
+int32_t documentType(const CfdiData& d, QStringList* notes) {
+    if (d.tipo == QLatin1String("T")) return kTransferDocumentType;
+    if (d.tipo == QLatin1String("I")) return kInvoiceDocumentType;
+    *notes << (d.tipo.isEmpty() ? QStringLiteral("el CFDI no dice su tipo (TipoDeComprobante); no se hizo su documento")
+                                : QStringLiteral("es un CFDI de tipo %1; solo los de tipo I (ingreso) y T (traslado) "
+                                                 "tienen documento aquí")
+                                      .arg(QuotedValue(d.tipo)));
+    return 0;
+}
+
+// The document of a CFDI of that type, as its header says: its type, module, date,
 // series, folio, customer (the party rule, as every file's party is found), currency and
-// totals. Why it says less than the header goes to `notes`. 0 when the CFDI makes none.
-int32_t newDocument(CorvaneLib& engine, const CfdiData& d, QStringList* notes) {
+// totals. Why it says less than the header goes to `notes`.
+int32_t newDocument(CorvaneLib& engine, const CfdiData& d, int32_t type, QStringList* notes) {
     DataLayer& dl = *engine.dataLayer();
-    const int32_t type = d.tipo == QLatin1String("T")   ? kTransferDocumentType
-                         : d.tipo == QLatin1String("I") ? kInvoiceDocumentType
-                                                        : 0;
-    if (type == 0) {
-        *notes << (d.tipo.isEmpty()
-                       ? QStringLiteral("el CFDI no dice su tipo (TipoDeComprobante); no se hizo su documento")
-                       : QStringLiteral("es un CFDI de tipo %1; solo los de tipo I (ingreso) y T (traslado) tienen "
-                                        "documento aquí")
-                             .arg(QuotedValue(d.tipo)));
-        return 0;
-    }
     const QString typeName =
         dl.Dlookup("Value", "engRefDocumentType", "ID=?", {Variant(type)}).text();
     const Variant module = dl.ExecuteScalar(
@@ -337,15 +373,19 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             ++r.own;
             continue;
         }
-        // A file that is no CFDI is listed too, without a document, the row saying why, so
-        // that the waybill import reports it as well.
+        // A file that is no CFDI, or a CFDI whose header cannot be listed as it states it, is
+        // listed too, without a document, the row saying why, so that the waybill import
+        // reports it as well.
         QStringList notes;
         int32_t documentId = 0;
-        if (d.problem.isEmpty() || !d.tipo.isEmpty()) {
-            if (!d.problem.isEmpty()) notes << d.problem;
-            documentId = newDocument(engine, d, &notes);
-        } else {
+        if (!d.problem.isEmpty()) {
             notes << d.problem;
+        } else if (const int32_t type = documentType(d, &notes); type == 0) {
+            notes << d.faults;
+        } else if (!d.faults.isEmpty()) {
+            notes << d.faults << QStringLiteral("por eso no se hizo su documento");
+        } else {
+            documentId = newDocument(engine, d, type, &notes);
         }
         const QByteArray key = d.content.isEmpty() ? QByteArray() : contentKey(d.content);
         dl.ExecuteNonQuery(
@@ -353,8 +393,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {documentId == 0 ? Variant::Null() : Variant(documentId), name, folder, textOrNull(d.uuid), textOrNull(d.tipo),
-             textOrNull(d.serie), textOrNull(d.folio), Variant(DateToSql(d.fecha)), textOrNull(d.rfc),
-             textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
+             textOrNull(d.serie), textOrNull(d.folio), d.fecha.isValid() ? Variant(DateToSql(d.fecha)) : Variant::Null(),
+             textOrNull(d.rfc), textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
              textOrNull(notes.isEmpty() ? QString() : notes.join(QStringLiteral("; ")) + QLatin1Char('.')), now, user});
         listed.Add(key);
         ++r.added;

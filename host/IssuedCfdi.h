@@ -104,7 +104,10 @@ struct Registration {
 // series, folio, currency and totals, and the customer its receiver is by the party rule
 // (PartyNames.h). A file that is no CFDI, or of another type, is listed without a
 // document; the row's note (Observaciones) says why, and what a document lacks (a
-// receiver "Empresas" does not hold). A CFDI is known by what makes it one: the UUID of its
+// receiver "Empresas" does not hold). So is a CFDI whose header states something the row
+// cannot keep as stated, each named in the note and left empty in the row: a date that is no
+// date (never the file's own time instead), an amount that is no number or has more digits
+// than a stored number keeps, two receivers (or issuers, taxes, stamps) where a CFDI has one. A CFDI is known by what makes it one: the UUID of its
 // stamp or, without one, its whole content. One listed already (a copy under another name
 // or in another folder) is not listed again, and neither is a stamp of this database's
 // document that never was (the CFDI this database writes for the document its name

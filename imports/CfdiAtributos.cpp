@@ -2,6 +2,8 @@
 // the SAT's schemas by its place below the root.
 #include "CfdiReaders.h"
 
+#include "ShownText.h"
+
 namespace transport::cfdi {
 
 using corvane::XmlNode;
@@ -29,6 +31,16 @@ SatAttributes Declarations(const XmlNode& element) {
     path.reserve(names.size());
     for (auto it = names.crbegin(); it != names.crend(); ++it) path << QStringView(*it);
     return SatSchema::Instance().Attributes(document, path);
+}
+
+void CheckNumber(const XmlNode& element, const SatAttributes& declared, const QString& attribute, const QString& text) {
+    double value = 0;
+    if (!corvane::ParseNumber(text, &value) || !HeldExactly(text, value)) return;
+    const QString fault = declared.NumberFault(attribute, text);
+    if (fault.isEmpty()) return;
+    throw corvane::RuntimeError(corvane::RuntimeError::Overflow,
+                                QStringLiteral("El atributo '%1' de '%2' no se puede guardar como está: el texto %3 %4")
+                                    .arg(attribute, element.baseName(), corvane::QuotedValue(text), fault));
 }
 
 corvane::Variant ReadAttribute(const XmlNode& element, const QString& name) {

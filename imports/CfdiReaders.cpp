@@ -228,6 +228,8 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
 }
 
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error) {
+    // The loader's own sentence names the file, the place and what to do.
+    if (error.errorCode == corvane::XmlEncodingMismatch) return error.reason + QLatin1Char('.');
     QString where;
     if (error.line > 0)
         where = error.linepos > 0 ? QStringLiteral(" (línea %1, columna %2)").arg(error.line).arg(error.linepos)
@@ -375,6 +377,7 @@ void distanciaTotal(const XmlNode& complemento, clsCartaPorte& doc) {
     const corvane::Variant attribute = ReadAttribute(complemento, QStringLiteral("TotalDistRec"));
     if (attribute.isNull()) return;
     const QString written = attribute.text();
+    CheckNumber(complemento, Declarations(complemento), QStringLiteral("TotalDistRec"), written);
     const double file = ToDecimal(QStringLiteral("TotalDistRec"), written);
     const auto refuse = [&](const QString& why) {
         throw RuntimeError(RuntimeError::TypeMismatch,

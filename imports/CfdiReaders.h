@@ -41,6 +41,7 @@ template <class T>
 struct AttrRule {
     QLatin1StringView name;
     std::function<void(T&, const QString&)> set;
+    bool number = false;  // a number, which its SAT type bounds (CheckNumber)
 };
 template <class T>
 using AttrRules = std::vector<AttrRule<T>>;
@@ -60,15 +61,16 @@ AttrRule<T> Text(const char* name, QString T::*member) {
 }
 template <class T>
 AttrRule<T> Decimal(const char* name, double T::*member) {
-    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToDecimal(name, v); }};
+    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToDecimal(name, v); }, true};
 }
 template <class T>
 AttrRule<T> Whole(const char* name, int32_t T::*member) {
-    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToWhole(name, v); }};
+    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToWhole(name, v); }, true};
 }
 template <class T>
 AttrRule<T> ShortWhole(const char* name, int16_t T::*member) {
-    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToShortWhole(name, v); }};
+    return {QLatin1StringView(name), [member, name](T& o, const QString& v) { o.*member = ToShortWhole(name, v); },
+            true};
 }
 template <class T>
 AttrRule<T> DateTime(const char* name, QDateTime T::*member) {
@@ -87,16 +89,26 @@ SatAttributes Declarations(const corvane::XmlNode& element);
 // element has no such attribute.
 corvane::Variant ReadAttribute(const corvane::XmlNode& element, const QString& name);
 
+// A number with more decimals than its attribute's SAT type takes is a conversion error
+// naming the attribute, its element and the text: stored, it would be rounded to another
+// number than the file states ("1.1234567" kept as 1.123457). A number that is no number,
+// or has more digits than a double keeps, is the conversion's to refuse.
+void CheckNumber(const corvane::XmlNode& element, const SatAttributes& declared, const QString& attribute,
+                 const QString& text);
+
 // Visits the element's attributes in document order and applies the rule of each one
 // whose local name a rule names, to its text as the SAT reads it: the schema's check and
-// the readers take a value alike (" Origen " is "Origen" to both).
+// the readers take a value alike (" Origen " is "Origen" to both). A number goes through
+// CheckNumber first.
 template <class T>
 void ReadAttributes(const corvane::XmlNode& node, T& target, const AttrRules<T>& rules) {
     const SatAttributes declared = Declarations(node);
     for (const corvane::XmlAttribute& a : node.attributes()) {
         for (const AttrRule<T>& r : rules)
             if (a.name == r.name) {
-                r.set(target, declared.Read(a.name, a.value));
+                const QString value = declared.Read(a.name, a.value);
+                if (r.number) CheckNumber(node, declared, a.name, value);
+                r.set(target, value);
                 break;
             }
     }

@@ -2,6 +2,7 @@
 #include "DatabaseFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <iconv.h>
@@ -336,6 +337,35 @@ bool toUtf8(const QByteArray& bytes, const QByteArray& encoding, QByteArray* out
     return true;
 }
 
+// A file that declares a Latin single-byte encoding (windows-1252, ISO-8859-1, ...) but
+// holds UTF-8 would be read as mojibake: "Bajío" written in UTF-8 reads "BajÃ­o". UTF-8
+// writes the accented letters and signs as a lead byte 0xC2 or 0xC3 followed by one of
+// 0x80-0xBF (in those encodings "Â" or "Ã" and a symbol), and the typographic marks as
+// 0xE2 followed by two such bytes ("â€"): pairs a genuine text in those encodings almost
+// never holds, while its own letters ("í" as 0xED before a plain letter) never form them.
+// Where such a sequence is found the file says two things, and neither reading is sure.
+struct EncodingClash {
+    qsizetype offset = -1;
+    qsizetype length = 0;
+};
+
+bool continuation(char c) { return (uchar(c) & 0xC0) == 0x80; }
+
+EncodingClash utf8Clash(const QByteArray& bytes, const QByteArray& encoding) {
+    // Only an encoding that reads UTF-8's "á" as the two characters "Ã¡" makes that mojibake.
+    QByteArray probe;
+    if (!toUtf8(QByteArrayLiteral("\xC3\xA1"), encoding, &probe) || probe != QByteArrayLiteral("\xC3\x83\xC2\xA1"))
+        return {};
+    const char* b = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const uchar c = uchar(b[i]);
+        if ((c == 0xC2 || c == 0xC3) && continuation(b[i + 1])) return {i, 2};
+        if (c == 0xE2 && i + 2 < n && continuation(b[i + 1]) && continuation(b[i + 2])) return {i, 3};
+    }
+    return {};
+}
+
 }  // namespace
 
 // ---- XmlTree
@@ -660,6 +690,24 @@ bool XmlDocument::load(const QString& path) {
     f.close();
     const QByteArray encoding = declaredEncoding(bytes);
     if (isUtf(encoding)) return parse(std::move(bytes), false, XmlMaxFileNodes);
+    if (const EncodingClash clash = utf8Clash(bytes, encoding); clash.offset >= 0) {
+        tree_ = std::make_shared<XmlTree>();
+        const QByteArray sequence = bytes.mid(clash.offset, clash.length);
+        QByteArray misread;
+        toUtf8(sequence, encoding, &misread);
+        error_ = {XmlEncodingMismatch, {}, 0, 0};
+        positionOf(bytes, clash.offset, &error_.line, &error_.linepos);
+        const QString declared = QString::fromLatin1(encoding);
+        error_.reason = QStringLiteral("El archivo «%1» declara la codificación «%2», pero tiene texto escrito en UTF-8 "
+                                       "(línea %3, columna %4: «%5», que en %2 se leería «%6»), y se guardaría otro "
+                                       "texto del que muestra: corrija su declaración (encoding=\"UTF-8\") o guárdelo "
+                                       "todo en %2")
+                            .arg(QFileInfo(path).fileName(), declared)
+                            .arg(error_.line)
+                            .arg(error_.linepos)
+                            .arg(QString::fromUtf8(sequence), QString::fromUtf8(misread));
+        return false;
+    }
     // windows-1252, ISO-8859-1, ...: read as what the file says it is.
     QByteArray converted;
     if (!toUtf8(bytes, encoding, &converted)) {

@@ -7,7 +7,8 @@
 // DOCTYPE declaration is refused, and so is one nested deeper than XmlMaxDepth or with an
 // attribute value longer than the parser takes; load() also refuses a file beyond
 // XmlMaxFileBytes or XmlMaxFileNodes. A file is read in the encoding its declaration names
-// (UTF-8 when it names none; windows-1252 and ISO-8859-1 as such). Namespace prefixes are not checked against their
+// (UTF-8 when it names none; windows-1252 and ISO-8859-1 as such, refused when it holds UTF-8's
+// sequences all the same: XmlEncodingMismatch). Namespace prefixes are not checked against their
 // declarations. Whitespace-only text between elements is dropped on load, as the original
 // object did with its default settings, so the children of an element in an indented file
 // are its elements only.
@@ -65,6 +66,10 @@ inline constexpr int XmlCommentTooLarge = -8;
 // parseError().errorCode of a text that is not blank but holds no element where one must
 // start (binary data, a document of another kind): it is no XML at all.
 inline constexpr int XmlNotXml = -7;
+// parseError().errorCode of a file that declares a Latin single-byte encoding (windows-1252,
+// ISO-8859-1) but holds text written in UTF-8: read as declared, "Bajío" would be "BajÃ­o".
+// The reason names the file and the place, without a closing period.
+inline constexpr int XmlEncodingMismatch = -9;
 // Limits of what load() reads. A CFDI is a few megabytes, nested less than ten deep; these
 // keep the memory a hostile file can take to a few hundred megabytes at most.
 inline constexpr qint64 XmlMaxFileBytes = qint64(64) << 20;

@@ -123,6 +123,40 @@ TEST_F(CfdiConceptos, BlanksTheSatsTypesCollapseAreNoPartOfAConcept) {
     }
 }
 
+// A quantity is taken as the concept states it, or refused naming it: the SAT's type of a
+// concept's quantity, and of the goods line it becomes, takes 6 decimals, and a seventh
+// would be rounded away on the way to the complement.
+TEST_F(CfdiConceptos, AQuantityBeyondTheSatsDecimalsIsRefusedNeverRounded) {
+    struct Case {
+        const char* cantidad;
+        double taken;        // the line's quantity when taken
+        const char* refused; // the error's text, or nullptr
+    } cases[] = {
+        {"1.123456", 1.123456, nullptr},
+        {"1.1234560", 1.123456, nullptr},
+        {"1.1234567", 0, "El atributo 'Cantidad' de 'Concepto' no se puede guardar como está: el texto '1.1234567' tiene "
+                         "7 decimales, más de los 6 que el SAT admite en 'Cantidad'"},
+        {"0.0000001", 0, "El atributo 'Cantidad' de 'Concepto' no se puede guardar como está: el texto '0.0000001' tiene "
+                         "7 decimales, más de los 6 que el SAT admite en 'Cantidad'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cantidad);
+        const QString path = conceptosFile(QString(R"(<cfdi:Concepto Descripcion="A" Cantidad="%1"/>)").arg(k.cantidad));
+        clsCartaPorte doc;
+        if (!k.refused) {
+            ASSERT_TRUE(ImportarConceptos(doc, path));
+            EXPECT_EQ(doc.Mercancias()->Item(1)->Cantidad, k.taken);
+            continue;
+        }
+        try {
+            ImportarConceptos(doc, path);
+            ADD_FAILURE() << "taken";
+        } catch (const corvane::RuntimeError& e) {
+            EXPECT_EQ(e.Description(), QString::fromUtf8(k.refused));
+        }
+    }
+}
+
 TEST_F(CfdiConceptos, HazardousMaterialOfTheProductReadsSiOrNo) {
     struct Case { Variant stored; const char* expected; };
     const Case cases[] = {{Variant::Null(), "No"}, {Variant("No"), "No"},   {Variant("0"), "No"},

@@ -263,6 +263,13 @@ TEST(CfdiReaders, NumbersAndDatesThatCannotBeReadStopTheReading) {
          "El atributo 'FechaHoraSalidaLlegada' no contiene una fecha válida: 'ayer'"},
         {"distance that is text", R"(Cantidad="1")", okUbicacion + R"( DistanciaRecorrida="lejos")",
          "El atributo 'DistanciaRecorrida' no contiene un número válido: 'lejos'"},
+        // Beyond its SAT type's decimals a number would be stored rounded, unlike the file.
+        {"quantity with 7 decimals", R"(Cantidad="2.1234567")", okUbicacion,
+         "El atributo 'Cantidad' de 'Mercancia' no se puede guardar como está: el texto '2.1234567' tiene 7 decimales, "
+         "más de los 6 que el SAT admite en 'Cantidad'"},
+        {"weight with 4 decimals", R"(Cantidad="1" PesoEnKg="500.0001")", okUbicacion,
+         "El atributo 'PesoEnKg' de 'Mercancia' no se puede guardar como está: el texto '500.0001' tiene 4 decimales, "
+         "más de los 3 que el SAT admite en 'PesoEnKg'"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -2,6 +2,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include "CfdiConceptos.h"
 #include "CfdiFixture.h"
 #include "HostEngine.h"
 #include "clsDocument.h"
@@ -372,6 +373,27 @@ TEST_F(CfdiRun, TheLoaderRefusesADoctypeAndReadsTheDeclaredEncoding) {
     const auto doc = result.CartaPortes->Item(1);
     EXPECT_EQ(doc->FigurasTransporte()->Item(1)->NombreFigura, "Juan Pérez López");
     EXPECT_EQ(doc->Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Juárez");
+}
+
+// A CFDI written in UTF-8 under a windows-1252 declaration would give "Origen del BajÃ­o": the
+// waybill import and the concepts import refuse it, naming the file and the place.
+TEST_F(CfdiRun, AFileDeclaringWindows1252ButHoldingUtf8IsRefusedByEachReader) {
+    QString text = Cfdi().text();
+    text.replace("encoding=\"UTF-8\"", "encoding=\"windows-1252\"");
+    writeFile("bajio.xml", text.toUtf8());
+    const QString reason = QString::fromUtf8(
+        "El archivo «bajio.xml» declara la codificación «windows-1252», pero tiene texto escrito en UTF-8 (línea 3, "
+        "columna 59: «í», que en windows-1252 se leería «Ã\xc2\xad»)");
+
+    const CfdiCorrida result = CrearTransportes({issued(document(), "bajio.xml")});
+    ASSERT_EQ(result.Resultados.size(), 1u);
+    EXPECT_TRUE(result.Resultados[0].Comments.startsWith(reason)) << result.Resultados[0].Comments.toStdString();
+    EXPECT_EQ(count("docTransport"), 0);
+
+    clsCartaPorte doc;
+    EXPECT_FALSE(ImportarConceptos(doc, processed("bajio.xml")));
+    EXPECT_TRUE(Boxes::Last().text.contains(reason)) << Boxes::Last().text.toStdString();
+    EXPECT_EQ(doc.Mercancias()->Count(), 0);
 }
 
 namespace {

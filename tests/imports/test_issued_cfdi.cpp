@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
+#include <functional>
 
 #include "CfdiFixture.h"
 #include "CfdiStamping.h"
@@ -226,6 +227,80 @@ TEST_F(IssuedList, AFilesValuesAreListedAsTheSatReadsThem) {
     EXPECT_EQ(IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos")).added, 1);
     EXPECT_EQ(scalar("SELECT RFCReceptor || '|' || NombreReceptor || '|' || Folio FROM docDocumentCFDiSAT").text(),
               QString::fromUtf8("EKU9003173C9|Origen del Bajío SA|101"));
+}
+
+// What a CFDI's header states is listed as stated, or left empty with the row's note saying
+// why, and then the CFDI gets no document (it would say something else than the file):
+// never the file's own time for a date that is no date, never an amount rounded to what a
+// stored number keeps, never one of two receivers picked, never a name read as mojibake.
+TEST_F(IssuedList, WhatAHeaderStatesIsListedAsStatedOrNotedAndLeftWithoutADocument) {
+    // The receiver is a customer, and a module makes invoices: a sound file's row has no note.
+    exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Origen del Bajío SA', 412)");
+    exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'EKU9003173C9')",
+         {Variant(lastId())});
+    exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (31, 5, 1)");
+    const auto invoice = [](const std::function<void(QString&)>& change) {
+        Cfdi c;
+        c.complemento = false;
+        QString t = c.text();
+        t.replace(R"(TipoDeComprobante="T" Serie="T" Folio="101")", R"(TipoDeComprobante="I" Serie="F" Folio="7" Total="1160.00")");
+        change(t);
+        return t;
+    };
+    const QString dosReceptores = R"(<cfdi:Receptor Rfc="EKU9003173C9" Nombre="Origen del Bajío SA"/><cfdi:Receptor Rfc="CACX7605101P8" Nombre="Otro SA"/>)";
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString row;  // Fecha|Total|RFCReceptor|document or not|Observaciones ('-': empty)
+    } cases[] = {
+        {"a_sano.xml", invoice([](QString& t) { t.replace(R"(Total="1160.00")", R"(Total="1234567890123.45")"); }).toUtf8(),
+         "2022-03-01 08:00:00|1234567890123.45|EKU9003173C9|documento|-"},
+        {"b_fecha.xml", invoice([](QString& t) { t.replace("2022-03-01T08:00:00", "2022-02-30T08:00:00"); }).toUtf8(),
+         "-|1160.00|EKU9003173C9|sin documento|su atributo 'Fecha' no es una fecha: '2022-02-30T08:00:00'; por eso no "
+         "se hizo su documento."},
+        {"c_sin_fecha.xml", invoice([](QString& t) { t.replace(R"(Fecha="2022-03-01T08:00:00" )", ""); }).toUtf8(),
+         "-|1160.00|EKU9003173C9|sin documento|no dice su fecha (atributo 'Fecha'); por eso no se hizo su documento."},
+        {"d_total.xml", invoice([](QString& t) { t.replace(R"(Total="1160.00")", R"(Total="123456789012345678")"); }).toUtf8(),
+         "2022-03-01 08:00:00|-|EKU9003173C9|sin documento|su atributo 'Total' tiene más cifras de las que se pueden "
+         "guardar exactamente: '123456789012345678'; por eso no se hizo su documento."},
+        {"e_receptores.xml",
+         invoice([&](QString& t) { t.replace(R"(<cfdi:Receptor Rfc="EKU9003173C9" Nombre="Origen del Bajío SA"/>)", dosReceptores); })
+             .toUtf8(),
+         "2022-03-01 08:00:00|1160.00|-|sin documento|tiene 2 elementos Receptor y un CFDI lleva uno solo; no se tomó "
+         "ninguno; por eso no se hizo su documento."},
+        {"f_pago.xml",
+         invoice([](QString& t) {
+             t.replace(R"(TipoDeComprobante="I")", R"(TipoDeComprobante="P")").replace("2022-03-01T08:00:00", "ayer");
+         }).toUtf8(),
+         "-|1160.00|EKU9003173C9|sin documento|es un CFDI de tipo 'P'; solo los de tipo I (ingreso) y T (traslado) tienen "
+         "documento aquí; su atributo 'Fecha' no es una fecha: 'ayer'."},
+        {"g_utf8.xml",
+         invoice([](QString& t) { t.replace(R"(encoding="UTF-8")", R"(encoding="windows-1252")"); }).toUtf8(),
+         "-|-|-|sin documento|no se leyó: El archivo «g_utf8.xml» declara la codificación «windows-1252», pero tiene "
+         "texto escrito en UTF-8 (línea 3, columna 59: «í», que en windows-1252 se leería «Ã\xc2\xad»), y se guardaría otro "
+         "texto del que muestra: corrija su declaración (encoding=\"UTF-8\") o guárdelo todo en windows-1252."},
+    };
+    for (const Case& k : cases) writeFile(k.file, k.bytes);
+    frmCfdiEmitidos w(engine, [this](int id) { return engine.LoadModule(id); });
+    w.Register(dir.filePath("emitidos"));
+    EXPECT_TRUE(Boxes::Last().text.contains("6 de los archivos registrados tienen una observación")) << Boxes::Last().text.toStdString();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        EXPECT_EQ(scalar("SELECT IFNULL(Fecha, '-') || '|' || CASE WHEN Total IS NULL THEN '-' ELSE printf('%.2f', Total) END || '|' || "
+                         "IFNULL(RFCReceptor, '-') || '|' || CASE WHEN DocumentID IS NULL THEN 'sin documento' ELSE "
+                         "'documento' END || '|' || IFNULL(Observaciones, '-') FROM docDocumentCFDiSAT WHERE XMLFileName=?",
+                         {Variant(k.file)})
+                      .text(),
+                  k.row);
+    }
+    // The window lists each row with its note.
+    const QTableWidget* list = w.List();
+    int notes = -1;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (list->horizontalHeaderItem(c)->text() == "Observaciones") notes = c;
+    ASSERT_GE(notes, 0);
+    ASSERT_EQ(list->rowCount(), int(std::size(cases)));
+    EXPECT_TRUE(list->item(3, notes)->text().startsWith("su atributo 'Total' tiene más cifras")) << list->item(3, notes)->text().toStdString();
 }
 
 TEST_F(IssuedList, TheWindowRunsTheImportOverTheSelectedRows) {

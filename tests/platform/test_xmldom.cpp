@@ -392,6 +392,60 @@ TEST(XmlDom, AFileIsReadInTheEncodingItDeclares) {
     EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("unknown.xml")));
 }
 
+// A file declaring a Latin single-byte encoding whose bytes are UTF-8's sequences of
+// letters and marks (a program wrote UTF-8 and kept the old declaration) would read as
+// mojibake: refused, naming the file, the place, and both readings. The encoding's own
+// letters read as it says, even where two of them happen to form a UTF-8 pair ("É”").
+TEST(XmlDom, AFileDeclaringALatinEncodingButHoldingUtf8IsRefused) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+        const char* read;  // UTF-8 value of n when it loads; nullptr: refused
+        const char* place;  // in the reason: line and column, the character and its misreading
+    };
+    const Case cases[] = {
+        {"all of it UTF-8 under windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a n=\"Origen del Baj\xc3\xado\"/>", nullptr,
+         "(línea 2, columna 21: «í», que en windows-1252 se leería «Ã\xc2\xad»)"},
+        {"under ISO-8859-1, a capital",
+         "<?xml version='1.0' encoding='ISO-8859-1'?><a n=\"CAMI\xc3\x93N\"/>", nullptr,
+         "columna 54: «Ó», que en ISO-8859-1 se leería «Ã\xc2\x93»)"},
+        {"a typographic quote alone",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"\xe2\x80\x9cx\xe2\x80\x9d\"/>", nullptr,
+         "«“», que en windows-1252 se leería «â€œ»)"},
+        {"windows-1252 letters and then a UTF-8 one",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"Pe\xf1" "a y Baj\xc3\xado\"/>", nullptr,
+         "«í», que en windows-1252 se leería «Ã\xc2\xad»)"},
+        {"windows-1252 letters only", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"Baj\xedo\"/>",
+         "Bajío", nullptr},
+        {"a windows-1252 capital before a closing quote",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a n=\"JOS\xc9\x94\"/>", "JOSÉ”", nullptr},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Origen.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        XmlDocument doc;
+        const bool loaded = doc.load(path);
+        const QString reason = doc.parseError().reason;
+        if (c.read) {
+            ASSERT_TRUE(loaded) << reason.toStdString();
+            EXPECT_EQ(doc.documentElement()->getAttribute("n").toString(), QString::fromUtf8(c.read));
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(doc.parseError().errorCode, XmlEncodingMismatch);
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8("El archivo «Origen.xml» declara la codificación «")))
+            << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.place))) << reason.toStdString();
+        EXPECT_EQ(doc.documentElement(), nullptr);
+    }
+}
+
 // Well-formed text is read however long its runs of blanks; a value and a comment have a
 // bound of their own, each refused past it with its own reason.
 TEST(XmlDom, LongBlanksLoadButALongValueOrCommentDoesNot) {
