@@ -475,11 +475,19 @@ class XlsxWorkbook : public ExcelWorkbook {
 public:
     XlsxWorkbook(const QString& path, qint64 windowBytes) : package_(path), windowLimit_(windowBytes) {
         path_ = path;
-        // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part.
-        if (!package_.Has("xl/workbook.xml"))
+        // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part;
+        // one holding other parts of a workbook lost it (a package left incomplete).
+        if (!package_.Has("xl/workbook.xml")) {
+            const QString part = package_.FirstIn(QStringLiteral("xl/"));
+            if (!part.isEmpty())
+                fail(QStringLiteral("El archivo '%1' es un libro de Excel dañado o incompleto: tiene partes de un libro "
+                                    "(como '%2'), pero le falta 'xl/workbook.xml', la que nombra sus hojas. Pida el "
+                                    "archivo completo, o ábralo en Excel y guárdelo de nuevo.")
+                         .arg(path, part.left(100)));
             fail(QStringLiteral("El archivo '%1' no es un libro de Excel: es un archivo comprimido (zip) sin la parte "
                                 "'xl/workbook.xml' que todo libro lleva.")
                      .arg(path));
+        }
         WorkbookPart workbook;
         XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook);
         if (workbook.sheets.empty()) fail(QStringLiteral("El libro no tiene hojas"));

@@ -399,6 +399,27 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          goods,
          "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' no es un libro de Excel: es un archivo "
          "comprimido (zip) sin la parte 'xl/workbook.xml' que todo libro lleva."},
+        // A workbook cut short, or left without the part that names its sheets, is damaged.
+        {"a workbook cut short",
+         [](const QString& f) {
+             Xlsx x(f);
+             shownSheet(x);
+             QFile file(x.Save());
+             EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+             file.resize(file.size() / 2);
+             return f;
+         },
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' está dañado o incompleto: es un archivo "
+         "comprimido (zip) cuyo índice de partes, que va al final, falta o no se puede leer; así queda un archivo "
+         "cortado al copiarlo o descargarlo. Pida el archivo completo, o ábralo en Excel y guárdelo de nuevo."},
+        {"a workbook without the part naming its sheets",
+         zipOf({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData/></worksheet>"}}),
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' es un libro de Excel dañado o incompleto: "
+         "tiene partes de un libro (como 'xl/worksheets/sheet1.xml'), pero le falta 'xl/workbook.xml', la que nombra "
+         "sus hojas. Pida el archivo completo, o ábralo en Excel y guárdelo de nuevo."},
         {"an ID cell holding #REF!",
          [](const QString& f) {
              return package(f, "", shownHeader("<c r=\"A4\" t=\"e\"><v>#REF!</v></c>" + cell("", "H4", "Cajas")));
