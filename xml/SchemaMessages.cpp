@@ -108,7 +108,11 @@ namespace {
 class Facet {
 public:
     Facet(const QString& message, const AttributeInfo* attr, const QString& value)
-        : message_(message), attr_(attr), value_(value), whole_(!attr || message.endsWith(QLatin1String("'."))) {}
+        : message_(message),
+          attr_(attr),
+          value_(value),
+          // Every facet message ends with its quoted limit, maybe in parentheses, and a stop.
+          whole_(!attr || message.endsWith(QLatin1String("'.")) || message.endsWith(QLatin1String("')."))) {}
     QString Limit(int declared) const { return whole_ || declared < 0 ? LimitOf(message_) : QString::number(declared); }
     QString Limit(const QString& declared) const { return whole_ || declared.isEmpty() ? LimitOf(message_) : declared; }
     // The value's length as the schema counts it: characters after its white space rule.
