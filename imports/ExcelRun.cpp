@@ -213,7 +213,9 @@ void ExcelRun::Unopened(const QStringList& groups, const QString& why, const QSt
 
 void ExcelRun::CheckMerged() {
     // Column A and the recognised fields are read; a column the import does not know is not.
-    const auto read = [this](int c) { return c == 1 || std::find(map.columns.cbegin(), map.columns.cend(), c) != map.columns.cend(); };
+    const auto read = [this](int c) {
+        return c == 1 || std::find(map.columns.cbegin(), map.columns.cend(), c) != map.columns.cend();
+    };
     for (int c = 1; c <= map.lastColumn; ++c) {
         const MergedRange* m = record.Merged(c);
         if (!m || !read(c)) continue;
