@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string_view>
+
+#include <QStringList>
 
 #include "ExcelWorkbook.h"
 #include "Variant.h"
@@ -29,9 +30,57 @@ CellValue ExcelWorkbook::Cell(int row, int column) const {
     return it->value;
 }
 
-const MergedRange* ExcelWorkbook::MergedRows(int row, int column) const {
-    const MergedRange* range = merged_.Find(row, column);
-    return range && range->lastRow > range->firstRow ? range : nullptr;
+const MergedRange* ExcelWorkbook::Merged(int row, int column) const { return merged_.Find(row, column); }
+
+namespace {
+
+// "Plantilla", or a copy of it as Excel ("Plantilla (2)") or LibreOffice ("Plantilla_2")
+// names one, case aside as a spreadsheet finds a sheet.
+bool mayBeTemplate(const QString& name) {
+    if (!name.startsWith(kTemplateSheet, Qt::CaseInsensitive)) return false;
+    QStringView rest = QStringView(name).mid(kTemplateSheet.size());
+    if (rest.isEmpty()) return true;
+    if (rest.startsWith(u" (") && rest.endsWith(u')')) rest = rest.mid(2, rest.size() - 3);
+    else if (rest.startsWith(u'_')) rest = rest.mid(1);
+    else return false;
+    return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int ChooseSheet(const std::vector<SheetEntry>& sheets) {
+    std::vector<int> named;
+    int firstShown = -1;
+    bool namedShown = false;
+    for (int i = 0; i < int(sheets.size()); ++i) {
+        const SheetEntry& s = sheets[size_t(i)];
+        if (firstShown < 0 && s.visible) firstShown = i;
+        if (!mayBeTemplate(s.name)) continue;
+        named.push_back(i);
+        namedShown = namedShown || s.visible;
+    }
+    if (firstShown < 0) throw corvane::RuntimeError(1004, QStringLiteral("El libro no tiene hojas visibles"));
+    std::vector<int> could = named;
+    if (!namedShown) could.insert(std::upper_bound(could.begin(), could.end(), firstShown), firstShown);
+    if (could.size() == 1) return could.front();
+    // Which of them holds the records the clerk means is a guess: none is read.
+    QStringList names;
+    for (int i : could) {
+        const SheetEntry& s = sheets[size_t(i)];
+        QString name = QLatin1Char('\'') + s.name + QLatin1Char('\'');
+        if (!s.visible) name += QStringLiteral(" (oculta)");
+        else if (i == firstShown && !mayBeTemplate(s.name)) name += QStringLiteral(" (la primera hoja visible)");
+        names << name;
+    }
+    const qsizetype shown = std::min<qsizetype>(names.size(), 4);
+    QString list = names.mid(0, shown - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + names.at(shown - 1);
+    if (names.size() > shown) list += QStringLiteral(" (y %1 más)").arg(names.size() - shown);
+    throw corvane::RuntimeError(
+        1004, QStringLiteral("El libro tiene %1 hojas que pueden ser la plantilla de importación: %2. No se sabe cuál "
+                             "leer. Deje una sola hoja llamada '%3' (cambie el nombre de las otras o bórrelas) e "
+                             "importe el libro de nuevo.")
+                  .arg(names.size())
+                  .arg(list, kTemplateSheet));
 }
 
 QString ColumnName(int column) {
@@ -43,16 +92,11 @@ QString ColumnName(int column) {
 QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");  // also -0
     if (!std::isfinite(value)) return corvane::DoubleToText(value);
-    // Every digit the number holds: the fewest that read back as it, written as "%g"
-    // writes that many (fixed unless the exponent is far). Fifteen would make
-    // 123456789012345.67 another number.
+    // What a spreadsheet shows: the double at fifteen significant digits, trailing zeros
+    // dropped. The seventeen digits it saves (0.57999999999999996, 3.3000000000000003)
+    // are the bits of 0.58 and 3.3, which is what its user typed or sees.
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string_view scientific(buf, size_t(r.ptr - buf));
-    const size_t e = scientific.find('e');
-    const int digits = int(std::count_if(scientific.begin(), scientific.begin() + std::ptrdiff_t(e),
-                                         [](char c) { return c >= '0' && c <= '9'; }));
-    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::max(digits, 15));
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     QString text = QString::fromLatin1(buf, qsizetype(r.ptr - buf));
     const qsizetype at = text.indexOf(QLatin1Char('e'));
     if (at < 0) return text;

@@ -157,19 +157,27 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
             const int count = run.cartaPortes ? run.cartaPortes->Count() : 0;
             if (progress && count != documents) {
                 documents = count;
-                progress->Step(count, QStringLiteral("Leyendo %1: documento %2, fila %3").arg(name).arg(count).arg(row));
+                progress->Step(count, QStringLiteral("Leyendo %1, hoja '%2': documento %3, fila %4")
+                                         .arg(name, run.sheet, QString::number(count), QString::number(row)));
             } else {
                 RunProgress::Tick();
             }
         }
-        // A blank row ends the records: rows with data after it are never dropped in silence.
-        if (const int more = book.NextFilledRow(row, run.map.lastColumn))
-            throw corvane::RuntimeError(1004, QStringLiteral("Hoja '%1', fila %2: la fila está vacía y termina los "
-                                                             "registros, pero la fila %3 tiene datos. Quite las filas "
-                                                             "vacías entre los registros. No se importó nada.")
-                                                  .arg(run.sheet)
-                                                  .arg(row)
-                                                  .arg(more));
+        // A row blank past column A ends the records: rows with data after it are never
+        // dropped in silence. One holding its ID alone is no empty row, and is not called one.
+        if (const int more = book.NextFilledRow(row, run.map.lastColumn)) {
+            const QString id = run.record.Column(1);
+            const bool onlyId = !id.isEmpty() || !run.record.Error(1).isEmpty();
+            const QString what =
+                !onlyId ? QStringLiteral("la fila está vacía")
+                        : QStringLiteral("la fila solo tiene %1, sin ningún dato en las demás columnas,")
+                              .arg(id.isEmpty() ? QStringLiteral("la columna A") : QStringLiteral("su ID (%1)").arg(id));
+            const QString fix = onlyId ? QStringLiteral("Escriba los datos de esa fila o quítela")
+                                       : QStringLiteral("Quite las filas vacías entre los registros");
+            throw corvane::RuntimeError(1004, QStringLiteral("Hoja '%1', fila %2: %3 y termina los registros, pero la "
+                                                             "fila %4 tiene datos. %5. No se importó nada.")
+                                                  .arg(run.sheet, QString::number(row), what, QString::number(more), fix));
+        }
     } catch (const ImportAborted&) {
         return nullptr;
     }
@@ -213,6 +221,7 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     QMap<QString, QString> fallidos;
     QHash<QString, QByteArray> huellas;
     QString empty;  // why a workbook read whole gave no waybill
+    const QString sheet = book->SheetName();
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
@@ -297,7 +306,7 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
         status->SetFallidos(fallidos);
-        status->SetLibro(name, huellas);
+        status->SetLibro(name, sheet, huellas);
         status->SetCartaPortes(docs, sinConciliar);
         status->show();
         status->raise();

@@ -442,11 +442,11 @@ void MapFigura(ExcelRun& run) {
 
 void MapRecord(ExcelRun& run) {
     ChooseWaybill(run);
-    run.TakeMerged();
     const QString key = run.current->Key;
     if (run.fallidos.contains(key)) return;
     std::shared_ptr<clsUbicacion> origen, destino;
     try {
+        run.CheckMerged();
         MapDocumento(run);
         origen = MapUbicacion(run, false);
         destino = MapUbicacion(run, true);

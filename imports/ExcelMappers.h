@@ -86,12 +86,15 @@ struct ExcelRun {
     // Where a row cannot make the item those groups describe (`why`: what it lacks), its
     // data there would be lost: the first such cell fails the waybill naming it.
     void Unopened(const QStringList& groups, const QString& why, const QStringList& besides = {}) const;
-    // A merged range shows its value beside every row it spans, and each waybill among
-    // those rows takes it once: the cells of this record whose range already gave its value
-    // to the current waybill (on an earlier row of it) read as empty.
-    void TakeMerged();
-    // The first cell of each merged range read so far -> the waybill that took its value.
-    QHash<quint64, QString> mergedTaken;
+    // A merged range says one value once, so the record's cells of a range fail the
+    // waybill naming the range when it spans two columns of the template (two fields), a
+    // header row besides this record row, or an earlier row of the same waybill (which of
+    // its lines the value belongs to would be a guess). A range over the rows of several
+    // waybills, a row of each, gives each its value; so does column A, the ID, merged
+    // down the rows of its waybill.
+    void CheckMerged();
+    // Each multi-row range read so far -> the waybill that took its value, and on which row.
+    QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
 };
 
 // The fields whose numbers feed an attribute of the SAT ("Mercancias|Mercancia|PesoEnKg|"),

@@ -1,6 +1,7 @@
 // One record row as the mappers read it: its cells converted to what their fields take,
 // the cells that name the place of a failure, the fields a waybill has once, the merged
-// ranges that show one value over the rows of a waybill, and the waybill the row feeds.
+// ranges that say one value once, and the waybill the row feeds.
+#include <algorithm>
 #include <cmath>
 
 #include "BoxService.h"
@@ -210,13 +211,38 @@ void ExcelRun::Unopened(const QStringList& groups, const QString& why, const QSt
                                      .arg(record.Column(c), why)};
 }
 
-void ExcelRun::TakeMerged() {
+void ExcelRun::CheckMerged() {
+    // Column A and the recognised fields are read; a column the import does not know is not.
+    const auto read = [this](int c) {
+        return c == 1 || std::find(map.columns.cbegin(), map.columns.cend(), c) != map.columns.cend();
+    };
     for (int c = 1; c <= map.lastColumn; ++c) {
-        const quint64 first = record.MergedFirst(c);
-        if (!first) continue;
-        const auto it = mergedTaken.find(first);
-        if (it != mergedTaken.end() && *it == current->Key) record.Clear(c);
-        else mergedTaken.insert(first, current->Key);
+        const MergedRange* m = record.Merged(c);
+        if (!m || !read(c)) continue;
+        const QString range = m->Name();
+        const int to = std::min(m->lastColumn, map.lastColumn);
+        if (to > m->firstColumn)
+            throw CellFailure{Where(c) + QStringLiteral(": las celdas combinadas %1 muestran un solo valor sobre las "
+                                                        "columnas %2 a %3 de la plantilla, que son campos distintos; no "
+                                                        "se sabe de cuál es. Separe las celdas en Excel y escriba cada "
+                                                        "valor en su columna.")
+                                             .arg(range, ColumnName(m->firstColumn), ColumnName(to))};
+        if (m->firstRow <= 3)
+            throw CellFailure{Where(c) + QStringLiteral(": las celdas combinadas %1 unen el encabezado de la plantilla "
+                                                        "(filas 1 a 3) con los registros; la celda mostraría un nombre de "
+                                                        "campo como su valor. Separe las celdas en Excel.")
+                                             .arg(range)};
+        if (m->lastRow == m->firstRow || c == 1) continue;
+        const auto it = mergedTaken.constFind(m);
+        if (it != mergedTaken.cend() && it->first == current->Key)
+            throw CellFailure{Where(c) + QStringLiteral(": las celdas combinadas %1 muestran un solo valor en las filas "
+                                                        "%2 y %3 del mismo documento; no se sabe si es de una de ellas o "
+                                                        "de cada una. Separe las celdas en Excel y escriba el valor en "
+                                                        "cada fila que lo lleve.")
+                                             .arg(range)
+                                             .arg(it->second)
+                                             .arg(record.Row())};
+        mergedTaken.insert(m, {current->Key, record.Row()});
     }
 }
 

@@ -78,9 +78,9 @@ bool Record::Read(const ExcelWorkbook& book, int row, int lastColumn) {
     for (int c = 1; c <= kMaxColumns; ++c) {
         errors_[c].clear();
         cells_[c] = CellValue();
-        merged_[c] = 0;
+        merged_[c] = nullptr;
         if (c > lastColumn) continue;
-        if (const MergedRange* m = book.MergedRows(row, c)) merged_[c] = quint64(m->firstRow) << 16 | quint64(m->firstColumn);
+        merged_[c] = book.Merged(row, c);
         try {
             cells_[c] = book.Cell(row, c);
         } catch (const corvane::RuntimeError& e) {

@@ -64,20 +64,14 @@ public:
     // Why the cell of column c cannot be read; empty for a readable cell.
     QString Error(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : QString(); }
     int Row() const { return row_; }
-    // The first cell of the merged range over several rows that shows the cell of column
-    // c ((row << 16) | column); 0 for a cell of no such range.
-    quint64 MergedFirst(int c) const { return c >= 0 && c <= kMaxColumns ? merged_[c] : 0; }
-    // The cell of column c reads as empty.
-    void Clear(int c) {
-        if (c < 0 || c > kMaxColumns) return;
-        cells_[c] = CellValue();
-        errors_[c].clear();
-    }
+    // The merged range that shows the cell of column c; null for a cell of none. It lives
+    // as long as the workbook read.
+    const MergedRange* Merged(int c) const { return c >= 0 && c <= kMaxColumns ? merged_[c] : nullptr; }
 
 private:
     QVector<CellValue> cells_;
     QVector<QString> errors_;
-    QVector<quint64> merged_;
+    QVector<const MergedRange*> merged_;
     int row_ = 0;
 };
 

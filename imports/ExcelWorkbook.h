@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "MergedCells.h"
 #include "Variant.h"
@@ -17,8 +18,19 @@ namespace transport::excel {
 
 // The sheet the import template names; without it, the first sheet the user sees.
 inline const QString kTemplateSheet = QStringLiteral("Plantilla");
-// Whether a sheet is the template's: its name as a spreadsheet finds it, case aside.
-inline bool IsTemplateSheet(const QString& name) { return name.compare(kTemplateSheet, Qt::CaseInsensitive) == 0; }
+
+// A worksheet as the workbook lists it, in the order of its tabs.
+struct SheetEntry {
+    QString name;
+    bool visible = true;
+};
+// The worksheet the import reads, by its place in `sheets`. A sheet could be the template
+// when it bears the template's name or the name a spreadsheet gives a copy of it
+// ("Plantilla (2)", "plantilla_2"), shown or hidden; and, when no shown sheet bears such a
+// name, the first shown sheet (the one read then). Exactly one such sheet is read; two or
+// more refuse the workbook naming them (error 1004), as does a workbook without a shown
+// sheet.
+int ChooseSheet(const std::vector<SheetEntry>& sheets);
 
 // What a cell holds, as the import reads it.
 struct CellValue {
@@ -39,8 +51,8 @@ public:
     QString CellText(int row, int column) const { return Cell(row, column).text; }
     // The cell's own value: inside a merged range, empty but for the range's first cell.
     virtual CellValue OwnCell(int row, int column) const = 0;
-    // The merged range holding the cell when it spans more than one row; null otherwise.
-    const MergedRange* MergedRows(int row, int column) const;
+    // The merged range holding the cell; null for a cell of none.
+    const MergedRange* Merged(int row, int column) const;
     // The first row after `row` with a value (or an error) in columns 1 to `lastColumn`;
     // 0 when the sheet has none.
     virtual int NextFilledRow(int row, int lastColumn) const = 0;
@@ -78,8 +90,9 @@ std::unique_ptr<ExcelWorkbook> OpenWorkbook(const QString& path);
 QString ColumnName(int column);
 
 // The texts a spreadsheet shows, in the fixed convention.
-// A number: whole numbers without decimals ("12", not "12.0"), others with every digit
-// the number holds (the fewest that read back as it) and "." as separator.
+// A number as a spreadsheet shows it: fifteen significant digits, without trailing zeros
+// ("12", not "12.0"; 0.58 for the double saved as 0.57999999999999996), "." as separator.
+// The .xlsx and .xls readers write every number cell through it.
 QString NumberText(double value);
 // A date-time: "dd/MM/yyyy", with " HH:mm:ss" when it has a time of day; a time alone
 // (no date part) as "HH:mm:ss".

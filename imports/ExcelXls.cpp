@@ -2,8 +2,8 @@
 // import's own code: the container through OleFile.h, which bounds every chain by the
 // file's size, and the records through XlsRecords.h, which reads no text or table past
 // what its record holds. Cells read as the ".xlsx" reader reads them: numbers with their
-// number format, formulas' stored results, booleans, error values; hidden sheets are
-// skipped. An OLE file that holds an encrypted workbook is told apart from a damaged one.
+// number format, formulas' stored results, booleans, error values; the sheet read is the
+// one ChooseSheet picks, as for an ".xlsx". An OLE file that holds an encrypted workbook is told apart from a damaged one.
 #include <QFile>
 
 #include "ExcelReaders.h"
@@ -56,18 +56,17 @@ public:
         if (!records_.TooLarge().isEmpty())
             fail(QStringLiteral("El libro '%1' %2 Guárdelo como .xlsx en Excel e impórtelo de nuevo.")
                      .arg(path, records_.TooLarge()));
-        // The template's sheet by its name, else the first the user sees; hidden sheets
-        // are not read. One pass, whatever the count of sheets the workbook lists.
-        const XlsRecords::Sheet* chosen = nullptr;
-        bool worksheets = false;
+        // Of the worksheets (no chart or macro sheet holds cells), the one ChooseSheet
+        // picks. One pass, whatever the count of sheets the workbook lists.
+        std::vector<const XlsRecords::Sheet*> worksheets;
+        std::vector<SheetEntry> entries;
         for (const XlsRecords::Sheet& s : records_.Sheets()) {
             if (!s.worksheet) continue;
-            worksheets = true;
-            if (!s.visible) continue;
-            if (!chosen || (IsTemplateSheet(s.name) && !IsTemplateSheet(chosen->name))) chosen = &s;
+            worksheets.push_back(&s);
+            entries.push_back({s.name, s.visible});
         }
-        if (!worksheets) fail(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
-        if (!chosen) fail(QStringLiteral("El libro no tiene hojas visibles"));
+        if (worksheets.empty()) fail(QStringLiteral("El libro '%1' no tiene hojas legibles").arg(path));
+        const XlsRecords::Sheet* chosen = worksheets[size_t(ChooseSheet(entries))];
         sheetName_ = chosen->name;
         switch (records_.ReadSheet(chosen->offset, kMaxXlsCells)) {
             case XlsRecords::Read::Done: break;

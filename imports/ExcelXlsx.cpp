@@ -1,4 +1,4 @@
-// The ".xlsx" reader: the sheet the template names (else the first visible one), its
+// The ".xlsx" reader: the sheet ChooseSheet picks (the template's by name), its
 // shared strings and the style table that tells how each number shows (a date, elapsed
 // time, zero padding), each part read by namespace as it streams. The sheet is read
 // lazily, as far as the rows asked for, and only a window of recent rows (besides the
@@ -11,7 +11,6 @@
 
 #include "ExcelReaders.h"
 #include "ExcelTemplate.h"
-#include "SatSchema.h"
 #include "XlsxPackage.h"
 
 namespace transport::excel {
@@ -197,8 +196,8 @@ private:
     bool inCellXfs_ = false;
 };
 
-// The sheet to read (the template's by name, else the first the user sees) and the date
-// system.
+// The workbook's sheets, in the order of their tabs (ChooseSheet picks the one read), and
+// the date system.
 class WorkbookPart : public XmlPartHandler {
 public:
     void Start(std::string_view ns, std::string_view local, const std::vector<XmlAttr>& attrs) override {
@@ -209,22 +208,18 @@ public:
             return;
         }
         if (local != "sheet") return;
-        ++sheets;
         const std::string_view state = attribute(attrs, "state");
-        if (!state.empty() && state != "visible") return;  // hidden or veryHidden
-        const QString sheetName = FromUtf8(attribute(attrs, "name"));
-        if (found && (named || !IsTemplateSheet(sheetName))) return;
-        found = true;
-        named = IsTemplateSheet(sheetName);
-        name = sheetName;
+        sheets.push_back({FromUtf8(attribute(attrs, "name")), state.empty() || state == "visible"});  // not (very)hidden
+        QString rid;
         for (const XmlAttr& a : attrs)
             if (IsRelationshipNs(a.ns) && a.local == "id") rid = FromUtf8(a.value);
+        rids.push_back(rid);
     }
     void End(std::string_view, std::string_view) override {}
     void Text(std::string_view) override {}
-    bool found = false, named = false, date1904 = false;
-    int sheets = 0;
-    QString name, rid;
+    bool date1904 = false;
+    std::vector<SheetEntry> sheets;
+    QStringList rids;
 };
 
 class RelsPart : public XmlPartHandler {
@@ -361,13 +356,15 @@ private:
             cell->text = DecodeEscapes(QString::fromUtf8(inline_));
             return true;
         }
-        if (!hasValue_) {
-            // A formula whose result was never stored (a workbook written by a program, not
-            // saved in Excel) has no value to read; it is not an empty cell.
-            if (!formula_) return false;
+        // A formula whose result was never stored (a workbook written by a program, not
+        // saved in Excel) has no value to read; it is not an empty cell. Some programs
+        // write it with an empty <v/>: only a text result ("str") may be empty.
+        const bool noResult = !hasValue_ || (type_ != QLatin1String("str") && value_.trimmed().isEmpty());
+        if (noResult && formula_) {
             cell->kind = StoredCell::Unsaved;
             return true;
         }
+        if (!hasValue_) return false;
         const QString raw = QString::fromUtf8(value_);
         if (type_ == QLatin1String("s")) {
             bool ok = false;
@@ -396,11 +393,10 @@ private:
                 cell->kind = StoredCell::Refused;
                 cell->text = fault;
             } else {
+                // The number the sheet shows, as the .xls reader writes it: the digits saved
+                // past the fifteenth are the double's, not its user's.
                 cell->kind = StoredCell::Number;
-                // Digits the double does not hold stay as written: where a number is read,
-                // the import refuses them rather than storing another number.
-                const bool plain = look(style_).kind == NumberLook::Plain;
-                cell->text = plain && !HeldExactly(raw, number) ? raw.trimmed() : numberText(number);
+                cell->text = numberText(number);
             }
         }
         return true;
@@ -459,31 +455,52 @@ bool mayMerge(const XlsxPackage& package, const QString& part) {
     return false;
 }
 
+// The part a relationship of the workbook part names: its target is a path relative to
+// the workbook's folder ("worksheets/sheet1.xml", "./worksheets/sheet1.xml" and
+// "../xl/worksheets/sheet1.xml" are one part) or from the package's root
+// ("/xl/worksheets/sheet1.xml"). Empty for a target that leaves the package.
 QString resolveTarget(const QString& target) {
-    if (target.startsWith('/')) return target.mid(1);
-    return QStringLiteral("xl/") + target;
+    QStringList path;
+    if (!target.startsWith(QLatin1Char('/'))) path << QStringLiteral("xl");
+    for (const QString& segment : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String(".")) continue;
+        if (segment != QLatin1String("..")) path << segment;
+        else if (path.isEmpty()) return QString();
+        else path.removeLast();
+    }
+    return path.join(QLatin1Char('/'));
 }
 
 class XlsxWorkbook : public ExcelWorkbook {
 public:
     XlsxWorkbook(const QString& path, qint64 windowBytes) : package_(path), windowLimit_(windowBytes) {
         path_ = path;
-        // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part.
-        if (!package_.Has("xl/workbook.xml"))
+        // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part;
+        // one holding other parts of a workbook lost it (a package left incomplete).
+        if (!package_.Has("xl/workbook.xml")) {
+            const QString part = package_.FirstIn(QStringLiteral("xl/"));
+            if (!part.isEmpty())
+                fail(QStringLiteral("El archivo '%1' es un libro de Excel dañado o incompleto: tiene partes de un libro "
+                                    "(como '%2'), pero le falta 'xl/workbook.xml', la que nombra sus hojas. Pida el "
+                                    "archivo completo, o ábralo en Excel y guárdelo de nuevo.")
+                         .arg(path, part.left(100)));
             fail(QStringLiteral("El archivo '%1' no es un libro de Excel: es un archivo comprimido (zip) sin la parte "
                                 "'xl/workbook.xml' que todo libro lleva.")
                      .arg(path));
+        }
         WorkbookPart workbook;
         XmlPartParser::ParsePart(package_, "xl/workbook.xml", workbook);
-        if (workbook.sheets == 0) fail(QStringLiteral("El libro no tiene hojas"));
-        if (!workbook.found) fail(QStringLiteral("El libro no tiene hojas visibles"));
-        sheetName_ = workbook.name;
+        if (workbook.sheets.empty()) fail(QStringLiteral("El libro no tiene hojas"));
+        const int chosen = ChooseSheet(workbook.sheets);
+        sheetName_ = workbook.sheets[size_t(chosen)].name;
         date1904_ = workbook.date1904;
-        RelsPart rels(workbook.rid);
+        RelsPart rels(workbook.rids.at(chosen));
         if (!XmlPartParser::ParsePart(package_, "xl/_rels/workbook.xml.rels", rels))
             fail(QStringLiteral("El libro no tiene la parte 'xl/_rels/workbook.xml.rels'"));
         if (rels.target.isEmpty()) fail(QStringLiteral("No se encontró la hoja '%1' del libro").arg(sheetName_));
         sheetPart_ = resolveTarget(rels.target);
+        if (sheetPart_.isEmpty())
+            Refuse(QStringLiteral("la hoja '%1' apunta a '%2', fuera del libro.").arg(sheetName_, rels.target.left(100)));
         XmlPartParser::ParsePart(package_, "xl/sharedStrings.xml", strings_);
         Styles styles;
         XmlPartParser::ParsePart(package_, "xl/styles.xml", styles);

@@ -47,8 +47,15 @@ XlsxPackage::XlsxPackage(const QString& path) : path_(path) {
     if (corvane::DatabaseFiles::OfOpenDatabase(path))
         throw corvane::RuntimeError(1004, corvane::DatabaseFiles::Refusal(path, false));
     QuaZip zip(path);
+    // It starts as a zip does, or it would not be here: without the index of its parts, which
+    // a zip keeps at its end, it was cut short (a copy or a download that stopped) or damaged.
     if (!zip.open(QuaZip::mdUnzip))
-        throw corvane::RuntimeError(1004, QStringLiteral("El archivo '%1' no es un libro de Excel válido").arg(path));
+        throw corvane::RuntimeError(1004, QStringLiteral("El archivo '%1' está dañado o incompleto: es un archivo "
+                                                         "comprimido (zip) cuyo índice de partes, que va al final, falta "
+                                                         "o no se puede leer; así queda un archivo cortado al copiarlo o "
+                                                         "descargarlo. Pida el archivo completo, o ábralo en Excel y "
+                                                         "guárdelo de nuevo.")
+                                              .arg(path));
     QSet<QString> names;
     for (const QuaZipFileInfo64& info : zip.getFileInfoList64()) {
         // Two entries of one name: which one a reader takes is anybody's guess.
@@ -71,6 +78,12 @@ const XlsxPackage::Entry* XlsxPackage::find(const QString& part) const {
 }
 
 bool XlsxPackage::Has(const QString& part) const { return find(part) != nullptr; }
+
+QString XlsxPackage::FirstIn(const QString& folder) const {
+    for (const Entry& e : entries_)
+        if (e.name.startsWith(folder, Qt::CaseInsensitive)) return e.name;
+    return QString();
+}
 
 struct XlsxPackage::Reader::Impl {
     QuaZipFile file;

@@ -27,11 +27,14 @@ inline constexpr qint64 kRatioFloor = qint64(1) << 20;    // small parts may com
 
 class XlsxPackage {
 public:
-    // Opens the zip package; a file that is no zip fails naming the path.
+    // Opens the zip package; a file whose zip index cannot be read (one cut short) fails
+    // naming the path.
     explicit XlsxPackage(const QString& path);
     const QString& Path() const { return path_; }
     // Whether the package has the part (names compared without regard to case).
     bool Has(const QString& part) const;
+    // The name of its first part inside `folder` ("xl/"), or empty text when it has none.
+    QString FirstIn(const QString& folder) const;
 
     // Inflates one part in chunks. Checks the sizes the package declares on opening and
     // counts what it inflates.

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -129,6 +130,11 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
     cmdGenerarDocumentosYTimbrar =
         button("cmdGenerarDocumentosYTimbrar", QStringLiteral("Generar documentos y &Timbrar"), 3810, 2730);
     cmdClose = button("cmdClose", QStringLiteral("&Cerrar"), 10110, 1110);
+    // Which sheet of which workbook the list comes from: a workbook may hold more than one.
+    lblOrigen_ = new QLabel(this);
+    lblOrigen_->setObjectName("lblOrigen");
+    lblOrigen_->setGeometry(Px(6630), Px(5100), Px(3390), Px(360));
+    lblOrigen_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(cmdMostrarErrores, &QPushButton::clicked, this, [this] { mostrarErrores(); });
     // The window goes once the button's click is over (it still runs inside the button).
     auto unloadLater = [this] {
@@ -148,6 +154,14 @@ frmImportExcelStatus::frmImportExcelStatus(QWidget* parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     TransportForms().Add(this);
+}
+
+void frmImportExcelStatus::SetLibro(const QString& nombre, const QString& hoja, QHash<QString, QByteArray> huellas) {
+    libro_ = nombre;
+    huellas_ = std::move(huellas);
+    const QString origen = QStringLiteral("Hoja '%1' de %2").arg(hoja, nombre);
+    lblOrigen_->setToolTip(origen);
+    lblOrigen_->setText(lblOrigen_->fontMetrics().elidedText(origen, Qt::ElideMiddle, lblOrigen_->width()));
 }
 
 void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -35,12 +36,12 @@ public:
     void SetFallidos(const QMap<QString, QString>& fallidos) { fallidos_ = fallidos; }
     const QMap<QString, QString>& Fallidos() const { return fallidos_; }
 
-    // The workbook the waybills were read from (its file name) and, by waybill key, the
-    // fingerprint of its record (ExcelGenerados.h): what tells a record generated before.
-    void SetLibro(const QString& nombre, QHash<QString, QByteArray> huellas) {
-        libro_ = nombre;
-        huellas_ = std::move(huellas);
-    }
+    // The workbook the waybills were read from (its file name), the sheet read, shown
+    // beside the buttons, and, by waybill key, the fingerprint of its record
+    // (ExcelGenerados.h): what tells a record generated before.
+    void SetLibro(const QString& nombre, const QString& hoja, QHash<QString, QByteArray> huellas);
+    // "Hoja 'Plantilla' de carga.xlsx": what the window says it lists.
+    QLabel* Origen() const { return lblOrigen_; }
 
     // Refills the list once the window's load has run; before that it does nothing.
     void ReloadList();
@@ -84,6 +85,7 @@ private:
     QHash<QString, QByteArray> huellas_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
+    QLabel* lblOrigen_ = nullptr;
     QFrame* shape1_ = nullptr;
     QIcon images_[3];
 };

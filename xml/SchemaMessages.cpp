@@ -100,40 +100,80 @@ QString PatternDescription(const QString& pattern) {
     return QStringLiteral("El valor no tiene la forma que pide el SAT: se espera ") + PatternExpectation(pattern);
 }
 
+namespace {
+
+// What a facet message of the validator says, or, where the message was cut short, what the
+// declaration and the value say. The validator quotes the value before its numbers and cuts
+// a message at some 64,000 bytes: past that, the length and the limit are lost with its end.
+class Facet {
+public:
+    Facet(const QString& message, const AttributeInfo* attr, const QString& value)
+        : message_(message),
+          attr_(attr),
+          value_(value),
+          // Every facet message ends with its quoted limit, maybe in parentheses, and a stop.
+          whole_(!attr || message.endsWith(QLatin1String("'.")) || message.endsWith(QLatin1String("')."))) {}
+    QString Limit(int declared) const { return whole_ || declared < 0 ? LimitOf(message_) : QString::number(declared); }
+    QString Limit(const QString& declared) const { return whole_ || declared.isEmpty() ? LimitOf(message_) : declared; }
+    // The value's length as the schema counts it: characters after its white space rule.
+    QString Length() const {
+        if (whole_) return LengthOf(message_);
+        QString normal;
+        const bool changed = Normalise(attr_->rule.whitespace, value_.constData(), value_.constData() + value_.size(), &normal);
+        return QString::number((changed ? normal : value_).toUcs4().size());
+    }
+    QString Pattern() const {
+        if (!whole_) return attr_->rule.bounds.pattern;
+        const qsizetype at = message_.lastIndexOf(QLatin1String("by the pattern '"));
+        QString pattern = at >= 0 ? message_.mid(at + 16) : QString();
+        if (pattern.endsWith(QLatin1String("'."))) pattern.chop(2);
+        return pattern;
+    }
+    const SatBounds* Bounds() const { return attr_ ? &attr_->rule.bounds : nullptr; }
+
+private:
+    const QString& message_;
+    const AttributeInfo* attr_;
+    const QString& value_;
+    const bool whole_;
+};
+
+}  // namespace
+
 // What the schema wants, in the words of the diagnostics list.
-QString Describe(int code, const QString& message, const AttributeInfo* attr) {
+QString Describe(int code, const QString& message, const AttributeInfo* attr, const QString& value) {
+    const Facet facet(message, attr, value);
+    const SatBounds none;
+    const SatBounds& bounds = facet.Bounds() ? *facet.Bounds() : none;
     switch (code) {
-        case XML_SCHEMAV_CVC_PATTERN_VALID: {
-            const qsizetype at = message.lastIndexOf(QLatin1String("by the pattern '"));
-            QString pattern = at >= 0 ? message.mid(at + 16) : QString();
-            if (pattern.endsWith(QLatin1String("'."))) pattern.chop(2);
-            return PatternDescription(pattern);
-        }
+        case XML_SCHEMAV_CVC_PATTERN_VALID: return PatternDescription(facet.Pattern());
         case XML_SCHEMAV_CVC_ENUMERATION_VALID:
             if (attr && !attr->type.isEmpty())
                 return QStringLiteral("No existe en el catálogo ") + attr->type + QStringLiteral(" del SAT");
             return QStringLiteral("El valor no es uno de los que admite el SAT");
         case XML_SCHEMAV_CVC_MAXLENGTH_VALID:
             return QStringLiteral("El valor tiene %1 caracteres; el SAT admite como máximo %2")
-                .arg(LengthOf(message), LimitOf(message));
+                .arg(facet.Length(), facet.Limit(bounds.maxLength));
         case XML_SCHEMAV_CVC_MINLENGTH_VALID:
             return QStringLiteral("El valor tiene %1 caracteres; el SAT pide al menos %2")
-                .arg(LengthOf(message), LimitOf(message));
+                .arg(facet.Length(), facet.Limit(bounds.minLength));
         case XML_SCHEMAV_CVC_LENGTH_VALID:
             return QStringLiteral("El valor tiene %1 caracteres; el SAT pide exactamente %2")
-                .arg(LengthOf(message), LimitOf(message));
+                .arg(facet.Length(), facet.Limit(bounds.maxLength));
         case XML_SCHEMAV_CVC_MININCLUSIVE_VALID:
-            return QStringLiteral("El valor es menor que el mínimo que admite el SAT (%1)").arg(LimitOf(message));
+            return QStringLiteral("El valor es menor que el mínimo que admite el SAT (%1)").arg(facet.Limit(bounds.min));
         case XML_SCHEMAV_CVC_MINEXCLUSIVE_VALID:
-            return QStringLiteral("El SAT pide un valor mayor que %1").arg(LimitOf(message));
+            return QStringLiteral("El SAT pide un valor mayor que %1").arg(facet.Limit(bounds.min));
         case XML_SCHEMAV_CVC_MAXINCLUSIVE_VALID:
-            return QStringLiteral("El valor es mayor que el máximo que admite el SAT (%1)").arg(LimitOf(message));
+            return QStringLiteral("El valor es mayor que el máximo que admite el SAT (%1)").arg(facet.Limit(bounds.max));
         case XML_SCHEMAV_CVC_MAXEXCLUSIVE_VALID:
-            return QStringLiteral("El SAT pide un valor menor que %1").arg(LimitOf(message));
+            return QStringLiteral("El SAT pide un valor menor que %1").arg(facet.Limit(bounds.max));
         case XML_SCHEMAV_CVC_TOTALDIGITS_VALID:
-            return QStringLiteral("El valor tiene más dígitos de los que admite el SAT (%1)").arg(LimitOf(message));
+            return QStringLiteral("El valor tiene más dígitos de los que admite el SAT (%1)")
+                .arg(facet.Limit(bounds.totalDigits));
         case XML_SCHEMAV_CVC_FRACTIONDIGITS_VALID:
-            return QStringLiteral("El valor tiene más decimales de los que admite el SAT (%1)").arg(LimitOf(message));
+            return QStringLiteral("El valor tiene más decimales de los que admite el SAT (%1)")
+                .arg(facet.Limit(attr ? attr->rule.fractionDigits : -1));
         case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1:
         case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_2:
         case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_3:

@@ -27,7 +27,9 @@ QString TypeOf(const QString& message);
 
 // A value that breaks a pattern of the schema: what the pattern asks for, in words.
 QString PatternDescription(const QString& pattern);
-// What the schema wants, in the words of the diagnostics list.
-QString Describe(int code, const QString& message, const AttributeInfo* attr);
+// What the schema wants, in the words of the diagnostics list. `value` is the attribute's:
+// where the validator cut its message short (a value of tens of thousands of characters),
+// the length is counted from it and the limit taken from `attr`'s declaration.
+QString Describe(int code, const QString& message, const AttributeInfo* attr, const QString& value = QString());
 
 }  // namespace transport::schema

@@ -257,7 +257,7 @@ void Stream::schemaError(const xmlError* error) {
         const QByteArray name = v.atributo.toUtf8();
         v.valor = corvane::Utf8Value(attrValue(name));
         const AttributeInfo* declared = f.info ? f.info->attribute(name) : nullptr;
-        v.descripcion = Describe(error->code, message, declared);
+        v.descripcion = Describe(error->code, message, declared, v.valor);
         v.catalogue = error->code == XML_SCHEMAV_CVC_ENUMERATION_VALID && declared && !declared->type.isEmpty();
         add(f, depth, name, std::move(v));
     } else {

@@ -56,6 +56,7 @@ struct Extras {
     QString styles;         // the body of xl/styles.xml
     QString sharedStrings;  // the body of xl/sharedStrings.xml
     bool sheetTwice = false;  // the sheet part written twice, the second one empty
+    QString sheetTarget = "worksheets/sheet1.xml";  // the sheet's part as the workbook's relationship names it
 };
 
 // A whole package; the sheet is `prolog`, the worksheet's opening, `body` (or `blanks`
@@ -73,7 +74,7 @@ inline QString packageSpec(const QString& p, const QString& body, const QString&
     pk.Begin("xl/_rels/workbook.xml.rels");
     pk.Text("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
             "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-            "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+            "Target=\"" + extras.sheetTarget + "\"/></Relationships>");
     for (const auto& [part, text] : {std::pair{"xl/styles.xml", QString("styleSheet")},
                                      std::pair{"xl/sharedStrings.xml", QString("sst")}}) {
         const QString& inner = text == "sst" ? extras.sharedStrings : extras.styles;

@@ -18,6 +18,12 @@ QString package(const QString& path, const QString& p, const QString& body, cons
     return RunWriter({"--package", path}, packageSpec(p, body, prolog, blanks, extras), path);
 }
 
+Extras target(const QString& sheetTarget) {
+    Extras e;
+    e.sheetTarget = sheetTarget;
+    return e;
+}
+
 struct Hostile {
     const char* name;
     std::function<QString(const QString& path)> write;
@@ -81,6 +87,16 @@ TEST_F(HostileTest, HostileWorkbooksAreReadByNamespaceOrRefusedStoringNothing) {
                                 "-->");
          },
          ""},
+        // A relationship's target is a path from the workbook's folder, or from the root.
+        {"the sheet named from above the workbook's folder",
+         [](const QString& f) { return package(f, "", rows("", goodRecord("")), {}, 0, target("../xl/worksheets/sheet1.xml")); },
+         ""},
+        {"the sheet named from the package's root",
+         [](const QString& f) { return package(f, "", rows("", goodRecord("")), {}, 0, target("/xl/worksheets/sheet1.xml")); },
+         ""},
+        {"the sheet named outside the package",
+         [](const QString& f) { return package(f, "", rows("", goodRecord("")), {}, 0, target("../../worksheets/sheet1.xml")); },
+         "la hoja 'Hoja1' apunta a '../../worksheets/sheet1.xml', fuera del libro."},
         {"a zip bomb of blanks",
          [](const QString& f) { return package(f, "", rows("", goodRecord("")), QString(), qint64(64) << 20); },
          "la parte 'xl/worksheets/sheet1.xml' crece"},
@@ -383,6 +399,27 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          goods,
          "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' no es un libro de Excel: es un archivo "
          "comprimido (zip) sin la parte 'xl/workbook.xml' que todo libro lleva."},
+        // A workbook cut short, or left without the part that names its sheets, is damaged.
+        {"a workbook cut short",
+         [](const QString& f) {
+             Xlsx x(f);
+             shownSheet(x);
+             QFile file(x.Save());
+             EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+             file.resize(file.size() / 2);
+             return f;
+         },
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' está dañado o incompleto: es un archivo "
+         "comprimido (zip) cuyo índice de partes, que va al final, falta o no se puede leer; así queda un archivo "
+         "cortado al copiarlo o descargarlo. Pida el archivo completo, o ábralo en Excel y guárdelo de nuevo."},
+        {"a workbook without the part naming its sheets",
+         zipOf({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData/></worksheet>"}}),
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' es un libro de Excel dañado o incompleto: "
+         "tiene partes de un libro (como 'xl/worksheets/sheet1.xml'), pero le falta 'xl/workbook.xml', la que nombra "
+         "sus hojas. Pida el archivo completo, o ábralo en Excel y guárdelo de nuevo."},
         {"an ID cell holding #REF!",
          [](const QString& f) {
              return package(f, "", shownHeader("<c r=\"A4\" t=\"e\"><v>#REF!</v></c>" + cell("", "H4", "Cajas")));
@@ -416,6 +453,11 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
         return QString::number(d.Mercancias()->Count()) + " " + goods(d);
     };
     const auto quantity = [](clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->Cantidad); };
+    const auto twoTemplates = [](const QString& names) {
+        return "Caja: No se pudo abrir el archivo de Excel.\nEl libro tiene 2 hojas que pueden ser la plantilla de "
+               "importación: " + names + ". No se sabe cuál leer. Deje una sola hoja llamada 'Plantilla' (cambie el "
+               "nombre de las otras o bórrelas) e importe el libro de nuevo.";
+    };
     const auto afterBlank = [](int row) {
         return QString("Caja: Hoja 'Plantilla', fila 5: la fila está vacía y termina los registros, pero la fila %1 tiene "
                        "datos. Quite las filas vacías entre los registros. No se importó nada.")
@@ -496,8 +538,13 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
          },
          "014 0001 0102290100"},
         {"a hidden first sheet", sheets({{"Oculta\thidden", "Oculto"}, {"Cargas", "Visible"}}), goods, "Visible"},
+        // Two sheets that could each be the template: which one the clerk means is a guess.
         {"a hidden sheet of the template's name", sheets({{"Cargas", "Visible"}, {"Plantilla\thidden", "Oculto"}}), goods,
-         "Visible"},
+         twoTemplates("'Cargas' (la primera hoja visible) y 'Plantilla' (oculta)")},
+        {"a copy of the template before it", sheets({{"Plantilla (2)", "Nuevo"}, {"Plantilla", "Viejo"}}), goods,
+         twoTemplates("'Plantilla (2)' y 'Plantilla'")},
+        {"the template's copy after a sheet of notes", sheets({{"Notas", "Notas"}, {"PLANTILLA_2", "Copia"}}), goods,
+         "Copia"},
         // The spreadsheet finds a sheet by its name whatever its case.
         {"the template's sheet named in lower case",
          [](Xlsx& x) {

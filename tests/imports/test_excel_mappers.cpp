@@ -53,7 +53,8 @@ TEST_F(ExcelTest, AnIdThatComesBackEndsTheRead) {
                  corvane::RuntimeError);
 }
 
-// A row with only its ID ends the records; records after it are refused, never dropped.
+// A row with only its ID ends the records; records after it are refused, never dropped,
+// and the row is said to hold its ID alone, not to be empty.
 TEST_F(ExcelTest, ARowWithOnlyItsIdEndsTheRecords) {
     const QStringList h = withId({M + "Cantidad", M + "Descripcion"});
     auto docs = read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}});
@@ -63,8 +64,9 @@ TEST_F(ExcelTest, ARowWithOnlyItsIdEndsTheRecords) {
         read(h, {{{"ID", "1"}, {h[1], "1"}}, {{"ID", "2"}}, {{"ID", "3"}, {h[1], "1"}}});
         ADD_FAILURE() << "read";
     } catch (const corvane::RuntimeError& e) {
-        EXPECT_EQ(e.Description(), "Hoja 'Plantilla', fila 5: la fila está vacía y termina los registros, pero la fila 6 "
-                                   "tiene datos. Quite las filas vacías entre los registros. No se importó nada.");
+        EXPECT_EQ(e.Description(), "Hoja 'Plantilla', fila 5: la fila solo tiene su ID (2), sin ningún dato en las demás "
+                                   "columnas, y termina los registros, pero la fila 6 tiene datos. Escriba los datos de "
+                                   "esa fila o quítela. No se importó nada.");
     }
 }
 

@@ -33,9 +33,9 @@ TEST_F(ProgressTest, EachDocumentIsAStepAndCancelWhileCheckingListsNothing) {
     choose(workbook({Waybill("7", "a"), Waybill("8", "b"), Waybill("9", "c")}));
     cancelAt("Importar Excel", 5);  // three reading steps, then checking documents 1 and 2
     ImportarExcel(nullptr, 0);
-    EXPECT_EQ(steps, QStringList({"Importar Excel: Leyendo carga.xlsx: documento 1, fila 4",
-                                  "Importar Excel: Leyendo carga.xlsx: documento 2, fila 5",
-                                  "Importar Excel: Leyendo carga.xlsx: documento 3, fila 6",
+    EXPECT_EQ(steps, QStringList({"Importar Excel: Leyendo carga.xlsx, hoja 'Plantilla': documento 1, fila 4",
+                                  "Importar Excel: Leyendo carga.xlsx, hoja 'Plantilla': documento 2, fila 5",
+                                  "Importar Excel: Leyendo carga.xlsx, hoja 'Plantilla': documento 3, fila 6",
                                   "Importar Excel: Documento 1 de 3: carga.xlsx",
                                   "Importar Excel: Documento 2 de 3: carga.xlsx"}));
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());

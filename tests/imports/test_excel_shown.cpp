@@ -1,6 +1,7 @@
 // A workbook's records read as the sheet shows them, .xlsx and .xls alike: a merged range
-// shows its value beside every row it spans, a row of parts of transport goes with the
-// figure above it; what a row states that no waybill can keep (data of an item the row
+// says one value once (beside the rows of several waybills, to each; over two fields, two
+// lines of one waybill, or header and records, it is refused naming the range), a row of
+// parts of transport goes with the figure above it; what a row states that no waybill can keep (data of an item the row
 // does not open, a product ID no product has) fails its waybill naming the cell, never
 // lost in silence.
 #include "ExcelFixture.h"
@@ -59,6 +60,16 @@ TEST_F(ExcelTest, RecordsReadAsTheSheetShowsThemOrTheirWaybillIsRefused) {
     exec("INSERT INTO orgProduct (ProductName) VALUES ('Cajas')");
     const int32_t product = dl().LastInsertID();
     const QString row5 = "Hoja 'Plantilla', fila 5, columna ";
+    const QString date = "B 'Fecha Salida' (Ubicaciones / Ubicacion Origen)";
+    // A range over two rows of one waybill: which of its lines the value is for is a guess.
+    const auto twoLines = [](int row, const QString& column, const QString& range, int first) {
+        return QString("Hoja 'Plantilla', fila %1, columna %2: las celdas combinadas %3 muestran un solo valor en las "
+                       "filas %4 y %1 del mismo documento; no se sabe si es de una de ellas o de cada una. Separe las "
+                       "celdas en Excel y escriba el valor en cada fila que lo lleve.")
+            .arg(row)
+            .arg(column, range)
+            .arg(first);
+    };
     struct Case {
         const char* name;
         std::function<void(Xlsx&)> write;  // after the header and a record of ID 1 in row 4
@@ -76,15 +87,46 @@ TEST_F(ExcelTest, RecordsReadAsTheSheetShowsThemOrTheirWaybillIsRefused) {
              record(x, 5, 1);
              mergedOrigin(x, 5);
          },
-         "ID1: Planta Norte 05/03/2024"},
-        {"origin cells merged over two rows of one waybill and one of the next",
+         "ID1: " + twoLines(5, date, "B4:B5", 4)},
+        {"origin cells merged over two rows of one waybill and two of the next",
          [](Xlsx& x) {
              record(x, 5, 1);
              record(x, 6, 2);
              record(x, 7, 2);
              mergedOrigin(x, 7);
          },
-         "ID1: Planta Norte 05/03/2024 | ID2: Planta Norte 05/03/2024"},
+         "ID1: " + twoLines(5, date, "B4:B7", 4) + " | ID2: " + twoLines(7, date, "B4:B7", 6)},
+        {"a quantity merged down two goods lines of one waybill",
+         [](Xlsx& x) {
+             record(x, 5, 1);
+             x.Raw("4\t4\tm\t5\t4\n");
+         },
+         "ID1: " + twoLines(5, "D 'Cantidad' (Mercancias / Mercancia)", "D4:D5", 4)},
+        {"two fields merged across",
+         [](Xlsx& x) {
+             x.Text(4, at(O + "Fecha Salida"), "05/03/2024");
+             x.Raw("4\t2\tm\t4\t3\n");
+         },
+         "ID1: Hoja 'Plantilla', fila 4, columna " + date +
+             ": las celdas combinadas B4:C4 muestran un solo valor sobre las columnas B a C de la plantilla, que son "
+             "campos distintos; no se sabe de cuál es. Separe las celdas en Excel y escriba cada valor en su columna."},
+        {"a header cell merged with the record below it",
+         [](Xlsx& x) { x.Raw("3\t3\tm\t4\t3\n"); },
+         "ID1: Hoja 'Plantilla', fila 4, columna C 'Nombre Ubicacion' (Ubicaciones / Ubicacion Origen): las celdas "
+         "combinadas C3:C4 unen el encabezado de la plantilla (filas 1 a 3) con los registros; la celda mostraría un "
+         "nombre de campo como su valor. Separe las celdas en Excel."},
+        // The ID says which rows are one waybill; merged down them it says so once.
+        {"the ID merged down the rows of its waybill",
+         [](Xlsx& x) {
+             x.Raw("4\t1\tm\t5\t1\n");
+             x.Number(5, at(M + "Cantidad"), 1);
+             x.Text(5, at(M + "Descripcion"), "Bultos");
+         },
+         "ID1: "},
+        // A title over the header's columns is how the template groups them.
+        {"a section title merged over its columns",
+         [](Xlsx& x) { x.Raw("1\t4\tm\t1\t6\n2\t4\tm\t2\t6\n"); },
+         "ID1: "},
         {"a row of parts of transport under its figure's row",
          [](Xlsx& x) {
              x.Text(4, at(F + "TiposFigura|TipoFigura"), "02");

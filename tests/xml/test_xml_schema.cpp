@@ -327,3 +327,32 @@ TEST_F(XmlTest, APassReadsTheHazardousFlagsTheCatalogueHoldsThen) {
         EXPECT_EQ(Attr(Parse(doc->GetXML(true)), path), QString::fromUtf8(c.expected));
     }
 }
+
+// The validator cuts a message that quotes a value of tens of thousands of characters
+// before its numbers and its pattern: what the SAT asks is said all the same, the length
+// counted as the schema counts it (characters, blanks collapsed).
+TEST_F(XmlTest, AValueTooLongForTheValidatorsMessageIsDescribedWhole) {
+    auto doc = Waybill(Mode::Road);
+    const QString xml = doc->GetXML(true);
+    const QString text = "  " + QString(70000, QChar(u'ñ')) + " \t ";
+    const struct {
+        const char* attribute;
+        QString expected;
+    } cases[] = {
+        {"Descripcion", "El valor tiene 70000 caracteres; el SAT admite como máximo 1000"},
+        {"RFCRemitenteDestinatario", "El valor tiene 70000 caracteres; el SAT admite como máximo 13"},
+        {"Placa", "El valor no tiene la forma que pide el SAT: se espera de 5 a 7 caracteres, sin espacios ni guiones"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        QString written = xml;
+        const QString name = QString(" %1=\"").arg(c.attribute);
+        const qsizetype at = written.indexOf(name) + name.size();
+        ASSERT_GE(at, name.size());
+        written.replace(at, written.indexOf('"', at) - at, text);
+        const auto r = transport::SatSchema::Instance().Check(written.toUtf8(), transport::SchemaNamer(*doc));
+        ASSERT_EQ(r.violations.size(), 1u);
+        EXPECT_EQ(r.violations[0].atributo, c.attribute);
+        EXPECT_EQ(r.violations[0].descripcion, c.expected);
+    }
+}
