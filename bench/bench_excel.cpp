@@ -18,6 +18,7 @@
 #include "HostEngine.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "RowRules.h"
 #include "clsCartaPorte.h"
 #include "clsMain.h"
 #include "frmImportExcelStatus.h"
@@ -48,8 +49,18 @@ QStringList header() {
             "FiguraTransporte|TiposFigura|RFCFigura", "FiguraTransporte|TiposFigura|NumLicencia"};
 }
 
+// Which of a workbook's master data its waybills share.
+enum class Places {
+    // Ten origins of the company, twenty vehicles and trailers, fifteen operators.
+    Shared,
+    // Every waybill its own origin of the company ("Planta i"), its own destination of the
+    // one customer ("Cliente i") and its own vehicle and trailer: the company's and the
+    // customer's addresses, the catalogue's locations and the vehicles grow with the count.
+    OwnEach,
+};
+
 // The cells of the workbook in the xlsx_writer tool's line format.
-QString cells(int documents, int lines) {
+QString cells(int documents, int lines, Places places) {
     const QStringList h = header();
     QString out;
     auto put = [&out](int r, int c, const QString& v) {
@@ -61,6 +72,8 @@ QString cells(int documents, int lines) {
     }
     int row = 4;
     for (int d = 1; d <= documents; ++d) {
+        const bool own = places == Places::OwnEach;
+        const int origin = own ? d : d % 10, vehicle = own ? d : d % 20;
         for (int l = 1; l <= lines; ++l, ++row) {
             QMap<QString, QString> v{{"Documento|General|ID", QString::number(d)},
                                      {"Mercancias|Mercancia|Cantidad", QString::number(l)},
@@ -76,7 +89,7 @@ QString cells(int documents, int lines) {
                           {"Documento|General|Titulo", QString("Embarque %1").arg(d)},
                           {"Ubicaciones|Ubicacion Origen|Fecha Salida", "05/03/2024"},
                           {"Ubicaciones|Ubicacion Origen|Hora Salida", "08:30"},
-                          {"Ubicaciones|Ubicacion Origen|Nombre Ubicacion", QString("Planta %1").arg(d % 10)},
+                          {"Ubicaciones|Ubicacion Origen|Nombre Ubicacion", QString("Planta %1").arg(origin)},
                           {"Ubicaciones|Ubicacion Origen|RFC Remitente", "AAA010101AAA"},
                           {"Ubicaciones|Domicilio Origen|Calle", "Av. Juárez"},
                           {"Ubicaciones|Domicilio Origen|Estado", "QUE"},
@@ -89,17 +102,17 @@ QString cells(int documents, int lines) {
                           {"Ubicaciones|Domicilio Destino|CP", "6600"},
                           {"Ubicaciones|Domicilio Destino|Distancia Recorrida", "215"},
                           {"Mercancias|Mercancia|UnidadPeso", "KGM"},
-                          {"Autotransporte|General|Nombre", QString("Torton %1").arg(d % 20)},
+                          {"Autotransporte|General|Nombre", QString("Torton %1").arg(vehicle)},
                           {"Autotransporte|General|PermSCT", "TPAF01"},
                           {"Autotransporte|General|NumPermisoSCT", "SCT-1"},
                           {"Autotransporte|IdentificacionVehicular|ConfigVehicular", "T3S2"},
-                          {"Autotransporte|IdentificacionVehicular|PlacaVM", QString("PL%1").arg(d % 20, 4, 10, QChar('0'))},
+                          {"Autotransporte|IdentificacionVehicular|PlacaVM", QString("PL%1").arg(vehicle, 4, 10, QChar('0'))},
                           {"Autotransporte|IdentificacionVehicular|AnioModeloVM", "2020"},
                           {"Autotransporte|Seguros|AseguraRespCivil", "Seguros MX"},
                           {"Autotransporte|Seguros|PolizaRespCivil", "POL-1"},
-                          {"Autotransporte|Remolque 1|Nombre", QString("Caja %1").arg(d % 20)},
+                          {"Autotransporte|Remolque 1|Nombre", QString("Caja %1").arg(vehicle)},
                           {"Autotransporte|Remolque 1|SubTipoRem", "CTR004"},
-                          {"Autotransporte|Remolque 1|Placa", QString("RM%1").arg(d % 20, 4, 10, QChar('0'))},
+                          {"Autotransporte|Remolque 1|Placa", QString("RM%1").arg(vehicle, 4, 10, QChar('0'))},
                           {"FiguraTransporte|TiposFigura|TipoFigura", "1"},
                           {"FiguraTransporte|TiposFigura|NombreFigura", QString("Operador Número %1").arg(d % 15)},
                           {"FiguraTransporte|TiposFigura|RFCFigura", "PEPJ800101AB1"},
@@ -128,8 +141,8 @@ QString runWriter(const QStringList& args, const QByteArray& input, const QStrin
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? path : QString();
 }
 
-QString writeWorkbook(const QString& path, int documents, int lines) {
-    return runWriter({path}, cells(documents, lines).toUtf8(), path);
+QString writeWorkbook(const QString& path, int documents, int lines, Places places = Places::Shared) {
+    return runWriter({path}, cells(documents, lines, places).toUtf8(), path);
 }
 
 // A fresh database whose host's file dialog picks `book`, the module's engine for as long
@@ -181,10 +194,10 @@ BENCHMARK(BM_ImportExcelToStatusList)->Args({10, 10})->Args({100, 10})->Unit(ben
 // the status list, then "Generar Documentos", on a fresh database each time. The time
 // should grow with the count (10 times the records, about 10 times the time); each
 // phase's seconds are counters of their own.
-void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
+void importAndGenerate(benchmark::State& state, Places places) {
     const int documents = bench::SmokeRun() ? 10 : int(state.range(0));
     QTemporaryDir dir;
-    const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, 1);
+    const QString book = writeWorkbook(dir.filePath("carga.xlsx"), documents, 1, places);
     if (book.isEmpty()) {
         state.SkipWithError("the workbook could not be written");
         return;
@@ -194,6 +207,17 @@ void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_unique<FreshHost>(book);
+        // The origins are the issuing company's own plants.
+        if (places == Places::OwnEach) {
+            DataLayer& dl = *host->engine->dataLayer();
+            const int32_t own = host->engine->OwnedBusinessEntityID();
+            TransactionScope tx(dl);
+            ClaimRow(dl, "orgBusinessEntity", own);
+            dl.ExecuteNonQuery(
+                "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'AAA010101AAA')",
+                {Variant(own)});
+            tx.Commit();
+        }
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -213,7 +237,12 @@ void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) {
     state.counters["importar_s"] = benchmark::Counter(importing, benchmark::Counter::kAvgIterations);
     state.counters["generar_s"] = benchmark::Counter(generating, benchmark::Counter::kAvgIterations);
 }
+void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) { importAndGenerate(state, Places::Shared); }
 BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+// The same where every waybill has its own origin, destination and vehicle: no lookup may
+// read all the company's or the customer's addresses, or all the vehicles, for each one.
+void BM_ImportAndGenerateOwnPlaces(benchmark::State& state) { importAndGenerate(state, Places::OwnEach); }
+BENCHMARK(BM_ImportAndGenerateOwnPlaces)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The small files that would cost much (HostileBooks.h), opened and read as the import
 // does: each refused or read in well under 10 s. Their peak memory is checked in a process

@@ -48,6 +48,27 @@ QStringList statements(const QString& text) {
     return out;
 }
 
+// The key of a name that only its lookup writes, from the name it reads (orgAddress's by
+// a location's company and name, orgVehicle's by a vehicle's way and name): a row added with
+// a key, or whose name anything writes, is left without one, which the lookup gives it again
+// before it asks.
+void nameKeyTriggers(DataLayer& dl) {
+    struct Keyed {
+        const char *table, *id, *name, *key;
+    };
+    for (const Keyed& k : {Keyed{"orgAddress", "AddressID", "AddressName", "AddressNameKey"},
+                           Keyed{"orgVehicle", "VehicleID", "VehicleName", "VehicleNameKey"}}) {
+        const QString empty = QStringLiteral("BEGIN UPDATE %1 SET %2 = NULL WHERE %3 = NEW.%3; END").arg(k.table, k.key, k.id);
+        dl.ExecuteNonQuery(QStringLiteral("CREATE TRIGGER clave_nombre_%1_alta AFTER INSERT ON %1 WHEN NEW.%2 IS NOT NULL ")
+                               .arg(k.table, k.key) +
+                           empty);
+        dl.ExecuteNonQuery(QStringLiteral("CREATE TRIGGER clave_nombre_%1 AFTER UPDATE OF %3 ON %1 WHEN NEW.%2 IS NOT NULL "
+                                          "AND NEW.%3 IS NOT OLD.%3 ")
+                               .arg(k.table, k.key, k.name) +
+                           empty);
+    }
+}
+
 }  // namespace
 
 QStringList SchemaFiles() {
@@ -95,6 +116,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatPlaces::Load(dl);
             SatProductKeys::Load(dl);
         }
+        if (version == kNameKeysVersion) nameKeyTriggers(dl);
         if (version == kForeignTradeVersion) {
             SatPlaces::LoadForeignStates(dl);
             if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);

@@ -14,6 +14,9 @@ namespace HostDatabase {
 constexpr int kLargeCataloguesVersion = 195;
 // The schema file whose set-up loads the foreign states and the tariff items.
 constexpr int kForeignTradeVersion = 310;
+// The schema file whose set-up makes the triggers that keep the name keys of addresses and
+// vehicles.
+constexpr int kNameKeysVersion = 317;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

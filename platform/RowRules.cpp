@@ -193,10 +193,12 @@ const Unreferenced kUnreferenced[] = {
     {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
 };
 
-// Columns that may change on a stamped or versioned row: who has it open, and its version.
+// Columns that may change on a stamped or versioned row: who has it open, its version, and
+// the key a lookup keeps of its name (made of the name, which the rules guard; the lookup
+// writes it to rows it has not claimed).
 bool markColumn(const QString& c) {
     return c.compare("UserID", Qt::CaseInsensitive) == 0 || c.compare("UserSessionID", Qt::CaseInsensitive) == 0 ||
-           c.compare("RowVersion", Qt::CaseInsensitive) == 0;
+           c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0;
 }
 
 QStringList dataColumns(DataLayer& dl, const QString& table, const QStringList& alsoFree = {}) {

@@ -64,23 +64,6 @@ bool usedByWaybill(int32_t addressDetailId) {
            LookupId("AddressDetailID", "docTransportFigura", "AddressDetailID=?", {addressDetailId}) != 0;
 }
 
-// Gives every address of the owner that has no name key its key (the rows whose name
-// was written since: the key is only ever written here, from the name read with it).
-void keyNames(const QString& owner, const Variant& ownerId) {
-    std::vector<std::pair<int32_t, QString>> unkeyed;
-    {
-        Rows rs("SELECT AddressID, AddressName FROM orgAddress WHERE " + owner + " AND AddressNameKey IS NULL",
-                {ownerId});
-        for (; !rs->Eof(); rs->MoveNext())
-            unkeyed.emplace_back(rs->Value("AddressID").toLong(), rs->Value("AddressName").text());
-    }
-    // The name is asked again: a key is written only for the name it was made of.
-    for (const auto& [id, name] : unkeyed)
-        Data().ExecuteNonQuery(
-            "UPDATE orgAddress SET AddressNameKey=? WHERE AddressID=? AND IFNULL(AddressName, '')=?",
-            {Variant(corvane::NameKey(name)), Variant(id), Variant(name)});
-}
-
 }  // namespace
 
 void CompleteNames(clsDomicilio& d) {
@@ -115,7 +98,7 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         // the owner for each location of a workbook took time that grew with the square of
         // its locations. Unnamed, the addresses of the owner at the postal code, those of
         // the name first.
-        if (named) keyNames(owner, ownerId);
+        if (named) KeyNames(kAddressNames, owner, {ownerId});
         const QString select =
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "

@@ -110,9 +110,7 @@ int32_t containerType(const QString& code) {
 
 void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
     if (m.NombreEmbarc.isEmpty()) return;
-    m.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND " + corvane::NameKeySql("VehicleName") +
-                                                      "=? AND ViaTransporteID=2 AND SubViaTransporteID=1",
-                           {corvane::NameKey(m.NombreEmbarc)});
+    m.VehicleID = VehicleByName(2, 1, m.NombreEmbarc);
     if (m.VehicleID <= 0) newVessel(m);
     else fillFromVessel(m);
 }
@@ -120,9 +118,7 @@ void ReconcileEmbarcacion(clsTransporteMaritimo& m) {
 void ReconcileContenedores(clsTransporteMaritimo& m) {
     for (const auto& c : *m.Contenedores()) {
         if (c->NombreContenedor.isEmpty()) continue;
-        c->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=2 AND SubViaTransporteID=2 AND " +
-                                                           corvane::NameKeySql("VehicleName") + "=?",
-                                {corvane::NameKey(c->NombreContenedor)});
+        c->VehicleID = VehicleByName(2, 2, c->NombreContenedor);
         if (c->VehicleID <= 0) {
             Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
             // The container belongs to the owning company like every other vehicle.

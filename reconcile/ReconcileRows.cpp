@@ -4,6 +4,7 @@
 
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "PartyNames.h"
 
 namespace transport::reconcile {
 
@@ -45,6 +46,40 @@ void AddVehicle(Rows& rs, int32_t via, int32_t subVia, const QString& name, bool
     rs->Fields("VehicleTypeID") = Variant::Null();
     rs->Fields("SubViaTransporteID") = Variant(subVia);
     rs->Fields("VehicleName") = Variant(name);
+}
+
+const NameKeyed kAddressNames{"orgAddress", "AddressID", "AddressName", "AddressNameKey"};
+const NameKeyed kVehicleNames{"orgVehicle", "VehicleID", "VehicleName", "VehicleNameKey"};
+
+void KeyNames(const NameKeyed& keyed, const QString& scope, const corvane::Params& params) {
+    const QString table = QLatin1String(keyed.table), id = QLatin1String(keyed.id), name = QLatin1String(keyed.name),
+                  key = QLatin1String(keyed.key);
+    std::vector<std::pair<int32_t, QString>> unkeyed;
+    {
+        Rows rs(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND %5 IS NULL").arg(id, name, table, scope, key), params);
+        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Value(keyed.id).toLong(), rs->Value(keyed.name).text());
+    }
+    // The name is asked again: a key is written only for the name it was made of.
+    const QString update = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND IFNULL(%4, '')=?").arg(table, key, id, name);
+    for (const auto& [row, text] : unkeyed)
+        Data().ExecuteNonQuery(update, {Variant(corvane::NameKey(text)), Variant(row), Variant(text)});
+}
+
+int32_t VehicleByName(int32_t via, int32_t subVia, const QString& name) {
+    // By the indexed key: folding the name of every vehicle of the way for each vehicle of
+    // a workbook took time that grew with the square of its vehicles.
+    const Variant way(via), sub(subVia);
+    KeyNames(kVehicleNames, QStringLiteral("ViaTransporteID=? AND SubViaTransporteID=?"), {way, sub});
+    const QString key = corvane::NameKey(name);
+    corvane::RecordsetPtr rs = Data().ReadRecordset(
+        "SELECT VehicleID, VehicleName FROM orgVehicle WHERE ViaTransporteID=? AND SubViaTransporteID=? AND "
+        "VehicleNameKey=? AND DeletedOn is Null ORDER BY VehicleID",
+        {way, sub, Variant(key)});
+    corvane::RecordsetHandBack handBack(Data(), rs);
+    // A key written by another program is only a hint: the name decides.
+    for (; !rs->Eof(); rs->MoveNext())
+        if (corvane::NameKey(rs->Value("VehicleName").text()) == key) return rs->Value("VehicleID").toLong();
+    return 0;
 }
 
 int32_t NewAddress(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID) {

@@ -3,7 +3,6 @@
 // waybill complete each other's empty values.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
-#include "PartyNames.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
 #include "clsAutotransporte.h"
@@ -57,9 +56,7 @@ void ReconcileVehiculo(clsAutotransporte& a) {
         throw corvane::RuntimeError(91, "Object variable or With block variable not set");
     a.VehicleID = presetOfWay(a.VehicleID, 1);
     if (a.VehicleID == 0)
-        a.VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND " + corvane::NameKeySql("VehicleName") +
-                                                          "=? AND ViaTransporteID=1 AND SubViaTransporteID=1",
-                               {corvane::NameKey(a.NombreVehiculo)});
+        a.VehicleID = VehicleByName(1, 1, a.NombreVehiculo);
     const std::vector<TextPair> pairs = vehiclePairs(a);
     double& prima = a.Seguros()->PrimaSeguro;
     if (a.VehicleID <= 0) {
@@ -86,9 +83,7 @@ void ReconcileRemolques(clsAutotransporte& a) {
         if (t->Nombre.isEmpty()) continue;
         t->VehicleID = presetOfWay(t->VehicleID, 2);
         if (t->VehicleID == 0)
-            t->VehicleID = LookupId("VehicleID", "orgVehicle", "DeletedOn is Null AND ViaTransporteID=1 AND SubViaTransporteID=2 AND " +
-                                                               corvane::NameKeySql("VehicleName") + "=?",
-                                    {corvane::NameKey(t->Nombre)});
+            t->VehicleID = VehicleByName(1, 2, t->Nombre);
         const std::vector<TextPair> pairs = {{"AutotransporteSubTipoRem", &t->SubTipoRem},
                                              {"AutotransporteRemolquePlaca", &t->Placa}};
         if (t->VehicleID <= 0) {

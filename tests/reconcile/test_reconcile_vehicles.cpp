@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ReconcileFixture.h"
 
 using namespace reconcile_test;
@@ -314,4 +316,80 @@ TEST_F(ReconcileTest, ContainersNewAndKnown) {
               1);
     EXPECT_GT(figura->BusinessEntityID, 0);
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+namespace {
+
+// The vehicle a waybill of one named vehicle of the way and sub-way is bound to.
+int32_t boundVehicle(int via, int subVia, const QString& name) {
+    clsCartaPorte doc;
+    const auto mercancias = doc.Mercancias();
+    std::function<int32_t()> bound;
+    if (via == 1 && subVia == 1) {
+        auto a = mercancias->Autotransporte();
+        a->NombreVehiculo = name;
+        bound = [a] { return a->VehicleID; };
+    } else if (via == 1) {
+        auto r = mercancias->Autotransporte()->Remolques()->Add("ID1");
+        r->Nombre = name;
+        bound = [r] { return r->VehicleID; };
+    } else if (subVia == 1) {
+        auto m = mercancias->TransporteMaritimo();
+        m->NombreEmbarc = name;
+        bound = [m] { return m->VehicleID; };
+    } else {
+        auto c = mercancias->TransporteMaritimo()->Contenedores()->Add("ID1");
+        c->NombreContenedor = name;
+        bound = [c] { return c->VehicleID; };
+    }
+    return doc.ReconstituirDatosFaltante() ? bound() : -1;
+}
+
+}  // namespace
+
+// A vehicle of each kind is looked up by its way and its name as read, whatever wrote the
+// stored name: a row written by plain SQL, with no key of its name or a wrong one, or
+// renamed after a lookup had keyed it, is found by its name and by no other; the key a
+// lookup writes moves no vehicle's version.
+TEST_F(ReconcileTest, AVehicleIsFoundByItsNameWhateverWroteIt) {
+    struct Case {
+        const char* what;
+        int via, subVia;
+        const char* write;  // plain SQL on the vehicle "Torton  Uno" (?1: its VehicleID)
+        const char* lookedUp;
+        bool taken;
+    };
+    const char* renamed = "UPDATE orgVehicle SET VehicleName='Rabón' WHERE VehicleID=?1";
+    const Case cases[] = {
+        {"a truck, as inserted", 1, 1, "", " TORTON UNO", true},
+        {"a trailer, as inserted", 1, 2, "", "torton uno", true},
+        {"a vessel, as inserted", 2, 1, "", "Torton Uno ", true},
+        {"a container, as inserted", 2, 2, "", "TORTON\tuno", true},
+        {"another name", 1, 1, "", "Torton Dos", false},
+        {"renamed", 1, 1, renamed, "RABÓN", true},
+        {"renamed, by the old name", 1, 1, renamed, "Torton Uno", false},
+        {"renamed, the old key written again", 1, 1,
+         "UPDATE orgVehicle SET VehicleName='Rabón', VehicleNameKey='torton uno' WHERE VehicleID=?1", "rabón", true},
+        {"given another name's key", 2, 1, "UPDATE orgVehicle SET VehicleNameKey='rabón' WHERE VehicleID=?1", "Rabón",
+         false},
+        {"replaced by a row with a wrong key", 2, 2,
+         "REPLACE INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, VehicleNameKey) "
+         "SELECT VehicleID, 'Caja Fría', 2, 2, 'x' FROM orgVehicle WHERE VehicleID=?1",
+         "caja fría", true},
+        {"deleted", 1, 2, "UPDATE orgVehicle SET DeletedOn='2022-01-01' WHERE VehicleID=?1",
+         "Torton Uno", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM orgVehicle");
+        const int32_t id = hostVehicle("Torton  Uno", c.via, c.subVia);
+        // A first lookup keys the way's names, unclaimed: the version stays as it was.
+        const Variant version = column(db, "RowVersion", id);
+        ASSERT_EQ(boundVehicle(c.via, c.subVia, "Torton Uno"), id);
+        EXPECT_EQ(column(db, "RowVersion", id), version);
+        if (*c.write) exec(c.write, {Variant(id)});
+        const int32_t found = boundVehicle(c.via, c.subVia, QString::fromUtf8(c.lookedUp));
+        ASSERT_GT(found, 0);
+        EXPECT_EQ(found == id, c.taken) << found << " " << id;
+    }
 }
