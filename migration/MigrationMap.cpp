@@ -185,8 +185,8 @@ QDateTime MigratedDateTime(const QString& stored) {
     QString text = stored;
     text.replace('T', ' ');
     QDateTime parsed;
-    if (!corvane::ParseDate(text, &parsed)) return QDateTime(QDate::currentDate(), QTime(0, 0));
-    return QDateTime(parsed.date(), QTime(parsed.time().hour(), parsed.time().minute()));
+    if (!corvane::ParseDate(text, &parsed)) return corvane::CivilDateTime(QDate::currentDate());
+    return corvane::CivilDateTime(parsed.date(), QTime(parsed.time().hour(), parsed.time().minute()));
 }
 
 QStringList GuideNumbers(const QString& stored) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include "TimeZone.h"
 #include "TransferFixture.h"
 #include "frmTrasladoAutotransporte.h"
 
@@ -160,6 +161,49 @@ TEST_F(TransferDialog, OkChecksInOrder) {
             EXPECT_EQ(corvane::Boxes::Last().text, c.message);
             EXPECT_EQ(corvane::Boxes::Last().title, c.title);
         }
+    }
+}
+
+// "Not before now" compares wall clocks: a departure in the hour a zone's clocks skip is a
+// time like any other, kept as typed, whatever this computer's zone.
+TEST_F(TransferDialog, ADepartureInTheHourTheClocksSkipIsComparedAndKeptAsTyped) {
+    using corvane::CivilDateTime;
+    const struct {
+        const char* zone;
+        QDateTime now, departure, arrival;
+        bool accepted;
+    } cases[] = {
+        {"America/Tijuana", CivilDateTime(QDate(2022, 3, 13), QTime(1, 50)), CivilDateTime(QDate(2022, 3, 13), QTime(2, 15)),
+         CivilDateTime(QDate(2022, 3, 13), QTime(2, 40)), true},
+        {"America/Mexico_City", CivilDateTime(QDate(2022, 4, 3), QTime(1, 50)),
+         CivilDateTime(QDate(2022, 4, 3), QTime(2, 30)), CivilDateTime(QDate(2022, 4, 3), QTime(4, 0)), true},
+        {"America/Tijuana", CivilDateTime(QDate(2022, 3, 13), QTime(3, 10)), CivilDateTime(QDate(2022, 3, 13), QTime(2, 15)),
+         CivilDateTime(QDate(2022, 3, 13), QTime(4, 0)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone + (" " + c.departure.toString(Qt::ISODate).toStdString()));
+        const testsupport::TimeZone zone(c.zone);
+        corvane::Boxes::Reset();
+        setNow(c.now);
+        frmTrasladoAutotransporte f;
+        f.ContactID = chofer;
+        f.VehicleID = truck;
+        f.DistanciaRecorrida = 12;
+        show(f, [&](frmTrasladoAutotransporte& d) {
+            check(d);
+            at(d.dtpFechaSalida, d.dtpHoraSalida, c.departure);
+            at(d.dtpFechaLlegada, d.dtpHoraLlegada, c.arrival);
+            d.cmdOK->click();
+        });
+        if (c.accepted) {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
+            EXPECT_EQ(f.FechaHoraSalida, c.departure);
+            EXPECT_EQ(f.FechaHoraLlegada, c.arrival);
+        } else {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text, "La fecha de la salida no puede ser antes de hoy a esta hora");
+        }
+        EXPECT_EQ(f.Cancelled, !c.accepted);
     }
 }
 
