@@ -36,6 +36,21 @@ protected:
         f.ShowModal();
     }
     static void check(frmTrasladoAutotransporte& f) { f.chkEmitirCCP->click(); }
+    // The dialog at `when`, with the driver, the truck and 12 km, the waybill asked for:
+    // change alters it, then "Aceptar".
+    void submit(frmTrasladoAutotransporte& f, const QDateTime& when,
+                const std::function<void(frmTrasladoAutotransporte&)>& change) {
+        corvane::Boxes::Reset();
+        setNow(when);
+        f.ContactID = chofer;
+        f.VehicleID = truck;
+        f.DistanciaRecorrida = 12;
+        show(f, [&](frmTrasladoAutotransporte& d) {
+            check(d);
+            change(d);
+            d.cmdOK->click();
+        });
+    }
     static void choose(QComboBox* c, int32_t id) { c->setCurrentIndex(c->findData(id)); }
     static void at(QDateEdit* d, QTimeEdit* t, const QDateTime& when) {
         d->setDate(when.date());
@@ -136,17 +151,9 @@ TEST_F(TransferDialog, OkChecksInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        corvane::Boxes::Reset();
-        setNow(QDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)));
         frmTrasladoAutotransporte f;
-        f.ContactID = chofer;
-        f.VehicleID = truck;
-        f.DistanciaRecorrida = 12;
-        show(f, [&](frmTrasladoAutotransporte& d) {
-            check(d);
-            c.change(d, truck);
-            d.cmdOK->click();
-        });
+        submit(f, QDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)),
+               [&](frmTrasladoAutotransporte& d) { c.change(d, truck); });
         if (c.message.isEmpty()) {
             EXPECT_FALSE(f.Cancelled);
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
@@ -183,17 +190,10 @@ TEST_F(TransferDialog, ADepartureInTheHourTheClocksSkipIsComparedAndKeptAsTyped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone + (" " + c.departure.toString(Qt::ISODate).toStdString()));
         const testsupport::TimeZone zone(c.zone);
-        corvane::Boxes::Reset();
-        setNow(c.now);
         frmTrasladoAutotransporte f;
-        f.ContactID = chofer;
-        f.VehicleID = truck;
-        f.DistanciaRecorrida = 12;
-        show(f, [&](frmTrasladoAutotransporte& d) {
-            check(d);
+        submit(f, c.now, [&](frmTrasladoAutotransporte& d) {
             at(d.dtpFechaSalida, d.dtpHoraSalida, c.departure);
             at(d.dtpFechaLlegada, d.dtpHoraLlegada, c.arrival);
-            d.cmdOK->click();
         });
         if (c.accepted) {
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
