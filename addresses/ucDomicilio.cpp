@@ -561,7 +561,7 @@ void ucDomicilio::DeleteDomicilio() {
     if (a->AddressDetailID < 0) {
         Domicilios->Remove("ID" + QString::number(a->AddressDetailID));
     } else {
-        a->DeletedOn = QDateTime::currentDateTime();
+        a->DeletedOn = corvane::CivilNow();
         a->DeletedBy = context_.Engine()->UserID();
         a->Dirty = true;  // the next save writes the deletion into both rows
     }

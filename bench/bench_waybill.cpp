@@ -77,7 +77,7 @@ std::unique_ptr<clsCartaPorte> BuildDocument(int lines) {
         loc->TipoUbicacion = u < 10 ? "Origen" : "Destino";
         loc->IDUbicacion = QString("%1%2").arg(u < 10 ? "OR" : "DE").arg(u + 1, 6, 10, QChar('0'));
         loc->RFCRemitenteDestinatario = "AAA010101AAA";
-        loc->FechaHoraSalidaLlegada = QDateTime(QDate(2022, 3, 1), QTime(8, 0)).addSecs(u * 3600);
+        loc->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2022, 3, 1), QTime(8, 0)).addSecs(u * 3600);
         loc->DistanciaRecorrida = u < 10 ? 0 : 12.5;
     }
     for (int f = 0; f < 5; ++f) {

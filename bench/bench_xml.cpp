@@ -73,7 +73,7 @@ std::shared_ptr<clsCartaPorte> BuildWaybill(int lines) {
         u->RFCRemitenteDestinatario = "AAA010101AAA";
         u->NombreRemitenteDestinatario = QString("Cliente & Hijos %1").arg(i);
         u->ResidenciaFiscal = "MEX";
-        u->FechaHoraSalidaLlegada = QDateTime(QDate(2023, 5, 10), QTime(8, 0)).addSecs(3600 * i);
+        u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2023, 5, 10), QTime(8, 0)).addSecs(3600 * i);
         u->DistanciaRecorrida = origen ? 0 : 25.5;
         auto a = u->Domicilio();
         a->CountryID = 412;

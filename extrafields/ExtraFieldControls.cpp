@@ -14,7 +14,7 @@ namespace transport::extrafields {
 
 namespace {
 // The picker's "no date": its lowest value, shown as a blank.
-const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
+const QDateTime kNoDate = corvane::CivilDateTime(QDate(1900, 1, 1));
 
 // A picker's calendar opens at the picker's date, or at today's month when it holds none.
 class CalendarAtToday : public QObject {
@@ -26,7 +26,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == calendar_ && e->type() == QEvent::Show && corvane::HoldsNoDate(box_)) {
-            const QDate today = QDate::currentDate();
+            const QDate today = corvane::CivilNow().date();
             calendar_->setCurrentPage(today.year(), today.month());
         }
         return false;
@@ -143,7 +143,7 @@ bool SelectByText(QComboBox* c, const QString& text) {
 }
 
 QDateTimeEdit* NewDatePicker(QWidget* parent) {
-    auto* d = new QDateTimeEdit(parent);
+    auto* d = corvane::NewDateBox<QDateTimeEdit>(parent);
     // Month and day names in Spanish, whatever the computer's language.
     d->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
     d->setCalendarPopup(true);

@@ -288,7 +288,7 @@ void ucExtraFields::fillDate(ExtraFieldDefinition* d, QWidget* input, const QStr
     SetDate(p, PickerFromStored(stored));
     if (!DateOf(p) && d->FieldMandatory) snapshot_ = kChangeMarker;
     if (isNewRecord() && !d->Defaultvalue.isEmpty())
-        if (auto v = PickerFromDefault(d->Defaultvalue, QDateTime::currentDateTime())) SetDate(p, v);
+        if (auto v = PickerFromDefault(d->Defaultvalue, corvane::CivilNow())) SetDate(p, v);
 }
 
 void ucExtraFields::fillCheck(ExtraFieldDefinition* d, QWidget* input, const QString& stored) {

@@ -96,7 +96,7 @@ void ucExtraFields::applyDefault(ExtraFieldDefinition* d) {
     defaultsApplied_.insert(d->FieldName.toLower());
     ++building_;
     if (auto* p = qobject_cast<QDateTimeEdit*>(in)) {
-        if (!DateOf(p)) SetDate(p, PickerFromDefault(d->Defaultvalue, QDateTime::currentDateTime()));
+        if (!DateOf(p)) SetDate(p, PickerFromDefault(d->Defaultvalue, corvane::CivilNow()));
     } else if (TextOf(in).isEmpty()) {
         SetText(in, d->Defaultvalue);
     }

@@ -17,7 +17,7 @@ struct AlreadyReported {};
 
 QString number(int32_t n) { return QString::number(n); }
 
-QString now() { return corvane::DateToSql(QDateTime::currentDateTime()); }
+QString now() { return corvane::DateToSql(corvane::CivilNow()); }
 
 // The country's name; empty text (never Null) when the catalogue has none.
 Variant countryName(int32_t countryId) {

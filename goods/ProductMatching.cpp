@@ -20,14 +20,14 @@ int32_t findProduct(const QString& criteria, const QString& value) {
     return Engine()->DlookupValue(column, table, criteria, {Variant(value)}).toLong();
 }
 
-// The creation time of a new product. Converting the clock to local time reads the zone
-// each time; a document of thousands of new products takes the text anew once a second.
+// The creation time of a new product. Reading the wall clock reads the zone each time; a
+// document of thousands of new products takes the text anew once a second.
 QString nowText() {
     thread_local qint64 second = -1;
     thread_local QString text;
     const qint64 s = QDateTime::currentSecsSinceEpoch();
     if (s != second) {
-        text = corvane::DateToSql(QDateTime::fromSecsSinceEpoch(s));
+        text = corvane::DateToSql(corvane::CivilNow());
         second = s;
     }
     return text;

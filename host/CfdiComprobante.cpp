@@ -125,7 +125,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     CfdiResumen r;
     r.Serie = doc->Value("FolioPrefix").text();
     r.Folio = doc->Value("Folio").text();
-    if (!ParseDate(doc->Value("DateDocument").text(), &r.Fecha)) r.Fecha = QDateTime::currentDateTime();
+    if (!ParseDate(doc->Value("DateDocument").text(), &r.Fecha)) r.Fecha = corvane::CivilNow();
     const double subTotal = number(doc->Value("SubTotal")), total = number(doc->Value("Total"));
     const double rate = number(doc->Value("Rate"));
     const int32_t currency = engine.getValue(doc->Value("CurrencyID")).toLong();

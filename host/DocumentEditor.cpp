@@ -357,7 +357,7 @@ bool frmDocumento::validate() {
 
 int32_t frmDocumento::write(DataLayer& dl) {
     for (Side* side : {&origen_, &destino_}) writeSide(dl, *side);
-    const Variant now(DateToSql(QDateTime::currentDateTime()));
+    const Variant now(DateToSql(corvane::CivilNow()));
     RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=?", false, {Variant(ID)});
     if (rs->Eof()) {
         rs->AddNew();

@@ -181,7 +181,7 @@ int32_t HostRecordForm::write(DataLayer& dl) {
     RecordsetPtr rs = dl.GetRecordset("SELECT * FROM " + TableName + " WHERE " + PrimaryKey + "=?", false, {Variant(ID)});
     if (rs->Eof()) {
         rs->AddNew();
-        rs->Fields("CreatedOn") = Variant(DateToSql(QDateTime::currentDateTime()));
+        rs->Fields("CreatedOn") = Variant(DateToSql(corvane::CivilNow()));
         rs->Fields("CreatedBy") = Variant(int32_t(engine_.UserID()));
     }
     for (const FormField& f : fields_)

@@ -267,7 +267,7 @@ int32_t newDocument(CorvaneLib& engine, const CfdiData& d, int32_t type, QString
          customer == 0 ? Variant::Null() : Variant(customer), Variant(DateToSql(d.fecha)), textOrNull(d.serie),
          textOrNull(d.folio), currency, d.tipoCambio.isNull() ? Variant(1.0) : d.tipoCambio, orZero(d.subTotal),
          orZero(d.descuento), orZero(d.trasladados), orZero(d.retenidos), orZero(d.total),
-         Variant(DateToSql(QDateTime::currentDateTime())), user});
+         Variant(DateToSql(corvane::CivilNow())), user});
     return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
@@ -350,7 +350,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     const QFileInfoList files =
         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
-    const Variant now(DateToSql(QDateTime::currentDateTime()));
+    const Variant now(DateToSql(corvane::CivilNow()));
     const Variant folder(StoredFolder(processed));
     Listed listed(engine);
     for (const QFileInfo& file : files) {

@@ -173,7 +173,7 @@ int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName) {
 int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, const QString& fileName,
                   const CfdiResumen& r) {
     DataLayer& dl = *engine.dataLayer();
-    const Variant now(DateToSql(QDateTime::currentDateTime())), user(int32_t(engine.UserID()));
+    const Variant now(DateToSql(corvane::CivilNow())), user(int32_t(engine.UserID()));
     for (int32_t old; (old = RowOfFile(dl, folder, fileName)) > 0;)
         dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET DeletedOn=?, DeletedBy=? WHERE DocSATID=?", {now, user, Variant(old)});
     dl.ExecuteNonQuery(

@@ -333,7 +333,7 @@ void frmCamposExtras::DeleteField() {
         if (stale != Stale::No) return;
         ClaimRow(dl_, kTable, fieldId_, version_);
         dl_.ExecuteNonQuery("UPDATE engModuleExtraField SET DeletedOn=?, DeletedBy=? WHERE ModuleExtraFieldID=?",
-                            {Variant(DateToSql(QDateTime::currentDateTime())), Variant(int32_t(engine_.UserID())),
+                            {Variant(DateToSql(corvane::CivilNow())), Variant(int32_t(engine_.UserID())),
                              Variant(fieldId_)});
         tx.Commit();
     });

@@ -135,7 +135,7 @@ bool frmContacto::validate() {
 }
 
 int32_t frmContacto::write(DataLayer& dl) {
-    const Variant now(DateToSql(QDateTime::currentDateTime()));
+    const Variant now(DateToSql(corvane::CivilNow()));
     const Variant user(int32_t(engine_.UserID()));
     const Variant country(int32_t(cboCountry->currentData().toInt()));
     RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID=?", false, {Variant(ID)});

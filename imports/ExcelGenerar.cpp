@@ -184,7 +184,7 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
                     }
                 }
                 auto d = doc->Document();
-                d->DateDocument = QDateTime::currentDateTime();
+                d->DateDocument = corvane::CivilNow();
                 if (d->DocumentTypeID == 44) lineasTraslado(*d, *doc);
                 else if (d->DocumentTypeID == 5) lineasFactura(*d);
                 if (!d->Save()) throw corvane::RuntimeError(0, QString());

@@ -97,7 +97,7 @@ QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fecha
     QTime time = read.time();
     if (!hora.isEmpty() && !ReadTimeText(hora, &time))
         run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
-    return QDateTime(read.date(), QTime(time.hour(), time.minute()));
+    return corvane::CivilDateTime(read.date(), QTime(time.hour(), time.minute()));
 }
 
 // --- Goods

@@ -281,7 +281,7 @@ void ChooseWaybill(ExcelRun& run) {
         auto doc = run.cartaPortes->Add(key);
         run.given.clear();
         doc->DocID = docId;
-        doc->Fecha = QDateTime::currentDateTime();
+        doc->Fecha = corvane::CivilNow();
         doc->TranspInternac = QStringLiteral("No");
         doc->PaisOrigenDestinoID = 412;
         doc->Document();

@@ -80,7 +80,7 @@ bool ReadDateText(const QString& text, QDateTime* out) {
     if (!day.isValid()) return false;
     QTime time(0, 0);
     if (!rest.isEmpty() && !clockTime(rest.trimmed(), &time)) return false;
-    *out = QDateTime(day, time);
+    *out = corvane::CivilDateTime(day, time);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // once whatever the number of cells that show it. So a long or wide sheet costs time,
 // not memory.
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <deque>
 
@@ -382,9 +383,11 @@ private:
             cell->kind = StoredCell::Error;
             cell->text = raw.trimmed();
         } else if (type_ == QLatin1String("d")) {
-            QDateTime d = QDateTime::fromString(raw, Qt::ISODate);
-            if (!d.isValid()) d = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
-            cell->text = d.isValid() ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
+            // ISO 8601: the wall clock it states is kept; an offset after its time is not applied.
+            static const QRegularExpression offset(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
+            QDateTime d;
+            const QString stated = raw.contains(QLatin1Char('T')) ? QString(raw).remove(offset) : raw;
+            cell->text = corvane::ParseDate(stated, &d) ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
         } else {
             double number = 0;
             if (!corvane::ParseNumber(raw, &number)) {

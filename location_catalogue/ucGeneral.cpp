@@ -589,7 +589,7 @@ void ucGeneral::writeRow() {
         dl.GetRecordset("SELECT * FROM " + k.tableName + " WHERE " + k.primaryKey + "=?", false, {Variant(id)});
     if (rs->Eof()) {
         rs->AddNew();
-        rs->Fields("CreatedOn") = Variant(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+        rs->Fields("CreatedOn") = Variant(corvane::CivilNow().toString("yyyy-MM-dd HH:mm:ss"));
         rs->Fields("CreatedBy") = Variant(int32_t(engine->UserID()));
     }
     transport::SavePanelFields(context, UserControls(), *rs);

@@ -77,15 +77,6 @@ int statedDecimals(const QString& text) {
     return corvane::TypedDecimals(t);
 }
 
-// A date and a wall-clock time as one value, made by the platform's own reading of the
-// database's form, so it is kept as every other date of the program is.
-QDateTime civil(const QDate& date, const QTime& time) {
-    QDateTime out;
-    const QString clock = time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    corvane::ParseDate(date.toString(Qt::ISODate) + QLatin1Char(' ') + clock, &out);
-    return out;
-}
-
 }  // namespace
 
 bool StoredDateTime(const QString& text, QDate* date, QTime* time) {
@@ -136,7 +127,7 @@ QDateTime ReadDate(const Variant& raw, const QString& field, bool toTheMinute) {
                                  "(«01-mar-2022», «1 de marzo de 2022») o año-mes-día («2022-03-01T20:30:00»)"));
     }
     if (toTheMinute) t = QTime(t.hour(), t.minute());
-    return civil(d, t);
+    return corvane::CivilDateTime(d, t);
 }
 
 double ReadNumber(const Variant& raw, const QString& field, const QString& satField) {

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "BoxService.h"
+#include "Variant.h"
 
 namespace corvane {
 
@@ -69,7 +70,7 @@ protected:
         if (digit && !running_ && HoldsNoDate(box_)) {
             running_ = true;
             earlier_ = box_->dateTime();
-            box_->setDateTime(QDateTime(QDate::currentDate(), box_->minimumTime()));
+            box_->setDateTime(CivilDateTime(CivilNow().date(), box_->minimumTime()));
             box_->setCurrentSectionIndex(0);
             box_->setSelectedSection(box_->sectionAt(0));
             forget();
@@ -262,7 +263,7 @@ private:
     // holds its earlier value: nothing is taken from the text until the date is whole.
     void showHeld() {
         // From the format, not from the text shown: a part being typed may show fewer digits.
-        QString text = QDateTime(QDate(2000, 1, 1), box_->time()).toString(box_->displayFormat());
+        QString text = CivilDateTime(QDate(2000, 1, 1), box_->time()).toString(box_->displayFormat());
         for (auto p : {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection}) {
             const int width = widthOf(p);
             if (positionOf(p) + width <= text.size())
@@ -290,7 +291,7 @@ private:
         const QString shown = edit_->text();
         release();
         if (heldAcceptable()) {
-            box_->setDateTime(QDateTime(heldDate(), box_->time()));
+            box_->setDateTime(CivilDateTime(heldDate(), box_->time()));
             running_ = false;
             return;
         }
@@ -332,7 +333,7 @@ private:
         if (heldAcceptable()) {
             // A date again: the box takes it, and the typing goes on in the box itself.
             release();
-            box_->setDateTime(QDateTime(heldDate(), box_->time()));
+            box_->setDateTime(CivilDateTime(heldDate(), box_->time()));
             moved_ = next != QDateTimeEdit::NoSection;
             if (moved_) box_->setSelectedSection(next);
             return true;
@@ -354,7 +355,7 @@ private:
         // A box that may hold no date shows its blank ("" or " "): it is empty, not wrong.
         const bool blank = text.trimmed().isEmpty() ||
                            (!box_->specialValueText().isEmpty() && text == box_->specialValueText());
-        if (blank || QDateTime::fromString(text, box_->displayFormat()).isValid() ||
+        if (blank || CivilFromString(text, box_->displayFormat()).isValid() ||
             (!(box_->displayedSections() & QDateTimeEdit::DateSections_Mask) &&
              QTime::fromString(text, box_->displayFormat()).isValid()))
             return;
@@ -400,6 +401,12 @@ private:
 };
 
 }  // namespace
+
+void HoldCivilTime(QDateTimeEdit* box) {
+    box->setTimeSpec(Qt::UTC);
+    // The default range was set in local time; its lowest date, converted, is hours off.
+    box->setMinimumDateTime(CivilDateTime(QDate(1752, 9, 14)));
+}
 
 void TypeBySection(QDateTimeEdit* box, const QString& caption) {
     if (!box) return;

@@ -11,8 +11,22 @@
 #include "platform_export.h"
 
 class QDateTimeEdit;
+class QWidget;
 
 namespace corvane {
+
+// Makes a date, time or date-time box hold the wall clock it shows (see CivilDateTime):
+// a box of this computer's zone would skip, or move, the hour its clocks jump. Call it
+// before the box is given a value or a range.
+PLATFORM_EXPORT void HoldCivilTime(QDateTimeEdit* box);
+// A new box of that kind (QDateTimeEdit, QDateEdit or QTimeEdit): every date or time box
+// of the program is made here.
+template <class Box>
+Box* NewDateBox(QWidget* parent) {
+    auto* box = new Box(parent);
+    HoldCivilTime(box);
+    return box;
+}
 
 // Gives the box that behaviour for as long as it lives; `caption` names the box in the
 // refusal ("Fecha/Hora"); an empty one takes the box's accessible name when it refuses.

@@ -88,7 +88,7 @@ QString dateLiteral(const QString& inner) {
     // Access writes #m/d/yyyy [h:nn:ss]#; ISO forms pass through.
     static const char* const us[] = {"M/d/yyyy H:mm:ss", "M/d/yyyy H:mm", "M/d/yyyy"};
     for (const char* f : us) {
-        const QDateTime d = QDateTime::fromString(inner.trimmed(), QString::fromLatin1(f));
+        const QDateTime d = CivilFromString(inner.trimmed(), QString::fromLatin1(f));
         if (d.isValid()) return "'" + d.toString("yyyy-MM-dd HH:mm:ss") + "'";
     }
     QString t = inner.trimmed();
@@ -176,7 +176,7 @@ void resultText(sqlite3_context* ctx, const QString& s) {
 }
 
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultText(ctx, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+    resultText(ctx, DateToSql(CivilNow()));
 }
 // IsNull(x): Access's test (True = -1); IsNull(a, b): SQL Server's replacement.
 void fnIsNull(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

@@ -276,7 +276,7 @@ public:
             for (const auto& [value, text] : c.ValueList) combo->addItem(text, value.toQVariant());
             editor = combo;
         } else if (c.Edit == GridEdit::Date) {
-            auto* edit = new QDateTimeEdit(parent);
+            auto* edit = NewDateBox<QDateTimeEdit>(parent);
             edit->setDisplayFormat(qtDateFormat(c.Format));
             edit->setCalendarPopup(true);
             TypeBySection(edit, c.Caption);
@@ -329,7 +329,7 @@ public:
                 // On error, go on: the cell opens blank; nothing is written unless a date is typed.
             }
             if (!d.isValid()) {
-                AllowNoDate(edit, QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+                AllowNoDate(edit, CivilDateTime(QDate(1900, 1, 1)));
                 d = edit->minimumDateTime();
             }
             edit->setDateTime(d);

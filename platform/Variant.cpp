@@ -15,6 +15,7 @@ Variant::Variant(Variant&&) noexcept = default;
 Variant& Variant::operator=(const Variant&) = default;
 Variant& Variant::operator=(Variant&&) noexcept = default;
 Variant::~Variant() = default;
+Variant::Variant(const QDateTime& v) : v_(AsCivil(v)) {}
 
 Object::~Object() = default;
 
@@ -30,19 +31,27 @@ namespace {
 // Banker's rounding, as CInt and CLng round.
 double roundEven(double d) { return std::nearbyint(d); }
 
-// A civil date and time (the SAT's and the database's, which carry no zone) with the date
-// and time as written, whatever the machine's time zone. One that the local zone skips
-// (the hour its clocks jump forward) still keeps them, at the offset in force before the jump.
-QDateTime CivilDateTime(const QDate& date, const QTime& time) {
-    QDateTime local(date, time);
-    if (local.isValid() || !date.isValid() || !time.isValid()) return local;
-    // Gaps are an hour or two a year: the day before, the same time has the earlier offset.
-    return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
-}
-
 }  // namespace
 
-QDateTime Variant::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+// Held with the UTC spec only so that no zone can skip or move it: the date and time are
+// the wall clock the value states, and comparing or adding to two such values is plain
+// arithmetic on those.
+QDateTime CivilDateTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+QDateTime AsCivil(const QDateTime& d) {
+    if (d.timeSpec() == Qt::UTC || d.isNull()) return d;
+    return CivilDateTime(d.date(), d.time());
+}
+
+QDateTime CivilNow() { return AsCivil(QDateTime::currentDateTime()); }
+
+QDateTime CivilFromString(const QString& text, const QString& format) {
+    // Read as a time of UTC, which skips no hour; read bare, Qt builds a local time and
+    // refuses one the zone skips.
+    return QDateTime::fromString(text + QLatin1String(" UTC"), format + QLatin1String(" t"));
+}
+
+QDateTime Variant::zeroDate() { return CivilDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
 
 double DateToSerial(const QDateTime& d) {
     const QDateTime z = Variant::zeroDate();
@@ -101,33 +110,49 @@ bool ParseNumber(const QString& s, double* out) {
     return true;
 }
 
+namespace {
+
+// A text of a date and a time apart by separator, or of one of them alone (an empty
+// format; a time alone is on the zero date). Date and time are read apart: read together,
+// Qt builds a local time, and refuses one the zone skips.
+QDateTime civilParts(const QString& text, const char* dateFormat, char separator, const char* timeFormat) {
+    QDate d = Variant::zeroDate().date();
+    QTime t(0, 0);
+    if (!*dateFormat) {
+        t = QTime::fromString(text, QString::fromLatin1(timeFormat));
+    } else if (!*timeFormat) {
+        d = QDate::fromString(text, QString::fromLatin1(dateFormat));
+    } else {
+        const qsizetype at = text.indexOf(QLatin1Char(separator));
+        if (at < 0) return QDateTime();
+        d = QDate::fromString(text.left(at), QString::fromLatin1(dateFormat));
+        t = QTime::fromString(text.mid(at + 1), QString::fromLatin1(timeFormat));
+    }
+    return d.isValid() && t.isValid() ? CivilDateTime(d, t) : QDateTime();
+}
+
+}  // namespace
+
 bool ParseDate(const QString& s, QDateTime* out) {
     const QString t = s.trimmed();
     if (t.isEmpty()) return false;
-    // Date and time are read apart: read together, Qt refuses a time the local zone skips.
     static const struct {
         const char* date;
         char separator;
         const char* time;
-    } formats[] = {{"yyyy-MM-dd", ' ', "HH:mm:ss"}, {"yyyy-MM-dd", 'T', "HH:mm:ss"}, {"yyyy-MM-dd", ' ', "HH:mm:ss.zzz"},
-                   {"yyyy-MM-dd", 'T', "HH:mm:ss.zzz"}, {"yyyy-MM-dd", ' ', "HH:mm"}, {"dd/MM/yyyy", ' ', "HH:mm:ss"},
-                   {"dd/MM/yyyy", ' ', "HH:mm"}, {"d/M/yyyy", ' ', "H:mm:ss"}};
+    } formats[] = {
+        {"yyyy-MM-dd", ' ', "HH:mm:ss"}, {"yyyy-MM-dd", 'T', "HH:mm:ss"}, {"yyyy-MM-dd", ' ', "HH:mm:ss.zzz"},
+        {"yyyy-MM-dd", 'T', "HH:mm:ss.zzz"}, {"yyyy-MM-dd", ' ', "HH:mm"}, {"yyyy-MM-dd", 'T', "HH:mm"},
+        {"dd/MM/yyyy", ' ', "HH:mm:ss"}, {"dd/MM/yyyy", ' ', "HH:mm"}, {"d/M/yyyy", ' ', "H:mm:ss"},
+        // A date alone is at midnight; a time alone on the zero date.
+        {"yyyy-MM-dd", 0, ""}, {"dd/MM/yyyy", 0, ""}, {"d/M/yyyy", 0, ""}, {"yyyyMMdd", 0, ""},
+        {"", 0, "HH:mm:ss"}, {"", 0, "HH:mm"}};
     for (const auto& f : formats) {
-        const qsizetype at = t.indexOf(QLatin1Char(f.separator));
-        if (at < 0) continue;
-        const QDate d = QDate::fromString(t.left(at), QString::fromLatin1(f.date));
-        const QTime tm = QTime::fromString(t.mid(at + 1), QString::fromLatin1(f.time));
-        if (d.isValid() && tm.isValid()) { if (out) *out = CivilDateTime(d, tm); return true; }
-    }
-    static const char* const dateFormats[] = {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "yyyyMMdd"};
-    for (const char* f : dateFormats) {
-        QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) { if (out) *out = CivilDateTime(d, QTime(0, 0)); return true; }
-    }
-    static const char* const timeFormats[] = {"HH:mm:ss", "HH:mm"};
-    for (const char* f : timeFormats) {
-        QTime tm = QTime::fromString(t, QString::fromLatin1(f));
-        if (tm.isValid()) { if (out) *out = QDateTime(Variant::zeroDate().date(), tm); return true; }
+        const QDateTime d = civilParts(t, f.date, f.separator, f.time);
+        if (d.isValid()) {
+            if (out) *out = d;
+            return true;
+        }
     }
     return false;
 }
@@ -298,7 +323,7 @@ Variant Variant::fromQVariant(const QVariant& v) {
         }
         case QMetaType::Double: case QMetaType::Float: return Variant(v.toDouble());
         case QMetaType::QDateTime: return Variant(v.toDateTime());
-        case QMetaType::QDate: return Variant(QDateTime(v.toDate(), QTime(0, 0)));
+        case QMetaType::QDate: return Variant(CivilDateTime(v.toDate()));
         default: return Variant(v.toString());
     }
 }

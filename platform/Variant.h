@@ -55,7 +55,8 @@ public:
     Variant(bool v) : v_(v) {}
     Variant(const QString& v) : v_(v) {}
     Variant(const char* v) : v_(QString::fromUtf8(v)) {}
-    Variant(const QDateTime& v) : v_(v) {}
+    // Kept as the wall clock it shows (see CivilDateTime).
+    Variant(const QDateTime& v);
     Variant(ObjectPtr v) : v_(std::move(v)) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Variant(std::shared_ptr<T> v) : v_(ObjectPtr(std::move(v))) {}
@@ -120,6 +121,18 @@ PLATFORM_EXPORT double NumberForField(const Variant& value, const QString& field
 PLATFORM_EXPORT int32_t WholeForField(const Variant& value, const QString& field);
 // The message of a value that does not convert for a field.
 PLATFORM_EXPORT QString NotConvertibleText(const QString& text, const QString& field);
+// A date and time as the wall clock states it: the SAT's, a workbook's, the database's and
+// the boxes' date-times carry no zone, and none may be skipped or moved by this computer's
+// (the hour a border zone's clocks jump forward is a real departure). Every date-time of
+// the program is built here, never as a local QDateTime.
+PLATFORM_EXPORT QDateTime CivilDateTime(const QDate& date, const QTime& time = QTime(0, 0));
+// The wall clock a date-time shows (a local one's date and time), as CivilDateTime holds it.
+PLATFORM_EXPORT QDateTime AsCivil(const QDateTime& d);
+// This computer's wall clock now.
+PLATFORM_EXPORT QDateTime CivilNow();
+// A text of exactly one form (QDateTime::fromString's), as the wall clock it states;
+// invalid when it is not of that form.
+PLATFORM_EXPORT QDateTime CivilFromString(const QString& text, const QString& format);
 // Parses the date texts the system writes and reads ("YYYY-MM-DD HH:NN:SS", ISO "T" form, "DD/MM/YYYY").
 PLATFORM_EXPORT bool ParseDate(const QString& s, QDateTime* out);
 // Date as stored in fields and SQL: "YYYY-MM-DD HH:NN:SS".

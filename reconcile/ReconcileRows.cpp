@@ -18,7 +18,7 @@ QString LookupText(const QString& column, const QString& table, const QString& c
     return Data().Dlookup(column, table, criteria, params).text();
 }
 
-QString Now() { return corvane::DateToSql(QDateTime::currentDateTime()); }
+QString Now() { return corvane::DateToSql(corvane::CivilNow()); }
 
 void Stamp(corvane::Recordset& rs) {
     rs.Fields("CreatedOn") = Variant(Now());

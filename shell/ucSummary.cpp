@@ -64,7 +64,7 @@ void ucSummary::LoadData() {
             if (label == lblID_ || field.isEmpty() || !rs->HasField(field)) continue;
             QString text = rs->Eof() ? QString() : rs->Value(field).text();
             // A stored date reads as the clerk writes one.
-            if (const QDateTime when = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss"); when.isValid())
+            if (const QDateTime when = corvane::CivilFromString(text, "yyyy-MM-dd HH:mm:ss"); when.isValid())
                 text = when.toString("dd/MM/yyyy HH:mm");
             corvane::ShowStoredText(label, text);
         }

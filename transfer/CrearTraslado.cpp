@@ -228,7 +228,7 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
     doc->BusinessEntityID = engine->getValue(engine->getModuleParameter(module, "DocRecipient")).toDouble() == 1
                                 ? engine->OwnedBusinessEntityID()
                                 : lados_.Contraparte;
-    doc->DateDocument = QDateTime::currentDateTime();
+    doc->DateDocument = corvane::CivilNow();
     doc->Title.clear();
     doc->ReceptorUsoCFDI = "P01";
     doc->DepotID = lados_.DepotID;

@@ -181,7 +181,7 @@ QString DimensionesText(double longitud, double altura, double anchura, const QS
 std::shared_ptr<clsCartaPorte> CrearCartaPorteTraslado(clsCartaPortes& docs, const TrasladoCartaPorteDatos& in) {
     auto cp = docs.Add("IDNew");
     cp->DocumentID = in.DocumentID;
-    cp->Fecha = QDateTime::currentDateTime();
+    cp->Fecha = corvane::CivilNow();
     cp->Descripcion.clear();
     cp->TranspInternac = "No";
     cp->PaisOrigenDestinoID = kMexico;

@@ -91,7 +91,7 @@ void clsDocument::writeRows() {
         if (CurrencyID == 0) CurrencyID = kBaseCurrency;
         rs->Fields("CurrencyID") = Variant(CurrencyID);
         if (CurrencyID != kBaseCurrency)
-            rs->Fields("Rate") = engine->getValue(engine->getcurrencyRate(CurrencyID, QDateTime::currentDateTime()));
+            rs->Fields("Rate") = engine->getValue(engine->getcurrencyRate(CurrencyID, corvane::CivilNow()));
         if (engine->getValue(rs->Fields("Rate").Value()).toDouble() == 0) rs->Fields("Rate") = Variant(1.0);
         rs->Fields("SalesRepContactID") = Variant(int32_t(0));
         rs->Fields("CostCenterID") = Variant(int32_t(0));

@@ -29,7 +29,7 @@ const QString kModuleTitle = QStringLiteral("Transporte");
 const QString kValidacion = QStringLiteral("Validación");
 
 frmTrasladoAutotransporte::Clock& TheClock() {
-    static frmTrasladoAutotransporte::Clock clock = [] { return QDateTime::currentDateTime(); };
+    static frmTrasladoAutotransporte::Clock clock = [] { return corvane::CivilNow(); };
     return clock;
 }
 
@@ -60,7 +60,7 @@ void FillTrailers(QComboBox* combo) {
 }  // namespace
 
 void frmTrasladoAutotransporte::SetClock(Clock clock) {
-    TheClock() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+    TheClock() = clock ? std::move(clock) : [] { return corvane::CivilNow(); };
 }
 
 void frmTrasladoAutotransporte::SetModalRunner(ModalRunner runner) {
@@ -131,7 +131,7 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
     // Typed part by part as every date box is: a date or hour that does not exist is refused
     // naming the box, never moved to a neighbouring one.
     auto datePicker = [this](const char* name, const char* caption) {
-        auto* d = new QDateEdit(fraCCP);
+        auto* d = corvane::NewDateBox<QDateEdit>(fraCCP);
         d->setObjectName(name);
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
@@ -139,7 +139,7 @@ frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(
         return d;
     };
     auto hourPicker = [this](const char* name, const char* caption) {
-        auto* t = new QTimeEdit(fraCCP);
+        auto* t = corvane::NewDateBox<QTimeEdit>(fraCCP);
         t->setObjectName(name);
         t->setDisplayFormat("HH:mm");
         corvane::TypeBySection(t, QString::fromUtf8(caption));
@@ -235,7 +235,7 @@ void frmTrasladoAutotransporte::ShowModal() {
 
 void frmTrasladoAutotransporte::Form_Load() {
     Cancelled = true;
-    const QDateTime now = TheClock()();
+    const QDateTime now = corvane::AsCivil(TheClock()());
     // The next full hour and the one after it, each with its own date.
     const QDateTime departure = now.addSecs(3600);
     const QDateTime arrival = now.addSecs(7200);
@@ -263,10 +263,10 @@ void frmTrasladoAutotransporte::cmdOK_Click() {
     if (EmitirCCP) {
         auto moment = [](const QDateEdit* date, const QTimeEdit* hour) {
             const QTime t = hour->time();
-            return QDateTime(date->date(), QTime(t.hour(), t.minute()));
+            return corvane::CivilDateTime(date->date(), QTime(t.hour(), t.minute()));
         };
         FechaHoraSalida = moment(dtpFechaSalida, dtpHoraSalida);
-        if (Minutes(FechaHoraSalida) < Minutes(TheClock()())) {
+        if (Minutes(FechaHoraSalida) < Minutes(corvane::AsCivil(TheClock()()))) {
             corvane::Boxes::MsgBox("La fecha de la salida no puede ser antes de hoy a esta hora",
                                    corvane::vb::Information, kValidacion);
             return;

@@ -86,7 +86,7 @@ void clsCartaPorte::Load(int32_t id) {
 void clsCartaPorte::writeHeader() {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=" + QString::number(TransportID), false);
-    const QString now = corvane::DateToSql(QDateTime::currentDateTime());
+    const QString now = corvane::DateToSql(corvane::CivilNow());
     if (rs->Eof()) {
         rs->AddNew();
         rs->Fields("CreatedOn") = Variant(now);

@@ -95,7 +95,14 @@ void writeUbicacion(ComplementWriter& w, clsUbicacion& u) {
                    seccion, QStringLiteral("NavegacionTrafico"), nombre, u.NavegacionTrafico);
         w.Attr(QLatin1StringView("NavegacionTrafico"), u.NavegacionTrafico);
     }
-    w.Date(QLatin1StringView("FechaHoraSalidaLlegada"), u.FechaHoraSalidaLlegada);
+    // An empty departure or arrival is no date the SAT takes: the location is named, never
+    // the zero date written for it.
+    if (u.FechaHoraSalidaLlegada.isValid() && corvane::AsCivil(u.FechaHoraSalidaLlegada) != corvane::Variant::zeroDate())
+        w.Date(QLatin1StringView("FechaHoraSalidaLlegada"), u.FechaHoraSalidaLlegada);
+    else
+        w.Rule(u.TipoUbicacion == QLatin1String("Destino") ? "Se tiene que registrar la fecha y hora de llegada a la ubicación"
+                                                            : "Se tiene que registrar la fecha y hora de salida de la ubicación",
+               seccion, QStringLiteral("FechaHoraSalidaLlegada"), nombre);
     if (u.TipoUbicacion == QLatin1String("Destino") && (doc.Autotransporte || doc.TransporteFerroviario)) {
         if (u.DistanciaRecorrida == 0)
             w.Rule("En caso de 'Autotransporte' o 'Transporte Ferroviario', se tiene que registrar un valor en la "

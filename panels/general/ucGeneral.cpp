@@ -136,12 +136,12 @@ void ucGeneral::buildControls() {
 
     // Row 510: date, related document, status.
     label(this, "lblFecha", "Fecha", 120, 540, 1520);
-    DTPicker1 = new QDateTimeEdit(this);
+    DTPicker1 = corvane::NewDateBox<QDateTimeEdit>(this);
     DTPicker1->setObjectName("DTPicker1");
     DTPicker1->setProperty("DataField", "TransportDate");
     DTPicker1->setDisplayFormat("dd/MM/yyyy");
     DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    DTPicker1->setDateTime(corvane::CivilNow());
     place(DTPicker1, 1680, 510, 1620, 315);
     corvane::TypeBySection(DTPicker1, "Fecha");
     label(this, "lblDocumento", "Documento", 3420, 540, 1050);
@@ -283,7 +283,7 @@ void ucGeneral::LoadData() {
         cboTransporteIntlES->setCurrentIndex(-1);
     }
     const int32_t id = Frm ? Frm->ID : 0;
-    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    DTPicker1->setDateTime(corvane::CivilNow());
     FillTaggedCombos(UserControls());
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(id)});
@@ -396,7 +396,7 @@ bool ucGeneral::SaveData() {
             dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", false, {Variant(id)});
         if (rs->Eof()) {
             rs->AddNew();
-            rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
+            rs->Fields("CreatedOn") = Variant(corvane::DateToSql(corvane::CivilNow()));
             rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
             // The new record is in use by this window: the mark names the user and the session.
             rs->Fields("UserID") = Variant(int32_t(Engine()->UserID()));
@@ -535,7 +535,7 @@ void ucGeneral::ClearDataForDocumentCopy() {
     txtDocumento->setProperty("Tag", QString());
     txtDocumento->setReadOnly(true);
     SetBackColor(txtDocumento, kReadOnlyColor);
-    DTPicker1->setDateTime(QDateTime::currentDateTime());
+    DTPicker1->setDateTime(corvane::CivilNow());
     if (cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
     setTitleAndStatus();
     // The copy's lines, locations, figures, cars and containers have new identifiers: every

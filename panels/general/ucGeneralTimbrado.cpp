@@ -191,7 +191,7 @@ int32_t ucGeneral::CrearDocumentoTraslado() {
         document.DepotID = asLong(engine.DlookupValue("Value", "engModuleParameter",
                                                        "Parameterkey='DefaultDepotID' AND ModuleID=?", {Variant(module)}));
         document.BusinessEntityID = entity;
-        document.DateDocument = QDateTime::currentDateTime();
+        document.DateDocument = corvane::CivilNow();
         document.Title = QString();
         document.ReceptorUsoCFDI = "P01";
         document.ExportID = kExportacionMadeHere;

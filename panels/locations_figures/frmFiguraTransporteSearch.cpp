@@ -143,7 +143,7 @@ void frmFiguraTransporte::MakeEmployee(int32_t ContactID) {
     if (rs->Eof()) rs->AddNew();
     rs->Fields("BusinessEntityID") = Variant(int32_t(engine.OwnedBusinessEntityID()));
     rs->Fields("ContactID") = Variant(ContactID);
-    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(QDateTime::currentDateTime()));
+    rs->Fields("CreatedOn") = Variant(corvane::DateToSql(corvane::CivilNow()));
     rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
     rs->Update();
     dl.Dispose(rs);

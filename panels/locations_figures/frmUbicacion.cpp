@@ -79,14 +79,14 @@ void frmUbicacion::buildControls() {
         "Requerido. Para registrar la fecha y hora estimada en la que salen o llegan los bienes y/o mercancías de origen "
         "o al destino, respectivamente. Se expresa en la forma AAAA-MM-DDThh:mm:ss.");
     label(this, "lblFecha", "Fecha/Hora", 120, 510, 1500);
-    dtpFechaSalidaLlegada = new QDateEdit(this);
+    dtpFechaSalidaLlegada = corvane::NewDateBox<QDateEdit>(this);
     dtpFechaSalidaLlegada->setObjectName("dtpFechaSalidaLlegada");
     dtpFechaSalidaLlegada->setDisplayFormat("dd/MM/yyyy");
     dtpFechaSalidaLlegada->setCalendarPopup(true);
     dtpFechaSalidaLlegada->setMinimumDate(QDate(1899, 12, 30));
     dtpFechaSalidaLlegada->setToolTip(dateTip);
     place(dtpFechaSalidaLlegada, 2100, 510, 1500, 315);
-    dtpHoraSalidaLlegada = new QTimeEdit(this);
+    dtpHoraSalidaLlegada = corvane::NewDateBox<QTimeEdit>(this);
     dtpHoraSalidaLlegada->setObjectName("dtpHoraSalidaLlegada");
     dtpHoraSalidaLlegada->setDisplayFormat("HH:mm");
     dtpHoraSalidaLlegada->setToolTip(dateTip);

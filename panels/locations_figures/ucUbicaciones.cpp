@@ -166,7 +166,7 @@ void ucUbicaciones::EditUbicacion() {
         u = ubicaciones_->Add("IDNew");
         added = true;
         // Like one typed in the new-record line, it starts now rather than on the zero date.
-        u->FechaHoraSalidaLlegada = QDateTime::currentDateTime();
+        u->FechaHoraSalidaLlegada = corvane::CivilNow();
     } else if (number(jgdItems->Value("ID")) == 0) {
         // The new-record line, typed but not yet added.
         u = ubicaciones_->Add("IDNew");
@@ -178,7 +178,7 @@ void ucUbicaciones::EditUbicacion() {
             // The grid's date editor can only leave the date empty: the location then takes
             // the current date and time, as a new one does.
         }
-        if (!when.isValid() || when == Variant::zeroDate()) when = QDateTime::currentDateTime();
+        if (!when.isValid() || when == Variant::zeroDate()) when = corvane::CivilNow();
         u->FechaHoraSalidaLlegada = when;
         u->SetValue(Variant("TipoUbicacionID"), jgdItems->Value("TipoUbicacionID"));
         u->TipoUbicacion = jgdItems->Value("TipoUbicacionID").text() == QLatin1String("0") ? "Origen" : "Destino";

@@ -4,42 +4,18 @@
 // process of its own.
 #include <QProcess>
 #include <QRegularExpression>
-#include <ctime>
 #include <functional>
 
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
+#include "TimeZone.h"
 
 using namespace transport;
 using cfditest::Cfdi;
 using corvane::Variant;
+using testsupport::TimeZone;
 
 namespace {
-
-// The machine's time zone while it lives: Qt reads local time through the C library.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
-        if (zone) set(zone);
-    }
-    ~TimeZone() {
-        if (had_) set(before_);
-        else {
-            qunsetenv("TZ");
-            tzset();
-        }
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    static void set(const QByteArray& zone) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    bool had_;
-    QByteArray before_;
-};
 
 Cfdi with(const std::function<void(Cfdi&)>& change) {
     Cfdi c;

@@ -5,10 +5,9 @@
 // program's sources are read here, and any other use is a failure that names its file.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
+
+#include "ProgramSources.h"
 
 namespace {
 
@@ -30,47 +29,9 @@ const char* const kFileClasses[] = {
 // names files by their names (FileDialogs.cpp).
 const QStringList kOwners = {"platform/FileDialogs.cpp"};
 
-// The code of a C++ source without its comments and the contents of its literals, so that
-// a class named in a sentence or a message is no use of it.
-QString codeOf(const QString& source) {
-    QString code;
-    code.reserve(source.size());
-    enum { Code, Line, Block, Text, Char } state = Code;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source[i], next = i + 1 < source.size() ? source[i + 1] : QChar();
-        switch (state) {
-            case Code:
-                if (c == 'R' && next == '"' && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == '_'))) {
-                    // A raw literal: R"delimiter( ... )delimiter"
-                    const qsizetype open = source.indexOf('(', i + 2);
-                    const QString end = ')' + source.mid(i + 2, open - i - 2) + '"';
-                    const qsizetype close = open < 0 ? -1 : source.indexOf(end, open);
-                    i = close < 0 ? source.size() : close + end.size() - 1;
-                } else if (c == '/' && next == '/') state = Line;
-                else if (c == '/' && next == '*') state = Block, ++i;
-                else if (c == '"') state = Text;
-                else if (c == '\'' && !(i > 0 && source[i - 1].isLetterOrNumber())) state = Char;  // not 10'000
-                else code += c;
-                break;
-            case Line:
-                if (c == '\n') state = Code, code += c;
-                break;
-            case Block:
-                if (c == '*' && next == '/') state = Code, ++i;
-                break;
-            case Text:
-            case Char:
-                if (c == '\\') ++i;
-                else if (c == (state == Text ? '"' : '\'')) state = Code;
-                break;
-        }
-    }
-    return code;
-}
-
 // The file classes a source uses.
 QStringList fileClassesIn(const QString& source) {
-    const QString code = codeOf(source);
+    const QString code = testsupport::CodeOf(source);
     QStringList used;
     for (const char* name : kFileClasses)
         if (code.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(name)))))
@@ -104,21 +65,14 @@ TEST(FileWidgets, TheScanFindsTheClassesInCodeOnly) {
 }
 
 TEST(FileWidgets, OnlyTheProgramsFileDialogUsesTheClassesThatListOrReadFiles) {
-    const QDir root(QStringLiteral(CORVANE_SOURCE_DIR));
     int read = 0;
     QStringList ownersSeen;
     // Every source of the program: the tests, which look for Qt's dialogs to answer them,
     // and the build trees are left out.
-    QDirIterator it(root.path(), {"*.cpp", "*.h", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = root.relativeFilePath(it.next());
-        if (relative.startsWith("tests/") || relative.startsWith("build") || relative.startsWith('.') ||
-            relative.contains("/.") || relative.contains("CMakeFiles/"))
-            continue;
-        QFile file(it.filePath());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+    for (const auto& [relative, text] : testsupport::ProgramSources(QStringLiteral(CORVANE_SOURCE_DIR))) {
+        ASSERT_FALSE(text.isNull()) << relative.toStdString();
         ++read;
-        const QStringList used = fileClassesIn(QString::fromUtf8(file.readAll()));
+        const QStringList used = fileClassesIn(text);
         if (kOwners.contains(relative)) {
             ownersSeen << relative;
             continue;

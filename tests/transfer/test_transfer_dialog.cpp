@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include "TimeZone.h"
 #include "TransferFixture.h"
 #include "frmTrasladoAutotransporte.h"
 
@@ -35,6 +36,21 @@ protected:
         f.ShowModal();
     }
     static void check(frmTrasladoAutotransporte& f) { f.chkEmitirCCP->click(); }
+    // The dialog at `when`, with the driver, the truck and 12 km, the waybill asked for:
+    // change alters it, then "Aceptar".
+    void submit(frmTrasladoAutotransporte& f, const QDateTime& when,
+                const std::function<void(frmTrasladoAutotransporte&)>& change) {
+        corvane::Boxes::Reset();
+        setNow(when);
+        f.ContactID = chofer;
+        f.VehicleID = truck;
+        f.DistanciaRecorrida = 12;
+        show(f, [&](frmTrasladoAutotransporte& d) {
+            check(d);
+            change(d);
+            d.cmdOK->click();
+        });
+    }
     static void choose(QComboBox* c, int32_t id) { c->setCurrentIndex(c->findData(id)); }
     static void at(QDateEdit* d, QTimeEdit* t, const QDateTime& when) {
         d->setDate(when.date());
@@ -135,17 +151,9 @@ TEST_F(TransferDialog, OkChecksInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        corvane::Boxes::Reset();
-        setNow(QDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)));
         frmTrasladoAutotransporte f;
-        f.ContactID = chofer;
-        f.VehicleID = truck;
-        f.DistanciaRecorrida = 12;
-        show(f, [&](frmTrasladoAutotransporte& d) {
-            check(d);
-            c.change(d, truck);
-            d.cmdOK->click();
-        });
+        submit(f, QDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)),
+               [&](frmTrasladoAutotransporte& d) { c.change(d, truck); });
         if (c.message.isEmpty()) {
             EXPECT_FALSE(f.Cancelled);
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
@@ -160,6 +168,42 @@ TEST_F(TransferDialog, OkChecksInOrder) {
             EXPECT_EQ(corvane::Boxes::Last().text, c.message);
             EXPECT_EQ(corvane::Boxes::Last().title, c.title);
         }
+    }
+}
+
+// "Not before now" compares wall clocks: a departure in the hour a zone's clocks skip is a
+// time like any other, kept as typed, whatever this computer's zone.
+TEST_F(TransferDialog, ADepartureInTheHourTheClocksSkipIsComparedAndKeptAsTyped) {
+    using corvane::CivilDateTime;
+    const struct {
+        const char* zone;
+        QDateTime now, departure, arrival;
+        bool accepted;
+    } cases[] = {
+        {"America/Tijuana", CivilDateTime(QDate(2022, 3, 13), QTime(1, 50)), CivilDateTime(QDate(2022, 3, 13), QTime(2, 15)),
+         CivilDateTime(QDate(2022, 3, 13), QTime(2, 40)), true},
+        {"America/Mexico_City", CivilDateTime(QDate(2022, 4, 3), QTime(1, 50)),
+         CivilDateTime(QDate(2022, 4, 3), QTime(2, 30)), CivilDateTime(QDate(2022, 4, 3), QTime(4, 0)), true},
+        {"America/Tijuana", CivilDateTime(QDate(2022, 3, 13), QTime(3, 10)), CivilDateTime(QDate(2022, 3, 13), QTime(2, 15)),
+         CivilDateTime(QDate(2022, 3, 13), QTime(4, 0)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone + (" " + c.departure.toString(Qt::ISODate).toStdString()));
+        const testsupport::TimeZone zone(c.zone);
+        frmTrasladoAutotransporte f;
+        submit(f, c.now, [&](frmTrasladoAutotransporte& d) {
+            at(d.dtpFechaSalida, d.dtpHoraSalida, c.departure);
+            at(d.dtpFechaLlegada, d.dtpHoraLlegada, c.arrival);
+        });
+        if (c.accepted) {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << boxTexts().join('\n').toStdString();
+            EXPECT_EQ(f.FechaHoraSalida, c.departure);
+            EXPECT_EQ(f.FechaHoraLlegada, c.arrival);
+        } else {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text, "La fecha de la salida no puede ser antes de hoy a esta hora");
+        }
+        EXPECT_EQ(f.Cancelled, !c.accepted);
     }
 }
 

@@ -94,7 +94,7 @@ QString XmlTest::Attr(const corvane::XmlDocumentPtr& dom, const QString& path) {
 
 namespace {
 
-QDateTime at(int day, int hour) { return QDateTime(QDate(2023, 5, day), QTime(hour, 0)); }
+QDateTime at(int day, int hour) { return corvane::CivilDateTime(QDate(2023, 5, day), QTime(hour, 0)); }
 
 std::shared_ptr<clsUbicacion> addUbicacion(clsCartaPorte& d, bool origen, int id, const QString& nombre) {
     auto u = d.Ubicaciones()->Add("IDNew");

@@ -127,11 +127,13 @@ TEST_F(XmlTest, SchemaRulesTheChecksDoNotCoverGiveOneEntryEach) {
         E expected;
     };
     const Case cases[] = {
-        {"location without a date: the empty date-time of the host", Mode::Road,
-         [](clsCartaPorte& d) { d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada = corvane::Variant::zeroDate(); },
+        {"location dated before the SAT's dates", Mode::Road,
+         [](clsCartaPorte& d) {
+             d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2009, 12, 31), QTime(8, 0));
+         },
          Sch("El valor no tiene la forma que pide el SAT: se espera una fecha y hora AAAA-MM-DDThh:mm:ss que exista, "
              "del año 2010 en adelante",
-             u, "FechaHoraSalidaLlegada", L1, "1899-12-30T00:00:00")},
+             u, "FechaHoraSalidaLlegada", L1, "2009-12-31T08:00:00")},
         {"RFC with no day 99", Mode::Road,
          [](clsCartaPorte& d) { d.Ubicaciones()->Item(2)->RFCRemitenteDestinatario = "AAA010199AAA"; },
          Sch("El valor no tiene la forma que pide el SAT: se espera un RFC de 12 caracteres (persona moral) o 13 "

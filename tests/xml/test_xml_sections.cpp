@@ -1,5 +1,6 @@
 // Each section's rules and patterns: a complete waybill with one kind of fault gives
 // exactly the entries listed, in order, and the complement is still written.
+#include "TimeZone.h"
 #include "XmlFixture.h"
 
 using namespace xmltest;
@@ -74,6 +75,13 @@ TEST_F(XmlTest, LocationRules) {
          {Rule("En caso de 'Autotransporte' o 'Transporte Ferroviario', se tiene que registrar un valor en la 'Distancia "
                "recorrida' siempre y cuando el tipo de ubicación sea 'Destino'",
                u, "DistanciaRecorrida", L2, "0")}},
+        // An empty departure or arrival names its location; no zero date is written for it.
+        {"origin without a date", Mode::Road,
+         [](clsCartaPorte& d) { loc(d, 1)->FechaHoraSalidaLlegada = corvane::Variant::zeroDate(); },
+         {Rule("Se tiene que registrar la fecha y hora de salida de la ubicación", u, "FechaHoraSalidaLlegada", L1)}},
+        {"destination whose date was never read", Mode::Rail,
+         [](clsCartaPorte& d) { loc(d, 2)->FechaHoraSalidaLlegada = QDateTime(); },
+         {Rule("Se tiene que registrar la fecha y hora de llegada a la ubicación", u, "FechaHoraSalidaLlegada", L2)}},
         {"road with stations neither writes nor checks them", Mode::Road,
          [](clsCartaPorte& d) { loc(d, 1)->TipoEstacion = ""; loc(d, 1)->NumEstacion = "PM001"; },
          {}},
@@ -141,6 +149,31 @@ TEST_F(XmlTest, LocationRules) {
          [](clsCartaPorte& d) { loc(d, 3)->SetDomicilio(std::make_shared<clsDomicilio>()); },
          {}},
     });
+}
+
+// A departure or arrival is written as the wall clock it states, in the hour a zone's
+// clocks skip too, whatever this computer's zone; an empty one is written as nothing.
+TEST_F(XmlTest, ALocationsDateIsWrittenAsStated) {
+    const struct {
+        const char* zone;
+        QDateTime when;
+        const char* written;  // "": no attribute
+    } cases[] = {
+        {"America/Tijuana", corvane::CivilDateTime(QDate(2022, 3, 13), QTime(2, 15)), "2022-03-13T02:15:00"},
+        {"America/Mexico_City", corvane::CivilDateTime(QDate(2022, 4, 3), QTime(2, 30)), "2022-04-03T02:30:00"},
+        {"America/Tijuana", corvane::CivilDateTime(QDate(2022, 11, 6), QTime(1, 30)), "2022-11-06T01:30:00"},
+        {"America/Tijuana", corvane::Variant::zeroDate(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone + (" " + c.when.toString(Qt::ISODate).toStdString()));
+        const testsupport::TimeZone zone(c.zone);
+        auto doc = Waybill(Mode::Road);
+        loc(*doc, 1)->FechaHoraSalidaLlegada = c.when;
+        const auto dom = Parse(doc->GetXML(true));
+        const QString path = "cartaporte20:CartaPorte/cartaporte20:Ubicaciones/cartaporte20:Ubicacion[1]/@FechaHoraSalidaLlegada";
+        EXPECT_EQ(Attr(dom, path), *c.written ? QString::fromLatin1(c.written) : QStringLiteral("<none>"));
+        EXPECT_EQ(Entries(*doc).size(), *c.written ? 0u : 1u);
+    }
 }
 
 TEST_F(XmlTest, FigureRules) {
