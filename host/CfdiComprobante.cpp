@@ -36,7 +36,8 @@ double number(const Variant& v) {
     return d;
 }
 
-QString amount(double d, int decimals = 2) { return QString::number(d, 'f', decimals); }
+// An amount with the decimals of its currency, from its decimal digits.
+QString amount(double d, int decimals) { return SatDecimalText(d, decimals, decimals); }
 
 // A concept's number as its SAT type states it: every decimal the type takes that the value
 // holds (a price of 1000.125 is not written 1000.13); an amount with at least two.

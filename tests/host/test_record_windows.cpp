@@ -589,3 +589,51 @@ TEST_F(RecordWindows, TheAddressBoxOffersTheStatesOfItsCountry) {
         delete window.data();
     }
 }
+
+// A host window filled from the database shows each stored number as stored, every digit
+// of it, and saving it unchanged stores that very number: a product's price of 16 digits
+// and a document line's price and quantity are not cut to a double's 15.
+TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
+    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
+                    "Norte', 412)");
+    db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight, PriceList, "
+                    "ProductWidth, ProductHeight, ProductLength) VALUES (31, 'R-1', 'Refaccion', 'Pieza', 0.3333333, "
+                    "123456789012.3456, 40.25, 0.000001, 1e20)");
+    db.dl().Execute("INSERT INTO docDocument (DocumentID, DocumentTypeID, BusinessEntityID) VALUES (41, 5, 20)");
+    db.dl().Execute("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice, Total) "
+                    "VALUES (41, 1, 'Flete', 1.123456, 98765432109.8765, 0)");
+    QPointer<frmProducto> product = new frmProducto(db.engine(), 31);
+    QPointer<frmDocumento> document = new frmDocumento(db.engine(), 41);
+    const struct {
+        const char* column;
+        std::function<QString()> shown;
+        const char* text;
+        const char* read;  // the stored value after an unchanged save
+    } cases[] = {
+        {"ProductWeight", [&] { return product->Field("ProductWeight")->text(); }, "0.3333333",
+         "SELECT ProductWeight FROM orgProduct WHERE ProductID=31"},
+        {"PriceList", [&] { return product->Field("PriceList")->text(); }, "123456789012.3456",
+         "SELECT PriceList FROM orgProduct WHERE ProductID=31"},
+        {"ProductWidth", [&] { return product->Field("ProductWidth")->text(); }, "40.25",
+         "SELECT ProductWidth FROM orgProduct WHERE ProductID=31"},
+        {"ProductHeight", [&] { return product->Field("ProductHeight")->text(); }, "0.000001",
+         "SELECT ProductHeight FROM orgProduct WHERE ProductID=31"},
+        {"ProductLength", [&] { return product->Field("ProductLength")->text(); }, "100000000000000000000",
+         "SELECT ProductLength FROM orgProduct WHERE ProductID=31"},
+        {"Quantity", [&] { return document->lvLineas->item(0, frmDocumento::Cantidad)->text(); }, "1.123456",
+         "SELECT Quantity FROM docDocumentItem WHERE DocumentID=41"},
+        {"UnitPrice", [&] { return document->lvLineas->item(0, frmDocumento::Precio)->text(); }, "98765432109.8765",
+         "SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=41"},
+    };
+    std::vector<double> before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(c.shown(), c.text);
+        before.push_back(db.dl().ExecuteScalar(c.read).toDouble());
+    }
+    Boxes::Reset();
+    ASSERT_TRUE(product->Store()) << Boxes::Last().text.toStdString();
+    ASSERT_TRUE(document->Save()) << Boxes::Last().text.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(db.dl().ExecuteScalar(cases[i].read).toDouble(), before[i]) << cases[i].column;  // exactly
+}
