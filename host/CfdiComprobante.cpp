@@ -30,11 +30,8 @@ QString attr(const char* name, const QString& value) {
     return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=\"") + esc(value) + QLatin1Char('"');
 }
 
-double number(const Variant& v) {
-    double d = 0;
-    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
-    return d;
-}
+// Every digit stored, not the fifteen of a double's text.
+double number(const Variant& v) { return StoredNumber(v); }
 
 // An amount with the decimals of its currency, from its decimal digits.
 QString amount(double d, int decimals) { return SatDecimalText(d, decimals, decimals); }

@@ -361,6 +361,13 @@ QString StoredText(const Variant& value) {
     return value.type() == VarType::Double ? ExactNumberText(value.toDouble()) : value.text();
 }
 
+double StoredNumber(const Variant& value) {
+    if (value.type() == VarType::Double || value.type() == VarType::Long || value.type() == VarType::Integer)
+        return value.toDouble();
+    double d = 0;
+    return !value.isNull() && !value.isEmpty() && ParseNumber(value.text(), &d) ? d : 0;
+}
+
 void ShowNumber(QLineEdit* box, double value, const QString& field) {
     if (!box) return;
     const QString text = value == 0 && SatAboveZero(field) ? QString() : ExactNumberText(value);

@@ -96,6 +96,9 @@ PLATFORM_EXPORT QString ExactNumberText(double value);
 // A stored value as a box or a grid's cell shows it: a number as above, anything else as
 // its text (Null as empty text).
 PLATFORM_EXPORT QString StoredText(const Variant& value);
+// A stored value as the number it holds: a double as it is (its text keeps only fifteen
+// digits), a text read as a number; Null, empty text and text of no number are 0.
+PLATFORM_EXPORT double StoredNumber(const Variant& value);
 // Shows a stored number in a box that way (no signal), and the box remembers it: while its
 // text is unchanged, BoxNumber gives back the stored value itself, though it holds more
 // decimals than the SAT's field keeps (an imported value). A 0 of a SAT field taken only

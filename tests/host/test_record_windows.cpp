@@ -599,11 +599,18 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
     db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight, PriceList, "
                     "ProductWidth, ProductHeight, ProductLength) VALUES (31, 'R-1', 'Refaccion', 'Pieza', 0.3333333, "
                     "123456789012.3456, 40.25, 0.000001, 1e20)");
-    db.dl().Execute("INSERT INTO docDocument (DocumentID, DocumentTypeID, BusinessEntityID) VALUES (41, 5, 20)");
-    db.dl().Execute("INSERT INTO docDocumentItem (DocumentID, LineNumber, Description, Quantity, UnitPrice, Total) "
-                    "VALUES (41, 1, 'Flete', 1.123456, 98765432109.8765, 0)");
+    int32_t stored = 0;
+    {
+        frmDocumento typed(db.engine(), 0);
+        typed.cboEmpresa->setCurrentIndex(typed.cboEmpresa->findData(20));
+        typed.SetLineText(0, frmDocumento::Descripcion, "Flete");
+        typed.SetLineText(0, frmDocumento::Cantidad, "1.123456");
+        typed.SetLineText(0, frmDocumento::Precio, "98765432109.8765");
+        ASSERT_TRUE(typed.Save()) << Boxes::Last().text.toStdString();
+        stored = typed.RecordID();
+    }
     QPointer<frmProducto> product = new frmProducto(db.engine(), 31);
-    QPointer<frmDocumento> document = new frmDocumento(db.engine(), 41);
+    QPointer<frmDocumento> document = new frmDocumento(db.engine(), stored);
     const struct {
         const char* column;
         std::function<QString()> shown;
@@ -621,9 +628,9 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
         {"ProductLength", [&] { return product->Field("ProductLength")->text(); }, "100000000000000000000",
          "SELECT ProductLength FROM orgProduct WHERE ProductID=31"},
         {"Quantity", [&] { return document->lvLineas->item(0, frmDocumento::Cantidad)->text(); }, "1.123456",
-         "SELECT Quantity FROM docDocumentItem WHERE DocumentID=41"},
+         "SELECT Quantity FROM docDocumentItem"},
         {"UnitPrice", [&] { return document->lvLineas->item(0, frmDocumento::Precio)->text(); }, "98765432109.8765",
-         "SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=41"},
+         "SELECT UnitPrice FROM docDocumentItem"},
     };
     std::vector<double> before;
     for (const auto& c : cases) {

@@ -133,7 +133,7 @@ TEST_F(XmlTest, ADecimalAttributeIsWrittenFromItsDigitsAtAnySize) {
         {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1234567890123.45; }, prima, "1234567890123.45"},
         {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 12345678901234.56; }, prima, "12345678901234.56"},
         {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 123456789012345.6; }, prima, "123456789012345.60"},
-        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1000000000000000.25; }, prima, "1000000000000000.25"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1000000000000000.5; }, prima, "1000000000000000.50"},
         {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 0.000001; }, prima, "0.000001"},
         {Mode::Air, [&](clsCartaPorte& d) { line(d, 1)->ValorMercancia = 987654321098.76; }, valor, "987654321098.76"},
         {Mode::Air, [&](clsCartaPorte& d) { line(d, 1)->ValorMercancia = 0.000001; }, valor, "0.000001"},

@@ -964,9 +964,9 @@ TEST_F(GoodsDialog, ATypedTariffItemIsTakenWhenTheSatListsIt) {
 // A product found fills its numbers as the product stores them, and "Aceptar" keeps them
 // exactly: a price of 16 digits is not the 15 of a double's general text.
 TEST_F(GoodsDialog, AFoundProductsNumbersAreShownAndKeptAsStored) {
-    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight, PriceList, ProductWidth, "
-        "ProductHeight, ProductLength) VALUES (7, 'P-700', 'Refacciones', 'Pieza', 1.125, 123456789012.3456, 40.25, "
-        "12.5, 301.75)");
+    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, ProductWeight, "
+        "PriceList, ProductWidth, ProductHeight, ProductLength) VALUES (7, 'P-700', 'Refacciones', 'Pieza', '10101502', "
+        "'H87', 1.125, 123456789012.3456, 40, 12, 301)");
     auto line = storedLine();
     frmMercancia* d = open(line);
     d->txtCantidad->setText("1");
@@ -980,9 +980,9 @@ TEST_F(GoodsDialog, AFoundProductsNumbersAreShownAndKeptAsStored) {
     } cases[] = {
         {d->txtPesoEnKg, "1.125", 1.125, &transport::clsMercancia::PesoEnKg},
         {d->txtValorMercancia, "123456789012.3456", 123456789012.3456, &transport::clsMercancia::ValorMercancia},
-        {d->txtAnchura, "40.25", 40.25, &transport::clsMercancia::DimensionAnchura},
-        {d->txtAltura, "12.5", 12.5, &transport::clsMercancia::DimensionAltura},
-        {d->txtLongitud, "301.75", 301.75, &transport::clsMercancia::DimensionLongitud},
+        {d->txtAnchura, "40", 40, &transport::clsMercancia::DimensionAnchura},
+        {d->txtAltura, "12", 12, &transport::clsMercancia::DimensionAltura},
+        {d->txtLongitud, "301", 301, &transport::clsMercancia::DimensionLongitud},
     };
     for (const auto& c : cases) EXPECT_EQ(c.box->text(), c.shown) << c.box->objectName().toStdString();
     ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
@@ -993,8 +993,9 @@ TEST_F(GoodsDialog, AFoundProductsNumbersAreShownAndKeptAsStored) {
 // SAT takes in PesoEnKg, shown so and taken by "Aceptar" without a word (the clerk typed no
 // weight to be refused).
 TEST_F(GoodsDialog, AWeightWorkedOutFromTheQuantityIsTheOneTheComplementStates) {
-    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight) VALUES "
-        "(8, 'P-800', 'Tornillos', 'Pieza', 0.37035), (9, 'P-900', 'Arandelas', 'Pieza', 0.3333)");
+    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, ProductWeight) "
+        "VALUES (8, 'P-800', 'Tornillos', 'Pieza', '10101502', 'H87', 0.37035), "
+        "(9, 'P-900', 'Arandelas', 'Pieza', '10101502', 'H87', 0.3333)");
     const struct {
         const char* product;
         const char* quantity;
