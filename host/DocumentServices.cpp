@@ -82,14 +82,17 @@ public:
                                ", TaxTotal=" + rounded(net + "*IFNULL(i.TaxPerc,0)") +
                                ", RetentionTotal=" + rounded(net + "*IFNULL(i.RetentionPerc,0)") + " WHERE DocumentID=?",
                            {placesValue, placesValue, placesValue, Variant(DocumentID)});
-        // The subtotal is the sum of the lines' amounts (the CFDI's Importe of each concept),
-        // and the total of the four, each summed in decimal: a double's sum of 10^11 amounts
-        // drifts in its last digits.
+        // The subtotal is the sum of the lines' amounts (quantity by price, as the CFDI states
+        // each concept's Importe), and the total of the four, each worked out in decimal: a
+        // double's sum of 10^11 amounts drifts in its last digits.
         std::vector<double> amounts;
         {
             RecordsetPtr rs = dl.GetRecordset(
-                "SELECT Total FROM docDocumentItem WHERE DocumentID=? AND DeletedOn is Null", true, {Variant(DocumentID)});
-            for (; !rs->Eof(); rs->MoveNext()) amounts.push_back(engine_->getValue(rs->Value("Total")).toDouble());
+                "SELECT Quantity, UnitPrice FROM docDocumentItem WHERE DocumentID=? AND DeletedOn is Null", true,
+                {Variant(DocumentID)});
+            for (; !rs->Eof(); rs->MoveNext())
+                amounts.push_back(SatProduct(StoredNumber(rs->Value("Quantity")), StoredNumber(rs->Value("UnitPrice")),
+                                             QStringLiteral("Importe")));
             dl.Dispose(rs);
         }
         const double subTotal = DecimalSum(amounts, places);
