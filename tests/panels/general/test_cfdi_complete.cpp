@@ -45,6 +45,12 @@ protected:
             {Variant(documentId), Variant(int32_t(number)), Variant(product), Variant(QString("P%1").arg(number)),
              Variant(price), Variant(2 * price)});
     }
+    // The document's totals worked out as its save does.
+    void recalc(int32_t documentId) {
+        auto r = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
+        r->SetCorvaneLib(&engine);
+        r->RecalcDocument(documentId);
+    }
     // Stamps the stored waybill related to the document through its window.
     void stamp(int32_t documentId) {
         QPointer<transport::frmMain> w = openStoredWaybill(documentId);
@@ -286,9 +292,7 @@ TEST_F(CompleteCfdi, TheCfdiStatesThePricesAsStoredAndTheTotalsInTheCurrencysDec
         sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
             "Total) VALUES (?, 1, ?, 'FLETE-01', 'Servicio de flete', ?, ?, ?)",
             {Variant(doc), Variant(lastId()), Variant(c.quantity), Variant(c.price), Variant(QString(c.importe).toDouble())});
-        auto recalc = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
-        recalc->SetCorvaneLib(&engine);
-        recalc->RecalcDocument(doc);
+        recalc(doc);
         EXPECT_EQ(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(),
                   QString(c.total).toDouble());
         stamp(doc);
@@ -352,9 +356,7 @@ TEST_F(CompleteCfdi, LargeAmountsAreWrittenFromTheirDigitsAndTheSubTotalSumsTheI
                 "UnitPrice, Total) VALUES (?, ?, ?, 'FLETE-01', 'Servicio de flete', ?, ?, ?)",
                 {Variant(doc), Variant(int32_t(++number)), Variant(product), Variant(l.quantity), Variant(l.price),
                  Variant(corvane::SatProduct(l.quantity, l.price, "Importe"))});
-        auto recalc = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
-        recalc->SetCorvaneLib(&engine);
-        recalc->RecalcDocument(doc);
+        recalc(doc);
         EXPECT_EQ(scalar("SELECT SubTotal FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(),
                   QString(c.subTotal).toDouble());
         stamp(doc);
