@@ -1,6 +1,7 @@
 #include "clsCarro.h"
 
 #include "CodeList.h"
+#include "InputRules.h"
 
 namespace transport {
 
@@ -27,15 +28,16 @@ clsCarro::clsCarro()
 
 double clsCarro::ToneladasNetasCarro() const {
     if (CarroContenedores()->Count() <= 0) return toneladasTecleadas_;
-    return KilogramosNetosCarro() / 1000.0;
+    // The containers' kilograms in tonnes, as the complement states them.
+    return corvane::SatRounded(KilogramosNetosCarro() / 1000.0, QStringLiteral("ToneladasNetasCarro"));
 }
 
 double clsCarro::KilogramosNetosCarro() const {
     const clsCarroContenedores& c = *CarroContenedores();
     if (c.Count() <= 0) return toneladasTecleadas_ * 1000.0;
-    double kilos = 0;
-    for (const auto& item : c) kilos += item->PesoNetoMercancia;
-    return kilos;
+    std::vector<double> kilos;
+    for (const auto& item : c) kilos.push_back(item->PesoNetoMercancia);
+    return corvane::DecimalSum(kilos);
 }
 
 void clsCarro::LoadChildren() {

@@ -2,6 +2,7 @@
 // The weight detail of a goods line; stored flat in the line's row.
 #include <QString>
 
+#include "InputRules.h"
 #include "Variant.h"
 
 namespace transport {
@@ -13,6 +14,12 @@ public:
     double PesoNeto = 0;
     double PesoTara = 0;     // the goods dialog keeps PesoBruto - PesoNeto here
     int32_t NumPiezas = 0;
+
+    // PesoTara from the two weights: gross minus net, worked out in decimal and to the
+    // decimals the complement states it with (10.3 - 5.1 is 5.2, not 5.200000000000001).
+    void TakeTaraFromWeights() {
+        PesoTara = corvane::DecimalSum({PesoBruto, -PesoNeto}, corvane::SatDecimals(QStringLiteral("PesoTara")));
+    }
 };
 
 }  // namespace transport

@@ -1,6 +1,7 @@
 #include "clsMercancias.h"
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "UnidadesPeso.h"
 
 namespace transport {
@@ -20,14 +21,20 @@ double enUnidad(double peso, const QString& de, const QString& unidad) {
     return ConvertirPeso(peso, de, unidad).value_or(peso);
 }
 
+// A total of weights as the complement states it: summed in decimal, to the decimals
+// its attribute takes (what is stored with the waybill is what its CFDI says).
+double total(const std::vector<double>& weights, const char* field) {
+    return corvane::DecimalSum(weights, corvane::SatDecimals(QLatin1String(field)));
+}
+
 // The sum of one detail weight of every line, each taken from its line's unit.
-double detailTotal(const clsMercancias& goods, double clsDetalleMercancia::*peso) {
-    double total = 0;
+double detailTotal(const clsMercancias& goods, double clsDetalleMercancia::*peso, const char* field) {
+    std::vector<double> weights;
     for (const auto& line : goods) {
         const clsDetalleMercancia& d = line->Detalle();
-        total += enUnidad(d.*peso, d.UnidadPesoMerc, goods.UnidadPeso);
+        weights.push_back(enUnidad(d.*peso, d.UnidadPesoMerc, goods.UnidadPeso));
     }
-    return total;
+    return total(weights, field);
 }
 
 const QString kKilogramo = QStringLiteral("KGM");
@@ -35,21 +42,21 @@ const QString kKilogramo = QStringLiteral("KGM");
 }  // namespace
 
 double clsMercancias::PesoBrutoTotal(bool IncluyeTransporteMaritimo) const {
-    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoBruto);
-    double total = 0;
-    for (const auto& line : *this) total += enUnidad(line->PesoEnKg, kKilogramo, UnidadPeso);
-    return total;
+    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoBruto, "PesoBrutoTotal");
+    std::vector<double> weights;
+    for (const auto& line : *this) weights.push_back(enUnidad(line->PesoEnKg, kKilogramo, UnidadPeso));
+    return total(weights, "PesoBrutoTotal");
 }
 
 double clsMercancias::PesoNetoTotal(bool IncluyeTransporteMaritimo, bool IncluyeTransporteFerroviario) const {
-    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoNeto);
-    double total = 0;
+    if (IncluyeTransporteMaritimo) return detailTotal(*this, &clsDetalleMercancia::PesoNeto, "PesoNetoTotal");
+    std::vector<double> weights;
     // The cars' loads converted from kilograms; in a unit of no known factor their tonnes.
     const bool masa = KilogramosPorUnidad(UnidadPeso).has_value();
     if (IncluyeTransporteFerroviario)
         for (const auto& car : *Required(ferroviario_).Carros())
-            total += masa ? enUnidad(car->KilogramosNetosCarro(), kKilogramo, UnidadPeso) : car->ToneladasNetasCarro();
-    return total;
+            weights.push_back(masa ? enUnidad(car->KilogramosNetosCarro(), kKilogramo, UnidadPeso) : car->ToneladasNetasCarro());
+    return total(weights, "PesoNetoTotal");
 }
 
 int32_t clsMercancias::CountMaterialPeligroso() const {

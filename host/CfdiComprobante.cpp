@@ -30,13 +30,11 @@ QString attr(const char* name, const QString& value) {
     return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=\"") + esc(value) + QLatin1Char('"');
 }
 
-double number(const Variant& v) {
-    double d = 0;
-    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
-    return d;
-}
+// Every digit stored, not the fifteen of a double's text.
+double number(const Variant& v) { return StoredNumber(v); }
 
-QString amount(double d, int decimals = 2) { return QString::number(d, 'f', decimals); }
+// An amount with the decimals of its currency, from its decimal digits.
+QString amount(double d, int decimals) { return SatDecimalText(d, decimals, decimals); }
 
 // A concept's number as its SAT type states it: every decimal the type takes that the value
 // holds (a price of 1000.125 is not written 1000.13); an amount with at least two.

@@ -66,7 +66,7 @@ QString productCaption(const QString& key, const QString& name) {
 // A line's amount as the CFDI's concept states it: the quantity by the price, to the
 // decimals the SAT's type of the amount takes.
 double lineAmount(double quantity, double price) {
-    return SatDecimalText(quantity * price, SatDecimals(QStringLiteral("Importe"))).toDouble();
+    return SatProduct(quantity, price, QStringLiteral("Importe"));
 }
 
 QString cellText(QTableWidget* table, int row, int column) {
@@ -292,9 +292,9 @@ void frmDocumento::read() {
         setLineId(row, line);
         readLines_ << line;
         SetLineText(row, Descripcion, rs->Value("Description").text());
-        SetLineText(row, Cantidad, rs->Value("Quantity").text());
+        SetLineText(row, Cantidad, StoredText(rs->Value("Quantity")));
         SetLineText(row, Unidad, rs->Value("Unit").text());
-        SetLineText(row, Precio, rs->Value("UnitPrice").text());
+        SetLineText(row, Precio, StoredText(rs->Value("UnitPrice")));
         SetLineProduct(row, engine_.getValue(rs->Value("ProductID")).toLong());
     }
     dl_.Dispose(rs);

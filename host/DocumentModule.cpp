@@ -18,11 +18,8 @@
 namespace corvane {
 
 namespace {
-double number(const Variant& v) {
-    double d = 0;
-    if (!v.isNull() && !v.isEmpty()) ParseNumber(v.text(), &d);
-    return d;
-}
+// Every digit stored, not the fifteen of a double's text.
+double number(const Variant& v) { return StoredNumber(v); }
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "SatCatalogs.h"
 #include "CorvaneLib.h"
 #include "HostServices.h"
+#include "InputRules.h"
 #include "ObjectRegistry.h"
 #include "RowRules.h"
 
@@ -62,7 +63,8 @@ public:
         const QString net =
             "i.Quantity*i.UnitPrice*(1-IFNULL(i.DiscountPerc,0))"
             "*(CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1-IFNULL(docDocument.DiscountGlobalPerc,0) ELSE 1 END)";
-        const QString lines = " FROM docDocumentItem i WHERE i.DocumentID=docDocument.DocumentID)";
+        // The lines the CFDI states as its concepts: a deleted one is none.
+        const QString lines = " FROM docDocumentItem i WHERE i.DocumentID=docDocument.DocumentID AND i.DeletedOn is Null)";
         DataLayer& dl = *engine_->dataLayer();
         // The totals are the document's own: written under its claim, as its lines are.
         TransactionScope tx(dl);
@@ -73,15 +75,34 @@ public:
                                                   "c.CurrencyID = d.CurrencyID WHERE d.DocumentID=?",
                                                   {Variant(DocumentID)})
                                      .text();
-        const Variant places(int32_t(SatCatalogs::CurrencyDecimals(currency.isEmpty() ? QStringLiteral("MXN") : currency)));
+        const int places = SatCatalogs::CurrencyDecimals(currency.isEmpty() ? QStringLiteral("MXN") : currency);
         const auto rounded = [&lines](const QString& sum) { return "ROUND((SELECT IFNULL(SUM(" + sum + "),0)" + lines + ", ?)"; };
-        dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=" + rounded("i.Quantity*i.UnitPrice") +
-                               ", Discount=" + rounded("i.Quantity*i.UnitPrice-" + net) +
+        const Variant placesValue{int32_t(places)};
+        dl.ExecuteNonQuery("UPDATE docDocument SET Discount=" + rounded("i.Quantity*i.UnitPrice-" + net) +
                                ", TaxTotal=" + rounded(net + "*IFNULL(i.TaxPerc,0)") +
                                ", RetentionTotal=" + rounded(net + "*IFNULL(i.RetentionPerc,0)") + " WHERE DocumentID=?",
-                           {places, places, places, places, Variant(DocumentID)});
-        dl.ExecuteNonQuery("UPDATE docDocument SET Total=ROUND(SubTotal-Discount+TaxTotal-RetentionTotal, ?) WHERE DocumentID=?",
-                           {places, Variant(DocumentID)});
+                           {placesValue, placesValue, placesValue, Variant(DocumentID)});
+        // The subtotal is the sum of the lines' amounts (quantity by price, as the CFDI states
+        // each concept's Importe), and the total of the four, each worked out in decimal: a
+        // double's sum of 10^11 amounts drifts in its last digits.
+        std::vector<double> amounts;
+        {
+            RecordsetPtr rs = dl.GetRecordset(
+                "SELECT Quantity, UnitPrice FROM docDocumentItem WHERE DocumentID=? AND DeletedOn is Null", true,
+                {Variant(DocumentID)});
+            for (; !rs->Eof(); rs->MoveNext())
+                amounts.push_back(SatProduct(StoredNumber(rs->Value("Quantity")), StoredNumber(rs->Value("UnitPrice")),
+                                             QStringLiteral("Importe")));
+            dl.Dispose(rs);
+        }
+        const double subTotal = DecimalSum(amounts, places);
+        RecordsetPtr doc = dl.GetRecordset("SELECT Discount, TaxTotal, RetentionTotal FROM docDocument WHERE DocumentID=?",
+                                           true, {Variant(DocumentID)});
+        const auto part = [&](const char* column) { return doc->Eof() ? 0.0 : engine_->getValue(doc->Value(column)).toDouble(); };
+        const double total = DecimalSum({subTotal, -part("Discount"), part("TaxTotal"), -part("RetentionTotal")}, places);
+        dl.Dispose(doc);
+        dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=?, Total=? WHERE DocumentID=?",
+                           {Variant(subTotal), Variant(total), Variant(DocumentID)});
         tx.Commit();
     }
 

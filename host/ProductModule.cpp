@@ -248,7 +248,10 @@ void frmProducto::read() {
         for (const auto& [column, edit] : fields_) {
             const Variant v = rs->Value(column);
             if (v.isNull() || v.isEmpty()) edit->clear();
-            else edit->setText(column == "MaterialPeligroso" ? shownMark(v) : v.text());
+            else if (column == "MaterialPeligroso") edit->setText(shownMark(v));
+            // A number as stored, every digit of it (a price of 16 digits is no 15-digit one).
+            else if (v.type() == VarType::Double) ShowNumber(edit, v.toDouble());
+            else edit->setText(v.text());
         }
     dl_.Dispose(rs);
 }

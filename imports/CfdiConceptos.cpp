@@ -7,6 +7,7 @@
 #include "BoxService.h"
 #include "CfdiReaders.h"
 #include "Imports.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "TransportWindow.h"
 #include "TrasladoCartaPorte.h"
@@ -54,7 +55,7 @@ void CompletarConProducto(clsMercancia& line) {
     line.ProductID = p.Value("ProductID").toLong();
     line.ProductKey = text(p, "ProductKey");
     line.Unidad = text(p, "Unit");
-    line.PesoEnKg = line.Cantidad * number(p, "ProductWeight");
+    line.PesoEnKg = corvane::SatProduct(line.Cantidad, number(p, "ProductWeight"), QStringLiteral("PesoEnKg"));
     line.Moneda = Engine()
                       ->dataLayer()
                       ->Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?",

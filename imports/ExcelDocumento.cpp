@@ -1,6 +1,7 @@
 #include "BoxService.h"
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PartyNames.h"
 #include "ReconcileParties.h"
@@ -66,7 +67,7 @@ void MapDocumento(ExcelRun& run) {
     line->Quantity = run.Number("Documento", "Factura", "Cantidad");
     line->Description = servicio;
     line->UnitPrice = run.Number("Documento", "Factura", "P. Unitario");
-    line->Total = line->Quantity * line->UnitPrice;
+    line->Total = corvane::SatProduct(line->Quantity, line->UnitPrice, QStringLiteral("Importe"));
 }
 
 }  // namespace transport::excel

@@ -266,7 +266,10 @@ QString ExactNumberText(double value) {
 }
 
 QString SatDecimalText(double value, int most, int least) {
-    QString t = most < 0 ? ExactNumberText(value) : QString::number(value, 'f', most);
+    // Format's masks round the shortest digits, half away from zero.
+    QString t = most < 0 || !std::isfinite(value) ? ExactNumberText(value)
+                                                 : Format(Variant(value), most == 0 ? QStringLiteral("0")
+                                                                                    : QStringLiteral("0.") + QString(most, QLatin1Char('0')));
     if (t.startsWith(QLatin1Char('-')) && plainDecimal(t) == QLatin1String("0")) t.remove(0, 1);  // "-0.00"
     qsizetype point = t.indexOf(QLatin1Char('.'));
     if (point < 0 && least > 0) {
@@ -279,6 +282,90 @@ QString SatDecimalText(double value, int most, int least) {
         if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     }
     return t;
+}
+
+double RoundedNumber(double value, int decimals) {
+    if (decimals < 0 || !std::isfinite(value)) return value;
+    double d = 0;
+    return ParseNumber(SatDecimalText(value, decimals), &d) ? d : value;
+}
+
+double SatRounded(double value, const QString& field) { return RoundedNumber(value, SatDecimals(field)); }
+
+namespace {
+constexpr int kSumDecimals = 6;
+
+// The value in whole 10^-places units, from its decimal digits.
+__int128 units(double value, int places) {
+    const std::string digits = RoundedDigits(value, places);
+    __int128 n = 0;
+    for (const char c : digits) n = n * 10 + (c - '0');
+    return value < 0 ? -n : n;
+}
+
+// A count of 10^-places units as its decimal text.
+QString unitsText(__int128 n, int places) {
+    const bool negative = n < 0;
+    if (negative) n = -n;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(n % 10)));
+        n /= 10;
+    } while (n > 0);
+    if (places > 0) {
+        if (digits.size() <= size_t(places)) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - size_t(places), 1, '.');
+    }
+    return QString::fromLatin1((negative ? "-" : "") + digits);
+}
+}  // namespace
+
+namespace {
+// A count of 10^-from units rounded, half away from zero, to 10^-to units (to <= from) and
+// read back as a double: a double of 16 or more digits could not tell which side of the
+// half the count lies.
+double roundedUnits(__int128 count, int from, int to) {
+    __int128 scale = 1;
+    for (int i = to; i < from; ++i) scale *= 10;
+    const __int128 whole = count < 0 ? -count : count;
+    const __int128 units = (whole + scale / 2) / scale;
+    double d = 0;
+    ParseNumber(unitsText(count < 0 ? -units : units, to), &d);
+    return d;
+}
+int placesOf(int decimals, int most) { return decimals < 0 || decimals > most ? most : decimals; }
+}  // namespace
+
+double DecimalSum(const std::vector<double>& values, int decimals) {
+    __int128 sum = 0;
+    for (const double v : values)
+        if (std::isfinite(v)) sum += units(v, kSumDecimals);
+    return roundedUnits(sum, kSumDecimals, placesOf(decimals, kSumDecimals));
+}
+
+double DecimalProduct(double a, double b, int decimals) {
+    // Each factor to nine decimals (a unit weight may hold more than its line's three). Past
+    // 10^19 the product of those would not fit: such a figure is no amount or weight of a
+    // CFDI, and is rounded as a double.
+    constexpr int kFactorDecimals = 9;
+    const double product = a * b;
+    if (!std::isfinite(product) || std::fabs(a) >= 1e19 || std::fabs(b) >= 1e19 || std::fabs(product) >= 1e19)
+        return RoundedNumber(product, decimals);
+    return roundedUnits(units(a, kFactorDecimals) * units(b, kFactorDecimals), 2 * kFactorDecimals,
+                        placesOf(decimals, 2 * kFactorDecimals));
+}
+
+double SatProduct(double a, double b, const QString& field) { return DecimalProduct(a, b, SatDecimals(field)); }
+
+QString StoredText(const Variant& value) {
+    return value.type() == VarType::Double ? ExactNumberText(value.toDouble()) : value.text();
+}
+
+double StoredNumber(const Variant& value) {
+    if (value.type() == VarType::Double || value.type() == VarType::Long || value.type() == VarType::Integer)
+        return value.toDouble();
+    double d = 0;
+    return !value.isNull() && !value.isEmpty() && ParseNumber(value.text(), &d) ? d : 0;
 }
 
 void ShowNumber(QLineEdit* box, double value, const QString& field) {

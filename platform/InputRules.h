@@ -1,12 +1,15 @@
 #pragma once
 // Input rules that the host's windows and the modules' panels share.
 #include <QString>
+#include <vector>
 
 #include "platform_export.h"
 
 class QLineEdit;
 
 namespace corvane {
+
+class Variant;
 
 // The box takes a model year of four digits, 1900 to 2099, as the SAT writes it: a
 // letter or a fifth digit is refused as it is typed. A refused keystroke leaves what was
@@ -58,13 +61,44 @@ PLATFORM_EXPORT double SatNumber(const QString& text, const QString& box, const 
 
 // A number as a SAT attribute states it: rounded to `most` decimals (-1: every digit it
 // holds), then without the zeros that end its fraction down to `least` ("1000.125" with
-// 6 and 2; "3000.00" with 2 and 2; "3" with 6 and 0).
+// 6 and 2; "3000.00" with 2 and 2; "3" with 6 and 0). Rounded from its decimal digits (the
+// shortest text that reads back as the value), never from the binary double's: 123456789012.34
+// with 6 is "123456789012.34", not "123456789012.339996".
 PLATFORM_EXPORT QString SatDecimalText(double value, int most, int least = 0);
+
+// --- Numbers the program works out (a weight from a quantity, an amount from a price, a
+// total): made to the decimals the CFDI states them with once, where they are worked out,
+// so that what is stored is what the CFDI says. Half away from zero on the value's decimal
+// digits, as the SAT's own examples and a spreadsheet's ROUND do: 0.0185175 kg to 3 is 0.019,
+// 2.675 to 2 is 2.68 (the binary double just under 2.675 would give 2.67).
+
+// The value rounded to `decimals` places (-1: as it is).
+PLATFORM_EXPORT double RoundedNumber(double value, int decimals);
+// The value as the SAT's type of `field`'s attribute takes it (SatFields.h): rounded to the
+// decimals it takes; a field of no limit keeps it.
+PLATFORM_EXPORT double SatRounded(double value, const QString& field);
+// A sum of decimal values done in decimal, not in binary: each value's digits in whole
+// millionths (the finest decimals any SAT amount or weight takes), summed exactly, then
+// rounded to `decimals` places (-1: all six). 10^15 + 0.01 + ... stays exact.
+PLATFORM_EXPORT double DecimalSum(const std::vector<double>& values, int decimals = -1);
+// a × b done the same way (a quantity by a unit weight or a price), each factor's digits to
+// nine decimals, the product rounded to `decimals` places (-1: every digit): 3 × 0.3333 to
+// 3 is 1, not 0.9999.
+PLATFORM_EXPORT double DecimalProduct(double a, double b, int decimals);
+// a × b as the SAT's type of `field` takes it: a line's Importe from its quantity and price,
+// a line's PesoEnKg from its quantity and unit weight.
+PLATFORM_EXPORT double SatProduct(double a, double b, const QString& field);
 
 // A number with every digit it holds, as a clerk writes one: point decimals, no exponent
 // ("98765432109876.54", "0.000001", "-3"). Read back by the typed-number rule, it is the
 // same number.
 PLATFORM_EXPORT QString ExactNumberText(double value);
+// A stored value as a box or a grid's cell shows it: a number as above, anything else as
+// its text (Null as empty text).
+PLATFORM_EXPORT QString StoredText(const Variant& value);
+// A stored value as the number it holds: a double as it is (its text keeps only fifteen
+// digits), a text read as a number; Null, empty text and text of no number are 0.
+PLATFORM_EXPORT double StoredNumber(const Variant& value);
 // Shows a stored number in a box that way (no signal), and the box remembers it: while its
 // text is unchanged, BoxNumber gives back the stored value itself, though it holds more
 // decimals than the SAT's field keeps (an imported value). A 0 of a SAT field taken only

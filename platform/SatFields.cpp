@@ -32,6 +32,10 @@ const std::vector<SatField> kFields = {
     {"Total", F, "Comprobante", "Total"},
     {"LugarExpedicion", F, "Comprobante", "LugarExpedicion"},
     {"Rfc", F, "Comprobante/Emisor", "Rfc"},
+    // The complement's totals.
+    {"TotalDistRec", C, "CartaPorte", "TotalDistRec"},
+    {"PesoBrutoTotal", C, CP "Mercancias", "PesoBrutoTotal"},
+    {"PesoNetoTotal", C, CP "Mercancias", "PesoNetoTotal"},
     // Locations.
     {"DistanciaRecorrida", C, CP "Ubicaciones/Ubicacion", "DistanciaRecorrida"},
     {"RFCRemitenteDestinatario", C, CP "Ubicaciones/Ubicacion", "RFCRemitenteDestinatario"},

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "InputRules.h"
 
 namespace corvane {
 
@@ -105,7 +106,8 @@ public:
                 return v.text();
             }
         }
-        return v.text();
+        // A stored number with every digit it holds, as the boxes show one.
+        return StoredText(v);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -336,7 +338,7 @@ public:
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setText(v.text());
+            line->setText(StoredText(v));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);

@@ -187,7 +187,7 @@ void ReconcileMercancia(clsMercancia& m) {
             m.DimensionAnchura = ok ? width : 0;
         }
     }
-    if (const auto detalle = m.DetalleMercancia()) detalle->PesoTara = detalle->PesoBruto - detalle->PesoNeto;
+    if (const auto detalle = m.DetalleMercancia()) detalle->TakeTaraFromWeights();
 }
 
 }  // namespace reconcile

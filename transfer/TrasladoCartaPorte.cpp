@@ -126,8 +126,9 @@ void AddMercancias(clsCartaPorte& cp, const clsDocument& document) {
         m->Dimensiones = DimensionesText(m->DimensionLongitud, m->DimensionAltura, m->DimensionAnchura, m->DimensionUnidad);
         Rows rs("SELECT * FROM orgProduct WHERE ProductID=?", {Variant(line->ProductID)});
         if (rs->Eof()) continue;
-        // The product's weight is kilograms per unit.
-        m->PesoEnKg = m->Cantidad * engine->getValue(rs->Value("ProductWeight")).toDouble();
+        // The product's weight is kilograms per unit; the line's, as the complement states it.
+        m->PesoEnKg = corvane::SatProduct(m->Cantidad, engine->getValue(rs->Value("ProductWeight")).toDouble(),
+                                          QStringLiteral("PesoEnKg"));
         m->MaterialPeligroso = Peligroso(engine->getValue(rs->Value("MaterialPeligroso"))) ? QString::fromUtf8("Sí") : "No";
         m->CveMaterialPeligroso = rs->Value("CveMaterialPeligroso").text();
         m->Embalaje = rs->Value("Embalaje").text();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
 
@@ -26,15 +27,17 @@ void clsCartaPorte::SetDocument(std::shared_ptr<clsDocument> d) { document_ = st
 
 QString clsCartaPorte::TotalDistRec() const {
     if (!Autotransporte && !TransporteFerroviario) return "0.00";
-    double sum = 0;
+    std::vector<double> distances;
     int decimals = 2;  // those of the most precise distance, two at least: the SAT asks the sum of them
     if (ubicaciones_)
         for (const auto& u : *ubicaciones_)
             if (u->TipoUbicacion == QLatin1String("Destino")) {
-                sum += u->DistanciaRecorrida;
+                distances.push_back(u->DistanciaRecorrida);
                 decimals = std::max(decimals, corvane::ShortestDecimals(u->DistanciaRecorrida));
             }
-    return corvane::Format(Variant(sum), QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
+    // Summed in decimal: a double's sum of distances drifts in its last digits.
+    return corvane::Format(Variant(corvane::DecimalSum(distances, decimals)),
+                           QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "FirstShow.h"
 #include "ModuleEngine.h"
 #include "TextSearch.h"
@@ -47,8 +48,7 @@ QString mediumDate(const Variant& v) {
 }
 
 QString standard(const Variant& v) {
-    double d = 0;
-    corvane::ParseNumber(Engine()->getValue(v).text(), &d);
+    const double d = corvane::StoredNumber(Engine()->getValue(v));
     return QLocale(QLocale::Spanish, QLocale::Mexico).toString(d, 'f', 2);
 }
 

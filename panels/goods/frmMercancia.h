@@ -164,10 +164,12 @@ private:
     void setCantidadText(const QString& text);
     // The unit weight is kept exact as the weight of a number of units, so that a quantity
     // typed again gives back the weight it was taken from.
-    void setUnitWeight(double weight, double quantity);
+    // `weighed`: the weight is the line's (stored or typed), not a product's unit weight.
+    void setUnitWeight(double weight, double quantity, bool weighed = true);
     void clearUnitWeight();
     // The weight of that many units; only meaningful while there is a unit weight.
     double weightOf(double quantity) const;
+    void showWeight(double weight);
     // A key field: its code in the tag and a readable text.
     static void setKey(QLineEdit* box, const QString& code, const QString& text);
     static QString keyOf(const QLineEdit* box);
@@ -196,6 +198,7 @@ private:
     bool hasUnitWeight_ = false;
     double unitBaseWeight_ = 0;    // the weight of unitBaseQuantity_ units
     double unitBaseQuantity_ = 1;
+    bool unitWeighed_ = true;
 };
 
 }  // namespace transport

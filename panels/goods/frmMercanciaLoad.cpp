@@ -60,8 +60,9 @@ QString frmMercancia::codeListText(const char* group, const QString& code) {
 
 QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }
 
-void frmMercancia::setUnitWeight(double weight, double quantity) {
+void frmMercancia::setUnitWeight(double weight, double quantity, bool weighed) {
     hasUnitWeight_ = true;
+    unitWeighed_ = weighed;
     unitBaseWeight_ = weight;
     unitBaseQuantity_ = quantity == 0 ? 1 : quantity;
     // Rounded for the eye only: a third of a kilogram shows as 0.333333.
@@ -74,10 +75,16 @@ void frmMercancia::clearUnitWeight() {
 }
 
 double frmMercancia::weightOf(double quantity) const {
-    // The quantity the unit weight was taken at gives back that very weight.
-    if (quantity == unitBaseQuantity_) return unitBaseWeight_;
-    return unitBaseWeight_ * quantity / unitBaseQuantity_;
+    // The quantity a weight was stored or typed at gives back that very weight.
+    if (unitWeighed_ && quantity == unitBaseQuantity_) return unitBaseWeight_;
+    // A weight worked out here is the one the complement states: to the decimals PesoEnKg
+    // takes, so that the box never holds a figure it would then refuse.
+    const QString field = QStringLiteral("PesoEnKg");
+    if (unitBaseQuantity_ == 1) return corvane::SatProduct(quantity, unitBaseWeight_, field);
+    return corvane::SatRounded(unitBaseWeight_ * quantity / unitBaseQuantity_, field);
 }
+
+void frmMercancia::showWeight(double weight) { corvane::ShowNumber(txtPesoEnKg, weight, QStringLiteral("PesoEnKg")); }
 
 void frmMercancia::load() {
     Cancelled = true;
@@ -337,7 +344,7 @@ bool frmMercancia::Accept() {
         d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
         d.PesoBruto = number(txtPesoBruto);
         d.PesoNeto = number(txtPesoNeto);
-        d.PesoTara = d.PesoBruto - d.PesoNeto;
+        d.TakeTaraFromWeights();
         d.NumPiezas = static_cast<int32_t>(number(txtNumPiezas));  // validNumbers took a whole number
         if (Mercancia) PutWorkingCopy(m, *Mercancia);
     });

@@ -24,8 +24,6 @@ using corvane::Variant;
 
 namespace {
 
-QString numberText(double d) { return corvane::DoubleToText(d); }
-
 // A box's or a text's number ("1,000" as typed too); empty text, and text that is not a
 // number, count as 0 (the dialog refuses such a box on "Aceptar").
 double numberOf(const QString& text) {
@@ -56,7 +54,7 @@ void frmMercancia::CantidadChanged() {
     work_->Cantidad = q;
     // Without a unit weight there is nothing to scale: the weight stays as it is.
     if (!hasUnitWeight_) return;
-    txtPesoEnKg->setText(numberText(weightOf(q)));
+    showWeight(weightOf(q));
 }
 
 void frmMercancia::UnidadChosen() {
@@ -76,8 +74,8 @@ void frmMercancia::UnidadChosen() {
                 work_->Cantidad = 1;
             }
         }
-        setUnitWeight(factor * w, 1);
-        txtPesoEnKg->setText(numberText(factor * work_->Cantidad * w));
+        setUnitWeight(factor * w, 1, false);
+        showWeight(weightOf(work_->Cantidad));
     });
 }
 
@@ -97,7 +95,7 @@ void frmMercancia::PesoLostFocus() {
     const double quantity = numberOf(txtCantidad->text());
     // A weight the dialog itself worked out from the unit weight is no new weight: the
     // exact unit weight stays (its shown text has lost digits).
-    if (hasUnitWeight_ && txtPesoEnKg->text() == numberText(weightOf(quantity))) return;
+    if (hasUnitWeight_ && txtPesoEnKg->text() == corvane::ExactNumberText(weightOf(quantity))) return;
     setUnitWeight(weight, quantity);
 }
 
@@ -136,10 +134,9 @@ void frmMercancia::FindProduct() {
             const QString unidad = text("ClaveUnidad");
             txtClaveUnidad->setProperty("Tag", unidad);
             if (!unidad.isEmpty()) txtClaveUnidad->setText(claveUnidadText(unidad));
-            const double weight = number("ProductWeight");
-            txtPesoEnKg->setText(numberText(numberOf(txtCantidad->text()) * weight));
-            setUnitWeight(weight, 1);
-            txtValorMercancia->setText(numberText(number("PriceList")));
+            setUnitWeight(number("ProductWeight"), 1, false);
+            showWeight(weightOf(numberOf(txtCantidad->text())));
+            corvane::ShowNumber(txtValorMercancia, number("PriceList"), QStringLiteral("ValorMercancia"));
             if (number("CurrencyID") > 0)
                 Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(int32_t(number("CurrencyID"))));
             cboUnidad->setCurrentIndex(cboUnidad->findText(text("Unit")));
@@ -156,9 +153,9 @@ void frmMercancia::FindProduct() {
             code("CveMaterialPeligroso", "CartaPorte20_MaterialPeligroso", txtCveMaterialPeligroso);
             code("Embalaje", "CartaPorte_TipoEmbalaje", txtEmbalaje);
             txtDescripEmbalaje->setText(text("DescripEmbalaje"));
-            txtAnchura->setText(numberText(number("ProductWidth")));
-            txtAltura->setText(numberText(number("ProductHeight")));
-            txtLongitud->setText(numberText(number("ProductLength")));
+            corvane::ShowNumber(txtAnchura, number("ProductWidth"));
+            corvane::ShowNumber(txtAltura, number("ProductHeight"));
+            corvane::ShowNumber(txtLongitud, number("ProductLength"));
             work_->ProductID = id;
         }
         dl.Dispose(rs);

@@ -283,8 +283,7 @@ void ucAutotransporte::cboVehicle_Click() {
                 setText(txtPolizaMedAmbiente, rs->Value("AutotransportePolizaMedAmbiente").text());
                 setText(txtAseguraCarga, rs->Value("AutotransporteAseguraCarga").text());
                 setText(txtPolizaCarga, rs->Value("AutotransportePolizaCarga").text());
-                setText(txtPrimaSeguro,
-                        corvane::Format(Engine()->getValue(rs->Value("AutotransportePrimaSeguro")), "0.00"));
+                showNumber(txtPrimaSeguro, rs->Value("AutotransportePrimaSeguro"));
             }
             dl.Dispose(rs);
         }

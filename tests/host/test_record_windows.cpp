@@ -589,3 +589,58 @@ TEST_F(RecordWindows, TheAddressBoxOffersTheStatesOfItsCountry) {
         delete window.data();
     }
 }
+
+// A host window filled from the database shows each stored number as stored, every digit
+// of it, and saving it unchanged stores that very number: a product's price of 16 digits
+// and a document line's price and quantity are not cut to a double's 15.
+TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
+    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
+                    "Norte', 412)");
+    db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight, PriceList, "
+                    "ProductWidth, ProductHeight, ProductLength) VALUES (31, 'R-1', 'Refaccion', 'Pieza', 0.3333333, "
+                    "123456789012.3456, 40.25, 0.000001, 1e20)");
+    int32_t stored = 0;
+    {
+        frmDocumento typed(db.engine(), 0);
+        typed.cboEmpresa->setCurrentIndex(typed.cboEmpresa->findData(20));
+        typed.SetLineText(0, frmDocumento::Descripcion, "Flete");
+        typed.SetLineText(0, frmDocumento::Cantidad, "1.123456");
+        typed.SetLineText(0, frmDocumento::Precio, "98765432109.8765");
+        ASSERT_TRUE(typed.Save()) << Boxes::Last().text.toStdString();
+        stored = typed.RecordID();
+    }
+    QPointer<frmProducto> product = new frmProducto(db.engine(), 31);
+    QPointer<frmDocumento> document = new frmDocumento(db.engine(), stored);
+    const struct {
+        const char* column;
+        std::function<QString()> shown;
+        const char* text;
+        const char* read;  // the stored value after an unchanged save
+    } cases[] = {
+        {"ProductWeight", [&] { return product->Field("ProductWeight")->text(); }, "0.3333333",
+         "SELECT ProductWeight FROM orgProduct WHERE ProductID=31"},
+        {"PriceList", [&] { return product->Field("PriceList")->text(); }, "123456789012.3456",
+         "SELECT PriceList FROM orgProduct WHERE ProductID=31"},
+        {"ProductWidth", [&] { return product->Field("ProductWidth")->text(); }, "40.25",
+         "SELECT ProductWidth FROM orgProduct WHERE ProductID=31"},
+        {"ProductHeight", [&] { return product->Field("ProductHeight")->text(); }, "0.000001",
+         "SELECT ProductHeight FROM orgProduct WHERE ProductID=31"},
+        {"ProductLength", [&] { return product->Field("ProductLength")->text(); }, "100000000000000000000",
+         "SELECT ProductLength FROM orgProduct WHERE ProductID=31"},
+        {"Quantity", [&] { return document->lvLineas->item(0, frmDocumento::Cantidad)->text(); }, "1.123456",
+         "SELECT Quantity FROM docDocumentItem"},
+        {"UnitPrice", [&] { return document->lvLineas->item(0, frmDocumento::Precio)->text(); }, "98765432109.8765",
+         "SELECT UnitPrice FROM docDocumentItem"},
+    };
+    std::vector<double> before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(c.shown(), c.text);
+        before.push_back(db.dl().ExecuteScalar(c.read).toDouble());
+    }
+    Boxes::Reset();
+    ASSERT_TRUE(product->Store()) << Boxes::Last().text.toStdString();
+    ASSERT_TRUE(document->Save()) << Boxes::Last().text.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(db.dl().ExecuteScalar(cases[i].read).toDouble(), before[i]) << cases[i].column;  // exactly
+}

@@ -405,3 +405,89 @@ TEST(TypedTexts, AFormTheSatRefusesIsSaidInWords) {
                                 "caracteres, sin espacios ni guiones."));
     EXPECT_EQ(SatTextFault("12AB5", "Placa", "PlacaVM"), QString());
 }
+
+// A number the program states or works out is made from its decimal digits: rounded half
+// away from zero on the shortest text that reads back as the value (2.675 to two is 2.68,
+// though its double lies just under), amounts of 10^11 to 10^15 keep their digits, and sums
+// and products are done in decimal.
+TEST(DecimalNumbers, RoundedSummedAndMultipliedOnTheirDecimalDigits) {
+    struct Case {
+        const char* what;
+        double value;       // worked out
+        const char* text;   // as SatDecimalText states it
+        int most, least;
+    };
+    const Case cases[] = {
+        {"10^11 at six", SatProduct(1, 123456789012.34, "Importe"), "123456789012.34", 6, 2},
+        {"10^12 at six", 1234567890123.45, "1234567890123.45", 6, 2},
+        {"10^13 at six", 12345678901234.56, "12345678901234.56", 6, 2},
+        {"10^14 at six", 123456789012345.6, "123456789012345.60", 6, 2},
+        {"10^15 at six", 1000000000000000.5, "1000000000000000.50", 6, 2},
+        {"a tie under its double", RoundedNumber(2.675, 2), "2.68", 2, 2},
+        {"a tie at three", RoundedNumber(1.0005, 3), "1.001", 3, 0},
+        {"a negative tie", RoundedNumber(-2.675, 2), "-2.68", 2, 2},
+        {"the last of six", 0.000001, "0.000001", 6, 0},
+        {"below the last of three", RoundedNumber(0.0004, 3), "0", 3, 0},
+        {"3 x 0.3333 kg", DecimalProduct(3, 0.3333, 3), "1", 3, 0},
+        {"0.05 x 0.37035 kg", DecimalProduct(0.05, 0.37035, 3), "0.019", 3, 0},
+        {"a double's product falls under the half", DecimalProduct(3, 1234567.8915, 3), "3703703.675", 3, 0},
+        {"a price by a quantity", SatProduct(3, 1000.125, "Importe"), "3000.375", 6, 2},
+        {"0.1 + 0.2", DecimalSum({0.1, 0.2}), "0.3", -1, 0},
+        {"amounts of 10^11", DecimalSum({123456789012.34, 0.01, 987654321098.76}, 2), "1111111110111.11", 2, 2},
+        {"a sum's tie", DecimalSum({0.3, 0.0005}, 3), "0.301", 3, 0},
+        {"a weight to its type", SatRounded(0.0185175, "PesoEnKg"), "0.019", 3, 0},
+        {"a count to its type", RoundedNumber(2.5, 0), "3", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SatDecimalText(c.value, c.most, c.least), c.text);
+        double read = 0;
+        ASSERT_TRUE(ReadTypedNumber(c.text, &read));
+        EXPECT_EQ(c.value, read);  // the value is the very number its text states
+    }
+}
+
+// A grid's cell shows a stored number with every digit it holds, as a box does, and opens
+// its editor on that text: an unchanged cell is no edit.
+TEST(DecimalNumbers, AGridCellShowsAStoredNumberAsStored) {
+    test::EnsureApplication();
+    const struct {
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {123456789012.3456, "123456789012.3456"},
+        {1234.567891, "1234.567891"},
+        {0.000001, "0.000001"},
+        {1e20, "100000000000000000000"},
+        {12.5, "12.5"},
+    };
+    UnboundGrid grid;
+    grid.AddColumn({"ID", "ID", false, 100, GridEdit::None});
+    grid.AddColumn({"PesoEnKg", "Peso", true, 200, GridEdit::Text});
+    std::vector<double> values;
+    for (const auto& c : cases) values.push_back(c.stored);
+    int updates = 0;
+    grid.UnboundReadData = [&](int r, GridRow& cells) {
+        cells[0] = Variant(int32_t(r));
+        cells[1] = Variant(values.at(size_t(r - 1)));
+    };
+    grid.UnboundUpdate = [&](int, const GridRow&) { ++updates; };
+    grid.resize(400, 300);
+    grid.SetItemCount(int(values.size()));
+    QTableView* v = grid.View();
+    QAbstractItemDelegate* d = v->itemDelegate();
+    for (int r = 1; r <= int(values.size()); ++r) {
+        SCOPED_TRACE(cases[r - 1].shown);
+        EXPECT_EQ(grid.CellText(r, 2), cases[r - 1].shown);
+        const QModelIndex cell = v->model()->index(r, 1);
+        std::unique_ptr<QWidget> editor(d->createEditor(v->viewport(), QStyleOptionViewItem(), cell));
+        auto* line = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_TRUE(line);
+        d->setEditorData(line, cell);
+        EXPECT_EQ(line->text(), cases[r - 1].shown);
+        d->setModelData(line, v->model(), cell);
+        grid.Update();
+    }
+    EXPECT_EQ(updates, 0);
+    for (int r = 1; r <= int(values.size()); ++r) EXPECT_EQ(values.at(size_t(r - 1)), cases[r - 1].stored);
+}

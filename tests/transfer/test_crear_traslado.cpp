@@ -396,6 +396,34 @@ TEST_F(TransferWaybill, HeaderOperatorGoodsAndVehicle) {
     EXPECT_EQ(o->ResidenciaFiscal, "MEX");
 }
 
+// A line's weight worked out from its quantity (3 units here) and its product's weight is
+// made to the decimals the complement states it with, half away from zero on its decimal
+// digits: the waybill keeps what its CFDI says.
+TEST_F(TransferWaybill, AWeightWorkedOutFromTheQuantityIsKeptAsTheComplementStatesIt) {
+    const struct {
+        double unitWeight;
+        double stored;
+        const char* written;
+    } cases[] = {
+        {0.3333, 1, "1.000"},                      // 0.9999
+        {0.0617, 0.185, "0.185"},                  // 0.1851
+        {0.00049, 0.001, "0.001"},                 // 0.00147
+        {1234567.8915, 3703703.675, "3703703.675"},  // 3703703.6745: a double's product falls under the half
+        {2.5, 7.5, "7.500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        exec("UPDATE orgProduct SET ProductWeight=? WHERE ProductID=?", {Variant(c.unitWeight), Variant(tube)});
+        const auto cp = build({customer, custAddr, ""}, {own, ownAddr, ""}, 0, trailer);
+        const auto m = cp->Mercancias()->Item(1);
+        EXPECT_EQ(m->PesoEnKg, c.stored);  // exactly
+        EXPECT_EQ(cp->Mercancias()->PesoBrutoTotal(false), c.stored);
+        const QString xml = cp->GetXML();
+        EXPECT_TRUE(xml.contains(QString("PesoEnKg=\"%1\"").arg(c.written))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QString("PesoBrutoTotal=\"%1\"").arg(c.written))) << xml.toStdString();
+    }
+}
+
 TEST_F(TransferWaybill, CatalogueRowsByAddress) {
     // Origin and destination at one address: one catalogue row, found again by the destination.
     const int rows = count("cEstrava");

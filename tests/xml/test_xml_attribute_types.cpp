@@ -113,3 +113,48 @@ TEST_F(XmlTest, ANumberKeepsItsDecimalsUpToThoseItsSatTypeTakes) {
         EXPECT_EQ(SchemaErrors(xml), QStringList());
     }
 }
+
+// A decimal attribute is written from the value's decimal digits, never from a fixed
+// count of the binary double's: amounts of 10^11 to 10^15, each type's last decimal, and a
+// total summed in decimal.
+TEST_F(XmlTest, ADecimalAttributeIsWrittenFromItsDigitsAtAnySize) {
+    struct Case {
+        Mode mode;
+        std::function<void(clsCartaPorte&)> set;
+        const char* path;
+        const char* written;
+    };
+    const auto seguros = [](clsCartaPorte& d) { return d.Mercancias()->Autotransporte()->Seguros(); };
+    const auto line = [](clsCartaPorte& d, int i) { return d.Mercancias()->Item(i); };
+    const char* prima = "//cartaporte20:Seguros/@PrimaSeguro";
+    const char* valor = "//cartaporte20:Mercancia[1]/@ValorMercancia";
+    const Case cases[] = {
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 123456789012.34; }, prima, "123456789012.34"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1234567890123.45; }, prima, "1234567890123.45"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 12345678901234.56; }, prima, "12345678901234.56"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 123456789012345.6; }, prima, "123456789012345.60"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1000000000000000.5; }, prima, "1000000000000000.50"},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 0.000001; }, prima, "0.000001"},
+        {Mode::Air, [&](clsCartaPorte& d) { line(d, 1)->ValorMercancia = 987654321098.76; }, valor, "987654321098.76"},
+        {Mode::Air, [&](clsCartaPorte& d) { line(d, 1)->ValorMercancia = 0.000001; }, valor, "0.000001"},
+        {Mode::Road, [&](clsCartaPorte& d) { line(d, 1)->PesoEnKg = 0.001; }, "//cartaporte20:Mercancia[1]/@PesoEnKg",
+         "0.001"},
+        {Mode::Road, [&](clsCartaPorte& d) { line(d, 1)->Cantidad = 0.000001; }, "//cartaporte20:Mercancia[1]/@Cantidad",
+         "0.000001"},
+        // The goods' weights summed as decimals: ten lines of 0.1 kg and one of 123456789.012 kg.
+        {Mode::Road,
+         [&](clsCartaPorte& d) {
+             for (const auto& m : *d.Mercancias()) m->PesoEnKg = 0.1;
+             while (d.Mercancias()->Count() < 11) d.Mercancias()->Add("IDNew")->PesoEnKg = 0.1;
+             line(d, 1)->PesoEnKg = 123456789.012;
+         },
+         "//cartaporte20:Mercancias/@PesoBrutoTotal", "123456790.012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        auto doc = Waybill(c.mode);
+        c.set(*doc);
+        const QString xml = doc->GetXML(true);
+        EXPECT_EQ(Attr(Parse(xml), c.path), c.written);
+    }
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "CfdiSchema.h"
+#include "InputRules.h"
 #include "Dispatcher.h"
 #include "DocumentModule.h"
 #include "HostServices.h"
@@ -43,6 +44,12 @@ protected:
             "Total) VALUES (?, ?, ?, ?, 'Servicio de flete', 2, ?, ?)",
             {Variant(documentId), Variant(int32_t(number)), Variant(product), Variant(QString("P%1").arg(number)),
              Variant(price), Variant(2 * price)});
+    }
+    // The document's totals worked out as its save does.
+    void recalc(int32_t documentId) {
+        auto r = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
+        r->SetCorvaneLib(&engine);
+        r->RecalcDocument(documentId);
     }
     // Stamps the stored waybill related to the document through its window.
     void stamp(int32_t documentId) {
@@ -285,9 +292,7 @@ TEST_F(CompleteCfdi, TheCfdiStatesThePricesAsStoredAndTheTotalsInTheCurrencysDec
         sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
             "Total) VALUES (?, 1, ?, 'FLETE-01', 'Servicio de flete', ?, ?, ?)",
             {Variant(doc), Variant(lastId()), Variant(c.quantity), Variant(c.price), Variant(QString(c.importe).toDouble())});
-        auto recalc = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
-        recalc->SetCorvaneLib(&engine);
-        recalc->RecalcDocument(doc);
+        recalc(doc);
         EXPECT_EQ(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(),
                   QString(c.total).toDouble());
         stamp(doc);
@@ -307,5 +312,66 @@ TEST_F(CompleteCfdi, TheCfdiStatesThePricesAsStoredAndTheTotalsInTheCurrencysDec
         corvane::DocumentWindow view(engine, doc);
         EXPECT_EQ(view.Lines()->item(0, 4)->text(), c.valorUnitario);
         EXPECT_EQ(view.Lines()->item(0, 5)->text(), c.importe);
+    }
+}
+
+// Every amount of the CFDI is written from its decimal digits, however large: a price of
+// 10^11 to 10^15 is not written with the binary double's digits ("123456789012.339996"),
+// and the SubTotal the document stores and the CFDI states is the decimal sum of the
+// concepts' Importe as written, to the currency's decimals.
+TEST_F(CompleteCfdi, LargeAmountsAreWrittenFromTheirDigitsAndTheSubTotalSumsTheImportes) {
+    struct Line {
+        double quantity, price;
+        const char* valorUnitario;
+        const char* importe;
+    };
+    struct Case {
+        std::vector<Line> lines;
+        const char* subTotal;
+    };
+    const Case cases[] = {
+        {{{1, 123456789012.34, "123456789012.34", "123456789012.34"}}, "123456789012.34"},
+        {{{1, 1234567890123.45, "1234567890123.45", "1234567890123.45"}}, "1234567890123.45"},
+        {{{1, 12345678901234.56, "12345678901234.56", "12345678901234.56"}}, "12345678901234.56"},
+        {{{1, 123456789012345.6, "123456789012345.60", "123456789012345.60"}}, "123456789012345.60"},
+        {{{1, 1000000000000000.5, "1000000000000000.50", "1000000000000000.50"}}, "1000000000000000.50"},
+        // The last decimal each type takes: six in a price and an amount, two in the totals.
+        {{{3, 0.333333, "0.333333", "0.999999"}}, "1.00"},
+        {{{1, 123456789012.34, "123456789012.34", "123456789012.34"},
+          {2, 0.005, "0.005", "0.01"},
+          {1, 987654321098.76, "987654321098.76", "987654321098.76"}},
+         "1111111110111.11"},
+    };
+    int folio = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subTotal);
+        corvane::Boxes::Reset();
+        const int32_t doc = document(5, QString::number(++folio));
+        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'FLETE-01', "
+            "'78101800', 'E48')");
+        const int32_t product = lastId();
+        int number = 0;
+        for (const Line& l : c.lines)
+            sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, "
+                "UnitPrice, Total) VALUES (?, ?, ?, 'FLETE-01', 'Servicio de flete', ?, ?, ?)",
+                {Variant(doc), Variant(int32_t(++number)), Variant(product), Variant(l.quantity), Variant(l.price),
+                 Variant(corvane::SatProduct(l.quantity, l.price, "Importe"))});
+        recalc(doc);
+        EXPECT_EQ(scalar("SELECT SubTotal FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(),
+                  QString(c.subTotal).toDouble());
+        stamp(doc);
+        ASSERT_EQ(cfdStatus(doc), 3) << titles().join(", ").toStdString();
+        const xmltest::StampedCfdi stamped(read(fileOf(doc)));
+        EXPECT_EQ(stamped.SchemaErrors(), QStringList());
+        QStringList prices, amounts;
+        for (const Line& l : c.lines) {
+            prices << l.valorUnitario;
+            amounts << l.importe;
+        }
+        const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto/";
+        EXPECT_EQ(stamped.All(concepto + "@ValorUnitario"), prices);
+        EXPECT_EQ(stamped.All(concepto + "@Importe"), amounts);
+        EXPECT_EQ(stamped.At("cfdi:Comprobante/@SubTotal"), c.subTotal);
+        EXPECT_EQ(stamped.At("cfdi:Comprobante/@Total"), c.subTotal);
     }
 }

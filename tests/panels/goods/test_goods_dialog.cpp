@@ -960,3 +960,88 @@ TEST_F(GoodsDialog, ATypedTariffItemIsTakenWhenTheSatListsIt) {
         delete d;
     }
 }
+
+// A product found fills its numbers as the product stores them, and "Aceptar" keeps them
+// exactly: a price of 16 digits is not the 15 of a double's general text.
+TEST_F(GoodsDialog, AFoundProductsNumbersAreShownAndKeptAsStored) {
+    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, ProductWeight, "
+        "PriceList, ProductWidth, ProductHeight, ProductLength) VALUES (7, 'P-700', 'Refacciones', 'Pieza', '10101502', "
+        "'H87', 1.125, 123456789012.3456, 40, 12, 301)");
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    d->txtCantidad->setText("1");
+    g_chosenProduct = "7";
+    d->FindProduct();
+    const struct {
+        QLineEdit* box;
+        const char* shown;
+        double stored;
+        double transport::clsMercancia::*member;
+    } cases[] = {
+        {d->txtPesoEnKg, "1.125", 1.125, &transport::clsMercancia::PesoEnKg},
+        {d->txtValorMercancia, "123456789012.3456", 123456789012.3456, &transport::clsMercancia::ValorMercancia},
+        {d->txtAnchura, "40", 40, &transport::clsMercancia::DimensionAnchura},
+        {d->txtAltura, "12", 12, &transport::clsMercancia::DimensionAltura},
+        {d->txtLongitud, "301", 301, &transport::clsMercancia::DimensionLongitud},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.box->text(), c.shown) << c.box->objectName().toStdString();
+    ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
+    for (const auto& c : cases) EXPECT_EQ((*line).*c.member, c.stored) << c.box->objectName().toStdString();
+}
+
+// A weight the dialog works out from a quantity is the complement's: to the decimals the
+// SAT takes in PesoEnKg, shown so and taken by "Aceptar" without a word (the clerk typed no
+// weight to be refused).
+TEST_F(GoodsDialog, AWeightWorkedOutFromTheQuantityIsTheOneTheComplementStates) {
+    sql("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, ProductWeight) "
+        "VALUES (8, 'P-800', 'Tornillos', 'Pieza', '10101502', 'H87', 0.37035), "
+        "(9, 'P-900', 'Arandelas', 'Pieza', '10101502', 'H87', 0.3333)");
+    const struct {
+        const char* product;
+        const char* quantity;
+        const char* shown;
+        double weight;
+    } cases[] = {
+        {"8", "0.05", "0.019", 0.019},  // 0.0185175 kg
+        {"9", "3", "1", 1},             // 0.9999 kg
+        {"9", "2", "0.667", 0.667},     // 0.6666 kg
+        {"8", "1", "0.37", 0.37},       // one unit: the product's weight, as the line states it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " x " + c.quantity);
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtCantidad->setText("1");
+        g_chosenProduct = c.product;
+        d->FindProduct();
+        d->txtCantidad->setText(c.quantity);
+        EXPECT_EQ(d->txtPesoEnKg->text(), c.shown);
+        leaveWeight(d);
+        ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
+        EXPECT_EQ(line->PesoEnKg, c.weight);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
+        delete d;
+    }
+}
+
+// The tare the dialog works out from the gross and net weights is the complement's: gross
+// minus net in decimal, to the three decimals of PesoTara.
+TEST_F(GoodsDialog, TheTareWorkedOutFromTheWeightsIsTheOneTheComplementStates) {
+    const struct {
+        const char* bruto;
+        const char* neto;
+        double tara;
+    } cases[] = {{"10.3", "5.1", 5.2}, {"0.3", "0.1", 0.2}, {"1234567890.123", "0.001", 1234567890.122}, {"5", "7", -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bruto);
+        auto line = storedLine();
+        Modes m;
+        m.sea = true;
+        frmMercancia* d = open(line, m);
+        d->txtPesoBruto->setText(c.bruto);
+        d->txtPesoNeto->setText(c.neto);
+        ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
+        EXPECT_EQ(line->Detalle().PesoTara, c.tara);  // exactly
+        delete d;
+    }
+}

@@ -183,7 +183,7 @@ TEST_F(ModesTest, TheVehiclePrefillCopiesAFoundVehicleEmptiesForNoneAndLeavesAMi
     EXPECT_EQ(a.IdentificacionVehicular()->AnioModeloVM, "2021");
     EXPECT_EQ(a.Seguros()->AseguraRespCivil, "GNP Seguros");
     EXPECT_EQ(a.Seguros()->AseguraCarga, "");  // Null columns empty the field
-    EXPECT_EQ(r->txtPrimaSeguro->text(), "300.00");
+    EXPECT_EQ(r->txtPrimaSeguro->text(), "300");
     EXPECT_EQ(a.Seguros()->PrimaSeguro, 300.0);
     EXPECT_TRUE(r->cboRemolque[2]->isHidden());    // C2 takes no trailer,
     EXPECT_FALSE(r->cboRemolque[1]->isHidden());  // but the one held stays in view
@@ -344,4 +344,47 @@ TEST_F(ModesTest, TheRibbonShowsTheCountAfterAnEdit) {
     for (const corvane::RibbonControl& c : w->CommandBars->Controls())
         if (c.Caption.endsWith(" Errores")) counts << c.Caption;
     EXPECT_EQ(counts, QStringList({QString::number(before + 1) + " Errores"}));
+}
+
+// Every number box a chosen vehicle fills shows the vehicle's value as stored, and that
+// very value reaches the waybill and its complement: a premium of six decimals is not cut
+// to two on its way.
+TEST_F(ModesTest, EveryNumberAVehicleFillsIsShownAndKeptAsStored) {
+    const int32_t id = storeWaybill();
+    sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, AutotransportePrimaSeguro) "
+        "VALUES (18, 'Kenworth T680', 1, 1, 1234.567891)");
+    sql("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, MaritimoUnidadesDeArqBruto, "
+        "MaritimoEslora, MaritimoManga, MaritimoCalado) VALUES (19, 'Maersk Elba', 2, 1, 98765.432, 366.15, 48.25, 15.05)");
+    frmMain* w = open(id);
+    clsMercancias& g = goods(w);
+    struct Case {
+        const char* box;
+        QComboBox* combo;
+        int32_t vehicle;
+        QLineEdit* shown;
+        double stored;
+        const char* text;
+        std::function<double()> model;
+        const char* written;  // in the complement
+    };
+    const Case cases[] = {
+        {"Prima seguro", road(w)->cboVehicle, 18, road(w)->txtPrimaSeguro, 1234.567891, "1234.567891",
+         [&] { return g.Autotransporte()->Seguros()->PrimaSeguro; }, "PrimaSeguro=\"1234.567891\""},
+        {"Unidades arqueo", sea(w)->cboVehicle, 19, sea(w)->txtUnidadesDeArqBruto, 98765.432, "98765.432",
+         [&] { return g.TransporteMaritimo()->UnidadesDeArqBruto; }, "UnidadesDeArqBruto=\"98765.432\""},
+        {"Eslora", sea(w)->cboVehicle, 19, sea(w)->txtEslora, 366.15, "366.15",
+         [&] { return g.TransporteMaritimo()->Eslora; }, "Eslora=\"366.15\""},
+        {"Manga", sea(w)->cboVehicle, 19, sea(w)->txtManga, 48.25, "48.25",
+         [&] { return g.TransporteMaritimo()->Manga; }, "Manga=\"48.25\""},
+        {"Calado", sea(w)->cboVehicle, 19, sea(w)->txtCalado, 15.05, "15.05",
+         [&] { return g.TransporteMaritimo()->Calado; }, "Calado=\"15.05\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        choose(c.combo, c.vehicle);
+        EXPECT_EQ(c.shown->text(), c.text);
+        EXPECT_EQ(c.model(), c.stored);  // exactly
+        EXPECT_TRUE(w->ucGeneral->CartaPorte->GetXML().contains(c.written));
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
 }
