@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "SatFields.h"
+
 namespace transport {
 
 namespace schema {
@@ -174,6 +176,11 @@ public:
     // carries it ("Comprobante", "Conceptos", "Concepto"). Nothing declared for another path.
     enum class Document { Complement, Cfdi };
     SatAttributes Attributes(Document document, const QList<QStringView>& path) const;
+
+    // A whole CFDI 3.3 (UTF-8) against the SAT's cfdv33 schema, the catalogues it was
+    // compiled without included, in document order; the complement's content is left to
+    // Check. Compiled on the first call.
+    std::vector<corvane::CfdiFault> CheckCfdi(const QByteArray& utf8) const;
 
     // The catalogue types taken out of the compiled schema, with their number of codes.
     QList<QPair<QString, int>> CatalogueSets() const;
