@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "SatFields.h"
@@ -48,7 +49,17 @@ int conceptOf(const xmlNode* n) {
     return 0;
 }
 
+// The schema's declaration of an element, by its path from the root.
+const ElementInfo* infoOf(const xmlNode* n, const ElementInfo* root) {
+    if (!n || n->type != XML_ELEMENT_NODE || !root) return nullptr;
+    if (!n->parent || n->parent->type != XML_ELEMENT_NODE)
+        return xmlStrEqual(n->name, BAD_CAST root->name.constData()) ? root : nullptr;
+    const ElementInfo* parent = infoOf(n->parent, root);
+    return parent ? parent->child(n->name) : nullptr;
+}
+
 struct Collected {
+    const ElementInfo* root = nullptr;  // the CFDI's declarations, for the words of a fault
     QHash<const xmlNode*, int> order;  // each element's place in the document
     std::vector<std::pair<int, corvane::CfdiFault>> faults;
     QSet<QPair<const xmlNode*, QString>> named;  // one fault per attribute of an element
@@ -79,9 +90,11 @@ void onError(void* ctx, const xmlError* error) {
             f.attribute = NamedAttribute(message);
             f.description = QStringLiteral("El SAT no admite el atributo '") + f.attribute + QStringLiteral("' en este elemento");
             break;
-        default:
+        default: {
             if (const std::optional<QString> named = AttributeOfMessage(message)) f.attribute = *named;
-            f.description = Describe(error->code, message, nullptr);
+            const ElementInfo* info = infoOf(node, c.root);
+            f.description = Describe(error->code, message, info ? info->attribute(f.attribute.toUtf8()) : nullptr);
+        }
     }
     if (node && node->type == XML_ELEMENT_NODE && !f.attribute.isEmpty()) f.value = propertyOf(node, f.attribute);
     add(c, node, std::move(f));
@@ -136,6 +149,7 @@ std::vector<corvane::CfdiFault> SatSchema::CheckCfdi(const QByteArray& utf8) con
         }
     }
     Collected c;
+    c.root = d_->cfdi.get();
     number(root, c);
     xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
     if (!valid) {

@@ -534,6 +534,45 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
     }
 }
 
+// The texts of a line, too, are read by the type of the concept's attribute each feeds:
+// stored as the CFDI will state them, or refused naming the cell.
+TEST_F(RecordWindows, DocumentosReadsALinesTextsAsItsCfdiConceptStatesThem) {
+    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
+                    "Norte', 412)");
+    struct Case {
+        const char* description;
+        const char* unit;
+        const char* stored;  // Description|Unit stored; empty: refused with `refusal`
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"  Flete   local ", "  Caja  ", "Flete local|Caja"},
+        {"Flete", "Servicio de transporte terrestre", "",
+         "«Unidad de la línea 1» admite hasta 20 caracteres y «Servicio de transporte terrestre» tiene 32."},
+        {"Flete | local", "Caja", "", "El valor «Flete | local» de «Descripción de la línea 1» no tiene la forma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        QPointer<frmDocumento> w = new frmDocumento(db.engine(), 0);
+        w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(20));
+        for (const auto& [column, text] : {std::pair{frmDocumento::Descripcion, c.description},
+                                           {frmDocumento::Unidad, c.unit}, {frmDocumento::Cantidad, "1"}})
+            w->SetLineText(0, column, QString::fromUtf8(text));
+        Boxes::Reset();
+        const int before = count("docDocumentItem");
+        const bool saved = w->Save();
+        EXPECT_EQ(saved, *c.stored != 0) << Boxes::Last().text.toStdString();
+        if (saved)
+            EXPECT_EQ(db.dl().ExecuteScalar("SELECT Description || '|' || Unit FROM docDocumentItem WHERE DocumentID=?",
+                                            {Variant(w->RecordID())}).text(),
+                      c.stored);
+        else
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
+        if (!saved) EXPECT_EQ(count("docDocumentItem"), before);
+        delete w.data();
+    }
+}
+
 // The host's address box offers the states of its address's country, as the SAT's c_Estado
 // lists them, and stores the one chosen with its code and the country: a contact in the
 // United States, and a sale's customer there (the side of the trip that is its address).
