@@ -227,20 +227,20 @@ TEST_F(CompleteCfdi, AComprobanteTheSchemaRefusesIsNamedAndNothingIsStamped) {
     struct Case {
         const char* what;
         int32_t type;
-        const char* change;  // run on the document's line (?1) or its customer (?2)
+        const char* change;  // run on the document's line (DocumentID=?) or its customer (BusinessEntityID=?)
         QString named;       // the fault's line of the message
     };
     const Case cases[] = {
-        {"a unit of 32 characters", 5, "UPDATE docDocumentItem SET Unit='Servicio de transporte terrestre' WHERE DocumentID=?1",
+        {"a unit of 32 characters", 5, "UPDATE docDocumentItem SET Unit='Servicio de transporte terrestre' WHERE DocumentID=?",
          "- La línea 1 del documento con ID %1, «Unidad» = «Servicio de transporte terrestre»: El valor tiene 32 "
          "caracteres; el SAT admite como máximo 20"},
         {"a description with the SAT's separator", 44,
-         "UPDATE docDocumentItem SET Description='Flete | Monterrey' WHERE DocumentID=?1",
+         "UPDATE docDocumentItem SET Description='Flete | Monterrey' WHERE DocumentID=?",
          "- La línea 1 del documento con ID %1, «Descripcion» = «Flete | Monterrey»: El valor no tiene la forma"},
-        {"a negative price", 5, "UPDATE docDocumentItem SET UnitPrice=-5, Total=-10 WHERE DocumentID=?1",
+        {"a negative price", 5, "UPDATE docDocumentItem SET UnitPrice=-5, Total=-10 WHERE DocumentID=?",
          "- La línea 1 del documento con ID %1, «ValorUnitario» = «-5.00»: "},
         {"a receiver's name with the SAT's separator", 5,
-         "UPDATE orgBusinessEntity SET OfficialName='Cliente | Norte' WHERE BusinessEntityID=?2",
+         "UPDATE orgBusinessEntity SET OfficialName='Cliente | Norte' WHERE BusinessEntityID=?",
          "- El receptor, «Nombre» = «Cliente | Norte»: "},
     };
     int folio = 350;
@@ -249,7 +249,8 @@ TEST_F(CompleteCfdi, AComprobanteTheSchemaRefusesIsNamedAndNothingIsStamped) {
         corvane::Boxes::Reset();
         const int32_t doc = document(c.type, QString::number(++folio));
         line(doc, 1, "78101800", 500);
-        sql(c.change, {Variant(doc), Variant(customer)});
+        const QString change = c.change;
+        sql(change, {Variant(change.contains("BusinessEntityID") ? customer : doc)});
         stamp(doc);
         EXPECT_EQ(cfdStatus(doc), 1);
         EXPECT_TRUE(fileOf(doc).isEmpty());
@@ -259,7 +260,7 @@ TEST_F(CompleteCfdi, AComprobanteTheSchemaRefusesIsNamedAndNothingIsStamped) {
         EXPECT_TRUE(text.startsWith(QString("El CFDI del documento con ID %1 no cumple el esquema del SAT y no se timbró:")
                                         .arg(doc)))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(c.named.arg(doc))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.named.contains("%1") ? c.named.arg(doc) : c.named)) << text.toStdString();
         sql("UPDATE orgBusinessEntity SET OfficialName='Cliente del Norte' WHERE BusinessEntityID=?", {Variant(customer)});
     }
 }
