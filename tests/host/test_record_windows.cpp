@@ -565,7 +565,7 @@ TEST_F(RecordWindows, DocumentosReadsALinesTextsAsItsCfdiConceptStatesThem) {
         if (saved)
             EXPECT_EQ(db.dl().ExecuteScalar("SELECT Description || '|' || Unit FROM docDocumentItem WHERE DocumentID=?",
                                             {Variant(w->RecordID())}).text(),
-                      c.stored);
+                      QString::fromUtf8(c.stored));
         else
             EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
         if (!saved) EXPECT_EQ(count("docDocumentItem"), before);
