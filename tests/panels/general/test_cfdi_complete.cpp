@@ -243,17 +243,17 @@ TEST_F(CompleteCfdi, AComprobanteTheSchemaRefusesIsNamedAndNothingIsStamped) {
          "UPDATE orgBusinessEntity SET OfficialName='Cliente | Norte' WHERE BusinessEntityID=?",
          "- El receptor, «Nombre» = «Cliente | Norte»: "},
     };
-    int folio = 350;
-    for (const Case& c : cases) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
-        corvane::Boxes::Reset();
-        const int32_t doc = document(c.type, QString::number(++folio));
+        const int32_t doc = document(c.type, QString::number(351 + i));
         line(doc, 1, "78101800", 500);
         const QString change = c.change;
         sql(change, {Variant(change.contains("BusinessEntityID") ? customer : doc)});
+        corvane::Boxes::Reset();
         stamp(doc);
-        EXPECT_EQ(cfdStatus(doc), 1);
-        EXPECT_TRUE(fileOf(doc).isEmpty());
+        // Nothing written, listed or marked stamped.
+        EXPECT_EQ(QStringList({QString::number(cfdStatus(doc)), fileOf(doc)}), QStringList({"1", ""}));
         EXPECT_EQ(QDir(issued.path() + "/Procesado").entryList(QDir::Files), QStringList());
         ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
         const QString text = corvane::Boxes::Shown().first().text;
