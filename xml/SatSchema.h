@@ -3,7 +3,7 @@
 // catalogues and data types, embedded as resources), compiled once per process, and the
 // check of a complement against it: fed by the writer as it writes each element, or by
 // parsing a text. The CFDI 3.3's schema (cfdv33.xsd) is read beside it for how its
-// attributes are read, not compiled.
+// attributes are read, and compiled when a whole CFDI is first checked (CheckCfdi).
 //
 // libxml2 checks an enumeration value by value, which makes the catalogues of tens of
 // thousands of codes (product keys, tariff items, stations, ...) cost milliseconds per

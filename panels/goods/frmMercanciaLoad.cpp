@@ -258,7 +258,8 @@ bool frmMercancia::validNumbers() {
         QLineEdit* box;
         const char* caption;
     } measures[] = {{txtLongitud, "Largo"}, {txtAltura, "Altura"}, {txtAnchura, "Ancho"}};
-    const QString unit = TypedCell(*work_, QStringLiteral("DimensionUnidad"), QString(), Variant(cboUnidadDimension->currentText())).text();
+    const QString unit =
+        TypedCell(*work_, QStringLiteral("DimensionUnidad"), QString(), Variant(cboUnidadDimension->currentText())).text();
     int given = 0;
     // A measure of 0 is none, as an empty box (a line without measures shows none).
     const auto none = [](const QLineEdit* box) {
@@ -329,7 +330,8 @@ bool frmMercancia::Accept() {
         clsMercancia& m = *work_;
         // validNumbers read every text as the goods grid reads its cells.
         QHash<QString, QString> typed;
-        for (const TextColumn& c : textColumns()) typed.insert(c.key, TypedCell(m, c.key, c.caption, Variant(c.text)).text());
+        for (const TextColumn& c : textColumns())
+            typed.insert(c.key, TypedCell(m, c.key, c.caption, Variant(c.text)).text());
         m.Cantidad = number(txtCantidad);
         m.ProductKey = typed.value(QStringLiteral("ProductKey"));
         m.Descripcion = typed.value(QStringLiteral("Descripcion"));
