@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "InputRules.h"
 #include "ProductMatching.h"
 
 namespace transport {
@@ -82,6 +83,18 @@ std::vector<std::pair<QString, QString>> clsMercancia::ChildTables() {
     return {{clsPedimento::Table(), "TransportMercanciaID"},
             {clsGuiaIdentificacion::Table(), "TransportMercanciaID"},
             {clsCantidadTransporta::Table(), "TransportMercanciaID"}};
+}
+
+corvane::Variant TypedCell(const clsMercancia& line, const QString& key, const QString& caption,
+                           const corvane::Variant& typed) {
+    // Neither the product key nor the measures' unit is an attribute of the complement's
+    // goods: the key goes into the CFDI as a concept's NoIdentificacion, the unit is the end
+    // of Dimensiones, which takes it without blanks.
+    if (key.compare(QLatin1String("ProductKey"), Qt::CaseInsensitive) == 0)
+        return corvane::SatTypedValue(typed, corvane::VarType::String, caption, QStringLiteral("NoIdentificacion"));
+    if (key.compare(QLatin1String("DimensionUnidad"), Qt::CaseInsensitive) == 0 && typed.type() == corvane::VarType::String)
+        return corvane::Variant(typed.text().simplified());
+    return corvane::SatTypedValue(typed, line.Value(corvane::Variant(key)).type(), caption, key);
 }
 
 void clsMercancia::BeforeSave() { MatchProduct(*this); }

@@ -94,4 +94,13 @@ private:
     mutable std::shared_ptr<clsCantidadesTransporta> cantidades_, cantidadesDeleted_;
 };
 
+// The one reading of a goods line's column from what the clerk typed, whichever window
+// holds the box or cell (the goods grid finds it by the line's type, the goods dialog calls
+// it for each box): a number by its SAT field's rule, a text as the SAT's type of the
+// attribute it feeds reads it (the product key is the concept's NoIdentificacion, the
+// measures' unit ends Dimensiones). A text the type refuses fails with error 13 naming
+// `caption`; a value that is no text is taken as it is.
+corvane::Variant TypedCell(const clsMercancia& line, const QString& key, const QString& caption,
+                           const corvane::Variant& typed);
+
 }  // namespace transport

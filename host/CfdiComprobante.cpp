@@ -5,6 +5,7 @@
 #include "CorvaneLib.h"
 #include "InputRules.h"
 #include "SatCatalogs.h"
+#include "SatFields.h"
 #include "SatPatterns.h"
 #include "XmlDom.h"
 
@@ -106,6 +107,36 @@ QList<Concepto> mercancias(const QString& complemento) {
         out << c;
     }
     return out;
+}
+
+// Each fault the schema finds, named by where it is, which attribute and the value, and
+// where the clerk mends it; `origen` names a concept ("La línea %1 del documento con ID %2").
+void refuseFaults(const std::vector<CfdiFault>& faults, const QString& origen, int32_t documentId) {
+    if (faults.empty()) return;
+    QStringList lines;
+    for (const CfdiFault& f : faults) {
+        QString where, mend;
+        if (f.concepto > 0) {
+            where = origen.arg(f.concepto).arg(documentId);
+            mend = QString::fromUtf8("corríjalo en el producto o en la línea del documento");
+        } else if (f.element == "Emisor") {
+            where = QString::fromUtf8("El emisor");
+            mend = QString::fromUtf8("corríjalo en «Empresa»");
+        } else if (f.element == "Receptor") {
+            where = QString::fromUtf8("El receptor");
+            mend = QString::fromUtf8("corríjalo en «Empresas»");
+        } else {
+            where = QString::fromUtf8("El comprobante (%1)").arg(f.element.isEmpty() ? "Comprobante" : f.element);
+            mend = QString::fromUtf8("corríjalo en el documento");
+        }
+        QString line = "- " + where;
+        if (!f.attribute.isEmpty()) line += QString::fromUtf8(", «%1»").arg(f.attribute);
+        if (!f.value.isEmpty()) line += QString::fromUtf8(" = «%1»").arg(f.value);
+        lines << line + ": " + f.description + "; " + mend + ".";
+    }
+    refuse(QString::fromUtf8("El CFDI del documento con ID %1 no cumple el esquema del SAT y no se timbró:\n\n%2")
+               .arg(documentId)
+               .arg(lines.join('\n')));
 }
 
 }  // namespace
@@ -215,6 +246,8 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     if (!XmlDocument::CheckWellFormed(x, &error))
         throw RuntimeError(XmlDomErrorNumber,
                            QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
+    // The whole Comprobante goes through the SAT's schema before anything is written.
+    refuseFaults(CheckCfdi(x.toUtf8()), origen, documentId);
     if (resumen) *resumen = r;
     return x;
 }

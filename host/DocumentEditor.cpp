@@ -125,7 +125,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     lvLineas->setObjectName("lvLineas");
     lvLineas->setHorizontalHeaderLabels(
         {"Producto", QString::fromUtf8("Descripción"), "Cantidad", "Unidad", "Precio unitario"});
-    // The CFDI attribute each number column feeds, by which its cells are read (SatFields.h).
+    // The CFDI attribute each column feeds, by which its cells are read (SatFields.h).
+    lvLineas->horizontalHeaderItem(Descripcion)->setData(Qt::UserRole, QStringLiteral("ConceptoDescripcion"));
+    lvLineas->horizontalHeaderItem(Unidad)->setData(Qt::UserRole, QStringLiteral("ConceptoUnidad"));
     lvLineas->horizontalHeaderItem(Cantidad)->setData(Qt::UserRole, QStringLiteral("ConceptoCantidad"));
     lvLineas->horizontalHeaderItem(Precio)->setData(Qt::UserRole, QStringLiteral("ValorUnitario"));
     lvLineas->horizontalHeader()->setSectionResizeMode(Descripcion, QHeaderView::Stretch);
@@ -240,6 +242,11 @@ void frmDocumento::SetLineProduct(int row, int32_t productId) {
     if (product) product->setCurrentIndex(qMax(0, product->findData(productId)));
 }
 
+// A text cell as its attribute's type reads it: what the CFDI will say is what is stored.
+QString frmDocumento::lineText(int row, int column) const {
+    return SatText(cellText(lvLineas, row, column), lvLineas->horizontalHeaderItem(column)->data(Qt::UserRole).toString());
+}
+
 void frmDocumento::SetLineText(int row, int column, const QString& text) {
     if (QTableWidgetItem* item = lvLineas->item(row, column)) item->setText(text);
 }
@@ -323,6 +330,17 @@ bool frmDocumento::validate() {
         if (!hasProduct && cellText(lvLineas, r, Descripcion).isEmpty())
             return refuse(QString::fromUtf8("La línea ") + n + QString::fromUtf8(" no tiene producto ni descripción."),
                           lvLineas);
+        // Each text as the concept's type takes it (length, the SAT's "|"), naming the cell.
+        for (const Column column : {Descripcion, Unidad}) {
+            const QTableWidgetItem* header = lvLineas->horizontalHeaderItem(column);
+            const QString fault = SatTextFault(cellText(lvLineas, r, column),
+                                               header->text() + QString::fromUtf8(" de la línea ") + n,
+                                               header->data(Qt::UserRole).toString());
+            if (!fault.isEmpty()) {
+                lvLineas->setCurrentCell(r, column);
+                return refuse(fault, lvLineas);
+            }
+        }
         // Each number as the CFDI's concept states it: what is no number, or below what a line
         // takes, in the window's own words; the rest the SAT's type refuses (decimals, digits,
         // range) in that type's words, naming the box, rather than stamped otherwise.
@@ -404,8 +422,8 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
         const Params values{Variant(int32_t(++number)),
                             Variant(productId),
                             key,
-                            HostTextOrNull(cellText(lvLineas, r, Descripcion)),
-                            HostTextOrNull(cellText(lvLineas, r, Unidad)),
+                            HostTextOrNull(lineText(r, Descripcion)),
+                            HostTextOrNull(lineText(r, Unidad)),
                             Variant(quantity),
                             Variant(price),
                             Variant(lineAmount(quantity, price))};

@@ -70,6 +70,7 @@ private:
     // Writes the rows: a stored line in place, a new one added, a line the window read and
     // the user removed deleted. Lines the window never read (deleted ones) stay as they are.
     void writeLines(DataLayer& dl, int32_t document);
+    QString lineText(int row, int column) const;
     int32_t write(DataLayer& dl) override;
     void committed() override;
     void writeSide(DataLayer& dl, Side& side);

@@ -30,15 +30,17 @@ frmProducto* g_product = nullptr;
 // product hands to a CFDI: the key becomes NoIdentificacion), any number, or a whole number
 // from a set (a currency's ID, the hazard mark 0 or 1).
 enum class Kind { Text, Number, Whole };
+// A text that becomes a CFDI attribute is refused as its SAT type refuses it (SatFields.h).
 struct Column {
     const char* name;
     const char* caption;
     Kind kind;
+    const char* field = nullptr;
 };
 const Column kColumns[] = {
-    {"ProductKey", "Clave", Kind::Text},
-    {"ProductName", "Nombre", Kind::Text},
-    {"Unit", "Unidad", Kind::Text},
+    {"ProductKey", "Clave", Kind::Text, "NoIdentificacion"},
+    {"ProductName", "Nombre", Kind::Text, "ConceptoDescripcion"},
+    {"Unit", "Unidad", Kind::Text, "ConceptoUnidad"},
     {"ClaveProdServ", "Clave Prod/Serv SAT", Kind::Text},
     {"ClaveUnidad", "Clave unidad SAT", Kind::Text},
     {"ProductWeight", "Peso por unidad (kg)", Kind::Number},
@@ -344,7 +346,8 @@ bool frmProducto::validate() {
     for (const Column& c : kColumns) {
         QLineEdit* edit = Field(c.name);
         const QString caption = QString::fromUtf8(c.caption);
-        QString fault = c.kind == Kind::Text ? QString() : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
+        QString fault = c.kind == Kind::Text ? (c.field ? SatTextFault(edit->text(), caption, c.field) : QString())
+                                             : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
         if (fault.isEmpty() && c.kind == Kind::Whole && !edit->text().trimmed().isEmpty())
             fault = wholeFault(c.name, caption, TypedNumber(edit->text(), caption, 0));
         if (!fault.isEmpty()) {

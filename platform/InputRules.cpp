@@ -178,6 +178,13 @@ QString SatTypedText(const QString& text, const QString& box, const QString& fie
     return SatText(text, field);
 }
 
+Variant SatTypedValue(const Variant& typed, VarType held, const QString& box, const QString& field) {
+    if (typed.type() != VarType::String) return typed;
+    if (held == VarType::Double) return Variant(SatNumber(typed.text(), box, field));
+    if (held == VarType::Long || held == VarType::Integer) return Variant(SatNumber(typed.text(), box, field, true));
+    return Variant(SatTypedText(typed.text(), box, field));
+}
+
 namespace {
 QString boxField(const QLineEdit* box) {
     const QString field = box ? box->property("DataField").toString() : QString();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "Variant.h"
 #include "platform_export.h"
 
 class QLineEdit;
@@ -124,6 +125,11 @@ PLATFORM_EXPORT QString SatText(const QString& text, const QString& field);
 PLATFORM_EXPORT QString SatTextFault(const QString& text, const QString& box, const QString& field);
 // The text as SatText reads it; a text SatTextFault refuses fails with error 13 and that message.
 PLATFORM_EXPORT QString SatTypedText(const QString& text, const QString& box, const QString& field);
+
+// A value typed into a box or cell (a text; anything else is taken as it is) as a field
+// holding `held` values reads it, bound to the SAT field `field`: a number by SatNumber
+// (whole for a whole-number field), a text by SatTypedText; `box` names it in a refusal.
+PLATFORM_EXPORT Variant SatTypedValue(const Variant& typed, VarType held, const QString& box, const QString& field);
 
 // --- Boxes bound to a SAT field by their "DataField" (SatFields.h): the one way a window
 // reads the text of such a box. `caption` names the box in the message (empty: its

@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QMutex>
 #include <dlfcn.h>
+#include <stdexcept>
 #include <utility>
 
 #include "ObjectRegistry.h"
@@ -27,6 +28,8 @@ const std::vector<SatField> kFields = {
     {"ValorUnitario", F, "Comprobante/Conceptos/Concepto", "ValorUnitario"},
     {"Importe", F, "Comprobante/Conceptos/Concepto", "Importe"},
     {"NoIdentificacion", F, "Comprobante/Conceptos/Concepto", "NoIdentificacion"},
+    {"ConceptoDescripcion", F, "Comprobante/Conceptos/Concepto", "Descripcion"},
+    {"ConceptoUnidad", F, "Comprobante/Conceptos/Concepto", "Unidad"},
     {"ClaveProdServ", F, "Comprobante/Conceptos/Concepto", "ClaveProdServ"},
     {"SubTotal", F, "Comprobante", "SubTotal"},
     {"Total", F, "Comprobante", "Total"},
@@ -131,6 +134,7 @@ const std::vector<SatField> kFields = {
 struct State {
     QMutex mutex;
     SatRuleSource source;
+    CfdiChecker checker;
     bool tried = false;  // the schemas' library was looked for
     QHash<QString, SatFieldRule> rules;
 };
@@ -147,14 +151,17 @@ QString ownFolder() {
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-SatRuleSource source() {
+// What the schemas' library hands over (`what` of the state), loading it the first time
+// either is asked for.
+template <class T>
+T handedOver(T State::*what) {
     State& s = state();
     {
         QMutexLocker lock(&s.mutex);
-        if (s.source || s.tried) return s.source;
+        if (s.*what || s.tried) return s.*what;
         s.tried = true;
     }
-    // Loading runs the library's registrar, which calls SetSatRuleSource.
+    // Loading runs the library's registrars, which call SetSatRuleSource and SetCfdiChecker.
     if (!ObjectRegistry::LoadLibrary(QStringLiteral("Transport"))) {
         // Kept loaded for the life of the process (a QLibrary going away does not unload).
         static QLibrary lib(QDir(ownFolder()).filePath(QStringLiteral("Transport")));
@@ -162,8 +169,10 @@ SatRuleSource source() {
         lib.load();
     }
     QMutexLocker lock(&s.mutex);
-    return s.source;
+    return s.*what;
 }
+
+SatRuleSource source() { return handedOver(&State::source); }
 
 }  // namespace
 
@@ -200,6 +209,18 @@ SatFieldRule SatRuleOf(SatDocument document, const QString& path, const QString&
     QMutexLocker lock(&s.mutex);
     s.rules.insert(key, rule);
     return rule;
+}
+
+CfdiChecker SetCfdiChecker(CfdiChecker c) {
+    State& st = state();
+    QMutexLocker lock(&st.mutex);
+    return std::exchange(st.checker, std::move(c));
+}
+
+std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi) {
+    const CfdiChecker check = handedOver(&State::checker);
+    if (!check) throw std::runtime_error("No se encontró el esquema del SAT con el que se revisa el CFDI");
+    return check(cfdi);
 }
 
 SatFieldRule SatRuleOf(const QString& field) {

@@ -55,4 +55,22 @@ PLATFORM_EXPORT SatRuleSource SetSatRuleSource(SatRuleSource source);
 PLATFORM_EXPORT SatFieldRule SatRuleOf(const QString& field);
 PLATFORM_EXPORT SatFieldRule SatRuleOf(SatDocument document, const QString& path, const QString& attribute);
 
+// One thing the SAT's CFDI 3.3 schema refuses in a whole CFDI, outside its complement.
+struct CfdiFault {
+    QString element;      // its local name ("Concepto", "Emisor", "Comprobante", ...)
+    int concepto = 0;     // the concept's position (1-based) when the fault is in one, else 0
+    QString attribute;    // the attribute refused or missing; empty for the element's content
+    QString value;        // the value refused, as written; empty for a missing one
+    QString description;  // what the SAT wants, in Spanish
+};
+
+// Checks a whole CFDI (UTF-8) against the SAT's cfdv33 schema and its catalogues, leaving
+// the complement's content to its own check; installed by the library that holds the
+// schemas. Gives back the checker it replaces (tests put it back).
+using CfdiChecker = std::function<std::vector<CfdiFault>(const QByteArray& cfdi)>;
+PLATFORM_EXPORT CfdiChecker SetCfdiChecker(CfdiChecker checker);
+// The faults of a CFDI, empty when the schema takes it. Loads the schemas' library when it
+// has not handed its checker over; without one it throws (a CFDI is never passed unchecked).
+PLATFORM_EXPORT std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi);
+
 }  // namespace corvane

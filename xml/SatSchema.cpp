@@ -290,6 +290,28 @@ xmlParserInputPtr loadEmbedded(const char* url, const char* id, xmlParserCtxtPtr
 
 void silent(void*, const xmlError*) {}
 
+// Compiles the schema `file` of the texts given; a schema that does not compile is an error.
+xmlSchemaPtr compile(const QHash<QByteArray, QByteArray>& texts, const char* file) {
+    // libxml2 reads the imports through its entity loader: serve them from memory.
+    static std::mutex compiling;
+    std::lock_guard<std::mutex> lock(compiling);
+    gPreviousLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(loadEmbedded);
+    tCompiling = &texts;
+    const QByteArray url = QByteArray(kBase) + file;
+    xmlSchemaPtr schema = nullptr;
+    xmlSchemaParserCtxtPtr ctxt = xmlSchemaNewParserCtxt(url.constData());
+    if (ctxt) {
+        xmlSchemaSetParserStructuredErrors(ctxt, reinterpret_cast<xmlStructuredErrorFunc>(silent), nullptr);
+        schema = xmlSchemaParse(ctxt);
+        xmlSchemaFreeParserCtxt(ctxt);
+    }
+    tCompiling = nullptr;
+    xmlSetExternalEntityLoader(gPreviousLoader);
+    if (!schema) throw std::runtime_error("El esquema del SAT no se pudo compilar");
+    return schema;
+}
+
 }  // namespace
 
 
@@ -309,10 +331,14 @@ SatSchema::SatSchema(Patterns where) : d_(std::make_unique<Impl>()) {
     SimpleTypes simpleTypes;
     for (const char* file : kFiles) simpleTypes.Read(texts.value(QByteArray("/") + file));
     d_->root = readElements(texts.value(complement), d_->sets, simpleTypes, own);
-    // The CFDI's own elements, for how their attributes are read; nothing checks a CFDI
-    // against this schema, so it is not compiled.
+    // The CFDI's own elements, for how their attributes are read. Its schema is compiled
+    // when a CFDI is first checked, from the texts as the SAT writes them but for the long
+    // catalogues (checked from the sets): every pattern stays in it.
+    const QByteArray cfdiText = readResource(kCfdiFile);
     PatternExtraction none;
-    d_->cfdi = readElements(readResource(kCfdiFile), {}, simpleTypes, none);
+    d_->cfdi = readElements(cfdiText, {}, simpleTypes, none);
+    d_->cfdiTexts = texts;
+    d_->cfdiTexts.insert(QByteArray("/") + kCfdiFile, cfdiText);
     if (store) {
         // A named type goes out of the schema only when nothing derives from it or uses
         // it for an element: then its attributes are all that check it.
@@ -331,26 +357,20 @@ SatSchema::SatSchema(Patterns where) : d_(std::make_unique<Impl>()) {
     }
     listChecks(*d_->root);
 
-    // libxml2 reads the imports through its entity loader: serve them from memory.
-    static std::mutex compiling;
-    std::lock_guard<std::mutex> lock(compiling);
-    gPreviousLoader = xmlGetExternalEntityLoader();
-    xmlSetExternalEntityLoader(loadEmbedded);
-    tCompiling = &texts;
-    const QByteArray url = QByteArray(kBase) + kFiles[0];
-    xmlSchemaParserCtxtPtr ctxt = xmlSchemaNewParserCtxt(url.constData());
-    if (ctxt) {
-        xmlSchemaSetParserStructuredErrors(ctxt, reinterpret_cast<xmlStructuredErrorFunc>(silent), nullptr);
-        d_->schema = xmlSchemaParse(ctxt);
-        xmlSchemaFreeParserCtxt(ctxt);
-    }
-    tCompiling = nullptr;
-    xmlSetExternalEntityLoader(gPreviousLoader);
-    if (!d_->schema) throw std::runtime_error("El esquema del SAT no se pudo compilar");
+    d_->schema = compile(texts, kFiles[0]);
+}
+
+xmlSchemaPtr SatSchema::Impl::CfdiSchema() {
+    std::call_once(cfdiCompiled, [this] {
+        cfdiSchema = compile(cfdiTexts, kCfdiFile);
+        cfdiTexts.clear();
+    });
+    return cfdiSchema;
 }
 
 SatSchema::~SatSchema() {
     if (d_ && d_->schema) xmlSchemaFree(d_->schema);
+    if (d_ && d_->cfdiSchema) xmlSchemaFree(d_->cfdiSchema);
 }
 
 const SatSchema& SatSchema::Instance() {

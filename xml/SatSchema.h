@@ -3,7 +3,7 @@
 // catalogues and data types, embedded as resources), compiled once per process, and the
 // check of a complement against it: fed by the writer as it writes each element, or by
 // parsing a text. The CFDI 3.3's schema (cfdv33.xsd) is read beside it for how its
-// attributes are read, not compiled.
+// attributes are read, and compiled when a whole CFDI is first checked (CheckCfdi).
 //
 // libxml2 checks an enumeration value by value, which makes the catalogues of tens of
 // thousands of codes (product keys, tariff items, stations, ...) cost milliseconds per
@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "SatFields.h"
 
 namespace transport {
 
@@ -174,6 +176,11 @@ public:
     // carries it ("Comprobante", "Conceptos", "Concepto"). Nothing declared for another path.
     enum class Document { Complement, Cfdi };
     SatAttributes Attributes(Document document, const QList<QStringView>& path) const;
+
+    // A whole CFDI 3.3 (UTF-8) against the SAT's cfdv33 schema, the catalogues it was
+    // compiled without included, in document order; the complement's content is left to
+    // Check. Compiled on the first call.
+    std::vector<corvane::CfdiFault> CheckCfdi(const QByteArray& utf8) const;
 
     // The catalogue types taken out of the compiled schema, with their number of codes.
     QList<QPair<QString, int>> CatalogueSets() const;

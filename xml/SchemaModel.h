@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -202,6 +203,11 @@ struct SatSchema::Impl {
     std::unique_ptr<schema::ElementInfo> root;
     std::unique_ptr<schema::ElementInfo> cfdi;  // the CFDI 3.3's elements, for their attributes' rules
     xmlSchemaPtr schema = nullptr;
+    // The CFDI 3.3's own schema, compiled on first use from these texts.
+    QHash<QByteArray, QByteArray> cfdiTexts;
+    std::once_flag cfdiCompiled;
+    xmlSchemaPtr cfdiSchema = nullptr;
+    xmlSchemaPtr CfdiSchema();
 };
 
 }  // namespace transport

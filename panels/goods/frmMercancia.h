@@ -188,6 +188,16 @@ private:
     // Checks of "&Aceptar": false, with the box and the focus on the field, at the first
     // number that is not one and when no currency is chosen.
     bool validNumbers();
+    // The text boxes of the line, each with the column of the line it feeds, read by the
+    // line's one reading (TypedCell) as the goods grid reads its cells.
+    struct TextColumn {
+        QWidget* box;
+        QString key;
+        QString caption;
+        QString text;
+        int tab;  // -1: the main fields
+    };
+    QList<TextColumn> textColumns() const;
 
     std::shared_ptr<clsMercancia> work_;
     QFrame* band_ = nullptr;

@@ -241,12 +241,14 @@ bool frmMercancia::validNumbers() {
         field->setFocus();
         return false;
     };
-    // Each text reaches the complement as the SAT type of its attribute reads it, or the box
-    // is refused naming it (a description longer than the SAT takes is not cut).
-    for (QLineEdit* box : {txtDescripcion, txtClaveSTCC, txtDescripEmbalaje, txtUUIDComercioExt}) {
-        if (box == txtUUIDComercioExt && !SSTab->isTabVisible(TabInternacional)) continue;
-        if (const QString fault = corvane::BoxTextFault(box); !fault.isEmpty())
-            return refuse(box, box == txtUUIDComercioExt ? int(TabInternacional) : -1, fault);
+    // Each text is read as the goods grid reads its cell, or the box is refused naming it
+    // (a description longer than the SAT takes is not cut).
+    for (const TextColumn& c : textColumns()) {
+        try {
+            TypedCell(*work_, c.key, c.caption, Variant(c.text));
+        } catch (const corvane::RuntimeError& e) {
+            return refuse(c.box, c.tab, e.Description());
+        }
     }
     for (const auto& n : numbers) {
         // An empty box counts as 0, a box left as loaded as what is stored; anything else
@@ -263,7 +265,8 @@ bool frmMercancia::validNumbers() {
         QLineEdit* box;
         const char* caption;
     } measures[] = {{txtLongitud, "Largo"}, {txtAltura, "Altura"}, {txtAnchura, "Ancho"}};
-    const QString unit = cboUnidadDimension->currentText().trimmed();
+    const QString unit =
+        TypedCell(*work_, QStringLiteral("DimensionUnidad"), QString(), Variant(cboUnidadDimension->currentText())).text();
     int given = 0;
     // A measure of 0 is none, as an empty box (a line without measures shows none).
     const auto none = [](const QLineEdit* box) {
@@ -294,6 +297,21 @@ bool frmMercancia::validNumbers() {
     return true;
 }
 
+QList<frmMercancia::TextColumn> frmMercancia::textColumns() const {
+    QList<TextColumn> out;
+    for (QLineEdit* box : {txtProductKey, txtDescripcion, txtClaveSTCC, txtDescripEmbalaje, txtUUIDComercioExt}) {
+        const bool intl = box == txtUUIDComercioExt;
+        if (intl && !SSTab->isTabVisible(TabInternacional)) continue;
+        const QString key = box == txtProductKey ? QStringLiteral("ProductKey") : box->property("DataField").toString();
+        const QString caption = box == txtProductKey ? u("Clave producto") : box->accessibleName();
+        out << TextColumn{box, key, caption, box->text(), intl ? int(TabInternacional) : -1};
+    }
+    out << TextColumn{cboUnidad, "Unidad", u("Unidad"), cboUnidad->currentText(), -1};
+    out << TextColumn{cboUnidadDimension, "DimensionUnidad", u("Unidad de las dimensiones"),
+                      cboUnidadDimension->currentText(), TabDimensiones};
+    return out;
+}
+
 bool frmMercancia::Accept() {
     // A document that may not be changed keeps its line as it was (the boxes' defaults,
     // such as "Sí" for an empty hazard mark, are no edit): "&Aceptar" only closes.
@@ -317,24 +335,28 @@ bool frmMercancia::Accept() {
         // validNumbers took every box: each is as loaded, reads as a number, or is empty (0).
         const auto number = [](const QLineEdit* box) { return corvane::BoxNumber(box, QString(), QString()); };
         clsMercancia& m = *work_;
+        // validNumbers read every text as the goods grid reads its cells.
+        QHash<QString, QString> typed;
+        for (const TextColumn& c : textColumns())
+            typed.insert(c.key, TypedCell(m, c.key, c.caption, Variant(c.text)).text());
         m.Cantidad = number(txtCantidad);
-        m.ProductKey = txtProductKey->text();
-        m.Descripcion = corvane::BoxText(txtDescripcion);
+        m.ProductKey = typed.value(QStringLiteral("ProductKey"));
+        m.Descripcion = typed.value(QStringLiteral("Descripcion"));
         m.BienesTransp = keyOf(txtBienesTransp);
         m.ClaveUnidad = keyOf(txtClaveUnidad);
         m.PesoEnKg = number(txtPesoEnKg);
         m.ValorMercancia = number(txtValorMercancia);
         m.Moneda = lookupText("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant::fromQVariant(cboMoneda->currentData())});
-        m.Unidad = cboUnidad->currentText();
-        m.ClaveSTCC = corvane::BoxText(txtClaveSTCC);
+        m.Unidad = typed.value(QStringLiteral("Unidad"));
+        m.ClaveSTCC = typed.value(QStringLiteral("ClaveSTCC"));
         m.MaterialPeligroso = cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí");
         m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
         m.Embalaje = keyOf(txtEmbalaje);
-        m.DescripEmbalaje = corvane::BoxText(txtDescripEmbalaje);
+        m.DescripEmbalaje = typed.value(QStringLiteral("DescripEmbalaje"));
         const bool intl = SSTab->isTabVisible(TabInternacional);
         m.FraccionArancelaria = intl ? keyOf(txtFraccionArancelaria) : QString();
-        m.UUIDComercioExt = intl ? corvane::BoxText(txtUUIDComercioExt) : QString();
-        m.DimensionUnidad = cboUnidadDimension->currentText();
+        m.UUIDComercioExt = typed.value(QStringLiteral("UUIDComercioExt"));  // none outside international transport
+        m.DimensionUnidad = typed.value(QStringLiteral("DimensionUnidad"));
         m.DimensionAnchura = number(txtAnchura);
         m.DimensionAltura = number(txtAltura);
         m.DimensionLongitud = number(txtLongitud);

@@ -36,20 +36,18 @@ void Read(corvane::UnboundGrid& grid, const C& items, int row, corvane::GridRow&
 // keeps, none in a whole number, above zero where the SAT wants it so); a text field as the
 // SAT's type of its attribute reads it (blanks it collapses taken off, a code in capitals)
 // and only when that type takes it.
+// An item type whose fields read typed text in a way of their own (the goods line, whose
+// dialog reads its boxes the same way) declares TypedCell for it beside the type.
+template <class Item>
+corvane::Variant TypedCell(const Item& item, const QString& key, const QString& caption, const corvane::Variant& cell) {
+    return corvane::SatTypedValue(cell, item.Value(corvane::Variant(key)).type(), caption, key);
+}
+
 template <class Item>
 void SetCell(corvane::UnboundGrid& grid, Item& item, int column, const corvane::Variant& cell) {
     const QString key = grid.Column(column).Key;
     const QString caption = grid.Column(column).Caption;
-    corvane::Variant value = cell;
-    if (cell.type() == corvane::VarType::String) {
-        const corvane::VarType held = item.Value(corvane::Variant(key)).type();
-        if (held == corvane::VarType::Double)
-            value = corvane::Variant(corvane::SatNumber(cell.text(), caption, key));
-        else if (held == corvane::VarType::Long || held == corvane::VarType::Integer)
-            value = corvane::Variant(corvane::SatNumber(cell.text(), caption, key, true));
-        else
-            value = corvane::Variant(corvane::SatTypedText(cell.text(), caption, key));
-    }
+    const corvane::Variant value = TypedCell(item, key, caption, cell);
     try {
         item.SetValue(corvane::Variant(key), value);
     } catch (const corvane::RuntimeError& e) {

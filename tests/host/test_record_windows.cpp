@@ -37,6 +37,15 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) open << w;
         for (const QPointer<QWidget>& w : open) delete w.data();
     }
+    // A "Documentos" window on a new document for the customer 20, made first.
+    frmDocumento* newDocumentForCustomer() {
+        if (db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgBusinessEntity WHERE BusinessEntityID=20").toLong() == 0)
+            db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
+                            "'Cliente Norte', 412)");
+        auto* w = new frmDocumento(db.engine(), 0);
+        w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(20));
+        return w;
+    }
     // A new record's window of a sibling module, as the host's "Nuevo" opens it.
     HostRecordWindow* openNew(const char* progId, const char* name) {
         auto module = ObjectRegistry::CreateAs<ModuleMain>(progId);
@@ -487,8 +496,6 @@ TEST_F(RecordWindows, TheProductKeyPickerListsServicesThenGoodsKeys) {
 // the SAT's amount takes, the document's totals with its currency's), and what the CFDI
 // could not state is refused naming the cell, nothing written.
 TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
-    db.dl().Execute("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, 'Cliente "
-                    "Norte', 412)");
     struct Case {
         const char* quantity;
         const char* price;
@@ -509,8 +516,7 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
         const int before = count("docDocument");
-        QPointer<frmDocumento> w = new frmDocumento(db.engine(), 0);
-        w->cboEmpresa->setCurrentIndex(w->cboEmpresa->findData(20));
+        QPointer<frmDocumento> w = newDocumentForCustomer();
         w->SetLineText(0, frmDocumento::Descripcion, "Flete");
         w->SetLineText(0, frmDocumento::Cantidad, c.quantity);
         w->SetLineText(0, frmDocumento::Precio, c.price);
@@ -530,6 +536,42 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
             EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
             EXPECT_EQ(count("docDocument"), before);
         }
+        delete w.data();
+    }
+}
+
+// The texts of a line, too, are read by the type of the concept's attribute each feeds:
+// stored as the CFDI will state them, or refused naming the cell.
+TEST_F(RecordWindows, DocumentosReadsALinesTextsAsItsCfdiConceptStatesThem) {
+    struct Case {
+        const char* description;
+        const char* unit;
+        const char* stored;  // Description|Unit stored; empty: refused with `refusal`
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"  Flete   local ", "  Caja  ", "Flete local|Caja"},
+        {"Flete", "Servicio de transporte terrestre", "",
+         "«Unidad de la línea 1» admite hasta 20 caracteres y «Servicio de transporte terrestre» tiene 32."},
+        {"Flete | local", "Caja", "", "El valor «Flete | local» de «Descripción de la línea 1» no tiene la forma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        QPointer<frmDocumento> w = newDocumentForCustomer();
+        for (const auto& [column, text] : {std::pair{frmDocumento::Descripcion, c.description},
+                                           {frmDocumento::Unidad, c.unit}, {frmDocumento::Cantidad, "1"}})
+            w->SetLineText(0, column, QString::fromUtf8(text));
+        Boxes::Reset();
+        const int before = count("docDocumentItem");
+        const bool saved = w->Save();
+        EXPECT_EQ(saved, *c.stored != 0) << Boxes::Last().text.toStdString();
+        if (saved)
+            EXPECT_EQ(db.dl().ExecuteScalar("SELECT Description || '|' || Unit FROM docDocumentItem WHERE DocumentID=?",
+                                            {Variant(w->RecordID())}).text(),
+                      QString::fromUtf8(c.stored));
+        else
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8(c.refusal))) << Boxes::Last().text.toStdString();
+        if (!saved) EXPECT_EQ(count("docDocumentItem"), before);
         delete w.data();
     }
 }

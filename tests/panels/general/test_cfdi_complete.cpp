@@ -228,6 +228,50 @@ TEST_F(CompleteCfdi, ADocumentThatCannotMakeACfdiIsRefusedWithItsReason) {
     }
 }
 
+// The whole Comprobante goes through the SAT's schema before anything is written: a value
+// the schema refuses is named (where, which attribute, the value) and nothing is stamped.
+TEST_F(CompleteCfdi, AComprobanteTheSchemaRefusesIsNamedAndNothingIsStamped) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        const char* change;  // run on the document's line (DocumentID=?) or its customer (BusinessEntityID=?)
+        QString named;       // the fault's line of the message
+    };
+    const Case cases[] = {
+        {"a unit of 32 characters", 5, "UPDATE docDocumentItem SET Unit='Servicio de transporte terrestre' WHERE DocumentID=?",
+         "- La línea 1 del documento con ID %1, «Unidad» = «Servicio de transporte terrestre»: El valor tiene 32 "
+         "caracteres; el SAT admite como máximo 20"},
+        {"a description with the SAT's separator", 44,
+         "UPDATE docDocumentItem SET Description='Flete | Monterrey' WHERE DocumentID=?",
+         "- La línea 1 del documento con ID %1, «Descripcion» = «Flete | Monterrey»: El valor no tiene la forma"},
+        {"a negative price", 5, "UPDATE docDocumentItem SET UnitPrice=-5, Total=-10 WHERE DocumentID=?",
+         "- La línea 1 del documento con ID %1, «ValorUnitario» = «-5.00»: "},
+        {"a receiver's name with the SAT's separator", 5,
+         "UPDATE orgBusinessEntity SET OfficialName='Cliente | Norte' WHERE BusinessEntityID=?",
+         "- El receptor, «Nombre» = «Cliente | Norte»: "},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t doc = document(c.type, QString::number(351 + i));
+        line(doc, 1, "78101800", 500);
+        const QString change = c.change;
+        sql(change, {Variant(change.contains("BusinessEntityID") ? customer : doc)});
+        corvane::Boxes::Reset();
+        stamp(doc);
+        // Nothing written, listed or marked stamped.
+        EXPECT_EQ(QStringList({QString::number(cfdStatus(doc)), fileOf(doc)}), QStringList({"1", ""}));
+        EXPECT_EQ(QDir(issued.path() + "/Procesado").entryList(QDir::Files), QStringList());
+        ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+        const QString text = corvane::Boxes::Shown().first().text;
+        EXPECT_TRUE(text.startsWith(QString("El CFDI del documento con ID %1 no cumple el esquema del SAT y no se timbró:")
+                                        .arg(doc)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.named.contains("%1") ? c.named.arg(doc) : c.named)) << text.toStdString();
+        sql("UPDATE orgBusinessEntity SET OfficialName='Cliente del Norte' WHERE BusinessEntityID=?", {Variant(customer)});
+    }
+}
+
 TEST_F(CompleteCfdi, AfterStampingTheFileIsNamedOfferedAndListed) {
     // Answered: nothing more, show the file, open its folder.
     for (int answer : {3, 1, 2}) {

@@ -277,3 +277,98 @@ TEST_F(Goods, ALineTypedInTheGridReadsTheSameInTheDialogAndTheStoredRow) {
         delete w;
     }
 }
+
+// The grid's cells and the dialog's boxes are read by one reading of the goods line: fed
+// the same texts they store the same line, and refuse the same texts. The product key and
+// the measures' unit are the dialog's own boxes: read the same way (no blanks), the key
+// binds the product the grid's save would bind, not a new one.
+TEST_F(Goods, TheGridAndTheDialogFedTheSameTextsStoreTheSameLine) {
+    sql("INSERT INTO orgProduct (ProductKey, ProductName) VALUES ('CAJA-02', 'Caja chica')");
+    const Variant caja = dl().ExecuteScalar("SELECT ProductID FROM orgProduct WHERE ProductKey='CAJA-02'");
+    const QString unidad31 = "Caja de carton corrugado grande";  // 31 characters: the SAT takes 20
+    struct Case {
+        const char* what;
+        const char* column;  // the grid's column, empty for a box the dialog alone has
+        QString typed;
+        std::function<void(transport::frmMercancia*, const QString&)> box;
+        const char* stored;  // the row's Unidad|Descripcion|Productkey|bound to CAJA-02|Dimensiones; empty: refused
+    };
+    const auto unidad = [](transport::frmMercancia* d, const QString& t) { d->cboUnidad->setEditText(t); };
+    const auto descripcion = [](transport::frmMercancia* d, const QString& t) { d->txtDescripcion->setText(t); };
+    const Case cases[] = {
+        {"a unit with blanks", "Unidad", "  Caja  ", unidad, "Caja|Cajas||0|"},
+        {"a unit longer than the SAT takes", "Unidad", unidad31, unidad, ""},
+        {"a description with runs of blanks", "Descripcion", " Cajas  de   carton ", descripcion,
+         "Caja|Cajas de carton||0|"},
+        {"a product key with blanks", "", "  CAJA-02  ",
+         [](transport::frmMercancia* d, const QString& t) { d->txtProductKey->setText(t); },
+         "Caja|Cajas|CAJA-02|1|"},
+        {"a measures' unit with a blank", "", "cm ",
+         [](transport::frmMercancia* d, const QString& t) {
+             d->txtLongitud->setText("50");
+             d->txtAltura->setText("40");
+             d->txtAnchura->setText("30");
+             d->cboUnidadDimension->setEditText(t);
+         },
+         "Caja|Cajas||0|50/40/30cm"},
+    };
+    const auto storedLine = [&](int32_t transport) {
+        return dl().ExecuteScalar("SELECT Unidad || '|' || Descripcion || '|' || IFNULL(Productkey, '') || '|' || "
+                                  "(IFNULL(ProductID, 0) = ?) || '|' || IFNULL(Dimensiones, '') FROM "
+                                  "docTransportMercancia WHERE TransportID=?",
+                                  {caja, Variant(transport)})
+            .text();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = QString::fromUtf8(c.stored);
+        QStringList stored;  // by the grid, then by the dialog
+        QStringList refusals;
+        for (const bool grid : {true, false}) {
+            if (grid && !*c.column) continue;
+            transport::frmMain* w = open();
+            ucGeneral* g = w->ucGeneral;
+            corvane::Boxes::Reset();
+            if (grid) {
+                g->jgdItems->EditCell(0, "Cantidad", Variant("1"));
+                g->jgdItems->EditCell(0, "Descripcion", Variant("Cajas"));
+                g->jgdItems->EditCell(0, "Unidad", Variant("Caja"));
+                g->jgdItems->EditCell(0, c.column, Variant(c.typed));
+                g->jgdItems->Update();
+            } else {
+                QTimer::singleShot(0, [&] {
+                    transport::frmMercancia* d = transport::frmMercancia::Current();
+                    ASSERT_TRUE(d);
+                    d->txtCantidad->setText("1");
+                    d->txtDescripcion->setText("Cajas");
+                    d->cboUnidad->setEditText("Caja");
+                    c.box(d, c.typed);
+                    d->cmdOK->click();
+                    if (d->isVisible()) d->cmdCancel->click();  // refused: the dialog stayed open
+                });
+                g->jgdItems->DoubleClick(-1);
+            }
+            if (g->CartaPorte->Mercancias()->Count() == 0) {
+                refusals << (corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Shown().last().text);
+                delete w;
+                continue;
+            }
+            engine.Save(w);
+            stored << storedLine(w->ID);
+            delete w;
+        }
+        if (expected.isEmpty()) {
+            EXPECT_EQ(stored, QStringList());
+            for (const QString& r : refusals)
+                EXPECT_TRUE(r.contains(QString::fromUtf8("admite hasta 20 caracteres y «%1» tiene 31").arg(c.typed)))
+                    << r.toStdString();
+            EXPECT_EQ(refusals.size(), *c.column ? 2 : 1);
+        } else {
+            EXPECT_EQ(refusals, QStringList());
+            for (const QString& s : stored) EXPECT_EQ(s, expected);
+            EXPECT_EQ(stored.size(), *c.column ? 2 : 1);
+        }
+    }
+    // No second product was made for the key typed with blanks.
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE TRIM(ProductKey)='CAJA-02'").toLong(), 1);
+}

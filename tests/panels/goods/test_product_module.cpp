@@ -64,6 +64,13 @@ TEST_F(ProductModule, EachBoxStoresWhatItFeeds) {
         {"ProductKey", " FLETE-01 ", "FLETE-01"},
         {"ClaveProdServ", " 78101800 ", "78101800"},
         {"ProductName", "Flete  de\tcarga ", "Flete de carga"},
+        // The unit is the concept's Unidad: 20 characters at most, without blanks at its ends;
+        // the name its Descripcion, without the SAT's separator.
+        {"Unit", "  Caja  ", "Caja"},
+        {"Unit", "Servicio de transporte terrestre", nullptr,
+         "«Unidad» admite hasta 20 caracteres y «Servicio de transporte terrestre» tiene 32. Acórtelo."},
+        {"ProductName", "Flete | carga", nullptr,
+         "El valor «Flete | carga» de «Nombre» no tiene la forma que pide el SAT: se espera de 1 a 1000 caracteres, sin «|»."},
         {"CurrencyID", "1.5", nullptr, "El valor «1.5» de «Moneda (ID)» debe ser un número entero."},
         {"CurrencyID", "9999", nullptr, "«Moneda (ID)»: no hay una moneda con el ID 9999."},
         {"MaterialPeligroso", "2", nullptr, "«Material peligroso (0 No, 1 Sí)» toma 0 (no) o 1 (sí); la capturada es «2»."},

@@ -240,6 +240,11 @@ TEST_F(SatFields, EveryBoxIsReadByTheSatTypeOfTheAttributeItFeeds) {
                 ++columns;
                 const transport::SatTypeRule type = typeOf(*f);
                 ASSERT_TRUE(type.declared);
+                if (!type.bounds.numeric) {
+                    const QString longer(mostOf(type) + 1, QLatin1Char('A'));
+                    EXPECT_FALSE(corvane::SatTextFault(longer, header->text(), field).isEmpty()) << field.toStdString();
+                    continue;
+                }
                 const NumberProbes p = probesOf(type);
                 EXPECT_EQ(corvane::SatNumberFault(p.taken, header->text(), field), QString());
                 EXPECT_FALSE(corvane::SatNumberFault(p.tooManyDecimals, header->text(), field).isEmpty());
