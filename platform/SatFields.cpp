@@ -19,8 +19,9 @@ constexpr auto F = SatDocument::Cfdi;
 #define CP "CartaPorte/"
 #define MERC CP "Mercancias/Mercancia"
 
-// A field named by several panels for attributes of one name and one type (the permit of
-// the road, sea and air panels) is named once, after the first.
+// A field named by several panels for attributes of one name and one type is named once;
+// an attribute whose type differs by element (the permit: 50 characters by road and air,
+// 30 by sea) has a field of its own for each.
 const std::vector<SatField> kFields = {
     // The invoice's concepts and totals.
     {"ConceptoCantidad", F, "Comprobante/Conceptos/Concepto", "Cantidad"},
@@ -32,6 +33,7 @@ const std::vector<SatField> kFields = {
     {"Total", F, "Comprobante", "Total"},
     {"LugarExpedicion", F, "Comprobante", "LugarExpedicion"},
     {"Rfc", F, "Comprobante/Emisor", "Rfc"},
+    {"EmisorNombre", F, "Comprobante/Emisor", "Nombre"},
     // Locations.
     {"DistanciaRecorrida", C, CP "Ubicaciones/Ubicacion", "DistanciaRecorrida"},
     {"RFCRemitenteDestinatario", C, CP "Ubicaciones/Ubicacion", "RFCRemitenteDestinatario"},
@@ -80,6 +82,7 @@ const std::vector<SatField> kFields = {
     {"SubTipoRem1", C, CP "Mercancias/Autotransporte/Remolques/Remolque", "SubTipoRem"},
     {"SubTipoRem2", C, CP "Mercancias/Autotransporte/Remolques/Remolque", "SubTipoRem"},
     // Sea.
+    {"MaritimoNumPermisoSCT", C, CP "Mercancias/TransporteMaritimo", "NumPermisoSCT"},
     {"NombreAseg", C, CP "Mercancias/TransporteMaritimo", "NombreAseg"},
     {"TipoCarga", C, CP "Mercancias/TransporteMaritimo", "TipoCarga"},
     {"TipoEmbarcacion", C, CP "Mercancias/TransporteMaritimo", "TipoEmbarcacion"},
@@ -100,6 +103,7 @@ const std::vector<SatField> kFields = {
     {"MatriculaContenedor", C, CP "Mercancias/TransporteMaritimo/Contenedor", "MatriculaContenedor"},
     {"NumPrecinto", C, CP "Mercancias/TransporteMaritimo/Contenedor", "NumPrecinto"},
     // Air.
+    {"AereoNumPermisoSCT", C, CP "Mercancias/TransporteAereo", "NumPermisoSCT"},
     {"MatriculaAeronave", C, CP "Mercancias/TransporteAereo", "MatriculaAeronave"},
     {"CodigoTransportista", C, CP "Mercancias/TransporteAereo", "CodigoTransportista"},
     {"NumeroGuia", C, CP "Mercancias/TransporteAereo", "NumeroGuia"},

@@ -462,6 +462,28 @@ TEST_F(Locations, EscAsksBeforeDiscardingWhatWasTyped) {
     }
 }
 
+// A destination without a distance opens with the box empty: the SAT takes no distance of
+// 0, and a "0" shown would be refused as typed.
+TEST_F(Locations, ANewDestinationOpensWithoutADistance) {
+    window = open();
+    auto u = locations()->Add("IDNew");
+    u->UbicacionID = 1;
+    u->BusinessEntityID = 10;
+    u->TipoUbicacionID = 1;
+    ucUbicaciones* p = panel();
+    QString distance = "?";
+    p->jgdItems->SetRow(1);
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            flush();
+            distance = d->txtDistanciaRecorrida->text();
+            d->reject();
+        },
+        false);
+    p->EditUbicacion();
+    EXPECT_EQ(distance, "");
+}
+
 TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     window = open();
     window->ucGeneral->CartaPorte->TransporteMaritimo = true;
