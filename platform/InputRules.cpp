@@ -334,7 +334,9 @@ QString SatDecimalText(double value, int most, int least) {
 
 void ShowNumber(QLineEdit* box, double value, const QString& field) {
     if (!box) return;
-    const QString text = value == 0 && SatAboveZero(field) ? QString() : ExactNumberText(value);
+    // A box bound to a SAT field is shown by that field's rule though its caller names none.
+    const QString rule = field.isEmpty() ? box->property("DataField").toString() : field;
+    const QString text = value == 0 && SatAboveZero(rule) ? QString() : ExactNumberText(value);
     const QSignalBlocker quiet(box);
     box->setText(text);
     box->setCursorPosition(0);

@@ -71,7 +71,7 @@ PLATFORM_EXPORT QString ExactNumberText(double value);
 // Shows a stored number in a box that way (no signal), and the box remembers it: while its
 // text is unchanged, BoxNumber gives back the stored value itself, though it holds more
 // decimals than the SAT's field keeps (an imported value). A 0 of a SAT field taken only
-// above zero is "not given": the box is empty.
+// above zero is "not given": the box is empty. Without `field`, the box's "DataField" names it.
 PLATFORM_EXPORT void ShowNumber(QLineEdit* box, double value, const QString& field = QString());
 // The box's number: the stored value while unchanged, else its text by SatNumber.
 PLATFORM_EXPORT double BoxNumber(const QLineEdit* box, const QString& caption, const QString& field,

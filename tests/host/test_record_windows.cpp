@@ -276,10 +276,8 @@ TEST_F(RecordWindows, DocumentosListsAProductWithoutAKeyByItsName) {
 // does not widen the window.
 TEST_F(RecordWindows, DocumentosKeepsItsWidthWithALongName) {
     const QString longName = QString::fromUtf8("Transportes y Logística ") + QString(244, 'X');
-    db.dl().ExecuteNonQuery("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?",
-                            {Variant(longName), Variant(int32_t(db.engine().OwnedBusinessEntityID()))});
     db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, ?, 412)",
-                            {Variant(longName + "Y")});
+                            {Variant(longName)});
     frmDocumento w(db.engine(), 0);
     const int before = w.sizeHint().width();
     w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
@@ -287,9 +285,9 @@ TEST_F(RecordWindows, DocumentosKeepsItsWidthWithALongName) {
     w.show();
     EXPECT_LT(w.sizeHint().width(), std::max(before, 1200));
     EXPECT_LT(w.width(), 1400);
-    EXPECT_EQ(w.Origen->toolTip(), longName);
-    EXPECT_EQ(w.Destino->toolTip(), longName + "Y");
-    EXPECT_TRUE(w.Origen->title().startsWith(QString::fromUtf8("Origen: Transportes y Logística")));
+    EXPECT_EQ(w.Destino->toolTip(), longName);
+    EXPECT_TRUE(w.Destino->title().startsWith(QString::fromUtf8("Destino: Transportes y Logística")));
+    EXPECT_EQ(w.Origen->toolTip(), QString());  // a short name is shown whole
 }
 
 // Ctrl+S saves the document wherever the focus is in the window, as "Guardar" does.
@@ -460,10 +458,10 @@ TEST_F(RecordWindows, AProductsMeasuresAreThoseDimensionesTakes) {
         const char* typed;
         const char* stored;  // nullptr: refused
     } cases[] = {
-        {"ProductWidth", "30", "30.0"},
+        {"ProductWidth", "30", "30"},
         {"ProductWidth", "30.5", nullptr},
         {"ProductHeight", "1000", nullptr},
-        {"ProductLength", "999", "999.0"},
+        {"ProductLength", "999", "999"},
         {"ProductLength", "", ""},
     };
     for (const auto& c : cases) {

@@ -477,7 +477,7 @@ TEST_F(Locations, ANewDestinationOpensWithoutADistance) {
         [&](frmUbicacion* d) {
             flush();
             distance = d->txtDistanciaRecorrida->text();
-            d->reject();
+            d->cmdCancel->click();
         },
         false);
     p->EditUbicacion();
