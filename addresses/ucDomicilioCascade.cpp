@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "AddressPlaces.h"
+#include "BoxService.h"
 #include "AddressRows.h"
 #include "ucDomicilio.h"
 
@@ -286,13 +287,20 @@ void ucDomicilio::PlaceLostFocus(Place p) {
         LeaveEstado();
         return;
     }
-    // Where the catalogue has postal codes, leaving the municipality does nothing.
-    if (p == Place::Municipio && IsMexico()) return;
     EditorCombo* combo = Info(p).combo;
     const int before = combo->currentIndex();
     context_.Engine()->SetComboItemValueBasedOnText(combo);
     const int i = combo->currentIndex();
-    if (i < 0 || combo->itemText(i).compare(combo->Text(), Qt::CaseInsensitive) != 0) return;
+    const bool listed = i >= 0 && combo->itemText(i).compare(combo->Text(), Qt::CaseInsensitive) == 0;
+    // A Mexican place comes from its list: a name typed that the list lacks is kept, and
+    // the clerk told, never dropped unseen.
+    if (!listed && (IsMexico() || (HasMexicanPlaces() && p != Place::Colonia))) {
+        KeepUnlisted(p);
+        return;
+    }
+    // Where the catalogue has postal codes, leaving the municipality does nothing more.
+    if (p == Place::Municipio && IsMexico()) return;
+    if (!listed) return;
     if (combo->itemText(i) != combo->Text()) {
         // The entry was matched regardless of letter case: show it as listed.
         QSignalBlocker block(combo);
@@ -306,6 +314,25 @@ void ucDomicilio::PlaceLostFocus(Place p) {
         case Place::Localidad: LocalidadClick(); break;
         case Place::Municipio: MunicipioClick(); break;
     }
+}
+
+void ucDomicilio::KeepUnlisted(Place p) {
+    const auto a = Selected();
+    const PlaceInfo info = Info(p);
+    const QString typed = info.combo->Text();
+    if (!HasSelectedEntry() || !a || typed.trimmed().isEmpty() || a.get()->*info.name == typed) return;
+    WriteName(*a, info.name, typed);
+    a.get()->*info.code = p == Place::Localidad ? QString() : QStringLiteral("0");
+    const QString list = p == Place::Colonia     ? QString::fromUtf8("colonias")
+                         : p == Place::Localidad ? QString::fromUtf8("localidades")
+                                                 : QString::fromUtf8("municipios");
+    const QString why = QString::fromUtf8("«%1» no está en la lista de %2 del SAT para este domicilio: se guarda como se "
+                                          "escribió, sin clave del SAT, y la Carta Porte no lo escribirá. Elíjalo de la "
+                                          "lista para que lo escriba.")
+                            .arg(typed.trimmed(), list);
+    ShowMark(p, QString());
+    (*info.img)[1]->setToolTip(why);
+    corvane::Boxes::MsgBox(why, corvane::vb::Information, "Domicilio");
 }
 
 // ---------------------------------------------------------------- the SAT code marks

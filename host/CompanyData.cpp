@@ -1,6 +1,7 @@
 #include "CompanyData.h"
 
 #include "DataLayer.h"
+#include "InputRules.h"
 #include "RowRules.h"
 #include "SatPatterns.h"
 
@@ -55,6 +56,8 @@ QList<Problem> Check(DataLayer& dl, const Company& c) {
     if (c.Nombre.trimmed().isEmpty())
         out.append({Problem::Nombre, QString::fromUtf8("el nombre (razón social)"),
                     QString::fromUtf8("Escriba la razón social de la empresa.")});
+    else if (const QString p = SatTextFault(c.Nombre, QString::fromUtf8("Razón social"), "EmisorNombre"); !p.isEmpty())
+        out.append({Problem::Nombre, QString::fromUtf8("una razón social que el SAT tome"), p});
     if (c.Rfc.trimmed().isEmpty())
         out.append({Problem::Rfc, "el RFC", "Escriba el RFC de la empresa."});
     else if (const QString p = SatPatterns::RfcProblem(c.Rfc); !p.isEmpty())

@@ -69,6 +69,9 @@ double lineAmount(double quantity, double price) {
     return SatProduct(quantity, price, QStringLiteral("Importe"));
 }
 
+// The most pixels a company's name takes in the title of its side's address box.
+constexpr int kSideTitleWidth = 320;
+
 QString cellText(QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text().trimmed() : QString();
@@ -101,6 +104,9 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     cboAlmacen = new QComboBox(this);
     cboAlmacen->setObjectName("cboAlmacen");
     cboAlmacen->setEditable(true);
+    // A long warehouse name does not widen the window.
+    cboAlmacen->setMinimumContentsLength(30);
+    cboAlmacen->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboAlmacen->lineEdit()->setPlaceholderText("Escriba un nombre para un almacén nuevo");
     form->addRow("Tipo", cboTipo);
     form->addRow("Cliente o proveedor", cboEmpresa);
@@ -258,8 +264,11 @@ void frmDocumento::refreshSides() {
     auto bring = [&](Side& side, int32_t entity, const QString& which) {
         QString name = entity > 0 ? cboEmpresa->itemText(qMax(0, cboEmpresa->findData(entity))) : QString();
         if (entity == own) name = dl_.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(own)}).text();
-        // The company's name as stored: a group box would read its "&" as an access key.
-        side.box->setTitle(which + (entity > 0 ? ": " + AsCaption(name) : QString::fromUtf8(": (elija el cliente o proveedor)")));
+        // The company's name as stored: a group box would read its "&" as an access key. A
+        // long one is shown cut, whole in the tip: a title widens its box, and the window.
+        const QString shown = side.box->fontMetrics().elidedText(name, Qt::ElideRight, kSideTitleWidth);
+        side.box->setTitle(which + (entity > 0 ? ": " + AsCaption(shown) : QString::fromUtf8(": (elija el cliente o proveedor)")));
+        side.box->setToolTip(shown != name ? name : QString());
         side.box->setEnabled(entity > 0);
         if (side.entity == entity) return;
         side.entity = entity;
@@ -347,16 +356,21 @@ bool frmDocumento::validate() {
         for (const Column column : {Cantidad, Precio}) {
             const QTableWidgetItem* header = lvLineas->horizontalHeaderItem(column);
             const QString box = header->text() + QString::fromUtf8(" de la línea ") + n;
+            // A text typed is quoted in what the clerk is told ("1e3", "1 000"), never only named.
+            const QString typed = cellText(lvLineas, r, column);
             QString fault;
             const bool number = cellNumber(lvLineas, r, column, 0, &value);
-            if (column == Cantidad && (!number || value <= 0))
+            if (column == Cantidad && typed.isEmpty())
                 fault = QString::fromUtf8("La cantidad de la línea ") + n +
                         QString::fromUtf8(" tiene que ser un número mayor que 0.");
-            else if (column == Precio && (!number || value < 0))
-                fault = QString::fromUtf8("El precio de la línea ") + n +
-                        QString::fromUtf8(" tiene que ser un número (0 o más).");
+            else if (!number)
+                fault = TypedNumberFault(typed, box);
+            else if (column == Cantidad && value <= 0)
+                fault = QString::fromUtf8("El valor «%1» de «%2» tiene que ser mayor que 0.").arg(typed, box);
+            else if (column == Precio && value < 0)
+                fault = QString::fromUtf8("El valor «%1» de «%2» tiene que ser 0 o más.").arg(typed, box);
             else
-                fault = SatNumberFault(cellText(lvLineas, r, column), box, header->data(Qt::UserRole).toString());
+                fault = SatNumberFault(typed, box, header->data(Qt::UserRole).toString());
             if (!fault.isEmpty()) {
                 lvLineas->setCurrentCell(r, column);
                 return refuse(fault, lvLineas);

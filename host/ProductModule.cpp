@@ -27,9 +27,9 @@ frmBuscarProducto* g_search = nullptr;
 frmProducto* g_product = nullptr;
 
 // How a box reads: text (its blanks collapsed, as the SAT's types read every text a
-// product hands to a CFDI: the key becomes NoIdentificacion), any number, or a whole number
-// from a set (a currency's ID, the hazard mark 0 or 1).
-enum class Kind { Text, Number, Whole };
+// product hands to a CFDI: the key becomes NoIdentificacion), any number, a whole number
+// from a set (a currency's ID, the hazard mark 0 or 1), or a measure of the goods' Dimensiones.
+enum class Kind { Text, Number, Whole, Measure };
 // A text that becomes a CFDI attribute is refused as its SAT type refuses it (SatFields.h).
 struct Column {
     const char* name;
@@ -46,9 +46,9 @@ const Column kColumns[] = {
     {"ProductWeight", "Peso por unidad (kg)", Kind::Number},
     {"PriceList", "Precio de lista", Kind::Number},
     {"CurrencyID", "Moneda (ID)", Kind::Whole},
-    {"ProductWidth", "Ancho", Kind::Number},
-    {"ProductHeight", "Altura", Kind::Number},
-    {"ProductLength", "Largo", Kind::Number},
+    {"ProductWidth", "Ancho", Kind::Measure},
+    {"ProductHeight", "Altura", Kind::Measure},
+    {"ProductLength", "Largo", Kind::Measure},
     {"MaterialPeligroso", "Material peligroso (0 No, 1 Sí)", Kind::Whole},
     {"CveMaterialPeligroso", "Clave material peligroso", Kind::Text},
     {"Embalaje", "Tipo embalaje", Kind::Text},
@@ -57,7 +57,7 @@ const Column kColumns[] = {
 
 // What a box holds as it is stored: text without the blanks a CFDI's types collapse.
 QString boxText(const QLineEdit* edit, Kind kind) {
-    return kind == Kind::Text ? edit->text().simplified() : edit->text().trimmed();
+    return kind == Kind::Text ? CollapsedBlanks(edit->text()) : edit->text().trimmed();
 }
 
 // The waybills' goods mark a product hazardous with "Sí"/"No"; the box shows the mark it
@@ -350,6 +350,8 @@ bool frmProducto::validate() {
                                              : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
         if (fault.isEmpty() && c.kind == Kind::Whole && !edit->text().trimmed().isEmpty())
             fault = wholeFault(c.name, caption, TypedNumber(edit->text(), caption, 0));
+        // A measure goes into the goods' Dimensiones as the SAT's pattern takes it there.
+        if (fault.isEmpty() && c.kind == Kind::Measure) fault = SatMeasureFault(edit->text(), caption);
         if (!fault.isEmpty()) {
             Boxes::MsgBox(fault, vb::Information, "Validación");
             edit->setFocus();
@@ -366,7 +368,7 @@ int32_t frmProducto::write(DataLayer& dl) {
         const QString text = boxText(Field(c.name), c.kind);
         double d = 0;
         if (c.kind == Kind::Whole && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(int32_t(d)));
-        else if (c.kind == Kind::Number && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
+        else if (c.kind != Kind::Text && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
         else values.push_back(text.isEmpty() ? Variant::Null() : Variant(text));
         columns << c.name;
     }

@@ -1,6 +1,7 @@
 #include "SatPatterns.h"
 
 #include "InputRules.h"
+#include "ShownText.h"
 
 namespace corvane::SatPatterns {
 
@@ -13,10 +14,11 @@ QString NormalizeRfc(const QString& rfc) { return SatRfc(rfc); }
 QString RfcProblem(const QString& rfc) {
     const QString value = NormalizeRfc(rfc);
     if (!value.isEmpty() && SatTextFault(value, QStringLiteral("RFC"), QStringLiteral("Rfc")).isEmpty()) return QString();
-    return QString::fromUtf8("El RFC «%1» no es válido. El SAT pide 12 caracteres para una persona moral o 13 para "
+    // A hard space is named, as the import of a file names it: the clerk cannot see it.
+    return QString::fromUtf8("El RFC «%1»%2 no es válido. El SAT pide 12 caracteres para una persona moral o 13 para "
                              "una persona física: 3 o 4 letras, la fecha AAMMDD y 3 de homoclave "
                              "(por ejemplo EKU9003173C9).")
-        .arg(value);
+        .arg(value, UnseenNote(value));
 }
 
 QString CodigoPostalProblem(const QString& codigoPostal) {

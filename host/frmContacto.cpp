@@ -12,6 +12,7 @@
 #include "HostInputs.h"
 #include "CorvaneLib.h"
 #include "HostAddressBox.h"
+#include "InputRules.h"
 #include "SatPatterns.h"
 
 namespace corvane {
@@ -38,6 +39,8 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
     cboCountry = new QComboBox(this);
     cboCountry->setObjectName("cboCountry");
     txtLicencia = HostLineEdit(this, "txtLicencia");
+    // The driver's licence is the figure's NumLicencia, read by that attribute's type.
+    txtLicencia->setProperty("DataField", "NumLicencia");
     chkChofer = new QCheckBox(QString::fromUtf8("Chofer de la empresa (se ofrece como chofer en las cartas porte)"), this);
     chkChofer->setObjectName("chkChofer");
     form->addRow("Nombre(s)", txtFirstName);
@@ -122,6 +125,7 @@ bool frmContacto::validate() {
         return refuse("Tiene que capturar el nombre del contacto", txtFirstName);
     if (!txtRFC->text().trimmed().isEmpty())
         if (const QString p = SatPatterns::RfcProblem(txtRFC->text()); !p.isEmpty()) return refuse(p, txtRFC);
+    if (const QString p = BoxTextFault(txtLicencia, "Licencia de manejo"); !p.isEmpty()) return refuse(p, txtLicencia);
     if (!TextSearch::TakeTypedEntry(cboCountry))
         return refuse(TextSearch::NotInListText(cboCountry, cboCountry->currentText(), QString::fromUtf8("País")), cboCountry);
     if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
@@ -171,7 +175,8 @@ int32_t frmContacto::write(DataLayer& dl) {
     rs = dl.GetRecordset("SELECT * FROM orgIdentificationKey WHERE DeletedOn is Null AND IdentificationName=? "
                           "AND ContactID=?",
                           false, {Variant(kLicence), id});
-    if (!rs->Eof() || !txtLicencia->text().trimmed().isEmpty()) {
+    const QString licence = BoxText(txtLicencia, "Licencia de manejo");
+    if (!rs->Eof() || !licence.isEmpty()) {
         if (rs->Eof()) {
             rs->AddNew();
             rs->Fields("ContactID") = id;
@@ -180,7 +185,7 @@ int32_t frmContacto::write(DataLayer& dl) {
             rs->Fields("CreatedOn") = now;
             rs->Fields("CreatedBy") = user;
         }
-        rs->Fields("IdentificationValue") = HostTextOrNull(txtLicencia->text());
+        rs->Fields("IdentificationValue") = HostTextOrNull(licence);
         rs->Update();
     }
     dl.Dispose(rs);

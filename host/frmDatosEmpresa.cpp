@@ -34,6 +34,7 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
     txtNombre = edit("txtNombre", QString::fromUtf8("Razón social"));
     txtRFC = edit("txtRFC", "RFC");
     // The CFDI attributes the boxes feed (SatFields.h); a pasted text is never cut.
+    txtNombre->setProperty("DataField", "EmisorNombre");
     txtRFC->setProperty("DataField", "Rfc");
     cboRegimenFiscal = new QComboBox(this);
     cboRegimenFiscal->setObjectName("cboRegimenFiscal");

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "SatFields.h"
+#include "ShownText.h"
 #include "Variant.h"
 
 namespace corvane {
@@ -135,15 +136,60 @@ QPair<int, int> lengthsOf(const SatFieldRule& r) {
 }
 }  // namespace
 
+int CharacterCount(const QString& text) {
+    // The SAT counts characters: a letter outside the basic plane (an emoji) is one, not the
+    // two UTF-16 units QString::size() counts.
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return int(n);
+}
+
 int SatLength(const QString& field) {
     const int most = lengthsOf(SatRuleOf(field)).second;
     return most > 0 ? most : 0;
 }
 
+namespace {
+// The blanks the SAT's schemas collapse: space, tab and line breaks. A hard space (U+00A0)
+// and its kin are characters of the value, as a file's value holds them: a type that does
+// not take one refuses it, saying so.
+bool xsdBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+QString xsdTrimmed(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && xsdBlank(text.at(from))) ++from;
+    while (to > from && xsdBlank(text.at(to - 1))) --to;
+    return text.mid(from, to - from);
+}
+
+}  // namespace
+
+QString CollapsedBlanks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : xsdTrimmed(text)) {
+        if (xsdBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank) out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
 QString SatText(const QString& text, const QString& field) {
     const SatFieldRule r = SatRuleOf(field);
     QString t = text;
-    if (r.collapse || r.codes) t = t.simplified();
+    if (r.collapse || r.codes) t = CollapsedBlanks(t);
     if (r.codes) t = t.toUpper();
     return t;
 }
@@ -153,22 +199,27 @@ QString SatTextFault(const QString& text, const QString& box, const QString& fie
     const QString t = SatText(text, field);
     if (t.isEmpty() || !r.known) return QString();
     const auto [least, most] = lengthsOf(r);
-    if (most > 0 && t.size() > most)
-        return QString::fromUtf8("«%1» admite hasta %2 caracteres y «%3» tiene %4. Acórtelo.")
+    const int length = CharacterCount(t);
+    if (most > 0 && length > most)
+        return QString::fromUtf8("«%1» admite hasta %2 caracteres y «%3»%4 tiene %5. Acórtelo.")
             .arg(box)
             .arg(most)
-            .arg(t)
-            .arg(t.size());
-    if (least > 0 && t.size() < least)
-        return QString::fromUtf8("«%1» pide al menos %2 caracteres y «%3» tiene %4.").arg(box).arg(least).arg(t).arg(t.size());
+            .arg(t, UnseenNote(t))
+            .arg(length);
+    if (least > 0 && length < least)
+        return QString::fromUtf8("«%1» pide al menos %2 caracteres y «%3»%4 tiene %5.")
+            .arg(box)
+            .arg(least)
+            .arg(t, UnseenNote(t))
+            .arg(length);
     if (!r.pattern.isEmpty()) {
         const QRegularExpression form(QRegularExpression::anchoredPattern(r.pattern));
         if (form.isValid() && !form.match(t).hasMatch())
-            return QString::fromUtf8("El valor «%1» de «%2» no tiene la forma que pide el SAT: se espera %3.")
-                .arg(t, box, r.patternWords.isEmpty() ? r.pattern : r.patternWords);
+            return QString::fromUtf8("El valor «%1»%2 de «%3» no tiene la forma que pide el SAT: se espera %4.")
+                .arg(t, UnseenNote(t), box, r.patternWords.isEmpty() ? r.pattern : r.patternWords);
     }
     if (r.inCatalogue && !r.inCatalogue(t))
-        return QString::fromUtf8("La clave «%1» de «%2» no está en el catálogo del SAT.").arg(t, box);
+        return QString::fromUtf8("La clave «%1»%2 de «%3» no está en el catálogo del SAT.").arg(t, UnseenNote(t), box);
     return QString();
 }
 
@@ -377,7 +428,9 @@ double StoredNumber(const Variant& value) {
 
 void ShowNumber(QLineEdit* box, double value, const QString& field) {
     if (!box) return;
-    const QString text = value == 0 && SatAboveZero(field) ? QString() : ExactNumberText(value);
+    // A box bound to a SAT field is shown by that field's rule though its caller names none.
+    const QString rule = field.isEmpty() ? box->property("DataField").toString() : field;
+    const QString text = value == 0 && SatAboveZero(rule) ? QString() : ExactNumberText(value);
     const QSignalBlocker quiet(box);
     box->setText(text);
     box->setCursorPosition(0);
@@ -407,19 +460,32 @@ double BoxNumber(const QLineEdit* box, const QString& caption, const QString& fi
     return SatNumber(box->text(), caption, field, whole);
 }
 
+QString SatMeasureFault(const QString& text, const QString& box) {
+    const QString t = text.trimmed();
+    double value = 0;
+    const bool read = ReadTypedNumber(t, &value);
+    if (t.isEmpty() || (read && value == 0 && !t.startsWith(QLatin1Char('-')))) return QString();
+    if (read && value > 0 && SatTextFault(t + "/" + t + "/" + t + "cm", box, QStringLiteral("Dimensiones")).isEmpty())
+        return QString();
+    return QString::fromUtf8("El valor «%1» de «%2» no es una medida que el SAT tome en «Dimensiones»: escriba un número "
+                             "entero mayor que 0, de hasta tres cifras.")
+        .arg(text, box);
+}
+
 void CheckTypedLength(const QString& text, const QString& box, const QString& field) {
     const int most = SatLength(field);
-    if (most <= 0 || text.size() <= most) return;
+    const int length = CharacterCount(text);
+    if (most <= 0 || length <= most) return;
     throw RuntimeError(RuntimeError::TypeMismatch,
                        QString::fromUtf8("«%1» admite hasta %2 caracteres y el texto escrito tiene %3. Acórtelo.")
                            .arg(box)
                            .arg(most)
-                           .arg(text.size()));
+                           .arg(length));
 }
 
-QString SatRfc(const QString& rfc) { return rfc.trimmed().toUpper(); }
+QString SatRfc(const QString& rfc) { return xsdTrimmed(rfc).toUpper(); }
 
-QString SatKey(const QString& key) { return key.trimmed().toUpper(); }
+QString SatKey(const QString& key) { return xsdTrimmed(key).toUpper(); }
 
 QString SatSiNo(const QString& text) {
     // Composed first: an accent typed as a combining mark is the same "í".

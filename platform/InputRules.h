@@ -39,6 +39,9 @@ PLATFORM_EXPORT bool StoredExactly(const QString& text, double value);
 PLATFORM_EXPORT int SatDecimals(const QString& field);
 // Whether the field feeds a number of the SAT.
 PLATFORM_EXPORT bool SatNumeric(const QString& field);
+// The characters of a text as the SAT counts them: a letter outside the basic plane (an
+// emoji) is one.
+PLATFORM_EXPORT int CharacterCount(const QString& text);
 // The most characters the SAT's type of the field's attribute takes; 0 for no limit.
 PLATFORM_EXPORT int SatLength(const QString& field);
 
@@ -103,7 +106,7 @@ PLATFORM_EXPORT double StoredNumber(const Variant& value);
 // Shows a stored number in a box that way (no signal), and the box remembers it: while its
 // text is unchanged, BoxNumber gives back the stored value itself, though it holds more
 // decimals than the SAT's field keeps (an imported value). A 0 of a SAT field taken only
-// above zero is "not given": the box is empty.
+// above zero is "not given": the box is empty. Without `field`, the box's "DataField" names it.
 PLATFORM_EXPORT void ShowNumber(QLineEdit* box, double value, const QString& field = QString());
 // The box's number: the stored value while unchanged, else its text by SatNumber.
 PLATFORM_EXPORT double BoxNumber(const QLineEdit* box, const QString& caption, const QString& field,
@@ -111,14 +114,24 @@ PLATFORM_EXPORT double BoxNumber(const QLineEdit* box, const QString& caption, c
 PLATFORM_EXPORT QString BoxNumberFault(const QLineEdit* box, const QString& caption, const QString& field,
                                        bool whole = false);
 
+// A measure that goes into a goods line's Dimensiones ("30" of "30/40/50cm"): a whole number
+// above 0 of up to three digits, as the SAT's pattern takes it there. Empty when taken (empty
+// text and 0 are no measure), else why not, naming the box and the text.
+PLATFORM_EXPORT QString SatMeasureFault(const QString& text, const QString& box);
+
 // A typed text longer than the SAT takes in `field` fails with error 13 naming the box.
 PLATFORM_EXPORT void CheckTypedLength(const QString& text, const QString& box, const QString& field);
 
 // --- Texts typed into boxes and cells bound to a SAT field (SatFields.h): one rule for all.
 
 // The text as the field's SAT type reads it: without the blanks the type collapses (at the
-// ends, runs of them; tabs and line breaks as spaces), a catalogue's code in capitals.
+// ends, runs of them; tabs and line breaks as spaces), a catalogue's code in capitals. A
+// hard space (U+00A0) is no blank there: it stays, and a type that does not take it refuses
+// the text, naming it (as the import of a file does).
 PLATFORM_EXPORT QString SatText(const QString& text, const QString& field);
+// A text with the blanks the SAT's schemas collapse (space, tab, line breaks) taken off its
+// ends and each run of them one space; a hard space stays.
+PLATFORM_EXPORT QString CollapsedBlanks(const QString& text);
 // Empty when the SAT's type takes the text (read as above; empty text is "not given"),
 // else why not, naming the box and the whole text: too long or too short, not of the
 // form its pattern asks, or a code its catalogue does not hold.

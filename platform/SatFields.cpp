@@ -20,8 +20,9 @@ constexpr auto F = SatDocument::Cfdi;
 #define CP "CartaPorte/"
 #define MERC CP "Mercancias/Mercancia"
 
-// A field named by several panels for attributes of one name and one type (the permit of
-// the road, sea and air panels) is named once, after the first.
+// A field named by several panels for attributes of one name and one type is named once;
+// an attribute whose type differs by element (the permit: 50 characters by road and air,
+// 30 by sea) has a field of its own for each.
 const std::vector<SatField> kFields = {
     // The invoice's concepts and totals.
     {"ConceptoCantidad", F, "Comprobante/Conceptos/Concepto", "Cantidad"},
@@ -39,6 +40,7 @@ const std::vector<SatField> kFields = {
     {"TotalDistRec", C, "CartaPorte", "TotalDistRec"},
     {"PesoBrutoTotal", C, CP "Mercancias", "PesoBrutoTotal"},
     {"PesoNetoTotal", C, CP "Mercancias", "PesoNetoTotal"},
+    {"EmisorNombre", F, "Comprobante/Emisor", "Nombre"},
     // Locations.
     {"DistanciaRecorrida", C, CP "Ubicaciones/Ubicacion", "DistanciaRecorrida"},
     {"RFCRemitenteDestinatario", C, CP "Ubicaciones/Ubicacion", "RFCRemitenteDestinatario"},
@@ -87,6 +89,7 @@ const std::vector<SatField> kFields = {
     {"SubTipoRem1", C, CP "Mercancias/Autotransporte/Remolques/Remolque", "SubTipoRem"},
     {"SubTipoRem2", C, CP "Mercancias/Autotransporte/Remolques/Remolque", "SubTipoRem"},
     // Sea.
+    {"MaritimoNumPermisoSCT", C, CP "Mercancias/TransporteMaritimo", "NumPermisoSCT"},
     {"NombreAseg", C, CP "Mercancias/TransporteMaritimo", "NombreAseg"},
     {"TipoCarga", C, CP "Mercancias/TransporteMaritimo", "TipoCarga"},
     {"TipoEmbarcacion", C, CP "Mercancias/TransporteMaritimo", "TipoEmbarcacion"},
@@ -107,6 +110,7 @@ const std::vector<SatField> kFields = {
     {"MatriculaContenedor", C, CP "Mercancias/TransporteMaritimo/Contenedor", "MatriculaContenedor"},
     {"NumPrecinto", C, CP "Mercancias/TransporteMaritimo/Contenedor", "NumPrecinto"},
     // Air.
+    {"AereoNumPermisoSCT", C, CP "Mercancias/TransporteAereo", "NumPermisoSCT"},
     {"MatriculaAeronave", C, CP "Mercancias/TransporteAereo", "MatriculaAeronave"},
     {"CodigoTransportista", C, CP "Mercancias/TransporteAereo", "CodigoTransportista"},
     {"NumeroGuia", C, CP "Mercancias/TransporteAereo", "NumeroGuia"},

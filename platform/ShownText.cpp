@@ -97,11 +97,16 @@ QString position(qsizetype i, qsizetype size) {
 
 }  // namespace
 
-QString QuotedValue(const QString& value, int shown) {
+QString UnseenNote(const QString& value) {
     QStringList notes;
     const qsizetype size = value.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = value.at(i);
+        // A letter outside the basic plane (an emoji) prints: only a lone half is unseen.
+        if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
         if (const QString name = unseen(c); !name.isEmpty()) {
             notes << QStringLiteral("%1 %2 %3").arg(name, codePoint(c), position(i, size));
         } else if (c == QLatin1Char(' ')) {
@@ -110,10 +115,7 @@ QString QuotedValue(const QString& value, int shown) {
             else if (value.at(i - 1) == QLatin1Char(' ')) notes << QStringLiteral("dos espacios seguidos en la posición %1").arg(i);
         }
     }
-    QString quoted = size <= shown ? QStringLiteral("'%1'").arg(value)
-                                   : QStringLiteral("'%1…' (%2 caracteres)")
-                                         .arg(value.left(shown), QLocale(QLocale::Spanish, QLocale::Mexico).toString(size));
-    if (notes.isEmpty()) return quoted;
+    if (notes.isEmpty()) return QString();
     constexpr int kNamed = 5;
     const qsizetype more = notes.size() - kNamed;
     if (more > 0) {
@@ -121,8 +123,16 @@ QString QuotedValue(const QString& value, int shown) {
         notes << QStringLiteral("%1 más").arg(more);
     }
     const QString last = notes.takeLast();
-    return quoted + QStringLiteral(" (lleva ") + (notes.isEmpty() ? last : notes.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last) +
+    return QStringLiteral(" (lleva ") + (notes.isEmpty() ? last : notes.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last) +
            QLatin1Char(')');
+}
+
+QString QuotedValue(const QString& value, int shown) {
+    const qsizetype size = value.size();
+    const QString quoted = size <= shown ? QStringLiteral("'%1'").arg(value)
+                                         : QStringLiteral("'%1…' (%2 caracteres)")
+                                               .arg(value.left(shown), QLocale(QLocale::Spanish, QLocale::Mexico).toString(size));
+    return quoted + UnseenNote(value);
 }
 
 QString OneLineText(const QString& text) {

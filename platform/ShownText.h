@@ -15,6 +15,9 @@ namespace corvane {
 // not see there: "'CACX7605101P8 ' (lleva un espacio duro U+00A0 al final)". A value
 // longer than `shown` characters is cut, its length said.
 PLATFORM_EXPORT QString QuotedValue(const QString& value, int shown = 60);
+// What QuotedValue says after the quotes of what a reader does not see in a value:
+// " (lleva un espacio duro U+00A0 al final)"; empty when every character shows.
+PLATFORM_EXPORT QString UnseenNote(const QString& value);
 
 // A text as a one-line box shows it: each line break, and each other control character,
 // as one space.

@@ -86,17 +86,51 @@ int SoleEntryHolding(const QComboBox* combo, const QString& typed) {
     return found;
 }
 
+namespace {
+// A SAT catalogue's entry reads "C2 - Camión unitario…": its key before the dash, its
+// name after it. Empty for an entry of no such form.
+QString entryPart(const QString& text, bool key) {
+    const qsizetype dash = text.indexOf(QLatin1String(" - "));
+    if (dash <= 0) return QString();
+    return (key ? text.left(dash) : text.mid(dash + 3)).trimmed();
+}
+
+// The only entry whose part (key or name) reads as the folded text; -1 when none or several.
+int solePart(const QComboBox* combo, const QString& folded, bool key) {
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString part = entryPart(combo->itemText(i), key);
+        if (part.isEmpty() || Fold(part) != folded) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+}  // namespace
+
+int EntryNamed(const QComboBox* combo, const QString& typed) {
+    const QString folded = Fold(typed.trimmed());
+    if (!combo || folded.isEmpty()) return -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (Fold(combo->itemText(i).trimmed()) == folded) return i;
+    // A key typed whole is that entry, though other keys hold it ("C2" and "C2R2").
+    int only = solePart(combo, folded, true);
+    if (only < 0) only = solePart(combo, folded, false);
+    return only >= 0 ? only : SoleEntryHolding(combo, typed);
+}
+
 bool TakeTypedEntry(QComboBox* combo) {
     if (!combo) return false;
-    const QString typed = Fold(combo->currentText().trimmed());
-    int only = -1;
-    for (int i = 0; i < combo->count() && only < 0; ++i)
-        if (Fold(combo->itemText(i).trimmed()) == typed) only = i;
-    if (only < 0 && typed.isEmpty()) {
-        combo->setCurrentIndex(-1);
+    const QString typed = combo->currentText().trimmed();
+    if (typed.isEmpty()) {
+        // The list's empty entry, when it has one: an emptied box is no entry.
+        int empty = -1;
+        for (int i = 0; i < combo->count() && empty < 0; ++i)
+            if (combo->itemText(i).trimmed().isEmpty()) empty = i;
+        combo->setCurrentIndex(empty);
         return true;
     }
-    if (only < 0) only = SoleEntryHolding(combo, typed);
+    const int only = EntryNamed(combo, typed);
     if (only < 0) return false;
     combo->setCurrentIndex(only);
     // The entry's own text, also when it was already the current one.

@@ -38,9 +38,13 @@ PLATFORM_EXPORT int SoleEntryHolding(const QComboBox* combo, const QString& type
 // takes the entry the typed text names (TakeTypedEntry) or says, naming the box's
 // caption, that the list has none.
 PLATFORM_EXPORT void TypeToFindEntry(QComboBox* combo, const QString& caption);
-// Selects the entry that reads as the typed text (accents and letter case aside), else
-// the only one that holds it; an empty text selects the empty entry when the list has
-// one. False, with the selection left as it was, when no single entry is named.
+// The entry a typed text names, accents and letter case aside: the one that reads as it,
+// else the only one listed under it as its key or its name ("c2" and "C2 - Camión
+// unitario…", though "C2R2 - …" holds it too), else the only one that holds it; -1 when
+// no single entry is named.
+PLATFORM_EXPORT int EntryNamed(const QComboBox* combo, const QString& typed);
+// Selects the entry EntryNamed finds; an empty text selects the empty entry when the list
+// has one. False, with the selection left as it was, when no single entry is named.
 PLATFORM_EXPORT bool TakeTypedEntry(QComboBox* combo);
 // Why a typed text names no entry of a list: "«Narnia» no está en la lista de «País».",
 // or, when several entries hold it, which ones.

@@ -22,6 +22,7 @@
 
 #include "BoxService.h"
 #include "InputRules.h"
+#include "TextSearch.h"
 
 namespace corvane {
 
@@ -258,6 +259,9 @@ public:
         return true;
     }
 
+    // Says why a typed value was not taken, under the grid's title.
+    void refuse(const QString& why) const { grid_->report(RuntimeError(RuntimeError::TypeMismatch, why)); }
+
 private:
     UnboundGrid* grid_;
 };
@@ -274,8 +278,13 @@ public:
         const GridColumn& c = model_->columns[index.column()];
         QWidget* editor = nullptr;
         if (c.Edit == GridEdit::DropDown) {
+            // Typed into, a list cell finds its entries as the windows' lists do (a key, a name,
+            // a part of one); a keystroke never jumps to the first entry of a letter.
             auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
             for (const auto& [value, text] : c.ValueList) combo->addItem(text, value.toQVariant());
+            TextSearch::FindAccentsAside(combo);
             editor = combo;
         } else if (c.Edit == GridEdit::Date) {
             auto* edit = NewDateBox<QDateTimeEdit>(parent);
@@ -346,7 +355,17 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() >= 0) model->setData(index, combo->currentData(), Qt::EditRole);
+            // What is typed names one entry or is refused naming the cell: never taken as
+            // another entry, never dropped unsaid. An emptied cell keeps its value.
+            const QString typed = combo->currentText();
+            if (typed.trimmed().isEmpty()) return;
+            int i = combo->currentIndex();
+            if (i < 0 || combo->itemText(i) != typed) i = TextSearch::EntryNamed(combo, typed);
+            if (i < 0) {
+                model_->refuse(TextSearch::NotInListText(combo, typed, model_->columns[index.column()].Caption));
+                return;
+            }
+            model->setData(index, combo->itemData(i), Qt::EditRole);
             return;
         }
         if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {

@@ -154,8 +154,12 @@ void frmCatalogo::FillLv() {
             rs->MoveNext();
         }
         dl.Dispose(rs);
-        // A single match is the one chosen, so that Enter takes it.
+        // A single match is the one chosen, so that Enter takes it; so is the entry whose key
+        // is the one typed whole, in any letter case, though other keys hold it ("C2", "C2R2").
         if (lv_->topLevelItemCount() == 1) lv_->setCurrentItem(lv_->topLevelItem(0));
+        const QString key = corvane::SatKey(txtCodigo_->text());
+        for (int i = 0; !key.isEmpty() && i < lv_->topLevelItemCount(); ++i)
+            if (corvane::SatKey(lv_->topLevelItem(i)->text(0)) == key) lv_->setCurrentItem(lv_->topLevelItem(i));
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();

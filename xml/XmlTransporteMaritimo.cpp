@@ -66,9 +66,9 @@ void WriteTransporteMaritimo(ComplementWriter& w) {
                       {[](const M& s) { return s.NumPolizaSeguro; }, "[^|]{3,30}", "NumPolizaSeguro"},
                       {[](const M& s) { return s.Matricula; }, "[^|]{7,30}", "Matricula"},
                       {[](const M& s) { return s.NumeroOMI; }, "IMO[0-9]{7}", "NumeroOMI"},
-                      // The year is tested as its decimal text, so 0 is tested as "0".
-                      {[](const M& s) { return QString::number(s.AnioEmbarcacion); }, "(19[0-9]{2}|20[0-9]{2})",
-                       "AnioEmbarcacion"},
+                      // The year is optional: 0 is none given, neither tested nor written.
+                      {[](const M& s) { return s.AnioEmbarcacion == 0 ? QString() : QString::number(s.AnioEmbarcacion); },
+                       "(19[0-9]{2}|20[0-9]{2})", "AnioEmbarcacion"},
                       {[](const M& s) { return s.NombreEmbarc; }, "[^|]{1,50}", "NombreEmbarc"},
                       {[](const M& s) { return s.NumCertITC; }, "[^|]{3,20}", "NumCertITC"},
                       {[](const M& s) { return s.LineaNaviera; }, "[^|]{3,50}", "LineaNaviera"},
@@ -86,7 +86,7 @@ void WriteTransporteMaritimo(ComplementWriter& w) {
     w.Attr(QLatin1StringView("TipoEmbarcacion"), sea.TipoEmbarcacion);
     w.Attr(QLatin1StringView("Matricula"), sea.Matricula);
     w.Attr(QLatin1StringView("NumeroOMI"), sea.NumeroOMI);
-    w.Int(QLatin1StringView("AnioEmbarcacion"), sea.AnioEmbarcacion);
+    if (sea.AnioEmbarcacion != 0) w.Int(QLatin1StringView("AnioEmbarcacion"), sea.AnioEmbarcacion);
     w.Attr(QLatin1StringView("NombreEmbarc"), sea.NombreEmbarc);
     w.Attr(QLatin1StringView("NacionalidadEmbarc"), sea.NacionalidadEmbarc);
     w.Num(QLatin1StringView("UnidadesDeArqBruto"), sea.UnidadesDeArqBruto, "0.000");

@@ -265,8 +265,6 @@ bool frmMercancia::validNumbers() {
         QLineEdit* box;
         const char* caption;
     } measures[] = {{txtLongitud, "Largo"}, {txtAltura, "Altura"}, {txtAnchura, "Ancho"}};
-    const QString unit =
-        TypedCell(*work_, QStringLiteral("DimensionUnidad"), QString(), Variant(cboUnidadDimension->currentText())).text();
     int given = 0;
     // A measure of 0 is none, as an empty box (a line without measures shows none).
     const auto none = [](const QLineEdit* box) {
@@ -276,16 +274,9 @@ bool frmMercancia::validNumbers() {
     };
     for (const auto& d : measures) {
         if (none(d.box)) continue;
-        const QString t = d.box->text().trimmed();
         ++given;
-        double value = 0;
-        const bool read = corvane::ReadTypedNumber(t, &value);
-        if (!read || value <= 0 ||
-            !corvane::SatTextFault(t + "/" + t + "/" + t + unit, u(d.caption), "Dimensiones").isEmpty())
-            return refuse(d.box, TabDimensiones,
-                          u("El valor «%1» de «%2» no es una medida que el SAT tome en «Dimensiones»: escriba un número "
-                            "entero mayor que 0, de hasta tres cifras.")
-                              .arg(d.box->text(), u(d.caption)));
+        const QString fault = corvane::SatMeasureFault(d.box->text(), u(d.caption));
+        if (!fault.isEmpty()) return refuse(d.box, TabDimensiones, fault);
     }
     if (given > 0 && given < 3)
         for (const auto& d : measures)

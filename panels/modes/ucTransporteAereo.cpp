@@ -40,6 +40,8 @@ ucTransporteAereo::ucTransporteAereo(QWidget* parent) : ModePanel("ucTransporteA
                                  "SCT o la autoridad análoga, según corresponda, para el transporte de bienes y/o "
                                  "mercancías por vía aérea."),
                                true);
+    // The permit's attribute of this mode, whose type is not the road's.
+    txtNumPermisoSCT->setProperty("DataField", "AereoNumPermisoSCT");
 
     addLabel(u("Código transportista"), 150, 1200, 1850);
     txtCodigoTransportista = addKey("txtCodigoTransportista", 2010, 1200, 4545,

@@ -72,6 +72,8 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
     txtNumPermisoSCT = addText("txtNumPermisoSCT", 8400, 1560, 4125,
                                u("Opcional. Para registrar el número del permiso otorgado por la SCT a la embarcación "
                                  "utilizada para el traslado de los bienes y/o mercancías."));
+    // The permit's attribute of this mode, whose type is not the road's.
+    txtNumPermisoSCT->setProperty("DataField", "MaritimoNumPermisoSCT");
 
     addLabel(u("Matrícula"), 150, 1920);
     txtMatricula = addText("txtMatricula", 2130, 1920, 1545,

@@ -156,10 +156,6 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
     auto a = Open();
     uc->txtCodigoPostal->setText("64000");
 
-    uc->cboColonia->setEditText("Nowhere");  // typed, matching no entry: not written
-    Leave(uc->cboColonia);
-    EXPECT_EQ(a->Colonia, "");
-
     uc->cboColonia->setEditText("o'higgins");  // a quote, and other letter case
     Leave(uc->cboColonia);
     EXPECT_EQ(a->Colonia, "O'Higgins");
@@ -171,6 +167,38 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
 
     uc->cboEstado->setEditText("Jalisco");  // typing a state changes nothing
     EXPECT_EQ(a->Estado, "Nuevo León");
+
+    // Typed, matching no entry of its list: kept as typed, without a SAT code, its mark a
+    // warning, and the clerk told that the complement leaves it out.
+    const struct {
+        EditorCombo* combo;
+        QString clsDomicilio::*name;
+        QString clsDomicilio::*code;
+        const char* noCode;
+        std::array<QLabel*, 2> marks;
+    } unlisted[] = {
+        {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "0", uc->imgColonia},
+        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "", uc->imgLocalidad},
+        {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "0", uc->imgMunicipio},
+    };
+    for (const auto& u : unlisted) {
+        SCOPED_TRACE(u.combo->objectName().toStdString());
+        Boxes::Reset();
+        u.combo->setEditText("Apodaca");
+        Leave(u.combo);
+        EXPECT_EQ(u.combo->currentText(), "Apodaca");
+        EXPECT_EQ(a.get()->*u.name, "Apodaca");
+        EXPECT_EQ(a.get()->*u.code, u.noCode);
+        EXPECT_FALSE(Shown(u.marks[0]));
+        EXPECT_TRUE(Shown(u.marks[1]));
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8("«Apodaca» no está en la lista de ")))
+            << Boxes::Last().text.toStdString();
+        EXPECT_TRUE(Boxes::Last().text.contains("la Carta Porte no lo escribirá"));
+        Leave(u.combo);  // told once
+        EXPECT_EQ(Boxes::Shown().size(), 1);
+    }
+    Boxes::Reset();
 }
 
 TEST_F(Cascade, NullLocalityAndLocalityCodes) {

@@ -175,6 +175,10 @@ TEST_F(CompanyWindows, EveryWindowWithAnRfcRefusesAMalformedOne) {
     }
 }
 
+// A company name one character longer than the CFDI's Emisor takes.
+const std::string kLongNameText(255, 'N');
+const char* const kLongName = kLongNameText.c_str();
+
 TEST_F(CompanyWindows, TheCompanyWindowKeepsWhatACfdiNeeds) {
     frmDatosEmpresa w(db.engine());
     EXPECT_EQ(w.windowTitle(), "Empresa");
@@ -195,6 +199,14 @@ TEST_F(CompanyWindows, TheCompanyWindowKeepsWhatACfdiNeeds) {
         {"Fletes SA", "EKU9003173C9", "", "64000", "Seleccione el régimen fiscal de la empresa."},
         {"Fletes SA", "EKU9003173C9", "601", "", "Escriba el código postal del lugar de expedición."},
         {"Fletes SA", "EKU9003173C9", "601", "640", SatPatterns::CodigoPostalProblem("640")},
+        // The name is the CFDI's Emisor Nombre: 254 characters at most.
+        {kLongName, "EKU9003173C9", "601", "64000",
+         QString::fromUtf8("«Razón social» admite hasta 254 caracteres y «%1» tiene 255. Acórtelo.").arg(kLongName)},
+        // A hard space is a character the RFC's pattern refuses, named as the import names it.
+        {"Fletes SA", "EKU9003173C9\u00A0", "601", "64000",
+         QString::fromUtf8("El RFC «EKU9003173C9\u00A0» (lleva un espacio duro U+00A0 al final) no es válido. El SAT "
+                           "pide 12 caracteres para una persona moral o 13 para una persona física: 3 o 4 letras, la "
+                           "fecha AAMMDD y 3 de homoclave (por ejemplo EKU9003173C9).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -244,6 +256,13 @@ TEST_F(CompanyWindows, ANewContactIsADriverWithItsLicenceAndAddress) {
     EXPECT_FALSE(w.Save());
     EXPECT_EQ(Boxes::Last().text, SatPatterns::CodigoPostalProblem("6400"));
     w.txtCodigoPostal->setText("64000");
+    // The licence is the figure's NumLicencia: 16 characters at most.
+    w.txtLicencia->setText("LIC98765432109876");
+    Boxes::Reset();
+    EXPECT_FALSE(w.Save());
+    EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8("«Licencia de manejo» admite hasta 16 caracteres")))
+        << Boxes::Last().text.toStdString();
+    w.txtLicencia->setText(" LIC987654 ");
     ASSERT_TRUE(w.Save());
     const Variant id(w.Id());
     EXPECT_EQ(scalar("SELECT Nombre || '|' || RFC || '|' || Licencia || '|' || Chofer FROM vwContactList WHERE ContactID=?",

@@ -216,6 +216,9 @@ TEST_F(RecordWindows, AVehiclesCatalogueKeysAreThoseTheSatLists) {
         {2, "MaritimoNumAutorizacionNaviero", "AUT-NAV-01", nullptr},
         {3, "MaritimoTipoContenedor", "CM001", "CM001"},
         {3, "MaritimoTipoContenedor", "CM999", nullptr},
+        // A key typed whole is its entry, though other keys hold it (C2R2, C2R3).
+        {0, "AutotransporteConfigVehicular", "c2", "C2"},
+        {0, "AutotransporteConfigVehicular", "C2R3", "C2R3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.typed);
@@ -275,6 +278,25 @@ TEST_F(RecordWindows, DocumentosListsAProductWithoutAKeyByItsName) {
     QStringList listed;
     for (int i = 0; i < product->count(); ++i) listed << product->itemText(i);
     EXPECT_EQ(listed.join('|'), "|Brida|Codo|TUB - Tubo");
+}
+
+// "Documentos" keeps its width whatever the names it shows: a company's name of 268
+// characters is shown cut in its side's title, whole in its tip, and a long warehouse's name
+// does not widen the window.
+TEST_F(RecordWindows, DocumentosKeepsItsWidthWithALongName) {
+    const QString longName = QString::fromUtf8("Transportes y Logística ") + QString(244, 'X');
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, ?, 412)",
+                            {Variant(longName)});
+    frmDocumento w(db.engine(), 0);
+    const int before = w.sizeHint().width();
+    w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
+    w.cboAlmacen->setEditText(longName);
+    w.show();
+    EXPECT_LT(w.sizeHint().width(), std::max(before, 1200));
+    EXPECT_LT(w.width(), 1400);
+    EXPECT_EQ(w.Destino->toolTip(), longName);
+    EXPECT_TRUE(w.Destino->title().startsWith(QString::fromUtf8("Destino: Transportes y Logística")));
+    EXPECT_EQ(w.Origen->toolTip(), QString());  // a short name is shown whole
 }
 
 // Ctrl+S saves the document wherever the focus is in the window, as "Guardar" does.
@@ -437,6 +459,42 @@ TEST_F(RecordWindows, AProductsSatKeysAreThoseOfTheCatalogues) {
     }
 }
 
+// A product's measures go into its goods lines' Dimensiones: each is taken as the SAT's
+// pattern takes it there, a whole number of up to three digits, or refused naming the box.
+TEST_F(RecordWindows, AProductsMeasuresAreThoseDimensionesTakes) {
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"ProductWidth", "30", "30"},
+        {"ProductWidth", "30.5", nullptr},
+        {"ProductHeight", "1000", nullptr},
+        {"ProductLength", "999", "999"},
+        {"ProductLength", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        frmProducto w(db.engine(), 0);
+        w.Field("ProductName")->setText("Caja");
+        w.Field(c.column)->setText(c.typed);
+        const int before = count("orgProduct");
+        Boxes::Reset();
+        EXPECT_EQ(w.Store(), c.stored != nullptr) << Boxes::Last().text.toStdString();
+        if (!c.stored) {
+            EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8("El valor «%1» de «").arg(c.typed)))
+                << Boxes::Last().text.toStdString();
+            EXPECT_EQ(count("orgProduct"), before);
+            continue;
+        }
+        EXPECT_EQ(db.dl()
+                      .ExecuteScalar("SELECT IFNULL(" + QString(c.column) + ", '') FROM orgProduct WHERE ProductID=?",
+                                     {Variant(w.ProductID)})
+                      .text(),
+                  c.stored);
+    }
+}
+
 // "…" with a text that no key or unit holds says so and leaves the box as typed.
 TEST_F(RecordWindows, AKeyPickerSaysWhenNothingHoldsTheText) {
     frmProducto w(db.engine(), 0);
@@ -508,7 +566,11 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
         {"1.5", "0.5", "1.5|0.5|0.75|0.75"},
         {"3", "10.1234567", "", "El valor «10.1234567» de «Precio unitario de la línea 1» tiene más de 6 decimales"},
         {"1.0000001", "5", "", "El valor «1.0000001» de «Cantidad de la línea 1» tiene más de 6 decimales"},
-        {"1", "-5", "", "El precio de la línea 1 tiene que ser un número (0 o más)."},
+        {"1", "-5", "", "El valor «-5» de «Precio unitario de la línea 1» tiene que ser 0 o más."},
+        {"1e3", "5", "", "El valor «1e3» de «Cantidad de la línea 1» no es un número válido."},
+        {"1 000", "5", "", "El valor «1 000» de «Cantidad de la línea 1» no es un número válido."},
+        {"0", "5", "", "El valor «0» de «Cantidad de la línea 1» tiene que ser mayor que 0."},
+        {"2", "1e3", "", "El valor «1e3» de «Precio unitario de la línea 1» no es un número válido."},
         {"1", "1234567890123456.78", "",
          "«Precio unitario de la línea 1» tiene más cifras de las que se pueden guardar exactamente: "
          "«1234567890123456.78»"},

@@ -491,3 +491,60 @@ TEST(DecimalNumbers, AGridCellShowsAStoredNumberAsStored) {
     EXPECT_EQ(updates, 0);
     for (int r = 1; r <= int(values.size()); ++r) EXPECT_EQ(values.at(size_t(r - 1)), cases[r - 1].stored);
 }
+
+// A text is measured and read as the SAT's type of the attribute it feeds: by its own
+// attribute (the permit of the sea is not the road's), in characters (an emoji is one), with
+// a hard space kept as a character of the value and named when the type refuses it.
+TEST(TypedTexts, ATextIsMeasuredAndReadByItsOwnAttribute) {
+    const QString emoji = QString::fromUtf8("\U0001F69A");
+    const QString nbsp = QString::fromUtf8("\u00A0");
+    struct Case {
+        const char* field;
+        QString typed;
+        QString fault;  // the start of the message; empty: taken
+    };
+    const Case cases[] = {
+        {"MaritimoNumPermisoSCT", QString(30, 'p'), ""},
+        {"MaritimoNumPermisoSCT", QString(31, 'p'), "«Caja» admite hasta 30 caracteres"},
+        {"NumPermisoSCT", QString(50, 'p'), ""},
+        {"AereoNumPermisoSCT", QString(51, 'p'), "«Caja» admite hasta 50 caracteres"},
+        {"NumLicencia", QString(16, 'L'), ""},
+        {"NumLicencia", QString(17, 'L'), "«Caja» admite hasta 16 caracteres"},
+        {"EmisorNombre", QString(254, 'n'), ""},
+        {"EmisorNombre", QString(255, 'n'), "«Caja» admite hasta 254 caracteres"},
+        {"PolizaRespCivil", QString(29, 'q') + emoji, ""},
+        {"PolizaRespCivil", QString(30, 'q') + emoji, "«Caja» admite hasta 30 caracteres y «" + QString(30, 'q') + emoji + "» tiene 31."},
+        {"NombreAseg", "Seguros" + nbsp + "del Golfo", ""},
+        {"Rfc", "CACX7605101P8" + nbsp,
+         "«Caja» admite hasta 13 caracteres y «CACX7605101P8" + nbsp + "» (lleva un espacio duro U+00A0 al final)"},
+        {"Rfc", "CACX76051" + nbsp + "P8",
+         "El valor «CACX76051" + nbsp + "P8» (lleva un espacio duro U+00A0 en la posición 10) de «Caja» no tiene la forma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        const QString fault = SatTextFault(c.typed, "Caja", c.field);
+        if (c.fault.isEmpty()) EXPECT_EQ(fault, QString());
+        else EXPECT_TRUE(fault.startsWith(c.fault)) << fault.toStdString();
+    }
+    // The hard space stays where it was typed: it is no blank the SAT collapses.
+    EXPECT_EQ(SatText(" Seguros" + nbsp + "del  Golfo ", "NombreAseg"), "Seguros" + nbsp + "del Golfo");
+    EXPECT_EQ(SatRfc("cacx7605101p8" + nbsp), "CACX7605101P8" + nbsp);
+    EXPECT_EQ(CharacterCount(QString(3, 'a') + emoji), 4);
+}
+
+// A measure of a goods line's Dimensiones, wherever it is typed: a whole number of up to
+// three digits above 0; empty text and 0 are none.
+TEST(TypedTexts, AMeasureIsWhatDimensionesTakes) {
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"30", true}, {"999", true}, {"", true}, {"0", true}, {"30.5", false},
+                 {"1000", false}, {"-3", false}, {"3x", false}};
+    for (const auto& c : cases) {
+        const QString fault = SatMeasureFault(c.typed, "Ancho");
+        if (c.taken) EXPECT_EQ(fault, QString()) << c.typed;
+        else
+            EXPECT_TRUE(fault.startsWith(QString::fromUtf8("El valor «%1» de «Ancho» no es una medida").arg(c.typed)))
+                << c.typed << ": " << fault.toStdString();
+    }
+}

@@ -531,4 +531,70 @@ TEST_F(Grid, FailuresOfTheOwnerLeaveTheGridUsable) {
     EXPECT_EQ(items[0].name, "A");
 }
 
+// A list cell takes what is typed into it as the windows' lists do: the entry it reads as,
+// the one listed under it as key or name (in any letter case, accents aside), or the only one
+// that holds it. A text that names no single entry is refused naming the cell, which keeps
+// its value: never the first entry of its letter, never emptied.
+TEST(ListCells, ATypedTextIsTakenByKeyOrNameOrRefusedNamingTheCell) {
+    test::EnsureApplication();
+    UnboundGrid grid;
+    grid.SetTitle("Carros");
+    grid.AddColumn({"ID", "ID", false, 100, GridEdit::None});
+    GridColumn type{"TipoCarroID", "Tipo Carro", true, 200, GridEdit::DropDown};
+    type.ValueList = {{Variant(int32_t(1)), QString::fromUtf8("TC01 - Furgón")},
+                      {Variant(int32_t(2)), QString::fromUtf8("TC02 - Góndola")},
+                      {Variant(int32_t(3)), "TC03 - Tolva"},
+                      {Variant(int32_t(11)), "TC11 - Plataforma de 89 pies"}};
+    grid.AddColumn(type);
+    int32_t stored = 1;
+    grid.UnboundReadData = [&](int, GridRow& cells) {
+        cells[0] = Variant(int32_t(7));
+        cells[1] = Variant(stored);
+    };
+    grid.UnboundUpdate = [&](int, const GridRow& cells) { stored = cells[1].toLong(); };
+    grid.resize(400, 200);
+    grid.SetItemCount(1);
+    QTableView* v = grid.View();
+    QAbstractItemDelegate* d = v->itemDelegate();
+    const struct {
+        const char* typed;  // UTF-8
+        int32_t value;      // the cell's value afterwards
+        const char* said;   // the box's text, empty: none
+    } cases[] = {
+        {"Tolva", 3, ""},
+        {"tc02", 2, ""},
+        {"gondola", 2, ""},
+        {"TC01", 1, ""},
+        {"TC1", 11, ""},  // held by one entry only
+        {"Celaya", 1, "«Celaya» no está en la lista de «Tipo Carro»."},
+        {"TC0", 1, "«TC0» está en 3 entradas de la lista de «Tipo Carro»"},
+        {"", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        stored = 1;
+        grid.Refresh();
+        Boxes::Reset();
+        const QModelIndex cell = v->model()->index(1, 1);
+        std::unique_ptr<QWidget> editor(d->createEditor(v->viewport(), QStyleOptionViewItem(), cell));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_TRUE(combo);
+        d->setEditorData(combo, cell);
+        ASSERT_TRUE(combo->isEditable());
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->insert(QString::fromUtf8(c.typed));
+        d->setModelData(combo, v->model(), cell);
+        grid.Update();
+        EXPECT_EQ(stored, c.value);
+        const QList<ShownBox> shown = Boxes::Shown();
+        if (*c.said) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].text.startsWith(QString::fromUtf8(c.said))) << shown[0].text.toStdString();
+            EXPECT_EQ(shown[0].title, "Carros");
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+        }
+    }
+}
+
 }  // namespace

@@ -153,7 +153,12 @@ TEST_F(Catalogo, EnterTakesTheOnlyRowTheFilterLeaves) {
         {"tpxx", "", "TPXX00"},
         {"TPAF", "", ""},
         {"", "ninguno", ""},
+        // A key typed whole, in any letter case, though other keys hold it.
+        {"tpaf0", "", "TPAF0"},
+        {"TPAF01", "", "TPAF01"},
     };
+    dl().ExecuteNonQuery("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, Custom2, cboOrder) VALUES "
+                         "('TipoPermiso', 'TPAF0', 'Permiso base', 'x01', 4)");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + "|" + c.text);
         corvane::Boxes::Reset();

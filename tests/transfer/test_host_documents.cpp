@@ -204,11 +204,11 @@ TEST_F(HostDocuments, TheDocumentWindowWritesNothingItCannotKeep) {
         {"no product", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "", "2", ""); },
          QString::fromUtf8("La línea 1 no tiene producto ni descripción.")},
         {"quantity", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "dos", ""); },
-         QString::fromUtf8("La cantidad de la línea 1 tiene que ser un número mayor que 0.")},
+         QString::fromUtf8("El valor «dos» de «Cantidad de la línea 1» no es un número válido.")},
         {"no quantity", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "", "5"); },
          QString::fromUtf8("La cantidad de la línea 1 tiene que ser un número mayor que 0.")},
         {"price", [&](auto& w) { choose(w.cboEmpresa, customer); line(w, "Tubo", "1", "-4"); },
-         QString::fromUtf8("El precio de la línea 1 tiene que ser un número (0 o más).")},
+         QString::fromUtf8("El valor «-4» de «Precio unitario de la línea 1» tiene que ser 0 o más.")},
         {"postal code", [&](auto& w) {
              choose(w.cboEmpresa, customer);
              line(w, "Tubo", "1", "");

@@ -498,7 +498,6 @@ TEST_F(XmlTest, SeaRules) {
           Rule("Se tiene que asignar el nombre del agente de la naviera", t, "NombreAgenteNaviero"),
           Rule("Se tiene que asignar el número de la autorización como agente naviero consignatario emitida por la SCT.", t,
                "NumAutorizacionNaviero"),
-          Pat("(19[0-9]{2}|20[0-9]{2})", t, "AnioEmbarcacion", "", "0"),
           Rule("En caso de transporte marítimo, debe de haber por lo menos 1 contenedor", c, "", "", "0")}},
         {"vessel patterns", Mode::Sea,
          [](clsCartaPorte& d) {
@@ -506,9 +505,11 @@ TEST_F(XmlTest, SeaRules) {
              s->NombreAseg = "AB";
              s->Matricula = "MAT1";
              s->NumeroOMI = "IMO123";
+             s->AnioEmbarcacion = 1899;
          },
          {Pat("[^|]{3,50}", t, "NombreAseg", "", "AB"), Pat("[^|]{7,30}", t, "Matricula", "", "MAT1"),
-          Pat("IMO[0-9]{7}", t, "NumeroOMI", "", "IMO123")}},
+          Pat("IMO[0-9]{7}", t, "NumeroOMI", "", "IMO123"),
+          Pat("(19[0-9]{2}|20[0-9]{2})", t, "AnioEmbarcacion", "", "1899")}},
         {"container faults", Mode::Sea,
          [](clsCartaPorte& d) {
              auto cs = d.Mercancias()->TransporteMaritimo()->Contenedores();

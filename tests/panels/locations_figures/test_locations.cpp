@@ -32,6 +32,14 @@ class Locations : public EditorsTest {
 protected:
     ucUbicaciones* panel() { return showPanel(window, static_cast<ucUbicaciones*>(window->ucUbicaciones)); }
     std::shared_ptr<transport::clsUbicaciones> locations() { return window->ucGeneral->CartaPorte->Ubicaciones(); }
+    // A location of the waybill at catalogue location 1 of entity 10, shown in the panel's grid.
+    auto addLocation() {
+        window = open();
+        auto u = locations()->Add("IDNew");
+        u->UbicacionID = 1;
+        u->BusinessEntityID = 10;
+        return u;
+    }
     // The catalogue module's window: the user saves the proposed name as a road location of entity 10.
     void savesNewLocations() {
         calls().saveLocation = [this](const QString& name) {
@@ -412,10 +420,7 @@ TEST_F(Locations, CancelOrEscWithAnUnknownNameClosesWithoutAsking) {
 // Esc (or the close box) throws away what was typed only once the clerk says so; with
 // nothing typed it closes at once.
 TEST_F(Locations, EscAsksBeforeDiscardingWhatWasTyped) {
-    window = open();
-    auto u = locations()->Add("IDNew");
-    u->UbicacionID = 1;
-    u->BusinessEntityID = 10;
+    auto u = addLocation();
     u->DistanciaRecorrida = 5;
     ucUbicaciones* p = panel();
     const QString before = dump(*u);
@@ -460,6 +465,24 @@ TEST_F(Locations, EscAsksBeforeDiscardingWhatWasTyped) {
         }
         EXPECT_EQ(dump(*u), before);  // "Cancelar" closed it in the end: the location is as it was
     }
+}
+
+// A destination without a distance opens with the box empty: the SAT takes no distance of
+// 0, and a "0" shown would be refused as typed.
+TEST_F(Locations, ANewDestinationOpensWithoutADistance) {
+    addLocation()->TipoUbicacionID = 1;
+    ucUbicaciones* p = panel();
+    QString distance = "?";
+    p->jgdItems->SetRow(1);
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            flush();
+            distance = d->txtDistanciaRecorrida->text();
+            d->cmdCancel->click();
+        },
+        false);
+    p->EditUbicacion();
+    EXPECT_EQ(distance, "");
 }
 
 TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "Dispatcher.h"
+#include "InputRules.h"
 #include "ModesFixture.h"
 
 using namespace modestest;
@@ -403,4 +404,47 @@ TEST_F(ModesTest, AValueThatCannotBeStoredStopsTheCopy) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(premium->text(), "1x5");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport").toLong(), 1);
+}
+
+// A text box takes what the SAT's type of its own attribute takes, counted in characters:
+// the longest text is stored, one character more is refused naming the box and nothing is
+// written. The sea's permit takes 30 where the road's and the air's take 50; an emoji is one.
+TEST_F(ModesTest, ATextBoxTakesUpToItsOwnAttributesLength) {
+    const int32_t id = storeWaybill();
+    const QString emoji = QString::fromUtf8("\U0001F69A");
+    struct Case {
+        const char* what;
+        std::function<QLineEdit*(frmMain*)> box;
+        QString longest;
+        const char* column;  // reads the stored text back
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"sea permit", [this](frmMain* w) { return sea(w)->txtNumPermisoSCT; }, QString(30, 'M'),
+         "SELECT NumPermisoSCT FROM docTransportTransporteMaritimo WHERE TransportID=10", "No. Permiso"},
+        {"road permit", [this](frmMain* w) { return road(w)->txtNumPermisoSCT; }, QString(50, 'R'),
+         "SELECT NumPermisoSCT FROM docTransportAutotransporte WHERE TransportID=10", "No. Permiso"},
+        {"road policy", [this](frmMain* w) { return road(w)->txtPolizaRespCivil; }, QString(29, 'P') + emoji,
+         "SELECT PolizaRespCivil FROM docTransportAutotransporte WHERE TransportID=10", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = open(id);
+        QLineEdit* box = c.box(w);
+        const QString before = scalar(c.column).text();
+        const QString longer = c.longest + "X";
+        box->setText(longer);
+        corvane::Boxes::Reset();
+        EXPECT_FALSE(engine.Save(w));
+        const QString caption = c.caption ? QString::fromUtf8(c.caption) : box->accessibleName();
+        EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(
+            QString::fromUtf8("«%1» admite hasta %2 caracteres").arg(caption).arg(corvane::CharacterCount(c.longest))))
+            << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(scalar(c.column).text(), before);
+        box->setText(c.longest);
+        corvane::Boxes::Reset();
+        EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(scalar(c.column).text(), c.longest);
+        delete w;
+    }
 }
