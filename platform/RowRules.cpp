@@ -627,12 +627,14 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
     };
     // Stamped, unless this transaction is adding it (a migration brings over the waybill of a
     // document stamped long ago).
+    // Of every document that has its CFDI, stamped here or registered: the same predicate the
+    // windows and commands ask.
     view(out, kSealedDocumentView,
-         "SELECT c.DocumentID FROM docDocumentCFD c WHERE c.CFDStatusID = 3 AND NOT " + added("docDocument", "c.DocumentID"));
-    const QString ofStamped = QStringLiteral(
-        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3");
+         "SELECT d.DocumentID FROM docDocument d WHERE " + DocumentStampedSql(dl, "d.DocumentID") + " AND NOT " +
+             added("docDocument", "d.DocumentID"));
+    const QString ofStamped = DocumentStampedSql(dl, "t.DocumentID");
     view(out, kSealedTransportView,
-         "SELECT t.TransportID FROM docTransport t " + ofStamped + " WHERE NOT " + added("docTransport", "t.TransportID"));
+         "SELECT t.TransportID FROM docTransport t WHERE " + ofStamped + " AND NOT " + added("docTransport", "t.TransportID"));
     const QString doc = "docDocument";
     const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
     add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
@@ -674,7 +676,7 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
         // A location's own address, a catalogue location's address (a location without one of
         // its own names it through the catalogue), a figure's address: each by an index.
-        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID " + ofStamped;
+        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID AND " + ofStamped;
         view(out, kStampedAddressView,
              "SELECT r.AddressDetailID FROM docTransportUbicacion r " + stampedOf +
                  " UNION ALL SELECT e.AddressDetailID FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = "
@@ -1134,10 +1136,37 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     answered();
 }
 
+QString DocumentStampedSql(DataLayer& dl, const QString& documentId) {
+    QStringList has;
+    if (dl.TableExists("docDocumentCFD"))
+        has << "EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID = " + documentId + " AND CFDStatusID = 3)";
+    // A listed issued CFDI: the stamp lists its own file so, and a registered one is listed only.
+    if (dl.TableExists("docDocumentCFDiSAT"))
+        has << "EXISTS (SELECT 1 FROM docDocumentCFDiSAT WHERE DocumentID = " + documentId + " AND DeletedOn IS NULL)";
+    return has.isEmpty() ? QStringLiteral("0") : "(" + has.join(" OR ") + ")";
+}
+
 bool DocumentStamped(DataLayer& dl, int32_t documentId) {
-    if (documentId <= 0 || !dl.TableExists("docDocumentCFD")) return false;
-    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", {Variant(documentId)})
+    if (documentId <= 0) return false;
+    return dl.ExecuteScalar("SELECT " + DocumentStampedSql(dl, "d.ID") + " FROM (SELECT ? AS ID) d", {Variant(documentId)})
                .toLong() > 0;
+}
+
+QString StampedRefusal(DataLayer& dl, int32_t documentId) {
+    if (!DocumentStamped(dl, documentId)) return QString();
+    const Params id{Variant(documentId)};
+    const bool here =
+        dl.TableExists("docDocumentCFD") &&
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", id).toLong() > 0;
+    const Variant file =
+        here ? Variant() : dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is "
+                                            "Null ORDER BY DocSATID DESC",
+                                            id);
+    if (file.isNull() || file.isEmpty())
+        return QStringLiteral("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(documentId);
+    return QStringLiteral("El documento con ID %1 ya tiene su CFDI («%2», en la lista de CFDI emitidos): no se timbró otra vez.")
+        .arg(documentId)
+        .arg(file.text());
 }
 
 }  // namespace corvane

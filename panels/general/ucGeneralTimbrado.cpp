@@ -8,6 +8,7 @@
 #include "CrearFactura.h"
 #include "DocumentLinks.h"
 #include "ModuleEngine.h"
+#include "RowRules.h"
 #include "clsDocument.h"
 #include "frmTimbradoSinDocAsociado.h"
 #include "ucGeneral.h"
@@ -95,7 +96,13 @@ void ucGeneral::TimbrarCFDI() {
         if (!Frm || !CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         corvane::CorvaneLib& engine = *Engine();
         RecuperarDocumentoRelacionado();
-        if (Frm->DocTimbrado) return refuse("Este documento ya se timbro");
+        if (Frm->DocTimbrado) {
+            // Said as the stamp says it: a CFDI registered from its file is named.
+            const QString said = corvane::StampedRefusal(Data(), CartaPorte->DocumentID);
+            if (said.isEmpty()) return refuse("Este documento ya se timbro");
+            corvane::Boxes::MsgBox(said, corvane::vb::Information, "Timbrar CFDI");
+            return;
+        }
         if (Frm->DocSuprimido) return refuse("Este documento está suprimido");
         if (Frm->DocCancelado) return refuse("El documento relacionado está cancelado");
         // Stamping saves the waybill; a window that may only read it would write over the

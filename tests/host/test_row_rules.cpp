@@ -695,6 +695,57 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
     }
 }
 
+// A document whose CFDI was issued elsewhere and registered from its file (its issued-CFDI
+// row listed, its status never 3 here) has its CFDI as a stamped one has: its listing, the
+// document, its waybill and goods are kept, from this program under claims and from another.
+TEST_F(RowRules, ADocumentWhoseCfdiWasRegisteredIsKeptAsAStampedOne) {
+    {
+        TransactionScope tx(dl());
+        for (const char* st : {
+                 "INSERT INTO docDocument (DocumentID, Title) VALUES (906, 'Registrado')",
+                 "INSERT INTO docDocumentCFD (DocumentCFDID, DocumentID, CFDStatusID) VALUES (906, 906, 1)",
+                 "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, XMLFolder) VALUES (906, 906, "
+                 "'externo1.xml', '/otra/Procesado')",
+                 "INSERT INTO docTransport (TransportID, DocumentID) VALUES (906, 906)",
+                 "INSERT INTO docTransportMercancia (TransportMercanciaID, TransportID, Cantidad) VALUES (906, 906, 2)",
+             })
+            dl().ExecuteNonQuery(st);
+        tx.Commit();
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+    EXPECT_TRUE(DocumentStamped(dl(), 901));
+    EXPECT_FALSE(DocumentStamped(dl(), 902));
+    EXPECT_EQ(StampedRefusal(dl(), 906).toStdString(),
+              "El documento con ID 906 ya tiene su CFDI («externo1.xml», en la lista de CFDI emitidos): no se timbró otra vez.");
+    const char* const statements[] = {
+        "UPDATE docDocumentCFDiSAT SET DeletedOn='2026-01-01' WHERE DocSATID=906",
+        "DELETE FROM docDocumentCFDiSAT WHERE DocSATID=906",
+        "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=906",
+        "UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=906",
+        "UPDATE docTransportMercancia SET Cantidad=5 WHERE TransportMercanciaID=906",
+        "DELETE FROM docTransport WHERE TransportID=906",
+        "INSERT INTO docTransport (DocumentID) VALUES (906)",
+    };
+    for (const char* st : statements) {
+        SCOPED_TRACE(st);
+        Foreign writer(db_.path());
+        const bool listing = QString(st).contains("docDocumentCFDiSAT");
+        EXPECT_EQ(writer.run(st).rfind(listing ? "corvane-regla:timbrado:" : "corvane-regla:", 0), 0u);
+        // This program's own writers, under the records' claims, are refused as well.
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docDocument", 906);
+        ClaimRow(dl(), "docTransport", 906);
+        const auto refused = refusal(st);
+        if (listing) {
+            EXPECT_FALSE(refused);  // the stamp's own transaction lists its file under the claim
+        } else {
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
+        }
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+}
+
 // A unique key of any shape is a key the replacing forms take: the extra-field definition's
 // name is unique per module as lower-case, among the definitions not deleted. Taking it from
 // another program deletes the stored definition as surely as taking its ID would.
