@@ -1152,21 +1152,25 @@ bool DocumentStamped(DataLayer& dl, int32_t documentId) {
                .toLong() > 0;
 }
 
-QString StampedRefusal(DataLayer& dl, int32_t documentId) {
+QString RegisteredCfdiFile(DataLayer& dl, int32_t documentId) {
     if (!DocumentStamped(dl, documentId)) return QString();
     const Params id{Variant(documentId)};
-    const bool here =
-        dl.TableExists("docDocumentCFD") &&
-        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", id).toLong() > 0;
-    const Variant file =
-        here ? Variant() : dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is "
-                                            "Null ORDER BY DocSATID DESC",
-                                            id);
-    if (file.isNull() || file.isEmpty())
-        return QStringLiteral("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(documentId);
+    if (dl.TableExists("docDocumentCFD") &&
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", id).toLong() > 0)
+        return QString();
+    return dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null ORDER BY "
+                            "DocSATID DESC",
+                            id)
+        .text();
+}
+
+QString StampedRefusal(DataLayer& dl, int32_t documentId) {
+    if (!DocumentStamped(dl, documentId)) return QString();
+    const QString file = RegisteredCfdiFile(dl, documentId);
+    if (file.isEmpty()) return QStringLiteral("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(documentId);
     return QStringLiteral("El documento con ID %1 ya tiene su CFDI («%2», en la lista de CFDI emitidos): no se timbró otra vez.")
         .arg(documentId)
-        .arg(file.text());
+        .arg(file);
 }
 
 }  // namespace corvane

@@ -113,6 +113,9 @@ PLATFORM_EXPORT bool DocumentStamped(DataLayer& dl, int32_t documentId);
 // Why the document is not stamped (again), as the stamp says it: stamped here, or the file of
 // its listed CFDI; empty when it has none.
 PLATFORM_EXPORT QString StampedRefusal(DataLayer& dl, int32_t documentId);
+// The file a document's CFDI was registered from, when it has its CFDI that way (and was not
+// stamped here); empty otherwise.
+PLATFORM_EXPORT QString RegisteredCfdiFile(DataLayer& dl, int32_t documentId);
 // The same predicate as SQL, of an expression that names a document ("t.DocumentID").
 PLATFORM_EXPORT QString DocumentStampedSql(DataLayer& dl, const QString& documentId);
 

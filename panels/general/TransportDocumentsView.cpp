@@ -36,7 +36,7 @@ QString TransportDocumentsViewSql() {
 
 bool TransportDocumentsViewCurrent() {
     return Data().ExecuteScalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=?"),
-                                {Variant(QString::fromLatin1(kView))})
+                                {corvane::Variant(QString::fromLatin1(kView))})
                .text() == TransportDocumentsViewSql();
 }
 

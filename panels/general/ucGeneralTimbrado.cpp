@@ -97,10 +97,11 @@ void ucGeneral::TimbrarCFDI() {
         corvane::CorvaneLib& engine = *Engine();
         RecuperarDocumentoRelacionado();
         if (Frm->DocTimbrado) {
-            // Said as the stamp says it: a CFDI registered from its file is named.
-            const QString said = corvane::StampedRefusal(Data(), CartaPorte->DocumentID);
-            if (said.isEmpty()) return refuse("Este documento ya se timbro");
-            corvane::Boxes::MsgBox(said, corvane::vb::Information, "Timbrar CFDI");
+            // A CFDI registered from its file is named, as the stamp names it.
+            if (corvane::RegisteredCfdiFile(Data(), CartaPorte->DocumentID).isEmpty())
+                return refuse("Este documento ya se timbro");
+            corvane::Boxes::MsgBox(corvane::StampedRefusal(Data(), CartaPorte->DocumentID), corvane::vb::Information,
+                                   "Timbrar CFDI");
             return;
         }
         if (Frm->DocSuprimido) return refuse("Este documento está suprimido");
