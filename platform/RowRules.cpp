@@ -647,11 +647,11 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         sealedTransport("OLD.TransportID") + " OR (NEW.DocumentID IS NOT OLD.DocumentID AND " + sealedDocument("NEW.DocumentID") +
             ") OR " + replaces(dl, tr, true, sealedTr),
         tr);
-    // A stamped document has the one waybill its stamp was made with; a writer adds it only
-    // under the document's claim (a migration bringing over a waybill stamped long ago).
+    // A stamped document has the one live waybill its stamp was made with (one deleted before
+    // does not count); a writer adds it only under the document's claim (a migration bringing over a waybill stamped long ago).
     add("regla_timbrado_alta_" + tr, "BEFORE INSERT", tr,
         "(" + sealedDocument("NEW.DocumentID") + " AND (NOT " + claimed(doc, "NEW.DocumentID") +
-            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID))) OR " +
+            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL))) OR " +
             replaces(dl, tr, false, sealedTr),
         tr);
     add("regla_timbrado_borrar_" + tr, "BEFORE DELETE", tr, sealedTransport("OLD.TransportID"), tr);
