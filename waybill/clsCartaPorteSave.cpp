@@ -2,7 +2,6 @@
 // a save that fails leaves both the database and the document in memory as they were.
 #include <algorithm>
 
-#include "RowRules.h"
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "clsCartaPorte.h"
@@ -112,8 +111,8 @@ void clsCartaPorte::RefuseStamped(int32_t TransportID) {
     // complement; nothing written here may tell otherwise.
     const int32_t stamped = Engine()
                                 ->getValue(Data().ExecuteScalar(
-                                    "SELECT t.DocumentID FROM docTransport t WHERE t.TransportID=? AND " +
-                                        corvane::DocumentStampedSql(Data(), "t.DocumentID"),
+                                    "SELECT t.DocumentID FROM docTransport t INNER JOIN docDocumentCFD c ON "
+                                    "c.DocumentID = t.DocumentID WHERE t.TransportID=? AND c.CFDStatusID=3",
                                     {Variant(TransportID)}))
                                 .toLong();
     if (stamped > 0)

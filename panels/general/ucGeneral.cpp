@@ -1,5 +1,4 @@
 #include "ucGeneral.h"
-#include "RowRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -561,7 +560,7 @@ void ucGeneral::RefreshDocumentoRelacionado() {
 
 bool ucGeneral::DocTimbrado() {
     if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return corvane::DocumentStamped(Data(), CartaPorte->DocumentID);
+    return number(relatedLookup("CFDStatusID", "docDocumentCFD", CartaPorte->DocumentID)) == 3;
 }
 
 // ---------------------------------------------------------------- header handlers
