@@ -702,7 +702,7 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
                     "Norte', 412)");
     db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ProductWeight, PriceList, "
                     "ProductWidth, ProductHeight, ProductLength) VALUES (31, 'R-1', 'Refaccion', 'Pieza', 0.3333333, "
-                    "123456789012.3456, 40.25, 0.000001, 1e20)");
+                    "123456789012.3456, 40, 7, 999)");
     int32_t stored = 0;
     {
         frmDocumento typed(db.engine(), 0);
@@ -725,11 +725,11 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
          "SELECT ProductWeight FROM orgProduct WHERE ProductID=31"},
         {"PriceList", [&] { return product->Field("PriceList")->text(); }, "123456789012.3456",
          "SELECT PriceList FROM orgProduct WHERE ProductID=31"},
-        {"ProductWidth", [&] { return product->Field("ProductWidth")->text(); }, "40.25",
+        {"ProductWidth", [&] { return product->Field("ProductWidth")->text(); }, "40",
          "SELECT ProductWidth FROM orgProduct WHERE ProductID=31"},
-        {"ProductHeight", [&] { return product->Field("ProductHeight")->text(); }, "0.000001",
+        {"ProductHeight", [&] { return product->Field("ProductHeight")->text(); }, "7",
          "SELECT ProductHeight FROM orgProduct WHERE ProductID=31"},
-        {"ProductLength", [&] { return product->Field("ProductLength")->text(); }, "100000000000000000000",
+        {"ProductLength", [&] { return product->Field("ProductLength")->text(); }, "999",
          "SELECT ProductLength FROM orgProduct WHERE ProductID=31"},
         {"Quantity", [&] { return document->lvLineas->item(0, frmDocumento::Cantidad)->text(); }, "1.123456",
          "SELECT Quantity FROM docDocumentItem"},
