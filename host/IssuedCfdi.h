@@ -108,7 +108,7 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
 QStringList SettlePending(DataLayer& dl, const QDir& folder);
 // What a user is told of the pending files a settling left in the folder; empty when none.
 QString LeftPendingNote(const QDir& folder, const QStringList& left);
-// Whether the folder holds pending files of this database.
+// Whether the folder holds pending files of this database's identity (or earlier mark).
 bool HasPending(DataLayer& dl, const QDir& folder);
 // The folders this database's stamps were listed in.
 QList<QDir> StampFolders(DataLayer& dl);

@@ -123,6 +123,8 @@ TEST_F(OneCfdi, AStampedDocumentIsNotStampedAgain) {
               QString::fromUtf8("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(traslado));
     EXPECT_EQ(files(), QStringList{fileOf(traslado)});
     EXPECT_EQ(listed(traslado), 1);
+    // Each stamp's key is forgotten once its files have their names, or it wrote none.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM engStampFile").toLong(), 0);
 }
 
 // The same from two other host sessions pressing "Timbrar" at once: one stamps, the
@@ -203,6 +205,7 @@ TEST_F(OneCfdi, ACopyOfTheDatabaseTakesNoneOfTheOthersPendingFiles) {
             EXPECT_TRUE(corvane::Boxes::Last().text.contains(left.first())) << corvane::Boxes::Last().text.toStdString();
             EXPECT_EQ(files(), QStringList({left.first(), mine}));
             EXPECT_EQ(read(left.first()), written);
+            EXPECT_EQ(corvane::IssuedCfdi::RegisterFolder(b, issued.path()).leftPending, left);
         }
         corvane::HostEngine next(dl().path(), 1, kLeaveOut);  // A's next start
         EXPECT_EQ(files(), committed ? QStringList({fileOf(traslado), mine}) : QStringList{mine});
