@@ -145,7 +145,7 @@ struct StampFile {
 };
 
 StampFile stampFile(DataLayer& dl, const QDir& folder, const Pending& p) {
-    RecordsetPtr rs = dl.GetRecordset("SELECT Folder, FileName, ContentHash, DocSATID FROM engStampFile WHERE StampKey=?",
+    RecordsetPtr rs = dl.GetRecordset("SELECT Folder, FileName, ContentHash, IssuedRow FROM engStampFile WHERE StampKey=?",
                                       true, {Variant(p.key)});
     StampFile out;
     const QString key = folderKey(folder.path());
@@ -153,7 +153,7 @@ StampFile stampFile(DataLayer& dl, const QDir& folder, const Pending& p) {
         if (folderKey(rs->Value("Folder").text()) != key) continue;
         out.known = true;
         if (rs->Value("FileName").text() == p.file) {
-            out.docSatId = rs->Value("DocSATID").toLong();
+            out.docSatId = rs->Value("IssuedRow").toLong();
             out.hash = rs->Value("ContentHash").text().toLatin1();
         }
     }
@@ -260,7 +260,7 @@ QString PendingName(DataLayer& dl, const PendingStamp& stamp, const QString& fil
 
 void RecordPending(DataLayer& dl, const PendingStamp& stamp, const QString& pendingName, const QByteArray& content,
                    int32_t docSatId) {
-    dl.ExecuteNonQuery("INSERT INTO engStampFile (StampKey, Folder, FileName, ContentHash, DocSATID, CreatedOn) VALUES "
+    dl.ExecuteNonQuery("INSERT INTO engStampFile (StampKey, Folder, FileName, ContentHash, IssuedRow, CreatedOn) VALUES "
                        "(?, ?, ?, ?, ?, ?)",
                        {Variant(stamp.key), Variant(stamp.folder), Variant(pendingName),
                         Variant(QString::fromLatin1(ContentKey(content))), Variant(docSatId),

@@ -10,7 +10,7 @@ CREATE TABLE engStampFile (
   Folder TEXT NOT NULL,
   FileName TEXT,
   ContentHash TEXT,
-  DocSATID INTEGER,
+  IssuedRow INTEGER,  -- the file's issued-CFDI row (docDocumentCFDiSAT.DocSATID)
   CreatedOn DATETIME
 );
 CREATE INDEX ixStampFileKey ON engStampFile (StampKey);
