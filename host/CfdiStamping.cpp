@@ -250,7 +250,8 @@ void CfdiStamping::SettleLeftovers(CorvaneLib& engine) {
     if (folders.isEmpty()) return;
     QStringList notes;
     TransactionScope tx(dl);
-    for (const QDir& folder : folders) notes << IssuedCfdi::LeftPendingNote(folder, IssuedCfdi::SettlePending(dl, folder));
+    for (const QDir& folder : folders)
+        notes << IssuedCfdi::LeftPendingNote(folder, IssuedCfdi::SettlePending(dl, folder));
     tx.Commit();
     // Told where a start tells what it settled: in the log.
     for (const QString& note : notes)

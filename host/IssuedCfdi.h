@@ -99,12 +99,14 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
 // The pending files of this database's identity in a folder of stamped files. One whose
 // key this database holds: a committed stamp (its file's row is there) gives its file the
 // final name when its content is what was written and what its row lists; a stamp that
-// never committed (its key alone) removes its file. Any other is left where it is and
+// never committed (its key alone) removes its file, unless the list of issued CFDIs holds
+// the file as it lists it, which then takes its name. Any other is left where it is and
 // returned, to be told: a key this database does not hold is a copy's stamp, committed or
 // in progress; and a file of the names earlier versions gave (the identity alone, or a
 // hash of the database's path) is settled only when its row and content say it is this
 // database's, and never removed. To be run inside a write transaction: no stamp of this
-// database is then halfway.
+// database is then halfway. (A copy made while a stamp was halfway holds its key without
+// the file's row, as the database itself does: nothing in a copy tells it apart.)
 QStringList SettlePending(DataLayer& dl, const QDir& folder);
 // What a user is told of the pending files a settling left in the folder; empty when none.
 QString LeftPendingNote(const QDir& folder, const QStringList& left);

@@ -145,8 +145,8 @@ struct StampFile {
 };
 
 StampFile stampFile(DataLayer& dl, const QDir& folder, const Pending& p) {
-    RecordsetPtr rs = dl.GetRecordset("SELECT Folder, FileName, ContentHash, IssuedRow FROM engStampFile WHERE StampKey=?",
-                                      true, {Variant(p.key)});
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT Folder, FileName, ContentHash, IssuedRow FROM engStampFile WHERE StampKey=?", true, {Variant(p.key)});
     StampFile out;
     const QString key = folderKey(folder.path());
     for (; !rs->Eof(); rs->MoveNext()) {

@@ -260,7 +260,8 @@ int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, 
 // stopped before or after its commit.
 QString pendingStamp(HostEngine& e, const QDir& folder, int32_t doc, const QByteArray& content, bool committed = true) {
     corvane::DataLayer& dl = *e.dataLayer();
-    return PendingFileOf(dl, folder, StampName(doc), content, committed ? corvane::IssuedCfdi::RowOfDocument(dl, doc) : 0);
+    const int32_t row = committed ? corvane::IssuedCfdi::RowOfDocument(dl, doc) : 0;
+    return PendingFileOf(dl, folder, StampName(doc), content, row);
 }
 
 QByteArray cfdiOf(const char* receiver, double total) {

@@ -48,10 +48,8 @@ protected:
     bool stamp(int32_t documentId) { return transport::TimbrarDocumentos(QString::number(documentId)); }
     QString fileOf(int32_t documentId) const { return QString("CFDI_%1.xml").arg(documentId); }
     // Another host session on the same file stamping the document (StampingChild).
-    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never,
-                                             const QString& database = QString()) {
-        QMap<QString, QString> env{{kStopDb, database.isEmpty() ? dl().path() : database},
-                                   {kStopDocument, QString::number(documentId)}};
+    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never) {
+        QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
         if (stop != Stop::Never) env.insert(kStop, stop == Stop::BeforeCommit ? "before" : "after");
         return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
     }
@@ -190,7 +188,7 @@ TEST_F(OneCfdi, ACopyOfTheDatabaseTakesNoneOfTheOthersPendingFiles) {
         ASSERT_EQ(left.size(), 1);
         ASSERT_TRUE(corvane::IssuedCfdi::IsPendingName(left.first()));
         const QByteArray written = read(left.first());
-        ASSERT_TRUE(written.contains("Folio=\"" + QByteArray(committed ? "42" : "41") + "\"")) << written.left(700).toStdString();
+        ASSERT_TRUE(written.contains("Folio=\"" + QByteArray(committed ? "42" : "41") + "\""));
 
         const QString mine = QString("CFDI_%1_2.xml").arg(traslado);
         {
@@ -250,7 +248,8 @@ TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
     // A stamped document listing its file; its row.
     const auto listed = [&](int32_t doc) {
         sql("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(doc)});
-        sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)", {Variant(doc), Variant(fileOf(doc))});
+        sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
+            {Variant(doc), Variant(fileOf(doc))});
         return lastId();
     };
     const auto written = [&](const QString& name, const QByteArray& content) {
@@ -266,7 +265,8 @@ TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
         Outcome outcome;
     } cases[] = {
         {"a committed stamp of this database",
-         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)); }, Named},
+         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)); },
+         Named},
         {"a stamp of this database that never committed",
          [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi); }, Removed},
         {"its key alone, the file listed as it is",
