@@ -98,8 +98,7 @@ class PLATFORM_EXPORT SavedBefore {
 public:
     explicit SavedBefore(const QString& instead);
     ~SavedBefore();
-    SavedBefore(const SavedBefore&) = delete;
-    SavedBefore& operator=(const SavedBefore&) = delete;
+    Q_DISABLE_COPY(SavedBefore)
 };
 
 // Shows an error the way each procedure reports its own failure: an information box

@@ -76,6 +76,18 @@ protected:
         for (const corvane::ShownBox& b : corvane::Boxes::Shown()) out << b.text;
         return out;
     }
+    // "Timbrar CFDI" in the waybill's window: the boxes it showed.
+    QStringList stampIn(frmMain* w) {
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        return boxes();
+    }
+    // The document not stamped: its status as before, and no stamped file written.
+    void expectUnstamped(int32_t document) {
+        EXPECT_EQ(cfdStatus(document), 1);
+        EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
+    }
 
     std::function<bool(QTextDocument&, int)> realPrinter;
     int32_t product = 0;
@@ -430,19 +442,15 @@ TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
         held->SetLineText(0, corvane::frmDocumento::Precio, "1200");
         QPointer<frmMain> w = openStoredWaybill(doc);
         w->ucGeneral->txtDescripcion->setText(QString::fromUtf8("Escrita antes de timbrar"));
-        corvane::Boxes::Reset();
-        transport::ExecuteCommand(w, "TimbrarCFDI");
-        flush();
-        EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo cambia "
-                                                         "mientras esa sesión lo tenga abierto. La carta porte %2 quedó "
-                                                         "guardada, pero no se timbró ni se guardó nada más; intente de "
-                                                         "nuevo cuando lo cierre.")
-                                           .arg(doc)
-                                           .arg(w->ID)});
+        EXPECT_EQ(stampIn(w), QStringList{QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo "
+                                                            "cambia mientras esa sesión lo tenga abierto. La carta porte "
+                                                            "%2 quedó guardada, pero no se timbró ni se guardó nada más; "
+                                                            "intente de nuevo cuando lo cierre.")
+                                              .arg(doc)
+                                              .arg(w->ID)});
         EXPECT_EQ(scalar("SELECT TransportDescription FROM docTransport WHERE TransportID=?", {Variant(w->ID)}).text(),
                   QString::fromUtf8("Escrita antes de timbrar"));
-        EXPECT_EQ(cfdStatus(doc), 1);
-        EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
+        expectUnstamped(doc);
         ASSERT_FALSE(w.isNull());
         EXPECT_EQ(w->HeldVersion(), std::optional<qint64>(corvane::StoredVersion(dl(), "docTransport", w->ID)));
         corvane::Boxes::Reset();
@@ -461,17 +469,12 @@ TEST_F(HostCommands, AStampOfAWaybillWhoseDocumentWasDeletedSaysSoAndStampsNothi
     QPointer<frmMain> w = openStoredWaybill(factura);
     sql("UPDATE docDocument SET DeletedOn='2024-03-06 10:00:00', RowVersion=RowVersion+1 WHERE DocumentID=?",
         {Variant(factura)});
-    corvane::Boxes::Reset();
-    transport::ExecuteCommand(w, "TimbrarCFDI");
-    flush();
-    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("El documento %1 de la carta porte %2 fue eliminado: no se timbró "
-                                                     "nada. Elija otro documento para la carta porte («Buscar "
-                                                     "documento»), o quite el que tiene (tecla Supr en la casilla "
-                                                     "«Documento») y vuelva a timbrar para crear uno nuevo.")
-                                       .arg(factura)
-                                       .arg(w->ID)});
-    EXPECT_EQ(cfdStatus(factura), 1);
-    EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
+    const QString told = QString::fromUtf8("El documento %1 de la carta porte %2 fue eliminado: no se timbró nada. Elija "
+                                           "otro documento para la carta porte («Buscar documento»), o quite el que "
+                                           "tiene (tecla Supr en la casilla «Documento») y vuelva a timbrar para crear "
+                                           "uno nuevo.");
+    EXPECT_EQ(stampIn(w), QStringList{told.arg(QString::number(factura), QString::number(w->ID))});
+    expectUnstamped(factura);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocumentID=?", {Variant(factura)}).toLong(), 0);
     delete w.data();
 }
