@@ -139,6 +139,23 @@ void refuseFaults(const std::vector<CfdiFault>& faults, const QString& origen, i
                .arg(lines.join('\n')));
 }
 
+// Why a document deleted (or never stored) is not stamped, in the clerk's terms: the waybill
+// that names it and what to do with it.
+QString missingDocument(DataLayer& dl, int32_t documentId) {
+    const bool deleted = !dl.ExecuteScalar("SELECT DeletedOn FROM docDocument WHERE DocumentID=?", {Variant(documentId)})
+                              .isNull();
+    const Variant waybill = dl.ExecuteScalar("SELECT TransportID FROM docTransport WHERE DocumentID=? AND DeletedOn is "
+                                             "Null ORDER BY TransportID DESC",
+                                             {Variant(documentId)});
+    const QString whose = waybill.isNull() ? QString()
+                                           : QString::fromUtf8(" de la carta porte %1").arg(waybill.toLong());
+    return QString::fromUtf8("El documento %1%2 %3: no se timbró nada. Elija otro documento para la carta porte "
+                             "(«Buscar documento»), o quite el que tiene (tecla Supr en la casilla «Documento») y "
+                             "vuelva a timbrar para crear uno nuevo.")
+        .arg(documentId)
+        .arg(whose, deleted ? QString::fromUtf8("fue eliminado") : QString::fromUtf8("ya no existe"));
+}
+
 }  // namespace
 
 QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company& emisor, CfdiResumen* resumen) {
@@ -147,7 +164,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
                                        {Variant(documentId)});
     if (doc->Eof()) {
         dl.Dispose(doc);
-        refuse(QString("No existe el documento con ID %1").arg(documentId));
+        refuse(missingDocument(dl, documentId));
     }
     const int32_t type = engine.getValue(doc->Value("DocumentTypeID")).toLong();
     const int32_t customer = engine.getValue(doc->Value("BusinessEntityID")).toLong();

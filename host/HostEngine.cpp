@@ -99,6 +99,7 @@ void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& library
 
 void HostEngine::RemoveBCLFromCollection(QWidget* window) {
     windows_.removeIf([window](const OpenWindow& w) { return w.window == window || w.window.isNull(); });
+    recordWindows_.removeIf([window](const QPointer<QWidget>& w) { return w == window || w.isNull(); });
 }
 
 void HostEngine::ArrangeDBNewDLLVersion(int productId, const QString& fileName, const QString& dllVersion) {

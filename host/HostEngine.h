@@ -101,8 +101,9 @@ public:
     QString DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
                          const QString& name = QStringLiteral("El registro"));
     // Why DeleteRecord would not delete the record now (held by another session, deleted,
-    // saved since the window read it, stamped, the issuing company), or empty. Told before
-    // the delete's question, which no answer would change; DeleteRecord asks it again.
+    // saved since the window read it, stamped, the issuing company, open in a window of this
+    // session other than `window`), or empty. Told before the delete's question, which no
+    // answer would change; DeleteRecord asks it again.
     QString DeleteRefusal(const QString& table, const QString& key, int id, const HostedWindow* window = nullptr,
                           const QString& name = QStringLiteral("El registro"));
     // Inside a record window's save transaction: why the window may not write its record,
@@ -140,6 +141,9 @@ private:
     std::optional<qint64> nextVersion(HostedWindow& w);
     QStringList markedTables();
     void releaseMarksOf(int sessionId);
+    // A window of this session, other than `except`, that has the record open; none when no
+    // window has it.
+    HostedWindow* windowWithRecord(const QString& table, int id, const HostedWindow* except);
 
     std::unique_ptr<corvane::DataLayer> dl_;
     int userId_;
@@ -148,6 +152,10 @@ private:
     int ownedBusinessEntityId_ = 0;
     int activeModuleId_ = 0;
     QList<OpenWindow> windows_;
+    // Every window that took a record through VerifyRecordUsage (a module's, a record window
+    // of the host), until it lets it go (RemoveBCLFromCollection); the record it has is read
+    // from the window, as a new record's window gets its ID at its first save.
+    QList<QPointer<QWidget>> recordWindows_;
     QMap<int, std::shared_ptr<ModuleMain>> modules_;
     QTimer heartbeat_;
 };

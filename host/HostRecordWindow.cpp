@@ -105,7 +105,10 @@ void HostRecordWindow::done(int result) {
 
 void HostRecordWindow::releaseMark() {
     auto* host = dynamic_cast<HostEngine*>(&engine_);
-    if (!host || ID <= 0 || TableName.isEmpty()) return;
+    if (!host) return;
+    // Closed: its record may be deleted from now on.
+    host->RemoveBCLFromCollection(this);
+    if (ID <= 0 || TableName.isEmpty()) return;
     try {
         host->ReleaseOwnMark(TableName, PrimaryKey, ID);
     } catch (const std::exception& e) {

@@ -80,7 +80,22 @@ QString HostEngine::DeleteRefusal(const QString& table, const QString& key, int 
     dl_->Dispose(rs);
     if (refusal.isEmpty()) refusal = stampedRefusal(*dl_, table, id);
     if (refusal.isEmpty()) refusal = issuingCompanyRefusal(*dl_, table, id);
+    // A window of this session would be left showing, and able to save into, a record
+    // deleted under it: the clerk closes it first.
+    if (const HostedWindow* open = refusal.isEmpty() ? windowWithRecord(table, id, window) : nullptr)
+        refusal = QStringLiteral("%1 está abierto %2 de esta sesión («%3»): no se eliminó. Cierre esa ventana y vuelva "
+                                 "a eliminarlo.")
+                      .arg(name, window ? QStringLiteral("también en otra ventana") : QStringLiteral("en una ventana"),
+                           open->ModuleName);
     return refusal;
+}
+
+HostedWindow* HostEngine::windowWithRecord(const QString& table, int id, const HostedWindow* except) {
+    for (const QPointer<QWidget>& widget : recordWindows_) {
+        auto* w = dynamic_cast<HostedWindow*>(widget.data());
+        if (w && w != except && w->ID == id && w->TableName.compare(table, Qt::CaseInsensitive) == 0) return w;
+    }
+    return nullptr;
 }
 
 QString HostEngine::DeleteRecord(const QString& table, const QString& key, int id, const HostedWindow* window,

@@ -178,6 +178,9 @@ QString HostEngine::holderText(const Variant& holder) {
 
 bool HostEngine::VerifyRecordUsage(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
+    // Known from now on as a window of this session, whatever record it comes to have: a
+    // delete of that record waits until it closes.
+    if (w && !recordWindows_.contains(window)) recordWindows_ << window;
     if (!w || w->ID <= 0 || !knownRecordTable(*dl_, *w)) return true;
     const QString table = "[" + w->TableName + "]", key = "[" + w->PrimaryKey + "]";
     const bool sessions = markedTables().contains(w->TableName, Qt::CaseInsensitive);

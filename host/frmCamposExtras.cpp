@@ -125,6 +125,11 @@ frmCamposExtras::frmCamposExtras(CorvaneLib& engine, int32_t moduleId, QWidget* 
 int32_t frmCamposExtras::ModuleID() const { return cboModulo->currentData().toInt(); }
 
 void frmCamposExtras::fillFields() {
+    fillList();
+    NewField();
+}
+
+void frmCamposExtras::fillList() {
     lvCampos->setRowCount(0);
     const QString table = ModuleID() > 0 ? engine_.getModuleParameter(ModuleID(), "TableExtraFields").text().trimmed()
                                          : QString();
@@ -151,7 +156,9 @@ void frmCamposExtras::fillFields() {
         }
         dl_.Dispose(rs);
     });
-    NewField();
+    // No row is current, so that choosing any of them reads it.
+    lvCampos->setCurrentCell(-1, -1);
+    lvCampos->clearSelection();
 }
 
 void frmCamposExtras::NewField() {
@@ -354,9 +361,12 @@ frmCamposExtras::Stale frmCamposExtras::staleness() {
     return storedVersion(*rs) == version_ ? Stale::No : Stale::Saved;
 }
 
-// Says why the definition in the inputs was not written; the inputs stay as typed.
+// Says why the definition in the inputs was not written; the inputs stay as typed. The list
+// shows the fields as stored now, none of them chosen: choosing the field again, as the
+// box advises, reads what was saved.
 bool frmCamposExtras::refuseStale(Stale stale, const char* outcome) {
     const QString name = txtNombre->text().trimmed();
+    fillList();
     Boxes::MsgBox(stale == Stale::Deleted
                       ? QString::fromUtf8("Otra ventana u otra sesión eliminó el campo «%1» después de que esta ventana "
                                           "lo leyó. %2.")

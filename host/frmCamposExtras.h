@@ -52,7 +52,10 @@ public:
     QPushButton* cmdEliminar = nullptr;
 
 private:
+    // The module's fields into the list, none chosen, and the inputs cleared for a new one.
     void fillFields();
+    // The module's fields into the list as stored, none chosen; the inputs stay as they are.
+    void fillList();
     void showField(int row);
     void kindChanged();
     bool check();

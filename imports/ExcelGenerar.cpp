@@ -229,6 +229,8 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             doc->GetXML(true);
             if (doc->Errores()->Count() == 0) ids << QString::number(doc->DocumentID);
         }
+        const corvane::SavedBefore saved(
+            QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno"));
         if (!ids.isEmpty()) TimbrarDocumentos(ids.join(QLatin1Char(',')));
     }
     QString text = creados > 0 ? QString::number(creados) + QStringLiteral(" documentos creados")

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "DataLayer.h"
@@ -27,6 +28,7 @@ struct State {
     QList<ShownBox> faults;    // answers asked for inside a write transaction
     bool flushQueued = false;
     Boxes::Presenter presenter;
+    QStringList savedBefore;  // what SavedBefore scopes say, innermost last
 };
 
 State& state() {
@@ -134,6 +136,24 @@ int present(const ShownBox& box) {
 
 bool writing() { return DataLayer::OpenWriteTransactions() > 0; }
 
+// The text as a box shows it under the innermost SavedBefore: its word takes the place of the
+// claim that nothing was saved, capitalised as the claim was.
+QString told(const QString& text) {
+    const QStringList& scopes = state().savedBefore;
+    if (scopes.isEmpty()) return text;
+    static const QRegularExpression claim(QStringLiteral("\\b([Nn])o se (guardó nada|guardaron los cambios)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = claim.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString instead = scopes.last();
+        if (!instead.isEmpty()) instead[0] = m.captured(1) == QLatin1String("N") ? instead[0].toUpper() : instead[0].toLower();
+        out += text.mid(from, m.capturedStart() - from) + instead;
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
 // The event loop shows what waited, once no write transaction is open any more.
 void queueFlush() {
     State& s = state();
@@ -154,8 +174,9 @@ void noteFault(const ShownBox& box) {
 
 }  // namespace
 
-int Boxes::MsgBoxButtons(const QString& text, const QStringList& buttons, int icon, const QString& givenTitle) {
+int Boxes::MsgBoxButtons(const QString& givenText, const QStringList& buttons, int icon, const QString& givenTitle) {
     State& s = state();
+    const QString text = told(givenText);
     const QString title = titleOf(givenTitle);
     ShownBox shown{false, text, title, icon & 0x70, QString(), QStringList(), false};
     shown.buttons = buttons;
@@ -177,8 +198,9 @@ QString Boxes::TitleOver(const QWidget* from) {
     return module.isEmpty() ? titleOf(QString()) : module;
 }
 
-int Boxes::MsgBox(const QString& text, int style, const QString& givenTitle) {
+int Boxes::MsgBox(const QString& givenText, int style, const QString& givenTitle) {
     State& s = state();
+    const QString text = told(givenText);
     const QString title = titleOf(givenTitle);
     if (s.holding > 0 && (style & 7) == vb::OKOnly) {
         s.held.append({false, text, title, style, QString::number(vb::OK), QStringList(), false});
@@ -260,6 +282,9 @@ void Boxes::Reset() {
     s.shown.clear();
     s.deferred.clear();
 }
+
+SavedBefore::SavedBefore(const QString& instead) { state().savedBefore.append(instead); }
+SavedBefore::~SavedBefore() { state().savedBefore.removeLast(); }
 
 HeldBoxes::HeldBoxes() : start_(state().held.size()) { ++state().holding; }
 

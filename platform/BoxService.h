@@ -89,6 +89,18 @@ private:
     qsizetype start_;
 };
 
+// While one lives, its caller has committed work before a step that may still fail (a stamp
+// after the waybill's save): a box saying nothing was saved ("No se guardó nada", "No se
+// guardaron los cambios"), true of the failed step alone, says `instead` there, naming what
+// stays saved ("La carta porte 5 quedó guardada, pero no se timbró nada"). The innermost one
+// speaks. Declare it before the guard that reports the step's failure.
+class PLATFORM_EXPORT SavedBefore {
+public:
+    explicit SavedBefore(const QString& instead);
+    ~SavedBefore();
+    Q_DISABLE_COPY(SavedBefore)
+};
+
 // Shows an error the way each procedure reports its own failure: an information box
 // with the error's description, titled with the procedure's name.
 PLATFORM_EXPORT void ReportError(const QString& title, const std::exception& e);

@@ -294,15 +294,21 @@ void TransferRun::Finish(const frmTrasladoAutotransporte& dlg, Made& made) {
                 Tell("El complemento de carta porte trae errores y no puede ser timbrado", kValidacion);
             OpenTransport(cp.TransportID);
         } else if (dlg.TimbrarDeInmediato) {
+            const corvane::SavedBefore saved(
+                QString::fromUtf8("El traslado %1 y su carta porte %2 quedaron guardados, pero no se timbró nada")
+                    .arg(cp.DocumentID)
+                    .arg(cp.TransportID));
             TimbrarDocumentos(QString::number(cp.DocumentID));
         } else {
             OpenTransport(cp.TransportID);
         }
         return;
     }
-    if (dlg.TimbrarDeInmediato)
+    if (dlg.TimbrarDeInmediato) {
+        const corvane::SavedBefore saved(
+            QString::fromUtf8("El traslado %1 quedó guardado, pero no se timbró nada").arg(made.DocumentID));
         TimbrarDocumentos(QString::number(made.DocumentID));
-    else
+    } else
         OpenDocument(made.DocumentID, 0);
 }
 

@@ -3,6 +3,7 @@
 // invoice, stamped by a later run of the command.
 #include <QLineEdit>
 #include <QRadioButton>
+#include <optional>
 
 #include "BoxService.h"
 #include "CrearFactura.h"
@@ -91,6 +92,9 @@ bool ActualizarDocumentoTraslado(clsCartaPorte& cartaPorte, int32_t documentId) 
 }  // namespace
 
 void ucGeneral::TimbrarCFDI() {
+    // Once the waybill is saved, a failure after it says so rather than that nothing was
+    // saved; it outlives the guard below, which reports what escapes it.
+    std::optional<corvane::SavedBefore> saved;
     corvane::GuardedRun("TimbrarCFDI", [&] {
         if (!Frm || !CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         corvane::CorvaneLib& engine = *Engine();
@@ -107,6 +111,8 @@ void ucGeneral::TimbrarCFDI() {
         if (CartaPorte->DocumentID > 0 && DocTimbrado()) return refuseStampedSince(CartaPorte->DocumentID);
         // A save that failed has said why; nothing is related or stamped after it.
         if (!engine.Save(Frm)) return;
+        saved.emplace(QString::fromUtf8("La carta porte %1 quedó guardada, pero no se timbró ni se guardó nada más")
+                          .arg(Frm->ID));
 
         bool timbrar = CartaPorte->DocumentID != 0;
         if (!timbrar) {
@@ -148,6 +154,7 @@ void ucGeneral::TimbrarCFDI() {
         if (!ActualizarDocumentoTraslado(*CartaPorte, documentId)) return;
         takeSnapshot();
         if (TimbrarDocumentos(QString::number(documentId))) {
+            saved.reset();  // stamped: what follows is the window's own save
             Frm->DocTimbrado = DocTimbrado();
             engine.SaveAndClose(Frm);
         }

@@ -1143,6 +1143,7 @@ TEST_F(ExtraFields, TwoAdministratorsNeverWriteOverEachOthersDefinition) {
     a.txtNombre->setText("Referencia");
     ASSERT_TRUE(a.SaveField());
     corvane::frmCamposExtras c(carla, 1);
+    c.show();  // chosen with the mouse
     c.lvCampos->setCurrentCell(0, 0);
     ASSERT_EQ(c.txtNombre->text(), "Referencia");
     const QString savedSince = QString::fromUtf8(
@@ -1185,11 +1186,16 @@ TEST_F(ExtraFields, TwoAdministratorsNeverWriteOverEachOthersDefinition) {
                 corvane::Boxes::ScriptAnswer(corvane::vb::Yes);
                 s.w.DeleteField();
                 break;
-            case Reopen:
-                s.w.lvCampos->setCurrentCell(-1, -1);
-                s.w.lvCampos->setCurrentCell(0, 0);
+            case Reopen: {
+                // As the box advises: the field chosen again in the list, with a click on
+                // its row, which is the row chosen when the save was refused.
+                QTableWidget* list = s.w.lvCampos;
+                ASSERT_EQ(list->rowCount(), 1);
+                EXPECT_EQ(list->item(0, 1)->text(), s.stored);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
                 EXPECT_EQ(s.w.txtEtiqueta->text(), s.stored);
                 break;
+            }
         }
         QStringList said;
         for (const auto& box : corvane::Boxes::Shown())

@@ -743,3 +743,79 @@ TEST_F(HostRecords, TheIssuingCompanyIsDeletedByNoOneAlongNoPath) {
     EXPECT_EQ(capturista.DeleteRecord("orgBusinessEntity", "BusinessEntityID", 20), QString());
     EXPECT_FALSE(column("orgBusinessEntity", "BusinessEntityID", 20, "DeletedOn").isNull());
 }
+
+// A record a window of this session has open is deleted neither from the host's list nor
+// from another window of the session ("Suprimir"), whatever module it is of: the refusal names
+// the record and the window, before any question. Once that window is closed, the list
+// deletes the record as before.
+TEST_F(HostRecords, ARecordOpenInAWindowOfThisSessionIsNotDeleted) {
+    struct Case {
+        QString list;  // the module's name in the host's list
+        const char* table;
+        const char* key;
+        int id;
+        QString window;  // the window's name in the refusal
+        std::function<QWidget*()> open;
+        bool secondWindow = true;  // a module's window is one per record: opened again, it comes forward
+    };
+    // The host's lists and the title of each one's window; products have no list of their own.
+    const QMap<QString, QString> titles{
+        {"Empresas", "Empresas"}, {"Contactos", "Contacto"}, {"Vehículos", "Vehículos"}, {"Documentos", "Documento"}};
+    QList<Case> cases;
+    for (const RecordCase& r : recordCases())
+        if (titles.contains(r.window))
+            cases << Case{r.window, r.table, r.key, r.id, titles.value(r.window),
+                      [this, r]() -> QWidget* {
+                          HostRecordWindow* w = r.open(*engine, r.id);
+                          if (w) w->show();  // on screen, as the clerk has it
+                          return w;
+                      }};
+    for (const ModuleCase* m : {&kTransport, &kEstrava}) {
+        const int id = storeRecord(*m, "Abierta");
+        ASSERT_GT(id, 0);
+        cases << Case{m == &kTransport ? "Transporte" : "Ubicaciones", m->table, m->key, id,
+                      m == &kTransport ? "Transporte" : "Ubicación",
+                      [this, m, id]() -> QWidget* { return keep(openWindow(*engine, m->moduleId, id)); }, false};
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        auto deleted = [&] { return !column(c.table, c.key, c.id, "DeletedOn").isNull(); };
+        QPointer<QWidget> open = c.open();
+        ASSERT_TRUE(open);
+        const QString named = QString::fromUtf8("El registro %1 está abierto en una ventana de esta sesión («%2»): no se "
+                                                "eliminó. Cierre esa ventana y vuelva a eliminarlo.")
+                                  .arg(c.id)
+                                  .arg(c.window);
+        const QString other = QString::fromUtf8("El registro está abierto también en otra ventana de esta sesión («%1»): "
+                                                "no se eliminó. Cierre esa ventana y vuelva a eliminarlo.")
+                                  .arg(c.window);
+        HostWindow host(*engine);
+        selectInList(host, c.list, c.id);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{c.id});
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        hostAction(host, "deleteRecords")->trigger();
+        EXPECT_EQ(shownTexts(), named);
+        EXPECT_FALSE(deleted());
+        // A second window on the record is no way around the first.
+        QPointer<QWidget> second = c.open();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second != open, c.secondWindow);
+        if (c.secondWindow) {
+            Boxes::Reset();
+            Boxes::ScriptAnswer(vb::Yes);
+            engine->Delete(second);
+            EXPECT_EQ(shownTexts(), other);
+            EXPECT_FALSE(deleted());
+            EXPECT_TRUE(second->close());
+        }
+        // Closed as the clerk closes it, the record goes.
+        EXPECT_TRUE(open->close());
+        selectInList(host, c.list, c.id);
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        hostAction(host, "deleteRecords")->trigger();
+        EXPECT_TRUE(deleted()) << shownTexts().toStdString();
+        closeAll();
+    }
+}

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "TestDatabase.h"
 
@@ -42,6 +43,66 @@ TEST(Boxes, GuardedReportsTheFailureUnderItsTitle) {
     EXPECT_EQ(Boxes::Last().title, "CartaPorte.Save");
     EXPECT_EQ(Boxes::Last().text, "Type mismatch");
     EXPECT_EQ(Boxes::Last().style, vb::Information);
+}
+
+// Work committed before a step that failed is named where the step's box says nothing was
+// saved, while the caller's scope lives (and a held box, shown later within it, once); outside
+// any scope, and in a box that claims nothing of the kind, the text stays as written.
+TEST(Boxes, WhatWasSavedBeforeAFailedStepIsNamedInItsBox) {
+    const QString busy = "Otro proceso no terminó a tiempo. No se guardó nada; intente de nuevo.";
+    const QString rule = "El documento ya está timbrado. No se guardaron los cambios.";
+    const QString lower = "No se pudo guardar el traslado; no se guardó nada.";
+    const QString other = "El cliente no tiene RFC; captúrelo en «Empresas».";
+    const QString kept = "La carta porte 5 quedó guardada, pero no se timbró nada";
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"outside any scope", [&] { Boxes::MsgBox(busy, vb::Information); }, {busy}},
+        {"each claim in a scope",
+         [&] {
+             SavedBefore saved(kept);
+             for (const QString& t : {busy, rule, lower, other}) Boxes::MsgBox(t, vb::Exclamation);
+         },
+         {"Otro proceso no terminó a tiempo. La carta porte 5 quedó guardada, pero no se timbró nada; intente de nuevo.",
+          "El documento ya está timbrado. La carta porte 5 quedó guardada, pero no se timbró nada.",
+          "No se pudo guardar el traslado; la carta porte 5 quedó guardada, pero no se timbró nada.", other}},
+        {"a box with buttons",
+         [&] {
+             SavedBefore saved(kept);
+             Boxes::MsgBoxButtons(busy, {"Aceptar"});
+         },
+         {"Otro proceso no terminó a tiempo. La carta porte 5 quedó guardada, pero no se timbró nada; intente de nuevo."}},
+        {"a box held in the scope, shown after the step",
+         [&] {
+             SavedBefore saved(kept);
+             HeldBoxes held;
+             Boxes::MsgBox(rule, vb::Information);
+         },
+         {"El documento ya está timbrado. La carta porte 5 quedó guardada, pero no se timbró nada."}},
+        {"the innermost scope, then the outer one again",
+         [&] {
+             SavedBefore outer(kept);
+             {
+                 SavedBefore inner("El traslado 7 quedó guardado, pero no se timbró nada");
+                 Boxes::MsgBox(rule);
+             }
+             Boxes::MsgBox(rule);
+         },
+         {"El documento ya está timbrado. El traslado 7 quedó guardado, pero no se timbró nada.",
+          "El documento ya está timbrado. La carta porte 5 quedó guardada, pero no se timbró nada."}},
+        {"after the scope", [&] { { SavedBefore saved(kept); } Boxes::MsgBox(busy); }, {busy}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes::Reset();
+        c.show();
+        QStringList said;
+        for (const ShownBox& b : Boxes::Shown()) said << b.text;
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 // Inside a write transaction a message waits for the transaction's end before it is put

@@ -76,6 +76,18 @@ protected:
         for (const corvane::ShownBox& b : corvane::Boxes::Shown()) out << b.text;
         return out;
     }
+    // "Timbrar CFDI" in the waybill's window: the boxes it showed.
+    QStringList stampIn(frmMain* w) {
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        return boxes();
+    }
+    // The document not stamped: its status as before, and no stamped file written.
+    void expectUnstamped(int32_t document) {
+        EXPECT_EQ(cfdStatus(document), 1);
+        EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
+    }
 
     std::function<bool(QTextDocument&, int)> realPrinter;
     int32_t product = 0;
@@ -406,31 +418,64 @@ TEST_F(HostCommands, ARefusedStampLeavesTheWindowAsItWas) {
 }
 
 // A document another session holds open in "Documentos" with an unsaved change is not
-// stamped from the waybill: the stamp names who holds it, writes nothing, and that
-// session's save is its own.
+// stamped from the waybill: the refusal names who holds it and says what is true, that the
+// waybill was saved (the command saves it first) and nothing stamped; that session's save is
+// its own. So for an invoice, refused by the stamp, and for a transfer made for stamping,
+// whose lines are refused first as they follow the waybill's goods.
 TEST_F(HostCommands, AStampIsRefusedForADocumentAnotherSessionHolds) {
-    const int32_t factura = document(5, "59");
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool madeForStamping;
+    };
+    const Case cases[] = {{"an invoice", 5, false}, {"a transfer made for stamping", 44, true}};
+    int folio = 59;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t doc = document(c.type, QString::number(folio++));
+        freightLine(doc);
+        if (c.madeForStamping)
+            sql("UPDATE docDocument SET ExportID=1, RowVersion=RowVersion+1 WHERE DocumentID=?", {Variant(doc)});
+        SecondClerk b(dl());
+        auto held = std::make_unique<corvane::frmDocumento>(*b.engine, doc);
+        ASSERT_FALSE(held->ReadOnlyRecord());
+        held->SetLineText(0, corvane::frmDocumento::Precio, "1200");
+        QPointer<frmMain> w = openStoredWaybill(doc);
+        w->ucGeneral->txtDescripcion->setText(QString::fromUtf8("Escrita antes de timbrar"));
+        EXPECT_EQ(stampIn(w), QStringList{QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo "
+                                                            "cambia mientras esa sesión lo tenga abierto. La carta porte "
+                                                            "%2 quedó guardada, pero no se timbró ni se guardó nada más; "
+                                                            "intente de nuevo cuando lo cierre.")
+                                              .arg(doc)
+                                              .arg(w->ID)});
+        EXPECT_EQ(scalar("SELECT TransportDescription FROM docTransport WHERE TransportID=?", {Variant(w->ID)}).text(),
+                  QString::fromUtf8("Escrita antes de timbrar"));
+        expectUnstamped(doc);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_EQ(w->HeldVersion(), std::optional<qint64>(corvane::StoredVersion(dl(), "docTransport", w->ID)));
+        corvane::Boxes::Reset();
+        EXPECT_TRUE(held->Save()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(scalar("SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=?", {Variant(doc)}).toDouble(), 1200);
+        held.reset();
+        delete w.data();
+    }
+}
+
+// A waybill whose document was deleted after it was related stamps nothing, and the clerk
+// is told so in the waybill's terms and what to do; the waybill's save stands.
+TEST_F(HostCommands, AStampOfAWaybillWhoseDocumentWasDeletedSaysSoAndStampsNothing) {
+    const int32_t factura = document(5, "63");
     freightLine(factura);
-    SecondClerk b(dl());
-    auto held = std::make_unique<corvane::frmDocumento>(*b.engine, factura);
-    ASSERT_FALSE(held->ReadOnlyRecord());
-    held->SetLineText(0, corvane::frmDocumento::Precio, "1200");
     QPointer<frmMain> w = openStoredWaybill(factura);
-    corvane::Boxes::Reset();
-    transport::ExecuteCommand(w, "TimbrarCFDI");
-    flush();
-    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("El documento %1 está en uso por Capturista: nadie más lo cambia "
-                                                     "mientras esa sesión lo tenga abierto. No se guardó nada; intente de "
-                                                     "nuevo cuando lo cierre.")
-                                       .arg(factura)});
-    EXPECT_EQ(cfdStatus(factura), 1);
-    EXPECT_EQ(QDir(corvane::CfdiStamping::OutputFolder()).entryList(QDir::Files), QStringList());
-    ASSERT_FALSE(w.isNull());
-    EXPECT_EQ(w->HeldVersion(), std::optional<qint64>(corvane::StoredVersion(dl(), "docTransport", w->ID)));
-    corvane::Boxes::Reset();
-    EXPECT_TRUE(held->Save()) << corvane::Boxes::Last().text.toStdString();
-    EXPECT_EQ(scalar("SELECT UnitPrice FROM docDocumentItem WHERE DocumentID=?", {Variant(factura)}).toDouble(), 1200);
-    held.reset();
+    sql("UPDATE docDocument SET DeletedOn='2024-03-06 10:00:00', RowVersion=RowVersion+1 WHERE DocumentID=?",
+        {Variant(factura)});
+    const QString told = QString::fromUtf8("El documento %1 de la carta porte %2 fue eliminado: no se timbró nada. Elija "
+                                           "otro documento para la carta porte («Buscar documento»), o quite el que "
+                                           "tiene (tecla Supr en la casilla «Documento») y vuelva a timbrar para crear "
+                                           "uno nuevo.");
+    EXPECT_EQ(stampIn(w), QStringList{told.arg(QString::number(factura), QString::number(w->ID))});
+    expectUnstamped(factura);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocumentID=?", {Variant(factura)}).toLong(), 0);
     delete w.data();
 }
 
