@@ -21,10 +21,15 @@ using test::TestDatabase;
 const char* const kFixture[] = {
     "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
     "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (902, 'AAA010101AAA')",
-    "INSERT INTO orgBusinessEntityCFD (BusinessEntityID, LugarExpedicion) VALUES (902, '64000')",
+    "INSERT INTO orgBusinessEntityCFD (BusinessEntityID, LugarExpedicion, CFDIBusinessEntityID) VALUES (902, '64000', 902)",
     "INSERT INTO orgContact (ContactID, FirstName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
+    "INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (902, 'AAA010101AAA')",
+    "INSERT INTO orgIdentificationKey (IdentificationKeyID, ContactID, IdentificationTypeID, IdentificationValue) "
+    "VALUES (902, 902, 5, 'LIC-1')",
+    "INSERT INTO orgEmployee (EmployeeID, BusinessEntityID, ContactID) VALUES (902, 902, 902)",
     "INSERT INTO orgVehicle (VehicleID, VehicleName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
     "INSERT INTO orgProduct (ProductID, ProductName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
+    "INSERT INTO orgProductUnit (ProductUnitID, ProductID, UnitName, Factor) VALUES (902, 902, 'Caja', 12)",
     "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres'), "
     "(904, 'Cuatro'), (905, 'Cinco')",
     "INSERT INTO orgDepot (DepotID, DepotName) VALUES (903, 'Tres')",
@@ -58,8 +63,10 @@ const char* const kFixture[] = {
     "INSERT INTO docTransportFigura (TransportFiguraID, TransportID, AddressDetailID) VALUES (901, 901, 904), "
     "(902, 902, 902)",
     "INSERT INTO docTransportFiguraParte (TransportFiguraParteID, TransportFiguraID) VALUES (901, 901), (902, 902)",
-    "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, UUID, Total) VALUES "
-    "(901, 901, 'CFDI_901.xml', 'AAAAAAAA-0000-0000-0000-000000000901', 10), (902, 902, 'CFDI_902.xml', NULL, 20)",
+    // A listed CFDI is its document's: the open one's was taken off the list.
+    "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, UUID, Total, DeletedOn) VALUES "
+    "(901, 901, 'CFDI_901.xml', 'AAAAAAAA-0000-0000-0000-000000000901', 10, NULL), "
+    "(902, 902, 'CFDI_902.xml', NULL, 20, '2026-01-01')",
 };
 
 class RowRules : public ::testing::Test {
@@ -251,6 +258,14 @@ const PartTable kParts[] = {
      "INSERT INTO docTransportFiguraParte (TransportFiguraID) VALUES (902)", "TransportFiguraID"},
     {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "OfficialNumber"},
     {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "LugarExpedicion"},
+    {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "CFDIBusinessEntityID"},
+    {"orgContactMainInfo", "ContactID", "orgContact", 902, nullptr, "OfficialNumber"},
+    {"orgIdentificationKey", "IdentificationKeyID", "orgContact", 902,
+     "INSERT INTO orgIdentificationKey (ContactID, IdentificationTypeID) VALUES (902, 5)", "IdentificationValue"},
+    {"orgEmployee", "EmployeeID", "orgContact", 902, "INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (902, 902)",
+     "DeletedOn"},
+    {"orgProductUnit", "ProductUnitID", "orgProduct", 902,
+     "INSERT INTO orgProductUnit (ProductID, UnitName) VALUES (902, 'Tarima')", "Factor"},
 };
 
 TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
@@ -288,7 +303,7 @@ TEST_F(RowRules, WhatAStampedCfdiSaysIsNeitherChangedNorDeleted) {
     // Every row of the stamped document and its waybill, even under a claim of its record.
     for (const PartTable& p : kParts) {
         const QString t = p.table;
-        if (t.startsWith("orgBusinessEntity")) continue;
+        if (!QString(p.owner).startsWith("doc")) continue;
         SCOPED_TRACE(p.table);
         const QString row = QString(" WHERE %1=901").arg(p.key);
         TransactionScope tx(dl());
@@ -614,6 +629,12 @@ const Kept kKept[] = {
     // What the company's CFDIs are issued with: its RFC, tax regime and place of issue.
     {"orgBusinessEntityMainInfo", "BusinessEntityID", 902, "", "OfficialNumber='XAXX010101000'", "orgBusinessEntity", false},
     {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "LugarExpedicion='06600'", "orgBusinessEntity", false},
+    // Which company's CFDI data the stamp issues them with.
+    {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "CFDIBusinessEntityID=901", "orgBusinessEntity", false},
+    // A contact's RFC, licence and driver flag: what the next waybill's figure takes.
+    {"orgContactMainInfo", "ContactID", 902, "", "OfficialNumber='XAXX010101000'", "orgContact", false},
+    {"orgIdentificationKey", "IdentificationKeyID", 902, "ContactID", "IdentificationValue='LIC-9'", "orgContact", false},
+    {"orgEmployee", "EmployeeID", 902, "ContactID", "DeletedOn='2026-01-01'", "orgContact", false},
 };
 
 QStringList keptTables() {
@@ -671,6 +692,111 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
             ASSERT_EQ(writer.run("ROLLBACK"), "");
             ASSERT_EQ(writer.run("DELETE FROM engRowClaim"), "");
         }
+    }
+}
+
+// A document whose CFDI was issued elsewhere and registered from its file (its issued-CFDI
+// row listed, its status never 3 here) has its CFDI as a stamped one has: its listing, the
+// document, its waybill and goods are kept, from this program under claims and from another.
+TEST_F(RowRules, ADocumentWhoseCfdiWasRegisteredIsKeptAsAStampedOne) {
+    {
+        TransactionScope tx(dl());
+        for (const char* st : {
+                 "INSERT INTO docDocument (DocumentID, Title) VALUES (906, 'Registrado')",
+                 "INSERT INTO docDocumentCFD (DocumentCFDID, DocumentID, CFDStatusID) VALUES (906, 906, 1)",
+                 "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, XMLFolder) VALUES (906, 906, "
+                 "'externo1.xml', '/otra/Procesado')",
+                 "INSERT INTO docTransport (TransportID, DocumentID) VALUES (906, 906)",
+                 "INSERT INTO docTransportMercancia (TransportMercanciaID, TransportID, Cantidad) VALUES (906, 906, 2)",
+             })
+            dl().ExecuteNonQuery(st);
+        tx.Commit();
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+    EXPECT_TRUE(DocumentStamped(dl(), 901));
+    EXPECT_FALSE(DocumentStamped(dl(), 902));
+    EXPECT_EQ(StampedRefusal(dl(), 906).toStdString(),
+              "El documento con ID 906 ya tiene su CFDI («externo1.xml», en la lista de CFDI emitidos): no se timbró otra vez.");
+    const char* const statements[] = {
+        "UPDATE docDocumentCFDiSAT SET DeletedOn='2026-01-01' WHERE DocSATID=906",
+        "DELETE FROM docDocumentCFDiSAT WHERE DocSATID=906",
+        "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=906",
+        "UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=906",
+        "UPDATE docTransportMercancia SET Cantidad=5 WHERE TransportMercanciaID=906",
+        "DELETE FROM docTransport WHERE TransportID=906",
+        "INSERT INTO docTransport (DocumentID) VALUES (906)",
+    };
+    for (const char* st : statements) {
+        SCOPED_TRACE(st);
+        Foreign writer(db_.path());
+        const bool listing = QString(st).contains("docDocumentCFDiSAT");
+        EXPECT_EQ(writer.run(st).rfind(listing ? "corvane-regla:timbrado:" : "corvane-regla:", 0), 0u);
+        // This program's own writers, under the records' claims, are refused as well.
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docDocument", 906);
+        ClaimRow(dl(), "docTransport", 906);
+        const auto refused = refusal(st);
+        if (listing) {
+            EXPECT_FALSE(refused);  // the stamp's own transaction lists its file under the claim
+        } else {
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
+        }
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+}
+
+// A unique key of any shape is a key the replacing forms take: the extra-field definition's
+// name is unique per module as lower-case, among the definitions not deleted. Taking it from
+// another program deletes the stored definition as surely as taking its ID would.
+TEST_F(RowRules, AKeyOfAPartialOrExpressionIndexIsTakenFromNoStoredRow) {
+    const QString module = dl().ExecuteScalar("SELECT MIN(ModuleID) FROM engModule").text();
+    ASSERT_FALSE(module.isEmpty());
+    const QString other = dl().ExecuteScalar("SELECT MAX(ModuleID) FROM engModule").text();
+    ASSERT_NE(module, other);
+    {
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleExtraFieldID, ModuleID, FieldName, Label) VALUES "
+                             "(902, " + module + ", 'Placa', 'Placa del tractor'), (903, " + module + ", 'Sello', 'Sello')");
+        tx.Commit();
+    }
+    {  // 904: a definition deleted since, of the same name
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleExtraFieldID, ModuleID, FieldName, DeletedOn) VALUES "
+                             "(904, " + module + ", 'placa', '2026-01-01')");
+        tx.Commit();
+    }
+    const QString m = module;
+    const struct {
+        const char* what;
+        QString statement;
+        bool refused;
+    } cases[] = {
+        {"INSERT OR REPLACE, another case", "INSERT OR REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'PLACA')", true},
+        {"REPLACE", "REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'placa')", true},
+        {"UPDATE OR REPLACE onto the name", "UPDATE OR REPLACE engModuleExtraField SET FieldName='Placa', RowVersion=RowVersion+1 "
+                                            "WHERE ModuleExtraFieldID=903", true},
+        {"UPDATE OR REPLACE undeleting a namesake", "UPDATE OR REPLACE engModuleExtraField SET DeletedOn=NULL, "
+                                                    "RowVersion=RowVersion+1 WHERE ModuleExtraFieldID=904", true},
+        // No stored row of that key: the forms write as a plain statement would.
+        {"the name in another module", "INSERT OR REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + other + ", 'Placa')", false},
+        {"a name of its own", "REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'Caja')", false},
+        {"a deleted namesake, left deleted", "UPDATE OR REPLACE engModuleExtraField SET Label='x', RowVersion=RowVersion+1 "
+                                             "WHERE ModuleExtraFieldID=904", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Foreign writer(db_.path());
+        ASSERT_EQ(writer.run("BEGIN"), "");
+        const std::string was = writer.rows({"engModuleExtraField"});
+        const std::string result = writer.run(c.statement);
+        if (c.refused) {
+            EXPECT_EQ(result.rfind("corvane-regla:version:engModuleExtraField", 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows({"engModuleExtraField"}), was);
+        } else {
+            EXPECT_EQ(result, "");
+        }
+        ASSERT_EQ(writer.run("ROLLBACK"), "");
     }
 }
 
