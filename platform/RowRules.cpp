@@ -1,7 +1,11 @@
 #include "RowRules.h"
 
 #include "RowRulesFingerprint.h"
+#include "SqlDialect.h"
 
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <QHash>
@@ -641,6 +645,13 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
     const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
     add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
         sealedDocument("OLD.DocumentID") + " OR " + replaces(dl, doc, true, sealedDoc), doc);
+    // Its cancellation is for good: a date written once over none, neither taken back nor
+    // changed (the rule above leaves the column to this one).
+    if (hasAll(dl, doc, {"CancelledOn"}))
+        add("regla_timbrado_cancelado_" + doc, "BEFORE UPDATE OF CancelledOn", doc,
+            "NEW.CancelledOn IS NOT OLD.CancelledOn AND (IFNULL(OLD.CancelledOn, '') <> '' OR datetime(NEW.CancelledOn) IS "
+            "NULL) AND " + sealedDocument("OLD.DocumentID"),
+            doc);
     add("regla_timbrado_alta_" + doc, "BEFORE INSERT", doc, replaces(dl, doc, false, sealedDoc), doc);
     add("regla_timbrado_borrar_" + doc, "BEFORE DELETE", doc, sealedDocument("OLD.DocumentID"), doc);
     const QString tr = "docTransport";
@@ -901,16 +912,35 @@ QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
     return out;
 }
 
+QString RowRules::Fingerprint(const QList<Trigger>& rules) {
+    QList<Trigger> byName = rules;
+    std::sort(byName.begin(), byName.end(), [](const Trigger& a, const Trigger& b) { return a.name < b.name; });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Trigger& t : byName) hash.addData((t.name + '\n' + SqlDialect::Rewrite(t.sql) + '\n').toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 void RowRules::Install(DataLayer& dl) {
-    // The triggers were made for this very schema by this very code: nothing to compare.
-    // (Any change of the schema, a dropped trigger too, moves its version.)
-    const bool marked = dl.TableExists(kMark);
-    const QString fingerprint = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT);
-    auto schemaVersion = [&] { return dl.ExecuteScalar("PRAGMA schema_version").toLong(); };
-    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMark + " WHERE SchemaVersion=? AND Fingerprint=?",
-                                   {Variant(schemaVersion()), Variant(fingerprint)})
+    // The mark names the schema (its version, which any change of it moves, a dropped trigger
+    // too), the fingerprint of the texts installed for it, and the build that made them.
+    const bool marked = dl.TableColumns(kMark).contains(QStringLiteral("Build"), Qt::CaseInsensitive);
+    // The texts depend on each source of the build's code (named by its hash) and on the
+    // SQLite and Qt it reads the schema with.
+    const QString build = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT) + "sqlite=" + QString::fromLatin1(sqlite3_sourceid()) +
+                          " qt=" + QString::fromLatin1(qVersion());
+    const Variant schemaVersion(dl.ExecuteScalar("PRAGMA schema_version").toLong());
+    // This build made them for this very schema (any change of it, a dropped trigger too, moves
+    // its version): the texts it makes are those installed.
+    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMark + " WHERE SchemaVersion=? AND Build=?",
+                                   {schemaVersion, Variant(build)})
                           .toLong() == 1)
         return;
+    // The texts as the database holds them once made (through the dialect's rewriting), by name.
+    auto installed = [](const QList<Trigger>& rules) {
+        QHash<QString, QString> out;
+        for (const Trigger& t : rules) out.insert(t.name, SqlDialect::Rewrite(t.sql));
+        return out;
+    };
     auto stored = [&] {
         QHash<QString, QString> have;
         RecordsetPtr rs = dl.GetRecordset(
@@ -919,20 +949,14 @@ void RowRules::Install(DataLayer& dl) {
         dl.Dispose(rs);
         return have;
     };
-    auto differs = [](const QList<Trigger>& want, const QHash<QString, QString>& have) {
-        if (want.size() != have.size()) return true;
-        for (const Trigger& t : want)
-            if (have.value(t.name) != t.sql) return true;
-        return false;
-    };
-    // A database already in order is only read, but for its first mark.
-    if (!differs(Triggers(dl), stored()) && !marked) return;
+    // Another build or another schema: the texts are made again and compared with those
+    // installed. A database already in order is only read, but for its mark.
+    if (installed(Triggers(dl)) == stored() && !marked) return;
     TransactionScope tx(dl);
     // Read again under the write lock: another process may have brought them in order.
     const QList<Trigger> want = Triggers(dl);
+    const QHash<QString, QString> wanted = installed(want);
     const QHash<QString, QString> have = stored();
-    QHash<QString, QString> wanted;
-    for (const Trigger& t : want) wanted.insert(t.name, t.sql);
     const auto isView = [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE VIEW")); };
     for (auto it = have.begin(); it != have.end(); ++it)
         if (wanted.value(it.key()) != it.value())
@@ -942,13 +966,14 @@ void RowRules::Install(DataLayer& dl) {
     // The views before the triggers that ask them.
     for (const bool views : {true, false})
         for (const Trigger& t : want)
-            if (isView(t.sql) == views && left.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
+            if (isView(t.sql) == views && left.value(t.name) != wanted.value(t.name)) dl.ExecuteNonQuery(t.sql);
     // Marked in the same transaction: a schema another process changes after it moves the
     // version past the mark.
     if (marked) {
         dl.ExecuteNonQuery("DELETE FROM " + kMark);
-        dl.ExecuteNonQuery("INSERT INTO " + kMark + " (SchemaVersion, Fingerprint) VALUES (?, ?)",
-                           {Variant(schemaVersion()), Variant(fingerprint)});
+        dl.ExecuteNonQuery("INSERT INTO " + kMark + " (SchemaVersion, Fingerprint, Build) VALUES (?, ?, ?)",
+                           {Variant(dl.ExecuteScalar("PRAGMA schema_version").toLong()), Variant(Fingerprint(want)),
+                            Variant(build)});
     }
     tx.Commit();
 }

@@ -48,8 +48,15 @@ PLATFORM_EXPORT QList<Trigger> Triggers(DataLayer& dl);
 
 // Makes the database's rule triggers and views those of Triggers(): one no longer wanted or
 // changed is dropped, a missing one created. Run with the schema, under its write lock;
-// a database already in order is only read.
+// a database already in order is only read. Its mark (engRowRulesMark) names the schema's
+// version, the fingerprint of the texts installed and the build that made them (each of its
+// sources by its hash, and its SQLite and Qt): a start of the same build on the same schema
+// reads only the mark; any other makes the texts again and compares them with those installed.
 PLATFORM_EXPORT void Install(DataLayer& dl);
+
+// The fingerprint of rule texts as a database holds them once made (the dialect's rewriting
+// applied), whatever their order: what the mark names of those installed.
+PLATFORM_EXPORT QString Fingerprint(const QList<Trigger>& rules);
 
 // The versioned tables and their keys.
 PLATFORM_EXPORT QString VersionedKey(const QString& table);  // empty for a table without versions

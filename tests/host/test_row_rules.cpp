@@ -101,6 +101,31 @@ protected:
     }
     qint64 version(const QString& table, int id) { return StoredVersion(dl(), table, id); }
 
+    // Whether the database holds the rules as this build makes them, each as its text.
+    bool intact() {
+        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
+            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
+                    .toLong() != 1)
+                return false;
+        return true;
+    }
+    // The rules the database holds, by name.
+    QList<corvane::RowRules::Trigger> storedRules() {
+        QList<corvane::RowRules::Trigger> out;
+        RecordsetPtr rs = dl().GetRecordset("SELECT name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') AND "
+                                            "name LIKE 'regla!_%' ESCAPE '!' ORDER BY name");
+        for (; !rs->Eof(); rs->MoveNext()) out.append({rs->Value("name").text(), rs->Value("sql").text()});
+        dl().Dispose(rs);
+        return out;
+    }
+    // The mark another build leaves once it made what the database holds, for its schema as it is.
+    void markAsAnotherBuild() {
+        dl().ExecuteNonQuery("UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+                             "Fingerprint=?, Build='compilación anterior'",
+                             {Variant(corvane::RowRules::Fingerprint(storedRules()))});
+    }
+    static constexpr const char* kAnotherBuild = "otra compilación";
+
     TestDatabase db_;
 };
 
@@ -171,22 +196,13 @@ TEST_F(RowRules, TheRulesCoverAColumnAddedLater) {
 // replaced by one that finds nothing, whatever else it marked) or of the code that writes
 // them has them made again.
 TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
-    auto intact = [&] {
-        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
-            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
-                    .toLong() != 1)
-                return false;
-        return true;
-    };
     const struct {
         const char* change;
-        const char* mark;
+        const char* mark;  // kAnotherBuild: marked by another build that made what is there
     } cases[] = {
         // the mark left as it was: the change moved the schema's version past it
         {"DROP TRIGGER regla_timbrado_docDocument", ""},
-        {"DROP TRIGGER regla_timbrado_docDocument",
-         "UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
-         "Fingerprint='código anterior'"},
+        {"DROP TRIGGER regla_timbrado_docDocument", kAnotherBuild},
         {"DROP TRIGGER regla_timbrado_docDocument", "DELETE FROM engRowRulesMark"},
         {"DROP VIEW regla_v_documento_sellado", ""},
         {"CREATE VIEW regla_v_documento_sellado AS SELECT 0 AS DocumentID WHERE 0", ""},
@@ -210,7 +226,8 @@ TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
         }
         dl().ExecuteNonQuery(c.change);
         for (const QString& t : itsTriggers) dl().ExecuteNonQuery(t);
-        if (*c.mark) dl().ExecuteNonQuery(c.mark);
+        if (c.mark == kAnotherBuild) markAsAnotherBuild();
+        else if (*c.mark) dl().ExecuteNonQuery(c.mark);
         EXPECT_FALSE(intact());
         corvane::RowRules::Install(dl());
         EXPECT_TRUE(intact());
@@ -886,6 +903,113 @@ TEST_F(RowRules, OnlyAClaimOfThisProgramsOpenTransactionCounts) {
         tx.Commit();
     }
     EXPECT_EQ(count("engRowClaim"), 1);
+}
+
+// Rules another build made and marked for the schema as it is, a build that differs from this
+// one by one source: by the prefix of the rules' messages (its texts all differ), by its dialect
+// rewriter (one text differs), or by a source the texts do not show. The next start makes the
+// texts again and the rules again where they differ; the same texts are only marked again, and
+// a start after it reads only the mark.
+TEST_F(RowRules, AnotherBuildsRulesAreMadeAgainWhereTheirTextsDiffer) {
+    using corvane::RowRules::Trigger;
+    const QString prefix = corvane::RowRules::kPrefix;
+    const auto isView = [](const Trigger& t) { return t.sql.startsWith("CREATE VIEW"); };
+    const struct {
+        const char* source;  // the one source that build had otherwise
+        std::function<QString(const Trigger&)> text;  // each rule as that build made it
+        bool madeAgain;
+    } cases[] = {
+        {"RowRules.h", [&](const Trigger& t) { return QString(t.sql).replace(prefix, "corvane-regla-1:"); }, true},
+        {"SqlDialect.cpp",
+         [](const Trigger& t) {
+             return t.name == "regla_timbrado_docDocument" ? QString(t.sql).replace("SELECT RAISE", "select raise") : t.sql;
+         },
+         true},
+        {"Printing.cpp", [](const Trigger& t) { return t.sql; }, false},
+    };
+    const auto schema = [&] { return dl().ExecuteScalar("PRAGMA schema_version").toLong(); };
+    const auto start = [&] { HostEngine next(db_.path(), 1, HostDatabase::LargeCatalogues::LeaveOut); };
+    const auto markCount = [&](const QString& where) {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM engRowRulesMark WHERE " + where).toLong();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = QString(c.source) + "=";
+        // The build is named by each of its sources.
+        ASSERT_EQ(markCount("instr(Build, ' " + source + "') > 0"), 1);
+        {
+            TransactionScope tx(dl());
+            for (const Trigger& t : storedRules())
+                dl().ExecuteNonQuery((isView(t) ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + t.name);
+            const QList<Trigger> mine = corvane::RowRules::Triggers(dl());
+            for (const bool views : {true, false})
+                for (const Trigger& t : mine)
+                    if (isView(t) == views) dl().ExecuteNonQuery(c.text(t));
+            dl().ExecuteNonQuery("UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+                                 "Build=replace(Build, ' " + source + "', ' " + source + "0')");
+            tx.Commit();
+        }
+        ASSERT_EQ(intact(), !c.madeAgain);
+        const auto before = schema();
+        start();
+        EXPECT_TRUE(intact());
+        EXPECT_EQ(schema() != before, c.madeAgain);
+        EXPECT_EQ(markCount("instr(Build, ' " + source + "0') > 0"), 0);
+        Foreign writer(db_.path());
+        EXPECT_EQ(writer.run("UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=901")
+                      .rfind((prefix + "timbrado:docDocument").toStdString(), 0),
+                  0u);
+        const auto marked = schema();
+        start();
+        EXPECT_EQ(schema(), marked);
+    }
+}
+
+// A stamped document's cancellation is for good: its date is written once, over no date, and
+// neither taken back nor changed, whatever the form of the statement; a document not stamped
+// keeps only the version rule.
+TEST_F(RowRules, AStampedDocumentsCancellationGoesOnlyFromNoneToADate) {
+    const QString version = QStringLiteral(", RowVersion=RowVersion+1");
+    const struct {
+        const char* what;
+        const char* was;  // its cancellation before the statement
+        QString statement;
+        bool refused;
+    } cases[] = {
+        {"cancelled", nullptr, "UPDATE docDocument SET CancelledOn='2026-03-01 10:00:00'" + version, false},
+        {"cancelled over an empty text", "", "UPDATE docDocument SET CancelledOn='2026-03-01 10:00:00'" + version, false},
+        {"taken back", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=NULL" + version, true},
+        {"emptied", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=''" + version, true},
+        {"another date", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn='2026-04-01 10:00:00'" + version, true},
+        {"taken back, replacing", "2026-03-01 10:00:00", "UPDATE OR REPLACE docDocument SET CancelledOn=NULL" + version, true},
+        {"no date", nullptr, "UPDATE docDocument SET CancelledOn='mañana'" + version, true},
+        {"written again as it was", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=CancelledOn" + version, false},
+    };
+    int document = 920;
+    for (const auto& c : cases) {
+        for (const bool stamped : {true, false}) {
+            ++document;
+            SCOPED_TRACE((QString(stamped ? "stamped: " : "not stamped: ") + c.what).toStdString());
+            {  // a document of its own, stamped or not, as the case has its cancellation
+                TransactionScope tx(dl());
+                dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title, CancelledOn) VALUES (?, 'Cancelable', ?)",
+                                     {Variant(document), c.was ? Variant(QString::fromUtf8(c.was)) : Variant::Null()});
+                dl().ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, ?)",
+                                     {Variant(document), Variant(stamped ? 3 : 1)});
+                tx.Commit();
+            }
+            Foreign writer(db_.path());
+            const std::string result = writer.run(c.statement + " WHERE DocumentID=" + QString::number(document));
+            if (c.refused && stamped) EXPECT_EQ(result.rfind("corvane-regla:timbrado:docDocument", 0), 0u) << "ran: " << result;
+            else EXPECT_EQ(result, "");
+        }
+    }
+    // Taken back by this program's own writer, under the document's claim: refused as well.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "docDocument", 921);  // stamped, and cancelled by the first case
+    const auto refused = refusal("UPDATE docDocument SET CancelledOn=NULL WHERE DocumentID=921");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
 }
 
 // The census of references is the schema's: every column whose name ends in the key of a
