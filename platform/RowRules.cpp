@@ -760,6 +760,9 @@ QString nounOf(const QString& table) {
     if (table.startsWith("orgBusinessEntity", Qt::CaseInsensitive)) return QStringLiteral("la empresa");
     for (const Versioned& v : kVersioned)
         if (table.compare(v.table, Qt::CaseInsensitive) == 0) return QString::fromUtf8(v.noun);
+    // A part is said as its record (a contact's RFC row: the contact).
+    for (const Part& p : kParts)
+        if (table.compare(p.table, Qt::CaseInsensitive) == 0) return nounOf(QString::fromLatin1(p.owner));
     return QStringLiteral("el registro");
 }
 

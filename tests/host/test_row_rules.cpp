@@ -286,6 +286,10 @@ const PartTable kParts[] = {
 };
 
 TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
+    // The refusal names the record the row is part of, as the clerk calls it.
+    const QHash<QString, QString> nouns{{"docDocument", "el documento"}, {"docTransport", "la carta porte"},
+                                        {"orgBusinessEntity", "la empresa"}, {"orgContact", "el contacto"},
+                                        {"orgProduct", "el producto"}};
     for (const PartTable& p : kParts) {
         SCOPED_TRACE(p.table);
         const QString t = p.table, key = p.key, col = p.update;
@@ -297,6 +301,8 @@ TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
             const auto refused = refusal(st);
             ASSERT_TRUE(refused) << st.toStdString();
             EXPECT_EQ(refused->rule, RuleError::Rule::Version);
+            EXPECT_TRUE(refused->Description().contains("guardar " + nouns.value(p.owner) + " sin comprobar"))
+                << refused->Description().toStdString();
         }
         TransactionScope tx(dl());
         ClaimRow(dl(), p.owner, p.ownerId, before);
