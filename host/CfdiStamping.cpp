@@ -56,6 +56,17 @@ QList<QDir> processedFolders(CorvaneLib& engine) {
     return folders;
 }
 
+// After the stamp, committed or not: its key is forgotten once none of its files is
+// pending. A failure here loses nothing: a key whose files are settled is only never used
+// again, and one whose file is still pending is forgotten when a settling gives it its name.
+void forgetStamp(DataLayer& dl, const IssuedCfdi::PendingStamp& stamp) {
+    try {
+        IssuedCfdi::EndStamp(dl, stamp);
+    } catch (const std::exception& e) {
+        qWarning("Timbrado: %s", e.what());
+    }
+}
+
 // "el RFC, el régimen fiscal y el código postal..."
 QString listed(const QStringList& items) {
     if (items.size() < 2) return items.join(QString());
@@ -72,13 +83,15 @@ void openStampedFolder(const QString& folder) {
 }
 
 // Each file is named as it is: a file that could not take its final name yet is named by
-// its pending one, and the user told when it takes the other.
-void tellStamped(const QStringList& written) {
+// its pending one, and the user told when it takes the other; and so are the pending files
+// of the folder that the stamp left where they are (`leftNote`).
+void tellStamped(const QStringList& written, const QString& leftNote) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
     QString note;
     if (std::any_of(written.begin(), written.end(), [](const QString& path) { return IssuedCfdi::IsPendingName(path); }))
         note = QString::fromUtf8("\n\nEl archivo con nombre provisional («.pendiente») recibe su nombre definitivo la "
                                  "próxima vez que se timbre o se inicie el programa.");
+    if (!leftNote.isEmpty()) note += "\n\n" + leftNote;
     if (written.size() == 1) {
         const QString text =
             QString::fromUtf8("El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: %1")
@@ -158,11 +171,15 @@ bool CfdiStamping::Timbrar() {
             int32_t row = 0;  // its issued-CFDI row
         };
         QList<Written> written;
+        QStringList left;
+        // Committed before any file is written: what proves which pending files this
+        // database wrote, and not a copy of it.
+        const IssuedCfdi::PendingStamp stamp = IssuedCfdi::BeginStamp(dl, processed);
         try {
             // Under the write lock from here to the commit: what is checked, read and
             // written is what no other session is stamping or changing meanwhile.
             TransactionScope tx(dl);
-            IssuedCfdi::SettlePending(dl, processed);
+            left = IssuedCfdi::SettlePending(dl, processed);
             // Every CFDI is built before anything is written: one document that cannot be
             // stamped stamps none of the list.
             struct Cfdi {
@@ -181,9 +198,10 @@ bool CfdiStamping::Timbrar() {
             if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
                 const QString name = IssuedCfdi::FreeName(processed, c.id);
-                const QString pending = IssuedCfdi::PendingName(dl, name);
+                const QString pending = IssuedCfdi::PendingName(dl, stamp, name);
+                const QByteArray content = c.text.toUtf8();
                 QSaveFile file(processed.filePath(pending));
-                if (!file.open(QIODevice::WriteOnly) || file.write(c.text.toUtf8()) < 0 || !file.commit())
+                if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit())
                     throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(processed.filePath(name)));
                 written << Written{pending};
                 // The stamp is the document's record too: claimed as any writer claims it.
@@ -191,11 +209,13 @@ bool CfdiStamping::Timbrar() {
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
                     dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
                 written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen);
+                IssuedCfdi::RecordPending(dl, stamp, pending, content, written.last().row);
             }
             tx.Commit();
         } catch (...) {
             // Not recorded as stamped: no file says otherwise.
             for (const Written& w : written) QFile::remove(processed.filePath(w.pending));
+            forgetStamp(dl, stamp);
             throw;
         }
         // Committed: the files take the names the list of issued CFDIs gives them. One
@@ -203,7 +223,8 @@ bool CfdiStamping::Timbrar() {
         // the user is told each file's name as it is.
         QStringList paths;
         for (const Written& w : written) paths << IssuedCfdi::GiveFinalName(dl, processed, w.pending, w.row);
-        tellStamped(paths);
+        forgetStamp(dl, stamp);
+        tellStamped(paths, IssuedCfdi::LeftPendingNote(processed, left));
         return true;
     });
     FailureShown = !stamped;
@@ -216,9 +237,14 @@ void CfdiStamping::SettleLeftovers(CorvaneLib& engine) {
     // A start with nothing to settle takes no write lock.
     folders.removeIf([&](const QDir& folder) { return !IssuedCfdi::HasPending(dl, folder); });
     if (folders.isEmpty()) return;
+    QStringList notes;
     TransactionScope tx(dl);
-    for (const QDir& folder : folders) IssuedCfdi::SettlePending(dl, folder);
+    for (const QDir& folder : folders)
+        notes << IssuedCfdi::LeftPendingNote(folder, IssuedCfdi::SettlePending(dl, folder));
     tx.Commit();
+    // Told where a start tells what it settled: in the log.
+    for (const QString& note : notes)
+        if (!note.isEmpty()) qWarning("%s", qUtf8Printable(note));
 }
 
 namespace {

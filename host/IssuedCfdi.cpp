@@ -1,6 +1,5 @@
 #include "IssuedCfdi.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -149,10 +148,6 @@ CfdiData read(const QFileInfo& file) {
     return d;
 }
 
-QByteArray contentKey(const QByteArray& content) {
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
-}
-
 // The CFDIs listed so far, told apart by what makes one: the UUID of its stamp, or the
 // whole content of a file without one. The content of a listed file is read once, when a
 // file without a stamp asks for it.
@@ -167,7 +162,7 @@ public:
                                     {Variant(d.uuid)})
                        .toLong() > 0;
         if (d.content.isEmpty()) return false;
-        const QByteArray key = contentKey(d.content);
+        const QByteArray key = ContentKey(d.content);
         if (!contents_) load();
         return contents_->contains(key);
     }
@@ -192,7 +187,7 @@ private:
         // A stamp of this database is listed without its content: its file says it.
         for (int32_t row : unread) {
             QFile f(FileOfRow(engine_, row));
-            if (f.open(QIODevice::ReadOnly)) contents_->insert(contentKey(f.readAll()));
+            if (f.open(QIODevice::ReadOnly)) contents_->insert(ContentKey(f.readAll()));
         }
     }
 
@@ -346,7 +341,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     TransactionScope tx(dl);
     SetFolder(engine, r.folder);
     const QDir processed(r.folder + QDir::separator() + QStringLiteral("Procesado"));
-    SettlePending(dl, processed);
+    r.leftPending = SettlePending(dl, processed);
     const QFileInfoList files =
         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
@@ -387,7 +382,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         } else {
             documentId = newDocument(engine, d, type, &notes);
         }
-        const QByteArray key = d.content.isEmpty() ? QByteArray() : contentKey(d.content);
+        const QByteArray key = d.content.isEmpty() ? QByteArray() : ContentKey(d.content);
         dl.ExecuteNonQuery(
             "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
             "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "

@@ -45,6 +45,8 @@ bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* di
 int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName);
 // The folder as rows keep it.
 QString StoredFolder(const QDir& folder);
+// What a file's content is known by: a SHA-256 of it, in hexadecimal.
+QByteArray ContentKey(const QByteArray& content);
 
 // The row of a stamped file: a row that listed a file of that name in that folder is
 // deleted first (one row per file). Returns its DocSATID.
@@ -53,11 +55,32 @@ int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, co
 
 // A stamped file is written under a pending name of this database until the stamp is
 // committed, and takes its final name only then: a session that stops in between leaves
-// no file that reads as issued. The pending name never ends in ".xml". Its mark is the
-// database's own identity (engDatabaseIdentity, made once and kept in the file), not where
-// the file is: two databases at one path on two computers never take each other's pending
-// files, and a database moved elsewhere still knows its own.
-QString PendingName(DataLayer& dl, const QString& fileName);
+// no file that reads as issued. The pending name never ends in ".xml". It carries the
+// database's own identity (engDatabaseIdentity, made once and kept in the file) and the
+// stamp's own key: "CFDI_7.xml.<identity>.<key>.pendiente". The identity tells this
+// database's files from those of other databases writing into the folder; the key tells
+// this database's from those of its copies (a restored backup, a copy for testing, a cloned
+// installation), which share the identity: the key is made for the stamp and committed in
+// this database (engStampFile) before any file of the stamp is written, so a copy made
+// before never holds it. Only this database's own stamp, so proved, ever loses its file.
+struct PendingStamp {
+    QString key;
+    QString folder;  // the folder of its files, as rows keep it
+};
+// Makes the stamp's key and commits it with the folder: run before the stamp's transaction
+// (inside another transaction the key commits with it, and a stamp stopped before its
+// commit leaves a file that no start removes, only reports).
+PendingStamp BeginStamp(DataLayer& dl, const QDir& folder);
+// The pending name of one of the stamp's files.
+QString PendingName(DataLayer& dl, const PendingStamp& stamp, const QString& fileName);
+// In the stamp's transaction, once the file is written and listed (its issued-CFDI row):
+// the file's name and the hash of what was written, which commit with the stamp and prove
+// it was committed.
+void RecordPending(DataLayer& dl, const PendingStamp& stamp, const QString& pendingName, const QByteArray& content,
+                   int32_t docSatId);
+// After the stamp, committed or not: its rows are forgotten once none of its files is
+// pending any more.
+void EndStamp(DataLayer& dl, const PendingStamp& stamp);
 bool IsPendingName(const QString& fileName);
 // The n-th name of a document's stamp: CFDI_<document>.xml, then CFDI_<document>_<n>.xml.
 QString StampName(int32_t documentId, int n = 1);
@@ -73,14 +96,21 @@ QString FreeName(const QDir& folder, int32_t documentId);
 // is taken only by a rename that never replaces a file. Returns the file's path as it is
 // now: still its pending name when it could not be renamed (the next settling gives it).
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId);
-// The pending files of this database in a folder of stamped files: a stamp that was
-// committed gives its file the final name, one that never was removes its file; a file
-// whose content is not its row's is another database's and is left alone. A pending file
-// of the earlier mark (a hash of the database's path) is settled only when its row and
-// content say it is this database's, and never removed. To be run inside a write
-// transaction: no stamp of this database is then halfway.
-void SettlePending(DataLayer& dl, const QDir& folder);
-// Whether the folder holds pending files of this database.
+// The pending files of this database's identity in a folder of stamped files. One whose
+// key this database holds: a committed stamp (its file's row is there) gives its file the
+// final name when its content is what was written and what its row lists; a stamp that
+// never committed (its key alone) removes its file, unless the list of issued CFDIs holds
+// the file as it lists it, which then takes its name. Any other is left where it is and
+// returned, to be told: a key this database does not hold is a copy's stamp, committed or
+// in progress; and a file of the names earlier versions gave (the identity alone, or a
+// hash of the database's path) is settled only when its row and content say it is this
+// database's, and never removed. To be run inside a write transaction: no stamp of this
+// database is then halfway. (A copy made while a stamp was halfway holds its key without
+// the file's row, as the database itself does: nothing in a copy tells it apart.)
+QStringList SettlePending(DataLayer& dl, const QDir& folder);
+// What a user is told of the pending files a settling left in the folder; empty when none.
+QString LeftPendingNote(const QDir& folder, const QStringList& left);
+// Whether the folder holds pending files of this database's identity (or earlier mark).
 bool HasPending(DataLayer& dl, const QDir& folder);
 // The folders this database's stamps were listed in.
 QList<QDir> StampFolders(DataLayer& dl);
@@ -93,6 +123,7 @@ struct Registration {
     int own = 0;     // this database's own stamps of its documents, never listed as others
     int copies = 0;  // the same CFDI as one listed already (under another name or folder)
     QStringList database;  // names of the open database's own files there, never read
+    QStringList leftPending;  // pending files the settling left there (SettlePending)
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its

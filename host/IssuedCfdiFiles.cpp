@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -115,20 +118,78 @@ ListedRow listed(DataLayer& dl, int32_t docSatId) {
 
 struct Pending {
     QString file, listedName;  // the pending file's name, and the name it is to take
-    bool ownMark = true;       // this database's identity (not the earlier path mark)
+    QString key;               // its stamp's key; empty in the names earlier versions gave
 };
 
+// The pending files of this database's identity, and of the mark earlier versions gave.
 QList<Pending> pendingFiles(DataLayer& dl, const QDir& folder) {
+    const QRegularExpression name("^(.+)\\.(?:" + QRegularExpression::escape(databaseTag(dl)) +
+                                  "(?:\\.([0-9a-f]{16}))?|" + QRegularExpression::escape(pathTag(dl)) + ")" +
+                                  QRegularExpression::escape(kPendingSuffix) + "$");
     QList<Pending> out;
-    for (const bool own : {true, false}) {
-        const QString suffix = "." + (own ? databaseTag(dl) : pathTag(dl)) + kPendingSuffix;
-        for (const QString& file : folder.entryList({"*" + suffix}, QDir::Files | QDir::Hidden))
-            out << Pending{file, file.left(file.size() - suffix.size()), own};
+    for (const QString& file : folder.entryList({"*" + kPendingSuffix}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch()) out << Pending{file, m.captured(1), m.captured(2)};
     }
     return out;
 }
 
+QString pendingPattern(DataLayer& dl, const QString& key) { return "*." + databaseTag(dl) + "." + key + kPendingSuffix; }
+
+// What this database holds of a stamp's key in a folder: nothing (another copy's key, or
+// another folder's), the key alone (a stamp that never committed), or the file's row.
+struct StampFile {
+    bool known = false;
+    int32_t docSatId = 0;  // the committed file's issued-CFDI row
+    QByteArray hash;       // of what was written
+};
+
+StampFile stampFile(DataLayer& dl, const QDir& folder, const Pending& p) {
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT Folder, FileName, ContentHash, IssuedRow FROM engStampFile WHERE StampKey=?", true, {Variant(p.key)});
+    StampFile out;
+    const QString key = folderKey(folder.path());
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (folderKey(rs->Value("Folder").text()) != key) continue;
+        out.known = true;
+        if (rs->Value("FileName").text() == p.file) {
+            out.docSatId = rs->Value("IssuedRow").toLong();
+            out.hash = rs->Value("ContentHash").text().toLatin1();
+        }
+    }
+    dl.Dispose(rs);
+    return out;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? ContentKey(f.readAll()) : QByteArray();
+}
+
+// Settles one pending file; false when it is left where it is.
+bool settle(DataLayer& dl, const QDir& folder, const Pending& p) {
+    const QString path = folder.filePath(p.file);
+    if (!p.key.isEmpty()) {
+        const StampFile s = stampFile(dl, folder, p);
+        // Another copy's stamp: whether it committed only that copy knows.
+        if (!s.known) return false;
+        // Committed: only what was written takes the name (GiveFinalName asks the row too).
+        if (s.docSatId > 0) return s.hash == contentOf(path) && GiveFinalName(dl, folder, p.file, s.docSatId) != path;
+    }
+    // A file the list of issued CFDIs holds as it lists it is issued, whatever else says
+    // so or not: its key's rows lost, or a name earlier versions gave.
+    const int32_t row = RowOfFile(dl, folder, p.listedName);
+    if (row > 0 && FileIsRow(dl, path, row)) return GiveFinalName(dl, folder, p.file, row) != path;
+    // The names earlier versions gave prove no stamp of this database's never committed.
+    if (p.key.isEmpty()) return false;
+    return QFile::remove(path);
+}
+
 }  // namespace
+
+QByteArray ContentKey(const QByteArray& content) {
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
 
 QString StoredFolder(const QDir& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder.absolutePath())); }
 
@@ -185,8 +246,31 @@ int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, co
     return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
-QString PendingName(DataLayer& dl, const QString& fileName) {
-    return fileName + "." + databaseTag(dl) + kPendingSuffix;
+PendingStamp BeginStamp(DataLayer& dl, const QDir& folder) {
+    PendingStamp stamp{QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0'),
+                       StoredFolder(folder)};
+    dl.ExecuteNonQuery("INSERT INTO engStampFile (StampKey, Folder, CreatedOn) VALUES (?, ?, ?)",
+                       {Variant(stamp.key), Variant(stamp.folder), Variant(DateToSql(corvane::CivilNow()))});
+    return stamp;
+}
+
+QString PendingName(DataLayer& dl, const PendingStamp& stamp, const QString& fileName) {
+    return fileName + "." + databaseTag(dl) + "." + stamp.key + kPendingSuffix;
+}
+
+void RecordPending(DataLayer& dl, const PendingStamp& stamp, const QString& pendingName, const QByteArray& content,
+                   int32_t docSatId) {
+    dl.ExecuteNonQuery("INSERT INTO engStampFile (StampKey, Folder, FileName, ContentHash, IssuedRow, CreatedOn) VALUES "
+                       "(?, ?, ?, ?, ?, ?)",
+                       {Variant(stamp.key), Variant(stamp.folder), Variant(pendingName),
+                        Variant(QString::fromLatin1(ContentKey(content))), Variant(docSatId),
+                        Variant(DateToSql(corvane::CivilNow()))});
+}
+
+void EndStamp(DataLayer& dl, const PendingStamp& stamp) {
+    const QDir folder(QDir::fromNativeSeparators(stamp.folder));
+    if (folder.entryList({pendingPattern(dl, stamp.key)}, QDir::Files | QDir::Hidden).isEmpty())
+        dl.ExecuteNonQuery("DELETE FROM engStampFile WHERE StampKey=?", {Variant(stamp.key)});
 }
 
 bool IsPendingName(const QString& fileName) { return fileName.endsWith(kPendingSuffix); }
@@ -250,13 +334,25 @@ QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingN
 
 bool HasPending(DataLayer& dl, const QDir& folder) { return !pendingFiles(dl, folder).isEmpty(); }
 
-void SettlePending(DataLayer& dl, const QDir& folder) {
+QStringList SettlePending(DataLayer& dl, const QDir& folder) {
+    QStringList left;
+    QSet<QString> keys;  // this database's stamps whose files were settled here
     for (const Pending& p : pendingFiles(dl, folder)) {
-        const int32_t row = RowOfFile(dl, folder, p.listedName);
-        // GiveFinalName renames only the row's own content.
-        if (row > 0) GiveFinalName(dl, folder, p.file, row);
-        else if (p.ownMark) QFile::remove(folder.filePath(p.file));  // a stamp of this database never committed
+        if (!settle(dl, folder, p)) left << p.file;
+        if (!p.key.isEmpty() && stampFile(dl, folder, p).known) keys << p.key;
     }
+    for (const QString& key : keys) EndStamp(dl, {key, StoredFolder(folder)});
+    return left;
+}
+
+QString LeftPendingNote(const QDir& folder, const QStringList& left) {
+    if (left.isEmpty()) return {};
+    return QString::fromUtf8("En %1 quedan archivos provisionales de timbrado con la marca de esta base de datos que se "
+                             "dejaron como están: «%2». Esta base de datos no puede comprobar que sean timbres suyos que "
+                             "no se guardaron, ni que sean los CFDI que su lista dice: son de otra copia de esta base de "
+                             "datos que timbra en la misma carpeta (un respaldo restaurado, una copia de prueba, otra "
+                             "instalación), de una versión anterior del programa, o su contenido cambió.")
+        .arg(QDir::toNativeSeparators(folder.path()), left.join("», «"));
 }
 
 QList<QDir> StampFolders(DataLayer& dl) {

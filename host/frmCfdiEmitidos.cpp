@@ -157,6 +157,8 @@ void frmCfdiEmitidos::Register(const QString& folder) {
                                       "de sus archivos) con otro nombre")
                         .arg("«" + r.database.join("», «") + "»");
         text += QLatin1Char('.');
+        const QString left = IssuedCfdi::LeftPendingNote(QDir(r.folder + "/Procesado"), r.leftPending);
+        if (!left.isEmpty()) text += "\n\n" + left;
         Boxes::MsgBox(text, vb::Information, kTitle);
     });
     RefreshList();

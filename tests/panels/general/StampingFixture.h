@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QRadioButton>
+#include <QSqlDatabase>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <sqlite3.h>
 
 #include "AddressRows.h"
 #include "CfdiStamping.h"
@@ -21,6 +24,7 @@
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
 #include "RowRules.h"
+#include "SqliteStatement.h"
 #include "XmlFixture.h"
 #include "frmDocumentos.h"
 #include "frmModules.h"
@@ -39,6 +43,37 @@ inline QStringList& DocumentCalls() {
 inline int32_t& NewInvoiceId() {
     static int32_t id = 0;
     return id;
+}
+
+// Runs `what` each time a stamp of that connection lists a file it wrote: inside the stamp's
+// transaction, after the file was written and before the commit. Until the temporary
+// trigger "whenListed" is dropped or the connection closed.
+inline void WhenListed(corvane::DataLayer& dl, std::function<void()> what) {
+    static std::function<void()> hook;
+    hook = std::move(what);
+    sqlite3_create_function(
+        corvane::SqliteStatement::Handle(dl.database()), "when_listed", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context*, int, sqlite3_value**) { hook(); }, nullptr, nullptr);
+    dl.ExecuteNonQuery("CREATE TEMP TRIGGER whenListed AFTER INSERT ON main.docDocumentCFDiSAT "
+                       "BEGIN SELECT when_listed(); END");
+}
+
+// The pending file a stamp of this database leaves when its session stops before the file
+// takes its name: the stamp's key and, when the stamp committed (its issued-CFDI row given),
+// the file's row with what was written. Returns the file's name.
+inline QString PendingFileOf(corvane::DataLayer& dl, const QDir& folder, const QString& name, const QByteArray& content,
+                             int32_t docSatId = 0) {
+    const corvane::IssuedCfdi::PendingStamp stamp = corvane::IssuedCfdi::BeginStamp(dl, folder);
+    const QString pending = corvane::IssuedCfdi::PendingName(dl, stamp, name);
+    QFile f(folder.filePath(pending));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    if (docSatId > 0) corvane::IssuedCfdi::RecordPending(dl, stamp, pending, content, docSatId);
+    return pending;
+}
+// The pending name earlier versions gave a stamp's file: the database's identity alone.
+inline QString EarlierPendingName(corvane::DataLayer& dl, const QString& name) {
+    return name + "." + dl.ExecuteScalar("SELECT Identity FROM engDatabaseIdentity").text() + ".pendiente";
 }
 
 class FakeDocumentModule : public corvane::ModuleMain {

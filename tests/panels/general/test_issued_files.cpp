@@ -2,13 +2,10 @@
 // writing into the same folder took, and the user is told that name; the print of a
 // stamped document is what its CFDI's file says, and that of any other document leaves
 // its deleted lines out.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -100,22 +97,12 @@ protected:
 
 // Another database stamping into the same folder, at the moment this one lists its stamp:
 // its file takes the name this one had chosen.
-struct AnotherDatabase {
-    QString path;  // the file it writes
-    static void stamps(sqlite3_context* context, int, sqlite3_value**) {
-        const auto* self = static_cast<const AnotherDatabase*>(sqlite3_user_data(context));
-        QFile f(self->path);
+void anotherDatabaseStampsWhenListed(corvane::DataLayer& dl, const QString& path) {
+    WhenListed(dl, [path] {
+        QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.write("<otra base de datos/>");
-    }
-    void whenListed(corvane::DataLayer& dl) {
-        const QVariant h = dl.database().driver()->handle();
-        sqlite3* db = *static_cast<sqlite3* const*>(h.data());
-        sqlite3_create_function(db, "another_database_stamps", 0, SQLITE_UTF8, this, &AnotherDatabase::stamps, nullptr,
-                                nullptr);
-        dl.ExecuteNonQuery("CREATE TEMP TRIGGER anotherDatabaseStamps AFTER INSERT ON main.docDocumentCFDiSAT "
-                           "BEGIN SELECT another_database_stamps(); END");
-    }
-};
+    });
+}
 
 }  // namespace
 
@@ -126,16 +113,16 @@ TEST_F(IssuedFiles, AStampsNameTakenMeanwhileGoesToTheNextFreeName) {
     const int32_t doc = document(5, "F10");
     line(doc, "Flete Querétaro", 2);
     delete openStoredWaybill(doc);
-    AnotherDatabase other{processed().filePath(QString("CFDI_%1.xml").arg(doc))};
-    other.whenListed(dl());
+    const QString other = processed().filePath(QString("CFDI_%1.xml").arg(doc));
+    anotherDatabaseStampsWhenListed(dl(), other);
     corvane::Boxes::Reset();
     ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
-    dl().ExecuteNonQuery("DROP TRIGGER temp.anotherDatabaseStamps");
+    dl().ExecuteNonQuery("DROP TRIGGER temp.whenListed");
 
     const QString mine = QString("CFDI_%1_2.xml").arg(doc);
     EXPECT_EQ(processed().entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({QString("CFDI_%1.xml").arg(doc), mine}));
-    EXPECT_EQ(read(other.path), QByteArray("<otra base de datos/>"));
+    EXPECT_EQ(read(other), QByteArray("<otra base de datos/>"));
     EXPECT_TRUE(read(processed().filePath(mine)).contains("Folio=\"F10\""));
     EXPECT_EQ(listedName(doc), mine);
     EXPECT_EQ(corvane::Boxes::Last().text,
@@ -151,7 +138,7 @@ TEST_F(IssuedFiles, TheNextStartGivesAStampWhoseNameWasTakenTheNextFreeName) {
     const QString name = QString("CFDI_%1.xml").arg(doc);
     sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder) VALUES (?, ?, ?)",
         {Variant(doc), Variant(name), Variant(corvane::IssuedCfdi::StoredFolder(processed()))});
-    write(processed().filePath(corvane::IssuedCfdi::PendingName(dl(), name)), "<este/>");
+    PendingFileOf(dl(), processed(), name, "<este/>", lastId());
     write(processed().filePath(name), "<otra base de datos/>");
 
     corvane::HostEngine next(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
@@ -250,7 +237,6 @@ TEST_F(IssuedFiles, AnUnstampedDocumentPrintsNoDeletedLine) {
 namespace {
 
 using corvane::HostEngine;
-using corvane::IssuedCfdi::PendingName;
 using corvane::IssuedCfdi::StampName;
 
 constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
@@ -269,6 +255,14 @@ int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, 
                               {Variant(doc), Variant(StampName(doc)), Variant(corvane::IssuedCfdi::StoredFolder(folder)),
                                Variant(receiver), Variant(total)});
     return doc;
+}
+
+// The file of the document's stamp under its pending name, as its session left it when it
+// stopped before or after its commit.
+QString pendingStamp(HostEngine& e, const QDir& folder, int32_t doc, const QByteArray& content, bool committed = true) {
+    corvane::DataLayer& dl = *e.dataLayer();
+    const int32_t row = committed ? corvane::IssuedCfdi::RowOfDocument(dl, doc) : 0;
+    return PendingFileOf(dl, folder, StampName(doc), content, row);
 }
 
 QByteArray cfdiOf(const char* receiver, double total) {
@@ -316,11 +310,9 @@ TEST(IssuedFilesOfTwoDatabases, ADatabaseAtTheSamePathTakesNoneOfTheOthersPendin
     {
         HostEngine x(path, 1, kLeaveOut);
         const int32_t doc = committedStamp(x, folder, "XAXX010101000", 100);
-        committed = PendingName(*x.dataLayer(), StampName(doc));
-        neverCommitted = PendingName(*x.dataLayer(), StampName(doc + 1));
+        committed = pendingStamp(x, folder, doc, cfdiOf("XAXX010101000", 100));
+        neverCommitted = pendingStamp(x, folder, doc + 1, cfdiOf("XAXX010101000", 300), false);
     }
-    writeFile(folder.filePath(committed), cfdiOf("XAXX010101000", 100));
-    writeFile(folder.filePath(neverCommitted), cfdiOf("XAXX010101000", 300));
     moveDatabase(path, dir.filePath("otro equipo/corvane.sqlite"));
 
     int32_t own = 0;
@@ -352,7 +344,7 @@ TEST(IssuedFilesOfTwoDatabases, ADatabaseMovedElsewhereStillSettlesItsOwnPending
     {
         HostEngine db(path, 1, kLeaveOut);
         doc = committedStamp(db, folder, "XAXX010101000", 100);
-        writeFile(folder.filePath(PendingName(*db.dataLayer(), StampName(doc))), cfdiOf("XAXX010101000", 100));
+        pendingStamp(db, folder, doc, cfdiOf("XAXX010101000", 100));
     }
     moveDatabase(path, dir.filePath("despues/corvane.sqlite"));
     HostEngine moved(dir.filePath("despues/corvane.sqlite"), 1, kLeaveOut);
@@ -384,9 +376,7 @@ TEST(IssuedFilesOfTwoDatabases, APendingFileIsSettledOnlyWhenItsContentIsItsRows
         HostEngine db(path, 1, kLeaveOut);
         for (const auto& c : cases) {
             const int32_t doc = committedStamp(db, folder, "XAXX010101000", 100);
-            const QString pending = PendingName(*db.dataLayer(), StampName(doc));
-            writeFile(folder.filePath(pending), c.content);
-            written << std::pair{doc, pending};
+            written << std::pair{doc, pendingStamp(db, folder, doc, c.content)};
         }
     }
     HostEngine next(path, 1, kLeaveOut);

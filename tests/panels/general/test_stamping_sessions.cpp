@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include "Dispatcher.h"
@@ -24,6 +22,12 @@ namespace {
 constexpr const char* kStopDb = "CORVANE_STAMP_STOP_DB";
 constexpr const char* kStopDocument = "CORVANE_STAMP_STOP_DOCUMENT";
 constexpr const char* kStop = "CORVANE_STAMP_STOP";
+constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
+
+// Where a child session stamping a document stops dead, its file written: not at all, while
+// its stamp is being listed (before the commit), or right after the commit, before the
+// file takes its final name.
+enum class Stop { Never, BeforeCommit, AfterCommit };
 
 const QString kOneWaybill = QString::fromUtf8(
     "El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una sola carta porte. No se "
@@ -44,13 +48,24 @@ protected:
     bool stamp(int32_t documentId) { return transport::TimbrarDocumentos(QString::number(documentId)); }
     QString fileOf(int32_t documentId) const { return QString("CFDI_%1.xml").arg(documentId); }
     // Another host session on the same file stamping the document (StampingChild).
-    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, bool stop = false) {
+    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never) {
         QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
-        if (stop) env.insert(kStop, "1");
+        if (stop != Stop::Never) env.insert(kStop, stop == Stop::BeforeCommit ? "before" : "after");
         return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
     }
+    // A copy of this database's file as it is now (a backup, a copy for testing): the same
+    // identity, the same rows.
+    QString copyOfDatabase(const QString& name) {
+        const QString path = copies.filePath(name);
+        dl().ExecuteNonQuery("VACUUM INTO ?", {Variant(path)});
+        return path;
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(processed().filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
-    QTemporaryDir issued;
+    QTemporaryDir issued, copies;
 };
 
 }  // namespace
@@ -106,6 +121,8 @@ TEST_F(OneCfdi, AStampedDocumentIsNotStampedAgain) {
               QString::fromUtf8("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(traslado));
     EXPECT_EQ(files(), QStringList{fileOf(traslado)});
     EXPECT_EQ(listed(traslado), 1);
+    // Each stamp's key is forgotten once its files have their names, or it wrote none.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM engStampFile").toLong(), 0);
 }
 
 // The same from two other host sessions pressing "Timbrar" at once: one stamps, the
@@ -132,7 +149,7 @@ TEST_F(OneCfdi, TwoSessionsStampingAtOnceMakeOneCfdi) {
 TEST_F(OneCfdi, AStampStoppedBeforeItsCommitLeavesNoIssuedFile) {
     const int32_t traslado = document(44, "33");
     delete openStoredWaybill(traslado);
-    auto child = stampElsewhere(traslado, true);
+    auto child = stampElsewhere(traslado, Stop::BeforeCommit);
     ASSERT_TRUE(child->waitForFinished(120000));
     ASSERT_EQ(child->exitCode(), 3) << child->readAll().toStdString();
 
@@ -148,28 +165,158 @@ TEST_F(OneCfdi, AStampStoppedBeforeItsCommitLeavesNoIssuedFile) {
     EXPECT_EQ(listed(traslado), 1);
 }
 
-// What a stopped session left under a pending name is settled at the next start: a stamp
-// that was committed gives its file the final name, one that never was leaves nothing;
-// another database's pending file in a shared folder is left alone.
+// Two copies of one database (a restored backup, a copy for testing: one identity) stamping
+// into one folder. A session of copy A stopped after writing its file, before or after its
+// commit: copy B's start takes the file in neither case, as B cannot tell it wrote it; B's
+// own stamp of the document takes another name and says which file it left. A's next start
+// removes the file of the stamp it never committed and gives the committed one its name.
+TEST_F(OneCfdi, ACopyOfTheDatabaseTakesNoneOfTheOthersPendingFiles) {
+    const struct {
+        const char* what;
+        Stop stop;
+    } cases[] = {{"stopped before its commit", Stop::BeforeCommit}, {"stopped after its commit", Stop::AfterCommit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool committed = c.stop == Stop::AfterCommit;
+        const int32_t traslado = document(44, committed ? "42" : "41");
+        delete openStoredWaybill(traslado);
+        const QString copy = copyOfDatabase(QString("copia%1.sqlite").arg(traslado));
+        auto child = stampElsewhere(traslado, c.stop);
+        ASSERT_TRUE(child->waitForFinished(120000));
+        ASSERT_EQ(child->exitCode(), 3) << child->readAll().toStdString();
+        const QStringList left = files();
+        ASSERT_EQ(left.size(), 1);
+        ASSERT_TRUE(corvane::IssuedCfdi::IsPendingName(left.first()));
+        const QByteArray written = read(left.first());
+        ASSERT_TRUE(written.contains("Folio=\"" + QByteArray(committed ? "42" : "41") + "\""));
+
+        const QString mine = QString("CFDI_%1_2.xml").arg(traslado);
+        {
+            corvane::HostEngine b(copy, 1, kLeaveOut);
+            EXPECT_EQ(files(), left);
+            corvane::CfdiStamping stamping;
+            stamping.SetCorvaneLib(&b);
+            stamping.TestMode = true;
+            stamping.AllIDs = QString::number(traslado);
+            corvane::Boxes::Reset();
+            ASSERT_TRUE(stamping.Timbrar()) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(left.first())) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(files(), QStringList({left.first(), mine}));
+            EXPECT_EQ(read(left.first()), written);
+            EXPECT_EQ(corvane::IssuedCfdi::RegisterFolder(b, issued.path()).leftPending, left);
+        }
+        corvane::HostEngine next(dl().path(), 1, kLeaveOut);  // A's next start
+        EXPECT_EQ(files(), committed ? QStringList({fileOf(traslado), mine}) : QStringList{mine});
+        if (committed) {
+            EXPECT_EQ(read(fileOf(traslado)), written);
+        }
+        EXPECT_EQ(cfdStatus(traslado), committed ? 3 : 1);
+        for (const QString& f : files()) processed().remove(f);
+    }
+}
+
+// Copy B starts while a stamp of copy A is between writing its file and its commit: B
+// leaves the file, and A's stamp ends with its file under its name.
+TEST_F(OneCfdi, ACopyStartingDuringAStampLeavesItsFile) {
+    const int32_t traslado = document(44, "43");
+    delete openStoredWaybill(traslado);
+    const QString copy = copyOfDatabase("copia.sqlite");
+    QStringList seen;
+    stamptest::WhenListed(dl(), [&] {
+        seen = files();
+        corvane::HostEngine b(copy, 1, kLeaveOut);
+    });
+    ASSERT_TRUE(stamp(traslado)) << corvane::Boxes::Last().text.toStdString();
+    dl().ExecuteNonQuery("DROP TRIGGER temp.whenListed");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(corvane::IssuedCfdi::IsPendingName(seen.first()));
+    EXPECT_EQ(files(), QStringList{fileOf(traslado)});
+    EXPECT_TRUE(read(fileOf(traslado)).contains("Folio=\"43\""));
+}
+
+// What a stopped session left under a pending name is settled at the next start as far as
+// this database can prove what it is: a committed stamp of a key it holds gives its file the
+// final name, and so does a file its list holds as it lists it; a stamp of its key that never
+// committed leaves nothing. Left where they are, and told: a key this database does not hold
+// (a copy's stamp), a file whose content changed since it was written, a name of earlier
+// versions that no row lists (nothing proves its stamp never committed), another database's.
+// The keys of settled files are forgotten.
 TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
     processed().mkpath(".");
-    auto write = [&](const QString& name) {
-        QFile f(processed().filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<cfdi/>");
+    const QByteArray cfdi = "<cfdi/>";
+    const QString identity = scalar("SELECT Identity FROM engDatabaseIdentity").text();
+    // A stamped document listing its file; its row.
+    const auto listed = [&](int32_t doc) {
+        sql("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(doc)});
+        sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
+            {Variant(doc), Variant(fileOf(doc))});
+        return lastId();
     };
-    const int32_t committed = document(44, "34", 0, 3);
-    sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
-        {Variant(committed), Variant(fileOf(committed))});
-    write(corvane::IssuedCfdi::PendingName(dl(), fileOf(committed)));
-    write(corvane::IssuedCfdi::PendingName(dl(), fileOf(committed + 1)));
-    const QString others = fileOf(committed + 2) + ".0123456789ab.pendiente";
-    write(others);
-
-    corvane::HostEngine next(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
-    QStringList expected{fileOf(committed), others};
-    expected.sort();
-    EXPECT_EQ(files(), expected);
+    const auto written = [&](const QString& name, const QByteArray& content) {
+        QFile f(processed().filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return name;
+    };
+    enum Outcome { Named, Removed, Left, Untouched /* and not told: no file of this database */ };
+    const struct {
+        const char* what;
+        std::function<QString(int32_t doc)> leave;  // the pending file of the document's stamp
+        Outcome outcome;
+    } cases[] = {
+        {"a committed stamp of this database",
+         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)); },
+         Named},
+        {"a stamp of this database that never committed",
+         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi); }, Removed},
+        {"its key alone, the file listed as it is",
+         [&](int32_t doc) {
+             listed(doc);
+             return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi);
+         },
+         Named},
+        {"a key this database does not hold",
+         [&](int32_t doc) { return written(fileOf(doc) + "." + identity + ".0123456789abcdef.pendiente", cfdi); }, Left},
+        {"a committed stamp whose file changed since",
+         [&](int32_t doc) {
+             return written(stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)), "<otro/>");
+         },
+         Left},
+        {"a name of earlier versions, listed",
+         [&](int32_t doc) {
+             listed(doc);
+             return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdi);
+         },
+         Named},
+        {"a name of earlier versions, not listed",
+         [&](int32_t doc) { return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdi); }, Left},
+        {"another database's", [&](int32_t doc) { return written(fileOf(doc) + ".0123456789ab.pendiente", cfdi); },
+         Untouched},
+    };
+    QList<std::pair<int32_t, QString>> left;
+    for (const auto& c : cases) {
+        const int32_t doc = document(44, QString::number(50 + left.size()));
+        left << std::pair{doc, c.leave(doc)};
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+    corvane::HostEngine next(dl().path(), 1, kLeaveOut);
+    qInstallMessageHandler(before);
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto& [doc, pending] = left[i];
+        EXPECT_EQ(processed().exists(pending), cases[i].outcome == Left || cases[i].outcome == Untouched);
+        EXPECT_EQ(processed().exists(fileOf(doc)), cases[i].outcome == Named);
+        if (cases[i].outcome == Named) {
+            EXPECT_EQ(read(fileOf(doc)), cfdi);
+        }
+        // Told in the log, by name.
+        EXPECT_EQ(logged.join('\n').contains(pending), cases[i].outcome == Left) << logged.join('\n').toStdString();
+    }
+    // The one key kept is the stamp whose file changed.
+    EXPECT_EQ(next.dataLayer()->ExecuteScalar("SELECT COUNT(DISTINCT StampKey) FROM engStampFile").toLong(), 1);
 }
 
 // A file an older version left when it stopped before its commit carries the name,
@@ -325,15 +472,21 @@ TEST(StampingChild, DISABLED_Stamps) {
     if (path.isEmpty()) GTEST_SKIP() << "run by the tests above";
     corvane::test::EnsureApplication();
     corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
-    if (qEnvironmentVariableIsSet(kStop)) {
-        const QVariant h = engine.dataLayer()->database().driver()->handle();
-        sqlite3* db = *static_cast<sqlite3* const*>(h.data());
-        sqlite3_create_function(
-            db, "stop_here", 0, SQLITE_UTF8, nullptr, [](sqlite3_context*, int, sqlite3_value**) { _exit(3); }, nullptr,
-            nullptr);
-        engine.dataLayer()->ExecuteNonQuery(
-            "CREATE TEMP TRIGGER stopWhenListed AFTER INSERT ON main.docDocumentCFDiSAT BEGIN SELECT stop_here(); END");
-    }
+    // Dead as it lists its stamp; or at the commit after it, once that commit is done.
+    static bool listed = false;
+    const QString stop = qEnvironmentVariable(kStop);
+    if (!stop.isEmpty())
+        stamptest::WhenListed(*engine.dataLayer(), [after = stop == "after"] {
+            if (!after) _exit(3);
+            listed = true;
+        });
+    sqlite3_wal_hook(
+        corvane::SqliteStatement::Handle(engine.dataLayer()->database()),
+        [](void*, sqlite3*, const char*, int) {
+            if (listed) _exit(3);
+            return SQLITE_OK;
+        },
+        nullptr);
     corvane::CfdiStamping stamping;
     stamping.SetCorvaneLib(&engine);
     stamping.TestMode = true;
