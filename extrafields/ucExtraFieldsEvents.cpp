@@ -9,6 +9,7 @@
 #include "BoxService.h"
 #include "ExtraFieldControls.h"
 #include "InputRules.h"
+#include "RowRules.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
 #include "ucExtraFields.h"
@@ -83,7 +84,7 @@ bool ucExtraFields::stamped() {
     const QString dll =
         Data().Dlookup("DLL", "engModule", "ModuleID=?", {Variant(Frm->ModuleID)}).text();
     if (dll != "Document" || Frm->ID <= 0) return false;
-    return Engine()->DlookupValue("CFDStatusID", "docDocumentCFD", "DocumentID=?", {Variant(Frm->ID)}).toLong() == 3;
+    return corvane::DocumentStamped(Data(), Frm->ID);
 }
 
 // A new record's default is applied once per load: the first pass after the build

@@ -41,19 +41,8 @@ QList<int32_t> idList(const QString& text) {
 // A document of an issued CFDI listed from its file (one stamped elsewhere, registered
 // from the company's folder) has its CFDI too, though this database never stamped it.
 void refuseStamped(DataLayer& dl, int32_t documentId) {
-    if (DocumentStamped(dl, documentId))
-        throw RuntimeError(RuntimeError::InvalidProcedureCall,
-                           QString::fromUtf8("El documento con ID %1 ya está timbrado: no se timbró otra vez.")
-                               .arg(documentId));
-    const Variant file = dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is "
-                                          "Null ORDER BY DocSATID DESC",
-                                          {Variant(documentId)});
-    if (!file.isNull() && !file.isEmpty())
-        throw RuntimeError(RuntimeError::InvalidProcedureCall,
-                           QString::fromUtf8("El documento con ID %1 ya tiene su CFDI («%2», en la lista de CFDI emitidos): "
-                                             "no se timbró otra vez.")
-                               .arg(documentId)
-                               .arg(file.text()));
+    if (const QString refusal = StampedRefusal(dl, documentId); !refusal.isEmpty())
+        throw RuntimeError(RuntimeError::InvalidProcedureCall, refusal);
 }
 
 // The folders of stamped files this database may have written into.

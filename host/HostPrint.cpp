@@ -17,6 +17,7 @@
 #include "PrintPage.h"
 #include "Printing.h"
 #include "Recordset.h"
+#include "RowRules.h"
 
 namespace corvane {
 
@@ -69,10 +70,7 @@ QString documentHtml(DataLayer& dl, int32_t documentId) {
 // Whether the document has a CFDI: stamped here, or listed among the issued CFDIs.
 bool isStamped(CorvaneLib& engine, int32_t documentId) {
     DataLayer& dl = *engine.dataLayer();
-    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3",
-                            {Variant(documentId)})
-                   .toLong() > 0 ||
-           !IssuedCfdi::FileOfDocument(engine, documentId).isEmpty();
+    return DocumentStamped(dl, documentId) || !IssuedCfdi::FileOfDocument(engine, documentId).isEmpty();
 }
 
 // What the stamped CFDI says, read from its file: what the database says now may have

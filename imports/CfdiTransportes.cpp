@@ -12,6 +12,7 @@
 #include "BoxService.h"
 #include "CfdiReaders.h"
 #include "DocumentLinks.h"
+#include "RowRules.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
 #include "clsCartaPorte.h"
@@ -131,6 +132,13 @@ QString conciliarYGuardar(clsCartaPorte& doc, const CfdiResultado& out, const QS
     if (!doc.ReconstituirDatosFaltante())
         return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
     const qsizetype before = held.Held().size();
+    // The document has its CFDI, registered from its file: its one waybill, and the stamp's
+    // UUID on its row, are written under its claim, as the rules ask of a stamped document.
+    try {
+        corvane::ClaimRow(Data(), QStringLiteral("docDocument"), doc.DocumentID);
+    } catch (const corvane::RuleError& e) {
+        return e.Description();
+    }
     if (!doc.Save())
         return withDetail(QStringLiteral("No se pudo guardar el transporte"),
                           held.Held().size() > before ? lastHeld(held) : QString());

@@ -14,9 +14,9 @@ int32_t StampedWaybillUsing(DataLayer& dl, int32_t addressDetailId) {
     for (const char* table : {"docTransport", "docTransportUbicacion", "docTransportFigura", "docDocumentCFD", "cEstrava"})
         if (dl.TableColumns(table).isEmpty()) return 0;
     const Variant id(addressDetailId);
-    const QString stamped = QStringLiteral(
-        "SELECT t.TransportID FROM docTransport t INNER JOIN %1 r ON r.TransportID = t.TransportID "
-        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID WHERE c.CFDStatusID = 3 AND ");
+    const QString stamped = QStringLiteral("SELECT t.TransportID FROM docTransport t INNER JOIN %1 r ON r.TransportID = "
+                                           "t.TransportID WHERE ") +
+                            DocumentStampedSql(dl, "t.DocumentID") + " AND ";
     // Each lookup by an index: a location's own address, a catalogue location's address, a
     // figure's address.
     const Variant found = dl.ExecuteScalar(

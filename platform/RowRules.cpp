@@ -1,7 +1,11 @@
 #include "RowRules.h"
 
 #include "RowRulesFingerprint.h"
+#include "SqlDialect.h"
 
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <QHash>
@@ -76,7 +80,14 @@ const Part kParts[] = {
     {"docTransportFiguraParte", "docTransport", kOfFigure, ""},
     // The issuer's RFC, tax regime and place of issue go on every CFDI the company stamps.
     {"orgBusinessEntityMainInfo", "orgBusinessEntity", "%1.BusinessEntityID", "OfficialNumber"},
-    {"orgBusinessEntityCFD", "orgBusinessEntity", "%1.BusinessEntityID", "RegimenFiscal,LugarExpedicion"},
+    // And which company's CFDI data the stamp issues them with.
+    {"orgBusinessEntityCFD", "orgBusinessEntity", "%1.BusinessEntityID", "RegimenFiscal,LugarExpedicion,CFDIBusinessEntityID"},
+    // A contact's RFC and address as the figures take them, its licence and whether it drives.
+    {"orgContactMainInfo", "orgContact", "%1.ContactID", ""},
+    {"orgIdentificationKey", "orgContact", "%1.ContactID", ""},
+    {"orgEmployee", "orgContact", "%1.ContactID", ""},
+    // A product's units and their factors (a row without a product is the generic list).
+    {"orgProductUnit", "orgProduct", "%1.ProductID", ""},
 };
 
 // References that may not be made to a deleted row.
@@ -228,37 +239,139 @@ QString inView(const QString& view, const QString& column, const QString& value)
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3)").arg(view, column, value);
 }
 
-// The columns that each name one row of the table: its primary key and each unique index's.
-QList<QStringList> uniqueKeys(DataLayer& dl, const QString& table) {
-    QList<QStringList> out;
-    QStringList primary;
+// One key that names one row of the table (its primary key or a unique index, of columns or
+// of expressions, whole or partial): what two rows must have alike to take it, of a row
+// written as kRow; the index's WHERE, which both rows must meet (empty: every row); and the
+// columns all of it reads (a write of any of them can take another row's key).
+const QString kRow = QStringLiteral("\x01");
+struct UniqueKey {
+    QStringList terms;
+    QString where;
+    QStringList columns;
+};
+
+// An index's column list or WHERE as the schema writes it, each column of the table named as
+// kRow's: SQLite says which columns an expression or a partial index reads only in its text.
+QString ofRow(const QString& text, const QStringList& tableColumns, QStringList& read) {
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c == '\'') {  // a literal, '' inside it
+            qsizetype j = i + 1;
+            while (j < text.size() && !(text[j] == '\'' && (j + 1 >= text.size() || text[j + 1] != '\''))) j += text[j] == '\'' ? 2 : 1;
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        const bool quoted = c == '"' || c == '[' || c == '`';
+        if (!quoted && !(c.isLetter() || c == '_')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (quoted) {
+            const QChar close = c == '[' ? QChar(']') : c;
+            while (j < text.size() && text[j] != close) ++j;
+            ++j;
+        } else {
+            while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == '_' || text[j] == '$')) ++j;
+        }
+        const QString word = text.mid(i, j - i);
+        const QString name = quoted ? word.mid(1, word.size() - 2) : word;
+        qsizetype next = j;
+        while (next < text.size() && text[next].isSpace()) ++next;
+        const bool call = next < text.size() && text[next] == '(';
+        const bool member = !out.trimmed().isEmpty() && out.trimmed().endsWith('.');
+        if (!call && !member && tableColumns.contains(name, Qt::CaseInsensitive)) {
+            out += kRow + "." + name;
+            if (!read.contains(name, Qt::CaseInsensitive)) read << name;
+        } else {
+            out += word;
+        }
+        i = j;
+    }
+    return out;
+}
+
+// A unique index that is no plain list of columns, read from its text: "… ON t (a, lower(b))
+// WHERE DeletedOn IS NULL".
+std::optional<UniqueKey> keyOfIndexText(const QString& sql, const QStringList& tableColumns) {
+    const qsizetype open = sql.indexOf('(');
+    if (open < 0) return std::nullopt;
+    UniqueKey key;
+    int depth = 0;
+    qsizetype from = open + 1, i = open;
+    bool inLiteral = false;
+    for (; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == '\'') inLiteral = !inLiteral;
+        if (inLiteral) continue;
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) break;
+        if (c == ',' && depth == 1) {
+            key.terms << sql.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    if (i >= sql.size()) return std::nullopt;
+    key.terms << sql.mid(from, i - from);
+    static const QRegularExpression order(QStringLiteral("\\s+(ASC|DESC)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    for (QString& t : key.terms) t = "(" + ofRow(t.remove(order).trimmed(), tableColumns, key.columns) + ")";
+    static const QRegularExpression where(QStringLiteral("^\\s*WHERE\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QString rest = sql.mid(i + 1);
+    if (const QRegularExpressionMatch m = where.match(rest); m.hasMatch())
+        key.where = "(" + ofRow(rest.mid(m.capturedEnd()).trimmed(), tableColumns, key.columns) + ")";
+    return key;
+}
+
+// The keys that each name one row of the table: its primary key and each unique index's.
+QList<UniqueKey> uniqueKeys(DataLayer& dl, const QString& table) {
+    QList<UniqueKey> out;
+    UniqueKey primary;
     RecordsetPtr rs = dl.GetRecordset("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", true, {Variant(table)});
-    for (; !rs->Eof(); rs->MoveNext()) primary << rs->Fields(0).Value().text();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        primary.columns << rs->Fields(0).Value().text();
+        primary.terms << kRow + "." + primary.columns.last();
+    }
     dl.Dispose(rs);
-    if (!primary.isEmpty()) out << primary;
-    QStringList indexes;
-    rs = dl.GetRecordset("SELECT name FROM pragma_index_list(?) WHERE \"unique\" AND NOT partial AND origin <> 'pk'", true,
-                         {Variant(table)});
-    for (; !rs->Eof(); rs->MoveNext()) indexes << rs->Fields(0).Value().text();
+    if (!primary.terms.isEmpty()) out << primary;
+    struct Index {
+        QString name, sql;
+        bool partial;
+    };
+    QList<Index> indexes;
+    rs = dl.GetRecordset(
+        "SELECT l.name, l.partial, m.sql FROM pragma_index_list(?) l LEFT JOIN sqlite_master m ON m.type = 'index' AND "
+        "m.name = l.name WHERE l.\"unique\" AND l.origin <> 'pk'",
+        true, {Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext())
+        indexes.append({rs->Fields(0).Value().text(), rs->Fields(2).Value().text(), rs->Fields(1).Value().toLong() != 0});
     dl.Dispose(rs);
-    for (const QString& index : indexes) {
-        QStringList columns;
-        bool plain = true;  // an index on an expression names no column
-        rs = dl.GetRecordset("SELECT cid, name FROM pragma_index_info(?) ORDER BY seqno", true, {Variant(index)});
+    const QStringList tableColumns = dl.TableColumns(table);
+    for (const Index& index : indexes) {
+        UniqueKey key;
+        bool plain = !index.partial;  // an expression names no column; a partial index holds only some rows
+        rs = dl.GetRecordset("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", true,
+                             {Variant(index.name)});
         for (; !rs->Eof(); rs->MoveNext()) {
             if (rs->Fields(0).Value().toLong() < 0) plain = false;
-            columns << rs->Fields(1).Value().text();
+            const QString column = rs->Fields(1).Value().text(), coll = rs->Fields(2).Value().text();
+            key.columns << column;
+            // Compared as the index compares them.
+            key.terms << kRow + "." + column + (coll.compare("BINARY", Qt::CaseInsensitive) == 0 ? QString() : " COLLATE " + coll);
         }
         dl.Dispose(rs);
-        if (plain && !columns.isEmpty()) out << columns;
+        if (plain && !key.terms.isEmpty()) out << key;
+        else if (const std::optional<UniqueKey> read = keyOfIndexText(index.sql, tableColumns); read) out << *read;
     }
     return out;
 }
 
 QStringList uniqueColumns(DataLayer& dl, const QString& table) {
     QStringList out;
-    for (const QStringList& key : uniqueKeys(dl, table))
-        for (const QString& c : key)
+    for (const UniqueKey& key : uniqueKeys(dl, table))
+        for (const QString& c : key.columns)
             if (!out.contains(c, Qt::CaseInsensitive)) out << c;
     return out;
 }
@@ -267,9 +380,10 @@ QStringList uniqueColumns(DataLayer& dl, const QString& table) {
 // table has no key).
 QString sameKey(DataLayer& dl, const QString& table) {
     QStringList match;
-    for (const QStringList& key : uniqueKeys(dl, table)) {
+    for (const UniqueKey& key : uniqueKeys(dl, table)) {
         QStringList equal;
-        for (const QString& c : key) equal << "o." + c + " = NEW." + c;
+        for (const QString& t : key.terms) equal << QString(t).replace(kRow, "o") + " = " + QString(t).replace(kRow, "NEW");
+        if (!key.where.isEmpty()) equal << QString(key.where).replace(kRow, "o") << QString(key.where).replace(kRow, "NEW");
         match << "(" + equal.join(" AND ") + ")";
     }
     return match.isEmpty() ? QString() : "(" + match.join(" OR ") + ")";
@@ -519,16 +633,25 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
     };
     // Stamped, unless this transaction is adding it (a migration brings over the waybill of a
     // document stamped long ago).
+    // Of every document that has its CFDI, stamped here or registered: the same predicate the
+    // windows and commands ask.
     view(out, kSealedDocumentView,
-         "SELECT c.DocumentID FROM docDocumentCFD c WHERE c.CFDStatusID = 3 AND NOT " + added("docDocument", "c.DocumentID"));
-    const QString ofStamped = QStringLiteral(
-        "INNER JOIN docDocumentCFD c ON c.DocumentID = t.DocumentID AND c.CFDStatusID = 3");
+         "SELECT d.DocumentID FROM docDocument d WHERE " + DocumentStampedSql(dl, "d.DocumentID") + " AND NOT " +
+             added("docDocument", "d.DocumentID"));
+    const QString ofStamped = DocumentStampedSql(dl, "t.DocumentID");
     view(out, kSealedTransportView,
-         "SELECT t.TransportID FROM docTransport t " + ofStamped + " WHERE NOT " + added("docTransport", "t.TransportID"));
+         "SELECT t.TransportID FROM docTransport t WHERE " + ofStamped + " AND NOT " + added("docTransport", "t.TransportID"));
     const QString doc = "docDocument";
     const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
     add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
         sealedDocument("OLD.DocumentID") + " OR " + replaces(dl, doc, true, sealedDoc), doc);
+    // Its cancellation is for good: a date written once over none, neither taken back nor
+    // changed (the rule above leaves the column to this one).
+    if (hasAll(dl, doc, {"CancelledOn"}))
+        add("regla_timbrado_cancelado_" + doc, "BEFORE UPDATE OF CancelledOn", doc,
+            "NEW.CancelledOn IS NOT OLD.CancelledOn AND (IFNULL(OLD.CancelledOn, '') <> '' OR datetime(NEW.CancelledOn) IS "
+            "NULL) AND " + sealedDocument("OLD.DocumentID"),
+            doc);
     add("regla_timbrado_alta_" + doc, "BEFORE INSERT", doc, replaces(dl, doc, false, sealedDoc), doc);
     add("regla_timbrado_borrar_" + doc, "BEFORE DELETE", doc, sealedDocument("OLD.DocumentID"), doc);
     const QString tr = "docTransport";
@@ -537,11 +660,11 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         sealedTransport("OLD.TransportID") + " OR (NEW.DocumentID IS NOT OLD.DocumentID AND " + sealedDocument("NEW.DocumentID") +
             ") OR " + replaces(dl, tr, true, sealedTr),
         tr);
-    // A stamped document has the one waybill its stamp was made with; a writer adds it only
-    // under the document's claim (a migration bringing over a waybill stamped long ago).
+    // A stamped document has the one live waybill its stamp was made with (one deleted before
+    // does not count); a writer adds it only under the document's claim (a migration bringing over a waybill stamped long ago).
     add("regla_timbrado_alta_" + tr, "BEFORE INSERT", tr,
         "(" + sealedDocument("NEW.DocumentID") + " AND (NOT " + claimed(doc, "NEW.DocumentID") +
-            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID))) OR " +
+            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL))) OR " +
             replaces(dl, tr, false, sealedTr),
         tr);
     add("regla_timbrado_borrar_" + tr, "BEFORE DELETE", tr, sealedTransport("OLD.TransportID"), tr);
@@ -566,7 +689,7 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
         // A location's own address, a catalogue location's address (a location without one of
         // its own names it through the catalogue), a figure's address: each by an index.
-        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID " + ofStamped;
+        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID AND " + ofStamped;
         view(out, kStampedAddressView,
              "SELECT r.AddressDetailID FROM docTransportUbicacion r " + stampedOf +
                  " UNION ALL SELECT e.AddressDetailID FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = "
@@ -637,6 +760,9 @@ QString nounOf(const QString& table) {
     if (table.startsWith("orgBusinessEntity", Qt::CaseInsensitive)) return QStringLiteral("la empresa");
     for (const Versioned& v : kVersioned)
         if (table.compare(v.table, Qt::CaseInsensitive) == 0) return QString::fromUtf8(v.noun);
+    // A part is said as its record (a contact's RFC row: the contact).
+    for (const Part& p : kParts)
+        if (table.compare(p.table, Qt::CaseInsensitive) == 0) return nounOf(QString::fromLatin1(p.owner));
     return QStringLiteral("el registro");
 }
 
@@ -789,16 +915,35 @@ QList<RowRules::Trigger> RowRules::Triggers(DataLayer& dl) {
     return out;
 }
 
+QString RowRules::Fingerprint(const QList<Trigger>& rules) {
+    QList<Trigger> byName = rules;
+    std::sort(byName.begin(), byName.end(), [](const Trigger& a, const Trigger& b) { return a.name < b.name; });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Trigger& t : byName) hash.addData((t.name + '\n' + SqlDialect::Rewrite(t.sql) + '\n').toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 void RowRules::Install(DataLayer& dl) {
-    // The triggers were made for this very schema by this very code: nothing to compare.
-    // (Any change of the schema, a dropped trigger too, moves its version.)
-    const bool marked = dl.TableExists(kMark);
-    const QString fingerprint = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT);
-    auto schemaVersion = [&] { return dl.ExecuteScalar("PRAGMA schema_version").toLong(); };
-    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMark + " WHERE SchemaVersion=? AND Fingerprint=?",
-                                   {Variant(schemaVersion()), Variant(fingerprint)})
+    // The mark names the schema (its version, which any change of it moves, a dropped trigger
+    // too), the fingerprint of the texts installed for it, and the build that made them.
+    const bool marked = dl.TableColumns(kMark).contains(QStringLiteral("Build"), Qt::CaseInsensitive);
+    // The texts depend on each source of the build's code (named by its hash) and on the
+    // SQLite and Qt it reads the schema with.
+    const QString build = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT) + "sqlite=" + QString::fromLatin1(sqlite3_sourceid()) +
+                          " qt=" + QString::fromLatin1(qVersion());
+    const Variant schemaVersion(dl.ExecuteScalar("PRAGMA schema_version").toLong());
+    // This build made them for this very schema (any change of it, a dropped trigger too, moves
+    // its version): the texts it makes are those installed.
+    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMark + " WHERE SchemaVersion=? AND Build=?",
+                                   {schemaVersion, Variant(build)})
                           .toLong() == 1)
         return;
+    // The texts as the database holds them once made (through the dialect's rewriting), by name.
+    auto installed = [](const QList<Trigger>& rules) {
+        QHash<QString, QString> out;
+        for (const Trigger& t : rules) out.insert(t.name, SqlDialect::Rewrite(t.sql));
+        return out;
+    };
     auto stored = [&] {
         QHash<QString, QString> have;
         RecordsetPtr rs = dl.GetRecordset(
@@ -807,20 +952,14 @@ void RowRules::Install(DataLayer& dl) {
         dl.Dispose(rs);
         return have;
     };
-    auto differs = [](const QList<Trigger>& want, const QHash<QString, QString>& have) {
-        if (want.size() != have.size()) return true;
-        for (const Trigger& t : want)
-            if (have.value(t.name) != t.sql) return true;
-        return false;
-    };
-    // A database already in order is only read, but for its first mark.
-    if (!differs(Triggers(dl), stored()) && !marked) return;
+    // Another build or another schema: the texts are made again and compared with those
+    // installed. A database already in order is only read, but for its mark.
+    if (installed(Triggers(dl)) == stored() && !marked) return;
     TransactionScope tx(dl);
     // Read again under the write lock: another process may have brought them in order.
     const QList<Trigger> want = Triggers(dl);
+    const QHash<QString, QString> wanted = installed(want);
     const QHash<QString, QString> have = stored();
-    QHash<QString, QString> wanted;
-    for (const Trigger& t : want) wanted.insert(t.name, t.sql);
     const auto isView = [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE VIEW")); };
     for (auto it = have.begin(); it != have.end(); ++it)
         if (wanted.value(it.key()) != it.value())
@@ -830,13 +969,14 @@ void RowRules::Install(DataLayer& dl) {
     // The views before the triggers that ask them.
     for (const bool views : {true, false})
         for (const Trigger& t : want)
-            if (isView(t.sql) == views && left.value(t.name) != t.sql) dl.ExecuteNonQuery(t.sql);
+            if (isView(t.sql) == views && left.value(t.name) != wanted.value(t.name)) dl.ExecuteNonQuery(t.sql);
     // Marked in the same transaction: a schema another process changes after it moves the
     // version past the mark.
     if (marked) {
         dl.ExecuteNonQuery("DELETE FROM " + kMark);
-        dl.ExecuteNonQuery("INSERT INTO " + kMark + " (SchemaVersion, Fingerprint) VALUES (?, ?)",
-                           {Variant(schemaVersion()), Variant(fingerprint)});
+        dl.ExecuteNonQuery("INSERT INTO " + kMark + " (SchemaVersion, Fingerprint, Build) VALUES (?, ?, ?)",
+                           {Variant(dl.ExecuteScalar("PRAGMA schema_version").toLong()), Variant(Fingerprint(want)),
+                            Variant(build)});
     }
     tx.Commit();
 }
@@ -1026,10 +1166,41 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     answered();
 }
 
+QString DocumentStampedSql(DataLayer& dl, const QString& documentId) {
+    QStringList has;
+    if (dl.TableExists("docDocumentCFD"))
+        has << "EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID = " + documentId + " AND CFDStatusID = 3)";
+    // A listed issued CFDI: the stamp lists its own file so, and a registered one is listed only.
+    if (dl.TableExists("docDocumentCFDiSAT"))
+        has << "EXISTS (SELECT 1 FROM docDocumentCFDiSAT WHERE DocumentID = " + documentId + " AND DeletedOn IS NULL)";
+    return has.isEmpty() ? QStringLiteral("0") : "(" + has.join(" OR ") + ")";
+}
+
 bool DocumentStamped(DataLayer& dl, int32_t documentId) {
-    if (documentId <= 0 || !dl.TableExists("docDocumentCFD")) return false;
-    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", {Variant(documentId)})
+    if (documentId <= 0) return false;
+    return dl.ExecuteScalar("SELECT " + DocumentStampedSql(dl, "d.ID") + " FROM (SELECT ? AS ID) d", {Variant(documentId)})
                .toLong() > 0;
+}
+
+QString RegisteredCfdiFile(DataLayer& dl, int32_t documentId) {
+    if (!DocumentStamped(dl, documentId)) return QString();
+    const Params id{Variant(documentId)};
+    if (dl.TableExists("docDocumentCFD") &&
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFD WHERE DocumentID=? AND CFDStatusID=3", id).toLong() > 0)
+        return QString();
+    return dl.ExecuteScalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null ORDER BY "
+                            "DocSATID DESC",
+                            id)
+        .text();
+}
+
+QString StampedRefusal(DataLayer& dl, int32_t documentId) {
+    if (!DocumentStamped(dl, documentId)) return QString();
+    const QString file = RegisteredCfdiFile(dl, documentId);
+    if (file.isEmpty()) return QStringLiteral("El documento con ID %1 ya está timbrado: no se timbró otra vez.").arg(documentId);
+    return QStringLiteral("El documento con ID %1 ya tiene su CFDI («%2», en la lista de CFDI emitidos): no se timbró otra vez.")
+        .arg(documentId)
+        .arg(file);
 }
 
 }  // namespace corvane

@@ -48,8 +48,15 @@ PLATFORM_EXPORT QList<Trigger> Triggers(DataLayer& dl);
 
 // Makes the database's rule triggers and views those of Triggers(): one no longer wanted or
 // changed is dropped, a missing one created. Run with the schema, under its write lock;
-// a database already in order is only read.
+// a database already in order is only read. Its mark (engRowRulesMark) names the schema's
+// version, the fingerprint of the texts installed and the build that made them (each of its
+// sources by its hash, and its SQLite and Qt): a start of the same build on the same schema
+// reads only the mark; any other makes the texts again and compares them with those installed.
 PLATFORM_EXPORT void Install(DataLayer& dl);
+
+// The fingerprint of rule texts as a database holds them once made (the dialect's rewriting
+// applied), whatever their order: what the mark names of those installed.
+PLATFORM_EXPORT QString Fingerprint(const QList<Trigger>& rules);
 
 // The versioned tables and their keys.
 PLATFORM_EXPORT QString VersionedKey(const QString& table);  // empty for a table without versions
@@ -106,7 +113,17 @@ PLATFORM_EXPORT void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, co
 // The stored version of a row of a versioned table; 0 for no row.
 PLATFORM_EXPORT qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id);
 
-// Whether the document's CFDI is stamped.
+// Whether the document has its CFDI: stamped by this database, or listed among the issued
+// CFDIs (one stamped elsewhere, registered from the company's folder). Either way what the
+// CFDI says is fixed. The windows, the commands and the rules all ask this one predicate.
 PLATFORM_EXPORT bool DocumentStamped(DataLayer& dl, int32_t documentId);
+// Why the document is not stamped (again), as the stamp says it: stamped here, or the file of
+// its listed CFDI; empty when it has none.
+PLATFORM_EXPORT QString StampedRefusal(DataLayer& dl, int32_t documentId);
+// The file a document's CFDI was registered from, when it has its CFDI that way (and was not
+// stamped here); empty otherwise.
+PLATFORM_EXPORT QString RegisteredCfdiFile(DataLayer& dl, int32_t documentId);
+// The same predicate as SQL, of an expression that names a document ("t.DocumentID").
+PLATFORM_EXPORT QString DocumentStampedSql(DataLayer& dl, const QString& documentId);
 
 }  // namespace corvane

@@ -1,6 +1,14 @@
-# Writes a header naming the SHA-256 of a source file, rewritten only when it changes.
-file(SHA256 "${SOURCE}" hash)
-set(text "#pragma once\n// Made by the build from ${NAME}: the hash of the code that writes the rule triggers.\n#define ${MACRO} \"${hash}\"\n")
+# Writes a header naming each of a list of source files ("|" between them) by the start of its
+# SHA-256, rewritten only when it changes: a build is known by what each of its sources says.
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+set(all "")
+foreach(source IN LISTS SOURCES)
+  file(SHA256 "${source}" hash)
+  string(SUBSTRING "${hash}" 0 16 hash)
+  get_filename_component(name "${source}" NAME)
+  string(APPEND all "${name}=${hash} ")
+endforeach()
+set(text "#pragma once\n// Made by the build from ${NAME}: each source of the code that writes the rule triggers, by its hash.\n#define ${MACRO} \"${all}\"\n")
 set(old "")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)

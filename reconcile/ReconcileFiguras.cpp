@@ -38,8 +38,11 @@ void setDomicilio(clsDomicilio& d, int32_t addressDetailId) {
     if (!SetDomicilio(d, country, addressDetailId)) throw AlreadyReported{};
 }
 
-// The owning company's live employee row of the contact, made when there is none.
+// The owning company's live employee row of the contact, made when there is none. A figure
+// may keep the number of a contact that is not stored (a migrated document naming one
+// removed for good): no employee row is made of nobody.
 void bindEmployee(int32_t contactId) {
+    if (LookupId("ContactID", "orgContact", "ContactID=?", {contactId}) == 0) return;
     const int32_t owned = Engine()->OwnedBusinessEntityID();
     Rows rs("SELECT * FROM orgEmployee WHERE DeletedOn is Null AND BusinessEntityID=? AND ContactID=?",
             {owned, contactId});

@@ -2,6 +2,7 @@
 // a save that fails leaves both the database and the document in memory as they were.
 #include <algorithm>
 
+#include "RowRules.h"
 #include "BoxService.h"
 #include "ModuleEngine.h"
 #include "clsCartaPorte.h"
@@ -111,8 +112,8 @@ void clsCartaPorte::RefuseStamped(int32_t TransportID) {
     // complement; nothing written here may tell otherwise.
     const int32_t stamped = Engine()
                                 ->getValue(Data().ExecuteScalar(
-                                    "SELECT t.DocumentID FROM docTransport t INNER JOIN docDocumentCFD c ON "
-                                    "c.DocumentID = t.DocumentID WHERE t.TransportID=? AND c.CFDStatusID=3",
+                                    "SELECT t.DocumentID FROM docTransport t WHERE t.TransportID=? AND " +
+                                        corvane::DocumentStampedSql(Data(), "t.DocumentID"),
                                     {Variant(TransportID)}))
                                 .toLong();
     if (stamped > 0)

@@ -2,6 +2,7 @@
 
 #include "BoxService.h"
 #include "ModuleEngine.h"
+#include "RowRules.h"
 
 namespace transport {
 
@@ -14,26 +15,29 @@ const char* const kView = "vwQELTransportDocuments";
 QString TransportDocumentsViewSql() {
     // Customer documents of the kinds a waybill goes with (invoices, transfers and the
     // like) that are neither deleted nor cancelled, each with the waybill that relates
-    // to it and its CFDI's stamped status.
+    // to it and whether it has its CFDI (stamped here, or registered from its file).
     return QStringLiteral(
-        "CREATE VIEW vwQELTransportDocuments AS"
-        " SELECT docDocument.OwnedBusinessEntityID, docDocument.DocumentID, docDocument.DateDocument,"
-        " docDocument.DocumentTypeID, vwcboDocumentType.Value AS DocumentType, engModule.ModuleName,"
-        " orgBusinessEntity.OfficialName, docDocument.Total,"
-        " CASE WHEN docDocumentCFD.CFDStatusID = 3 THEN 1 ELSE 0 END AS Timbrado, docTransport.TransportID,"
-        " IFNULL(docDocument.FolioPrefix, '') || IFNULL(docDocument.Folio, '') AS DocNo"
-        " FROM docDocument"
-        " INNER JOIN engModule ON docDocument.ModuleID = engModule.ModuleID"
-        " INNER JOIN vwcboDocumentType ON docDocument.DocumentTypeID = vwcboDocumentType.ID"
-        " INNER JOIN orgBusinessEntity ON docDocument.BusinessEntityID = orgBusinessEntity.BusinessEntityID"
-        " LEFT OUTER JOIN docTransport ON docDocument.DocumentID = docTransport.DocumentID"
-        " LEFT OUTER JOIN docDocumentCFD ON docDocumentCFD.DocumentID = docDocument.DocumentID"
-        " WHERE docDocument.DeletedOn IS NULL AND docDocument.CancelledOn IS NULL"
-        " AND docDocument.DocumentTypeID IN (5, 6, 7, 44) AND docDocument.DocRecipientID = 1");
+               "CREATE VIEW vwQELTransportDocuments AS"
+               " SELECT docDocument.OwnedBusinessEntityID, docDocument.DocumentID, docDocument.DateDocument,"
+               " docDocument.DocumentTypeID, vwcboDocumentType.Value AS DocumentType, engModule.ModuleName,"
+               " orgBusinessEntity.OfficialName, docDocument.Total, CASE WHEN ") +
+           corvane::DocumentStampedSql(Data(), QStringLiteral("docDocument.DocumentID")) +
+           QStringLiteral(
+               " THEN 1 ELSE 0 END AS Timbrado, docTransport.TransportID,"
+               " IFNULL(docDocument.FolioPrefix, '') || IFNULL(docDocument.Folio, '') AS DocNo"
+               " FROM docDocument"
+               " INNER JOIN engModule ON docDocument.ModuleID = engModule.ModuleID"
+               " INNER JOIN vwcboDocumentType ON docDocument.DocumentTypeID = vwcboDocumentType.ID"
+               " INNER JOIN orgBusinessEntity ON docDocument.BusinessEntityID = orgBusinessEntity.BusinessEntityID"
+               " LEFT OUTER JOIN docTransport ON docDocument.DocumentID = docTransport.DocumentID"
+               " WHERE docDocument.DeletedOn IS NULL AND docDocument.CancelledOn IS NULL"
+               " AND docDocument.DocumentTypeID IN (5, 6, 7, 44) AND docDocument.DocRecipientID = 1");
 }
 
-bool TransportDocumentsViewHasDocNo() {
-    return Data().TableColumns(kView).contains(QStringLiteral("DocNo"), Qt::CaseInsensitive);
+bool TransportDocumentsViewCurrent() {
+    return Data().ExecuteScalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=?"),
+                                {corvane::Variant(QString::fromLatin1(kView))})
+               .text() == TransportDocumentsViewSql();
 }
 
 bool ChangeQueryvwQELTransportDocuments() {

@@ -164,7 +164,7 @@ void frmDocumentos::FillLv() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     try {
-        if (!TransportDocumentsViewHasDocNo()) ChangeQueryvwQELTransportDocuments();
+        if (!TransportDocumentsViewCurrent()) ChangeQueryvwQELTransportDocuments();
         lv->clear();
         QString sql = "SELECT * FROM vwQELTransportDocuments WHERE (TransportID is Null or TransportID is Null) AND "
                       "Timbrado=0 AND OwnedBusinessEntityID=?";

@@ -1,4 +1,5 @@
 #include "ucGeneral.h"
+#include "RowRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -560,7 +561,7 @@ void ucGeneral::RefreshDocumentoRelacionado() {
 
 bool ucGeneral::DocTimbrado() {
     if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return number(relatedLookup("CFDStatusID", "docDocumentCFD", CartaPorte->DocumentID)) == 3;
+    return corvane::DocumentStamped(Data(), CartaPorte->DocumentID);
 }
 
 // ---------------------------------------------------------------- header handlers

@@ -9,6 +9,7 @@
 #include "CrearFactura.h"
 #include "DocumentLinks.h"
 #include "ModuleEngine.h"
+#include "RowRules.h"
 #include "clsDocument.h"
 #include "frmTimbradoSinDocAsociado.h"
 #include "ucGeneral.h"
@@ -99,7 +100,14 @@ void ucGeneral::TimbrarCFDI() {
         if (!Frm || !CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
         corvane::CorvaneLib& engine = *Engine();
         RecuperarDocumentoRelacionado();
-        if (Frm->DocTimbrado) return refuse("Este documento ya se timbro");
+        if (Frm->DocTimbrado) {
+            // A CFDI registered from its file is named, as the stamp names it.
+            if (corvane::RegisteredCfdiFile(Data(), CartaPorte->DocumentID).isEmpty())
+                return refuse("Este documento ya se timbro");
+            corvane::Boxes::MsgBox(corvane::StampedRefusal(Data(), CartaPorte->DocumentID), corvane::vb::Information,
+                                   "Timbrar CFDI");
+            return;
+        }
         if (Frm->DocSuprimido) return refuse("Este documento está suprimido");
         if (Frm->DocCancelado) return refuse("El documento relacionado está cancelado");
         // Stamping saves the waybill; a window that may only read it would write over the

@@ -548,8 +548,9 @@ TEST_F(HostRecords, AStampedDocumentAndItsWaybillAreOnlyReadInEverySession) {
     const int waybill = storeRecord(kTransport, "Carta del documento");
     ASSERT_GT(waybill, 0);
     FixtureSql(dl, "UPDATE docTransport SET DocumentID=60 WHERE TransportID=?", {Variant(int32_t(waybill))});
-    FixtureSql(dl, "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (60, 'CFDI_60.xml')");
+    // As the stamp writes them: the status, then its file listed.
     FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (60, 3)");
+    FixtureSql(dl, "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (60, 'CFDI_60.xml')");
     for (HostEngine* e : {engine.get(), &capturista}) {
         SCOPED_TRACE(e == engine.get() ? "first session" : "second session");
         Boxes::Reset();

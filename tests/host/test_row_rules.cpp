@@ -21,10 +21,15 @@ using test::TestDatabase;
 const char* const kFixture[] = {
     "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
     "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (902, 'AAA010101AAA')",
-    "INSERT INTO orgBusinessEntityCFD (BusinessEntityID, LugarExpedicion) VALUES (902, '64000')",
+    "INSERT INTO orgBusinessEntityCFD (BusinessEntityID, LugarExpedicion, CFDIBusinessEntityID) VALUES (902, '64000', 902)",
     "INSERT INTO orgContact (ContactID, FirstName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
+    "INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (902, 'AAA010101AAA')",
+    "INSERT INTO orgIdentificationKey (IdentificationKeyID, ContactID, IdentificationTypeID, IdentificationValue) "
+    "VALUES (902, 902, 5, 'LIC-1')",
+    "INSERT INTO orgEmployee (EmployeeID, BusinessEntityID, ContactID) VALUES (902, 902, 902)",
     "INSERT INTO orgVehicle (VehicleID, VehicleName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
     "INSERT INTO orgProduct (ProductID, ProductName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
+    "INSERT INTO orgProductUnit (ProductUnitID, ProductID, UnitName, Factor) VALUES (902, 902, 'Caja', 12)",
     "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres'), "
     "(904, 'Cuatro'), (905, 'Cinco')",
     "INSERT INTO orgDepot (DepotID, DepotName) VALUES (903, 'Tres')",
@@ -58,8 +63,10 @@ const char* const kFixture[] = {
     "INSERT INTO docTransportFigura (TransportFiguraID, TransportID, AddressDetailID) VALUES (901, 901, 904), "
     "(902, 902, 902)",
     "INSERT INTO docTransportFiguraParte (TransportFiguraParteID, TransportFiguraID) VALUES (901, 901), (902, 902)",
-    "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, UUID, Total) VALUES "
-    "(901, 901, 'CFDI_901.xml', 'AAAAAAAA-0000-0000-0000-000000000901', 10), (902, 902, 'CFDI_902.xml', NULL, 20)",
+    // A listed CFDI is its document's: the open one's was taken off the list.
+    "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, UUID, Total, DeletedOn) VALUES "
+    "(901, 901, 'CFDI_901.xml', 'AAAAAAAA-0000-0000-0000-000000000901', 10, NULL), "
+    "(902, 902, 'CFDI_902.xml', NULL, 20, '2026-01-01')",
 };
 
 class RowRules : public ::testing::Test {
@@ -93,6 +100,31 @@ protected:
         return std::nullopt;
     }
     qint64 version(const QString& table, int id) { return StoredVersion(dl(), table, id); }
+
+    // Whether the database holds the rules as this build makes them, each as its text.
+    bool intact() {
+        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
+            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
+                    .toLong() != 1)
+                return false;
+        return true;
+    }
+    // The rules the database holds, by name.
+    QList<corvane::RowRules::Trigger> storedRules() {
+        QList<corvane::RowRules::Trigger> out;
+        RecordsetPtr rs = dl().GetRecordset("SELECT name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') AND "
+                                            "name LIKE 'regla!_%' ESCAPE '!' ORDER BY name");
+        for (; !rs->Eof(); rs->MoveNext()) out.append({rs->Value("name").text(), rs->Value("sql").text()});
+        dl().Dispose(rs);
+        return out;
+    }
+    // The mark another build leaves once it made what the database holds, for its schema as it is.
+    void markAsAnotherBuild() {
+        dl().ExecuteNonQuery("UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+                             "Fingerprint=?, Build='compilación anterior'",
+                             {Variant(corvane::RowRules::Fingerprint(storedRules()))});
+    }
+    static constexpr const char* kAnotherBuild = "otra compilación";
 
     TestDatabase db_;
 };
@@ -164,22 +196,13 @@ TEST_F(RowRules, TheRulesCoverAColumnAddedLater) {
 // replaced by one that finds nothing, whatever else it marked) or of the code that writes
 // them has them made again.
 TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
-    auto intact = [&] {
-        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
-            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
-                    .toLong() != 1)
-                return false;
-        return true;
-    };
     const struct {
         const char* change;
-        const char* mark;
+        const char* mark;  // kAnotherBuild: marked by another build that made what is there
     } cases[] = {
         // the mark left as it was: the change moved the schema's version past it
         {"DROP TRIGGER regla_timbrado_docDocument", ""},
-        {"DROP TRIGGER regla_timbrado_docDocument",
-         "UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
-         "Fingerprint='código anterior'"},
+        {"DROP TRIGGER regla_timbrado_docDocument", kAnotherBuild},
         {"DROP TRIGGER regla_timbrado_docDocument", "DELETE FROM engRowRulesMark"},
         {"DROP VIEW regla_v_documento_sellado", ""},
         {"CREATE VIEW regla_v_documento_sellado AS SELECT 0 AS DocumentID WHERE 0", ""},
@@ -203,7 +226,8 @@ TEST_F(RowRules, TheRulesAreMadeAgainWhenTheSchemaOrTheirCodeChanged) {
         }
         dl().ExecuteNonQuery(c.change);
         for (const QString& t : itsTriggers) dl().ExecuteNonQuery(t);
-        if (*c.mark) dl().ExecuteNonQuery(c.mark);
+        if (c.mark == kAnotherBuild) markAsAnotherBuild();
+        else if (*c.mark) dl().ExecuteNonQuery(c.mark);
         EXPECT_FALSE(intact());
         corvane::RowRules::Install(dl());
         EXPECT_TRUE(intact());
@@ -251,9 +275,21 @@ const PartTable kParts[] = {
      "INSERT INTO docTransportFiguraParte (TransportFiguraID) VALUES (902)", "TransportFiguraID"},
     {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "OfficialNumber"},
     {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "LugarExpedicion"},
+    {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", 902, nullptr, "CFDIBusinessEntityID"},
+    {"orgContactMainInfo", "ContactID", "orgContact", 902, nullptr, "OfficialNumber"},
+    {"orgIdentificationKey", "IdentificationKeyID", "orgContact", 902,
+     "INSERT INTO orgIdentificationKey (ContactID, IdentificationTypeID) VALUES (902, 5)", "IdentificationValue"},
+    {"orgEmployee", "EmployeeID", "orgContact", 902, "INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (902, 902)",
+     "DeletedOn"},
+    {"orgProductUnit", "ProductUnitID", "orgProduct", 902,
+     "INSERT INTO orgProductUnit (ProductID, UnitName) VALUES (902, 'Tarima')", "Factor"},
 };
 
 TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
+    // The refusal names the record the row is part of, as the clerk calls it.
+    const QHash<QString, QString> nouns{{"docDocument", "el documento"}, {"docTransport", "la carta porte"},
+                                        {"orgBusinessEntity", "la empresa"}, {"orgContact", "el contacto"},
+                                        {"orgProduct", "el producto"}};
     for (const PartTable& p : kParts) {
         SCOPED_TRACE(p.table);
         const QString t = p.table, key = p.key, col = p.update;
@@ -265,6 +301,8 @@ TEST_F(RowRules, ThePartsOfAVersionedRecordAreWrittenOnlyUnderItsClaim) {
             const auto refused = refusal(st);
             ASSERT_TRUE(refused) << st.toStdString();
             EXPECT_EQ(refused->rule, RuleError::Rule::Version);
+            EXPECT_TRUE(refused->Description().contains("guardar " + nouns.value(p.owner) + " sin comprobar"))
+                << refused->Description().toStdString();
         }
         TransactionScope tx(dl());
         ClaimRow(dl(), p.owner, p.ownerId, before);
@@ -288,7 +326,7 @@ TEST_F(RowRules, WhatAStampedCfdiSaysIsNeitherChangedNorDeleted) {
     // Every row of the stamped document and its waybill, even under a claim of its record.
     for (const PartTable& p : kParts) {
         const QString t = p.table;
-        if (t.startsWith("orgBusinessEntity")) continue;
+        if (!QString(p.owner).startsWith("doc")) continue;
         SCOPED_TRACE(p.table);
         const QString row = QString(" WHERE %1=901").arg(p.key);
         TransactionScope tx(dl());
@@ -614,6 +652,12 @@ const Kept kKept[] = {
     // What the company's CFDIs are issued with: its RFC, tax regime and place of issue.
     {"orgBusinessEntityMainInfo", "BusinessEntityID", 902, "", "OfficialNumber='XAXX010101000'", "orgBusinessEntity", false},
     {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "LugarExpedicion='06600'", "orgBusinessEntity", false},
+    // Which company's CFDI data the stamp issues them with.
+    {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "CFDIBusinessEntityID=901", "orgBusinessEntity", false},
+    // A contact's RFC, licence and driver flag: what the next waybill's figure takes.
+    {"orgContactMainInfo", "ContactID", 902, "", "OfficialNumber='XAXX010101000'", "orgContact", false},
+    {"orgIdentificationKey", "IdentificationKeyID", 902, "ContactID", "IdentificationValue='LIC-9'", "orgContact", false},
+    {"orgEmployee", "EmployeeID", 902, "ContactID", "DeletedOn='2026-01-01'", "orgContact", false},
 };
 
 QStringList keptTables() {
@@ -671,6 +715,111 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
             ASSERT_EQ(writer.run("ROLLBACK"), "");
             ASSERT_EQ(writer.run("DELETE FROM engRowClaim"), "");
         }
+    }
+}
+
+// A document whose CFDI was issued elsewhere and registered from its file (its issued-CFDI
+// row listed, its status never 3 here) has its CFDI as a stamped one has: its listing, the
+// document, its waybill and goods are kept, from this program under claims and from another.
+TEST_F(RowRules, ADocumentWhoseCfdiWasRegisteredIsKeptAsAStampedOne) {
+    {
+        TransactionScope tx(dl());
+        for (const char* st : {
+                 "INSERT INTO docDocument (DocumentID, Title) VALUES (906, 'Registrado')",
+                 "INSERT INTO docDocumentCFD (DocumentCFDID, DocumentID, CFDStatusID) VALUES (906, 906, 1)",
+                 "INSERT INTO docDocumentCFDiSAT (DocSATID, DocumentID, XMLFileName, XMLFolder) VALUES (906, 906, "
+                 "'externo1.xml', '/otra/Procesado')",
+                 "INSERT INTO docTransport (TransportID, DocumentID) VALUES (906, 906)",
+                 "INSERT INTO docTransportMercancia (TransportMercanciaID, TransportID, Cantidad) VALUES (906, 906, 2)",
+             })
+            dl().ExecuteNonQuery(st);
+        tx.Commit();
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+    EXPECT_TRUE(DocumentStamped(dl(), 901));
+    EXPECT_FALSE(DocumentStamped(dl(), 902));
+    EXPECT_EQ(StampedRefusal(dl(), 906).toStdString(),
+              "El documento con ID 906 ya tiene su CFDI («externo1.xml», en la lista de CFDI emitidos): no se timbró otra vez.");
+    const char* const statements[] = {
+        "UPDATE docDocumentCFDiSAT SET DeletedOn='2026-01-01' WHERE DocSATID=906",
+        "DELETE FROM docDocumentCFDiSAT WHERE DocSATID=906",
+        "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=906",
+        "UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=906",
+        "UPDATE docTransportMercancia SET Cantidad=5 WHERE TransportMercanciaID=906",
+        "DELETE FROM docTransport WHERE TransportID=906",
+        "INSERT INTO docTransport (DocumentID) VALUES (906)",
+    };
+    for (const char* st : statements) {
+        SCOPED_TRACE(st);
+        Foreign writer(db_.path());
+        const bool listing = QString(st).contains("docDocumentCFDiSAT");
+        EXPECT_EQ(writer.run(st).rfind(listing ? "corvane-regla:timbrado:" : "corvane-regla:", 0), 0u);
+        // This program's own writers, under the records' claims, are refused as well.
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docDocument", 906);
+        ClaimRow(dl(), "docTransport", 906);
+        const auto refused = refusal(st);
+        if (listing) {
+            EXPECT_FALSE(refused);  // the stamp's own transaction lists its file under the claim
+        } else {
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
+        }
+    }
+    EXPECT_TRUE(DocumentStamped(dl(), 906));
+}
+
+// A unique key of any shape is a key the replacing forms take: the extra-field definition's
+// name is unique per module as lower-case, among the definitions not deleted. Taking it from
+// another program deletes the stored definition as surely as taking its ID would.
+TEST_F(RowRules, AKeyOfAPartialOrExpressionIndexIsTakenFromNoStoredRow) {
+    const QString module = dl().ExecuteScalar("SELECT MIN(ModuleID) FROM engModule").text();
+    ASSERT_FALSE(module.isEmpty());
+    const QString other = dl().ExecuteScalar("SELECT MAX(ModuleID) FROM engModule").text();
+    ASSERT_NE(module, other);
+    {
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleExtraFieldID, ModuleID, FieldName, Label) VALUES "
+                             "(902, " + module + ", 'Placa', 'Placa del tractor'), (903, " + module + ", 'Sello', 'Sello')");
+        tx.Commit();
+    }
+    {  // 904: a definition deleted since, of the same name
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleExtraFieldID, ModuleID, FieldName, DeletedOn) VALUES "
+                             "(904, " + module + ", 'placa', '2026-01-01')");
+        tx.Commit();
+    }
+    const QString m = module;
+    const struct {
+        const char* what;
+        QString statement;
+        bool refused;
+    } cases[] = {
+        {"INSERT OR REPLACE, another case", "INSERT OR REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'PLACA')", true},
+        {"REPLACE", "REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'placa')", true},
+        {"UPDATE OR REPLACE onto the name", "UPDATE OR REPLACE engModuleExtraField SET FieldName='Placa', RowVersion=RowVersion+1 "
+                                            "WHERE ModuleExtraFieldID=903", true},
+        {"UPDATE OR REPLACE undeleting a namesake", "UPDATE OR REPLACE engModuleExtraField SET DeletedOn=NULL, "
+                                                    "RowVersion=RowVersion+1 WHERE ModuleExtraFieldID=904", true},
+        // No stored row of that key: the forms write as a plain statement would.
+        {"the name in another module", "INSERT OR REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + other + ", 'Placa')", false},
+        {"a name of its own", "REPLACE INTO engModuleExtraField (ModuleID, FieldName) VALUES (" + m + ", 'Caja')", false},
+        {"a deleted namesake, left deleted", "UPDATE OR REPLACE engModuleExtraField SET Label='x', RowVersion=RowVersion+1 "
+                                             "WHERE ModuleExtraFieldID=904", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Foreign writer(db_.path());
+        ASSERT_EQ(writer.run("BEGIN"), "");
+        const std::string was = writer.rows({"engModuleExtraField"});
+        const std::string result = writer.run(c.statement);
+        if (c.refused) {
+            EXPECT_EQ(result.rfind("corvane-regla:version:engModuleExtraField", 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows({"engModuleExtraField"}), was);
+        } else {
+            EXPECT_EQ(result, "");
+        }
+        ASSERT_EQ(writer.run("ROLLBACK"), "");
     }
 }
 
@@ -760,6 +909,113 @@ TEST_F(RowRules, OnlyAClaimOfThisProgramsOpenTransactionCounts) {
         tx.Commit();
     }
     EXPECT_EQ(count("engRowClaim"), 1);
+}
+
+// Rules another build made and marked for the schema as it is, a build that differs from this
+// one by one source: by the prefix of the rules' messages (its texts all differ), by its dialect
+// rewriter (one text differs), or by a source the texts do not show. The next start makes the
+// texts again and the rules again where they differ; the same texts are only marked again, and
+// a start after it reads only the mark.
+TEST_F(RowRules, AnotherBuildsRulesAreMadeAgainWhereTheirTextsDiffer) {
+    using corvane::RowRules::Trigger;
+    const QString prefix = corvane::RowRules::kPrefix;
+    const auto isView = [](const Trigger& t) { return t.sql.startsWith("CREATE VIEW"); };
+    const struct {
+        const char* source;  // the one source that build had otherwise
+        std::function<QString(const Trigger&)> text;  // each rule as that build made it
+        bool madeAgain;
+    } cases[] = {
+        {"RowRules.h", [&](const Trigger& t) { return QString(t.sql).replace(prefix, "corvane-regla-1:"); }, true},
+        {"SqlDialect.cpp",
+         [](const Trigger& t) {
+             return t.name == "regla_timbrado_docDocument" ? QString(t.sql).replace("SELECT RAISE", "select raise") : t.sql;
+         },
+         true},
+        {"Printing.cpp", [](const Trigger& t) { return t.sql; }, false},
+    };
+    const auto schema = [&] { return dl().ExecuteScalar("PRAGMA schema_version").toLong(); };
+    const auto start = [&] { HostEngine next(db_.path(), 1, HostDatabase::LargeCatalogues::LeaveOut); };
+    const auto markCount = [&](const QString& where) {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM engRowRulesMark WHERE " + where).toLong();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = QString(c.source) + "=";
+        // The build is named by each of its sources.
+        ASSERT_EQ(markCount("instr(Build, ' " + source + "') > 0"), 1);
+        {
+            TransactionScope tx(dl());
+            for (const Trigger& t : storedRules())
+                dl().ExecuteNonQuery((isView(t) ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + t.name);
+            const QList<Trigger> mine = corvane::RowRules::Triggers(dl());
+            for (const bool views : {true, false})
+                for (const Trigger& t : mine)
+                    if (isView(t) == views) dl().ExecuteNonQuery(c.text(t));
+            dl().ExecuteNonQuery("UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
+                                 "Build=replace(Build, ' " + source + "', ' " + source + "0')");
+            tx.Commit();
+        }
+        ASSERT_EQ(intact(), !c.madeAgain);
+        const auto before = schema();
+        start();
+        EXPECT_TRUE(intact());
+        EXPECT_EQ(schema() != before, c.madeAgain);
+        EXPECT_EQ(markCount("instr(Build, ' " + source + "0') > 0"), 0);
+        Foreign writer(db_.path());
+        EXPECT_EQ(writer.run("UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=901")
+                      .rfind((prefix + "timbrado:docDocument").toStdString(), 0),
+                  0u);
+        const auto marked = schema();
+        start();
+        EXPECT_EQ(schema(), marked);
+    }
+}
+
+// A stamped document's cancellation is for good: its date is written once, over no date, and
+// neither taken back nor changed, whatever the form of the statement; a document not stamped
+// keeps only the version rule.
+TEST_F(RowRules, AStampedDocumentsCancellationGoesOnlyFromNoneToADate) {
+    const QString version = QStringLiteral(", RowVersion=RowVersion+1");
+    const struct {
+        const char* what;
+        const char* was;  // its cancellation before the statement
+        QString statement;
+        bool refused;
+    } cases[] = {
+        {"cancelled", nullptr, "UPDATE docDocument SET CancelledOn='2026-03-01 10:00:00'" + version, false},
+        {"cancelled over an empty text", "", "UPDATE docDocument SET CancelledOn='2026-03-01 10:00:00'" + version, false},
+        {"taken back", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=NULL" + version, true},
+        {"emptied", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=''" + version, true},
+        {"another date", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn='2026-04-01 10:00:00'" + version, true},
+        {"taken back, replacing", "2026-03-01 10:00:00", "UPDATE OR REPLACE docDocument SET CancelledOn=NULL" + version, true},
+        {"no date", nullptr, "UPDATE docDocument SET CancelledOn='mañana'" + version, true},
+        {"written again as it was", "2026-03-01 10:00:00", "UPDATE docDocument SET CancelledOn=CancelledOn" + version, false},
+    };
+    int document = 920;
+    for (const auto& c : cases) {
+        for (const bool stamped : {true, false}) {
+            ++document;
+            SCOPED_TRACE((QString(stamped ? "stamped: " : "not stamped: ") + c.what).toStdString());
+            {  // a document of its own, stamped or not, as the case has its cancellation
+                TransactionScope tx(dl());
+                dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title, CancelledOn) VALUES (?, 'Cancelable', ?)",
+                                     {Variant(document), c.was ? Variant(QString::fromUtf8(c.was)) : Variant::Null()});
+                dl().ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, ?)",
+                                     {Variant(document), Variant(stamped ? 3 : 1)});
+                tx.Commit();
+            }
+            Foreign writer(db_.path());
+            const std::string result = writer.run(c.statement + " WHERE DocumentID=" + QString::number(document));
+            if (c.refused && stamped) EXPECT_EQ(result.rfind("corvane-regla:timbrado:docDocument", 0), 0u) << "ran: " << result;
+            else EXPECT_EQ(result, "");
+        }
+    }
+    // Taken back by this program's own writer, under the document's claim: refused as well.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "docDocument", 921);  // stamped, and cancelled by the first case
+    const auto refused = refusal("UPDATE docDocument SET CancelledOn=NULL WHERE DocumentID=921");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
 }
 
 // The census of references is the schema's: every column whose name ends in the key of a

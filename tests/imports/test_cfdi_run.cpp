@@ -148,13 +148,14 @@ TEST_F(CfdiRun, ANameWithABackslashIsAFileOfTheFolder) {
 #endif
 
 TEST_F(CfdiRun, TheFolderSettingWithOrWithoutItsEndingSeparator) {
-    const int32_t row = issuedFile("A1.xml", Cfdi());
     const QString base = dir.filePath("emitidos");
+    int n = 0;
     for (const QString& setting : {base, base + "/", base + "\\"}) {
         SCOPED_TRACE(setting.toStdString());
+        // A CFDI of its own each time: a registered CFDI's waybill is kept, and made once.
+        const int32_t row = issuedFile(QString("A%1.xml").arg(++n), Cfdi());
         setFolder(setting);
         EXPECT_EQ(CarpetaXMLProcesados(), QDir::toNativeSeparators(base + "/Procesado/"));
-        exec("UPDATE docTransport SET DeletedOn='2022-01-01 00:00:00'");
         Boxes::Reset();
         run({row});
         EXPECT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));

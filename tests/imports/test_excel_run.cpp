@@ -465,8 +465,8 @@ TEST_F(RunTest, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
     dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, LastNameMother, CountryCityzenshipID) "
                          "VALUES ('Juan', 'Pérez', 'López', 412)");
     const int32_t contact = dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
-    dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'PEPJ800101AB1')",
-                         {corvane::Variant(contact)});
+    exec("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'PEPJ800101AB1')",
+         {corvane::Variant(contact)});
     dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
                          "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '25', 'Monterrey', "
                          "'039', 'Nuevo León', 'NLE', 412, 'MEX', '64000')");

@@ -571,6 +571,8 @@ TEST_F(MigrationRunTest, NullNamesDatesAndCountriesMigrateEmpty) {
               998);
     EXPECT_EQ(scalar("SELECT PlacaVM FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).text(), "SIN1");
     EXPECT_EQ(count("docTransportFigura", "TransportID=?", {Variant(t)}), 2);
+    // The operator that is not stored is no employee of the company.
+    EXPECT_EQ(count("orgEmployee", "ContactID=997"), 0);
 }
 
 const char* kTwoRunsDb = "CORVANE_MIGRATION_TWO_RUNS_DB";

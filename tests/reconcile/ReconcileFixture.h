@@ -22,15 +22,16 @@ namespace reconcile_test {
 using corvane::Variant;
 using namespace transport;
 
-// A live contact with its citizenship and, when given, its RFC.
+// A live contact with its citizenship and, when given, its RFC (written as a fixture is, the
+// contact claimed for its RFC row).
 inline int32_t hostContact(corvane::test::TestDatabase& db, const QString& first, const QString& father, const QString& rfc,
                     int32_t country) {
     db.dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, CountryCityzenshipID) VALUES (?, ?, ?)",
                             {Variant(first), Variant(father), Variant(country)});
     const int32_t id = db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
     if (!rfc.isEmpty())
-        db.dl().ExecuteNonQuery("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
-                                {Variant(id), Variant(rfc)});
+        corvane::test::FixtureSql(db.dl(), "INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
+                                  {Variant(id), Variant(rfc)});
     return id;
 }
 

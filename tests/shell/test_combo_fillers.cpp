@@ -60,10 +60,16 @@ protected:
         dl().ExecuteNonQuery("INSERT INTO orgVehicle (VehicleID, VehicleName, ViaTransporteID, SubViaTransporteID, "
                              "DeletedOn) VALUES (1, ' Torton ', 1, 1, NULL), (2, 'Caja seca', 1, 2, NULL), "
                              "(3, 'Baja', 1, 1, '2022-01-01'), (4, 'Camión', 1, 1, NULL)");
-        dl().ExecuteNonQuery("INSERT INTO orgContact (ContactID, FirstName) VALUES (10, ' Pedro '), (11, 'Ana'), "
-                             "(12, 'Sin empleo')");
-        dl().ExecuteNonQuery("INSERT INTO orgEmployee (EmployeeID, ContactID, DeletedOn) VALUES (1, 10, NULL), "
-                             "(2, 11, NULL), (3, 12, '2022-01-01')");
+        {
+            // The contacts with their employee rows, in one transaction as a program adds a
+            // record and its parts.
+            corvane::TransactionScope tx(dl());
+            dl().ExecuteNonQuery("INSERT INTO orgContact (ContactID, FirstName) VALUES (10, ' Pedro '), (11, 'Ana'), "
+                                 "(12, 'Sin empleo')");
+            dl().ExecuteNonQuery("INSERT INTO orgEmployee (EmployeeID, ContactID, DeletedOn) VALUES (1, 10, NULL), "
+                                 "(2, 11, NULL), (3, 12, '2022-01-01')");
+            tx.Commit();
+        }
         dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (5, ' Zeta '), "
                              "(6, 'Alfa')");
         dl().ExecuteNonQuery(

@@ -122,10 +122,10 @@ TEST_F(StampingTest, AViewWithoutDocNoIsRedefinedBeforeTheList) {
     const int32_t transfer = document(44, "1");
     sql("DROP VIEW vwQELTransportDocuments");
     sql("CREATE VIEW vwQELTransportDocuments AS SELECT DocumentID, OwnedBusinessEntityID FROM docDocument");
-    ASSERT_FALSE(transport::TransportDocumentsViewHasDocNo());
+    ASSERT_FALSE(transport::TransportDocumentsViewCurrent());
     frmDocumentos d;
     d.show();
-    EXPECT_TRUE(transport::TransportDocumentsViewHasDocNo());
+    EXPECT_TRUE(transport::TransportDocumentsViewCurrent());
     EXPECT_EQ(listedIds(d), QStringList{QString::number(transfer)});
 }
 

@@ -554,7 +554,19 @@ TEST_F(HostCommands, TheDocumentOfARegisteredCfdiIsNotStampedAgain) {
     sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, TipoDeComprobante, Serie, Folio) VALUES (?, "
         "'externo1.xml', '/otra/Procesado', 'I', 'A', 'E1')",
         {Variant(documento)});
-    QPointer<frmMain> w = openStoredWaybill(documento);
+    // Its waybill made as "Crear transporte desde XML" makes it: under the document's claim.
+    auto doc = completeWaybill();
+    doc->DocumentID = documento;
+    ASSERT_TRUE(saveForStamped(*doc));
+    QPointer<frmMain> w = open(doc->TransportID);
+    flush();
+    // Its window is a stamped waybill's: only for reading, its commands that change it off.
+    EXPECT_TRUE(w->DocTimbrado);
+    for (const char* name : {"ImportarXML", "ImportarExcel"}) {
+        const auto control = command(w, name);
+        ASSERT_TRUE(control) << name;
+        EXPECT_FALSE(control->Enabled) << name;
+    }
     corvane::Boxes::Reset();
     transport::ExecuteCommand(w, "TimbrarCFDI");
     flush();

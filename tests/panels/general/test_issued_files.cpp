@@ -247,12 +247,13 @@ int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, 
     corvane::DataLayer& dl = *e.dataLayer();
     corvane::test::FixtureSql(dl, "INSERT INTO docDocument (DocumentTypeID, DateDocument) VALUES (5, '2026-01-05 10:00:00')");
     const int32_t doc = dl.ExecuteScalar("SELECT MAX(DocumentID) FROM docDocument").toLong();
+    // As the stamp writes them: the status, then its file listed.
+    corvane::test::FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(doc)});
     corvane::test::FixtureSql(dl,
                               "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, RFCReceptor, Total) "
                               "VALUES (?, ?, ?, ?, ?)",
                               {Variant(doc), Variant(StampName(doc)), Variant(corvane::IssuedCfdi::StoredFolder(folder)),
                                Variant(receiver), Variant(total)});
-    corvane::test::FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(doc)});
     return doc;
 }
 
