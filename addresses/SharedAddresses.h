@@ -28,7 +28,8 @@ bool StampedEditsKeptAsNew(ModuleContext& context, ucDomicilio& editor,
 
 // Runs the version claims (AddressVersions.h) of the edited stored addresses in a
 // transaction that is rolled back: throws the refusal a save would meet now (another window
-// or session wrote one since it was read, a stamped waybill used it) and writes nothing.
+// or session wrote one since it was read, a stamped waybill used it, a catalogue location
+// at it is open in another session) and writes nothing.
 // For a window whose edits are written later, with its record's save.
 void CheckAddressesWritable(ModuleContext& context, const std::vector<std::shared_ptr<clsDomicilio>>& edited);
 
