@@ -21,16 +21,20 @@ const QString kChangedElsewhere =
     "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.";
 const QString kStampedQuestion =
     "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: se queda como se timbró. Lo capturado se "
-    "guardará como una dirección nueva, que será la de este registro desde ahora; la carta porte timbrada conserva la "
-    "anterior. ¿Desea guardarla así?";
+    "guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo que la usa sin estar "
+    "timbrado; %2 conserva la anterior. ¿Desea guardarla así?";
 
-// A stamped waybill that names the shared address: as its origin's address, or as its
-// operator's (the figure's own address).
+// A waybill that names the shared address: as its origin's address, as its operator's (the
+// figure's own address), or through the catalogue location its origin names without an
+// address of its own.
 const char* const kAtOrigin =
     "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
     "VALUES (?, 'Origen', 1, 70, 7)";
 const char* const kAtOperator =
     "INSERT INTO docTransportFigura (TransportID, TipoFigura, ContactID, AddressDetailID) VALUES (?, '01', 9, 70)";
+const char* const kThroughCatalogue =
+    "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, BusinessEntityID) "
+    "VALUES (?, 'Origen', 1, 7)";
 
 class SharedAddress : public TwoSessions {
 protected:
@@ -40,8 +44,6 @@ protected:
         sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (7, 'Aceros del Norte', 412)");
         sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
             "VALUES (70, 'Av. Juárez', '64000', 412, 'MEX')");
-        sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
-            "VALUES (7, 70, 1, 'Dirección Entrega', -1)");
         sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, AddressDeliveryDetailID) VALUES (7, 70)");
         for (const char* name : {"Planta Norte", "Patio Norte"})
             sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES (?, 7, 70)",
@@ -49,6 +51,13 @@ protected:
         // A contact at the same address, as the contact window keeps one.
         sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, CountryCityzenshipID) VALUES (9, 'Ana', "
             "'Ruiz', 412)");
+        linkTheOwners();
+    }
+    // The company's and the contact's links to the shared address, their main ones.
+    void linkTheOwners() {
+        sql("DELETE FROM orgAddress");
+        sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (7, 70, 1, 'Dirección Entrega', -1)");
         sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
             "VALUES (9, 70, 1, 'Dirección Principal', -1)");
     }
@@ -139,10 +148,28 @@ protected:
         };
     }
 
-    void expectEveryWindowKeepsTheStampedAddress(const char* use);
-    int32_t number(const char* column, const char* table, const char* where) {
+    void expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned);
+    int32_t number(const char* column, const char* table, const QString& where) {
         const Variant v = engine->dataLayer()->Dlookup(column, table, where);
         return v.isNull() ? 0 : int32_t(v.toLong());
+    }
+    // What names the shared address and is not stamped, as an edit in place would reach it:
+    // the waybill `open`'s origin and operator, the catalogue locations but the one `pinned`
+    // (0: none), the company's delivery address and the main address links of the company and
+    // the contact; each at `row`.
+    void expectNotStampedAt(int open, int32_t row, int pinned) {
+        const QString ofOpen = QString("TransportID=%1").arg(open);
+        EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), row);
+        EXPECT_EQ(number("AddressDetailID", "docTransportFigura", ofOpen), row);
+        for (int location : {1, 2})
+            if (location != pinned)
+                EXPECT_EQ(number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(location)), row) << location;
+        EXPECT_EQ(number("AddressDeliveryDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=7"), row);
+        for (const char* owner : {"BusinessEntityID=7", "ContactID=9"})
+            EXPECT_EQ(number("AddressDetailID", "orgAddress",
+                             QString(owner) + " AND DeletedOn is Null ORDER BY IsMainAddress, AddressID"),
+                      row)
+                << owner;
     }
 
     QList<QPointer<QWidget>> windows;
@@ -251,14 +278,25 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
 }
 
 // An address a stamped waybill names stays as stamped, whichever window edits it: the
-// window asks, "No" saves nothing and keeps what was typed, "Sí" saves it as a new address
-// row that the window's record names from then on.
-void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
+// window asks, naming what keeps the old address; "No" saves nothing and keeps what was
+// typed; "Sí" saves it as a new address row made of the old one (what the window does not
+// show, the reference, stays), which the window's record names from then on, and so does
+// everything else not stamped that named the old one: another waybill, the catalogue
+// locations (but one the stamped waybill names without an address of its own), the
+// company's delivery address and the owners' main links. The owners keep listing the old
+// row, which the stamped waybill names.
+void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned) {
+    sql("UPDATE orgAddressDetail SET Comments='Junto a la báscula', RowVersion=RowVersion+1 WHERE AddressDetailID=70");
     const int id = storeRecord(kTransport, "Envío");
     sql(use, {Variant(int32_t(id))});
     sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
     sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
     sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    const int open = storeRecord(kTransport, "Envío sin timbrar");
+    for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
+    const QString question =
+        kStampedQuestion.arg(id).arg(pinned ? "la carta porte timbrada, con la ubicación «Planta Norte» del catálogo que usa,"
+                                            : "la carta porte timbrada");
     engine->LoadModule(kTransport.moduleId);
     // The waybill's location and figure dialogs ask before keeping the edit (their OK), and
     // the waybill's save writes it.
@@ -287,9 +325,18 @@ void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
     cases << AddressWindow{"Carta porte: el diálogo de ubicación",
                            [&](SharedAddress& t) { return dialogEditor(t, 0, false); }}
           << AddressWindow{"Carta porte: el diálogo de figura", [&](SharedAddress& t) { return dialogEditor(t, 9, true); }};
-    int32_t earlier = 70;
+    const QString stampedAt = QString("SELECT COUNT(*) FROM (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
+                                      "TransportID=%1 UNION ALL SELECT AddressDetailID FROM docTransportFigura WHERE "
+                                      "TransportID=%1) WHERE AddressDetailID=70")
+                                  .arg(id);
     for (const AddressWindow& c : cases) {
         SCOPED_TRACE(c.name);
+        // Everything not stamped at the shared address again.
+        for (const char* part : {"docTransportUbicacion", "docTransportFigura"})
+            sql(QString("UPDATE %1 SET AddressDetailID=70 WHERE TransportID=?").arg(part), {Variant(int32_t(open))});
+        sql("UPDATE cEstrava SET AddressDetailID=70");
+        sql("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=70 WHERE BusinessEntityID=7");
+        linkTheOwners();
         Editor mine = c.open(*this);
         ASSERT_TRUE(mine.street);
         ASSERT_EQ(mine.owned(), 70);
@@ -297,29 +344,40 @@ void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::No);
         EXPECT_FALSE(mine.save());
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
         EXPECT_EQ(mine.street->text(), "Calle después del timbrado");
-        EXPECT_EQ(mine.owned(), 70);
+        expectNotStampedAt(open, 70, pinned);
 
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         EXPECT_TRUE(mine.save()) << lastBox().toStdString();
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
         const int32_t now = mine.owned();
-        EXPECT_GT(now, earlier);  // a row of its own, new
-        earlier = qMax(earlier, now);
+        EXPECT_NE(now, 70);
         const QString where = QString("AddressDetailID=%1").arg(now);
         EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", where).text(), "Calle después del timbrado");
         EXPECT_EQ(engine->dataLayer()->Dlookup("ZipCode", "orgAddressDetail", where).text(), "64000");
+        EXPECT_EQ(engine->dataLayer()->Dlookup("Comments", "orgAddressDetail", where).text(), "Junto a la báscula");
         EXPECT_EQ(address("Street"), "Av. Juárez");
         EXPECT_EQ(address("ZipCode"), "64000");
+        if (pinned) EXPECT_EQ(number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(pinned)), 70);
+        else EXPECT_EQ(engine->dataLayer()->ExecuteScalar(stampedAt).toLong(), 1);
+        expectNotStampedAt(open, now, pinned);
+        for (const char* owner : {"BusinessEntityID=7", "ContactID=9"})
+            EXPECT_EQ(number("IsMainAddress", "orgAddress", QString(owner) + " AND AddressDetailID=70"), 0) << owner;
+        for (const QPointer<QWidget>& w : windows) delete w.data();
+        windows.clear();
     }
 }
 
-TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin); }
+TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin, 0); }
 
 TEST_F(SharedAddress, AnOperatorsAddressAStampedWaybillNamesIsNotChanged) {
-    expectEveryWindowKeepsTheStampedAddress(kAtOperator);
+    expectEveryWindowKeepsTheStampedAddress(kAtOperator, 0);
+}
+
+TEST_F(SharedAddress, ACatalogueLocationAStampedWaybillNamesKeepsTheStampedAddress) {
+    expectEveryWindowKeepsTheStampedAddress(kThroughCatalogue, 1);
 }
 
 }  // namespace
