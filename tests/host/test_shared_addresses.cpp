@@ -1,6 +1,7 @@
 // One address row that a company, two locations of the catalogue and the locations of
 // waybills share, edited from their windows by two sessions on one database file.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QPointer>
 #include <functional>
@@ -11,6 +12,9 @@
 #include "SessionsFixture.h"
 #include "ModuleContext.h"
 #include "SharedAddresses.h"
+#include "EditorCombo.h"
+#include "OnDialog.h"
+#include "UnboundGrid.h"
 #include "ucDomicilio.h"
 
 namespace corvane::test {
@@ -201,6 +205,76 @@ TEST_F(SharedAddress, AWaybillsSaveKeepsWhatAnotherSessionStoredInItsLocationsAd
     };
     EXPECT_TRUE(complementHas("Av. Universidad"));
     EXPECT_FALSE(complementHas("Av. Juárez"));
+}
+
+// The waybill's location dialog leaves the address of a catalogue location another session
+// holds open, whose window may still save its own edit of it: the dialog's OK refuses while
+// the location is held, and so does the waybill's save when the location was opened after
+// the OK; what was typed stays (the dialog shows it again), nothing is written, and the
+// holder's own edit then saves.
+TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnotherSessionHoldsOpen) {
+    const int id = waybillAtTheAddress();
+    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
+    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(w);
+    engine->ShowPanel(w, "ucUbicaciones");
+    QWidget* panel = w->findChild<QWidget*>("ucUbicaciones");
+    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
+    ASSERT_TRUE(grid);
+    const QString refusal =
+        "La dirección «Av. Juárez» es la de la ubicación «Planta Norte» del catálogo. La ubicación 1 está en uso por "
+        "Capturista: nadie más lo cambia mientras esa sesión lo tenga abierto. No se guardó nada; intente de nuevo cuando "
+        "lo cierre. Lo capturado sigue aquí.";
+    // The origin's dialog: its street as typed (typing it unless told), then OK; whether it
+    // stayed open, and what it showed.
+    struct Outcome {
+        bool open = false;
+        QString street, box;
+    };
+    auto dialog = [&](const QString& typed) {
+        Outcome out;
+        OnDialog<QDialog>([&](QDialog* d) {
+            auto* editor = d->findChild<transport::ucDomicilio*>();
+            ASSERT_EQ(d->objectName(), "frmUbicacion");
+            ASSERT_TRUE(editor);
+            // The catalogue location, chosen as a clerk picks it from the list.
+            auto* location = d->findChild<transport::EditorCombo*>("cboUbicacion");
+            ASSERT_TRUE(location);
+            location->SetListIndex(location->findText("Planta Norte"));
+            emit location->Click();
+            if (!typed.isEmpty()) editor->txtCalle->setText(typed);
+            Boxes::Reset();
+            Boxes::ScriptAnswer(vb::Yes);  // the address the other catalogue location shares
+            d->findChild<QPushButton*>("cmdOK")->click();
+            out.open = d->isVisible();
+            out.street = editor->txtCalle->text();
+            out.box = lastBox();
+            if (d->isVisible()) d->findChild<QPushButton*>("cmdCancel")->click();
+        });
+        grid->SetRow(-1);  // a new location of the waybill
+        emit grid->DblClick();
+        return out;
+    };
+    const Outcome first = dialog("Calle del diálogo");
+    EXPECT_FALSE(first.open) << first.box.toStdString();
+
+    QProcess* b = startSession("b", kEstrava, 1, "open;wait:go;street:Calle de la sesión;save:yes");
+    ASSERT_TRUE(stepDone(b, "b", 1));
+    Boxes::Reset();
+    EXPECT_FALSE(engine->Save(w));
+    EXPECT_EQ(lastBox(), refusal);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+
+    const Outcome again = dialog(QString());
+    EXPECT_TRUE(again.open);
+    EXPECT_EQ(again.street, "Calle del diálogo");
+    EXPECT_EQ(again.box, refusal);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+
+    touch(file("b", "go"));
+    ASSERT_TRUE(stepDone(b, "b", 4));
+    EXPECT_TRUE(readFile(file("b", "4")).startsWith("ok|")) << readFile(file("b", "4")).toStdString();
+    EXPECT_EQ(address("Street"), "Calle de la sesión");
 }
 
 // Every window that edits an address checks the version it read: after another session
