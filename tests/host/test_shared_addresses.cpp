@@ -277,6 +277,65 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     EXPECT_EQ(address("Street"), "Calle de la sesión");
 }
 
+// The figure dialog of a waybill not stamped keeps an edit of its driver's stamped address
+// as a new row at once, which moves the waybill's stored operator too: the window holds the
+// waybill as written then, so its own save goes through, and both of its figures, the new
+// one and the stored one, name the new row; the stamped waybill keeps the old one.
+TEST_F(SharedAddress, TheFigureDialogsNewRowLeavesItsWaybillAbleToSave) {
+    const int stamped = storeRecord(kTransport, "Envío timbrado");
+    sql(kAtOperator, {Variant(int32_t(stamped))});
+    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
+    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(stamped))});
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    const int id = storeRecord(kTransport, "Envío sin timbrar");
+    sql(kAtOperator, {Variant(int32_t(id))});
+    // Ana drives for the company, with her licence.
+    sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, 9)");
+    sql("INSERT INTO orgIdentificationKey (ContactID, IdentificationTypeID, IdentificationName, IdentificationValue) "
+        "VALUES (9, 1, 'Licencia Manejo', 'LIC-0001')");
+    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(w);
+    engine->ShowPanel(w, "ucFigurasTransporte");
+    QWidget* panel = w->findChild<QWidget*>("ucFigurasTransporte");
+    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
+    ASSERT_TRUE(grid);
+    bool closed = false;
+    OnDialog<QDialog>([&](QDialog* d) {
+        ASSERT_EQ(d->objectName(), "frmFiguraTransporte");
+        auto* driver = d->findChild<transport::EditorCombo*>("cboChofer");
+        auto* editor = d->findChild<transport::ucDomicilio*>();
+        ASSERT_TRUE(driver && editor);
+        driver->SetListIndex(driver->findData(9));
+        emit driver->Click();
+        ASSERT_EQ(editor->AddressDetailID(), 70);
+        editor->txtCalle->setText("Calle después del timbrado");
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        d->findChild<QPushButton*>("cmdOK")->click();
+        closed = !d->isVisible();
+        if (!closed) d->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    grid->SetRow(-1);  // a new figure
+    emit grid->DblClick();
+    ASSERT_TRUE(closed) << lastBox().toStdString();
+    EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
+              kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
+
+    Boxes::Reset();
+    ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
+    const int32_t now = number("AddressDetailID", "docTransportFigura", QString("TransportID=%1 ORDER BY TransportFiguraID DESC").arg(id));
+    EXPECT_NE(now, 70);
+    EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
+              "Calle después del timbrado");
+    EXPECT_EQ(engine->dataLayer()
+                  ->ExecuteScalar("SELECT COUNT(*) FROM docTransportFigura WHERE TransportID=? AND AddressDetailID=?",
+                                  {Variant(int32_t(id)), Variant(now)})
+                  .toLong(),
+              2);
+    EXPECT_EQ(number("AddressDetailID", "docTransportFigura", QString("TransportID=%1").arg(stamped)), 70);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+}
+
 // Every window that edits an address checks the version it read: after another session
 // saved the shared address from a location of the catalogue, a window that read it before
 // stores nothing over it and says why.
