@@ -277,6 +277,58 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     EXPECT_EQ(address("Street"), "Calle de la sesión");
 }
 
+// The location dialog of a waybill not stamped keeps an edit of a stamped address as a new
+// row with the waybill's save, which then writes its other location at the old row on the
+// new one too; the stamped waybill keeps the old row.
+TEST_F(SharedAddress, TheLocationDialogsNewRowTakesItsWaybillsOtherLocations) {
+    const int stamped = waybillAtTheAddress();
+    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
+    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(stamped))});
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    const int id = waybillAtTheAddress();
+    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
+    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(w);
+    engine->ShowPanel(w, "ucUbicaciones");
+    QWidget* panel = w->findChild<QWidget*>("ucUbicaciones");
+    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
+    ASSERT_TRUE(grid);
+    bool closed = false;
+    OnDialog<QDialog>([&](QDialog* d) {
+        ASSERT_EQ(d->objectName(), "frmUbicacion");
+        auto* location = d->findChild<transport::EditorCombo*>("cboUbicacion");
+        auto* editor = d->findChild<transport::ucDomicilio*>();
+        ASSERT_TRUE(location && editor);
+        location->SetListIndex(location->findText("Patio Norte"));
+        emit location->Click();
+        editor->txtCalle->setText("Calle después del timbrado");
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        d->findChild<QPushButton*>("cmdOK")->click();
+        closed = !d->isVisible();
+        if (!closed) d->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    grid->SetRow(-1);  // a new location, the destination
+    emit grid->DblClick();
+    ASSERT_TRUE(closed) << lastBox().toStdString();
+    EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
+              kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
+
+    Boxes::Reset();
+    ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
+    const int32_t now = number("AddressDetailID", "cEstrava", "UbicacionID=2");
+    EXPECT_NE(now, 70);
+    EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
+              "Calle después del timbrado");
+    EXPECT_EQ(engine->dataLayer()
+                  ->ExecuteScalar("SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=? AND AddressDetailID=?",
+                                  {Variant(int32_t(id)), Variant(now)})
+                  .toLong(),
+              2);
+    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", QString("TransportID=%1").arg(stamped)), 70);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+}
+
 // The figure dialog of a waybill not stamped keeps an edit of its driver's stamped address
 // as a new row at once, which moves the waybill's stored operator too: the window holds the
 // waybill as written then, so its own save goes through, and both of its figures, the new
