@@ -109,7 +109,7 @@ QString StampedAddressQuestion(DataLayer& dl, int32_t addressDetailId) {
 int32_t NewAddressForUnstamped(DataLayer& dl, int32_t stamped, qint64 loaded) {
     refuseSavedSince(dl, stamped, loaded);
     const Variant old(stamped);
-    const QString detail = columnsBut(dl, "orgAddressDetail", {"AddressDetailID", "RowVersion"});
+    const QString detail = columnsBut(dl, "orgAddressDetail", {"AddressDetailID", "RowVersion", "DeletedOn", "DeletedBy"});
     dl.ExecuteNonQuery("INSERT INTO orgAddressDetail (" + detail + ") SELECT " + detail +
                            " FROM orgAddressDetail WHERE AddressDetailID=?",
                        {old});

@@ -153,6 +153,37 @@ protected:
     }
 
     void expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned);
+    // A dialog of the waybill window: which rows it adds (the panel that opens it), which
+    // list it picks the record at the shared address from, and which of its rows that names.
+    struct DialogCase {
+        const char* use;  // the waybill's row at the shared address
+        const char* panel;
+        const char* choice;
+        const char* chosen;
+        const char* part;
+    };
+    void expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c);
+
+    // The waybill's document is stamped.
+    void stamp(int waybill) {
+        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
+        sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(waybill))});
+        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    }
+    // Opens the dialog of a new row of the waybill window's panel (its locations, its
+    // figures) and runs `act` on it once shown; it is cancelled if `act` left it open.
+    void newRowDialog(QWidget* w, const char* panelName, const std::function<void(QDialog*)>& act) {
+        engine->ShowPanel(w, panelName);
+        QWidget* panel = w->findChild<QWidget*>(panelName);
+        auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
+        ASSERT_TRUE(grid);
+        OnDialog<QDialog>([act](QDialog* d) {
+            act(d);
+            if (d->isVisible()) d->findChild<QPushButton*>("cmdCancel")->click();
+        });
+        grid->SetRow(-1);
+        emit grid->DblClick();
+    }
     int32_t number(const char* column, const char* table, const QString& where) {
         const Variant v = engine->dataLayer()->Dlookup(column, table, where);
         return v.isNull() ? 0 : int32_t(v.toLong());
@@ -217,10 +248,6 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
     QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
     ASSERT_TRUE(w);
-    engine->ShowPanel(w, "ucUbicaciones");
-    QWidget* panel = w->findChild<QWidget*>("ucUbicaciones");
-    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
-    ASSERT_TRUE(grid);
     const QString refusal =
         "La dirección «Av. Juárez» es la de la ubicación «Planta Norte» del catálogo. La ubicación 1 está en uso por "
         "Capturista: nadie más lo cambia mientras esa sesión lo tenga abierto. No se guardó nada; intente de nuevo cuando "
@@ -233,13 +260,11 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     };
     auto dialog = [&](const QString& typed) {
         Outcome out;
-        OnDialog<QDialog>([&](QDialog* d) {
+        newRowDialog(w, "ucUbicaciones", [&](QDialog* d) {
             auto* editor = d->findChild<transport::ucDomicilio*>();
-            ASSERT_EQ(d->objectName(), "frmUbicacion");
-            ASSERT_TRUE(editor);
-            // The catalogue location, chosen as a clerk picks it from the list.
             auto* location = d->findChild<transport::EditorCombo*>("cboUbicacion");
-            ASSERT_TRUE(location);
+            ASSERT_TRUE(editor && location);
+            // The catalogue location, chosen as a clerk picks it from the list.
             location->SetListIndex(location->findText("Planta Norte"));
             emit location->Click();
             if (!typed.isEmpty()) editor->txtCalle->setText(typed);
@@ -249,10 +274,7 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
             out.open = d->isVisible();
             out.street = editor->txtCalle->text();
             out.box = lastBox();
-            if (d->isVisible()) d->findChild<QPushButton*>("cmdCancel")->click();
         });
-        grid->SetRow(-1);  // a new location of the waybill
-        emit grid->DblClick();
         return out;
     };
     const Outcome first = dialog("Calle del diálogo");
@@ -277,115 +299,101 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     EXPECT_EQ(address("Street"), "Calle de la sesión");
 }
 
-// The location dialog of a waybill not stamped keeps an edit of a stamped address as a new
-// row with the waybill's save, which then writes its other location at the old row on the
-// new one too; the stamped waybill keeps the old row.
-TEST_F(SharedAddress, TheLocationDialogsNewRowTakesItsWaybillsOtherLocations) {
+// An edit of a stamped address kept as a new row writes every waybill not stamped that names
+// the old one: while another session holds one open, the save is refused naming who holds
+// it, nothing is written and what was typed stays; once that session closes it, the same
+// save takes the waybill along.
+TEST_F(SharedAddress, ANewRowForWhatIsNotStampedWaitsForAWaybillAnotherSessionHolds) {
     const int stamped = waybillAtTheAddress();
-    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(stamped))});
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
-    const int id = waybillAtTheAddress();
-    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
-    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
-    ASSERT_TRUE(w);
-    engine->ShowPanel(w, "ucUbicaciones");
-    QWidget* panel = w->findChild<QWidget*>("ucUbicaciones");
-    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
-    ASSERT_TRUE(grid);
-    bool closed = false;
-    OnDialog<QDialog>([&](QDialog* d) {
-        ASSERT_EQ(d->objectName(), "frmUbicacion");
-        auto* location = d->findChild<transport::EditorCombo*>("cboUbicacion");
-        auto* editor = d->findChild<transport::ucDomicilio*>();
-        ASSERT_TRUE(location && editor);
-        location->SetListIndex(location->findText("Patio Norte"));
-        emit location->Click();
-        editor->txtCalle->setText("Calle después del timbrado");
-        Boxes::Reset();
-        Boxes::ScriptAnswer(vb::Yes);
-        d->findChild<QPushButton*>("cmdOK")->click();
-        closed = !d->isVisible();
-        if (!closed) d->findChild<QPushButton*>("cmdCancel")->click();
-    });
-    grid->SetRow(-1);  // a new location, the destination
-    emit grid->DblClick();
-    ASSERT_TRUE(closed) << lastBox().toStdString();
-    EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
-              kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
+    stamp(stamped);
+    const int open = waybillAtTheAddress();
+    QProcess* b = startSession("b", kTransport, open, "open;wait:go");
+    ASSERT_TRUE(stepDone(b, "b", 1));
 
+    auto* w = new frmContacto(*engine, 9);
+    windows << w;
+    w->txtCalle->setText("Calle después del timbrado");
     Boxes::Reset();
-    ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
-    const int32_t now = number("AddressDetailID", "cEstrava", "UbicacionID=2");
+    Boxes::ScriptAnswer(vb::Yes);
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(lastBox(), QString("La carta porte %1 está en uso por Capturista: nadie más lo cambia mientras esa sesión lo "
+                                 "tenga abierto. No se guardó nada; intente de nuevo cuando lo cierre.")
+                             .arg(open));
+    EXPECT_EQ(w->txtCalle->text(), "Calle después del timbrado");
+    EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 1);
+    const QString ofOpen = QString("TransportID=%1").arg(open);
+    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), 70);
+
+    touch(file("b", "go"));
+    ASSERT_TRUE(stepDone(b, "b", 2));
+    b->waitForFinished();
+    Boxes::Reset();
+    Boxes::ScriptAnswer(vb::Yes);
+    ASSERT_TRUE(w->Save()) << lastBox().toStdString();
+    const int32_t now = number("AddressDetailID", "docTransportUbicacion", ofOpen);
     EXPECT_NE(now, 70);
-    EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
-              "Calle después del timbrado");
-    EXPECT_EQ(engine->dataLayer()
-                  ->ExecuteScalar("SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=? AND AddressDetailID=?",
-                                  {Variant(int32_t(id)), Variant(now)})
-                  .toLong(),
-              2);
+    EXPECT_EQ(number("AddressDetailID", "orgAddress", "ContactID=9 AND DeletedOn is Null ORDER BY IsMainAddress, AddressID"),
+              now);
     EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", QString("TransportID=%1").arg(stamped)), 70);
-    EXPECT_EQ(address("Street"), "Av. Juárez");
 }
 
-// The figure dialog of a waybill not stamped keeps an edit of its driver's stamped address
-// as a new row at once, which moves the waybill's stored operator too: the window holds the
-// waybill as written then, so its own save goes through, and both of its figures, the new
-// one and the stored one, name the new row; the stamped waybill keeps the old one.
-TEST_F(SharedAddress, TheFigureDialogsNewRowLeavesItsWaybillAbleToSave) {
+// The waybill's location and figure dialogs keep an edit of a stamped address as a new row:
+// the location dialog's with the waybill's save, the figure dialog's at once (written as the
+// window writes, which then holds its waybill as written). Either way the waybill's own save
+// goes through, and its stored row at the old address (its origin, its operator) names the
+// new row with the one the dialog added; the stamped waybill keeps the old row.
+void SharedAddress::expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c) {
     const int stamped = storeRecord(kTransport, "Envío timbrado");
-    sql(kAtOperator, {Variant(int32_t(stamped))});
-    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(stamped))});
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    sql(c.use, {Variant(int32_t(stamped))});
+    stamp(stamped);
     const int id = storeRecord(kTransport, "Envío sin timbrar");
-    sql(kAtOperator, {Variant(int32_t(id))});
+    sql(c.use, {Variant(int32_t(id))});
+    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
     // Ana drives for the company, with her licence.
     sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, 9)");
     sql("INSERT INTO orgIdentificationKey (ContactID, IdentificationTypeID, IdentificationName, IdentificationValue) "
         "VALUES (9, 1, 'Licencia Manejo', 'LIC-0001')");
     QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
     ASSERT_TRUE(w);
-    engine->ShowPanel(w, "ucFigurasTransporte");
-    QWidget* panel = w->findChild<QWidget*>("ucFigurasTransporte");
-    auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
-    ASSERT_TRUE(grid);
     bool closed = false;
-    OnDialog<QDialog>([&](QDialog* d) {
-        ASSERT_EQ(d->objectName(), "frmFiguraTransporte");
-        auto* driver = d->findChild<transport::EditorCombo*>("cboChofer");
+    newRowDialog(w, c.panel, [&](QDialog* d) {
+        auto* choice = d->findChild<transport::EditorCombo*>(c.choice);
         auto* editor = d->findChild<transport::ucDomicilio*>();
-        ASSERT_TRUE(driver && editor);
-        driver->SetListIndex(driver->findData(9));
-        emit driver->Click();
+        ASSERT_TRUE(choice && editor);
+        choice->SetListIndex(choice->findText(c.chosen));
+        emit choice->Click();
         ASSERT_EQ(editor->AddressDetailID(), 70);
         editor->txtCalle->setText("Calle después del timbrado");
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         d->findChild<QPushButton*>("cmdOK")->click();
         closed = !d->isVisible();
-        if (!closed) d->findChild<QPushButton*>("cmdCancel")->click();
     });
-    grid->SetRow(-1);  // a new figure
-    emit grid->DblClick();
     ASSERT_TRUE(closed) << lastBox().toStdString();
     EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
               kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
 
     Boxes::Reset();
     ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
-    const int32_t now = number("AddressDetailID", "docTransportFigura", QString("TransportID=%1 ORDER BY TransportFiguraID DESC").arg(id));
+    const int32_t now = number("MAX(AddressDetailID)", c.part, QString("TransportID=%1").arg(id));
     EXPECT_NE(now, 70);
     EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
               "Calle después del timbrado");
     EXPECT_EQ(engine->dataLayer()
-                  ->ExecuteScalar("SELECT COUNT(*) FROM docTransportFigura WHERE TransportID=? AND AddressDetailID=?",
+                  ->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE TransportID=? AND AddressDetailID=?").arg(c.part),
                                   {Variant(int32_t(id)), Variant(now)})
                   .toLong(),
               2);
-    EXPECT_EQ(number("AddressDetailID", "docTransportFigura", QString("TransportID=%1").arg(stamped)), 70);
+    EXPECT_EQ(number("AddressDetailID", c.part, QString("TransportID=%1").arg(stamped)), 70);
     EXPECT_EQ(address("Street"), "Av. Juárez");
+}
+
+TEST_F(SharedAddress, TheLocationDialogsNewRowTakesItsWaybillsOtherLocation) {
+    expectTheDialogsNewRowTakesItsWaybill({kAtOrigin, "ucUbicaciones", "cboUbicacion", "Patio Norte", "docTransportUbicacion"});
+}
+
+TEST_F(SharedAddress, TheFigureDialogsNewRowLeavesItsWaybillAbleToSave) {
+    expectTheDialogsNewRowTakesItsWaybill({kAtOperator, "ucFigurasTransporte", "cboChofer", "Ana Ruiz", "docTransportFigura"});
 }
 
 // Every window that edits an address checks the version it read: after another session
@@ -474,9 +482,7 @@ void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use, int
     sql("UPDATE orgAddressDetail SET Comments='Junto a la báscula', RowVersion=RowVersion+1 WHERE AddressDetailID=70");
     const int id = storeRecord(kTransport, "Envío");
     sql(use, {Variant(int32_t(id))});
-    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    stamp(id);
     const int open = storeRecord(kTransport, "Envío sin timbrar");
     for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
     const QString question =
