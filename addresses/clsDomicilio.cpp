@@ -39,12 +39,12 @@ void WriteDeletion(const clsDomicilio& a, corvane::Recordset& rs) {
     if (a.DeletedBy != 0) rs.Fields("DeletedBy") = Variant(a.DeletedBy);
 }
 
-// The owner's own link to the detail row, first by AddressID: another owner's link to a
-// shared row is that owner's to name.
+// The link to the detail row that a save writes: the owner's own when it has one (another
+// owner's link to a shared row is that owner's to name), else the row's first.
 corvane::RecordsetPtr ownerLink(corvane::DataLayer& dl, int32_t AddressDetailID, int32_t BusinessEntityID,
                                 int32_t ContactID, bool readOnly) {
-    return dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? AND IFNULL(BusinessEntityID, 0)=? AND "
-                           "IFNULL(ContactID, 0)=? ORDER BY AddressID",
+    return dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY CASE WHEN IFNULL(BusinessEntityID, "
+                           "0)=? AND IFNULL(ContactID, 0)=? THEN 0 ELSE 1 END, AddressID",
                            readOnly, {Variant(AddressDetailID), Variant(BusinessEntityID), Variant(ContactID)});
 }
 
@@ -73,7 +73,13 @@ bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t Business
     if (a.CountryID > 0 && !storedCode.isEmpty() && storedCode != CountryCodeOf(dl, a.CountryID)) return false;
     dl.Dispose(rs);
     rs = ownerLink(dl, a.AddressDetailID, BusinessEntityID, ContactID, true);
-    return !rs->Eof() && rs->Value("AddressName").text() == a.Nombre;
+    if (rs->Eof()) return false;
+    auto number = [&](const char* column) {
+        const Variant v = rs->Value(column);
+        return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+    };
+    return number("BusinessEntityID") == BusinessEntityID && number("ContactID") == ContactID &&
+           rs->Value("AddressName").text() == a.Nombre;
 }
 
 }  // namespace
