@@ -20,9 +20,10 @@ bool SharedAddressesAgreed(ModuleContext& context, ucDomicilio& editor,
                            const std::vector<std::shared_ptr<clsDomicilio>>& edited, int32_t ownLocationId);
 
 // For each stored address of `edited` that a stamped waybill names (its row stays as the
-// CFDI says), asks whether what was typed becomes a new address of the owner; "Sí" makes it
-// one (ucDomicilio::KeepEditAsNewAddress), "No" answers false and changes nothing: the caller
-// stores nothing and keeps what was typed. SharedAddressesAgreed asks it first.
+// CFDI says), asks whether what was typed becomes a new address of the owner, which
+// everything not stamped then follows; "Sí" makes it one (ucDomicilio::KeepEditAsNewAddress),
+// "No" answers false and changes nothing: the caller stores nothing and keeps what was
+// typed. SharedAddressesAgreed asks it first.
 bool StampedEditsKeptAsNew(ModuleContext& context, ucDomicilio& editor,
                            const std::vector<std::shared_ptr<clsDomicilio>>& edited);
 
