@@ -388,7 +388,8 @@ void frmFiguraTransporte::OK() {
             const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
             bool stored = stamped <= 0;
             if (stamped > 0 && Frm)
-                corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"), [&] { stored = Frm->WriteAsWindow(dl, store); });
+                corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"),
+                                    [&] { stored = Frm->WriteAsWindow(dl, store); });
             else if (stamped > 0) stored = store();
             else store();
             if (!stored) return;  // said why; what was typed stays

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "AddressVersions.h"
 #include "DocumentEditor.h"
 #include "HostAddressBox.h"
 #include "frmContacto.h"
@@ -164,11 +165,12 @@ protected:
     };
     void expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c);
 
-    // The waybill's document is stamped.
-    void stamp(int waybill) {
-        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-        sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(waybill))});
-        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    // The waybill's document (50 unless told) is stamped.
+    void stamp(int waybill, int document = 50) {
+        const Variant doc(int32_t(document));
+        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (?, 44)", {doc});
+        sql("UPDATE docTransport SET DocumentID=? WHERE TransportID=?", {doc, Variant(int32_t(waybill))});
+        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {doc});
     }
     // Opens the dialog of a new row of the waybill window's panel (its locations, its
     // figures) and runs `act` on it once shown; it is cancelled if `act` left it open.
@@ -569,6 +571,27 @@ TEST_F(SharedAddress, AnOperatorsAddressAStampedWaybillNamesIsNotChanged) {
 
 TEST_F(SharedAddress, ACatalogueLocationAStampedWaybillNamesKeepsTheStampedAddress) {
     expectEveryWindowKeepsTheStampedAddress(kThroughCatalogue, 1);
+}
+
+// The question names every stamped waybill that keeps the old address, whichever way each
+// names it, and the catalogue locations they name without an address of their own.
+TEST_F(SharedAddress, TheQuestionNamesEveryStampedWaybillKeepingTheOldAddress) {
+    int document = 50;
+    QList<int> stamped;
+    for (const char* use : {kAtOrigin, kAtOperator, kThroughCatalogue}) {
+        stamped << storeRecord(kTransport, "Envío");
+        sql(use, {Variant(int32_t(stamped.last()))});
+        stamp(stamped.last(), document++);
+    }
+    waybillAtTheAddress();  // not stamped: not named
+    EXPECT_EQ(StampedAddressQuestion(*engine->dataLayer(), 70),
+              QString("La dirección «Av. Juárez» es la de las cartas porte %1, %2 y %3, ya timbradas: se queda como se timbró. Lo "
+              "capturado se guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo "
+              "que la usa sin estar timbrado; cada carta porte timbrada, con la ubicación «Planta Norte» del catálogo que "
+              "usa, conserva la anterior. ¿Desea guardarla así?")
+                  .arg(stamped[0])
+                  .arg(stamped[1])
+                  .arg(stamped[2]));
 }
 
 }  // namespace
