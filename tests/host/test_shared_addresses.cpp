@@ -167,7 +167,7 @@ protected:
 
     // The waybill's document (50 unless told) is stamped.
     void stamp(int waybill, int document = 50) {
-        const Variant doc(int32_t(document));
+        const Variant doc = Variant(int32_t(document));
         sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (?, 44)", {doc});
         sql("UPDATE docTransport SET DocumentID=? WHERE TransportID=?", {doc, Variant(int32_t(waybill))});
         sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {doc});
