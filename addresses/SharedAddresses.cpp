@@ -16,9 +16,8 @@ bool StampedEditsKeptAsNew(ModuleContext& context, ucDomicilio& editor,
     corvane::DataLayer& dl = context.Data();
     for (const auto& a : edited) {
         if (a->AddressDetailID <= 0) continue;
-        const int32_t waybill = corvane::StampedWaybillUsing(dl, a->AddressDetailID);
-        if (waybill == 0) continue;
-        if (corvane::Boxes::MsgBox(corvane::StampedAddressQuestion(dl, a->AddressDetailID, waybill),
+        if (corvane::StampedWaybillUsing(dl, a->AddressDetailID) == 0) continue;
+        if (corvane::Boxes::MsgBox(corvane::StampedAddressQuestion(dl, a->AddressDetailID),
                                    corvane::vb::YesNo | corvane::vb::Question,
                                    QString::fromUtf8("Dirección timbrada")) != corvane::vb::Yes)
             return false;
@@ -64,7 +63,10 @@ void CheckAddressesWritable(ModuleContext& context, const std::vector<std::share
     corvane::DataLayer& dl = context.Data();
     corvane::TransactionScope probe(dl);  // never committed
     for (const auto& a : edited)
-        if (a->AddressDetailID > 0) corvane::ClaimAddressForWrite(dl, a->AddressDetailID, a->RowVersion);
+        if (a->AddressDetailID > 0) {
+            corvane::RefuseAddressOfHeldLocation(dl, a->AddressDetailID);
+            corvane::ClaimAddressForWrite(dl, a->AddressDetailID, a->RowVersion);
+        }
 }
 
 }  // namespace transport

@@ -39,6 +39,15 @@ void WriteDeletion(const clsDomicilio& a, corvane::Recordset& rs) {
     if (a.DeletedBy != 0) rs.Fields("DeletedBy") = Variant(a.DeletedBy);
 }
 
+// The link to the detail row that a save writes: the owner's own when it has one (another
+// owner's link to a shared row is that owner's to name), else the row's first.
+corvane::RecordsetPtr ownerLink(corvane::DataLayer& dl, int32_t AddressDetailID, int32_t BusinessEntityID,
+                                int32_t ContactID, bool readOnly) {
+    return dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY CASE WHEN IFNULL(BusinessEntityID, "
+                           "0)=? AND IFNULL(ContactID, 0)=? THEN 0 ELSE 1 END, AddressID",
+                           readOnly, {Variant(AddressDetailID), Variant(BusinessEntityID), Variant(ContactID)});
+}
+
 // Whether the stored rows already hold what a save of the address would write: its fields,
 // its country, its owner's link and name, and no deletion. An address the editor only
 // showed is then not written, so that another window's later edit of the shared row stays
@@ -63,7 +72,7 @@ bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t Business
     const QString storedCode = rs->Value("CountryCode").text();
     if (a.CountryID > 0 && !storedCode.isEmpty() && storedCode != CountryCodeOf(dl, a.CountryID)) return false;
     dl.Dispose(rs);
-    rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY AddressID", true, {id});
+    rs = ownerLink(dl, a.AddressDetailID, BusinessEntityID, ContactID, true);
     if (rs->Eof()) return false;
     auto number = [&](const char* column) {
         const Variant v = rs->Value(column);
@@ -97,9 +106,15 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
         corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
+        const bool kept = AddressDetailID <= 0 && KeptFrom > 0;
+        if (kept) {
+            // Made of the stamped row it edits: what is not written here stays as stored.
+            AddressDetailID = corvane::NewAddressForUnstamped(dl, KeptFrom, RowVersion);
+            RowVersion = corvane::StoredAddressVersion(dl, AddressDetailID);
+        }
         if (AddressDetailID > 0) {
-            if (storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
-            RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
+            if (!kept && storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
+            if (!kept) RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
             rs = dl.GetRecordset(
                 "SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] = " + QString::number(AddressDetailID), false);
             // A place named anew is coded anew: a stored code never stays under another place.
@@ -122,8 +137,7 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         AddressDetailID = rs->Value("AddressDetailID").toLong();
         dl.Dispose(rs);
 
-        rs = dl.GetRecordset("SELECT * FROM [orgAddress] WHERE [AddressDetailID]=" + QString::number(AddressDetailID),
-                             false);
+        rs = ownerLink(dl, AddressDetailID, BusinessEntityID, ContactID, false);
         if (rs->Eof()) rs->AddNew();
         rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
         rs->Fields("ContactID") = Variant(ContactID);

@@ -26,6 +26,9 @@ public:
     bool Dirty = false;
     QString Key;  // Estrava: "ID" & the temporary identifier given by clsDomicilios.Add("IDNew")
     int32_t AddressDetailID = 0;  // 0: no row; negative: new and not stored yet
+    // A new address that is an edit of this stored row, which stamped waybills name: the
+    // save makes it of that row, and what is not stamped follows it (AddressVersions.h).
+    int32_t KeptFrom = 0;
     // The stored row's version as this object read it (or last wrote it): a save over a
     // row another window or session wrote since is refused (see AddressVersions.h).
     qint64 RowVersion = 0;

@@ -366,7 +366,7 @@ void ucDomicilio::KeepEditAsNewAddress(int32_t id) {
     *added = edit;
     added->Key = key;
     added->AddressDetailID = newId;
-    added->RowVersion = 0;
+    added->KeptFrom = id;  // its save makes it of the stamped row, at the version read
     added->Dirty = true;
     PutBackStored(id);
     ShowDomicilio();

@@ -67,7 +67,8 @@ public:
     void PutBackStored(int32_t addressDetailId);
     // What was typed over a stored address that has to stay as it is (a stamped waybill names
     // it) becomes a new address of the owner under the same name, selected and written by the
-    // next save; the stored one is put back (PutBackStored).
+    // next save, which makes it of the stored row and moves to it everything not stamped
+    // (clsDomicilio::KeptFrom); the stored one is put back (PutBackStored).
     void KeepEditAsNewAddress(int32_t addressDetailId);
     // The addresses of the set the clerk edited since they were read (their texts, name,
     // country or deletion; the codes the editor looks up aside), new ones included.

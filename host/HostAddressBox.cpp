@@ -253,9 +253,8 @@ QStringList HostAddressBox::toWrite(int32_t countryId) const {
 bool HostAddressBox::NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title) {
     newRow_ = false;
     if (addressDetailId <= 0 || addressDetailId != readId_ || toWrite(countryId) == shown_) return true;
-    const int32_t waybill = StampedWaybillUsing(dl, addressDetailId);
-    if (waybill == 0) return true;
-    if (Boxes::MsgBox(StampedAddressQuestion(dl, addressDetailId, waybill), vb::YesNo | vb::Question, title) != vb::Yes)
+    if (StampedWaybillUsing(dl, addressDetailId) == 0) return true;
+    if (Boxes::MsgBox(StampedAddressQuestion(dl, addressDetailId), vb::YesNo | vb::Question, title) != vb::Yes)
         return false;
     newRow_ = true;
     return true;
@@ -270,19 +269,21 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
     // What the user did not change is not written: another window's later edit of the
     // shared row stays, and a row a stamped waybill used is left alone.
     if (known && wrote_ == shown_) return addressDetailId;
-    // An edit of a row a stamped waybill names goes, as the user agreed, into a new row;
-    // the places left as shown keep the codes of the row read.
+    // An edit of a row a stamped waybill names goes, as the user agreed, into a new row made
+    // of it, which everything not stamped follows; what the box does not show (the
+    // reference) stays as stored, and the places left as shown keep the codes of the row read.
     const bool fresh = known && newRow_;
+    if (fresh) addressDetailId = NewAddressForUnstamped(dl, addressDetailId, version_);
     RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false,
-                                      {Variant(fresh ? 0 : addressDetailId)});
+                                      {Variant(addressDetailId)});
     RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
     AddressPlaces stored;
     if (rs->Eof()) {
         rs->AddNew();
         written_ = 0;
-        if (fresh) stored = read_;
     } else {
-        written_ = ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
+        written_ = fresh ? StoredAddressVersion(dl, addressDetailId)
+                         : ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
         stored = catalogue::ReadPlaces(*rs);
     }
     // Against the row as it is now: a place shown as it was stays as stored.

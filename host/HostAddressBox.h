@@ -35,9 +35,10 @@ public:
     void SetCountryID(int32_t countryId);
     int32_t CountryID() const { return countryId_; }
     // Before the caller's save: when the user changed the row shown and a stamped waybill
-    // names it, asks whether what was typed becomes a new row (the stamped waybill keeps the
-    // one it names); false when the user says no, and nothing is to be saved. Write then
-    // writes that new row, whose AddressDetailID the caller gives its record.
+    // names it, asks whether what was typed becomes a new row (the stamped waybills keep the
+    // one they name); false when the user says no, and nothing is to be saved. Write then
+    // makes that new row of the stamped one, moving to it everything not stamped that named
+    // the old one (AddressVersions.h), and the caller's record names it.
     bool NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title);
     // Writes the inputs into the detail row (a new row for 0 or a missing one) in the
     // country given; the row's AddressDetailID. The row read is written only when the user

@@ -216,6 +216,11 @@ int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {
     if (!address_->HasAny() && addressDetailId_ <= 0) return addressDetailId_;
     const int32_t detail = address_->Write(dl, addressDetailId_, cboCountry->currentData().toInt());
     if (detail == addressDetailId_) return detail;
+    // A row made of a stamped one took the contact's link with it.
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE DeletedOn is Null AND ContactID=? AND AddressDetailID=?",
+                         {Variant(contactId), Variant(detail)})
+            .toLong() > 0)
+        return detail;
     // The new row is the contact's main address from now on; the one it replaces stays
     // listed, as the waybills that named it say.
     if (addressDetailId_ > 0)

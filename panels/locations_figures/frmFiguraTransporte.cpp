@@ -13,6 +13,7 @@
 #include "InputRules.h"
 #include "ComboFillers.h"
 #include "DocumentWindow.h"
+#include "clsCartaPorte.h"
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
@@ -380,8 +381,19 @@ void frmFiguraTransporte::OK() {
 
     if (Domicilio->Domicilios) {
         if (auto chosen = Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_))) {
-            // Stored first, so that the figure takes the host address's identifier.
-            chosen->Save(businessEntityId_, contactId_);
+            // Stored first, so that the figure takes the host address's identifier. A new row
+            // made of a stamped one takes this window's waybill with it, if stored: written as
+            // the window writes it, which then holds the waybill's new version.
+            const int32_t stamped = chosen->AddressDetailID <= 0 ? chosen->KeptFrom : 0;
+            const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
+            bool stored = stamped <= 0;
+            if (stamped > 0 && Frm)
+                corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"),
+                                    [&] { stored = Frm->WriteAsWindow(dl, store); });
+            else if (stamped > 0) stored = store();
+            else store();
+            if (!stored) return;  // said why; what was typed stays
+            if (CartaPorte) CartaPorte->FollowAddress(stamped, chosen);
             auto d = fig.Domicilio();
             for (QString clsDomicilio::*f :
                  {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,

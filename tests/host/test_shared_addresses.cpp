@@ -1,16 +1,21 @@
 // One address row that a company, two locations of the catalogue and the locations of
 // waybills share, edited from their windows by two sessions on one database file.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QPointer>
 #include <functional>
 
+#include "AddressVersions.h"
 #include "DocumentEditor.h"
 #include "HostAddressBox.h"
 #include "frmContacto.h"
 #include "SessionsFixture.h"
 #include "ModuleContext.h"
 #include "SharedAddresses.h"
+#include "EditorCombo.h"
+#include "OnDialog.h"
+#include "UnboundGrid.h"
 #include "ucDomicilio.h"
 
 namespace corvane::test {
@@ -21,16 +26,20 @@ const QString kChangedElsewhere =
     "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.";
 const QString kStampedQuestion =
     "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: se queda como se timbró. Lo capturado se "
-    "guardará como una dirección nueva, que será la de este registro desde ahora; la carta porte timbrada conserva la "
-    "anterior. ¿Desea guardarla así?";
+    "guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo que la usa sin estar "
+    "timbrado; %2 conserva la anterior. ¿Desea guardarla así?";
 
-// A stamped waybill that names the shared address: as its origin's address, or as its
-// operator's (the figure's own address).
+// A waybill that names the shared address: as its origin's address, as its operator's (the
+// figure's own address), or through the catalogue location its origin names without an
+// address of its own.
 const char* const kAtOrigin =
     "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
     "VALUES (?, 'Origen', 1, 70, 7)";
 const char* const kAtOperator =
     "INSERT INTO docTransportFigura (TransportID, TipoFigura, ContactID, AddressDetailID) VALUES (?, '01', 9, 70)";
+const char* const kThroughCatalogue =
+    "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, BusinessEntityID) "
+    "VALUES (?, 'Origen', 1, 7)";
 
 class SharedAddress : public TwoSessions {
 protected:
@@ -40,8 +49,6 @@ protected:
         sql("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (7, 'Aceros del Norte', 412)");
         sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
             "VALUES (70, 'Av. Juárez', '64000', 412, 'MEX')");
-        sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
-            "VALUES (7, 70, 1, 'Dirección Entrega', -1)");
         sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, AddressDeliveryDetailID) VALUES (7, 70)");
         for (const char* name : {"Planta Norte", "Patio Norte"})
             sql("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES (?, 7, 70)",
@@ -49,6 +56,13 @@ protected:
         // A contact at the same address, as the contact window keeps one.
         sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, CountryCityzenshipID) VALUES (9, 'Ana', "
             "'Ruiz', 412)");
+        linkTheOwners();
+    }
+    // The company's and the contact's links to the shared address, their main ones.
+    void linkTheOwners() {
+        sql("DELETE FROM orgAddress");
+        sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (7, 70, 1, 'Dirección Entrega', -1)");
         sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
             "VALUES (9, 70, 1, 'Dirección Principal', -1)");
     }
@@ -139,10 +153,60 @@ protected:
         };
     }
 
-    void expectEveryWindowKeepsTheStampedAddress(const char* use);
-    int32_t number(const char* column, const char* table, const char* where) {
+    void expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned);
+    // A dialog of the waybill window: which rows it adds (the panel that opens it), which
+    // list it picks the record at the shared address from, and which of its rows that names.
+    struct DialogCase {
+        const char* use;  // the waybill's row at the shared address
+        const char* panel;
+        const char* choice;
+        const char* chosen;
+        const char* part;
+    };
+    void expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c);
+
+    // The waybill's document (50 unless told) is stamped.
+    void stamp(int waybill, int document = 50) {
+        const Variant doc = Variant(int32_t(document));
+        sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (?, 44)", {doc});
+        sql("UPDATE docTransport SET DocumentID=? WHERE TransportID=?", {doc, Variant(int32_t(waybill))});
+        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {doc});
+    }
+    // Opens the dialog of a new row of the waybill window's panel (its locations, its
+    // figures) and runs `act` on it once shown; it is cancelled if `act` left it open.
+    void newRowDialog(QWidget* w, const char* panelName, const std::function<void(QDialog*)>& act) {
+        engine->ShowPanel(w, panelName);
+        QWidget* panel = w->findChild<QWidget*>(panelName);
+        auto* grid = panel ? panel->findChild<UnboundGrid*>("jgdItems") : nullptr;
+        ASSERT_TRUE(grid);
+        OnDialog<QDialog>([act](QDialog* d) {
+            act(d);
+            if (d->isVisible()) d->findChild<QPushButton*>("cmdCancel")->click();
+        });
+        grid->SetRow(-1);
+        emit grid->DblClick();
+    }
+    int32_t number(const char* column, const char* table, const QString& where) {
         const Variant v = engine->dataLayer()->Dlookup(column, table, where);
         return v.isNull() ? 0 : int32_t(v.toLong());
+    }
+    // What names the shared address and is not stamped, as an edit in place would reach it:
+    // the waybill `open`'s origin and operator, the catalogue locations but the one `pinned`
+    // (0: none), the company's delivery address and the main address links of the company and
+    // the contact; each at `row`.
+    void expectNotStampedAt(int open, int32_t row, int pinned) {
+        const QString ofOpen = QString("TransportID=%1").arg(open);
+        EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), row);
+        EXPECT_EQ(number("AddressDetailID", "docTransportFigura", ofOpen), row);
+        for (int location : {1, 2})
+            if (location != pinned)
+                EXPECT_EQ(number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(location)), row) << location;
+        EXPECT_EQ(number("AddressDeliveryDetailID", "orgBusinessEntityMainInfo", "BusinessEntityID=7"), row);
+        for (const char* owner : {"BusinessEntityID=7", "ContactID=9"})
+            EXPECT_EQ(number("AddressDetailID", "orgAddress",
+                             QString(owner) + " AND DeletedOn is Null ORDER BY IsMainAddress, AddressID"),
+                      row)
+                << owner;
     }
 
     QList<QPointer<QWidget>> windows;
@@ -174,6 +238,164 @@ TEST_F(SharedAddress, AWaybillsSaveKeepsWhatAnotherSessionStoredInItsLocationsAd
     };
     EXPECT_TRUE(complementHas("Av. Universidad"));
     EXPECT_FALSE(complementHas("Av. Juárez"));
+}
+
+// The waybill's location dialog leaves the address of a catalogue location another session
+// holds open, whose window may still save its own edit of it: the dialog's OK refuses while
+// the location is held, and so does the waybill's save when the location was opened after
+// the OK; what was typed stays (the dialog shows it again), nothing is written, and the
+// holder's own edit then saves.
+TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnotherSessionHoldsOpen) {
+    const int id = waybillAtTheAddress();
+    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
+    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(w);
+    const QString refusal =
+        "La dirección «Av. Juárez» es la de la ubicación «Planta Norte» del catálogo. La ubicación 1 está en uso por "
+        "Capturista: nadie más lo cambia mientras esa sesión lo tenga abierto. No se guardó nada; intente de nuevo cuando "
+        "lo cierre. Lo capturado sigue aquí.";
+    // The origin's dialog: its street as typed (typing it unless told), then OK; whether it
+    // stayed open, and what it showed.
+    struct Outcome {
+        bool open = false;
+        QString street, box;
+    };
+    auto dialog = [&](const QString& typed) {
+        Outcome out;
+        newRowDialog(w, "ucUbicaciones", [&](QDialog* d) {
+            auto* editor = d->findChild<transport::ucDomicilio*>();
+            auto* location = d->findChild<transport::EditorCombo*>("cboUbicacion");
+            ASSERT_TRUE(editor && location);
+            // The catalogue location, chosen as a clerk picks it from the list.
+            location->SetListIndex(location->findText("Planta Norte"));
+            emit location->Click();
+            if (!typed.isEmpty()) editor->txtCalle->setText(typed);
+            Boxes::Reset();
+            Boxes::ScriptAnswer(vb::Yes);  // the address the other catalogue location shares
+            d->findChild<QPushButton*>("cmdOK")->click();
+            out.open = d->isVisible();
+            out.street = editor->txtCalle->text();
+            out.box = lastBox();
+        });
+        return out;
+    };
+    const Outcome first = dialog("Calle del diálogo");
+    EXPECT_FALSE(first.open) << first.box.toStdString();
+
+    QProcess* b = startSession("b", kEstrava, 1, "open;wait:go;street:Calle de la sesión;save:yes");
+    ASSERT_TRUE(stepDone(b, "b", 1));
+    Boxes::Reset();
+    EXPECT_FALSE(engine->Save(w));
+    EXPECT_EQ(lastBox(), refusal);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+
+    const Outcome again = dialog(QString());
+    EXPECT_TRUE(again.open);
+    EXPECT_EQ(again.street, "Calle del diálogo");
+    EXPECT_EQ(again.box, refusal);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+
+    touch(file("b", "go"));
+    ASSERT_TRUE(stepDone(b, "b", 4));
+    EXPECT_TRUE(readFile(file("b", "4")).startsWith("ok|")) << readFile(file("b", "4")).toStdString();
+    EXPECT_EQ(address("Street"), "Calle de la sesión");
+}
+
+// An edit of a stamped address kept as a new row writes every waybill not stamped that names
+// the old one: while another session holds one open, the save is refused naming who holds
+// it, nothing is written and what was typed stays; once that session closes it, the same
+// save takes the waybill along.
+TEST_F(SharedAddress, ANewRowForWhatIsNotStampedWaitsForAWaybillAnotherSessionHolds) {
+    const int stamped = waybillAtTheAddress();
+    stamp(stamped);
+    const int open = waybillAtTheAddress();
+    QProcess* b = startSession("b", kTransport, open, "open;wait:go");
+    ASSERT_TRUE(stepDone(b, "b", 1));
+
+    auto* w = new frmContacto(*engine, 9);
+    windows << w;
+    w->txtCalle->setText("Calle después del timbrado");
+    Boxes::Reset();
+    Boxes::ScriptAnswer(vb::Yes);
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(lastBox(), QString("La carta porte %1 está en uso por Capturista: nadie más lo cambia mientras esa sesión lo "
+                                 "tenga abierto. No se guardó nada; intente de nuevo cuando lo cierre.")
+                             .arg(open));
+    EXPECT_EQ(w->txtCalle->text(), "Calle después del timbrado");
+    EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 1);
+    const QString ofOpen = QString("TransportID=%1").arg(open);
+    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), 70);
+
+    touch(file("b", "go"));
+    ASSERT_TRUE(stepDone(b, "b", 2));
+    b->waitForFinished();
+    Boxes::Reset();
+    Boxes::ScriptAnswer(vb::Yes);
+    ASSERT_TRUE(w->Save()) << lastBox().toStdString();
+    const int32_t now = number("AddressDetailID", "docTransportUbicacion", ofOpen);
+    EXPECT_NE(now, 70);
+    EXPECT_EQ(number("AddressDetailID", "orgAddress", "ContactID=9 AND DeletedOn is Null ORDER BY IsMainAddress, AddressID"),
+              now);
+    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", QString("TransportID=%1").arg(stamped)), 70);
+}
+
+// The waybill's location and figure dialogs keep an edit of a stamped address as a new row:
+// the location dialog's with the waybill's save, the figure dialog's at once (written as the
+// window writes, which then holds its waybill as written). Either way the waybill's own save
+// goes through, and its stored row at the old address (its origin, its operator) names the
+// new row with the one the dialog added; the stamped waybill keeps the old row.
+void SharedAddress::expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c) {
+    const int stamped = storeRecord(kTransport, "Envío timbrado");
+    sql(c.use, {Variant(int32_t(stamped))});
+    stamp(stamped);
+    const int id = storeRecord(kTransport, "Envío sin timbrar");
+    sql(c.use, {Variant(int32_t(id))});
+    sql("UPDATE cEstrava SET TipoTransporteID=1");  // listed for a waybill by road
+    // Ana drives for the company, with her licence.
+    sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, 9)");
+    sql("INSERT INTO orgIdentificationKey (ContactID, IdentificationTypeID, IdentificationName, IdentificationValue) "
+        "VALUES (9, 1, 'Licencia Manejo', 'LIC-0001')");
+    QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
+    ASSERT_TRUE(w);
+    bool closed = false;
+    newRowDialog(w, c.panel, [&](QDialog* d) {
+        auto* choice = d->findChild<transport::EditorCombo*>(c.choice);
+        auto* editor = d->findChild<transport::ucDomicilio*>();
+        ASSERT_TRUE(choice && editor);
+        choice->SetListIndex(choice->findText(c.chosen));
+        emit choice->Click();
+        ASSERT_EQ(editor->AddressDetailID(), 70);
+        editor->txtCalle->setText("Calle después del timbrado");
+        Boxes::Reset();
+        Boxes::ScriptAnswer(vb::Yes);
+        d->findChild<QPushButton*>("cmdOK")->click();
+        closed = !d->isVisible();
+    });
+    ASSERT_TRUE(closed) << lastBox().toStdString();
+    EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
+              kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
+
+    Boxes::Reset();
+    ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
+    const int32_t now = number("MAX(AddressDetailID)", c.part, QString("TransportID=%1").arg(id));
+    EXPECT_NE(now, 70);
+    EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
+              "Calle después del timbrado");
+    EXPECT_EQ(engine->dataLayer()
+                  ->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE TransportID=? AND AddressDetailID=?").arg(c.part),
+                                  {Variant(int32_t(id)), Variant(now)})
+                  .toLong(),
+              2);
+    EXPECT_EQ(number("AddressDetailID", c.part, QString("TransportID=%1").arg(stamped)), 70);
+    EXPECT_EQ(address("Street"), "Av. Juárez");
+}
+
+TEST_F(SharedAddress, TheLocationDialogsNewRowTakesItsWaybillsOtherLocation) {
+    expectTheDialogsNewRowTakesItsWaybill({kAtOrigin, "ucUbicaciones", "cboUbicacion", "Patio Norte", "docTransportUbicacion"});
+}
+
+TEST_F(SharedAddress, TheFigureDialogsNewRowLeavesItsWaybillAbleToSave) {
+    expectTheDialogsNewRowTakesItsWaybill({kAtOperator, "ucFigurasTransporte", "cboChofer", "Ana Ruiz", "docTransportFigura"});
 }
 
 // Every window that edits an address checks the version it read: after another session
@@ -251,14 +473,23 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
 }
 
 // An address a stamped waybill names stays as stamped, whichever window edits it: the
-// window asks, "No" saves nothing and keeps what was typed, "Sí" saves it as a new address
-// row that the window's record names from then on.
-void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
+// window asks, naming what keeps the old address; "No" saves nothing and keeps what was
+// typed; "Sí" saves it as a new address row made of the old one (what the window does not
+// show, the reference, stays), which the window's record names from then on, and so does
+// everything else not stamped that named the old one: another waybill, the catalogue
+// locations (but one the stamped waybill names without an address of its own), the
+// company's delivery address and the owners' main links. The owners keep listing the old
+// row, which the stamped waybill names.
+void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned) {
+    sql("UPDATE orgAddressDetail SET Comments='Junto a la báscula', RowVersion=RowVersion+1 WHERE AddressDetailID=70");
     const int id = storeRecord(kTransport, "Envío");
     sql(use, {Variant(int32_t(id))});
-    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    sql("UPDATE docTransport SET DocumentID=50 WHERE TransportID=?", {Variant(int32_t(id))});
-    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
+    stamp(id);
+    const int open = storeRecord(kTransport, "Envío sin timbrar");
+    for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
+    const QString question =
+        kStampedQuestion.arg(id).arg(pinned ? "la carta porte timbrada, con la ubicación «Planta Norte» del catálogo que usa,"
+                                            : "la carta porte timbrada");
     engine->LoadModule(kTransport.moduleId);
     // The waybill's location and figure dialogs ask before keeping the edit (their OK), and
     // the waybill's save writes it.
@@ -287,9 +518,18 @@ void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
     cases << AddressWindow{"Carta porte: el diálogo de ubicación",
                            [&](SharedAddress& t) { return dialogEditor(t, 0, false); }}
           << AddressWindow{"Carta porte: el diálogo de figura", [&](SharedAddress& t) { return dialogEditor(t, 9, true); }};
-    int32_t earlier = 70;
+    const QString stampedAt = QString("SELECT COUNT(*) FROM (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
+                                      "TransportID=%1 UNION ALL SELECT AddressDetailID FROM docTransportFigura WHERE "
+                                      "TransportID=%1) WHERE AddressDetailID=70")
+                                  .arg(id);
     for (const AddressWindow& c : cases) {
         SCOPED_TRACE(c.name);
+        // Everything not stamped at the shared address again.
+        for (const char* part : {"docTransportUbicacion", "docTransportFigura"})
+            sql(QString("UPDATE %1 SET AddressDetailID=70 WHERE TransportID=?").arg(part), {Variant(int32_t(open))});
+        sql("UPDATE cEstrava SET AddressDetailID=70");
+        sql("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=70 WHERE BusinessEntityID=7");
+        linkTheOwners();
         Editor mine = c.open(*this);
         ASSERT_TRUE(mine.street);
         ASSERT_EQ(mine.owned(), 70);
@@ -297,29 +537,61 @@ void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use) {
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::No);
         EXPECT_FALSE(mine.save());
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
         EXPECT_EQ(mine.street->text(), "Calle después del timbrado");
-        EXPECT_EQ(mine.owned(), 70);
+        expectNotStampedAt(open, 70, pinned);
 
         Boxes::Reset();
         Boxes::ScriptAnswer(vb::Yes);
         EXPECT_TRUE(mine.save()) << lastBox().toStdString();
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, kStampedQuestion.arg(id));
+        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
         const int32_t now = mine.owned();
-        EXPECT_GT(now, earlier);  // a row of its own, new
-        earlier = qMax(earlier, now);
+        EXPECT_NE(now, 70);
         const QString where = QString("AddressDetailID=%1").arg(now);
         EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", where).text(), "Calle después del timbrado");
         EXPECT_EQ(engine->dataLayer()->Dlookup("ZipCode", "orgAddressDetail", where).text(), "64000");
+        EXPECT_EQ(engine->dataLayer()->Dlookup("Comments", "orgAddressDetail", where).text(), "Junto a la báscula");
         EXPECT_EQ(address("Street"), "Av. Juárez");
         EXPECT_EQ(address("ZipCode"), "64000");
+        if (pinned) EXPECT_EQ(number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(pinned)), 70);
+        else EXPECT_EQ(engine->dataLayer()->ExecuteScalar(stampedAt).toLong(), 1);
+        expectNotStampedAt(open, now, pinned);
+        for (const char* owner : {"BusinessEntityID=7", "ContactID=9"})
+            EXPECT_EQ(number("IsMainAddress", "orgAddress", QString(owner) + " AND AddressDetailID=70"), 0) << owner;
+        for (const QPointer<QWidget>& w : windows) delete w.data();
+        windows.clear();
     }
 }
 
-TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin); }
+TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin, 0); }
 
 TEST_F(SharedAddress, AnOperatorsAddressAStampedWaybillNamesIsNotChanged) {
-    expectEveryWindowKeepsTheStampedAddress(kAtOperator);
+    expectEveryWindowKeepsTheStampedAddress(kAtOperator, 0);
+}
+
+TEST_F(SharedAddress, ACatalogueLocationAStampedWaybillNamesKeepsTheStampedAddress) {
+    expectEveryWindowKeepsTheStampedAddress(kThroughCatalogue, 1);
+}
+
+// The question names every stamped waybill that keeps the old address, whichever way each
+// names it, and the catalogue locations they name without an address of their own.
+TEST_F(SharedAddress, TheQuestionNamesEveryStampedWaybillKeepingTheOldAddress) {
+    int document = 50;
+    QList<int> stamped;
+    for (const char* use : {kAtOrigin, kAtOperator, kThroughCatalogue}) {
+        stamped << storeRecord(kTransport, "Envío");
+        sql(use, {Variant(int32_t(stamped.last()))});
+        stamp(stamped.last(), document++);
+    }
+    waybillAtTheAddress();  // not stamped: not named
+    EXPECT_EQ(StampedAddressQuestion(*engine->dataLayer(), 70),
+              QString("La dirección «Av. Juárez» es la de las cartas porte %1, %2 y %3, ya timbradas: se queda como se timbró. Lo "
+              "capturado se guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo "
+              "que la usa sin estar timbrado; cada carta porte timbrada, con la ubicación «Planta Norte» del catálogo que "
+              "usa, conserva la anterior. ¿Desea guardarla así?")
+                  .arg(stamped[0])
+                  .arg(stamped[1])
+                  .arg(stamped[2]));
 }
 
 }  // namespace
