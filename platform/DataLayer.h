@@ -100,6 +100,16 @@ public:
     // Changes whenever a claim held may have ended (a transaction begun, committed or rolled
     // back, to a savepoint too): unique across the process's connections.
     quint64 ClaimsEpoch() const { return claimsEpoch_; }
+    // Work of a layer above that lasts one write transaction (the claims of rows, RowClaims.h),
+    // as statements: `begin` runs before the transaction's first statement that adds rows to
+    // `table` (itself or by a trigger it fires), when the table `needs` exists (and again
+    // after a rollback undid it); `commit` before the commit of a transaction that ran it.
+    // One for the process, set before its first connection opens (PrepareProcess).
+    struct TransactionHook {
+        QString table, needs;
+        QStringList begin, commit;
+    };
+    static void SetTransactionHook(const TransactionHook& hook);
     // Write transactions open on any connection of this process. A message box must not
     // wait while one is: the file's write lock would be held, and every other process
     // kept from writing, for as long as the box waits (the box service defers its boxes).
@@ -173,6 +183,7 @@ private:
         qint64 version;
     };
     QHash<QString, HeldRow> claims_;
+    int hookLevel_ = 0;  // the level that ran the transaction hook's begin; 0: none
     quint64 claimsEpoch_ = 0;
     int outstanding_ = 0;
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;

@@ -52,6 +52,12 @@ const VersionedNames* versionedOf(const QString& table) {
 
 }  // namespace
 
+DataLayer::TransactionHook ClaimsTransactionHook() {
+    return {kClaimsTable, kTokenTable,
+            {"INSERT OR REPLACE INTO " + kTokenTable + " (Only, Token) VALUES (1, random())"},
+            {"DELETE FROM " + kClaimsTable, "DELETE FROM " + kTokenTable}};
+}
+
 QString RowRules::VersionedKey(const QString& table) {
     const VersionedNames* v = versionedOf(table);
     return v ? v->key : QString();

@@ -51,4 +51,9 @@ PLATFORM_EXPORT void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, co
 // The stored version of a row of a versioned table; 0 for no row.
 PLATFORM_EXPORT qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id);
 
+// What the data layer runs at the edges of a write transaction for the claims: a fresh token
+// before the transaction's first claim (a claim counts only under it), the claims and the
+// token removed before it commits.
+PLATFORM_EXPORT DataLayer::TransactionHook ClaimsTransactionHook();
+
 }  // namespace corvane
