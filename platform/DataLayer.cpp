@@ -601,15 +601,16 @@ void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
         execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_ - 1));
-        for (HeldRow& h : claims_)
-            if (h.level == depth_) h.level = depth_ - 1;
+        claims_.released(depth_);
+        owners_.released(depth_);
         if (hookLevel_ == depth_) hookLevel_ = depth_ - 1;
         --depth_;
         return;
     }
     const bool hooked = hookLevel_ > 0;
     hookLevel_ = 0;
-    claims_.clear();
+    claims_.entries.clear();
+    owners_.entries.clear();
     claimsEpoch_ = ++g_claimsEpochs;
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
@@ -643,7 +644,8 @@ void DataLayer::RollbackTrans() {
     tables_.clear();
     tablesSchema_ = -1;
     --depth_;
-    claims_.removeIf([this](const auto& it) { return it.value().level > depth_; });
+    claims_.rolledBack(depth_);
+    owners_.rolledBack(depth_);
     if (hookLevel_ > depth_) hookLevel_ = 0;
     claimsEpoch_ = ++g_claimsEpochs;
     if (depth_ == 0) {
@@ -655,14 +657,20 @@ void DataLayer::RollbackTrans() {
     }
 }
 
-std::optional<qint64> DataLayer::HeldClaim(const QString& key) const {
-    const auto it = claims_.constFind(key);
-    if (it == claims_.cend() || depth_ == 0) return std::nullopt;
-    return it->version;
+std::optional<qint64> DataLayer::HeldClaim(const QString& table, int32_t id) const {
+    return depth_ == 0 ? std::nullopt : claims_.find(table, id);
 }
 
-void DataLayer::NoteClaim(const QString& key, qint64 version) {
-    if (depth_ > 0) claims_.insert(key, {depth_, version});
+void DataLayer::NoteClaim(const QString& table, int32_t id, qint64 version) {
+    if (depth_ > 0) claims_.entries.insert({table, id}, {depth_, version});
+}
+
+std::optional<int32_t> DataLayer::HeldOwner(const QString& relation, int32_t parent) const {
+    return depth_ == 0 ? std::nullopt : owners_.find(relation, parent);
+}
+
+void DataLayer::NoteOwner(const QString& relation, int32_t parent, int32_t owner) {
+    if (depth_ > 0) owners_.entries.insert({relation, parent}, {depth_, owner});
 }
 
 const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {

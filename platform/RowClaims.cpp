@@ -37,13 +37,12 @@ const QString kNewerVersion = QStringLiteral(
 // A versioned table's names as the claims write them, made once: every row a save writes asks.
 struct VersionedNames {
     QString table, key;
-    QString held;  // the start of its claims' keys in the data layer ("docTransport:")
 };
 const VersionedNames* versionedOf(const QString& table) {
     static const std::vector<VersionedNames> names = [] {
         std::vector<VersionedNames> out;
         for (const Versioned& v : VersionedTables())
-            out.push_back({QString::fromLatin1(v.table), QString::fromLatin1(v.key), QString::fromLatin1(v.table) + ':'});
+            out.push_back({QString::fromLatin1(v.table), QString::fromLatin1(v.key)});
         return out;
     }();
     const Versioned* v = FindVersioned(table);
@@ -90,8 +89,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     // Claimed by the table's own name, however the caller spells it: the triggers compare it.
     const QString& table = names->table;
     const QString& key = names->key;
-    const QString held = names->held + QString::number(id);
-    if (const std::optional<qint64> version = dl.HeldClaim(held)) return *version;
+    if (const std::optional<qint64> version = dl.HeldClaim(table, id)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable))
         return loaded.value_or(0);
@@ -108,7 +106,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
     dl.Dispose(rs);
     if (ownAlready) {
-        dl.NoteClaim(held, version);
+        dl.NoteClaim(table, id, version);
         return version;
     }
     const auto refuse = [&](const QString& text) {
@@ -124,7 +122,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
-    dl.NoteClaim(held, version + 1);
+    dl.NoteClaim(table, id, version + 1);
     return version + 1;
 }
 
@@ -180,14 +178,14 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         QString parent;      // the column that names its parent row
         bool direct;         // its parent is its record
         QString owner;
-        QString remembered;  // the start of the data layer's key for its record's lookup
+        QString relation;    // how it names its record, as the data layer keeps its record's lookups
         QString lookup;      // the lookup of its record by its parent column
     };
     static const QHash<const Part*, Way> ways = [] {
         QHash<const Part*, Way> out;
         for (const Part& p : Parts()) {
             const QString parent = QString::fromLatin1(p.of.childColumn);
-            out.insert(&p, {parent, Direct(p.of), RecordTable(p.of), "of:" + RecordOf(p.of, "%1") + ':', ownerLookup(p, parent)});
+            out.insert(&p, {parent, Direct(p.of), RecordTable(p.of), RecordOf(p.of, "%1"), ownerLookup(p, parent)});
         }
         return out;
     }();
@@ -207,7 +205,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     if (dl.TransactionDepth() > 0)
         for (const Asked& a : asked)
             if (a.dl == &dl && a.epoch == dl.ClaimsEpoch() && a.parent == parentId &&
-                (a.way == &way || (!way.direct && a.way && !a.way->direct && a.way->remembered == way.remembered)) &&
+                (a.way == &way || (!way.direct && a.way && !a.way->direct && a.way->relation == way.relation)) &&
                 a.column == parentColumn)
                 return;
     const auto answered = [&] { asked[next++ % asked.size()] = {&dl, dl.ClaimsEpoch(), &way, parentId, parentColumn}; };
@@ -222,9 +220,8 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     // once a transaction for each parent row, whichever kind of part of it is written (the
     // lookup is the parent's). (Moving a goods line to another waybill claims both
     // waybills, so a remembered record is claimed still.)
-    const QString remembered = way.remembered + QString::number(parentId);
-    if (const std::optional<qint64> owner = dl.HeldClaim(remembered)) {
-        if (*owner > 0) ClaimRow(dl, way.owner, static_cast<int32_t>(*owner));
+    if (const std::optional<int32_t> owner = dl.HeldOwner(way.relation, parentId)) {
+        if (*owner > 0) ClaimRow(dl, way.owner, *owner);
         answered();
         return;
     }
@@ -233,7 +230,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         dl.ExecuteScalar(parentColumn == way.parent ? way.lookup : ownerLookup(*part, parentColumn), {Variant(parentId)});
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
     if (ownerId > 0) ClaimRow(dl, way.owner, ownerId);
-    dl.NoteClaim(remembered, ownerId);
+    dl.NoteOwner(way.relation, parentId, ownerId);
     answered();
 }
 
