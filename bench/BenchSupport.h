@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <functional>
 
+#include "ProcessPolicy.h"
+
 namespace bench {
 
 // The test command runs every benchmark once at its smallest size (CORVANE_BENCH_SMOKE set),
@@ -17,6 +19,7 @@ inline benchmark::IterationCount Repeats(benchmark::IterationCount n) { return S
 // process's static objects (the SQL driver's among them) are destroyed, and whatever
 // holds a database must end before it (beforeExit).
 inline int RunWithApplication(int argc, char** argv, const std::function<void()>& beforeExit) {
+    corvane::PrepareProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

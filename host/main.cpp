@@ -8,11 +8,13 @@
 #include "HostEngine.h"
 #include "HostWindow.h"
 #include "ObjectRegistry.h"
+#include "ProcessPolicy.h"
 #include "QtSpanish.h"
 #include "ShownText.h"
 #include "TabOrder.h"
 
 int main(int argc, char** argv) {
+    corvane::PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvane");
     QApplication::setOrganizationName("corvane");

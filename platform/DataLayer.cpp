@@ -9,9 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "RowRules.h"
 #include "DatabaseFiles.h"
@@ -24,28 +21,20 @@ namespace {
 QAtomicInt g_connectionCounter;
 QAtomicInt g_openWrites;
 QAtomicInteger<quint64> g_claimsEpochs;
-// SQLite counts every allocation under a lock unless told, before it starts, not to; the
-// program never asks for the counts, and a save allocates for every trigger it fires.
-// (Set as the library loads: once a connection is open SQLite refuses it, and keeps counting.)
-const int g_memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-
-// A save allocates and frees in waves of megabytes (its rows' statements with their
-// triggers' journals and frames, the complement's text and its check). The C library gives
-// the free top of the heap back to the system after each wave once it passes 128 KiB, or
-// what its last freed large block set, and the next save touches every page anew: 2,200
-// page faults a 1,000-line waybill. Kept up to 64 MiB, blocks up to 16 MiB from the heap.
-bool keepHeap() {
-#if defined(__GLIBC__)
-    return mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1;
-#else
-    return false;
-#endif
+// The process's transaction hook (SetTransactionHook), with its table as SQLite names it to
+// the authorizer.
+struct Hook {
+    DataLayer::TransactionHook hook;
+    QByteArray table;
+};
+Hook& transactionHook() {
+    static Hook hook;
+    return hook;
 }
-const bool g_heapKept = keepHeap();
 
-// Set while a statement is prepared on this thread when it (or a trigger it fires) records
-// claims of rows (RowRules.h): SQLite tells it to the authorizer.
-thread_local bool t_preparedClaims = false;
+// Set while a statement is prepared on this thread when it (or a trigger it fires) adds rows
+// to the transaction hook's table: SQLite tells it to the authorizer.
+thread_local bool t_preparedHookWrite = false;
 // Set likewise when it creates, drops or alters part of the schema.
 thread_local bool t_preparedSchemaChange = false;
 
@@ -60,10 +49,6 @@ bool changesSchema(int action) {
         default: return false;
     }
 }
-// Among the claims the data layer holds for the open transaction, the token they count by
-// (RowRules.h): written at the level that made the first claim, forgotten with that level.
-const QString kClaimToken = QStringLiteral("engRowClaimToken");
-
 // Prepared statements kept per connection; more distinct texts than this are rare (module
 // SQL binds its values), and the least recently used one makes room.
 constexpr int kStatementCacheSize = 256;
@@ -201,7 +186,7 @@ struct DataLayer::Prepared {
     int parameters = 0;
     quint64 lastUse = 0;
     int compilations = 0;  // SQLite's count of re-preparations when the columns were read
-    bool recordsClaims = false;  // it (or a trigger it fires) adds to the claims of rows (RowRules.h)
+    bool beginsHook = false;     // it (or a trigger it fires) adds to the transaction hook's table
     bool changesSchema = false;  // it creates, drops or alters a table, view, index or trigger
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
@@ -245,13 +230,16 @@ void DataLayer::open() {
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.data());
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
     SqlDialect::RegisterFunctions(db_);
-    // Which statements record claims of rows is told by SQLite as it prepares them.
+    // Which statements add to the transaction hook's table is told by SQLite as it prepares them.
     // So is a statement that changes the schema, whichever way it reaches this connection:
     // the columns read for the open transaction are then read again.
     sqlite3_set_authorizer(
         db_,
         [](void* self, int action, const char* table, const char*, const char*, const char*) {
-            if (action == SQLITE_INSERT && table && sqlite3_stricmp(table, "engRowClaim") == 0) t_preparedClaims = true;
+            if (action == SQLITE_INSERT && table) {
+                const QByteArray& hooked = transactionHook().table;
+                if (!hooked.isEmpty() && sqlite3_stricmp(table, hooked.constData()) == 0) t_preparedHookWrite = true;
+            }
             if (changesSchema(action)) {
                 t_preparedSchemaChange = true;
                 static_cast<DataLayer*>(self)->schemaSeen_ = false;
@@ -357,7 +345,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     p->sql = SqlDialect::Rewrite(sqlIn);
     const QByteArray utf8 = p->sql.toUtf8();
     const char* tail = nullptr;
-    t_preparedClaims = false;
+    t_preparedHookWrite = false;
     t_preparedSchemaChange = false;
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
                            &tail) != SQLITE_OK)
@@ -365,7 +353,7 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     if (!p->stmt) fail(QStringLiteral("La instrucción está vacía."), p->sql);
     if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty())
         fail(QStringLiteral("No se pueden ejecutar varias instrucciones a la vez."), p->sql);
-    p->recordsClaims = t_preparedClaims;
+    p->beginsHook = t_preparedHookWrite;
     p->changesSchema = t_preparedSchemaChange;
     p->describe();
     p->parameters = sqlite3_bind_parameter_count(p->stmt);
@@ -386,7 +374,7 @@ class DataLayer::Execution {
 public:
     Execution(DataLayer& dl, const QString& sql, const Params& params) : dl_(dl), keep_(dl.prepared(sql)) {
         const Prepared& p = *keep_;
-        if (p.recordsClaims) claimToken();
+        if (p.beginsHook) beginHook();
         st_ = p.stmt;
         if (static_cast<int>(params.size()) != p.parameters)
             dl_.fail(QStringLiteral("El número de parámetros no coincide con la instrucción."), p.sql);
@@ -415,12 +403,12 @@ public:
     }
 
 private:
-    // A statement that records a claim runs under the transaction's token: the first writes
-    // a fresh one (RowRules.h).
-    void claimToken() {
-        if (dl_.depth_ == 0 || dl_.claims_.contains(kClaimToken) || !dl_.TableExists(kClaimToken)) return;
-        dl_.execRaw(QStringLiteral("INSERT OR REPLACE INTO engRowClaimToken (Only, Token) VALUES (1, random())"));
-        dl_.claims_.insert(kClaimToken, {dl_.depth_, 0});
+    // The first statement of a transaction that adds to the hook's table runs the hook's begin.
+    void beginHook() {
+        const DataLayer::TransactionHook& hook = transactionHook().hook;
+        if (dl_.depth_ == 0 || dl_.hookLevel_ > 0 || !dl_.TableExists(hook.needs)) return;
+        for (const QString& statement : hook.begin) dl_.execRaw(statement);
+        dl_.hookLevel_ = dl_.depth_;
     }
     void bind(int i, const Variant& v) {
         int rc = SQLITE_OK;
@@ -590,6 +578,10 @@ void DataLayer::beforeWrite(const QString& sql) {
     if (depth_ == 0 && files_ && !sqlite3_stmt_readonly(prepared(sql)->stmt)) keepFiles();
 }
 
+void DataLayer::SetTransactionHook(const TransactionHook& hook) {
+    transactionHook() = {hook, hook.table.toUtf8()};
+}
+
 int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 
 void DataLayer::BeginTrans() {
@@ -609,13 +601,16 @@ void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
         execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_ - 1));
-        for (HeldRow& h : claims_)
-            if (h.level == depth_) h.level = depth_ - 1;
+        claims_.released(depth_);
+        owners_.released(depth_);
+        if (hookLevel_ == depth_) hookLevel_ = depth_ - 1;
         --depth_;
         return;
     }
-    const bool claimed = claims_.contains(kClaimToken);
-    claims_.clear();
+    const bool hooked = hookLevel_ > 0;
+    hookLevel_ = 0;
+    claims_.entries.clear();
+    owners_.entries.clear();
     claimsEpoch_ = ++g_claimsEpochs;
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
@@ -625,12 +620,10 @@ void DataLayer::CommitTrans() {
         g_openWrites.deref();
     };
     try {
-        // The claims of rows end with the transaction that made them; a transaction that
-        // claimed nothing writes nothing of them.
-        if (claimed) {
-            execRaw("DELETE FROM engRowClaim");
-            execRaw("DELETE FROM engRowClaimToken");
-        }
+        // What the hook began ends with the transaction (the claims of rows); a transaction
+        // that began nothing writes nothing of it.
+        if (hooked)
+            for (const QString& statement : transactionHook().hook.commit) execRaw(statement);
         execRaw("COMMIT");
     } catch (const StorageError&) {
         end();
@@ -651,7 +644,9 @@ void DataLayer::RollbackTrans() {
     tables_.clear();
     tablesSchema_ = -1;
     --depth_;
-    claims_.removeIf([this](const auto& it) { return it.value().level > depth_; });
+    claims_.rolledBack(depth_);
+    owners_.rolledBack(depth_);
+    if (hookLevel_ > depth_) hookLevel_ = 0;
     claimsEpoch_ = ++g_claimsEpochs;
     if (depth_ == 0) {
         g_openWrites.deref();
@@ -662,14 +657,20 @@ void DataLayer::RollbackTrans() {
     }
 }
 
-std::optional<qint64> DataLayer::HeldClaim(const QString& key) const {
-    const auto it = claims_.constFind(key);
-    if (it == claims_.cend() || depth_ == 0) return std::nullopt;
-    return it->version;
+std::optional<qint64> DataLayer::HeldClaim(const QString& table, int32_t id) const {
+    return depth_ == 0 ? std::nullopt : claims_.find(table, id);
 }
 
-void DataLayer::NoteClaim(const QString& key, qint64 version) {
-    if (depth_ > 0) claims_.insert(key, {depth_, version});
+void DataLayer::NoteClaim(const QString& table, int32_t id, qint64 version) {
+    if (depth_ > 0) claims_.entries.insert({table, id}, {depth_, version});
+}
+
+std::optional<int32_t> DataLayer::HeldOwner(const QString& relation, int32_t parent) const {
+    return depth_ == 0 ? std::nullopt : owners_.find(relation, parent);
+}
+
+void DataLayer::NoteOwner(const QString& relation, int32_t parent, int32_t owner) {
+    if (depth_ > 0) owners_.entries.insert({relation, parent}, {depth_, owner});
 }
 
 const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {

@@ -8,8 +8,10 @@
 #include <cstdio>
 
 #include "ExcelImport.h"
+#include "ProcessPolicy.h"
 
 int main(int argc, char** argv) {
+    corvane::PrepareProcess();  // the peak measured is the program's, under its allocation policy
     QCoreApplication app(argc, argv);
     if (argc != 2) return 2;
     QString error;

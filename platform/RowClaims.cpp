@@ -1,0 +1,237 @@
+#include "RowClaims.h"
+
+#include <QHash>
+
+#include <array>
+
+#include "RowRuleTables.h"
+#include "RowRules.h"
+
+namespace corvane {
+
+using namespace rowrules;
+
+namespace {
+
+// "El documento 7 está en uso por Ana: …", for a command that would write it.
+QString inUseText(const QString& table, int32_t id, const QString& holder) {
+    QString noun = NounOf(table);
+    noun[0] = noun[0].toUpper();
+    return QStringLiteral("%1 %2 está %3: nadie más lo cambia mientras esa sesión lo tenga abierto. No se guardó nada; "
+                          "intente de nuevo cuando lo cierre.")
+        .arg(noun)
+        .arg(id)
+        .arg(holder);
+}
+
+QHash<const DataLayer*, MarkHolder>& markHolders() {
+    static QHash<const DataLayer*, MarkHolder> holders;
+    return holders;
+}
+
+const QString kNewerVersion = QStringLiteral(
+    "Otra sesión guardó o liberó este registro después de que esta ventana lo abrió. No se guardaron los cambios: "
+    "cierre la ventana y vuelva a abrir el registro para ver lo guardado.");
+
+
+// A versioned table's names as the claims write them, made once: every row a save writes asks.
+struct VersionedNames {
+    QString table, key;
+};
+const VersionedNames* versionedOf(const QString& table) {
+    static const std::vector<VersionedNames> names = [] {
+        std::vector<VersionedNames> out;
+        for (const Versioned& v : VersionedTables())
+            out.push_back({QString::fromLatin1(v.table), QString::fromLatin1(v.key)});
+        return out;
+    }();
+    const Versioned* v = FindVersioned(table);
+    return v ? &names[static_cast<size_t>(v - VersionedTables().data())] : nullptr;
+}
+
+}  // namespace
+
+DataLayer::TransactionHook ClaimsTransactionHook() {
+    return {kClaimsTable, kTokenTable,
+            {"INSERT OR REPLACE INTO " + kTokenTable + " (Only, Token) VALUES (1, random())"},
+            {"DELETE FROM " + kClaimsTable, "DELETE FROM " + kTokenTable}};
+}
+
+QString RowRules::VersionedKey(const QString& table) {
+    const VersionedNames* v = versionedOf(table);
+    return v ? v->key : QString();
+}
+
+qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id) {
+    const QString key = RowRules::VersionedKey(table);
+    if (key.isEmpty() || id <= 0 || !dl.TableColumns(table).contains("RowVersion", Qt::CaseInsensitive)) return 0;
+    const Variant v = dl.ExecuteScalar("SELECT RowVersion FROM " + table + " WHERE " + key + "=?", {Variant(id)});
+    return v.isNull() || v.isEmpty() ? 0 : static_cast<qint64>(v.toDouble());
+}
+
+void SetMarkHolder(DataLayer& dl, MarkHolder holder) {
+    if (holder) markHolders().insert(&dl, std::move(holder));
+    else markHolders().remove(&dl);
+}
+
+QString InUseRefusal(DataLayer& dl, const QString& table, int32_t id) {
+    const auto holder = markHolders().constFind(&dl);
+    if (holder == markHolders().cend()) return QString();
+    const QString who = (*holder)(table, id);
+    return who.isEmpty() ? QString() : inUseText(table, id, who);
+}
+
+qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::optional<qint64> loaded) {
+    const VersionedNames* names = versionedOf(tableAsNamed);
+    if (!names) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + tableAsNamed + " no lleva versiones.");
+    if (dl.TransactionDepth() == 0)
+        throw RuntimeError(kDatabaseErrorNumber, "Un registro se reclama para escribirlo sólo dentro de una transacción.");
+    // Claimed by the table's own name, however the caller spells it: the triggers compare it.
+    const QString& table = names->table;
+    const QString& key = names->key;
+    if (const std::optional<qint64> version = dl.HeldClaim(table, id)) return *version;
+    const QStringList columns = dl.TableColumns(table);
+    if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable))
+        return loaded.value_or(0);
+    // The names come from the table of versioned tables above.
+    const QString where = " WHERE " + key + "=?";
+    const Params claim{Variant(table), Variant(id)};
+    // Claimed under this transaction's token, which the data layer writes before the first
+    // statement that records a claim: a claim row another writer left is never its own.
+    const bool ownAlready =
+        dl.ExecuteNonQuery("INSERT OR IGNORE INTO " + kClaimsTable + " (Token, TableName, RowID) SELECT Token, ?, ? FROM " + kTokenTable,
+                           claim) == 0;
+    RecordsetPtr rs = dl.GetRecordset("SELECT RowVersion FROM " + table + where, true, {Variant(id)});
+    const bool gone = rs->Eof();
+    const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
+    dl.Dispose(rs);
+    if (ownAlready) {
+        dl.NoteClaim(table, id, version);
+        return version;
+    }
+    const auto refuse = [&](const QString& text) {
+        dl.ExecuteNonQuery("DELETE FROM " + kClaimsTable + " WHERE Token = (SELECT Token FROM " + kTokenTable +
+                               ") AND TableName=? AND RowID=?",
+                           claim);
+        return RuleError(RuleError::Rule::Version, table, {}, {}, text);
+    };
+    if (gone) throw refuse(QStringLiteral("El registro ya no existe: otra sesión lo borró. No se guardaron los cambios."));
+    // A record another session holds open is not written from under it, by a window or by
+    // any command (a stamp, a transfer, an import): the holder is named. (A row this
+    // transaction added or claimed already returned above.)
+    if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
+    if (loaded && *loaded != version) throw refuse(kNewerVersion);
+    dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
+    dl.NoteClaim(table, id, version + 1);
+    return version + 1;
+}
+
+namespace {
+
+// Claims each owner the query names; the query gives the owners' keys.
+void claimOwners(DataLayer& dl, const Part& part, const QString& query, const Params& params) {
+    QList<int32_t> owners;
+    RecordsetPtr rs = dl.GetRecordset(query, true, params);
+    for (; !rs->Eof(); rs->MoveNext())
+        if (!rs->Fields(0).Value().isNull() && rs->Fields(0).Value().toLong() > 0) owners << rs->Fields(0).Value().toLong();
+    dl.Dispose(rs);
+    const QString record = RecordTable(part.of);
+    for (int32_t owner : owners) ClaimRow(dl, record, owner);
+}
+
+bool plainName(const QString& name) {
+    if (name.isEmpty() || name.front().isDigit()) return false;
+    for (QChar c : name)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')))) return false;
+    return true;
+}
+
+}  // namespace
+
+QString PartParentColumn(const QString& table) {
+    const Part* part = FindPart(table);
+    return part ? QString::fromLatin1(part->of.childColumn) : QString();
+}
+
+void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value) {
+    const Part* part = FindPart(table);
+    if (!part || !plainName(column) || !dl.TableExists(kClaimsTable)) return;
+    // The names come from the table of parts and the caller's column, checked above.
+    claimOwners(dl, *part,
+                "SELECT DISTINCT " + RecordOf(part->of, part->table) + " FROM " + part->table + " WHERE " + column +
+                    "=?",
+                {Variant(value)});
+}
+
+namespace {
+// The record of a part row, by the key of the row's parent in the given column.
+QString ownerLookup(const Part& part, const QString& parentColumn) {
+    return "SELECT " + RecordOf(part.of, "p") + " FROM (SELECT ? AS " + parentColumn + ") p";
+}
+}  // namespace
+
+void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
+    const Part* part = FindPart(table);
+    if (!part) return;
+    // Asked for every row a save writes: what is known of the part is made once.
+    struct Way {
+        QString parent;      // the column that names its parent row
+        bool direct;         // its parent is its record
+        QString owner;
+        QString relation;    // how it names its record, as the data layer keeps its record's lookups
+        QString lookup;      // the lookup of its record by its parent column
+    };
+    static const QHash<const Part*, Way> ways = [] {
+        QHash<const Part*, Way> out;
+        for (const Part& p : Parts()) {
+            const QString parent = QString::fromLatin1(p.of.childColumn);
+            out.insert(&p, {parent, Direct(p.of), RecordTable(p.of), RecordOf(p.of, "%1"), ownerLookup(p, parent)});
+        }
+        return out;
+    }();
+    const Way& way = *ways.constFind(part);
+    // The parents asked last, each answered in this connection's transaction as it stands
+    // (no claim of it ended since): rows come in runs of one parent (a goods line's customs
+    // documents, guides and quantities; a waybill's lines), asked again with nothing to do.
+    struct Asked {
+        const DataLayer* dl = nullptr;
+        quint64 epoch = 0;
+        const Way* way = nullptr;
+        int32_t parent = 0;
+        QString column;
+    };
+    thread_local std::array<Asked, 4> asked;
+    thread_local size_t next = 0;
+    if (dl.TransactionDepth() > 0)
+        for (const Asked& a : asked)
+            if (a.dl == &dl && a.epoch == dl.ClaimsEpoch() && a.parent == parentId &&
+                (a.way == &way || (!way.direct && a.way && !a.way->direct && a.way->relation == way.relation)) &&
+                a.column == parentColumn)
+                return;
+    const auto answered = [&] { asked[next++ % asked.size()] = {&dl, dl.ClaimsEpoch(), &way, parentId, parentColumn}; };
+    // A row whose parent is its record (a waybill's location): the record, without a lookup
+    // (ClaimRow claims nothing in a database without claims).
+    if (way.direct && parentColumn == way.parent) {
+        ClaimRow(dl, way.owner, parentId);
+        answered();
+        return;
+    }
+    // A record's part of a part (a goods line's customs document): its record, looked up
+    // once a transaction for each parent row, whichever kind of part of it is written (the
+    // lookup is the parent's). (Moving a goods line to another waybill claims both
+    // waybills, so a remembered record is claimed still.)
+    if (const std::optional<int32_t> owner = dl.HeldOwner(way.relation, parentId)) {
+        if (*owner > 0) ClaimRow(dl, way.owner, *owner);
+        answered();
+        return;
+    }
+    if (!plainName(parentColumn) || !dl.TableExists(kClaimsTable)) return;
+    const Variant owner =
+        dl.ExecuteScalar(parentColumn == way.parent ? way.lookup : ownerLookup(*part, parentColumn), {Variant(parentId)});
+    const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
+    if (ownerId > 0) ClaimRow(dl, way.owner, ownerId);
+    dl.NoteOwner(way.relation, parentId, ownerId);
+    answered();
+}
+
+}  // namespace corvane

@@ -1,0 +1,572 @@
+#include "RowRuleBuilder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "RowRuleTables.h"
+
+namespace corvane::rowrules {
+
+namespace {
+
+// Columns that may change on a stamped or versioned row: who has it open, its version, and
+// the key a lookup keeps of its name (made of the name, which the rules guard; the lookup
+// writes it to rows it has not claimed).
+bool markColumn(const QString& c) {
+    return c.compare("UserID", Qt::CaseInsensitive) == 0 || c.compare("UserSessionID", Qt::CaseInsensitive) == 0 ||
+           c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0;
+}
+
+QStringList dataColumns(DataLayer& dl, const QString& table, const QStringList& alsoFree = {}) {
+    QStringList out;
+    for (const QString& c : dl.TableColumns(table))
+        if (!markColumn(c) && !alsoFree.contains(c, Qt::CaseInsensitive)) out << c;
+    return out;
+}
+
+// SQLite reads the text of every trigger whenever a connection starts: what many of them ask
+// is written once, as a view of the rules, and named.
+const QString kClaimedView = QStringLiteral("regla_v_reclamo");  // this transaction's claims
+QString unclaimedView(const QString& table) { return "regla_v_libre_" + table; }     // ID: a stored record not claimed
+QString deletedView(const QString& table) { return "regla_v_eliminado_" + table; }  // ID: a deleted record not claimed
+const QString kSealedDocumentView = QStringLiteral("regla_v_documento_sellado");
+const QString kSealedTransportView = QStringLiteral("regla_v_carta_porte_sellada");
+const QString kStampedAddressView = QStringLiteral("regla_v_direccion_timbrada");
+const QString kStampedCatalogueView = QStringLiteral("regla_v_ubicacion_timbrada");
+
+QString claimOf(const QString& table, const QString& row, const QString& also) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE TableName = '%2' AND RowID = %3%4)")
+        .arg(kClaimedView, table, row, also);
+}
+QString claimed(const QString& table, const QString& row) { return claimOf(table, row, QString()); }
+QString added(const QString& table, const QString& row) { return claimOf(table, row, QStringLiteral(" AND Inserted <> 0")); }
+QString inView(const QString& view, const QString& column, const QString& value) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3)").arg(view, column, value);
+}
+
+// One key that names one row of the table (its primary key or a unique index, of columns or
+// of expressions, whole or partial): what two rows must have alike to take it, of a row
+// written as kRow; the index's WHERE, which both rows must meet (empty: every row); and the
+// columns all of it reads (a write of any of them can take another row's key).
+const QString kRow = QStringLiteral("\x01");
+struct UniqueKey {
+    QStringList terms;
+    QString where;
+    QStringList columns;
+};
+
+// An index's column list or WHERE as the schema writes it, each column of the table named as
+// kRow's: SQLite says which columns an expression or a partial index reads only in its text.
+QString ofRow(const QString& text, const QStringList& tableColumns, QStringList& read) {
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c == '\'') {  // a literal, '' inside it
+            qsizetype j = i + 1;
+            while (j < text.size() && !(text[j] == '\'' && (j + 1 >= text.size() || text[j + 1] != '\''))) j += text[j] == '\'' ? 2 : 1;
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        const bool quoted = c == '"' || c == '[' || c == '`';
+        if (!quoted && !(c.isLetter() || c == '_')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (quoted) {
+            const QChar close = c == '[' ? QChar(']') : c;
+            while (j < text.size() && text[j] != close) ++j;
+            ++j;
+        } else {
+            while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == '_' || text[j] == '$')) ++j;
+        }
+        const QString word = text.mid(i, j - i);
+        const QString name = quoted ? word.mid(1, word.size() - 2) : word;
+        qsizetype next = j;
+        while (next < text.size() && text[next].isSpace()) ++next;
+        const bool call = next < text.size() && text[next] == '(';
+        const bool member = !out.trimmed().isEmpty() && out.trimmed().endsWith('.');
+        if (!call && !member && tableColumns.contains(name, Qt::CaseInsensitive)) {
+            out += kRow + "." + name;
+            if (!read.contains(name, Qt::CaseInsensitive)) read << name;
+        } else {
+            out += word;
+        }
+        i = j;
+    }
+    return out;
+}
+
+// A unique index that is no plain list of columns, read from its text: "… ON t (a, lower(b))
+// WHERE DeletedOn IS NULL".
+std::optional<UniqueKey> keyOfIndexText(const QString& sql, const QStringList& tableColumns) {
+    const qsizetype open = sql.indexOf('(');
+    if (open < 0) return std::nullopt;
+    UniqueKey key;
+    int depth = 0;
+    qsizetype from = open + 1, i = open;
+    bool inLiteral = false;
+    for (; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == '\'') inLiteral = !inLiteral;
+        if (inLiteral) continue;
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) break;
+        if (c == ',' && depth == 1) {
+            key.terms << sql.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    if (i >= sql.size()) return std::nullopt;
+    key.terms << sql.mid(from, i - from);
+    static const QRegularExpression order(QStringLiteral("\\s+(ASC|DESC)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    for (QString& t : key.terms) t = "(" + ofRow(t.remove(order).trimmed(), tableColumns, key.columns) + ")";
+    static const QRegularExpression where(QStringLiteral("^\\s*WHERE\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QString rest = sql.mid(i + 1);
+    if (const QRegularExpressionMatch m = where.match(rest); m.hasMatch())
+        key.where = "(" + ofRow(rest.mid(m.capturedEnd()).trimmed(), tableColumns, key.columns) + ")";
+    return key;
+}
+
+// The keys that each name one row of the table: its primary key and each unique index's.
+QList<UniqueKey> uniqueKeys(DataLayer& dl, const QString& table) {
+    QList<UniqueKey> out;
+    UniqueKey primary;
+    RecordsetPtr rs = dl.GetRecordset("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", true, {Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        primary.columns << rs->Fields(0).Value().text();
+        primary.terms << kRow + "." + primary.columns.last();
+    }
+    dl.Dispose(rs);
+    if (!primary.terms.isEmpty()) out << primary;
+    struct Index {
+        QString name, sql;
+        bool partial;
+    };
+    QList<Index> indexes;
+    rs = dl.GetRecordset(
+        "SELECT l.name, l.partial, m.sql FROM pragma_index_list(?) l LEFT JOIN sqlite_master m ON m.type = 'index' AND "
+        "m.name = l.name WHERE l.\"unique\" AND l.origin <> 'pk'",
+        true, {Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext())
+        indexes.append({rs->Fields(0).Value().text(), rs->Fields(2).Value().text(), rs->Fields(1).Value().toLong() != 0});
+    dl.Dispose(rs);
+    const QStringList tableColumns = dl.TableColumns(table);
+    for (const Index& index : indexes) {
+        UniqueKey key;
+        bool plain = !index.partial;  // an expression names no column; a partial index holds only some rows
+        rs = dl.GetRecordset("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", true,
+                             {Variant(index.name)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (rs->Fields(0).Value().toLong() < 0) plain = false;
+            const QString column = rs->Fields(1).Value().text(), coll = rs->Fields(2).Value().text();
+            key.columns << column;
+            // Compared as the index compares them.
+            key.terms << kRow + "." + column + (coll.compare("BINARY", Qt::CaseInsensitive) == 0 ? QString() : " COLLATE " + coll);
+        }
+        dl.Dispose(rs);
+        if (plain && !key.terms.isEmpty()) out << key;
+        else if (const std::optional<UniqueKey> read = keyOfIndexText(index.sql, tableColumns); read) out << *read;
+    }
+    return out;
+}
+
+QStringList uniqueColumns(DataLayer& dl, const QString& table) {
+    QStringList out;
+    for (const UniqueKey& key : uniqueKeys(dl, table))
+        for (const QString& c : key.columns)
+            if (!out.contains(c, Qt::CaseInsensitive)) out << c;
+    return out;
+}
+
+// Of a row o of the table: whether it has the primary key or a unique key of NEW ("" when the
+// table has no key).
+QString sameKey(DataLayer& dl, const QString& table) {
+    QStringList match;
+    for (const UniqueKey& key : uniqueKeys(dl, table)) {
+        QStringList equal;
+        for (const QString& t : key.terms) equal << QString(t).replace(kRow, "o") + " = " + QString(t).replace(kRow, "NEW");
+        if (!key.where.isEmpty()) equal << QString(key.where).replace(kRow, "o") << QString(key.where).replace(kRow, "NEW");
+        match << "(" + equal.join(" AND ") + ")";
+    }
+    return match.isEmpty() ? QString() : "(" + match.join(" OR ") + ")";
+}
+
+// The rows a guard (of a row alias) keeps, as a row that INSERT OR REPLACE, REPLACE or
+// UPDATE OR REPLACE would take the key of (the primary key or any unique key): SQLite
+// deletes such a row without its delete triggers, so the write that would is refused.
+// `update`: the statement is an UPDATE, whose own row (OLD) is not another.
+QString replaces(DataLayer& dl, const QString& table, bool update, const std::function<QString(const QString&)>& guard) {
+    const QString match = sameKey(dl, table);
+    if (match.isEmpty()) return QStringLiteral("0");
+    QStringList changed;
+    for (const QString& c : uniqueColumns(dl, table)) changed << "NEW." + c + " IS NOT OLD." + c;
+    const QString other = "EXISTS (SELECT 1 FROM " + table + " o WHERE " + match +
+                          (update ? QStringLiteral(" AND o.rowid <> OLD.rowid") : QString()) + " AND " + guard("o") + ")";
+    return update ? "((" + changed.join(" OR ") + ") AND " + other + ")" : other;
+}
+
+// A document whose CFDI is stamped, unless this transaction is adding it.
+QString sealedDocument(const QString& doc) { return inView(kSealedDocumentView, "DocumentID", doc); }
+// A waybill of a stamped document, unless this transaction is adding it (a migration
+// brings over the waybill of a document stamped long ago).
+QString sealedTransport(const QString& transport) { return inView(kSealedTransportView, "TransportID", transport); }
+// An address that a stamped waybill names: a location's or a figure's own, or the one of
+// the catalogue location that a location without an address of its own names.
+QString stampedAddress(const QString& address) { return inView(kStampedAddressView, "AddressDetailID", address); }
+
+QString raise(const QString& what) { return QStringLiteral("SELECT RAISE(ABORT, '%1%2');").arg(RowRules::kPrefix, what); }
+QString raiseWhere(const QString& what, const QString& when) {
+    return QStringLiteral("SELECT RAISE(ABORT, '%1%2') WHERE %3;").arg(RowRules::kPrefix, what, when);
+}
+
+// A condition of a row, of the name it is given (NEW, OLD, a stored row's alias), with the
+// columns of the row it reads, in the order it first reads them.
+struct Guard {
+    std::function<QString(const QString&)> of;
+    QStringList reads;
+};
+
+// The columns of a and then of b, each once.
+QStringList readsOf(QStringList a, const QStringList& b) {
+    for (const QString& c : b)
+        if (!a.contains(c, Qt::CaseInsensitive)) a << c;
+    return a;
+}
+
+// Of which of the rows below a rule is asked, when not of all: a condition of each.
+struct AskedOf {
+    QString old, added;                            // an update's row before, and after
+    std::function<QString(const QString&)> stored;  // a stored row the write would replace
+};
+
+// A rule of a row a write leaves, asked of the row (an update's row before and after) and of
+// each stored row the write would replace (INSERT OR REPLACE, REPLACE and UPDATE OR REPLACE
+// take the key of any row with its primary or a unique key): the rule is written once, of the
+// rows as one list. SQLite compiles a table's rules into every statement that writes to it,
+// and a rule written three times costs it three times.
+QString raiseForRows(DataLayer& dl, const QString& table, const QString& what, bool update,
+                     const Guard& guard, const AskedOf& asked = {}) {
+    const bool some = static_cast<bool>(asked.stored);
+    QString when = guard.of(QStringLiteral("fila"));
+    const QStringList& columns = guard.reads;
+    if (columns.isEmpty() && !some)
+        return raiseWhere(what, (update ? guard.of("OLD") + " OR " : QString()) + guard.of("NEW") + " OR " +
+                                    replaces(dl, table, update, guard.of));
+    QStringList fromOld, fromNew, fromStored;
+    for (const QString& c : columns) {
+        fromOld << "OLD." + c + " AS " + c;
+        fromNew << "NEW." + c + (update ? QString() : " AS " + c);
+        fromStored << "o." + c;
+    }
+    if (some) {
+        const QString flag = QStringLiteral("regla_pide");
+        fromOld << "(" + asked.old + ") AS " + flag;
+        fromNew << "(" + asked.added + ")" + (update ? QString() : " AS " + flag);
+        fromStored << "(" + asked.stored("o") + ")";
+        when = "fila." + flag + " AND (" + when + ")";
+    }
+    QString rows = update ? "SELECT " + fromOld.join(", ") + " UNION ALL SELECT " + fromNew.join(", ")
+                          : "SELECT " + fromNew.join(", ");
+    if (const QString match = sameKey(dl, table); !match.isEmpty()) {
+        QString stored = " UNION ALL SELECT " + fromStored.join(", ") + " FROM " + table + " o WHERE " + match;
+        if (update) {
+            QStringList changed;  // an update's own row is not another, and only a new key takes one
+            for (const QString& c : uniqueColumns(dl, table)) changed << "NEW." + c + " IS NOT OLD." + c;
+            stored += " AND o.rowid <> OLD.rowid AND (" + changed.join(" OR ") + ")";
+        }
+        rows += stored;
+    }
+    return QStringLiteral("SELECT RAISE(ABORT, '%1%2') FROM (%3) fila WHERE %4;").arg(RowRules::kPrefix, what, rows, when);
+}
+
+// What a row added to a part of a record is refused for: the stamp's rules first, then the
+// version's. One trigger of the table asks them all, and only of a row that could break one.
+// Each rule with the columns of NEW it reads: the row's own that its guard reads, and those of
+// the keys by which it finds a stored row the write would replace.
+struct PartRule {
+    QString sql;
+    QStringList reads;
+};
+struct PartInsert {
+    QList<QPair<QString, QString>> owners;  // each rule's record: its table, and which one NEW names
+    QList<PartRule> sealed, version;
+};
+PartRule partRule(DataLayer& dl, const QString& table, const QString& what, const Guard& guard) {
+    return {raiseForRows(dl, table, what, false, guard), readsOf(guard.reads, uniqueColumns(dl, table))};
+}
+using PartInserts = std::vector<std::pair<QString, PartInsert>>;
+PartInsert& partInsert(PartInserts& all, const QString& table, const QString& owner, const QString& ownerOfNew) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.first == table; });
+    if (it == all.end()) it = all.insert(all.end(), {table, PartInsert()});
+    if (!it->second.owners.contains({owner, ownerOfNew})) it->second.owners.append({owner, ownerOfNew});
+    return it->second;
+}
+
+QString trigger(const QString& name, const QString& timing, const QString& table, const QString& when,
+                const QString& body) {
+    return QStringLiteral("CREATE TRIGGER %1 %2 ON %3%4 BEGIN %5 END")
+        .arg(name, timing, table, when.isEmpty() ? QString() : " WHEN " + when, body);
+}
+
+QString updateOf(const QStringList& columns) { return "BEFORE UPDATE OF " + columns.join(", "); }
+
+bool hasAll(DataLayer& dl, const QString& table, const QStringList& columns) {
+    const QStringList have = dl.TableColumns(table);
+    for (const QString& c : columns)
+        if (!have.contains(c, Qt::CaseInsensitive)) return false;
+    return !have.isEmpty();
+}
+
+void view(QList<RowRules::Trigger>& out, const QString& name, const QString& select) {
+    out.append({name, "CREATE VIEW " + name + " AS " + select});
+}
+
+// The views the version and deletion rules ask: the claims of this transaction; of each
+// record a part belongs to, the stored ones not claimed; of each table a reference names,
+// the deleted rows not claimed (a writer that claimed a deleted row names it on purpose).
+void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    view(out, kClaimedView,
+         QStringLiteral("SELECT c.TableName, c.RowID, c.Inserted FROM %1 k INNER JOIN %2 c ON c.Token = k.Token")
+             .arg(kTokenTable, kClaimsTable));
+    QStringList done;
+    for (const Part& p : Parts()) {
+        const QString t = RecordTable(p.of), key = RowRules::VersionedKey(t);
+        if (done.contains(t) || !hasAll(dl, t, {key})) continue;
+        done << t;
+        view(out, unclaimedView(t), QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE NOT %3").arg(key, t, claimed(t, "o." + key)));
+    }
+    done.clear();
+    for (const Referenced& r : References()) {
+        const QString t = r.target, key = r.targetKey;
+        if (done.contains(t) || !hasAll(dl, t, {key, "DeletedOn"})) continue;
+        done << t;
+        view(out, deletedView(t),
+             QStringLiteral("SELECT o.%1 AS ID FROM %2 o WHERE o.DeletedOn IS NOT NULL AND NOT %3").arg(key, t, claimed(t, "o." + key)));
+    }
+}
+
+void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
+    for (const Versioned& v : VersionedTables()) {
+        const QString t = v.table, key = v.key;
+        if (!hasAll(dl, t, {key, "RowVersion"})) continue;
+        const QString refuse = raise("version:" + t);
+        const QString notClaimed = "NOT " + claimed(t, "OLD." + key);
+        const auto unclaimedRow = [&](const QString& row) { return "NOT " + claimed(t, row + "." + key); };
+        out.append({"regla_version_" + t,
+                    trigger("regla_version_" + t, updateOf(dataColumns(dl, t)), t,
+                            "(NEW.RowVersion IS NOT OLD.RowVersion + 1 AND " + notClaimed + ") OR " +
+                                replaces(dl, t, true, unclaimedRow),
+                            refuse)});
+        out.append({"regla_paso_" + t, trigger("regla_paso_" + t, "BEFORE UPDATE OF RowVersion", t,
+                                                 "NEW.RowVersion IS NOT OLD.RowVersion AND NEW.RowVersion IS NOT "
+                                                 "OLD.RowVersion + 1",
+                                                 refuse)});
+        out.append({"regla_borrar_" + t, trigger("regla_borrar_" + t, "BEFORE DELETE", t, notClaimed, refuse)});
+        // A stored row replaced without its claim would start again at version 0, its
+        // columns not named blank.
+        out.append({"regla_reemplazo_" + t,
+                    trigger("regla_reemplazo_" + t, "BEFORE INSERT", t, replaces(dl, t, false, unclaimedRow), refuse)});
+        // Only this program's transaction, which has a token, records what it adds.
+        out.append({"regla_alta_" + t,
+                    trigger("regla_alta_" + t, "AFTER INSERT", t, QString(),
+                            QStringLiteral("INSERT OR IGNORE INTO %1 (Token, TableName, RowID, Inserted) SELECT Token, '%2', "
+                                           "NEW.%3, 1 FROM %4;")
+                                .arg(kClaimsTable, t, key, kTokenTable))});
+    }
+    for (const Part& p : Parts()) {
+        const QString t = p.table, owner = RecordTable(p.of), parent = p.of.childColumn;
+        const auto of = [&](const QString& row) { return RecordOf(p.of, row); };
+        const QStringList columns = QString(p.columns).split(',', Qt::SkipEmptyParts);
+        if (!hasAll(dl, t, columns) || !hasAll(dl, owner, {RowRules::VersionedKey(owner)})) continue;
+        const QString refuse = raise("version:" + t);
+        const QString oldOwner = of("OLD"), newOwner = of("NEW");
+        // Of a stored record that this transaction did not claim (a row of no stored record,
+        // an orphan, has no version to keep).
+        auto unclaimed = [&](const QString& row) { return inView(unclaimedView(owner), "ID", row); };
+        // Of a row that only some columns make the record's: whether it has any of them.
+        auto given = [&](const QString& row) {
+            QStringList any;
+            for (const QString& c : columns) any << row + "." + c + " IS NOT NULL";
+            return any.isEmpty() ? QStringLiteral("1") : "(" + any.join(" OR ") + ")";
+        };
+        const auto guarded = [&](const QString& row) { return given(row) + " AND " + unclaimed(of(row)); };
+        partInsert(inserts, t, owner, newOwner)
+            .version.append(partRule(dl, t, "version:" + t,
+                                     {[&](const QString& row) { return "(" + guarded(row) + ")"; }, readsOf(columns, {parent})}));
+        // Of such a row, moving it to another record (or another row onto its keys) counts too.
+        QStringList updated = columns;
+        if (!columns.isEmpty()) {
+            QStringList keys = uniqueColumns(dl, t);
+            keys << parent;
+            for (const QString& c : keys)
+                if (!c.isEmpty() && !updated.contains(c, Qt::CaseInsensitive)) updated << c;
+        }
+        // Asked of the row before (when it has any of them, before or after), of the row after
+        // (when it moves to another record) and of a stored row it would replace.
+        out.append({"regla_parte_" + t,
+                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t, {},
+                            raiseForRows(dl, t, "version:" + t, true, {[&](const QString& row) { return unclaimed(of(row)); }, {parent}},
+                                         {"(" + given("OLD") + " OR " + given("NEW") + ")", newOwner + " IS NOT " + oldOwner, given}))});
+        out.append({"regla_parte_borrar_" + t,
+                    trigger("regla_parte_borrar_" + t, "BEFORE DELETE", t, guarded("OLD"), refuse)});
+    }
+}
+
+
+// A catalogue location that a location of a stamped waybill without an address of its own
+// names: the waybill loads the catalogue location's address.
+QString stampedCatalogue(const QString& location) { return inView(kStampedCatalogueView, "UbicacionID", location); }
+
+void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
+    for (const char* needed : {"docDocument", "docDocumentCFD", "docTransport"})
+        if (!dl.TableExists(needed)) return;
+    const auto add = [&](const QString& name, const QString& timing, const QString& table, const QString& when,
+                         const QString& refused) {
+        out.append({name, trigger(name, timing, table, when, raise("timbrado:" + refused))});
+    };
+    // Stamped, unless this transaction is adding it (a migration brings over the waybill of a
+    // document stamped long ago).
+    // Of every document that has its CFDI, stamped here or registered: the same predicate the
+    // windows and commands ask.
+    view(out, kSealedDocumentView,
+         "SELECT d.DocumentID FROM docDocument d WHERE " + DocumentStampedSql(dl, "d.DocumentID") + " AND NOT " +
+             added("docDocument", "d.DocumentID"));
+    const QString ofStamped = DocumentStampedSql(dl, "t.DocumentID");
+    view(out, kSealedTransportView,
+         "SELECT t.TransportID FROM docTransport t WHERE " + ofStamped + " AND NOT " + added("docTransport", "t.TransportID"));
+    const QString doc = "docDocument";
+    const auto sealedDoc = [](const QString& row) { return sealedDocument(row + ".DocumentID"); };
+    add("regla_timbrado_" + doc, updateOf(dataColumns(dl, doc, {"CancelledOn"})), doc,
+        sealedDocument("OLD.DocumentID") + " OR " + replaces(dl, doc, true, sealedDoc), doc);
+    // Its cancellation is for good: a date written once over none, neither taken back nor
+    // changed (the rule above leaves the column to this one).
+    if (hasAll(dl, doc, {"CancelledOn"}))
+        add("regla_timbrado_cancelado_" + doc, "BEFORE UPDATE OF CancelledOn", doc,
+            "NEW.CancelledOn IS NOT OLD.CancelledOn AND (IFNULL(OLD.CancelledOn, '') <> '' OR datetime(NEW.CancelledOn) IS "
+            "NULL) AND " + sealedDocument("OLD.DocumentID"),
+            doc);
+    add("regla_timbrado_alta_" + doc, "BEFORE INSERT", doc, replaces(dl, doc, false, sealedDoc), doc);
+    add("regla_timbrado_borrar_" + doc, "BEFORE DELETE", doc, sealedDocument("OLD.DocumentID"), doc);
+    const QString tr = "docTransport";
+    const auto sealedTr = [](const QString& row) { return sealedTransport(row + ".TransportID"); };
+    add("regla_timbrado_" + tr, updateOf(dataColumns(dl, tr)), tr,
+        sealedTransport("OLD.TransportID") + " OR (NEW.DocumentID IS NOT OLD.DocumentID AND " + sealedDocument("NEW.DocumentID") +
+            ") OR " + replaces(dl, tr, true, sealedTr),
+        tr);
+    // A stamped document has the one live waybill its stamp was made with (one deleted before
+    // does not count); a writer adds it only under the document's claim (a migration bringing over a waybill stamped long ago).
+    add("regla_timbrado_alta_" + tr, "BEFORE INSERT", tr,
+        "(" + sealedDocument("NEW.DocumentID") + " AND (NOT " + claimed(doc, "NEW.DocumentID") +
+            " OR EXISTS (SELECT 1 FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL))) OR " +
+            replaces(dl, tr, false, sealedTr),
+        tr);
+    add("regla_timbrado_borrar_" + tr, "BEFORE DELETE", tr, sealedTransport("OLD.TransportID"), tr);
+    for (const Sealed& s : SealedParts()) {
+        const QString t = s.table;
+        if (!dl.TableExists(t)) continue;
+        const bool ofTransport = RecordTable(s.of) == tr;
+        const auto sealed = [&](const QString& row) {
+            const QString record = RecordOf(s.of, row);
+            if (ofTransport) return sealedTransport(record);
+            return s.underClaim ? "(" + sealedDocument(record) + " AND NOT " + claimed(doc, record) + ")"
+                                : sealedDocument(record);
+        };
+        const Guard guard{sealed, {s.of.childColumn}};
+        partInsert(inserts, t, ofTransport ? tr : doc, RecordOf(s.of, "NEW"))
+            .sealed.append(partRule(dl, t, "timbrado:" + t, guard));
+        out.append({"regla_timbrado_" + t,
+                    trigger("regla_timbrado_" + t, "BEFORE UPDATE", t, {}, raiseForRows(dl, t, "timbrado:" + t, true, guard))});
+        add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
+    }
+    const QString address = "orgAddressDetail";
+    if (hasAll(dl, address, {"AddressDetailID"}) && hasAll(dl, "docTransportUbicacion", {"AddressDetailID", "UbicacionID"}) &&
+        hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
+        // A location's own address, a catalogue location's address (a location without one of
+        // its own names it through the catalogue), a figure's address: each by an index.
+        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID AND " + ofStamped;
+        view(out, kStampedAddressView,
+             "SELECT r.AddressDetailID FROM docTransportUbicacion r " + stampedOf +
+                 " UNION ALL SELECT e.AddressDetailID FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = "
+                 "e.UbicacionID AND IFNULL(r.AddressDetailID, 0) = 0 " + stampedOf +
+                 " UNION ALL SELECT r.AddressDetailID FROM docTransportFigura r " + stampedOf);
+        view(out, kStampedCatalogueView,
+             "SELECT r.UbicacionID FROM docTransportUbicacion r " + stampedOf + " WHERE IFNULL(r.AddressDetailID, 0) = 0");
+        const auto stamped = [](const QString& row) { return stampedAddress(row + ".AddressDetailID"); };
+        add("regla_timbrado_" + address, updateOf(dataColumns(dl, address)), address,
+            stampedAddress("OLD.AddressDetailID") + " OR " + replaces(dl, address, true, stamped), address);
+        add("regla_timbrado_alta_" + address, "BEFORE INSERT", address, replaces(dl, address, false, stamped), address);
+        add("regla_timbrado_borrar_" + address, "BEFORE DELETE", address, stampedAddress("OLD.AddressDetailID"), address);
+        // Which address such a location has is the catalogue location's to keep.
+        const QString catalogue = "cEstrava";
+        const auto named = [](const QString& row) { return stampedCatalogue(row + ".UbicacionID"); };
+        add("regla_timbrado_" + catalogue, "BEFORE UPDATE OF UbicacionID, AddressDetailID", catalogue,
+            "((NEW.AddressDetailID IS NOT OLD.AddressDetailID OR NEW.UbicacionID IS NOT OLD.UbicacionID) AND " +
+                stampedCatalogue("OLD.UbicacionID") + ") OR " + replaces(dl, catalogue, true, named),
+            catalogue);
+        add("regla_timbrado_alta_" + catalogue, "BEFORE INSERT", catalogue, replaces(dl, catalogue, false, named), catalogue);
+        add("regla_timbrado_borrar_" + catalogue, "BEFORE DELETE", catalogue, stampedCatalogue("OLD.UbicacionID"), catalogue);
+    }
+}
+
+// A row of a record this transaction added breaks neither rule of its record (the record is
+// the transaction's own, stamped or not: a migration brings over stamped ones) but by taking a
+// stored row's key: only a row of another record, or one taking a key, is asked the rules.
+// Most rows a save writes are of a record it has just added.
+// The rules themselves are a trigger of a view of the table, which the table's trigger writes
+// the row to: SQLite makes ready every register of a trigger each time it fires, and the
+// rules' queries need many; the table's own trigger, which fires for every row, needs few.
+void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRules::Trigger>& out) {
+    for (const auto& [t, p] : inserts) {
+        QStringList gate;
+        for (const auto& [owner, of] : p.owners) gate << "NOT " + added(owner, of);
+        if (const QString match = sameKey(dl, t); !match.isEmpty())
+            gate << "EXISTS (SELECT 1 FROM " + t + " o WHERE " + match + ")";
+        QStringList texts, read;  // the rules, and the columns of the row they read
+        for (const PartRule& r : p.sealed + p.version) {
+            texts << r.sql;
+            read = readsOf(read, r.reads);
+        }
+        const QString rules = texts.join(' ');
+        const QString view = "regla_v_alta_" + t, asked = "regla_parte_reglas_" + t, name = "regla_parte_alta_" + t;
+        out.append({view, "CREATE VIEW " + view + " AS SELECT " + read.join(", ") + " FROM " + t + " WHERE 0"});
+        out.append({asked, trigger(asked, "INSTEAD OF INSERT", view, {}, rules)});
+        out.append({name, trigger(name, "BEFORE INSERT", t, gate.join(" OR "),
+                                  "INSERT INTO " + view + " (" + read.join(", ") + ") VALUES (NEW." + read.join(", NEW.") + ");")});
+    }
+}
+
+void deletedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    for (const Referenced& r : References()) {
+        const QString t = r.table, c = r.column, target = r.target, key = r.targetKey;
+        if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
+        // A writer that claimed the deleted row in its transaction names it on purpose (a
+        // migration keeping the waybill of a deleted document, deleted with it).
+        const QString deleted = inView(deletedView(target), "ID", "NEW." + c);
+        const QString refuse = raise(QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target));
+        const QString name = "regla_eliminado_" + t + "_" + c;
+        out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, deleted, refuse)});
+        out.append({name, trigger(name, "BEFORE UPDATE OF " + c, t, "NEW." + c + " IS NOT OLD." + c + " AND " + deleted, refuse)});
+    }
+}
+
+}  // namespace
+
+QList<RowRules::Trigger> BuildTriggers(DataLayer& dl) {
+    QList<RowRules::Trigger> out;
+    if (!dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable)) return out;
+    claimViews(dl, out);
+    PartInserts inserts;
+    versionTriggers(dl, out, inserts);
+    stampedTriggers(dl, out, inserts);
+    partInsertTriggers(dl, inserts, out);
+    deletedTriggers(dl, out);
+    return out;
+}
+
+}  // namespace corvane::rowrules

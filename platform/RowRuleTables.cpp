@@ -1,0 +1,251 @@
+#include "RowRuleTables.h"
+
+#include <QHash>
+
+namespace corvane::rowrules {
+
+namespace {
+
+constexpr Versioned kVersioned[] = {
+    {"docDocument", "DocumentID", "el documento"},
+    {"docTransport", "TransportID", "la carta porte"},
+    {"cEstrava", "UbicacionID", "la ubicación"},
+    {"orgVehicle", "VehicleID", "el vehículo"},
+    {"orgBusinessEntity", "BusinessEntityID", "la empresa"},
+    {"orgContact", "ContactID", "el contacto"},
+    {"orgProduct", "ProductID", "el producto"},
+    {"orgAddressDetail", "AddressDetailID", "la dirección"},
+    {"engModuleExtraField", "ModuleExtraFieldID", "el campo extra"},
+};
+
+// The records' own keys, as their parts name them.
+constexpr Relation kOfDocument{"docDocument", "DocumentID", "DocumentID"};
+constexpr Relation kOfTransport{"docTransport", "TransportID", "TransportID"};
+constexpr Relation kOfCompany{"orgBusinessEntity", "BusinessEntityID", "BusinessEntityID"};
+constexpr Relation kOfContact{"orgContact", "ContactID", "ContactID"};
+constexpr Relation kOfProduct{"orgProduct", "ProductID", "ProductID"};
+// Parts of parts: through the row of the waybill's part they belong to.
+constexpr Relation kOfGoods{"docTransportMercancia", "TransportMercanciaID", "TransportMercanciaID"};
+constexpr Relation kOfCar{"docTransportTransporteFerroviarioCarro", "TransportTransporteFerroviarioCarroID",
+                          "TransportTransporteFerroviarioCarroID"};
+constexpr Relation kOfFigure{"docTransportFigura", "TransportFiguraID", "TransportFiguraID"};
+
+constexpr Part kParts[] = {
+    {"docDocumentItem", kOfDocument, ""},
+    {"docDocumentCFD", kOfDocument, ""},
+    {"docTransportUbicacion", kOfTransport, ""},
+    {"docTransportMercancia", kOfTransport, ""},
+    {"docTransportMercanciaPedimento", kOfGoods, ""},
+    {"docTransportMercanciaGuia", kOfGoods, ""},
+    {"docTransportMercanciaCantidadTransporta", kOfGoods, ""},
+    {"docTransportAutotransporte", kOfTransport, ""},
+    {"docTransportTransporteMaritimo", kOfTransport, ""},
+    {"docTransportTransporteMaritimoContenedor", kOfTransport, ""},
+    {"docTransportTransporteAereo", kOfTransport, ""},
+    {"docTransportTransporteFerroviario", kOfTransport, ""},
+    {"docTransportTransporteFerroviarioCarro", kOfTransport, ""},
+    {"docTransportTransporteFerroviarioCarroContenedor", kOfCar, ""},
+    {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport, ""},
+    {"docTransportFigura", kOfTransport, ""},
+    {"docTransportFiguraParte", kOfFigure, ""},
+    // The issuer's RFC, tax regime and place of issue go on every CFDI the company stamps.
+    {"orgBusinessEntityMainInfo", kOfCompany, "OfficialNumber"},
+    // And which company's CFDI data the stamp issues them with.
+    {"orgBusinessEntityCFD", kOfCompany, "RegimenFiscal,LugarExpedicion,CFDIBusinessEntityID"},
+    // A contact's RFC and address as the figures take them, its licence and whether it drives.
+    {"orgContactMainInfo", kOfContact, ""},
+    {"orgIdentificationKey", kOfContact, ""},
+    {"orgEmployee", kOfContact, ""},
+    // A product's units and their factors (a row without a product is the generic list).
+    {"orgProductUnit", kOfProduct, ""},
+};
+
+constexpr Sealed kSealedParts[] = {
+    {"docDocumentItem", kOfDocument},
+    {"docDocumentCFD", kOfDocument},
+    {"docTransportUbicacion", kOfTransport},
+    {"docTransportMercancia", kOfTransport},
+    {"docTransportMercanciaPedimento", kOfGoods},
+    {"docTransportMercanciaGuia", kOfGoods},
+    {"docTransportMercanciaCantidadTransporta", kOfGoods},
+    {"docTransportAutotransporte", kOfTransport},
+    {"docTransportTransporteMaritimo", kOfTransport},
+    {"docTransportTransporteMaritimoContenedor", kOfTransport},
+    {"docTransportTransporteAereo", kOfTransport},
+    {"docTransportTransporteFerroviario", kOfTransport},
+    {"docTransportTransporteFerroviarioCarro", kOfTransport},
+    {"docTransportTransporteFerroviarioCarroContenedor", kOfCar},
+    {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport},
+    {"docTransportFigura", kOfTransport},
+    {"docTransportFiguraParte", kOfFigure},
+    // The issued file the print of the stamped document reads, and what it was listed with.
+    {"docDocumentCFDiSAT", kOfDocument, true},
+};
+
+constexpr Referenced kReferences[] = {
+    {"docDocument", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docDocument", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docDocument", "VehicleID", "orgVehicle", "VehicleID"},
+    {"docDocument", "SalesRepContactID", "orgContact", "ContactID"},
+    {"docDocument", "DepotID", "orgDepot", "DepotID"},
+    {"docDocument", "DepotIDFrom", "orgDepot", "DepotID"},
+    {"docDocument", "DepotIDTo", "orgDepot", "DepotID"},
+    {"docDocument", "SourceDocumentID", "docDocument", "DocumentID"},
+    {"docDocumentItem", "ProductID", "orgProduct", "ProductID"},
+    {"docTransport", "DocumentID", "docDocument", "DocumentID"},
+    {"docTransportUbicacion", "UbicacionID", "cEstrava", "UbicacionID"},
+    {"docTransportUbicacion", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docTransportUbicacion", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"docTransportMercancia", "ProductID", "orgProduct", "ProductID"},
+    {"docTransportAutotransporte", "VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportAutotransporte", "Remolque1VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportAutotransporte", "Remolque2VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportTransporteMaritimo", "VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportTransporteMaritimo", "LineaNavieraBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docTransportTransporteMaritimoContenedor", "VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportTransporteAereo", "VehicleID", "orgVehicle", "VehicleID"},
+    {"docTransportTransporteAereo", "EmbarcadorBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docTransportFigura", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"docTransportFigura", "ContactID", "orgContact", "ContactID"},
+    {"docTransportFigura", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"cEstrava", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"cEstrava", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgAddress", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgAddress", "ContactID", "orgContact", "ContactID"},
+    {"orgAddress", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgEmployee", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgEmployee", "ContactID", "orgContact", "ContactID"},
+    {"orgCustomer", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgVehicle", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgVehicle", "MaritimoLineaNavieraBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgVehicle", "AereoEmbarcadorBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityMainInfo", "AddressDeliveryDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgBusinessEntityMainInfo", "AddressFiscalDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgDepot", "AddressDetailID", "orgAddressDetail", "AddressDetailID"},
+    {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityCFD", "CFDIBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgIdentificationKey", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgIdentificationKey", "ContactID", "orgContact", "ContactID"},
+    {"orgClaveProdServFavorite", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgProductUnit", "ProductID", "orgProduct", "ProductID"},
+    {"orgContactMainInfo", "ContactID", "orgContact", "ContactID"},
+    {"orgCustomer", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgCustomer", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+    {"docDocument", "DeliverToAddressID", "orgAddress", "AddressID"},
+    {"docDocumentCFD", "DocumentID", "docDocument", "DocumentID"},
+    {"docDocumentCFDiSAT", "DocumentID", "docDocument", "DocumentID"},
+    {"docExcelRecord", "DocumentID", "docDocument", "DocumentID"},
+    {"docTransportMigracionOmitido", "TransportID", "docTransport", "TransportID"},
+    {"engFolioSerie", "DepotID", "orgDepot", "DepotID"},
+    {"engDefaultValue", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"engSecurityModule", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"engModuleExtraField", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+    {"engAddendaDefinicionItem", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
+};
+
+constexpr Unreferenced kUnreferenced[] = {
+    // A part of a versioned record names its record: written only under the record's claim.
+    {"docDocumentItem", "DocumentID", "parte"},
+    {"docTransportUbicacion", "TransportID", "parte"},
+    {"docTransportMercancia", "TransportID", "parte"},
+    {"docTransportAutotransporte", "TransportID", "parte"},
+    {"docTransportTransporteMaritimo", "TransportID", "parte"},
+    {"docTransportTransporteMaritimoContenedor", "TransportID", "parte"},
+    {"docTransportTransporteAereo", "TransportID", "parte"},
+    {"docTransportTransporteFerroviario", "TransportID", "parte"},
+    {"docTransportTransporteFerroviarioCarro", "TransportID", "parte"},
+    {"docTransportTransporteFerroviarioDerechoDePaso", "TransportID", "parte"},
+    {"docTransportFigura", "TransportID", "parte"},
+    // A quantity's origin and destination are locations of its own waybill, by their
+    // catalogue number; the location's reference to the catalogue is the rule's.
+    {"docTransportMercanciaCantidadTransporta", "OrigenUbicacionID", "ubicación de la carta porte"},
+    {"docTransportMercanciaCantidadTransporta", "DestinoUbicacionID", "ubicación de la carta porte"},
+    // Who holds a record open or made a row: a session's mark, not what the record says.
+    {"*", "UserID", "sesión"},
+    // The installed modules and the installation's own product: written by the installation.
+    {"*", "ModuleID", "instalación"},
+    {"engModule", "ProductID", "instalación"},
+    {"engRibbonTab", "ProductID", "instalación"},
+    {"engRibbonControl", "ProductID", "instalación"},
+    // Catalogues the program never deletes from.
+    {"*", "CountryID", "catálogo"},
+    {"*", "CurrencyID", "catálogo"},
+    {"*", "TaxTypeID", "catálogo"},
+    {"orgVehicle", "MaritimoNacionalidadEmbarcCountryID", "catálogo"},
+    // What a migration carried over names what the old record named, deleted since or not.
+    {"docTransport", "MigracionAddendaDefinicionID", "migración"},
+    {"docTransportMigracionOmitido", "DocumentID", "migración"},
+    {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
+    // What it could not carry over is told by the record the old one was, deleted since or not.
+    {"docTransportMigracionFallido", "DocumentID", "migración"},
+    {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
+};
+
+// The tables by their names, made once: every row a save writes asks which record it is
+// part of. Kept as the callers mostly spell them and in lower case.
+template <typename Row>
+QHash<QString, const Row*> byTable(std::span<const Row> rows) {
+    QHash<QString, const Row*> out;
+    for (const Row& r : rows) {
+        out.insert(QString::fromLatin1(r.table), &r);
+        out.insert(QString::fromLatin1(r.table).toLower(), &r);
+    }
+    return out;
+}
+
+template <typename Row>
+const Row* find(const QHash<QString, const Row*>& index, const QString& table) {
+    if (const auto it = index.constFind(table); it != index.cend()) return *it;
+    return index.value(table.toLower(), nullptr);
+}
+
+}  // namespace
+
+std::span<const Versioned> VersionedTables() { return kVersioned; }
+std::span<const Part> Parts() { return kParts; }
+std::span<const Sealed> SealedParts() { return kSealedParts; }
+std::span<const Referenced> References() { return kReferences; }
+std::span<const Unreferenced> Unreferences() { return kUnreferenced; }
+
+const Versioned* FindVersioned(const QString& table) {
+    static const QHash<QString, const Versioned*> index = byTable(VersionedTables());
+    return find(index, table);
+}
+
+const Part* FindPart(const QString& table) {
+    static const QHash<QString, const Part*> index = byTable(Parts());
+    return find(index, table);
+}
+
+bool Direct(const Relation& of) { return FindVersioned(QString::fromLatin1(of.parentTable)) != nullptr; }
+
+// A part of a part names its parent, a part of the record.
+QString RecordTable(const Relation& of) {
+    if (Direct(of)) return QString::fromLatin1(of.parentTable);
+    const Part* parent = FindPart(QString::fromLatin1(of.parentTable));
+    return parent ? QString::fromLatin1(parent->of.parentTable) : QString();
+}
+
+QString RecordOf(const Relation& of, const QString& row) {
+    const QString own = row + '.' + QString::fromLatin1(of.childColumn);
+    if (Direct(of)) return own;
+    const Part* parent = FindPart(QString::fromLatin1(of.parentTable));
+    return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4)")
+        .arg(QString::fromLatin1(parent->of.childColumn), QString::fromLatin1(of.parentTable),
+             QString::fromLatin1(of.parentKey), own);
+}
+
+QString NounOf(const QString& table) {
+    if (table.startsWith("docTransport", Qt::CaseInsensitive)) return QStringLiteral("la carta porte");
+    if (table.startsWith("docDocument", Qt::CaseInsensitive)) return QStringLiteral("el documento");
+    if (table.startsWith("orgBusinessEntity", Qt::CaseInsensitive)) return QStringLiteral("la empresa");
+    for (const Versioned& v : kVersioned)
+        if (table.compare(v.table, Qt::CaseInsensitive) == 0) return QString::fromUtf8(v.noun);
+    // A part is said as its record (a contact's RFC row: the contact).
+    for (const Part& p : kParts)
+        if (table.compare(p.table, Qt::CaseInsensitive) == 0) return NounOf(RecordTable(p.of));
+    return QStringLiteral("el registro");
+}
+
+}  // namespace corvane::rowrules
