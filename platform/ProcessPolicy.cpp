@@ -7,8 +7,6 @@
 #include <malloc.h>
 #endif
 
-#include "DataLayer.h"
-#include "RowClaims.h"
 
 namespace corvane {
 
@@ -26,7 +24,6 @@ void PrepareProcess() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
 #endif
-    DataLayer::SetTransactionHook(ClaimsTransactionHook());
 }
 
 }  // namespace corvane

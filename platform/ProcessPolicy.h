@@ -1,7 +1,7 @@
 #pragma once
 // What a process of the program sets once, first thing in its main(), before it opens any
-// database: SQLite's and the C library's allocation policy, and the data layer's hook for the
-// claims of rows. Each holds for the whole process, so no library sets it as it loads.
+// database: SQLite's and the C library's allocation policy. Each holds for the whole
+// process, so no library sets it as it loads.
 #include "platform_export.h"
 
 namespace corvane {

@@ -97,6 +97,10 @@ QString RowRules::Fingerprint(const QList<Trigger>& rules) {
 }
 
 void RowRules::Install(DataLayer& dl) {
+    // The rules ask every write for its claims: the data layer keeps them from here on,
+    // whichever program installed the rules (set once, before any connection writes).
+    static const bool hooked = (DataLayer::SetTransactionHook(ClaimsTransactionHook()), true);
+    (void)hooked;
     // The mark names the schema (its version, which any change of it moves, a dropped trigger
     // too), the fingerprint of the texts installed for it, and the build that made them.
     const bool marked = dl.TableColumns(kMarkTable).contains(QStringLiteral("Build"), Qt::CaseInsensitive);
