@@ -7,7 +7,6 @@
 #include <malloc.h>
 #endif
 
-
 namespace corvane {
 
 void PrepareProcess() {
