@@ -406,7 +406,7 @@ TEST_F(OneCfdi, ThePendingFilesBookkeepingHoldsInEveryOrderOfEvents) {
             continue;
         }
         const QString name = QString::fromLatin1(cases[i].listedAs).arg(doc);
-        ASSERT_EQ(listedName(doc), name);
+        EXPECT_EQ(listedName(doc), name);
         EXPECT_EQ(cfdStatus(doc), 3);
         const QString hash =
             scalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null", {Variant(doc)})
