@@ -37,7 +37,7 @@ QString FileOfDocument(CorvaneLib& engine, int32_t documentId);
 // That newest live row; 0 when the document has none.
 int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
 // Whether the file is the CFDI the row lists: byte for byte the content whose hash the row
-// keeps (ContentHash: every stamp and every registered file has one); for a row an earlier
+// keeps (ContentHash: a stamp and a registered file have one); for a row an earlier
 // version listed without it, the UUID the row keeps, and the type, series, folio, date,
 // receiver and total it stored, each where the row has one. When it is not, `differs` says
 // what differs, in the clerk's words. A file listed under a name can have been changed or
@@ -90,7 +90,7 @@ QString PendingName(DataLayer& dl, const PendingStamp& stamp, const QString& fil
 // says it is stamped: created new, written, flushed and synced to the disk, each step's error
 // checked, then read back and its hash compared with the content's. Any failure removes the
 // file and throws, naming the folder and the cause in Spanish (a full disk among them).
-// Refused too, writing nothing, when the stamp's key is no longer held (see SettlePending).
+// Refused too, writing nothing, when the stamp's key is no longer held (CompleteSettling).
 // Returns the pending name.
 QString WritePending(DataLayer& dl, const PendingStamp& stamp, const QDir& folder, const QString& fileName,
                      const QByteArray& content);
@@ -123,9 +123,9 @@ QString FreeName(DataLayer& dl, const QDir& folder, int32_t documentId);
 // that name meanwhile (another database stamping into the folder), the next free name of
 // the document, which the row lists, committed, before the file takes it. A name is taken
 // only by a rename that never replaces a file; a pending file whose row's CFDI already has
-// its name (the same bytes) is removed. Run outside any transaction: what it renames
-// depends only on what is committed. Returns the file's path as it is now: still its
-// pending name when it could not be renamed (the next settling gives it).
+// its name (the same bytes) is removed. Only outside any transaction (inside one it renames
+// nothing): what it renames depends only on what is committed. Returns the file's path as
+// it is now: still its pending name when it could not be renamed (the next settling gives it).
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId);
 // What a settling found in a folder: decided under the write lock, done after its commit.
 struct Settling {
@@ -150,8 +150,8 @@ struct Settling {
 Settling SettlePending(DataLayer& dl, const QDir& folder);
 // After the commit of the transaction that ran SettlePending: the files take their names or
 // are removed, and the stamps' keys of that folder with nothing left pending are forgotten
-// (a key without a file's row only once it is older than any stamp still starting, or its
-// file was removed here). What fails is left for the next settling and logged.
+// (a key without a file's row only once it is older than any stamp still starting, or once
+// its files were settled here). What fails is left for the next settling and logged.
 void CompleteSettling(DataLayer& dl, const Settling& settling);
 // What a user is told of the pending files a settling left in the folder; empty when none.
 QString LeftPendingNote(const QDir& folder, const QStringList& left);

@@ -240,12 +240,16 @@ QString FreeName(DataLayer& dl, const QDir& folder, int32_t documentId) {
 
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId) {
     const QString pending = folder.filePath(pendingName);
-    if (dl.TransactionDepth() > 0)
-        throw RuntimeError(RuntimeError::InvalidProcedureCall,
-                           "GiveFinalName dentro de una transacción: el archivo se renombraría antes de su commit");
+    // Inside a transaction the rename would come before the commit it depends on: the file
+    // keeps its pending name, which the next settling gives.
+    if (dl.TransactionDepth() > 0) {
+        qWarning("GiveFinalName: inside a transaction; %s keeps its pending name", qUtf8Printable(pendingName));
+        return pending;
+    }
     // Only the row's own CFDI takes the row's name.
     if (!FileIsRow(dl, pending, docSatId)) return pending;
     const QString name = listed(dl, docSatId).name;
+    if (name.isEmpty()) return pending;
     if (renameExclusive(pending, folder.filePath(name))) return folder.filePath(name);
     // The row's CFDI has its name already (a rename stopped halfway, another session's
     // settling): the pending file is the same bytes again.

@@ -152,9 +152,12 @@ Settling SettlePending(DataLayer& dl, const QDir& folder) {
 }
 
 void CompleteSettling(DataLayer& dl, const Settling& settling) {
-    if (dl.TransactionDepth() > 0)
-        throw RuntimeError(RuntimeError::InvalidProcedureCall,
-                           "CompleteSettling dentro de una transacción: los archivos cambiarían antes de su commit");
+    // Inside a transaction the files would change before the commit that decided it: they
+    // wait for the next settling.
+    if (dl.TransactionDepth() > 0) {
+        qWarning("CompleteSettling: inside a transaction; nothing done");
+        return;
+    }
     const QDir folder(settling.folder);
     // The keys of the files settled here: found under the write lock with a file written,
     // their stamps were over (committed or not), whatever their age.

@@ -583,7 +583,7 @@ TEST(StampingChild, DISABLED_Stamps) {
             if (!after) _exit(3);
             listed = true;
         });
-    // Dead with half its file written, before it is synced.
+    // Dead while it writes its file: written, not yet synced.
     if (stop == "writing")
         corvane::IssuedCfdi::WriteFault() = [](corvane::IssuedCfdi::WriteStep step) {
             if (step == corvane::IssuedCfdi::WriteStep::Sync) _exit(3);
