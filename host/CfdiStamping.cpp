@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -171,7 +170,7 @@ bool CfdiStamping::Timbrar() {
             int32_t row = 0;  // its issued-CFDI row
         };
         QList<Written> written;
-        QStringList left;
+        IssuedCfdi::Settling settled;
         // Committed before any file is written: what proves which pending files this
         // database wrote, and not a copy of it.
         const IssuedCfdi::PendingStamp stamp = IssuedCfdi::BeginStamp(dl, processed);
@@ -179,7 +178,7 @@ bool CfdiStamping::Timbrar() {
             // Under the write lock from here to the commit: what is checked, read and
             // written is what no other session is stamping or changing meanwhile.
             TransactionScope tx(dl);
-            left = IssuedCfdi::SettlePending(dl, processed);
+            settled = IssuedCfdi::SettlePending(dl, processed);
             // Every CFDI is built before anything is written: one document that cannot be
             // stamped stamps none of the list.
             struct Cfdi {
@@ -197,19 +196,16 @@ bool CfdiStamping::Timbrar() {
             }
             if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
-                const QString name = IssuedCfdi::FreeName(processed, c.id);
-                const QString pending = IssuedCfdi::PendingName(dl, stamp, name);
+                const QString name = IssuedCfdi::FreeName(dl, processed, c.id);
                 const QByteArray content = c.text.toUtf8();
-                QSaveFile file(processed.filePath(pending));
-                if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit())
-                    throw RuntimeError(75, "No se pudo escribir " + QDir::toNativeSeparators(processed.filePath(name)));
-                written << Written{pending};
+                // On the disk whole before anything says the document is stamped.
+                written << Written{IssuedCfdi::WritePending(dl, stamp, processed, name, content)};
                 // The stamp is the document's record too: claimed as any writer claims it.
                 ClaimRow(dl, "docDocument", c.id);
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
                     dl.ExecuteNonQuery("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(c.id)});
-                written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen);
-                IssuedCfdi::RecordPending(dl, stamp, pending, content, written.last().row);
+                written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen, content);
+                IssuedCfdi::RecordPending(dl, stamp, written.last().pending, content, written.last().row);
             }
             tx.Commit();
         } catch (...) {
@@ -223,8 +219,11 @@ bool CfdiStamping::Timbrar() {
         // the user is told each file's name as it is.
         QStringList paths;
         for (const Written& w : written) paths << IssuedCfdi::GiveFinalName(dl, processed, w.pending, w.row);
+        // And the files the settling found take their names, now that nothing it decided
+        // can be rolled back.
+        IssuedCfdi::CompleteSettling(dl, settled);
         forgetStamp(dl, stamp);
-        tellStamped(paths, IssuedCfdi::LeftPendingNote(processed, left));
+        tellStamped(paths, IssuedCfdi::LeftPendingNote(processed, settled.left));
         return true;
     });
     FailureShown = !stamped;
@@ -238,10 +237,17 @@ void CfdiStamping::SettleLeftovers(CorvaneLib& engine) {
     folders.removeIf([&](const QDir& folder) { return !IssuedCfdi::HasPending(dl, folder); });
     if (folders.isEmpty()) return;
     QStringList notes;
-    TransactionScope tx(dl);
-    for (const QDir& folder : folders)
-        notes << IssuedCfdi::LeftPendingNote(folder, IssuedCfdi::SettlePending(dl, folder));
-    tx.Commit();
+    QList<IssuedCfdi::Settling> settlings;
+    {
+        TransactionScope tx(dl);
+        for (const QDir& folder : folders) settlings << IssuedCfdi::SettlePending(dl, folder);
+        tx.Commit();
+    }
+    // Renamed and removed once what decided it is committed.
+    for (const IssuedCfdi::Settling& s : settlings) {
+        IssuedCfdi::CompleteSettling(dl, s);
+        notes << IssuedCfdi::LeftPendingNote(QDir(s.folder), s.left);
+    }
     // Told where a start tells what it settled: in the log.
     for (const QString& note : notes)
         if (!note.isEmpty()) qWarning("%s", qUtf8Printable(note));

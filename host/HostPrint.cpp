@@ -74,21 +74,22 @@ bool isStamped(CorvaneLib& engine, int32_t documentId) {
 }
 
 // What the stamped CFDI says, read from its file: what the database says now may have
-// changed since. A file that cannot be read, or that is not the CFDI the list names for
-// the document (another document's under its name), is said on the page, with nothing else.
+// changed since. A file that cannot be read, or that is not the CFDI the list names for the
+// document (changed since, another document's under its name), is said on the page, with
+// nothing of it or of the database.
 QString stampedHtml(CorvaneLib& engine, int32_t documentId) {
     const int32_t row = IssuedCfdi::RowOfDocument(*engine.dataLayer(), documentId);
-    const QString path = row > 0 ? IssuedCfdi::FileOfRow(engine, row) : QString();
-    QString problem = QStringLiteral("no está en la lista de CFDI emitidos");
-    const QString html = path.isEmpty() || !IssuedCfdi::FileIsRow(*engine.dataLayer(), path, row, &problem)
-                             ? QString()
-                             : StampedCfdiHtml(path, &problem);
+    IssuedCfdi::ListedFile file;
+    if (row > 0) file = IssuedCfdi::ReadListed(engine, row);
+    else file.problem = QStringLiteral("no está en la lista de CFDI emitidos");
+    const QString html = file.problem.isEmpty() ? StampedCfdiHtml(file.path, file.content, &file.problem) : QString();
     if (!html.isEmpty()) return html;
     return "<h3>CFDI timbrado</h3><p>" +
            esc(QString::fromUtf8("El documento con ID %1 está timbrado, pero su CFDI no se pudo leer%2: %3. No se imprime "
-                                 "lo que dice hoy la base de datos, que puede no ser lo que se timbró.")
+                                 "ese archivo ni lo que dice hoy la base de datos, que pueden no ser lo que se timbró.")
                    .arg(documentId)
-                   .arg(path.isEmpty() ? QString() : " («" + QDir::toNativeSeparators(path) + "»)", problem)) +
+                   .arg(file.path.isEmpty() ? QString() : " («" + QDir::toNativeSeparators(file.path) + "»)",
+                        file.problem)) +
            "</p>";
 }
 

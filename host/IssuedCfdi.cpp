@@ -95,14 +95,12 @@ Variant amount(const XmlNodePtr& node, const char* name, QStringList* faults) {
     return Variant::Null();
 }
 
-CfdiData read(const QFileInfo& file) {
+// The CFDI of a file's content, read once (`path` names it in messages).
+CfdiData read(const QByteArray& content, const QString& path) {
     CfdiData d;
-    {
-        QFile f(file.absoluteFilePath());
-        if (f.open(QIODevice::ReadOnly)) d.content = f.readAll();
-    }
+    d.content = content;
     auto xml = XmlDocument::create();
-    if (!xml->load(file.absoluteFilePath())) {
+    if (!xml->loadFileContent(content, path)) {
         const XmlParseError& e = xml->parseError();
         d.problem = e.errorCode == XmlEncodingMismatch
                         ? QStringLiteral("no se leyó: ") + e.reason
@@ -148,6 +146,19 @@ CfdiData read(const QFileInfo& file) {
     return d;
 }
 
+CfdiData read(const QFileInfo& file) {
+    QFile f(file.absoluteFilePath());
+    // Never a descriptor of the open database: the XML reader refuses it by its path.
+    if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath()) || !f.open(QIODevice::ReadOnly)) {
+        auto xml = XmlDocument::create();
+        xml->load(file.absoluteFilePath());
+        CfdiData d;
+        d.problem = QStringLiteral("no es un XML que se pueda leer (%1)").arg(xml->parseError().reason.trimmed());
+        return d;
+    }
+    return read(f.readAll(), file.absoluteFilePath());
+}
+
 // The CFDIs listed so far, told apart by what makes one: the UUID of its stamp, or the
 // whole content of a file without one. The content of a listed file is read once, when a
 // file without a stamp asks for it.
@@ -184,10 +195,10 @@ private:
             else contents_->insert(stored.toLatin1());
         }
         dl.Dispose(rs);
-        // A stamp of this database is listed without its content: its file says it.
+        // A row an earlier version listed without its content: its file says it, when it is the row's.
         for (int32_t row : unread) {
-            QFile f(FileOfRow(engine_, row));
-            if (f.open(QIODevice::ReadOnly)) contents_->insert(ContentKey(f.readAll()));
+            const ListedFile file = ReadListed(engine_, row);
+            if (file.problem.isEmpty()) contents_->insert(ContentKey(file.content));
         }
     }
 
@@ -271,10 +282,19 @@ bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() -
 }  // namespace
 
 bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) {
+        if (differs) *differs = QStringLiteral("no se encontró el archivo");
+        return false;
+    }
+    return ContentIsRow(dl, f.readAll(), docSatId, differs);
+}
+
+bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
     QString ignored;
     QString& why = differs ? *differs : ignored;
-    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total FROM "
-                                      "docDocumentCFDiSAT WHERE DocSATID=?",
+    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total, "
+                                      "ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?",
                                       true, {Variant(docSatId)});
     if (rs->Eof()) {
         dl.Dispose(rs);
@@ -283,14 +303,13 @@ bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* di
     }
     const QString uuid = rs->Value("UUID").text().trimmed(), tipo = rs->Value("TipoDeComprobante").text(),
                   serie = rs->Value("Serie").text(), folio = rs->Value("Folio").text(),
-                  rfc = rs->Value("RFCReceptor").text();
+                  rfc = rs->Value("RFCReceptor").text(), hash = rs->Value("ContentHash").text().trimmed();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
-    if (!QFileInfo(path).isFile()) {
-        why = QStringLiteral("no se encontró el archivo");
-        return false;
-    }
-    const CfdiData d = read(QFileInfo(path));
+    // Byte for byte what was stamped or registered: a header alike proves nothing more.
+    const bool same = !hash.isEmpty() && ContentKey(content) == hash.toLatin1();
+    if (same) return true;
+    const CfdiData d = read(content, QString());
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
         why = QStringLiteral("el archivo no es el CFDI de este documento: su %1 es %2 y la lista de CFDI emitidos dice %3")
@@ -308,7 +327,31 @@ bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* di
     QDateTime listed;
     if (!fecha.isNull() && ParseDate(fecha.text(), &listed) && DateToSql(d.fecha) != DateToSql(listed))
         return differ("fecha", DateToSql(d.fecha), DateToSql(listed));
+    // Its header alike, its content not: changed inside (a street, an amount of a concept).
+    if (!hash.isEmpty()) {
+        why = QStringLiteral("el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "
+                             "(se cambió después)");
+        return false;
+    }
     return true;
+}
+
+ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
+    ListedFile out;
+    out.path = FileOfRow(engine, docSatId);
+    if (out.path.isEmpty()) {
+        out.problem = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        return out;
+    }
+    QFile f(out.path);
+    if (!QFileInfo(out.path).isFile() || DatabaseFiles::OfOpenDatabase(out.path) || !f.open(QIODevice::ReadOnly)) {
+        out.problem = QStringLiteral("no se encontró el archivo");
+        return out;
+    }
+    const QByteArray content = f.readAll();
+    if (f.error() != QFileDevice::NoError) out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
+    else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem)) out.content = content;
+    return out;
 }
 
 QString Folder(CorvaneLib& engine) {
@@ -341,7 +384,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     TransactionScope tx(dl);
     SetFolder(engine, r.folder);
     const QDir processed(r.folder + QDir::separator() + QStringLiteral("Procesado"));
-    r.leftPending = SettlePending(dl, processed);
+    const Settling settling = SettlePending(dl, processed);
+    r.leftPending = settling.left;
     const QFileInfoList files =
         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
@@ -355,7 +399,9 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const Variant name(file.fileName());
-        if (RowOfFile(dl, processed, file.fileName()) > 0) {
+        if (const int32_t row = RowOfFile(dl, processed, file.fileName()); row > 0) {
+            // Listed already: told when it is no longer the CFDI its row lists.
+            if (!FileIsRow(dl, file.absoluteFilePath(), row)) r.changed << file.fileName();
             ++r.known;
             continue;
         }
@@ -396,6 +442,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         if (!notes.isEmpty()) ++r.noted;
     }
     tx.Commit();
+    CompleteSettling(dl, settling);
     return r;
 }
 

@@ -5,8 +5,10 @@
 // document (docDocument) it was issued for.
 #include <QDir>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace corvane {
 
@@ -34,12 +36,23 @@ QString FileOfRow(CorvaneLib& engine, int32_t docSatId);  // empty when the row 
 QString FileOfDocument(CorvaneLib& engine, int32_t documentId);
 // That newest live row; 0 when the document has none.
 int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
-// Whether the file is the CFDI the row lists: the UUID the row keeps, and the type, series,
-// folio, date, receiver and total it stored, each where the row has one. When it is not,
-// `differs` says what differs, in the clerk's words. A file listed under a name can have
-// been replaced since by another (another database stamping into the folder, a copy): no
-// file is settled, printed or taken as a row's without this.
+// Whether the file is the CFDI the row lists: byte for byte the content whose hash the row
+// keeps (ContentHash: a stamp and a registered file have one); for a row an earlier
+// version listed without it, the UUID the row keeps, and the type, series, folio, date,
+// receiver and total it stored, each where the row has one. When it is not, `differs` says
+// what differs, in the clerk's words. A file listed under a name can have been changed or
+// replaced since (a text editor, another database stamping into the folder, a copy): no
+// file is settled, printed, shown or taken as a row's without this.
 bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs = nullptr);
+bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr);
+// A listed file read to be printed, shown or taken as the row's CFDI: read once, whole, and
+// checked (ContentIsRow); the reader uses `content`, never the file again.
+struct ListedFile {
+    QString path;        // where the row says its file is; empty when it names none
+    QByteArray content;  // what was read and checked; empty when `problem` says why
+    QString problem;     // why it is not the row's CFDI, in the clerk's words; empty when it is
+};
+ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId);
 // The live row listing the file of that name in that folder (or without a folder), 0
 // when none does.
 int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName);
@@ -48,10 +61,10 @@ QString StoredFolder(const QDir& folder);
 // What a file's content is known by: a SHA-256 of it, in hexadecimal.
 QByteArray ContentKey(const QByteArray& content);
 
-// The row of a stamped file: a row that listed a file of that name in that folder is
-// deleted first (one row per file). Returns its DocSATID.
+// The row of a stamped file, with the hash of its content: a row that listed a file of that
+// name in that folder is deleted first (one row per file). Returns its DocSATID.
 int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, const QString& fileName,
-                  const CfdiResumen& resumen);
+                  const CfdiResumen& resumen, const QByteArray& content);
 
 // A stamped file is written under a pending name of this database until the stamp is
 // committed, and takes its final name only then: a session that stops in between leaves
@@ -73,6 +86,21 @@ struct PendingStamp {
 PendingStamp BeginStamp(DataLayer& dl, const QDir& folder);
 // The pending name of one of the stamp's files.
 QString PendingName(DataLayer& dl, const PendingStamp& stamp, const QString& fileName);
+// In the stamp's transaction: writes the file under its pending name, whole, before anything
+// says it is stamped: created new, written, flushed and synced to the disk, each step's error
+// checked, then read back and its hash compared with the content's. Any failure removes the
+// file and throws, naming the folder and the cause in Spanish (a full disk among them).
+// Refused too, writing nothing, when the stamp's key is no longer held (CompleteSettling).
+// Returns the pending name.
+QString WritePending(DataLayer& dl, const PendingStamp& stamp, const QDir& folder, const QString& fileName,
+                     const QByteArray& content);
+// The steps of that writing, and a test's stand-in for the system's failure at one of them:
+// the error number it gives (0: none). At `Compare`, any number stands for a read-back that
+// differs from what was written.
+enum class WriteStep { Open, Write, Sync, Close, SyncFolder, ReadBack, Compare };
+std::function<int(WriteStep)>& WriteFault();
+// The cause of a system's failure (errno) in the clerk's words: "no queda espacio en el disco".
+QString SystemCause(int error);
 // In the stamp's transaction, once the file is written and listed (its issued-CFDI row):
 // the file's name and the hash of what was written, which commit with the stamp and prove
 // it was committed.
@@ -85,34 +113,52 @@ bool IsPendingName(const QString& fileName);
 // The n-th name of a document's stamp: CFDI_<document>.xml, then CFDI_<document>_<n>.xml.
 QString StampName(int32_t documentId, int n = 1);
 // Whether a stamped file may take that name: no file has it, final or pending (of any
-// database writing into the folder).
-bool NameIsFree(const QDir& folder, const QString& fileName);
+// database writing into the folder), and no live row of the list of issued CFDIs lists it
+// there (its file may have left the folder; the name stays its row's).
+bool NameIsFree(DataLayer& dl, const QDir& folder, const QString& fileName);
 // The first stamp name of the document that is free in the folder.
-QString FreeName(const QDir& folder, int32_t documentId);
+QString FreeName(DataLayer& dl, const QDir& folder, int32_t documentId);
 // Gives the pending file of a committed stamp (its row docSatId) its final name, only when
-// its content is the row's (FileIsRow): the one
-// its row lists, or, when another file took that name meanwhile (another database stamping
-// into the folder), the next free name of the document, which the row then lists. A name
-// is taken only by a rename that never replaces a file. Returns the file's path as it is
-// now: still its pending name when it could not be renamed (the next settling gives it).
+// its content is the row's (FileIsRow): the one its row lists, or, when another file took
+// that name meanwhile (another database stamping into the folder), the next free name of
+// the document, which the row lists, committed, before the file takes it. A name is taken
+// only by a rename that never replaces a file; a pending file whose row's CFDI already has
+// its name (the same bytes) is removed. Only outside any transaction (inside one it renames
+// nothing): what it renames depends only on what is committed. Returns the file's path as
+// it is now: still its pending name when it could not be renamed (the next settling gives it).
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId);
-// The pending files of this database's identity in a folder of stamped files. One whose
-// key this database holds: a committed stamp (its file's row is there) gives its file the
-// final name when its content is what was written and what its row lists; a stamp that
-// never committed (its key alone) removes its file, unless the list of issued CFDIs holds
-// the file as it lists it, which then takes its name. Any other is left where it is and
-// returned, to be told: a key this database does not hold is a copy's stamp, committed or
-// in progress; and a file of the names earlier versions gave (the identity alone, or a
-// hash of the database's path) is settled only when its row and content say it is this
-// database's, and never removed. To be run inside a write transaction: no stamp of this
-// database is then halfway. (A copy made while a stamp was halfway holds its key without
-// the file's row, as the database itself does: nothing in a copy tells it apart.)
-QStringList SettlePending(DataLayer& dl, const QDir& folder);
+// What a settling found in a folder: decided under the write lock, done after its commit.
+struct Settling {
+    QString folder;
+    QList<QPair<QString, int32_t>> named;  // pending files to take their row's name
+    QStringList removed;                   // files of this database's stamps that never committed
+    QStringList left;                      // left where they are, to be told
+};
+// The pending files of this database's identity in a folder of stamped files. A file the
+// list of issued CFDIs holds as it lists it (a live row whose content it is: the row its
+// stamp's key names, or one of that content in that folder; for a row of an earlier version
+// without its hash, the row of its name whose header it is) takes that row's name, whatever
+// the keys say. Otherwise one whose key this database holds without a committed file's row is
+// a stamp that never committed: its file is removed. Any other is left where it is, to be
+// told: a key this database does not hold is a copy's stamp, committed or in progress; a file
+// of the names earlier versions gave (the identity alone, or a hash of the database's path)
+// is never removed; a file whose content changed since it was written is no row's. To be run
+// inside a write transaction (no stamp of this database is then halfway), which it does not
+// change: the renames and removals wait for its commit (CompleteSettling). (A copy made while
+// a stamp was halfway holds its key without the file's row, as the database itself does:
+// nothing in a copy tells it apart.)
+Settling SettlePending(DataLayer& dl, const QDir& folder);
+// After the commit of the transaction that ran SettlePending: the files take their names or
+// are removed, and the stamps' keys of that folder with nothing left pending are forgotten
+// (a key without a file's row only once it is older than any stamp still starting, or once
+// its files were settled here). What fails is left for the next settling and logged.
+void CompleteSettling(DataLayer& dl, const Settling& settling);
 // What a user is told of the pending files a settling left in the folder; empty when none.
 QString LeftPendingNote(const QDir& folder, const QStringList& left);
-// Whether the folder holds pending files of this database's identity (or earlier mark).
+// Whether the folder holds pending files of this database's identity (or earlier mark), or
+// this database keeps stamps' keys of it.
 bool HasPending(DataLayer& dl, const QDir& folder);
-// The folders this database's stamps were listed in.
+// The folders this database's stamps were listed in, or have keys of.
 QList<QDir> StampFolders(DataLayer& dl);
 
 struct Registration {
@@ -124,6 +170,7 @@ struct Registration {
     int copies = 0;  // the same CFDI as one listed already (under another name or folder)
     QStringList database;  // names of the open database's own files there, never read
     QStringList leftPending;  // pending files the settling left there (SettlePending)
+    QStringList changed;      // listed files whose content is no longer their row's CFDI
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its

@@ -18,15 +18,14 @@
 #include "CfdiStamping.h"
 #include "CorvaneLib.h"
 #include "IssuedCfdi.h"
+#include "IssuedCfdiPending.h"
 #include "RowRules.h"
 
 namespace corvane::IssuedCfdi {
 
-namespace {
+namespace internal {
 
 const QString kPendingSuffix = QStringLiteral(".pendiente");
-
-Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
 // This database's mark on its pending files: its own identity, kept in it.
 QString databaseTag(DataLayer& dl) {
@@ -57,6 +56,23 @@ QString folderKey(const QString& folder) {
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
+
+QString pendingPattern(DataLayer& dl, const QString& key) { return "*." + databaseTag(dl) + "." + key + kPendingSuffix; }
+
+QByteArray HashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray content = f.readAll();
+    return f.error() == QFileDevice::NoError ? ContentKey(content) : QByteArray();
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+namespace {
+
+Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
 // The path of a listed file: in its row's folder or, for a row without one, in the
 // company's folder as it is now (the default folder when the company has none).
@@ -116,75 +132,6 @@ ListedRow listed(DataLayer& dl, int32_t docSatId) {
     return row;
 }
 
-struct Pending {
-    QString file, listedName;  // the pending file's name, and the name it is to take
-    QString key;               // its stamp's key; empty in the names earlier versions gave
-};
-
-// The pending files of this database's identity, and of the mark earlier versions gave.
-QList<Pending> pendingFiles(DataLayer& dl, const QDir& folder) {
-    const QRegularExpression name("^(.+)\\.(?:" + QRegularExpression::escape(databaseTag(dl)) +
-                                  "(?:\\.([0-9a-f]{16}))?|" + QRegularExpression::escape(pathTag(dl)) + ")" +
-                                  QRegularExpression::escape(kPendingSuffix) + "$");
-    QList<Pending> out;
-    for (const QString& file : folder.entryList({"*" + kPendingSuffix}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        const QRegularExpressionMatch m = name.match(file);
-        if (m.hasMatch()) out << Pending{file, m.captured(1), m.captured(2)};
-    }
-    return out;
-}
-
-QString pendingPattern(DataLayer& dl, const QString& key) { return "*." + databaseTag(dl) + "." + key + kPendingSuffix; }
-
-// What this database holds of a stamp's key in a folder: nothing (another copy's key, or
-// another folder's), the key alone (a stamp that never committed), or the file's row.
-struct StampFile {
-    bool known = false;
-    int32_t docSatId = 0;  // the committed file's issued-CFDI row
-    QByteArray hash;       // of what was written
-};
-
-StampFile stampFile(DataLayer& dl, const QDir& folder, const Pending& p) {
-    RecordsetPtr rs = dl.GetRecordset(
-        "SELECT Folder, FileName, ContentHash, IssuedRow FROM engStampFile WHERE StampKey=?", true, {Variant(p.key)});
-    StampFile out;
-    const QString key = folderKey(folder.path());
-    for (; !rs->Eof(); rs->MoveNext()) {
-        if (folderKey(rs->Value("Folder").text()) != key) continue;
-        out.known = true;
-        if (rs->Value("FileName").text() == p.file) {
-            out.docSatId = rs->Value("IssuedRow").toLong();
-            out.hash = rs->Value("ContentHash").text().toLatin1();
-        }
-    }
-    dl.Dispose(rs);
-    return out;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? ContentKey(f.readAll()) : QByteArray();
-}
-
-// Settles one pending file; false when it is left where it is.
-bool settle(DataLayer& dl, const QDir& folder, const Pending& p) {
-    const QString path = folder.filePath(p.file);
-    if (!p.key.isEmpty()) {
-        const StampFile s = stampFile(dl, folder, p);
-        // Another copy's stamp: whether it committed only that copy knows.
-        if (!s.known) return false;
-        // Committed: only what was written takes the name (GiveFinalName asks the row too).
-        if (s.docSatId > 0) return s.hash == contentOf(path) && GiveFinalName(dl, folder, p.file, s.docSatId) != path;
-    }
-    // A file the list of issued CFDIs holds as it lists it is issued, whatever else says
-    // so or not: its key's rows lost, or a name earlier versions gave.
-    const int32_t row = RowOfFile(dl, folder, p.listedName);
-    if (row > 0 && FileIsRow(dl, path, row)) return GiveFinalName(dl, folder, p.file, row) != path;
-    // The names earlier versions gave prove no stamp of this database's never committed.
-    if (p.key.isEmpty()) return false;
-    return QFile::remove(path);
-}
-
 }  // namespace
 
 QByteArray ContentKey(const QByteArray& content) {
@@ -232,17 +179,17 @@ int32_t RowOfFile(DataLayer& dl, const QDir& folder, const QString& fileName) {
 }
 
 int32_t ListStamp(CorvaneLib& engine, int32_t documentId, const QDir& folder, const QString& fileName,
-                  const CfdiResumen& r) {
+                  const CfdiResumen& r, const QByteArray& content) {
     DataLayer& dl = *engine.dataLayer();
     const Variant now(DateToSql(corvane::CivilNow())), user(int32_t(engine.UserID()));
     for (int32_t old; (old = RowOfFile(dl, folder, fileName)) > 0;)
         dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET DeletedOn=?, DeletedBy=? WHERE DocSATID=?", {now, user, Variant(old)});
     dl.ExecuteNonQuery(
         "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, TipoDeComprobante, Serie, Folio, Fecha, "
-        "RFCReceptor, NombreReceptor, Total, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "RFCReceptor, NombreReceptor, Total, ContentHash, CreatedOn, CreatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {Variant(documentId), Variant(fileName), Variant(StoredFolder(folder)), textOrNull(r.TipoDeComprobante),
          textOrNull(r.Serie), textOrNull(r.Folio), Variant(DateToSql(r.Fecha)), textOrNull(r.RfcReceptor),
-         textOrNull(r.NombreReceptor), r.Total, now, user});
+         textOrNull(r.NombreReceptor), r.Total, Variant(QString::fromLatin1(ContentKey(content))), now, user});
     return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
@@ -279,86 +226,71 @@ QString StampName(int32_t documentId, int n) {
     return n <= 1 ? QString("CFDI_%1.xml").arg(documentId) : QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
 }
 
-bool NameIsFree(const QDir& folder, const QString& fileName) {
+bool NameIsFree(DataLayer& dl, const QDir& folder, const QString& fileName) {
     return !QFileInfo::exists(folder.filePath(fileName)) &&
-           folder.entryList({fileName + ".*" + kPendingSuffix}, QDir::Files | QDir::Hidden).isEmpty();
+           folder.entryList({fileName + ".*" + kPendingSuffix}, QDir::Files | QDir::Hidden).isEmpty() &&
+           RowOfFile(dl, folder, fileName) == 0;
 }
 
-QString FreeName(const QDir& folder, int32_t documentId) {
+QString FreeName(DataLayer& dl, const QDir& folder, int32_t documentId) {
     int n = 1;
-    while (!NameIsFree(folder, StampName(documentId, n))) ++n;
+    while (!NameIsFree(dl, folder, StampName(documentId, n))) ++n;
     return StampName(documentId, n);
 }
 
 QString GiveFinalName(DataLayer& dl, const QDir& folder, const QString& pendingName, int32_t docSatId) {
     const QString pending = folder.filePath(pendingName);
-    const QString name = listed(dl, docSatId).name;
-    if (name.isEmpty()) return pending;
+    // Inside a transaction the rename would come before the commit it depends on: the file
+    // keeps its pending name, which the next settling gives.
+    if (dl.TransactionDepth() > 0) {
+        qWarning("GiveFinalName: inside a transaction; %s keeps its pending name", qUtf8Printable(pendingName));
+        return pending;
+    }
     // Only the row's own CFDI takes the row's name.
     if (!FileIsRow(dl, pending, docSatId)) return pending;
+    const QString name = listed(dl, docSatId).name;
+    if (name.isEmpty()) return pending;
     if (renameExclusive(pending, folder.filePath(name))) return folder.filePath(name);
+    // The row's CFDI has its name already (a rename stopped halfway, another session's
+    // settling): the pending file is the same bytes again.
+    if (const QByteArray there = HashOf(folder.filePath(name)); !there.isEmpty() && there == HashOf(pending)) {
+        if (QFile::remove(pending)) return folder.filePath(name);
+        return pending;
+    }
     try {
-        // Under the write lock: no other session of this database settles the file meanwhile.
-        TransactionScope tx(dl);
-        const ListedRow row = listed(dl, docSatId);
-        // Another session of this database gave it its name already.
-        if (!QFileInfo::exists(pending)) return folder.filePath(row.name);
-        // Not taken: the rename failed otherwise, and the next settling tries again.
-        if (!QFileInfo::exists(folder.filePath(row.name))) return pending;
-        for (int n = 2; n < 100000; ++n) {
-            const QString next = StampName(row.documentId, n);
-            if (!NameIsFree(folder, next)) continue;
-            if (!renameExclusive(pending, folder.filePath(next))) {
-                if (QFileInfo::exists(folder.filePath(next))) continue;
-                return pending;
-            }
-            try {
-                // The listed file of a stamped document is its record's: written under its claim.
-                if (DocumentStamped(dl, row.documentId)) ClaimRow(dl, QStringLiteral("docDocument"), row.documentId);
-                dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET XMLFileName=? WHERE DocSATID=?",
-                                   {Variant(next), Variant(docSatId)});
-                tx.Commit();
-            } catch (const std::exception& e) {
-                // The row still lists the other name: the file keeps its pending name.
-                qWarning("GiveFinalName: %s", e.what());
-                renameExclusive(folder.filePath(next), pending);
-                return pending;
-            }
-            return folder.filePath(next);
+        QString next;
+        {
+            // Under the write lock: no other session of this database settles the file meanwhile.
+            TransactionScope tx(dl);
+            const ListedRow row = listed(dl, docSatId);
+            // Another session of this database gave it its name already.
+            if (!QFileInfo::exists(pending)) return folder.filePath(row.name);
+            // Not taken: the rename failed otherwise, and the next settling tries again.
+            if (!QFileInfo::exists(folder.filePath(row.name))) return pending;
+            for (int n = 2; next.isEmpty() && n < 100000; ++n)
+                if (NameIsFree(dl, folder, StampName(row.documentId, n))) next = StampName(row.documentId, n);
+            if (next.isEmpty()) return pending;
+            // The listed file of a stamped document is its record's: written under its claim.
+            if (DocumentStamped(dl, row.documentId)) ClaimRow(dl, QStringLiteral("docDocument"), row.documentId);
+            dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET XMLFileName=? WHERE DocSATID=?",
+                               {Variant(next), Variant(docSatId)});
+            tx.Commit();
         }
+        // The row lists the name now: the file takes it. When another file took it meanwhile
+        // the next settling finds the row's name taken again and gives it another.
+        if (renameExclusive(pending, folder.filePath(next))) return folder.filePath(next);
     } catch (const std::exception& e) {
+        // The row still lists the other name: the file keeps its pending name.
         qWarning("GiveFinalName: %s", e.what());
     }
     return pending;
 }
 
-bool HasPending(DataLayer& dl, const QDir& folder) { return !pendingFiles(dl, folder).isEmpty(); }
-
-QStringList SettlePending(DataLayer& dl, const QDir& folder) {
-    QStringList left;
-    QSet<QString> keys;  // this database's stamps whose files were settled here
-    for (const Pending& p : pendingFiles(dl, folder)) {
-        if (!settle(dl, folder, p)) left << p.file;
-        if (!p.key.isEmpty() && stampFile(dl, folder, p).known) keys << p.key;
-    }
-    for (const QString& key : keys) EndStamp(dl, {key, StoredFolder(folder)});
-    return left;
-}
-
-QString LeftPendingNote(const QDir& folder, const QStringList& left) {
-    if (left.isEmpty()) return {};
-    return QString::fromUtf8("En %1 quedan archivos provisionales de timbrado con la marca de esta base de datos que se "
-                             "dejaron como están: «%2». Esta base de datos no puede comprobar que sean timbres suyos que "
-                             "no se guardaron, ni que sean los CFDI que su lista dice: son de otra copia de esta base de "
-                             "datos que timbra en la misma carpeta (un respaldo restaurado, una copia de prueba, otra "
-                             "instalación), de una versión anterior del programa, o su contenido cambió.")
-        .arg(QDir::toNativeSeparators(folder.path()), left.join("», «"));
-}
-
 QList<QDir> StampFolders(DataLayer& dl) {
     RecordsetPtr rs = dl.GetRecordset(
         "SELECT DISTINCT s.XMLFolder FROM docDocumentCFDiSAT s INNER JOIN docDocumentCFD c ON c.DocumentID = "
-        "s.DocumentID AND c.CFDStatusID=3 WHERE s.DeletedOn is Null AND IFNULL(s.XMLFolder, '')<>''",
+        "s.DocumentID AND c.CFDStatusID=3 WHERE s.DeletedOn is Null AND IFNULL(s.XMLFolder, '')<>'' "
+        "UNION SELECT DISTINCT Folder FROM engStampFile",
         true);
     QList<QDir> folders;
     for (; !rs->Eof(); rs->MoveNext()) folders << QDir(QDir::fromNativeSeparators(rs->Value("XMLFolder").text()));

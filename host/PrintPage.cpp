@@ -248,13 +248,9 @@ QString conceptsHtml(const XmlNodePtr& comprobante) {
 
 }  // namespace
 
-QString StampedCfdiHtml(const QString& path, QString* problem) {
-    if (!QFileInfo(path).isFile()) {
-        *problem = QStringLiteral("no se encontró el archivo");
-        return QString();
-    }
+QString StampedCfdiHtml(const QString& path, const QByteArray& content, QString* problem) {
     auto xml = XmlDocument::create();
-    if (!xml->load(path)) {
+    if (!xml->loadFileContent(content, path)) {
         *problem = QStringLiteral("el archivo no se pudo leer como XML (%1)").arg(xml->parseError().reason.trimmed());
         return QString();
     }

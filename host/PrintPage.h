@@ -1,6 +1,7 @@
 #pragma once
 // The pieces of the host's printed pages: tables of names and values, grids, and the
 // sections a reader sees of a Carta Porte complement or of a whole stamped CFDI.
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,9 +22,10 @@ QString GridTable(const QStringList& columns, const QList<QStringList>& rows);
 // address is one more column of its row.
 QString ComplementHtml(const QString& xml);
 
-// The page of a stamped CFDI as its file says it: issuer, receiver, concepts, totals and
-// the complement's sections. Empty, with `problem` saying why, when the file cannot be
-// read as a CFDI.
-QString StampedCfdiHtml(const QString& path, QString* problem);
+// The page of a stamped CFDI as its file's content (read and checked already) says it:
+// issuer, receiver, concepts, totals and the complement's sections; `path` is the file's,
+// shown on the page. Empty, with `problem` saying why, when the content cannot be read as a
+// CFDI.
+QString StampedCfdiHtml(const QString& path, const QByteArray& content, QString* problem);
 
 }  // namespace corvane::PrintPage

@@ -152,6 +152,11 @@ void frmCfdiEmitidos::Register(const QString& folder) {
             text += QString::fromUtf8(".\n\n%1 de los archivos registrados tienen una observación (columna "
                                       "«Observaciones»): su documento no dice todo lo que dice el CFDI, o no tienen documento")
                         .arg(r.noted);
+        if (!r.changed.isEmpty())
+            text += QString::fromUtf8(".\n\nDe los que ya estaban en la lista, %1 no son el CFDI que la lista tiene: su "
+                                      "contenido ya no es el que se timbró o se registró (se cambió o se reemplazó "
+                                      "después), y no se toman por ese CFDI")
+                        .arg("«" + r.changed.join("», «") + "»");
         if (!r.database.isEmpty())
             text += QString::fromUtf8(".\n\nNo se leyeron %1: son la base de datos que el programa tiene abierta (o uno "
                                       "de sus archivos) con otro nombre")
@@ -182,7 +187,7 @@ void frmCfdiEmitidos::CrearTransportes() {
     RefreshList();
 }
 
-QString frmCfdiEmitidos::selectedFile() {
+QString frmCfdiEmitidos::selectedFile(bool checked) {
     QString path;
     GuardedRun(kTitle, [&] {
         const QList<int> ids = SelectedIDs();
@@ -203,18 +208,29 @@ QString frmCfdiEmitidos::selectedFile() {
                           vb::Exclamation, kTitle);
             return;
         }
+        // Shown as the row's CFDI only when it is: read and compared with what was listed.
+        if (checked) {
+            if (const IssuedCfdi::ListedFile listed = IssuedCfdi::ReadListed(engine_, ids.first());
+                !listed.problem.isEmpty()) {
+                Boxes::MsgBox(QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra "
+                                                "como ese CFDI.")
+                                  .arg(QDir::toNativeSeparators(file), listed.problem),
+                              vb::Exclamation, kTitle);
+                return;
+            }
+        }
         path = file;
     });
     return path;
 }
 
 void frmCfdiEmitidos::VerArchivo() {
-    const QString file = selectedFile();
+    const QString file = selectedFile(true);
     if (!file.isEmpty()) CfdiStamping::Presenter()(file, false);
 }
 
 void frmCfdiEmitidos::AbrirCarpeta() {
-    const QString file = selectedFile();
+    const QString file = selectedFile(false);
     if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true);
 }
 

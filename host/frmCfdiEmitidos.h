@@ -38,8 +38,9 @@ public:
 
 private:
     void chooseFolder();
-    // The selected row's file, whole path; empty after telling the user why there is none.
-    QString selectedFile();
+    // The selected row's file, whole path; empty after telling the user why there is none,
+    // or, when `checked`, why it is not the row's CFDI.
+    QString selectedFile(bool checked);
 
     HostEngine& engine_;
     std::function<std::shared_ptr<ModuleMain>(int)> moduleOf_;

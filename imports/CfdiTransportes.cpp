@@ -2,7 +2,9 @@
 // the new waybill and its header, the readers, the reconciliation and the save, the report.
 #include "CfdiTransportes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
@@ -224,7 +226,17 @@ namespace {
 
 // One selected row: its checks, then its file read, bound and saved. The outcome's
 // DocumentID and XMLFileName are set.
-void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
+// Whether the file is still what its row listed: the hash of its content the row keeps (a
+// row of an earlier version without one says nothing).
+bool esElListado(const QString& path, const QString& hash) {
+    if (hash.trimmed().isEmpty()) return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() == hash.trimmed().toLatin1();
+}
+
+void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash, corvane::XmlDocumentPtr& xml,
+                 CfdiCorrida& run) {
     // The name of a file inside the folder: a name with a separator would leave it. Where the
     // backslash is no separator it is a character of the name like any other.
     const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QDir::separator());
@@ -237,6 +249,12 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     }
     if (existente > 0) {
         out.Comments = yaCreado(existente);
+        return;
+    }
+    if (!esElListado(path, hash)) {
+        out.Comments = QStringLiteral("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su contenido ya no es "
+                                      "el que se timbró o se registró (se cambió o se reemplazó después); no se importó")
+                           .arg(out.XMLFileName);
         return;
     }
     if (const QString bound = cfdi::RevisarAtributos(path, out.XMLFileName); !bound.isEmpty()) {
@@ -318,7 +336,8 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
             // The file is where its row says (the folder it was stamped into or registered
             // from); a row without a folder is in the company's folder as it is now.
             const QString suya = rs.Value("XMLFolder").text();
-            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), xml, run);
+            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), rs.Value("ContentHash").text(), xml,
+                        run);
         } catch (const std::exception& e) {
             // The file's own transaction is gone with what it wrote; the rows after it wait
             // for another run.

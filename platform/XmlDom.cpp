@@ -688,6 +688,15 @@ bool XmlDocument::load(const QString& path) {
     }
     QByteArray bytes = f.readAll();
     f.close();
+    return loadFileContent(std::move(bytes), path);
+}
+
+bool XmlDocument::loadFileContent(QByteArray bytes, const QString& path) {
+    if (bytes.size() > XmlMaxFileBytes) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = {XmlFileTooLarge, QStringLiteral("The file has %1 bytes").arg(bytes.size()), 0, 0};
+        return false;
+    }
     const QByteArray encoding = declaredEncoding(bytes);
     if (isUtf(encoding)) return parse(std::move(bytes), false, XmlMaxFileNodes);
     if (const EncodingClash clash = utf8Clash(bytes, encoding); clash.offset >= 0) {

@@ -155,6 +155,8 @@ public:
     // callers that only need to know the text parses (error filled when it does not).
     static bool CheckWellFormed(const QString& text, XmlParseError* error);
     bool load(const QString& path);
+    // A file's bytes read already, read as load() reads the file (`path` names it in messages).
+    bool loadFileContent(QByteArray bytes, const QString& path);
     // Writes the document as UTF-8, always starting with <?xml version="1.0" encoding="UTF-8"?>
     // and a line break (a loaded declaration's version and standalone are kept), then the
     // same text as xml(). A file that cannot be written raises a run-time error.

@@ -1,4 +1,5 @@
 // "CrearTransporteDesdeXML": the rows, their reasons, the saves and the closing box.
+#include <QCryptographicHash>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -503,4 +504,39 @@ TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
         if (e->Seccion == "TransporteAereo") attributes << e->Atributo;
     EXPECT_TRUE(attributes.contains("PermSCT")) << attributes.join(',').toStdString();
     EXPECT_TRUE(attributes.contains("NumeroGuia")) << attributes.join(',').toStdString();
+}
+
+// A row keeps the hash of the file it listed: a file changed since (one byte of a street)
+// is no longer that CFDI, and no waybill is made of it; the file as listed still makes one.
+TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
+    const struct {
+        const char* what;
+        bool changed;
+    } cases[] = {{"as listed", false}, {"one byte changed", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("H%1.xml").arg(++n);
+        const QByteArray text = Cfdi().text().toUtf8();
+        const int32_t row = issuedFile(name, Cfdi());
+        exec("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
+             {Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())),
+              Variant(row)});
+        if (c.changed) {
+            QByteArray bytes = text;
+            const qsizetype at = bytes.indexOf("Calle=\"") + 7;
+            ASSERT_GT(at, 7);
+            bytes[at] = bytes[at] == 'X' ? 'Y' : 'X';
+            writeFile(name, bytes);
+        }
+        const CfdiCorrida result = CrearTransportes({row});
+        ASSERT_EQ(result.Resultados.size(), 1u);
+        EXPECT_EQ(result.Resultados[0].Comments,
+                  c.changed ? QString::fromUtf8("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su contenido "
+                                                "ya no es el que se timbró o se registró (se cambió o se reemplazó "
+                                                "después); no se importó")
+                                  .arg(name)
+                            : QString());
+        EXPECT_EQ(result.Resultados[0].TransportID > 0, !c.changed);
+    }
 }

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTextDocument>
 
 #include "DocumentLinks.h"
+#include "frmCfdiEmitidos.h"
 #include "IssuedCfdi.h"
 #include "Printing.h"
 #include "StampingFixture.h"
@@ -83,6 +85,14 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // A text editor's change of one letter of the destination's street.
+    static void changeOneByte(const QString& path) {
+        QByteArray bytes = read(path);
+        const qsizetype at = bytes.indexOf("Calle=\"") + 7;
+        ASSERT_GT(at, 7);
+        bytes[at] = bytes[at] == 'X' ? 'Y' : 'X';
+        write(path, bytes);
+    }
     static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -94,6 +104,9 @@ protected:
     std::function<bool(QTextDocument&, int)> realPrinter;
     std::function<void(const QString&, bool)> realPresenter;
 };
+
+const char* const kChanged = "el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "
+                             "(se cambió después)";
 
 // Another database stamping into the same folder, at the moment this one lists its stamp:
 // its file takes the name this one had chosen.
@@ -174,6 +187,8 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
         {"its file gone",
          [this](int32_t doc) { ASSERT_TRUE(QFile::remove(processed().filePath(listedName(doc)))); },
          "no se encontró el archivo"},
+        {"one byte of its file changed",
+         [this](int32_t doc) { changeOneByte(processed().filePath(listedName(doc))); }, kChanged},
     };
     int folio = 20;
     for (const Case& c : cases) {
@@ -205,6 +220,45 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
                 EXPECT_FALSE(printed.contains(QString::fromUtf8(live))) << live << "\n" << printed.toStdString();
         }
     }
+}
+
+// One byte of a stamped file changed: no reader takes it for the stamped CFDI. "Ver archivo"
+// says which file and that it is not the row's CFDI, and shows nothing; "Registrar
+// carpeta…" names it; a settling leaves it under its pending name, and says so. (The
+// print and its preview: AStampedDocumentPrintsWhatItsCfdiSays.)
+TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
+    const int32_t doc = stampedInvoice("F40");
+    const QString name = listedName(doc), file = processed().filePath(name);
+    const int32_t row =
+        scalar("SELECT DocSATID FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null", {Variant(doc)}).toLong();
+    changeOneByte(file);
+    const QByteArray changed = read(file);
+
+    QStringList shown;
+    corvane::CfdiStamping::Presenter() = [&shown](const QString& path, bool) { shown << path; };
+    {
+        corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
+        for (int r = 0; r < list.List()->rowCount(); ++r)
+            if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
+        ASSERT_EQ(list.SelectedIDs(), QList<int>{row});
+        corvane::Boxes::Reset();
+        list.VerArchivo();
+        EXPECT_TRUE(shown.isEmpty());
+        ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(corvane::Boxes::Last().text,
+                  QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como ese CFDI.")
+                      .arg(QDir::toNativeSeparators(file), QString::fromUtf8(kChanged)));
+    }
+
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, first.path());
+    EXPECT_EQ(r.changed, QStringList{name});
+    EXPECT_EQ(r.added, 0);
+
+    // The same bytes left under the pending name of a committed stamp of the row.
+    ASSERT_TRUE(QFile::remove(file));
+    const QString pending = PendingFileOf(dl(), processed(), name, changed, row);
+    { corvane::HostEngine next(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    EXPECT_EQ(processed().entryList(QDir::Files | QDir::Hidden), QStringList{pending});
 }
 
 // A folder registered with the database under another name among its files (a hard link

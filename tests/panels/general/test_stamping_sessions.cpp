@@ -24,10 +24,11 @@ constexpr const char* kStopDocument = "CORVANE_STAMP_STOP_DOCUMENT";
 constexpr const char* kStop = "CORVANE_STAMP_STOP";
 constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
 
-// Where a child session stamping a document stops dead, its file written: not at all, while
-// its stamp is being listed (before the commit), or right after the commit, before the
-// file takes its final name.
-enum class Stop { Never, BeforeCommit, AfterCommit };
+// Where a child session stamping a document stops dead: not at all; with its key committed,
+// before it wrote anything; while it writes its file; with its file written, while its stamp
+// is being listed (before the commit); or right after the commit, before the file takes its
+// final name.
+enum class Stop { Never, Starting, Writing, BeforeCommit, AfterCommit };
 
 const QString kOneWaybill = QString::fromUtf8(
     "El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una sola carta porte. No se "
@@ -50,7 +51,8 @@ protected:
     // Another host session on the same file stamping the document (StampingChild).
     std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never) {
         QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
-        if (stop != Stop::Never) env.insert(kStop, stop == Stop::BeforeCommit ? "before" : "after");
+        const char* words[] = {"", "starting", "writing", "before", "after"};
+        if (stop != Stop::Never) env.insert(kStop, words[int(stop)]);
         return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
     }
     // A copy of this database's file as it is now (a backup, a copy for testing): the same
@@ -319,6 +321,107 @@ TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
     EXPECT_EQ(next.dataLayer()->ExecuteScalar("SELECT COUNT(DISTINCT StampKey) FROM engStampFile").toLong(), 1);
 }
 
+// The pending files' bookkeeping holds in every order of events. Each case leaves a
+// document's stamp somewhere and the next start settles it: then the document's live row
+// lists a file that is there and is byte for byte what was stamped, or the document is not
+// stamped and no file of it is left; and no stamp's key stays once nothing of it is pending.
+TEST_F(OneCfdi, ThePendingFilesBookkeepingHoldsInEveryOrderOfEvents) {
+    processed().mkpath(".");
+    const auto stoppedChild = [&](int32_t doc, Stop stop) {
+        auto child = stampElsewhere(doc, stop);
+        ASSERT_TRUE(child->waitForFinished(120000));
+        ASSERT_EQ(child->exitCode(), 3) << child->readAll().toStdString();
+    };
+    const auto listedName = [&](int32_t doc) {
+        return scalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null",
+                      {Variant(doc)})
+            .text();
+    };
+    const auto pendingOf = [&](int32_t doc) {
+        return processed().entryList({QString("CFDI_%1*.pendiente").arg(doc)}, QDir::Files | QDir::Hidden);
+    };
+    int32_t other = 0;  // the document whose row lists a name whose file left the folder
+    const struct {
+        const char* what;
+        std::function<void(int32_t doc)> events;
+        const char* listedAs;  // %1 the document; nullptr: the document is not stamped
+    } cases[] = {
+        {"a rename before a rollback",
+         [&](int32_t doc) {
+             stoppedChild(doc, Stop::AfterCommit);
+             // Another database's file took the name meanwhile; a stamp refused after its
+             // settling saw the pending file then.
+             QFile taken(processed().filePath(fileOf(doc)));
+             ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+             taken.write("<otra base de datos/>");
+             taken.close();
+             corvane::Boxes::Reset();
+             EXPECT_FALSE(stamp(document(44, "70", 0, 3)));
+             EXPECT_EQ(listedName(doc), fileOf(doc));
+             EXPECT_EQ(pendingOf(doc).size(), 1);
+             EXPECT_FALSE(processed().exists(QString("CFDI_%1_2.xml").arg(doc)));
+         },
+         "CFDI_%1_2.xml"},
+        {"the key rows of a committed stamp deleted",
+         [&](int32_t doc) {
+             stoppedChild(doc, Stop::AfterCommit);
+             sql("DELETE FROM engStampFile");
+         },
+         "CFDI_%1.xml"},
+        {"a listed name whose file is gone",
+         [&](int32_t doc) {
+             other = document(44, "71", 0, 3);
+             sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder) VALUES (?, ?, ?)",
+                 {Variant(other), Variant(fileOf(doc)), Variant(corvane::IssuedCfdi::StoredFolder(processed()))});
+             corvane::Boxes::Reset();
+             EXPECT_TRUE(stamp(doc)) << corvane::Boxes::Last().text.toStdString();
+         },
+         "CFDI_%1_2.xml"},
+        {"killed while writing its file", [&](int32_t doc) { stoppedChild(doc, Stop::Writing); }, nullptr},
+        {"killed with its key committed, before it wrote anything",
+         [&](int32_t doc) {
+             stoppedChild(doc, Stop::Starting);
+             // Older than any stamp still starting.
+             sql("UPDATE engStampFile SET CreatedOn='2000-01-01 00:00:00'");
+         },
+         nullptr},
+    };
+    QList<int32_t> docs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t doc = document(44, QString::number(60 + docs.size()));
+        delete openStoredWaybill(doc);
+        docs << doc;
+        c.events(doc);
+    }
+    { corvane::HostEngine next(dl().path(), 1, kLeaveOut); }
+    for (qsizetype i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const int32_t doc = docs[i];
+        EXPECT_TRUE(pendingOf(doc).isEmpty()) << pendingOf(doc).join(' ').toStdString();
+        if (!cases[i].listedAs) {
+            EXPECT_EQ(cfdStatus(doc), 1);
+            EXPECT_EQ(listed(doc), 0);
+            EXPECT_TRUE(processed().entryList({QString("CFDI_%1[._]*").arg(doc)}, QDir::Files).isEmpty());
+            continue;
+        }
+        const QString name = QString::fromLatin1(cases[i].listedAs).arg(doc);
+        EXPECT_EQ(listedName(doc), name);
+        EXPECT_EQ(cfdStatus(doc), 3);
+        const QString hash =
+            scalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null", {Variant(doc)})
+                .text();
+        EXPECT_EQ(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(read(name))), hash);
+        EXPECT_TRUE(read(name).contains("Folio=\"" + QByteArray::number(60 + i) + "\""));
+    }
+    // The other document's row still lists its name.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null",
+                     {Variant(other)})
+                  .toLong(),
+              1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM engStampFile").toLong(), 0);
+}
+
 // A file an older version left when it stopped before its commit carries the name,
 // series and folio of this database's document: registering the folder makes no second
 // document of it.
@@ -475,11 +578,17 @@ TEST(StampingChild, DISABLED_Stamps) {
     // Dead as it lists its stamp; or at the commit after it, once that commit is done.
     static bool listed = false;
     const QString stop = qEnvironmentVariable(kStop);
-    if (!stop.isEmpty())
+    if (stop == "before" || stop == "after")
         stamptest::WhenListed(*engine.dataLayer(), [after = stop == "after"] {
             if (!after) _exit(3);
             listed = true;
         });
+    // Dead while it writes its file: written, not yet synced.
+    if (stop == "writing")
+        corvane::IssuedCfdi::WriteFault() = [](corvane::IssuedCfdi::WriteStep step) {
+            if (step == corvane::IssuedCfdi::WriteStep::Sync) _exit(3);
+            return 0;
+        };
     sqlite3_wal_hook(
         corvane::SqliteStatement::Handle(engine.dataLayer()->database()),
         [](void*, sqlite3*, const char*, int) {
@@ -491,6 +600,7 @@ TEST(StampingChild, DISABLED_Stamps) {
     stamping.SetCorvaneLib(&engine);
     stamping.TestMode = true;
     stamping.AllIDs = qEnvironmentVariable(kStopDocument);
+    if (stop == "starting") stamping.BeforeBuild = [](int32_t) { _exit(3); };
     const bool stamped = stamping.Timbrar();
     std::printf("\n%s\n", stamped ? "stamped" : qPrintable("refused: " + corvane::Boxes::Last().text));
 }
