@@ -17,7 +17,9 @@ QList<Carried> Read(DataLayer& dl, int32_t documentId) {
     const double global =
         StoredNumber(dl.ExecuteScalar("SELECT DiscountGlobalPerc FROM docDocument WHERE DocumentID=?", {Variant(documentId)}));
     RecordsetPtr rs = dl.GetRecordset(
-        "SELECT i.DocumentItemID, i.Quantity, i.UnitPrice, i.DiscountPerc, i.ApplyGlobalDiscount, i.TaxTypeID, i.TaxPerc, "
+        "SELECT i.DocumentItemID, i.Quantity, i.UnitPrice, i.DiscountPerc, "
+        // A flag however its writer stored it (-1, 1, "True"): set unless empty or zero.
+        "CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1 ELSE 0 END AS ApplyGlobal, i.TaxTypeID, i.TaxPerc, "
         "i.RetentionPerc, t.TaxTypeName FROM docDocumentItem i LEFT JOIN engTaxType t ON t.TaxTypeID = i.TaxTypeID "
         "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
         true, {Variant(documentId)});
@@ -27,7 +29,7 @@ QList<Carried> Read(DataLayer& dl, int32_t documentId) {
         c.quantity = StoredNumber(rs->Value("Quantity"));
         c.price = StoredNumber(rs->Value("UnitPrice"));
         const double own = StoredNumber(rs->Value("DiscountPerc"));
-        const double document = StoredNumber(rs->Value("ApplyGlobalDiscount")) != 0 ? global : 0;
+        const double document = StoredNumber(rs->Value("ApplyGlobal")) != 0 ? global : 0;
         c.discount = 1 - (1 - own) * (1 - document);
         c.taxPerc = StoredNumber(rs->Value("TaxPerc"));
         c.retentionPerc = StoredNumber(rs->Value("RetentionPerc"));

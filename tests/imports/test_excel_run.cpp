@@ -425,7 +425,7 @@ TEST_F(RunTest, NothingToStampCallsNoStamping) {
     EXPECT_TRUE(Stamped().isEmpty());
     // Named with why it was not stamped.
     EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(
-        "1 documentos creados; timbrados: 0 de 1\n\nNo se timbraron:\nDocumento ID7: la carta porte tiene "))
+        "1 documentos creados; timbrados: 0 de 1\n\nNo se timbraron:\nDocumento único: la carta porte tiene "))
         << corvane::Boxes::Last().text.toStdString();
 }
 
