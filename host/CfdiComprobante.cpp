@@ -1,7 +1,10 @@
 #include "CfdiComprobante.h"
 
+#include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 
+#include "CfdiAmounts.h"
 #include "CorvaneLib.h"
 #include "InputRules.h"
 #include "SatCatalogs.h"
@@ -43,10 +46,23 @@ QString conceptNumber(double d, const char* field, int least) {
     return SatDecimalText(d, SatDecimals(QLatin1String(field)), least);
 }
 
+// A concept's amount: six decimals at most, two at least.
+QString conceptAmount(double d) { return SatDecimalText(d, 6, 2); }
+
+// One tax of a concept, as `element` ("Traslado" or "Retencion") states it.
+QString taxXml(const char* element, const CfdiAmounts::Tax& t, double base) {
+    QString x = QStringLiteral("<cfdi:") + QLatin1String(element) + attr("Base", conceptAmount(base)) +
+                attr("Impuesto", CfdiAmounts::kIva);
+    if (t.exento) return x + attr("TipoFactor", "Exento") + "/>";
+    return x + attr("TipoFactor", "Tasa") + attr("TasaOCuota", SatDecimalText(t.tasa, 6, 6)) +
+           attr("Importe", conceptAmount(t.importe)) + "/>";
+}
+
 // One concept as the CFDI takes it, checked first: `where` names it in the message.
 struct Concepto {
     QString claveProdServ, noIdentificacion, claveUnidad, unidad, descripcion;
-    double cantidad = 0, valorUnitario = 0, importe = 0;
+    double cantidad = 0, valorUnitario = 0;
+    CfdiAmounts::Line amounts;  // none in a transfer
 
     QString xml(const QString& where) const {
         static const QRegularExpression clave(QRegularExpression::anchoredPattern("[0-9]{8}"));
@@ -58,19 +74,54 @@ struct Concepto {
             refuse(QString::fromUtf8("%1 no tiene clave de unidad del SAT (ClaveUnidad); captúrela en el producto.").arg(where));
         if (descripcion.trimmed().isEmpty()) refuse(QString::fromUtf8("%1 no tiene descripción.").arg(where));
         if (cantidad < 0.000001) refuse(QString::fromUtf8("%1 no tiene una cantidad mayor que 0.").arg(where));
-        return "<cfdi:Concepto" + attr("ClaveProdServ", claveProdServ) + attr("NoIdentificacion", noIdentificacion) +
-               attr("Cantidad", conceptNumber(cantidad, "ConceptoCantidad", 0)) + attr("ClaveUnidad", claveUnidad) + attr("Unidad", unidad) +
-               attr("Descripcion", descripcion.trimmed()) + attr("ValorUnitario", conceptNumber(valorUnitario, "ValorUnitario", 2)) +
-               attr("Importe", conceptNumber(importe, "Importe", 2)) + "/>";
+        const CfdiAmounts::Line& a = amounts;
+        QString x = "<cfdi:Concepto" + attr("ClaveProdServ", claveProdServ) + attr("NoIdentificacion", noIdentificacion) +
+                    attr("Cantidad", conceptNumber(cantidad, "ConceptoCantidad", 0)) + attr("ClaveUnidad", claveUnidad) +
+                    attr("Unidad", unidad) + attr("Descripcion", descripcion.trimmed()) +
+                    attr("ValorUnitario", conceptNumber(valorUnitario, "ValorUnitario", 2)) +
+                    attr("Importe", conceptAmount(a.importe)) +
+                    (a.descuento > 0 ? attr("Descuento", conceptAmount(a.descuento)) : QString());
+        if (!a.traslado && !a.retencion) return x + "/>";
+        x += "><cfdi:Impuestos>";
+        if (a.traslado) x += "<cfdi:Traslados>" + taxXml("Traslado", *a.traslado, a.base) + "</cfdi:Traslados>";
+        if (a.retencion) x += "<cfdi:Retenciones>" + taxXml("Retencion", *a.retencion, a.base) + "</cfdi:Retenciones>";
+        return x + "</cfdi:Impuestos></cfdi:Concepto>";
     }
 };
 
-// The document's lines, each with its product's SAT keys.
+// The comprobante's taxes: each tax's total (transferred by rate), withheld first as the
+// schema orders them; nothing when no concept states a tax with an amount.
+QString impuestosXml(const CfdiAmounts::Totals& t, int places) {
+    if (t.traslados.isEmpty() && t.retenciones.isEmpty()) return QString();
+    QString x = "<cfdi:Impuestos";
+    if (!t.retenciones.isEmpty()) x += attr("TotalImpuestosRetenidos", amount(t.retenidos, places));
+    if (!t.traslados.isEmpty()) x += attr("TotalImpuestosTrasladados", amount(t.trasladados, places));
+    x += ">";
+    if (!t.retenciones.isEmpty()) {
+        x += "<cfdi:Retenciones>";
+        for (const CfdiAmounts::TaxTotal& r : t.retenciones)
+            x += "<cfdi:Retencion" + attr("Impuesto", r.impuesto) + attr("Importe", amount(r.importe, places)) + "/>";
+        x += "</cfdi:Retenciones>";
+    }
+    if (!t.traslados.isEmpty()) {
+        x += "<cfdi:Traslados>";
+        for (const CfdiAmounts::TaxTotal& r : t.traslados)
+            x += "<cfdi:Traslado" + attr("Impuesto", r.impuesto) + attr("TipoFactor", "Tasa") +
+                 attr("TasaOCuota", SatDecimalText(r.tasa, 6, 6)) + attr("Importe", amount(r.importe, places)) + "/>";
+        x += "</cfdi:Traslados>";
+    }
+    return x + "</cfdi:Impuestos>";
+}
+
+// The document's lines, each with its product's SAT keys and, but in a transfer, its amounts.
 QList<Concepto> lineas(DataLayer& dl, int32_t documentId, bool traslado) {
+    QHash<int32_t, CfdiAmounts::Line> amounts;
+    if (!traslado)
+        for (const CfdiAmounts::Carried& c : CfdiAmounts::Read(dl, documentId)) amounts.insert(c.itemId, CfdiAmounts::Work(c));
     QList<Concepto> out;
     RecordsetPtr rs = dl.GetRecordset(
-        "SELECT i.Quantity, i.Description, i.UnitPrice, i.Total, i.ProductKey, i.Unit, p.ProductName, p.ClaveProdServ, "
-        "p.ClaveUnidad FROM docDocumentItem i LEFT JOIN orgProduct p ON p.ProductID = i.ProductID "
+        "SELECT i.DocumentItemID, i.Quantity, i.Description, i.UnitPrice, i.ProductKey, i.Unit, p.ProductName, "
+        "p.ClaveProdServ, p.ClaveUnidad FROM docDocumentItem i LEFT JOIN orgProduct p ON p.ProductID = i.ProductID "
         "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
         true, {Variant(documentId)});
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -84,7 +135,7 @@ QList<Concepto> lineas(DataLayer& dl, int32_t documentId, bool traslado) {
         c.cantidad = number(rs->Value("Quantity"));
         // A transfer carries no amounts.
         c.valorUnitario = traslado ? 0 : number(rs->Value("UnitPrice"));
-        c.importe = traslado ? 0 : number(rs->Value("Total"));
+        c.amounts = amounts.value(int32_t(number(rs->Value("DocumentItemID"))));
         out << c;
     }
     dl.Dispose(rs);
@@ -134,7 +185,10 @@ void refuseFaults(const std::vector<CfdiFault>& faults, const QString& origen, i
         if (!f.value.isEmpty()) line += QString::fromUtf8(" = «%1»").arg(f.value);
         lines << line + ": " + f.description + "; " + mend + ".";
     }
-    refuse(QString::fromUtf8("El CFDI del documento con ID %1 no cumple el esquema del SAT y no se timbró:\n\n%2")
+    // A CFDI the schema takes whose amounts do not add up is told as such.
+    const bool sums = std::all_of(faults.begin(), faults.end(), [](const CfdiFault& f) { return f.suma; });
+    refuse((sums ? QString::fromUtf8("El CFDI del documento con ID %1 no cuadra con las cuentas del SAT y no se timbró:\n\n%2")
+                 : QString::fromUtf8("El CFDI del documento con ID %1 no cumple el esquema del SAT y no se timbró:\n\n%2"))
                .arg(documentId)
                .arg(lines.join('\n')));
 }
@@ -172,7 +226,6 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     r.Serie = doc->Value("FolioPrefix").text();
     r.Folio = doc->Value("Folio").text();
     if (!ParseDate(doc->Value("DateDocument").text(), &r.Fecha)) r.Fecha = corvane::CivilNow();
-    const double subTotal = number(doc->Value("SubTotal")), total = number(doc->Value("Total"));
     const double rate = number(doc->Value("Rate"));
     const int32_t currency = engine.getValue(doc->Value("CurrencyID")).toLong();
     dl.Dispose(doc);
@@ -226,7 +279,6 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
         if (moneda != "MXN" && moneda != "XXX" && rate > 0) tipoCambio = amount(rate, 6);
         const QString stored = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
         if (!stored.isEmpty()) uso = stored;
-        r.Total = Variant(amount(total, places).toDouble());
     }
 
     QList<Concepto> conceptos = lineas(dl, documentId, traslado);
@@ -239,6 +291,11 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
         refuse(QString::fromUtf8("El documento con ID %1 no tiene conceptos (líneas ni mercancías) que timbrar.").arg(documentId));
     QString xmlConceptos;
     for (int i = 0; i < conceptos.size(); ++i) xmlConceptos += conceptos[i].xml(origen.arg(i + 1).arg(documentId));
+    // What the lines carry, added up once: the CFDI states it, and its total is the list's.
+    QList<CfdiAmounts::Line> worked;
+    for (const Concepto& c : conceptos) worked << c.amounts;
+    const CfdiAmounts::Totals totals = CfdiAmounts::Sum(worked, places);
+    if (!traslado) r.Total = Variant(totals.total);
 
     QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     x += "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"" +
@@ -248,14 +305,15 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     // Test mode: nothing is signed, so seal and certificate stay empty.
     x += " Version=\"3.3\"" + attr("Serie", r.Serie) + attr("Folio", r.Folio) +
          attr("Fecha", r.Fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
-         " Certificado=\"\"" + attr("SubTotal", amount(traslado ? 0 : subTotal, places)) + attr("Moneda", moneda) +
-         attr("TipoCambio", tipoCambio) + attr("Total", amount(traslado ? 0 : total, places)) +
+         " Certificado=\"\"" + attr("SubTotal", amount(totals.subTotal, places)) +
+         (totals.anyDescuento ? attr("Descuento", amount(totals.descuento, places)) : QString()) + attr("Moneda", moneda) +
+         attr("TipoCambio", tipoCambio) + attr("Total", amount(totals.total, places)) +
          attr("TipoDeComprobante", r.TipoDeComprobante) + attr("LugarExpedicion", emisor.CodigoPostal.trimmed()) + ">";
     x += "<cfdi:Emisor" + attr("Rfc", rfcEmisor) + attr("Nombre", emisor.Nombre.trimmed()) +
          attr("RegimenFiscal", emisor.RegimenFiscal.trimmed()) + "/>";
     x += "<cfdi:Receptor" + attr("Rfc", r.RfcReceptor) + attr("Nombre", r.NombreReceptor.trimmed()) + attr("UsoCFDI", uso) +
          "/>";
-    x += "<cfdi:Conceptos>" + xmlConceptos + "</cfdi:Conceptos>";
+    x += "<cfdi:Conceptos>" + xmlConceptos + "</cfdi:Conceptos>" + impuestosXml(totals, places);
     x += "<cfdi:Complemento>" + complemento + "</cfdi:Complemento></cfdi:Comprobante>";
 
     // Whatever the waybill stored, only a well-formed CFDI is written.
@@ -263,8 +321,8 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     if (!XmlDocument::CheckWellFormed(x, &error))
         throw RuntimeError(XmlDomErrorNumber,
                            QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
-    // The whole Comprobante goes through the SAT's schema before anything is written.
-    refuseFaults(CheckCfdi(x.toUtf8()), origen, documentId);
+    // The whole Comprobante goes through the SAT's schema and its sums before anything is written.
+    refuseFaults(CheckCfdi(x.toUtf8(), places), origen, documentId);
     if (resumen) *resumen = r;
     return x;
 }

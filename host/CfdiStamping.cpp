@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <algorithm>
+#include <exception>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -83,15 +84,23 @@ void openStampedFolder(const QString& folder) {
 
 // Each file is named as it is: a file that could not take its final name yet is named by
 // its pending one, and the user told when it takes the other; and so are the pending files
-// of the folder that the stamp left where they are (`leftNote`).
-void tellStamped(const QStringList& written, const QString& leftNote) {
-    const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
+// of the folder that the stamp left where they are (`leftNote`). Each document of the list
+// that was refused is named in the same box, with why.
+void tellStamped(const QStringList& written, const QString& leftNote, const QList<StampingModule::Refusal>& refused,
+                 qsizetype listed) {
     QString note;
     if (std::any_of(written.begin(), written.end(), [](const QString& path) { return IssuedCfdi::IsPendingName(path); }))
         note = QString::fromUtf8("\n\nEl archivo con nombre provisional («.pendiente») recibe su nombre definitivo la "
                                  "próxima vez que se timbre o se inicie el programa.");
     if (!leftNote.isEmpty()) note += "\n\n" + leftNote;
-    if (written.size() == 1) {
+    QStringList refusals;
+    for (const StampingModule::Refusal& r : refused) refusals << QString::fromUtf8("Documento %1: %2").arg(r.DocumentID).arg(r.Reason);
+    if (!refusals.isEmpty()) note += QString::fromUtf8("\n\nNo se timbraron:\n") + refusals.join('\n');
+    if (written.isEmpty()) {
+        Boxes::MsgBox(QString::fromUtf8("No se timbró ninguno de los %1 documentos.").arg(listed) + note, vb::Exclamation, kTitle);
+        return;
+    }
+    if (written.size() == 1 && listed == 1) {
         const QString text =
             QString::fromUtf8("El documento se timbró en modo de prueba (sin validez fiscal).\n\nArchivo: %1")
                 .arg(QDir::toNativeSeparators(written.first())) +
@@ -101,14 +110,17 @@ void tellStamped(const QStringList& written, const QString& leftNote) {
         if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
         return;
     }
+    const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
     QStringList names;
     for (const QString& path : written) names << QFileInfo(path).fileName();
+    const QString count = written.size() == listed ? QString::number(written.size())
+                                                   : QString::fromUtf8("%1 de %2").arg(written.size()).arg(listed);
     const QString text = QString::fromUtf8("Se timbraron %1 documentos en modo de prueba (sin validez fiscal).\n\n"
                                            "Archivos en %2:\n%3")
-                             .arg(written.size())
-                             .arg(folder, names.join('\n')) +
+                             .arg(count, folder, names.join('\n')) +
                          note;
-    if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, vb::Information, kTitle) == 1)
+    if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, refused.isEmpty() ? vb::Information : vb::Exclamation,
+                             kTitle) == 1)
         CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
 }
 
@@ -137,6 +149,9 @@ std::function<void(const QString&, bool)>& CfdiStamping::Presenter() {
 bool CfdiStamping::Timbrar() {
     // Every way this fails shows its reason: a refusal's box, or the error's under the guard.
     FailureShown = false;
+    Stamped.clear();
+    Refused.clear();
+    bool finished = false;  // the list went through, its outcome shown here unless the caller tells it
     const bool stamped = Guarded(kTitle, false, [&]() -> bool {
         if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
         if (!TestMode) {
@@ -168,6 +183,7 @@ bool CfdiStamping::Timbrar() {
         struct Written {
             QString pending;
             int32_t row = 0;  // its issued-CFDI row
+            int32_t id = 0;   // its document
         };
         QList<Written> written;
         IssuedCfdi::Settling settled;
@@ -179,27 +195,42 @@ bool CfdiStamping::Timbrar() {
             // written is what no other session is stamping or changing meanwhile.
             TransactionScope tx(dl);
             settled = IssuedCfdi::SettlePending(dl, processed);
-            // Every CFDI is built before anything is written: one document that cannot be
-            // stamped stamps none of the list.
+            // Every CFDI is built before anything is written, each document on its own: one
+            // that cannot be stamped is refused alone, with its reason, and what was stored
+            // for it meanwhile undone.
             struct Cfdi {
                 int32_t id;
                 QString text;
                 CfdiResumen resumen;
             };
             QList<Cfdi> cfdis;
+            std::exception_ptr firstRefusal;
             for (int32_t id : ids) {
-                refuseStamped(dl, id);
-                if (BeforeBuild) BeforeBuild(id);
-                Cfdi c{id, {}, {}};
-                c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
-                cfdis << c;
+                TransactionScope one(dl);
+                try {
+                    refuseStamped(dl, id);
+                    if (BeforeBuild) BeforeBuild(id);
+                    Cfdi c{id, {}, {}};
+                    c.text = CfdiComprobante::Build(*engine_, id, emisor, &c.resumen);
+                    one.Commit();
+                    cfdis << c;
+                } catch (const StorageError&) {
+                    throw;  // the disk, not the document: nothing of the list is stamped
+                } catch (const BusyError&) {
+                    throw;
+                } catch (const RuntimeError& e) {
+                    Refused << Refusal{id, e.Description()};
+                    if (!firstRefusal) firstRefusal = std::current_exception();
+                }
             }
-            if (!ownFolder) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
+            // A single document refused is told as before, by the guard's box.
+            if (ids.size() == 1 && firstRefusal && !OutcomeToCaller) std::rethrow_exception(firstRefusal);
+            if (!ownFolder && !cfdis.isEmpty()) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
                 const QString name = IssuedCfdi::FreeName(dl, processed, c.id);
                 const QByteArray content = c.text.toUtf8();
                 // On the disk whole before anything says the document is stamped.
-                written << Written{IssuedCfdi::WritePending(dl, stamp, processed, name, content)};
+                written << Written{IssuedCfdi::WritePending(dl, stamp, processed, name, content), 0, c.id};
                 // The stamp is the document's record too: claimed as any writer claims it.
                 ClaimRow(dl, "docDocument", c.id);
                 if (dl.ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(c.id)}) == 0)
@@ -223,10 +254,15 @@ bool CfdiStamping::Timbrar() {
         // can be rolled back.
         IssuedCfdi::CompleteSettling(dl, settled);
         forgetStamp(dl, stamp);
-        tellStamped(paths, IssuedCfdi::LeftPendingNote(processed, settled.left));
-        return true;
+        for (const Written& w : written) Stamped << w.id;
+        // One box for the list: the files stamped and each document refused, with why.
+        if (!OutcomeToCaller)
+            tellStamped(paths, IssuedCfdi::LeftPendingNote(processed, settled.left), Refused, ids.size());
+        finished = true;
+        return Refused.isEmpty();
     });
-    FailureShown = !stamped;
+    // A failure of the whole list is told by its box (the guard's, or the company data's).
+    FailureShown = !stamped && (!finished || !OutcomeToCaller);
     return stamped;
 }
 

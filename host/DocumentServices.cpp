@@ -1,5 +1,6 @@
 // The host's series and folio service ("QEL.clsMain") and its recalculation of a stored
 // commercial document ("Doc.clsMain").
+#include "CfdiAmounts.h"
 #include "SatCatalogs.h"
 #include "CorvaneLib.h"
 #include "HostServices.h"
@@ -56,53 +57,28 @@ class DocMain : public DocumentRecalculation {
 public:
     void SetCorvaneLib(CorvaneLib* engine) override { engine_ = engine; }
 
-    // Totals from the lines: amounts after the line discount and, on the lines that take
-    // it, the document's global discount; their VAT and retention on what remains.
+    // Totals from the lines, as the document's CFDI states them: the amounts, the line
+    // discount and, on the lines that take it, the document's global discount; their VAT and
+    // VAT withheld on what remains, each worked out in decimal and rounded to the currency's
+    // decimals when summed.
     void RecalcDocument(int32_t DocumentID) override {
         if (!engine_) throw NoEngine();
-        const QString net =
-            "i.Quantity*i.UnitPrice*(1-IFNULL(i.DiscountPerc,0))"
-            "*(CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1-IFNULL(docDocument.DiscountGlobalPerc,0) ELSE 1 END)";
-        // The lines the CFDI states as its concepts: a deleted one is none.
-        const QString lines = " FROM docDocumentItem i WHERE i.DocumentID=docDocument.DocumentID AND i.DeletedOn is Null)";
         DataLayer& dl = *engine_->dataLayer();
         // The totals are the document's own: written under its claim, as its lines are.
         TransactionScope tx(dl);
         ClaimRow(dl, "docDocument", DocumentID);
-        // The totals to the decimals the SAT takes in the document's currency (as its CFDI
-        // states them); the lines keep theirs.
         const QString currency = dl.ExecuteScalar("SELECT c.IntlSymbol FROM docDocument d LEFT JOIN engRefCurrency c ON "
                                                   "c.CurrencyID = d.CurrencyID WHERE d.DocumentID=?",
                                                   {Variant(DocumentID)})
                                      .text();
         const int places = SatCatalogs::CurrencyDecimals(currency.isEmpty() ? QStringLiteral("MXN") : currency);
-        const auto rounded = [&lines](const QString& sum) { return "ROUND((SELECT IFNULL(SUM(" + sum + "),0)" + lines + ", ?)"; };
-        const Variant placesValue{int32_t(places)};
-        dl.ExecuteNonQuery("UPDATE docDocument SET Discount=" + rounded("i.Quantity*i.UnitPrice-" + net) +
-                               ", TaxTotal=" + rounded(net + "*IFNULL(i.TaxPerc,0)") +
-                               ", RetentionTotal=" + rounded(net + "*IFNULL(i.RetentionPerc,0)") + " WHERE DocumentID=?",
-                           {placesValue, placesValue, placesValue, Variant(DocumentID)});
-        // The subtotal is the sum of the lines' amounts (quantity by price, as the CFDI states
-        // each concept's Importe), and the total of the four, each worked out in decimal: a
-        // double's sum of 10^11 amounts drifts in its last digits.
-        std::vector<double> amounts;
-        {
-            RecordsetPtr rs = dl.GetRecordset(
-                "SELECT Quantity, UnitPrice FROM docDocumentItem WHERE DocumentID=? AND DeletedOn is Null", true,
-                {Variant(DocumentID)});
-            for (; !rs->Eof(); rs->MoveNext())
-                amounts.push_back(SatProduct(StoredNumber(rs->Value("Quantity")), StoredNumber(rs->Value("UnitPrice")),
-                                             QStringLiteral("Importe")));
-            dl.Dispose(rs);
-        }
-        const double subTotal = DecimalSum(amounts, places);
-        RecordsetPtr doc = dl.GetRecordset("SELECT Discount, TaxTotal, RetentionTotal FROM docDocument WHERE DocumentID=?",
-                                           true, {Variant(DocumentID)});
-        const auto part = [&](const char* column) { return doc->Eof() ? 0.0 : engine_->getValue(doc->Value(column)).toDouble(); };
-        const double total = DecimalSum({subTotal, -part("Discount"), part("TaxTotal"), -part("RetentionTotal")}, places);
-        dl.Dispose(doc);
-        dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=?, Total=? WHERE DocumentID=?",
-                           {Variant(subTotal), Variant(total), Variant(DocumentID)});
+        QList<CfdiAmounts::Line> lines;
+        for (const CfdiAmounts::Carried& c : CfdiAmounts::Read(dl, DocumentID)) lines << CfdiAmounts::Work(c);
+        const CfdiAmounts::Totals t = CfdiAmounts::Sum(lines, places);
+        dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=?, Discount=?, TaxTotal=?, RetentionTotal=?, Total=? "
+                           "WHERE DocumentID=?",
+                           {Variant(t.subTotal), Variant(t.descuento), Variant(t.trasladados), Variant(t.retenidos),
+                            Variant(t.total), Variant(DocumentID)});
         tx.Commit();
     }
 

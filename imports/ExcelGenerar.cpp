@@ -1,6 +1,7 @@
 // Generation from the import status list: each waybill's administrative document, then
 // the waybill, then (on request) stamping of the saved documents whose waybills pass.
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QTreeWidget>
 #include <optional>
@@ -112,7 +113,7 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
 
     int creados = 0;
     QStringList fallidos, omitidos;
-    QSet<const clsCartaPorte*> guardados;
+    QHash<const clsCartaPorte*, QString> guardados;  // each stored, with its row's name
     RunProgress progress(QStringLiteral("Generar documentos"), total);
     int restantes = 0;
     // The records are stored some at a time: each in a savepoint of its own inside the
@@ -214,31 +215,57 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         MustRefreshListFlag() = -1;
         ++creados;
-        guardados.insert(doc.get());
+        guardados.insert(doc.get(), row->text(0));
         enLote.append({row->text(0), doc.get()});
         if (lote.Done()) cerrarLote();
     }
     cerrarLote();
     progress.BeforeGivingWay(nullptr);
     progress.Close();
+    // Each stored document is stamped or refused on its own, and each refusal named with
+    // its row and its reason.
+    QStringList noTimbrados;
+    int timbrados = 0;
     if (stamp) {
         // Only stored documents whose waybill passes its validation are stamped.
         QStringList ids;
+        QHash<int32_t, QString> filas;
         for (const auto& doc : *cartaPortes_) {
-            if (!guardados.contains(doc.get())) continue;
+            const auto fila = guardados.constFind(doc.get());
+            if (fila == guardados.cend()) continue;
             doc->GetXML(true);
-            if (doc->Errores()->Count() == 0) ids << QString::number(doc->DocumentID);
+            if (const int errores = doc->Errores()->Count(); errores > 0) {
+                noTimbrados << *fila + QStringLiteral(": la carta porte tiene %1 error(es) («Mostrar errores»); corríjala "
+                                                      "y timbre el documento desde ella")
+                                           .arg(errores);
+                continue;
+            }
+            ids << QString::number(doc->DocumentID);
+            filas.insert(doc->DocumentID, *fila);
         }
         const corvane::SavedBefore saved(
             QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno"));
-        if (!ids.isEmpty()) TimbrarDocumentos(ids.join(QLatin1Char(',')));
+        StampOutcome outcome;
+        if (!ids.isEmpty()) TimbrarDocumentos(ids.join(QLatin1Char(',')), &outcome);
+        timbrados = int(outcome.stamped.size());
+        QSet<int32_t> dichos(outcome.stamped.cbegin(), outcome.stamped.cend());
+        for (const auto& r : outcome.refused) {
+            noTimbrados << filas.value(r.DocumentID) + QStringLiteral(": ") + r.Reason;
+            dichos.insert(r.DocumentID);
+        }
+        // A failure of the whole list (the company's data, the folder) was told in its own box.
+        for (const QString& id : ids)
+            if (!dichos.contains(id.toInt()))
+                noTimbrados << filas.value(id.toInt()) + QStringLiteral(": no se timbró; el aviso de timbrado dice por qué");
     }
     QString text = creados > 0 ? QString::number(creados) + QStringLiteral(" documentos creados")
                                : QStringLiteral("Ningún documento creado");
+    if (stamp && creados > 0) text += QStringLiteral("; timbrados: %1 de %2").arg(timbrados).arg(creados);
     if (creados > 0) MustRefreshListFlag() = -1;
     if (!omitidos.isEmpty())
         text += QStringLiteral("\n\nYa generados, no se crearon de nuevo:\n") + omitidos.join(QLatin1Char('\n'));
     if (!fallidos.isEmpty()) text += QStringLiteral("\n\nNo se crearon:\n") + fallidos.join(QLatin1Char('\n'));
+    if (!noTimbrados.isEmpty()) text += QStringLiteral("\n\nNo se timbraron:\n") + noTimbrados.join(QLatin1Char('\n'));
     if (restantes > 0)
         text += QStringLiteral("\n\nSe canceló la generación: los %1 documentos restantes de la lista no se crearon; los "
                                "creados se conservan.")

@@ -2,6 +2,7 @@
 // Services of the host's sibling modules that the modules create by identifier and hand
 // the engine: the series and folio service ("QEL.clsMain"), the recalculation of a stored
 // commercial document ("Doc.clsMain") and the stamping module ("CFDI3.clsMain").
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -47,13 +48,25 @@ public:
     bool ShowProgress = false;
     // Called inside the stamping's transaction for each listed document, before its CFDI
     // is built from what is stored: the caller brings what it stored for the document up
-    // to date with its rows, or throws (a RuntimeError whose text says why) to stamp none.
+    // to date with its rows, or throws (a RuntimeError whose text says why) to refuse it.
     std::function<void(int32_t DocumentID)> BeforeBuild;
-    // True when every listed document was stamped.
+    // Each listed document is stamped or refused on its own: one that cannot be stamped
+    // leaves the others stamped. True when every listed document was stamped.
     virtual bool Timbrar() = 0;
     // Set by a Timbrar that failed after telling the user why (missing company data, a
     // document that cannot be stamped): the caller then adds no box of its own.
     bool FailureShown = false;
+    // What the last Timbrar did with each listed document: stamped, or refused with why.
+    struct Refusal {
+        int32_t DocumentID = 0;
+        QString Reason;
+    };
+    QList<int32_t> Stamped;
+    QList<Refusal> Refused;
+    // Set by a caller that tells the list's outcome in its own box (a workbook run): Timbrar
+    // then shows neither the files it stamped nor the documents it refused, only a failure
+    // of the whole list (the company's data, the folder, the disk).
+    bool OutcomeToCaller = false;
 };
 
 }  // namespace corvane

@@ -221,10 +221,10 @@ CfdiChecker SetCfdiChecker(CfdiChecker c) {
     return std::exchange(st.checker, std::move(c));
 }
 
-std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi) {
+std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi, int currencyDecimals) {
     const CfdiChecker check = handedOver(&State::checker);
     if (!check) throw std::runtime_error("No se encontró el esquema del SAT con el que se revisa el CFDI");
-    return check(cfdi);
+    return check(cfdi, currencyDecimals);
 }
 
 SatFieldRule SatRuleOf(const QString& field) {

@@ -55,22 +55,25 @@ PLATFORM_EXPORT SatRuleSource SetSatRuleSource(SatRuleSource source);
 PLATFORM_EXPORT SatFieldRule SatRuleOf(const QString& field);
 PLATFORM_EXPORT SatFieldRule SatRuleOf(SatDocument document, const QString& path, const QString& attribute);
 
-// One thing the SAT's CFDI 3.3 schema refuses in a whole CFDI, outside its complement.
+// One thing the SAT's CFDI 3.3 schema refuses in a whole CFDI, outside its complement, or
+// an amount that does not add up as the SAT adds it.
 struct CfdiFault {
     QString element;      // its local name ("Concepto", "Emisor", "Comprobante", ...)
     int concepto = 0;     // the concept's position (1-based) when the fault is in one, else 0
     QString attribute;    // the attribute refused or missing; empty for the element's content
     QString value;        // the value refused, as written; empty for a missing one
     QString description;  // what the SAT wants, in Spanish
+    bool suma = false;    // an amount the schema takes that does not add up
 };
 
 // Checks a whole CFDI (UTF-8) against the SAT's cfdv33 schema and its catalogues, leaving
-// the complement's content to its own check; installed by the library that holds the
-// schemas. Gives back the checker it replaces (tests put it back).
-using CfdiChecker = std::function<std::vector<CfdiFault>(const QByteArray& cfdi)>;
+// the complement's content to its own check, and then its amounts against the SAT's sums,
+// rounded to the decimals of its currency (`currencyDecimals`); installed by the library
+// that holds the schemas. Gives back the checker it replaces (tests put it back).
+using CfdiChecker = std::function<std::vector<CfdiFault>(const QByteArray& cfdi, int currencyDecimals)>;
 PLATFORM_EXPORT CfdiChecker SetCfdiChecker(CfdiChecker checker);
 // The faults of a CFDI, empty when the schema takes it. Loads the schemas' library when it
 // has not handed its checker over; without one it throws (a CFDI is never passed unchecked).
-PLATFORM_EXPORT std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi);
+PLATFORM_EXPORT std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi, int currencyDecimals);
 
 }  // namespace corvane

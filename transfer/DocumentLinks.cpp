@@ -59,7 +59,7 @@ void refreshComplement(int32_t documentId) {
         throw corvane::RuntimeError(corvane::kDatabaseErrorNumber,
                                     QString::fromUtf8("La carta porte %1 cambió desde que se guardó (otra ventana modificó "
                                                       "alguno de sus datos) y ahora tiene %2 error(es): %3. Ábrala, revísela "
-                                                      "y guárdela antes de timbrar. No se timbró ningún documento.")
+                                                      "y guárdela antes de timbrar; no se timbró.")
                                         .arg(transportId)
                                         .arg(errors)
                                         .arg(said.join("; ")));
@@ -176,7 +176,7 @@ int32_t OpenTransport(int32_t TransportID) {
     });
 }
 
-bool TimbrarDocumentos(const QString& AllIDs) {
+bool TimbrarDocumentos(const QString& AllIDs, StampOutcome* outcome) {
     return corvane::Guarded("Timbrar CFDI", false, [&]() -> bool {
         corvane::CorvaneLib* engine = Engine();
         if (engine->GetDefaultvalue("CFDI_DLL").text() != "CFDI3") return false;
@@ -208,9 +208,13 @@ bool TimbrarDocumentos(const QString& AllIDs) {
         stamping->TestMode = onTest.isNumeric() && onTest.toDouble() != 0;  // a flag: -1 or 1 is on
         stamping->ShowProgress = true;
         stamping->BeforeBuild = refreshComplement;
-        if (stamping->Timbrar()) return true;
-        // One box per refusal: a stamping module that said why needs no second one.
-        if (!stamping->FailureShown)
+        stamping->OutcomeToCaller = outcome != nullptr;
+        const bool stamped = stamping->Timbrar();
+        if (outcome) *outcome = StampOutcome{stamping->Stamped, stamping->Refused};
+        if (stamped) return true;
+        // One box per failure: a stamping module that said why, or a caller told of each
+        // document refused, needs no second one.
+        if (!stamping->FailureShown && (!outcome || outcome->refused.isEmpty()))
             corvane::Boxes::MsgBox("Error al momento de timbrar", corvane::vb::Information, "Timbrado con Varkon");
         return false;
     });

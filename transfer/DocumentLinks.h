@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "HostServices.h"
+
 namespace transport {
 
 // The host document module in which to create a document of a type for a kind of
@@ -26,8 +28,15 @@ void SetModuleChooser(ModuleChooserFn chooser);
 int32_t OpenDocument(int32_t DocumentID, int32_t ModuleID);
 // Opens the stored waybill in a new window of this module; the waybill, 0 on failure.
 int32_t OpenTransport(int32_t TransportID);
+// What a stamp did with each listed document, for a caller that tells it in its own box.
+struct StampOutcome {
+    QList<int32_t> stamped;
+    QList<corvane::StampingModule::Refusal> refused;
+};
 // Has the listed documents (identifiers separated by commas) stamped by the host's stamping
-// module named by the default CFDI_DLL; true when they were stamped.
-bool TimbrarDocumentos(const QString& AllIDs);
+// module named by the default CFDI_DLL, each on its own; true when every one was stamped.
+// Given `outcome`, the stamping shows no box of the documents it stamped or refused (only
+// one of a failure of the whole list) and fills it instead.
+bool TimbrarDocumentos(const QString& AllIDs, StampOutcome* outcome = nullptr);
 
 }  // namespace transport

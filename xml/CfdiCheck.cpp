@@ -1,7 +1,7 @@
 // The check of a whole CFDI 3.3 against the SAT's cfdv33 schema: the same libxml2 schema
 // check the complement passes, on the Comprobante around it (issuer, receiver, concepts,
-// amounts), with the long catalogues checked from the same sets. The complement's content
-// is taken out first: its own check, with its own words, has passed it.
+// amounts), with the long catalogues checked from the same sets, then its sums (CfdiSums.h).
+// The complement's content is taken out first: its own check, with its own words, has passed it.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
@@ -11,6 +11,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "CfdiSums.h"
 #include "SatFields.h"
 #include "SatSchema.h"
 #include "SchemaMessages.h"
@@ -132,7 +133,7 @@ void number(const xmlNode* node, Collected& c) {
 
 }  // namespace
 
-std::vector<corvane::CfdiFault> SatSchema::CheckCfdi(const QByteArray& utf8) const {
+std::vector<corvane::CfdiFault> SatSchema::CheckCfdi(const QByteArray& utf8, int currencyDecimals) const {
     xmlSchemaPtr schema = d_->CfdiSchema();
     xmlDocPtr doc = xmlReadMemory(utf8.constData(), int(utf8.size()), "cfdi.xml", "UTF-8", XML_PARSE_NONET);
     if (!doc) {
@@ -169,13 +170,15 @@ std::vector<corvane::CfdiFault> SatSchema::CheckCfdi(const QByteArray& utf8) con
     std::stable_sort(c.faults.begin(), c.faults.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<corvane::CfdiFault> out;
     for (auto& [at, f] : c.faults) out.push_back(std::move(f));
+    // Amounts are added up only once the schema has taken each of them.
+    if (out.empty()) out = CfdiSumFaults(utf8, currencyDecimals);
     return out;
 }
 
 namespace {
 // The host checks each CFDI it stamps through this very check: handed over when the library loads.
-const bool kCfdiCheckHandedOver = (corvane::SetCfdiChecker([](const QByteArray& cfdi) {
-                                       return SatSchema::Instance().CheckCfdi(cfdi);
+const bool kCfdiCheckHandedOver = (corvane::SetCfdiChecker([](const QByteArray& cfdi, int currencyDecimals) {
+                                       return SatSchema::Instance().CheckCfdi(cfdi, currencyDecimals);
                                    }),
                                    true);
 }  // namespace

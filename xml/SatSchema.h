@@ -179,8 +179,9 @@ public:
 
     // A whole CFDI 3.3 (UTF-8) against the SAT's cfdv33 schema, the catalogues it was
     // compiled without included, in document order; the complement's content is left to
-    // Check. Compiled on the first call.
-    std::vector<corvane::CfdiFault> CheckCfdi(const QByteArray& utf8) const;
+    // Check. Compiled on the first call. A CFDI the schema takes is then added up as the SAT
+    // adds it, its totals to the decimals of its currency (`currencyDecimals`).
+    std::vector<corvane::CfdiFault> CheckCfdi(const QByteArray& utf8, int currencyDecimals) const;
 
     // The catalogue types taken out of the compiled schema, with their number of codes.
     QList<QPair<QString, int>> CatalogueSets() const;

@@ -33,7 +33,8 @@ class FakeStamping : public corvane::StampingModule {
 public:
     void SetCorvaneLib(corvane::CorvaneLib*) override {}
     bool Timbrar() override {
-        Stamped() << QString::number(DocumentTypeID) + ":" + AllIDs;
+        exceltest::Stamped() << QString::number(DocumentTypeID) + ":" + AllIDs;
+        for (const QString& id : AllIDs.split(',')) StampingModule::Stamped << id.toInt();
         return true;
     }
 };

@@ -423,7 +423,10 @@ TEST_F(RunTest, NothingToStampCallsNoStamping) {
     s->cmdGenerarDocumentosYTimbrar->click();
     EXPECT_EQ(count("docTransport"), 1);
     EXPECT_TRUE(Stamped().isEmpty());
-    EXPECT_EQ(corvane::Boxes::Last().text, "1 documentos creados");
+    // Named with why it was not stamped.
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(
+        "1 documentos creados; timbrados: 0 de 1\n\nNo se timbraron:\nDocumento único: la carta porte tiene "))
+        << corvane::Boxes::Last().text.toStdString();
 }
 
 TEST_F(RunTest, AnEmptyListCreatesNothing) {

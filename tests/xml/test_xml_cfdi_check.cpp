@@ -15,11 +15,12 @@ QByteArray cfdi(const QString& from = QString(), const QString& to = QString(), 
     const QString concepto = "<cfdi:Concepto ClaveProdServ=\"78101800\" NoIdentificacion=\"FLETE\" Cantidad=\"2\" "
                              "ClaveUnidad=\"E48\" Unidad=\"Servicio\" Descripcion=\"Flete local\" "
                              "ValorUnitario=\"100.00\" Importe=\"200.00\"/>";
+    const QString sum = twoConcepts ? "400.00" : "200.00";
     QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                 "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
                 "xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\" Version=\"3.3\" Serie=\"A\" Folio=\"7\" "
                 "Fecha=\"2026-12-01T10:00:00\" Sello=\"\" NoCertificado=\"00000000000000000000\" Certificado=\"\" "
-                "SubTotal=\"200.00\" Moneda=\"MXN\" Total=\"200.00\" TipoDeComprobante=\"I\" LugarExpedicion=\"06600\">"
+                "SubTotal=\"" + sum + "\" Moneda=\"MXN\" Total=\"" + sum + "\" TipoDeComprobante=\"I\" LugarExpedicion=\"06600\">"
                 "<cfdi:Emisor Rfc=\"EKU9003173C9\" Nombre=\"Transportes del Norte\" RegimenFiscal=\"601\"/>"
                 "<cfdi:Receptor Rfc=\"CNO010101AA1\" Nombre=\"Cliente\" UsoCFDI=\"P01\"/>"
                 "<cfdi:Conceptos>" + concepto + (twoConcepts ? concepto : QString()) + "</cfdi:Conceptos>"
@@ -46,8 +47,8 @@ QString faults(const std::vector<corvane::CfdiFault>& found) {
 // The Comprobante as written, its complement's own faults (TranspInternac="Quizá") not
 // among them: those are the complement check's.
 TEST(CfdiCheck, AComprobanteTheSchemaTakesHasNoFault) {
-    EXPECT_EQ(faults(SatSchema::Instance().CheckCfdi(cfdi())), "");
-    EXPECT_EQ(faults(SatSchema::Instance().CheckCfdi(cfdi({}, {}, true))), "");
+    EXPECT_EQ(faults(SatSchema::Instance().CheckCfdi(cfdi(), 2)), "");
+    EXPECT_EQ(faults(SatSchema::Instance().CheckCfdi(cfdi({}, {}, true), 2)), "");
 }
 
 TEST(CfdiCheck, EachAttributeTheSchemaRefusesIsNamedWithItsPlaceAndValue) {
@@ -81,7 +82,7 @@ TEST(CfdiCheck, EachAttributeTheSchemaRefusesIsNamedWithItsPlaceAndValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<corvane::CfdiFault> found = SatSchema::Instance().CheckCfdi(cfdi(c.from, c.to, c.two));
+        const std::vector<corvane::CfdiFault> found = SatSchema::Instance().CheckCfdi(cfdi(c.from, c.to, c.two), 2);
         EXPECT_EQ(faults(found), c.fault);
         if (!found.empty()) EXPECT_TRUE(found.front().description.contains(c.words)) << found.front().description.toStdString();
     }
@@ -89,6 +90,6 @@ TEST(CfdiCheck, EachAttributeTheSchemaRefusesIsNamedWithItsPlaceAndValue) {
 
 // The host reaches the check through the platform, without the library's headers.
 TEST(CfdiCheck, TheHostsCheckIsTheSchemas) {
-    const std::vector<corvane::CfdiFault> found = corvane::CheckCfdi(cfdi("Unidad=\"Servicio\"", "Unidad=\"\""));
+    const std::vector<corvane::CfdiFault> found = corvane::CheckCfdi(cfdi("Unidad=\"Servicio\"", "Unidad=\"\""), 2);
     EXPECT_EQ(faults(found), "Concepto#1@Unidad=");
 }

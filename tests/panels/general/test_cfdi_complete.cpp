@@ -35,13 +35,13 @@ protected:
     }
     ~CompleteCfdi() override { corvane::CfdiStamping::Presenter() = saved; }
 
-    // A line of a document, with a product that carries the SAT's keys.
+    // A line of a document at VAT 16 %, with a product that carries the SAT's keys.
     void line(int32_t documentId, int number, const char* clave, double price) {
         sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', ?, ?, 'E48')",
             {Variant(QString("P%1").arg(number)), Variant(clave)});
         const int32_t product = lastId();
         sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, UnitPrice, "
-            "Total) VALUES (?, ?, ?, ?, 'Servicio de flete', 2, ?, ?)",
+            "Total, TaxTypeID, TaxPerc) VALUES (?, ?, ?, ?, 'Servicio de flete', 2, ?, ?, 5, 0.16)",
             {Variant(documentId), Variant(int32_t(number)), Variant(product), Variant(QString("P%1").arg(number)),
              Variant(price), Variant(2 * price)});
     }

@@ -51,9 +51,10 @@ protected:
     }
 
     QDir processed() const { return QDir(first.filePath("Procesado")); }
+    // A line at VAT 16 %.
     void line(int32_t documentId, const char* description, double quantity, const char* deletedOn = nullptr) {
         sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, "
-            "UnitPrice, Total, DeletedOn) VALUES (?, 1, ?, 'FL-1', ?, ?, 500, ?, ?)",
+            "UnitPrice, Total, DeletedOn, TaxTypeID, TaxPerc) VALUES (?, 1, ?, 'FL-1', ?, ?, 500, ?, ?, 5, 0.16)",
             {Variant(documentId), Variant(product), Variant(QString::fromUtf8(description)), Variant(quantity),
              Variant(500 * quantity), deletedOn ? Variant(deletedOn) : Variant::Null()});
     }

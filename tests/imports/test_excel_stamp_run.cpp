@@ -1,0 +1,106 @@
+// "Generar documentos y Timbrar" with the host's stamping module: each document of the run
+// is stamped or refused on its own, and one box at the end says how many were created, how
+// many stamped, and names each refused with its row and its reason.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "CfdiStamping.h"
+#include "CompanyData.h"
+#include "ExcelRunFixture.h"
+#include "IssuedCfdi.h"
+#include "RowRules.h"
+
+namespace exceltest {
+namespace {
+
+class StampRun : public RunTest {
+protected:
+    StampRun() {
+        corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<corvane::CfdiStamping>(); });
+        presenter = corvane::CfdiStamping::Presenter();
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool) {};
+        const int32_t own = engine.OwnedBusinessEntityID();
+        corvane::CompanyData::Save(dl(), {own, "Transportes Corvane", "EKU9003173C9", "601", "64000",
+                                          corvane::StoredVersion(dl(), "orgBusinessEntity", own)});
+        corvane::IssuedCfdi::SetFolder(engine, issued.path());
+        exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente del Norte', 412)");
+        exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
+             {corvane::Variant(int32_t(dl().LastInsertID()))});
+        // A service the company bills already, with its SAT keys and VAT 16 %.
+        exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
+             "VALUES (4, 'Maniobra', '78101800', 'E48', 5, 0.16)");
+    }
+    ~StampRun() override {
+        corvane::CfdiStamping::Presenter() = presenter;
+        corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<FakeStamping>(); });
+    }
+
+    // An invoice of one service to the customer, with its waybill.
+    static Row invoice(const QString& id, const QString& service, const QString& price) {
+        Row r = Waybill(id, "Factura " + id);
+        r.insert({{"Documento|General|RFCReceptor", "CNO010101AA1"}, {"Documento|General|RazonSocial", "Cliente del Norte"},
+                  {"Documento|Factura|Cantidad", "1"}, {"Documento|Factura|Servicio", service},
+                  {"Documento|Factura|P. Unitario", price}});
+        return r;
+    }
+    int32_t documentOf(const QString& title) {
+        return dl().ExecuteScalar("SELECT DocumentID FROM docDocument WHERE Title=?", {corvane::Variant(title)}).toLong();
+    }
+    int cfdStatus(int32_t doc) {
+        return dl().ExecuteScalar("SELECT IFNULL(MAX(CFDStatusID), 0) FROM docDocumentCFD WHERE DocumentID=?",
+                                  {corvane::Variant(doc)})
+            .toLong();
+    }
+
+    QTemporaryDir issued;
+    std::function<void(const QString&, bool)> presenter;
+};
+
+// Three invoices whose new freight product has no SAT product key, and one of a service
+// that has it: the fourth is stamped, with its 16 % VAT, and each of the three is named with
+// its reason in the one box of the run.
+TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
+    QStringList header = FullHeader();
+    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    choose(WriteTemplate(file("facturas.xlsx"), header,
+                         {invoice("1", "Flete", "16500"), invoice("2", "Flete", "16500"), invoice("3", "Flete", "16500"),
+                          invoice("4", "Maniobra", "1000")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
+    const corvane::ShownBox summary = corvane::Boxes::Last();
+    EXPECT_EQ(summary.title, "Generar documentos");
+    EXPECT_TRUE(summary.text.startsWith("4 documentos creados; timbrados: 1 de 4\n\nNo se timbraron:\n"))
+        << summary.text.toStdString();
+    for (const char* id : {"1", "2", "3"}) {
+        SCOPED_TRACE(id);
+        const int32_t doc = documentOf(QString("Factura %1").arg(id));
+        ASSERT_GT(doc, 0);
+        EXPECT_NE(cfdStatus(doc), 3);
+        // Each refused document on its own line: its row, then why.
+        EXPECT_TRUE(summary.text.contains(QString("\nDocumento ID%1: La línea 1 del documento con ID %2 no tiene una clave "
+                                                  "de producto o servicio del SAT")
+                                              .arg(id)
+                                              .arg(doc)))
+            << summary.text.toStdString();
+    }
+    const int32_t stamped = documentOf("Factura 4");
+    EXPECT_EQ(cfdStatus(stamped), 3);
+    EXPECT_EQ(QDir(issued.filePath("Procesado")).entryList(QDir::Files).size(), 1);
+    // The freight the module made carries VAT 16 %, and the document's total says so.
+    EXPECT_DOUBLE_EQ(dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?",
+                                        {corvane::Variant(documentOf("Factura 1"))})
+                         .toDouble(),
+                     19140);
+    EXPECT_DOUBLE_EQ(dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {corvane::Variant(stamped)})
+                         .toDouble(),
+                     1160);
+}
+
+}  // namespace
+}  // namespace exceltest

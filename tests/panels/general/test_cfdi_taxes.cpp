@@ -1,0 +1,169 @@
+// An invoice's CFDI states what its lines carry and adds up: each concept's VAT transferred
+// (16 %, 8 %, 0 % or exempt) and VAT withheld with its base, rate and amount, its discount,
+// and the comprobante's totals by tax and rate; the document's own total is the CFDI's. A
+// CFDI that does not add up is never stamped, and the refusal names what does not.
+#include <QFile>
+
+#include "DocumentLinks.h"
+#include "CfdiSchema.h"
+#include "HostServices.h"
+#include "SatFields.h"
+#include "StampingFixture.h"
+
+using namespace stamptest;
+
+namespace {
+
+class CfdiTaxes : public InvoiceStamping {
+protected:
+    CfdiTaxes() {
+        saved = corvane::CfdiStamping::Presenter();
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool) {};
+        sql("INSERT INTO engTaxType (TaxTypeID, TaxTypeName, IVA_Perc, Retencion_IVA) VALUES (8, 'IVA 8 %', 0.08, 0), "
+            "(9, 'Flete con retención', 0.16, 0.04)");
+        sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'FL-1', "
+            "'78101800', 'E48')");
+        product = lastId();
+    }
+    ~CfdiTaxes() override { corvane::CfdiStamping::Presenter() = saved; }
+
+    struct Line {
+        double quantity, price;
+        Variant taxType;  // Null: none, as a line made by hand carries
+        double taxPerc, retentionPerc, discountPerc;
+    };
+    // An invoice of the lines, its totals worked out as its save does, and its waybill.
+    int32_t invoiceOf(const QList<Line>& lines, const QString& folio) {
+        const int32_t doc = document(5, folio);
+        int number = 0;
+        for (const Line& l : lines)
+            sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, "
+                "UnitPrice, Total, TaxTypeID, TaxPerc, RetentionPerc, DiscountPerc) VALUES (?, ?, ?, 'FL-1', 'Flete', ?, "
+                "?, ?, ?, ?, ?, ?)",
+                {Variant(doc), Variant(int32_t(++number)), Variant(product), Variant(l.quantity), Variant(l.price),
+                 Variant(corvane::SatProduct(l.quantity, l.price, "Importe")), l.taxType, Variant(l.taxPerc),
+                 Variant(l.retentionPerc), Variant(l.discountPerc)});
+        auto recalc = corvane::ObjectRegistry::CreateAs<corvane::DocumentRecalculation>("Doc.clsMain");
+        recalc->SetCorvaneLib(&engine);
+        recalc->RecalcDocument(doc);
+        delete openStoredWaybill(doc);
+        return doc;
+    }
+    QByteArray fileOf(int32_t doc) {
+        const QString name =
+            scalar("SELECT XMLFileName FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND DocumentID=?", {Variant(doc)}).text();
+        QFile f(issued.filePath("Procesado/" + name));
+        return !name.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    int32_t product = 0;
+    std::function<void(const QString&, bool)> saved;
+};
+
+// Each element's attributes, "|"-joined, each element apart by ";".
+QString attributes(const xmltest::StampedCfdi& cfdi, const QString& path, const QStringList& names) {
+    QStringList out;
+    const int n = int(cfdi.All(path + "/@" + names.first()).size());
+    for (int i = 1; i <= n; ++i) {
+        QStringList values;
+        for (const QString& a : names) values << cfdi.At(QString("(%1)[%2]/@%3").arg(path).arg(i).arg(a));
+        out << values.join('|');
+    }
+    return out.join(';');
+}
+
+}  // namespace
+
+TEST_F(CfdiTaxes, TheCfdiStatesTheTaxesItsLinesCarryAndAddsUp) {
+    const Variant none = Variant::Null();
+    struct Case {
+        const char* what;
+        QList<Line> lines;
+        const char* traslados;    // each concept's: Base|Impuesto|TipoFactor|TasaOCuota|Importe
+        const char* retenciones;  // each concept's
+        const char* descuentos;   // each concept's
+        const char* totales;      // SubTotal|Descuento|TotalImpuestosTrasladados|TotalImpuestosRetenidos|Total
+        const char* porTasa;      // the comprobante's transfers: Impuesto|TipoFactor|TasaOCuota|Importe
+    };
+    const Case cases[] = {
+        {"VAT 16 % on a price of three decimals", {{3, 1000.125, Variant(int32_t(5)), 0.16, 0, 0}},
+         "3000.375|002|Tasa|0.160000|480.06", "", "", "3000.38|(falta)|480.06|(falta)|3480.44", "002|Tasa|0.160000|480.06"},
+        {"VAT 8 %", {{1, 16500, Variant(int32_t(8)), 0.08, 0, 0}}, "16500.00|002|Tasa|0.080000|1320.00", "", "",
+         "16500.00|(falta)|1320.00|(falta)|17820.00", "002|Tasa|0.080000|1320.00"},
+        {"VAT 0 %", {{1, 16500, Variant(int32_t(2)), 0, 0, 0}}, "16500.00|002|Tasa|0.000000|0.00", "", "",
+         "16500.00|(falta)|0.00|(falta)|16500.00", "002|Tasa|0.000000|0.00"},
+        {"exempt", {{1, 16500, Variant(int32_t(1)), 0, 0, 0}}, "16500.00|002|Exento|(falta)|(falta)", "", "",
+         "16500.00|(falta)|(falta)|(falta)|16500.00", ""},
+        {"VAT withheld", {{1, 16500, Variant(int32_t(9)), 0.16, 0.04, 0}}, "16500.00|002|Tasa|0.160000|2640.00",
+         "16500.00|002|Tasa|0.040000|660.00", "", "16500.00|(falta)|2640.00|660.00|18480.00", "002|Tasa|0.160000|2640.00"},
+        {"a discount", {{1, 16500, Variant(int32_t(5)), 0.16, 0, 0.1}}, "14850.00|002|Tasa|0.160000|2376.00", "", "1650.00",
+         "16500.00|1650.00|2376.00|(falta)|17226.00", "002|Tasa|0.160000|2376.00"},
+        {"a line made by hand, with no tax", {{1, 16500, none, 0, 0, 0}}, "", "", "",
+         "16500.00|(falta)|(falta)|(falta)|16500.00", ""},
+        // Each rate totalled apart, rounded once: 0.333333 × 0.16 three times is 0.16, not 0.15.
+        {"several lines and rates", {{1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0}, {1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0},
+                                     {1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0}, {2, 100, Variant(int32_t(8)), 0.08, 0, 0}},
+         "0.333333|002|Tasa|0.160000|0.053333;0.333333|002|Tasa|0.160000|0.053333;0.333333|002|Tasa|0.160000|0.053333;"
+         "200.00|002|Tasa|0.080000|16.00", "", "", "201.00|(falta)|16.16|(falta)|217.16",
+         "002|Tasa|0.080000|16.00;002|Tasa|0.160000|0.16"},
+    };
+    int folio = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t doc = invoiceOf(c.lines, QString::number(++folio));
+        corvane::Boxes::Reset();
+        ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
+        const QByteArray file = fileOf(doc);
+        ASSERT_FALSE(file.isEmpty());
+        const xmltest::StampedCfdi cfdi(file);
+        ASSERT_TRUE(cfdi.Loaded());
+        EXPECT_EQ(cfdi.SchemaErrors(), QStringList());
+        // The project's own cfdv33.xsd and the SAT's sums take it.
+        EXPECT_TRUE(corvane::CheckCfdi(file, 2).empty());
+        const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto";
+        const QStringList tax{"Base", "Impuesto", "TipoFactor", "TasaOCuota", "Importe"};
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado", tax), c.traslados);
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion", tax), c.retenciones);
+        EXPECT_EQ(cfdi.All(concepto + "/@Descuento").join(';'), c.descuentos);
+        const QString impuestos = "cfdi:Comprobante/cfdi:Impuestos/@";
+        EXPECT_EQ(QStringList({cfdi.At("cfdi:Comprobante/@SubTotal"), cfdi.At("cfdi:Comprobante/@Descuento"),
+                               cfdi.At(impuestos + "TotalImpuestosTrasladados"), cfdi.At(impuestos + "TotalImpuestosRetenidos"),
+                               cfdi.At("cfdi:Comprobante/@Total")})
+                      .join('|'),
+                  c.totales);
+        EXPECT_EQ(attributes(cfdi, "cfdi:Comprobante/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado",
+                             {"Impuesto", "TipoFactor", "TasaOCuota", "Importe"}),
+                  c.porTasa);
+        // What the document says it totals is what its CFDI states.
+        EXPECT_EQ(QString::number(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 'f', 2),
+                  cfdi.At("cfdi:Comprobante/@Total"));
+    }
+    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
+}
+
+// A CFDI whose sums do not hold is refused before anything is written, naming the document,
+// the concept and what it should add up to: the check is handed the text a faulty writer
+// would have made, a tax amount off by a cent.
+TEST_F(CfdiTaxes, ACfdiThatDoesNotAddUpIsNeverStamped) {
+    const corvane::CfdiChecker real = corvane::SetCfdiChecker({});
+    corvane::SetCfdiChecker([real](const QByteArray& cfdi, int places) {
+        QByteArray changed = cfdi;
+        changed.replace("Importe=\"480.06\"/></cfdi:Traslados></cfdi:Impuestos></cfdi:Concepto>",
+                        "Importe=\"480.07\"/></cfdi:Traslados></cfdi:Impuestos></cfdi:Concepto>");
+        return real(changed, places);
+    });
+    const int32_t doc = invoiceOf({{3, 1000.125, Variant(int32_t(5)), 0.16, 0, 0}}, "950");
+    corvane::Boxes::Reset();
+    EXPECT_FALSE(transport::TimbrarDocumentos(QString::number(doc)));
+    corvane::SetCfdiChecker(real);
+    EXPECT_EQ(cfdStatus(doc), 1);
+    EXPECT_TRUE(issuedFiles().isEmpty());
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+    const QString told = corvane::Boxes::Last().text;
+    EXPECT_TRUE(told.startsWith(QString("El CFDI del documento con ID %1 no cuadra con las cuentas del SAT").arg(doc)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QString("La línea 1 del documento con ID %1, «Importe» = «480.07»: No es Base × TasaOCuota: "
+                                      "3000.375 × 0.160000 = 480.06")
+                                  .arg(doc)))
+        << told.toStdString();
+}
