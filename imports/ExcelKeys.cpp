@@ -40,38 +40,37 @@ const QHash<QString, KeyType>& keyWidths() {
                           domicilio{"CartaPorte", "Ubicaciones", "Ubicacion", "Domicilio"},
                           figura{"CartaPorte", "FiguraTransporte", "TiposFigura"};
         QHash<QString, KeyType> out;
-        // A field, the element of the attribute it feeds, and the attribute (the field's name when null).
+        // A field, and the element of the attribute of its name it feeds.
         const struct {
             const char* section;
             const char* group;
             const char* field;
             QStringList path;
-            const char* attribute;
         } keys[] = {
-            {"Mercancias", "*", "UnidadPeso", mercancias, nullptr},
-            {"Mercancias", "Mercancia", "BienesTransp", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "ClaveUnidad", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "CveMaterialPeligroso", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "Embalaje", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "Moneda", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "FraccionArancelaria", mercancia, nullptr},
-            {"Mercancias", "Mercancia", "UnidadPesoMerc", mercancia + QStringList{"DetalleMercancia"}, nullptr},
-            {"Autotransporte", "General", "PermSCT", road, nullptr},
-            {"Autotransporte", "IdentificacionVehicular", "ConfigVehicular", road + QStringList{"IdentificacionVehicular"}, nullptr},
-            {"Autotransporte", "Remolque 1", "SubTipoRem", road + QStringList{"Remolques", "Remolque"}, nullptr},
-            {"Autotransporte", "Remolque 2", "SubTipoRem", road + QStringList{"Remolques", "Remolque"}, nullptr},
-            {"TransporteMaritimo", "General", "PermSCT", sea, nullptr},
-            {"TransporteMaritimo", "General", "TipoEmbarcacion", sea, nullptr},
-            {"TransporteMaritimo", "General", "NacionalidadEmbarc", sea, nullptr},
-            {"TransporteMaritimo", "General", "TipoCarga", sea, nullptr},
-            {"TransporteMaritimo", "Contenedores", "TipoContenedor", sea + QStringList{"Contenedor"}, nullptr},
-            {"FiguraTransporte", "TiposFigura", "TipoFigura", figura, nullptr},
-            {"Ubicaciones", "Domicilio Origen", "Pais", domicilio, nullptr},
-            {"Ubicaciones", "Domicilio Destino", "Pais", domicilio, nullptr},
-            {"FiguraTransporte", "Domicilio", "Pais", figura + QStringList{"Domicilio"}, nullptr},
+            {"Mercancias", "*", "UnidadPeso", mercancias},
+            {"Mercancias", "Mercancia", "BienesTransp", mercancia},
+            {"Mercancias", "Mercancia", "ClaveUnidad", mercancia},
+            {"Mercancias", "Mercancia", "CveMaterialPeligroso", mercancia},
+            {"Mercancias", "Mercancia", "Embalaje", mercancia},
+            {"Mercancias", "Mercancia", "Moneda", mercancia},
+            {"Mercancias", "Mercancia", "FraccionArancelaria", mercancia},
+            {"Mercancias", "Mercancia", "UnidadPesoMerc", mercancia + QStringList{"DetalleMercancia"}},
+            {"Autotransporte", "General", "PermSCT", road},
+            {"Autotransporte", "IdentificacionVehicular", "ConfigVehicular", road + QStringList{"IdentificacionVehicular"}},
+            {"Autotransporte", "Remolque 1", "SubTipoRem", road + QStringList{"Remolques", "Remolque"}},
+            {"Autotransporte", "Remolque 2", "SubTipoRem", road + QStringList{"Remolques", "Remolque"}},
+            {"TransporteMaritimo", "General", "PermSCT", sea},
+            {"TransporteMaritimo", "General", "TipoEmbarcacion", sea},
+            {"TransporteMaritimo", "General", "NacionalidadEmbarc", sea},
+            {"TransporteMaritimo", "General", "TipoCarga", sea},
+            {"TransporteMaritimo", "Contenedores", "TipoContenedor", sea + QStringList{"Contenedor"}},
+            {"FiguraTransporte", "TiposFigura", "TipoFigura", figura},
+            {"Ubicaciones", "Domicilio Origen", "Pais", domicilio},
+            {"Ubicaciones", "Domicilio Destino", "Pais", domicilio},
+            {"FiguraTransporte", "Domicilio", "Pais", figura + QStringList{"Domicilio"}},
         };
         for (const auto& k : keys)
-            if (const KeyType t = of(D::Complement, k.path, k.attribute ? k.attribute : k.field); !t.widths.isEmpty())
+            if (const KeyType t = of(D::Complement, k.path, k.field); !t.widths.isEmpty())
                 out.insert(FieldKey(k.section, k.group, k.field), t);
         const KeyType postalCode = of(D::Cfdi, {"Comprobante"}, "LugarExpedicion");
         for (const auto& [section, group] : {std::pair{"Ubicaciones", "Domicilio Origen"},
