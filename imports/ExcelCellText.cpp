@@ -194,6 +194,13 @@ int FormatZeros(const QString& formatCode) {
     return zeros;
 }
 
+NumberLook NumberLook::Of(int numFmtId, const QHash<int, QString>& defined) {
+    // Gnumeric numbers its own formats from 50, where Excel keeps built-in dates of its
+    // Asian editions: the code the file gives an id is what the id shows.
+    if (const auto it = defined.constFind(numFmtId); it != defined.constEnd()) return Of(kNoBuiltIn, *it);
+    return Of(numFmtId, QString());
+}
+
 NumberLook NumberLook::Of(int numFmtId, const QString& formatCode) {
     NumberLook look;
     if (IsElapsedFormat(numFmtId, formatCode)) look.kind = Elapsed;

@@ -109,7 +109,7 @@ const std::vector<Mapping<clsMercancia>>& mercanciaTable() {
         {"Descripcion", Conv::Text, &clsMercancia::Descripcion},
         {"PesoEnKg", Conv::Number, &clsMercancia::PesoEnKg},
         {"Unidad", Conv::Text, &clsMercancia::Unidad},
-        {"BienesTransp", Conv::ProductKey, &clsMercancia::BienesTransp},
+        {"BienesTransp", Conv::Key, &clsMercancia::BienesTransp},
         {"ClaveUnidad", Conv::Key, &clsMercancia::ClaveUnidad},
         {"MaterialPeligroso", Conv::SiNo, &clsMercancia::MaterialPeligroso},
         {"CveMaterialPeligroso", Conv::Key, &clsMercancia::CveMaterialPeligroso},
@@ -212,7 +212,7 @@ const std::vector<Mapping<clsContenedor>>& contenedorTable() {
 // --- Figures
 const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
     static const std::vector<Mapping<clsFiguraTransporte>> t = {
-        {"TipoFigura", Conv::FigureType, &clsFiguraTransporte::TipoFigura},
+        {"TipoFigura", Conv::Key, &clsFiguraTransporte::TipoFigura},
         {"TipoFigura", Conv::Whole, &clsFiguraTransporte::TipoFiguraID},
         {"NombreFigura", Conv::Text, &clsFiguraTransporte::NombreFigura},
         {"NumLicencia", Conv::Text, &clsFiguraTransporte::NumLicencia},
@@ -220,7 +220,8 @@ const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
     };
     return t;
 }
-// A figure's address codes are taken as they stand (no numeric check).
+// A figure's address codes are taken as they stand (no numeric check), a key of digits
+// with its zeros.
 const std::vector<Mapping<clsDomicilio>>& domicilioFiguraTable() {
     static const std::vector<Mapping<clsDomicilio>> t = {
         {"Nombre", Conv::Text, &clsDomicilio::Nombre},

@@ -37,9 +37,7 @@ enum class Conv : char {
     Number,      // a number as written in Mexico ("" gives 0; a non-number fails the waybill)
     Whole,       // the same as a 32-bit integer (half to even; out of range fails the waybill)
     Code,        // text that, when not empty, must read as a number (else the import stops)
-    PostalCode,  // a number padded to five digits ("1234" -> "01234"); other texts unchanged
-    ProductKey,  // a number padded to eight digits; other texts unchanged
-    FigureType,  // a number padded to two digits ("1" -> "01"); other texts unchanged
+    PostalCode,  // as written; only a number's decimals fail (a foreign postal code is any text)
     // One rule with the boxes a clerk types them into (InputRules.h):
     Rfc,   // an RFC, as the SAT writes it ("cacx7605101p8" -> "CACX7605101P8")
     Key,   // a key of a SAT catalogue, as the catalogue writes it ("h87" -> "H87"); decimals fail
@@ -96,6 +94,17 @@ struct ExcelRun {
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
 };
+
+// Every conversion but Rfc and SiNo gives a key of digits of a field whose SAT key has a
+// fixed width the leading zeros a number cell lost (WithZeros): "14" is Municipio "014".
+
+// The widths of the SAT key a field gives (FieldKey), shortest first, derived from the
+// SAT's type of the attribute it feeds; empty for a field of no key of digits.
+QList<int> KeyWidths(const QString& key);
+// A text of digits shorter than the field's key, with the zeros that make it one of the
+// SAT's codes, or else as wide as the narrowest width that holds it ("14" -> "014";
+// "102290100" -> "0102290100", of 8 or 10 digits); any other text as it is.
+QString WithZeros(const QString& key, const QString& text);
 
 // The fields whose numbers feed an attribute of the SAT ("Mercancias|Mercancia|PesoEnKg|"),
 // the declarations of the element each feeds and the attribute's name: a cell of one is

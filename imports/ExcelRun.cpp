@@ -25,7 +25,6 @@ QString lowerFirst(QString reason) {
     return reason;
 }
 
-QString masked(const QString& text, const char* mask) { return corvane::Format(Variant(text), QLatin1String(mask)); }
 
 // Where the SAT takes each number the workbook gives: the element's path and attribute, so
 // that a cell is read as the SAT's schema reads that attribute (and the CFDI import reads
@@ -107,20 +106,17 @@ QString ExcelRun::Value(const QString& section, const QString& group, const QStr
                                        corvane::vb::Information, QStringLiteral("Validación"));
                 throw ImportAborted{};
             }
-            return text;
-        case Conv::PostalCode: return text.isEmpty() ? text : masked(text, "00000");
-        case Conv::ProductKey: return masked(text, "00000000");
-        case Conv::FigureType: return masked(text, "00");
+            return WithZeros(key, text);
         // One rule with the boxes where a clerk types them (InputRules.h).
         case Conv::Rfc: return corvane::SatRfc(text);
-        case Conv::Key: return corvane::SatKey(text);
+        case Conv::Key: return WithZeros(key, corvane::SatKey(text));
         case Conv::SiNo: {
             if (text.isEmpty()) return text;
             const QString siNo = corvane::SatSiNo(text);
             if (siNo.isEmpty()) Fail(key, text, QStringLiteral("no es 'Sí' ni 'No'"));
             return siNo;
         }
-        default: return text;
+        default: return WithZeros(key, text);
     }
 }
 

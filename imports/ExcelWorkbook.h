@@ -116,6 +116,11 @@ struct NumberLook {
     enum Kind : char { Plain, Date, Elapsed };
     Kind kind = Plain;
     char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
+    // The look of a cell format's number format id, given the codes the file defines by id:
+    // a code the file defines holds over any built-in meaning of its id; an id it does not
+    // define is the built-in one. Every reader resolves its formats here.
+    static NumberLook Of(int numFmtId, const QHash<int, QString>& defined);
+    // The look of a built-in id (kNoBuiltIn for none) with a format code.
     static NumberLook Of(int numFmtId, const QString& formatCode);
     // Why the number shows nothing a cell could hold: not finite (no spreadsheet keeps
     // one), or under a date or time format, no date or time of a spreadsheet (before
@@ -135,6 +140,8 @@ inline QString BoolText(bool value) { return value ? QStringLiteral("VERDADERO")
 // The failure of a cell holding an error value ("#N/A"), naming the cell.
 corvane::RuntimeError ErrorCell(int row, int column, const QString& error);
 
+// The id of no built-in format: a format the file defines is read by its code alone.
+inline constexpr int kNoBuiltIn = -1;
 // Whether a number format shows a date or a time: the built-in ids 14 to 22, 27 to 36,
 // 45 to 47 and 50 to 58, or a format code with d, m, y, h or s outside quoted text,
 // escapes and brackets (elapsed "[h]" counts).

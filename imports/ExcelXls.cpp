@@ -82,7 +82,7 @@ public:
                          .arg(kMaxXlsCells));
         }
         for (int xf = 0; xf < records_.XfCount(); ++xf)
-            looks_.push_back(NumberLook::Of(records_.FormatId(quint16(xf)), records_.FormatCode(quint16(xf))));
+            looks_.push_back(NumberLook::Of(records_.FormatId(quint16(xf)), records_.Formats()));
         SetMerged(records_.Merged());
     }
 

@@ -62,7 +62,9 @@ bool splitReference(std::string_view ref, int* row, int* column) {
 }
 
 struct StoredCell {
-    enum Kind : char { Text, Number, Shared, Error, Unsaved, Refused };  // Refused: text says why
+    // Unsaved: a formula without its result; Stale: a formula whose result the workbook
+    // declares stale; Refused: text says why.
+    enum Kind : char { Text, Number, Shared, Error, Unsaved, Stale, Refused };
     int column = 0;
     Kind kind = Text;
     QString text;        // Shared: empty (the text is the shared string's)
@@ -187,7 +189,7 @@ public:
     // How each cell format shows its number (numFmts may follow cellXfs).
     std::vector<NumberLook> Looks() const {
         std::vector<NumberLook> out;
-        for (int id : ids_) out.push_back(NumberLook::Of(id, codes_.value(id)));
+        for (int id : ids_) out.push_back(NumberLook::Of(id, codes_));
         return out;
     }
 
@@ -208,6 +210,11 @@ public:
             date1904 = v == "1" || v == "true";
             return;
         }
+        if (local == "calcPr") {
+            const std::string_view v = attribute(attrs, "fullCalcOnLoad");
+            staleResults = v == "1" || v == "true";
+            return;
+        }
         if (local != "sheet") return;
         const std::string_view state = attribute(attrs, "state");
         sheets.push_back({FromUtf8(attribute(attrs, "name")), state.empty() || state == "visible"});  // not (very)hidden
@@ -219,6 +226,7 @@ public:
     void End(std::string_view, std::string_view) override {}
     void Text(std::string_view) override {}
     bool date1904 = false;
+    bool staleResults = false;  // the formulas are to be computed on opening: their stored results are not
     std::vector<SheetEntry> sheets;
     QStringList rids;
 };
@@ -241,8 +249,9 @@ private:
 // The sheet's rows, handed over as each one ends.
 class SheetRows : public XmlPartHandler {
 public:
-    SheetRows(const SharedStrings& strings, const std::vector<NumberLook>& looks, bool date1904, int columns)
-        : strings_(strings), looks_(looks), date1904_(date1904), columns_(columns) {}
+    SheetRows(const SharedStrings& strings, const std::vector<NumberLook>& looks, bool date1904, bool staleResults,
+              int columns)
+        : strings_(strings), looks_(looks), date1904_(date1904), staleResults_(staleResults), columns_(columns) {}
     // Of the record rows, cells past `last` are let go.
     void KeepColumns(int last) { columns_ = last; }
 
@@ -357,6 +366,13 @@ private:
             cell->text = DecodeEscapes(QString::fromUtf8(inline_));
             return true;
         }
+        // The program computes no formula: where the workbook declares its stored results
+        // stale (XlsxWriter stores 0 for every formula and asks for them to be computed on
+        // opening), a formula's stored result is no value the sheet shows.
+        if (formula_ && staleResults_) {
+            cell->kind = StoredCell::Stale;
+            return true;
+        }
         // A formula whose result was never stored (a workbook written by a program, not
         // saved in Excel) has no value to read; it is not an empty cell. Some programs
         // write it with an empty <v/>: only a text result ("str") may be empty.
@@ -407,7 +423,7 @@ private:
 
     const SharedStrings& strings_;
     const std::vector<NumberLook>& looks_;
-    const bool date1904_;
+    const bool date1904_, staleResults_;
     int columns_;
     Row row_;
     int last_ = 0, column_ = 0, style_ = 0;
@@ -497,6 +513,7 @@ public:
         const int chosen = ChooseSheet(workbook.sheets);
         sheetName_ = workbook.sheets[size_t(chosen)].name;
         date1904_ = workbook.date1904;
+        staleResults_ = workbook.staleResults;
         RelsPart rels(workbook.rids.at(chosen));
         if (!XmlPartParser::ParsePart(package_, "xl/_rels/workbook.xml.rels", rels))
             fail(QStringLiteral("El libro no tiene la parte 'xl/_rels/workbook.xml.rels'"));
@@ -538,6 +555,12 @@ public:
                                             QStringLiteral("La celda %1 tiene una fórmula sin valor calculado; guarde el "
                                                            "libro en Excel antes de importarlo")
                                                 .arg(reference(row, column)));
+            case StoredCell::Stale:
+                throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                            QStringLiteral("La celda %1 tiene una fórmula cuyo valor guardado no vale: el "
+                                                           "libro pide calcular de nuevo sus fórmulas al abrirlo; guarde "
+                                                           "el libro en Excel antes de importarlo")
+                                                .arg(reference(row, column)));
             case StoredCell::Refused: throw NumberFault(row, column, c->text);
             case StoredCell::Shared: return strings_.At(c->index);
             case StoredCell::Number: return {c->text, true, false};
@@ -570,7 +593,7 @@ private:
         rows_.reset();
         reader_.reset();
         reader_ = std::make_unique<XlsxPackage::Reader>(package_, sheetPart_);
-        rows_ = std::make_unique<SheetRows>(strings_, looks_, date1904_, columns_);
+        rows_ = std::make_unique<SheetRows>(strings_, looks_, date1904_, staleResults_, columns_);
         parser_ = std::make_unique<XmlPartParser>(reader_->Part(), *rows_);
         header_.clear();
         window_.clear();
@@ -625,7 +648,7 @@ private:
     QString sheetName_, sheetPart_;
     SharedStrings strings_;
     std::vector<NumberLook> looks_;
-    bool date1904_ = false;
+    bool date1904_ = false, staleResults_ = false;
     // Columns kept of the record rows: one past the template's widest, until the header is read.
     mutable int columns_ = kMaxColumns + 1;
     mutable std::unique_ptr<XlsxPackage::Reader> reader_;

@@ -76,10 +76,11 @@ public:
     // The sheet's merged ranges (1-based).
     const std::vector<MergedRange>& Merged() const { return merged_; }
 
-    // The number format code a cell format shows its numbers with, and its built-in id.
+    // The number format id a cell format shows its numbers with, and the format codes the
+    // workbook defines (FORMAT records) by id.
     int XfCount() const { return int(xfFormats_.size()); }
     int FormatId(quint16 xf) const { return xf < xfFormats_.size() ? xfFormats_[xf] : 0; }
-    QString FormatCode(quint16 xf) const { return formats_.value(FormatId(xf)); }
+    const QHash<int, QString>& Formats() const { return formats_; }
     // "#N/A", "#DIV/0!", ... for an error's code.
     static QString ErrorText(quint8 code);
 

@@ -54,9 +54,45 @@ bool HasMexicanPlaces(DataLayer& dl) {
     return !dl.ExecuteScalar("SELECT State FROM " + kCatalogue + " WHERE CountryID=412 LIMIT 1").isNull();
 }
 
+int CodeWidth(Place place) {
+    switch (place) {
+        case Place::Colonia: return 4;
+        case Place::Localidad: return 2;
+        case Place::Municipio: return 3;
+        case Place::Estado: break;
+    }
+    return 0;
+}
+
+std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code, const QString& estadoCode,
+                               const QString& codigoPostal) {
+    if (place == Place::Estado) return std::nullopt;
+    const QString column = place == Place::Colonia     ? QStringLiteral("CityCode")
+                           : place == Place::Localidad ? QStringLiteral("AutonomiaCode")
+                                                       : QStringLiteral("MunicipalityCode");
+    QString where;
+    Params params{Variant(code.trimmed())};
+    if (place == Place::Colonia) {
+        where = QStringLiteral("ZipCode=?");
+        params.push_back(Variant(codigoPostal.trimmed()));
+    } else {
+        // Mexico City is "DIF" to the older annex and "CMX" to the later: one state.
+        const QString state = estadoCode.trimmed();
+        const bool mexicoCity = state == QLatin1String("DIF") || state == QLatin1String("CMX");
+        where = QStringLiteral("StateCode IN (?, ?)");
+        params.push_back(Variant(mexicoCity ? QStringLiteral("DIF") : state));
+        params.push_back(Variant(mexicoCity ? QStringLiteral("CMX") : state));
+    }
+    const Variant listed = dl.ExecuteScalar("SELECT MAX(" + column + "=?) FROM " + kCatalogue + " WHERE CountryID=412 AND " +
+                                                where + " AND " + column + " is not Null AND " + column + "<>'0'",
+                                            params);
+    if (listed.isNull()) return std::nullopt;
+    return listed.toLong() != 0;
+}
+
 bool IsColoniaCodeForm(const QString& text) {
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    return fourDigits.match(text).hasMatch();
+    static const QRegularExpression form(QStringLiteral("^[0-9]{%1}$").arg(CodeWidth(Place::Colonia)));
+    return form.match(text).hasMatch();
 }
 
 QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {

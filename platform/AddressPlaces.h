@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 #include "DataLayer.h"
@@ -43,6 +44,17 @@ PLATFORM_EXPORT QList<std::pair<QString, QString>> CodedList(DataLayer& dl, cons
 PLATFORM_EXPORT bool HasPostalCodes(DataLayer& dl);
 // Mexico's states are listed (with or without postal codes).
 PLATFORM_EXPORT bool HasMexicanPlaces(DataLayer& dl);
+
+// The width of the SAT's keys of a place, all digits (c_Colonia 4, c_Localidad 2,
+// c_Municipio 3); 0 for a state, keyed by letters.
+PLATFORM_EXPORT int CodeWidth(Place place);
+
+// Whether the SAT code of a place of a Mexican address is in the SAT's list for where it
+// lies: a municipality or locality in that of its state (by the state's code), a colonia
+// in that of its postal code. Unknown (no value) where the catalogue holds no list there
+// (no places of the state, no colonias of the postal code), or for a state.
+PLATFORM_EXPORT std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code,
+                                               const QString& estadoCode, const QString& codigoPostal);
 
 // Whether a text has the form of an SAT colonia code: four digits. Without the catalogue's
 // colonias, a colonia typed so is that code, as it is from a workbook.

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "BoxService.h"
+#include "AddressPlaces.h"
 #include "DataLayer.h"
 #include "ModuleEngine.h"
 #include "RegExp.h"
@@ -650,6 +651,8 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
         Rule("Falta llenar el 'CodigoPostal' del domicilio " + owner, seccion, QStringLiteral("CodigoPostal"), nombre,
              d.CodigoPostal);
 
+    if (mexico) unlistedPlaces(d, seccion, nombre, owner, hasCode);
+
     Start(QLatin1StringView("cartaporte20:Domicilio"));
     Attr(QLatin1StringView("Calle"), d.Calle);
     Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
@@ -670,6 +673,38 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
     Attr(QLatin1StringView("Pais"), d.CountryCode);
     Attr(QLatin1StringView("CodigoPostal"), d.CodigoPostal);
     EndEmpty();
+}
+
+void ComplementWriter::unlistedPlaces(const clsDomicilio& d, const QString& seccion, const QString& nombre,
+                                      const QString& owner, bool (*hasCode)(const QString&)) {
+    using corvane::AddressCatalogue::Place;
+    // The schema takes any text for these three: only the SAT's lists tell a key that is
+    // none (a municipality "14" where the list has "014").
+    const struct {
+        Place place;
+        const QString& code;
+        const char* atributo;
+        const char* lista;
+    } places[] = {
+        {Place::Municipio, d.MunicipioCode, "Municipio", "municipios"},
+        {Place::Localidad, d.LocalidadCode, "Localidad", "localidades"},
+        {Place::Colonia, d.ColoniaCode, "Colonia", "colonias"},
+    };
+    for (const auto& p : places) {
+        if (!hasCode(p.code)) continue;
+        const QString asked = QString::number(int(p.place)) + QLatin1Char('|') + p.code + QLatin1Char('|') +
+                              (p.place == Place::Colonia ? d.CodigoPostal : d.EstadoCode);
+        auto known = listed_.constFind(asked);
+        if (known == listed_.constEnd())
+            known = listed_.insert(asked, corvane::AddressCatalogue::CodeListed(Data(), p.place, p.code, d.EstadoCode,
+                                                                                 d.CodigoPostal));
+        if (!known->has_value() || **known) continue;
+        const QString where = p.place == Place::Colonia ? QStringLiteral("del código postal %1").arg(d.CodigoPostal)
+                                                        : QStringLiteral("del estado %1").arg(d.EstadoCode);
+        Rule(QStringLiteral("El '%1' «%2» del domicilio %3 no está en la lista de %4 del SAT %5")
+                 .arg(QLatin1String(p.atributo), p.code, owner, QLatin1String(p.lista), where),
+             seccion, QLatin1String(p.atributo), nombre, p.code);
+    }
 }
 
 void ComplementWriter::MexicoCityStateCode(clsDomicilio& address) const {

@@ -148,6 +148,11 @@ private:
     void record(QLatin1StringView element, bool start);
     void addPattern(const QString& value, const char* pattern, const QString& seccion, const QString& atributo,
                     const QString& elemento);
+    // A Mexican address's municipality, locality and colonia keys that the SAT's list for
+    // their state (the colonia: its postal code) lacks are rules broken.
+    void unlistedPlaces(const clsDomicilio& d, const QString& seccion, const QString& nombre, const QString& owner,
+                        bool (*hasCode)(const QString&));
+    QHash<QString, std::optional<bool>> listed_;  // the catalogue's answers, by place, key and where
     QByteArray out_;  // UTF-8, as the store keeps it: a large complement is held once
     void loadHazardous();
     bool hazardousLoaded_ = false;

@@ -79,6 +79,11 @@ public:
     QString NumberFault(QStringView attribute, const QString& text) const;
     // Every facet of its type (white space, decimals, digits, range, length, pattern).
     SatTypeRule Rule(QStringView attribute) const;
+    // The lengths of the codes of digits the attribute's type takes (a catalogue's: "0004"
+    // gives 4, "M0001" nothing; a pattern "[0-9]{5}" gives 5), shortest first: what a key
+    // written as a number had before it lost its leading zeros. Empty for a type of no such
+    // codes.
+    QList<int> DigitWidths(QStringView attribute) const;
     // Whether a code is in the catalogue of the attribute's type, when the schema's check
     // holds that catalogue outside libxml2 (the long ones); true for a short list.
     bool InCatalogue(QStringView attribute, const QString& code) const;

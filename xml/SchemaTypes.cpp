@@ -212,6 +212,38 @@ bool SatAttributes::InCatalogue(QStringView attribute, const QString& code) cons
     return a->rule.bounds.values.isEmpty() || a->rule.bounds.values.contains(code);
 }
 
+namespace {
+
+template <class Text>
+bool allDigits(const Text& code) {
+    return !code.isEmpty() && std::all_of(code.begin(), code.end(), [](auto c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+QList<int> SatAttributes::DigitWidths(QStringView attribute) const {
+    const schema::AttributeInfo* a = schema::declared(element_, attribute);
+    if (!a) return {};
+    QSet<int> widths;
+    const auto take = [&widths](const auto& codes) {
+        for (const auto& code : codes)
+            if (allDigits(code)) widths.insert(int(code.size()));
+    };
+    if (a->codes) {
+        take(*a->codes);
+    } else if (!a->rule.bounds.values.isEmpty()) {
+        take(a->rule.bounds.values);
+    } else {
+        static const QRegularExpression digits(QStringLiteral("^\\[0-9\\]\\{([0-9]+)\\}$"));
+        const QRegularExpressionMatch m = digits.match(a->rule.bounds.pattern);
+        if (!m.hasMatch()) return {};
+        widths.insert(m.captured(1).toInt());
+    }
+    QList<int> out(widths.cbegin(), widths.cend());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 SatTypeRule SatAttributes::Rule(QStringView attribute) const {
     const schema::AttributeInfo* a = schema::declared(element_, attribute);
     if (!a) return {};

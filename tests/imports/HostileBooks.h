@@ -57,6 +57,7 @@ struct Extras {
     QString sharedStrings;  // the body of xl/sharedStrings.xml
     bool sheetTwice = false;  // the sheet part written twice, the second one empty
     QString sheetTarget = "worksheets/sheet1.xml";  // the sheet's part as the workbook's relationship names it
+    QString calcPr;  // the workbook's <calcPr .../>, after its sheets
 };
 
 // A whole package; the sheet is `prolog`, the worksheet's opening, `body` (or `blanks`
@@ -69,8 +70,8 @@ inline QString packageSpec(const QString& p, const QString& body, const QString&
     pk.Text("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
     pk.Begin("xl/workbook.xml");
     pk.Text(QString("<%1workbook %2 xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                    "%3<%1sheets><%1sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></%1sheets></%1workbook>")
-                .arg(p, ns, extras.workbookPr));
+                    "%3<%1sheets><%1sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></%1sheets>%4</%1workbook>")
+                .arg(p, ns, extras.workbookPr, extras.calcPr));
     pk.Begin("xl/_rels/workbook.xml.rels");
     pk.Text("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
             "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "

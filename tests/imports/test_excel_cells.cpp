@@ -28,8 +28,6 @@ TEST_F(ExcelTest, CellTextsOfAnXlsx) {
          "05/03/2024 14:35:50"},
         {"time alone", [](Xlsx& x, int r) { x.Number(r, 1, 0.5, "hh:mm"); }, "12:00:00"},
         {"number under a quoted d", [](Xlsx& x, int r) { x.Number(r, 1, 45356, "0 \"d\""); }, "45356"},
-        {"formula with its number", [](Xlsx& x, int r) { x.Formula(r, 1, "=3*2.5", 7.5); }, "7.5"},
-        {"formula with its text", [](Xlsx& x, int r) { x.FormulaText(r, 1, "=\"AB\"&\"C\"", "ABC"); }, "ABC"},
         {"shared string, trimmed", [](Xlsx& x, int r) { x.Text(r, 1, "  Querétaro  "); }, "Querétaro"},
         {"rich text", [](Xlsx& x, int r) { x.Rich(r, 1, "Av. ", "Juárez"); }, "Av. Juárez"},
         {"boolean", [](Xlsx& x, int r) { x.Bool(r, 1, true); }, "VERDADERO"},

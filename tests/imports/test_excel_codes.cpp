@@ -2,6 +2,7 @@
 // them into follow (InputRules.h): an RFC and the key of a SAT catalogue in capitals, a
 // Sí/No cell from any of its usual spellings, or the cell is named as refused.
 #include "ExcelFixture.h"
+#include "ExcelMappers.h"
 #include "clsDocument.h"
 
 namespace exceltest {
@@ -126,6 +127,84 @@ TEST_F(ExcelTest, CodesAreReadAsTheSatWritesThem) {
             EXPECT_EQ(c.read(*doc), c.expected);
         }
     }
+}
+
+// The widths of the SAT keys the template's fields give come from the SAT's types: the
+// catalogue's codes, the postal code's pattern, the address places' catalogues.
+TEST(ExcelKeys, KeyWidthsComeFromTheSatTypes) {
+    const struct {
+        QString key;
+        QList<int> widths;
+    } cases[] = {
+        {OD + "Municipio", {3}},          {OD + "Localidad", {2}},           {OD + "Colonia", {4}},
+        {OD + "CP", {5}},                 {F + "Domicilio|Municipio", {3}},  {F + "Domicilio|CP", {5}},
+        {M + "BienesTransp", {8}},        {M + "FraccionArancelaria", {8, 10}}, {F + "TiposFigura|TipoFigura", {2}},
+        // Lists of keys of digits and of letters: the SAT's "0004" and "119", "05" and "H87".
+        {M + "CveMaterialPeligroso", {3, 4}}, {M + "ClaveUnidad", {2}},
+        // Keys of letters, or letters and digits, and texts of no key.
+        {M + "Embalaje", {}},              {OD + "Pais", {}},
+        {M + "Descripcion", {}},          {OD + "Calle", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(excel::KeyWidths(c.key), c.widths) << c.key.toStdString();
+}
+
+// A key of fixed width that a spreadsheet turned into a number (a clerk's CSV opened in
+// LibreOffice: Municipio "014" becomes 14) gets its zeros back, for every key of the
+// template; a number wider than its key, or a key of letters and digits, stays as written.
+TEST_F(ExcelTest, KeysReadAsNumbersKeepTheirZeros) {
+    const QString FD = F + "Domicilio|";
+    const QStringList header = {G + "ID", O + "Fecha Salida", OD + "Municipio", OD + "Localidad", OD + "Colonia",
+                                OD + "CP", M + "Cantidad", M + "Descripcion", M + "BienesTransp",
+                                M + "CveMaterialPeligroso", M + "FraccionArancelaria", M + "ClaveUnidad",
+                                F + "TiposFigura|TipoFigura", FD + "Municipio", FD + "Localidad", FD + "Colonia", FD + "CP"};
+    const auto address = [](clsCartaPorte& d) { return d.Ubicaciones()->Item(1)->Domicilio(); };
+    const auto figure = [](clsCartaPorte& d) { return d.FigurasTransporte()->Item(1)->Domicilio(); };
+    const struct {
+        QString field;
+        double number;
+        Reading read;
+        QString expected;
+    } cases[] = {
+        {OD + "Municipio", 14, [&](clsCartaPorte& d) { return address(d)->MunicipioCode; }, "014"},
+        {OD + "Localidad", 1, [&](clsCartaPorte& d) { return address(d)->LocalidadCode; }, "01"},
+        {OD + "Colonia", 12, [&](clsCartaPorte& d) { return address(d)->ColoniaCode; }, "0012"},
+        {OD + "CP", 6700, [&](clsCartaPorte& d) { return address(d)->CodigoPostal; }, "06700"},
+        {FD + "Municipio", 7, [&](clsCartaPorte& d) { return figure(d)->MunicipioCode; }, "007"},
+        {FD + "Localidad", 3, [&](clsCartaPorte& d) { return figure(d)->LocalidadCode; }, "03"},
+        {FD + "Colonia", 1, [&](clsCartaPorte& d) { return figure(d)->ColoniaCode; }, "0001"},
+        {FD + "CP", 1234, [&](clsCartaPorte& d) { return figure(d)->CodigoPostal; }, "01234"},
+        {M + "BienesTransp", 1010101, [](clsCartaPorte& d) { return line(d).BienesTransp; }, "01010101"},
+        {M + "CveMaterialPeligroso", 4, [](clsCartaPorte& d) { return line(d).CveMaterialPeligroso; }, "0004"},
+        {M + "FraccionArancelaria", 1022901, [](clsCartaPorte& d) { return line(d).FraccionArancelaria; }, "01022901"},
+        {M + "FraccionArancelaria", 102290100, [](clsCartaPorte& d) { return line(d).FraccionArancelaria; }, "0102290100"},
+        {F + "TiposFigura|TipoFigura", 1, [](clsCartaPorte& d) { return d.FigurasTransporte()->Item(1)->TipoFigura; }, "01"},
+        {OD + "Municipio", 1234, [&](clsCartaPorte& d) { return address(d)->MunicipioCode; }, "1234"},
+        {M + "CveMaterialPeligroso", 12345, [](clsCartaPorte& d) { return line(d).CveMaterialPeligroso; }, "12345"},
+        {M + "CveMaterialPeligroso", 119, [](clsCartaPorte& d) { return line(d).CveMaterialPeligroso; }, "119"},
+        {M + "ClaveUnidad", 5, [](clsCartaPorte& d) { return line(d).ClaveUnidad; }, "05"},
+        {M + "ClaveUnidad", 10, [](clsCartaPorte& d) { return line(d).ClaveUnidad; }, "10"},
+    };
+    Xlsx x(file("claves.xlsx"));
+    for (int c = 0; c < header.size(); ++c)
+        for (int r = 0; r < 3; ++r) x.Text(r + 1, c + 1, header[c].split('|')[r]);
+    const auto at = [&header](const QString& key) { return int(header.indexOf(key)) + 1; };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const int row = i + 4;
+        x.Number(row, 1, i + 1);
+        x.Text(row, at(O + "Fecha Salida"), "05/03/2024");
+        x.Number(row, at(M + "Cantidad"), 1);
+        x.Text(row, at(M + "Descripcion"), "Cajas");
+        if (cases[i].field != F + "TiposFigura|TipoFigura") x.Text(row, at(F + "TiposFigura|TipoFigura"), "02");
+        x.Number(row, at(cases[i].field), cases[i].number);
+    }
+    QMap<QString, QString> fallidos;
+    auto docs = excel::LeerCartaPortes(*excel::OpenWorkbook(x.Save()), &fallidos);
+    ASSERT_TRUE(docs);
+    ASSERT_EQ(docs->Count(), int(std::size(cases)));
+    EXPECT_TRUE(fallidos.isEmpty()) << fallidos.first().toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(cases[i].read(*docs->Item(i + 1)), cases[i].expected) << cases[i].field.toStdString() << " "
+                                                                        << cases[i].number;
 }
 
 }  // namespace

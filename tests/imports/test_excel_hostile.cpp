@@ -213,6 +213,19 @@ std::function<QString(const QString&)> zipOf(const QList<QPair<QString, QString>
     };
 }
 
+// The refusal of a formula whose stored result the workbook declares stale, as the
+// status list ends it.
+QString stale(const QString& cell) {
+    return "la celda " + cell + " tiene una fórmula cuyo valor guardado no vale: el libro pide calcular de nuevo sus "
+           "fórmulas al abrirlo; guarde el libro en Excel antes de importarlo.";
+}
+// A package whose workbook says fullCalcOnLoad="`full`".
+Extras calc(const QString& full) {
+    Extras e;
+    e.calcPr = "<calcPr calcId=\"124519\" fullCalcOnLoad=\"" + full + "\"/>";
+    return e;
+}
+
 struct Shown {
     const char* name;
     std::function<QString(const QString& path)> write;
@@ -427,6 +440,29 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          goods,
          "Caja: Hoja 'Hoja1', fila 4, columna A 'ID' (Documento / General): no se puede leer el ID del documento: la "
          "celda A4 contiene el error #REF!."},
+        // XlsxWriter (and pandas through it) stores 0 for every formula and marks the
+        // workbook to compute them on opening; so does the libxlsxwriter the tests write with.
+        {"a formula's stored 0 in a workbook that computes its formulas on opening",
+         changed([](Xlsx& x) {
+             x.Formula(4, at(M + "Cantidad"), "=5*2", 0);
+         }),
+         goods, "No importado: " + row4 + "G 'Cantidad' (Mercancias / Mercancia): " + stale("G4")},
+        {"a formula's stored text in the same",
+         changed([](Xlsx& x) {
+             x.FormulaText(4, at(M + "Descripcion"), "=\"Ca\"&\"jas\"", "Cajas");
+         }),
+         goods, "No importado: " + row4 + "H 'Descripcion' (Mercancias / Mercancia): " + stale("H4")},
+        {"a formula's stored result, the workbook asking for it to be computed",
+         [](const QString& f) {
+             return package(f, "", shownRows("<c r=\"I4\"><f>A4*2</f><v>2</v></c>"), QString(), 0, calc("true"));
+         },
+         goods, "No importado: Hoja 'Hoja1', fila 4, columna I 'FraccionArancelaria' (Mercancias / Mercancia): " + stale("I4")},
+        {"a formula's stored result, the workbook not asking for it to be computed",
+         [](const QString& f) {
+             return package(f, "", shownRows("<c r=\"I4\" t=\"str\"><f>\"0102\"&amp;\"290100\"</f><v>0102290100</v></c>"),
+                            QString(), 0, calc("0"));
+         },
+         [](clsCartaPorte& d) { return d.Mercancias()->Item(1)->FraccionArancelaria; }, "0102290100"},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,7 +504,9 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
         std::function<void(Xlsx&)> write;
         std::function<QString(clsCartaPorte&)> read;
         QString expected;  // as in WorkbooksReadAsTheUserSeesThemOrAreRefused
-        bool xlsOnly = false;  // error cells: the .xlsx writer has none
+        // Error cells: the .xlsx writer has none; formulas: it marks them to be computed
+        // on opening (refused, see WorkbooksReadAsTheUserSeesThemOrAreRefused).
+        bool xlsOnly = false;
     };
     const std::vector<Both> cases = {
         {"a formula's stored number as the quantity",
@@ -476,7 +514,7 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
              shownSheet(x);
              x.Formula(4, at(M + "Cantidad"), "=5*2", 10);
          },
-         quantity, "10"},
+         quantity, "10", true},
         // Read as empty, the second ID would merge the second waybill into the first.
         {"a formula's stored number as the next ID",
          [](Xlsx& x) {
@@ -484,13 +522,13 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
              shownSheet(x, 5, "Bultos");
              x.Formula(5, 1, "=A4+1", 2);
          },
-         lines, "1 Cajas"},
+         lines, "1 Cajas", true},
         {"a formula's stored text",
          [](Xlsx& x) {
              shownSheet(x, 4, "");
              x.FormulaText(4, at(M + "Descripcion"), "=\"Ca\"&\"jas\"", "Cajas");
          },
-         goods, "Cajas"},
+         goods, "Cajas", true},
         {"a boolean as the quantity",
          [](Xlsx& x) {
              shownSheet(x);

@@ -55,6 +55,7 @@ TEST_F(ExcelTest, AnXlsxCellIsReadAsTheSheetHoldsItOrRefused) {
         {"more digits than a double holds", lead + "<c r=\"C4\"><v>0.1000000000000000055511151231257827</v></c>", "0.1"},
         {"a large number", lead + "<c r=\"C4\"><v>1.2345678901234567E+20</v></c>", "1.23456789012346E+20"},
         {"digits written as text keep every one", lead + cell("", "C4", "0.57999999999999996"), "0.57999999999999996"},
+        {"a formula's stored number", lead + "<c r=\"C4\"><f>B4*2</f><v>4</v></c>", "4"},
         {"a formula's text result keeps every digit",
          lead + "<c r=\"C4\" t=\"str\"><f>TEXTO(B4)</f><v>3.3000000000000003</v></c>", "3.3000000000000003"},
         // A formula saved without its result, as openpyxl and pandas write every formula:

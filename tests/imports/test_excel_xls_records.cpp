@@ -196,6 +196,51 @@ TEST_F(ExcelTest, AnXlsSheetIsReadAsItsOwnRecordsShowIt) {
     }
 }
 
+// A number format the workbook defines holds over any built-in meaning of its id, in an
+// .xls (FORMAT records) as in an .xlsx (numFmts): Gnumeric numbers its own formats from 50,
+// where Excel's built-in dates of its Asian editions are. An id the file leaves undefined
+// keeps its built-in meaning.
+TEST_F(ExcelTest, AFormatTheWorkbookDefinesHoldsOverItsIdsBuiltInMeaning) {
+    struct Case {
+        int id;
+        const char* code;  // nullptr: the file defines none under the id
+        double number;
+        QString expected;
+    } cases[] = {
+        {50, "0.000", 12.5, "12.5"},           // Gnumeric's PesoEnKg
+        {54, "00000", 6700, "06700"},          // Gnumeric's postal code
+        {57, "0", 14, "14"},
+        {22, "0.00", 7, "7"},                  // even an id Excel keeps for a date and time
+        {56, "dd/mm/yyyy", 45356, "05/03/2024"},
+        {14, nullptr, 45356, "05/03/2024"},
+        {55, nullptr, 45356, "05/03/2024"},
+    };
+    QByteArray globals, cells, formats;
+    QString xfs, record;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        if (c.code) {
+            globals += numberFormat(c.id, c.code);
+            formats += QString("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>").arg(c.id).arg(c.code).toUtf8();
+        }
+        xfs += QString("<xf numFmtId=\"%1\"/>").arg(c.id);
+        cells += BiffNumber(4 + i, 2, c.number, i);
+        record += QString("<row r=\"%1\"><c r=\"C%1\" s=\"%2\"><v>%3</v></c></row>").arg(5 + i).arg(i).arg(c.number);
+    }
+    // The cell formats go before the stream's own, and so are its first ones.
+    for (const Case& c : cases) globals += cellFormat(c.id);
+    const QString xls = file("formatos.xls"), xlsx = file("formatos.xlsx");
+    RunWriter({"--ole", xls}, OleInput(templateStream(globals, cells)), xls);
+    Extras extras;
+    extras.styles = "<numFmts>" + QString::fromUtf8(formats) + "</numFmts><cellXfs>" + xfs + "</cellXfs>";
+    RunWriter({"--package", xlsx}, packageSpec("", rows("", goodRecord("") + record), QString(), 0, extras), xlsx);
+    for (const QString& path : {xls, xlsx}) {
+        auto book = excel::OpenWorkbook(path);
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_EQ(book->CellText(5 + i, 3), cases[i].expected) << path.section('.', -1).toStdString() << ", format " << cases[i].id;
+    }
+}
+
 // The shared texts stop at their limits, counted as they are read whatever the table
 // declares: the texts are not kept.
 TEST(XlsRecordsTest, TheSharedTextsStopAtTheirLimits) {

@@ -151,6 +151,76 @@ TEST_F(XmlTest, LocationRules) {
     });
 }
 
+// The schema takes any text as a Mexican address's Municipio, Localidad and Colonia: the
+// check holds each key against the SAT's list for its state (the colonia: its postal
+// code) that the catalogue holds, and names a key the list lacks. Where the catalogue has
+// no list there, there is nothing to hold it against.
+TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
+    const char* dom = "Ubicaciones:Ubicacion:Domicilio";
+    const char* fig = "FiguraTransporte:Domicilio";
+    for (const char* row : {"(412, NULL, 'Jalisco', 'JAL', NULL, NULL, 'Guadalajara', '039', NULL, NULL)",
+                            "(412, NULL, 'Jalisco', 'JAL', NULL, NULL, NULL, NULL, 'Guadalajara', '01')",
+                            "(412, '44100', 'Jalisco', 'JAL', 'Centro', '0001', 'Guadalajara', '039', NULL, NULL)",
+                            "(412, NULL, 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', NULL, NULL)"})
+        db.dl().ExecuteNonQuery(QString("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, "
+                                        "CityCode, Municipality, MunicipalityCode, Autonomia, AutonomiaCode) VALUES ") +
+                                row);
+    const auto unlisted = [](const char* atributo, const char* code, const char* owner, const char* lista,
+                             const QString& where) {
+        return QString("El '%1' «%2» del domicilio %3 no está en la lista de %4 del SAT %5")
+            .arg(atributo, code, owner, lista, where)
+            .toStdString();
+    };
+    run({
+        {"every key listed", Mode::Road,
+         [](clsCartaPorte& d) {
+             loc(d, 1)->Domicilio()->LocalidadCode = "01";
+             auto a = d.FigurasTransporte()->Item(1)->Domicilio();
+             a->MunicipioCode = "039";
+             a->ColoniaCode = "0001";
+         },
+         {}},
+        // A workbook's "014" read as the number 14, stored without its zero.
+        {"a municipality and a locality without their zeros", Mode::Road,
+         [](clsCartaPorte& d) {
+             loc(d, 1)->Domicilio()->MunicipioCode = "39";
+             loc(d, 1)->Domicilio()->LocalidadCode = "1";
+         },
+         {Rule(unlisted("Municipio", "39", "de la ubicación", "municipios", "del estado JAL").c_str(), dom, "Municipio",
+               L1, "39"),
+          Rule(unlisted("Localidad", "1", "de la ubicación", "localidades", "del estado JAL").c_str(), dom, "Localidad",
+               L1, "1")}},
+        {"a colonia of another postal code", Mode::Road, [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->ColoniaCode = "0002"; },
+         {Rule(unlisted("Colonia", "0002", "de la ubicación", "colonias", "del código postal 44100").c_str(), dom,
+               "Colonia", L1, "0002")}},
+        {"a figure's municipality of another state", Mode::Road,
+         [](clsCartaPorte& d) { d.FigurasTransporte()->Item(1)->Domicilio()->MunicipioCode = "015"; },
+         {Rule(unlisted("Municipio", "015", "de la figura de transporte", "municipios", "del estado JAL").c_str(), fig,
+               "Municipio", F1, "015")}},
+        {"a state whose list the catalogue lacks", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = loc(d, 1)->Domicilio();
+             a->EstadoCode = "NLE";
+             a->MunicipioCode = "999";
+             a->ColoniaCode = "";
+         },
+         {}},
+        {"a postal code whose colonias the catalogue lacks", Mode::Road,
+         [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->CodigoPostal = "64000"; }, {}},
+        // Written for the annex that names Mexico City "DIF", its list is the one of "CMX".
+        {"Mexico City under its older key", Mode::Road,
+         [this](clsCartaPorte& d) {
+             db.engine().saveDefaultvalue("CFDIAnexo20", corvane::Variant("3.3"));
+             auto a = loc(d, 1)->Domicilio();
+             a->EstadoCode = "CMX";
+             a->MunicipioCode = "999";
+             a->ColoniaCode = "";
+         },
+         {Rule(unlisted("Municipio", "999", "de la ubicación", "municipios", "del estado DIF").c_str(), dom, "Municipio",
+               L1, "999")}},
+    });
+}
+
 // A departure or arrival is written as the wall clock it states, in the hour a zone's
 // clocks skip too, whatever this computer's zone; an empty one is written as nothing.
 TEST_F(XmlTest, ALocationsDateIsWrittenAsStated) {
