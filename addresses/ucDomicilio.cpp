@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <utility>
 
 #include "AddressPlaces.h"
 #include "AddressRows.h"
@@ -234,8 +235,7 @@ void ucDomicilio::SetContactID(int32_t id) {
 // owner the record ends with: another owner's set is dropped, what the clerk typed in it
 // with it, and the clerk is told which addresses went.
 void ucDomicilio::DropForAnotherOwner() {
-    const std::shared_ptr<clsDomicilios> dropped = std::move(Domicilios);
-    Domicilios.reset();
+    const std::shared_ptr<clsDomicilios> dropped = std::exchange(Domicilios, nullptr);
     if (!dropped) return;
     QStringList names;
     for (const auto& a : *dropped) {
