@@ -74,18 +74,27 @@ TEST_F(LocationAddresses, ANewLocationWritesOnlyTheAddressTyped) {
 }
 
 // A stored location on address 70 shown and saved with only its name changed leaves the
-// address row as it is: the colonia's code stays empty, the version where it was.
+// company's address rows as they are, the one looked at on the way too: their colonias'
+// codes stay empty, their versions where they were.
 TEST_F(LocationAddresses, AnAddressShownAndLeftIsNotWritten) {
+    exec("INSERT INTO orgAddressDetail (AddressDetailID, Street, City, CountryID) VALUES (72, 'Av. Dos', 'Norte', 412)");
+    exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressTypeID, AddressName, "
+         "IsMainAddress) VALUES (5, 0, 72, 1, 'Patio', -1)");
     const int32_t id = addLocation("Bodega");
+    const QString patio = rows("SELECT * FROM orgAddressDetail WHERE AddressDetailID=72");
     const QString before = companyRows();
     estrava::frmMain* w = open(id);
     estrava::ucGeneral* g = w->ucGeneral;
     ASSERT_EQ(g->ucDomicilio->AddressDetailID(), 70);
     ASSERT_EQ(g->ucDomicilio->cboColonia->Text(), "Centro");
+    // The other address looked at in the list, then the location's again.
+    for (const int address : {72, 70}) choose(g->ucDomicilio->cboAddressName, g->ucDomicilio->cboAddressName->findData(address));
+    ASSERT_EQ(g->ucDomicilio->AddressDetailID(), 70);
     g->txtName->setText("Bodega Sur");
     ASSERT_TRUE(engine.Save(w));
     EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega Sur");
     EXPECT_EQ(companyRows(), before);
+    EXPECT_EQ(rows("SELECT * FROM orgAddressDetail WHERE AddressDetailID=72"), patio);
     EXPECT_TRUE(dl().Dlookup("CityCode", "orgAddressDetail", "AddressDetailID=70").isNull());
     delete w;
 }
