@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <utility>
 
 #include "AddressPlaces.h"
 #include "AddressRows.h"
@@ -62,7 +63,7 @@ ucDomicilio::ucDomicilio(AddressBuild build, QWidget* parent)
     : ucDomicilio(ContextOfModule("Transport"), build, parent) {}
 
 ucDomicilio::ucDomicilio(ModuleContext& context, AddressBuild build, QWidget* parent)
-    : QWidget(parent), context_(context), build_(build) {
+    : QWidget(parent), QuietDestruction(this), context_(context), build_(build) {
     setObjectName("ucDomicilio");
     BuildControls();
     ConnectEvents();
@@ -198,6 +199,18 @@ void ucDomicilio::Handle(F&& fn) {
     }
 }
 
+template <class F>
+void ucDomicilio::AsShown(F&& fill) {
+    // What the boxes' handlers write into the address while they are filled (the postal
+    // cascade, the codes looked up for the marks, "0" for a place the catalogue lacks) is
+    // not the clerk's: the address stays as it was read or edited, and unchanged it is
+    // never written.
+    const auto shown = Selected();
+    const clsDomicilio held = shown ? *shown : clsDomicilio();
+    fill(held);
+    if (shown) *shown = held;
+}
+
 corvane::Controls ucDomicilio::UserControls() const {
     return {txtCountryName, cboAddressName, cmdAddressEditName, cmdAddressDelete, txtCalle,
             txtNumeroExterior, txtNumeroInterior, txtCodigoPostal, cboColonia, txtReferencia,
@@ -208,17 +221,47 @@ corvane::Controls ucDomicilio::UserControls() const {
 
 void ucDomicilio::SetBusinessEntityID(int32_t id) {
     if (id == businessEntityId_) return;
-    // Pending changes reach the database under the owner they were made for.
-    if (Domicilios && !WritesWithRecord) Domicilios->Save(context_, businessEntityId_, contactId_);
-    Domicilios.reset();
+    DropForAnotherOwner();
     businessEntityId_ = id;
 }
 
 void ucDomicilio::SetContactID(int32_t id) {
     if (id == contactId_) return;
-    if (Domicilios && !WritesWithRecord) Domicilios->Save(context_, businessEntityId_, contactId_);
-    Domicilios.reset();
+    DropForAnotherOwner();
     contactId_ = id;
+}
+
+// Nothing is written before the window's save, and that save writes the addresses of the
+// owner the record ends with: another owner's set is dropped, what the clerk typed in it
+// with it, and the clerk is told which addresses went.
+void ucDomicilio::DropForAnotherOwner() {
+    const std::shared_ptr<clsDomicilios> dropped = std::exchange(Domicilios, nullptr);
+    if (!dropped) return;
+    QStringList names;
+    for (const auto& a : *dropped) {
+        const auto read = loadedTexts_.constFind(a->AddressDetailID);
+        if (read != loadedTexts_.constEnd() && *read == AddressTexts(*a)) continue;
+        bool unsaved = a->AddressDetailID <= 0;
+        if (unsaved) {
+            // A new address nothing was typed into is no loss.
+            unsaved = false;
+            for (const AddressDetailColumn& c : AddressDetailTextColumns())
+                if (TypedAddressColumn(c) && !(a.get()->*c.field).trimmed().isEmpty()) unsaved = true;
+        } else {
+            try {
+                unsaved = a->DiffersFromStored(context_, businessEntityId_, contactId_);
+            } catch (const std::exception&) {
+                unsaved = true;
+            }
+        }
+        if (unsaved) names << QString::fromUtf8("«%1»").arg(a->Nombre);
+    }
+    loadedTexts_.clear();
+    if (names.isEmpty()) return;
+    corvane::Boxes::MsgBox(QString::fromUtf8("Los cambios de la dirección %1 eran de la empresa o persona elegida antes y "
+                                             "no se guardaron: se descartan.")
+                               .arg(names.join(", ")),
+                           corvane::vb::Information, "Domicilio");
 }
 
 void ucDomicilio::SetCountryName() {
@@ -255,10 +298,12 @@ void ucDomicilio::Load() {
     LoadDomicilios();
     eventsEnabled_ = true;
     if (EarlierEdits && businessEntityId_ > 0) TakeEdits(EarlierEdits(businessEntityId_));
-    SetEstadoCode();
-    SetColoniaCode();
-    SetMunicipioCode();
-    SetLocalidadCode();
+    AsShown([this](const clsDomicilio&) {
+        SetEstadoCode();
+        SetColoniaCode();
+        SetMunicipioCode();
+        SetLocalidadCode();
+    });
     if (DocBloqueado) {
         LockPanelFields(context_, UserControls());
         locked_ = true;
@@ -454,26 +499,29 @@ void ucDomicilio::ShowDomicilio() {
         const auto a = Selected();
         if (!a) return;
         addressDetailId_ = a->AddressDetailID;
-        txtCalle->setText(a->Calle);
-        txtNumeroExterior->setText(a->NumeroExterior);
-        txtNumeroInterior->setText(a->NumeroInterior);
-        txtCodigoPostal->setText(a->CodigoPostal);
-        cboColonia->SetText(a->Colonia);
-        txtReferencia->setText(a->Referencia);
-        cboLocalidad->SetText(a->Localidad);
-        cboMunicipio->SetText(a->Municipio);
-        cboEstado->SetText(a->Estado);
-        a->CountryCode = context_.Data().Dlookup("ISO3", "engrefcountry", "CountryID=" + QString::number(a->CountryID)).text();
-        EnableDomicilioFields();
-        if (HasMexicanPlaces() && !IsMexico()) FillPlacesOfState(false);
-        SetEstadoCode();
-        SetColoniaCode();
-        SetMunicipioCode();
-        SetLocalidadCode();
-        a->Dirty = true;  // every address looked at is written by the next save
+        AsShown([this](const clsDomicilio& held) { FillBoxes(held); });
     } else if (i >= 0 && eventsEnabled_) {
         AddDomicilio();
     }
+}
+
+// The boxes show the address as held; the marks follow what they show.
+void ucDomicilio::FillBoxes(const clsDomicilio& a) {
+    txtCalle->setText(a.Calle);
+    txtNumeroExterior->setText(a.NumeroExterior);
+    txtNumeroInterior->setText(a.NumeroInterior);
+    txtCodigoPostal->setText(a.CodigoPostal);
+    cboColonia->SetText(a.Colonia);
+    txtReferencia->setText(a.Referencia);
+    cboLocalidad->SetText(a.Localidad);
+    cboMunicipio->SetText(a.Municipio);
+    cboEstado->SetText(a.Estado);
+    EnableDomicilioFields();
+    if (HasMexicanPlaces() && !IsMexico()) FillPlacesOfState(false);
+    SetEstadoCode();
+    SetColoniaCode();
+    SetMunicipioCode();
+    SetLocalidadCode();
 }
 
 void ucDomicilio::TakeTypedAddress(const clsDomicilio& typed) {

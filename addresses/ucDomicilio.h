@@ -17,11 +17,12 @@
 #include "CorvaneLib.h"
 #include "EditorCombo.h"
 #include "ModuleContext.h"
+#include "QuietDestruction.h"
 #include "clsDomicilios.h"
 
 namespace transport {
 
-class ucDomicilio : public QWidget {
+class ucDomicilio : public QWidget, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     // The editor of one plug-in: it reads and writes through that plug-in's context.
@@ -34,14 +35,12 @@ public:
     std::shared_ptr<clsDomicilios> Domicilios;
     // The embedding dialog's document may not be changed (set before Load).
     bool DocBloqueado = false;
-    // The embedding dialog's record writes the edited addresses (Edits) with its own save
-    // (the waybill's location dialog): another owner then drops the previous owner's
-    // edits instead of writing them at once.
-    bool WritesWithRecord = false;
 
     int32_t BusinessEntityID() const { return businessEntityId_; }
     int32_t ContactID() const { return contactId_; }
-    // Another owner first saves the held set under the previous owner, then drops it.
+    // Another owner drops the set held for the previous one, writing nothing: the
+    // window's save writes only the addresses of the owner it ends with. When the clerk
+    // had changed one of them, a box says it is dropped.
     void SetBusinessEntityID(int32_t id);
     void SetContactID(int32_t id);
 
@@ -133,6 +132,11 @@ private:
     void LoadDomicilios();
     void TakeEdits(const std::vector<std::shared_ptr<clsDomicilio>>& edits);
     void ShowDomicilio();
+    // Runs fill(the address shown, as held) and puts that address back as it was held:
+    // showing an address never changes it.
+    template <class F> void AsShown(F&& fill);
+    void FillBoxes(const clsDomicilio& a);
+    void DropForAnotherOwner();
     void FillEstados();
     void AddDomicilio();
     void AddNamed(const QString& name);

@@ -383,8 +383,8 @@ void ucGeneral::TipoFiguraChosen() {
     searchGuard_ = false;
     // The same entity chosen again keeps the address shown, and what was typed in it.
     if (entity_ != before) {
-        // The editor stores the edits still pending for the previous entity before it
-        // shows the addresses of this one.
+        // The editor drops (and says so) what was typed for the previous entity: nothing
+        // is written before the window's save.
         ucDomicilio->SetAddressDetailID(0);
         ucDomicilio->SetBusinessEntityID(entity_);
         ucDomicilio->Load();
@@ -670,6 +670,8 @@ void ucGeneral::ClearData() {
         if (dataLoaded_) {
             dataLoaded_ = false;
             Frm->ID = 0;
+            // The window asked about its changes before it is cleared: they go unsaid.
+            ucDomicilio->Domicilios.reset();
             ucDomicilio->SetBusinessEntityID(0);
             ucDomicilio->SetAddressDetailID(0);
             // Without an owner the editor would keep the last country it showed.

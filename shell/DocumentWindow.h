@@ -7,6 +7,7 @@
 
 #include "HostedWindow.h"
 #include "ModuleContext.h"
+#include "QuietDestruction.h"
 #include "Variant.h"
 
 class QKeyEvent;
@@ -15,14 +16,14 @@ namespace transport {
 
 class Panel;
 
-class DocumentWindow : public QWidget, public corvane::HostedWindow {
+class DocumentWindow : public QWidget, public corvane::HostedWindow, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     // The window belongs to one plug-in and reaches its engine and state through it.
-    explicit DocumentWindow(ModuleContext& context, QWidget* parent = nullptr) : QWidget(parent), context_(context) {}
     // A box that loses the focus while the window goes (it is hidden as it is destroyed)
-    // would run its handlers on a window that no longer is: it loses it quietly first.
-    ~DocumentWindow() override;
+    // runs no handler of the window or its panels (QuietDestruction).
+    explicit DocumentWindow(ModuleContext& context, QWidget* parent = nullptr)
+        : QWidget(parent), QuietDestruction(this), context_(context) {}
 
     ModuleContext& Context() const { return context_; }
 

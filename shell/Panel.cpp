@@ -8,7 +8,7 @@
 
 namespace transport {
 
-Panel::Panel(const QString& name, int tag, QWidget* parent) : QWidget(parent) {
+Panel::Panel(const QString& name, int tag, QWidget* parent) : QWidget(parent), QuietDestruction(this) {
     setObjectName(name);
     setProperty("Tag", tag);
 }

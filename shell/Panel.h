@@ -10,12 +10,13 @@
 #include "CorvaneLib.h"
 #include "DocumentWindow.h"
 #include "HostedWindow.h"
+#include "QuietDestruction.h"
 
 class QComboBox;
 
 namespace transport {
 
-class Panel : public QWidget, public corvane::HostedPanel {
+class Panel : public QWidget, public corvane::HostedPanel, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     Panel(const QString& name, int tag, QWidget* parent = nullptr);

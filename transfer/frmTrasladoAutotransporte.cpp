@@ -67,7 +67,7 @@ void frmTrasladoAutotransporte::SetModalRunner(ModalRunner runner) {
     TheRunner() = runner ? std::move(runner) : [](frmTrasladoAutotransporte& f) { f.exec(); };
 }
 
-frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(parent) {
+frmTrasladoAutotransporte::frmTrasladoAutotransporte(QWidget* parent) : QDialog(parent), QuietDestruction(this) {
     setObjectName("frmTrasladoAutotransporte");
     setWindowTitle("Traslado Autotransporte");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "QuietDestruction.h"
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -17,7 +19,7 @@ class QTimeEdit;
 
 namespace transport {
 
-class frmTrasladoAutotransporte : public QDialog {
+class frmTrasladoAutotransporte : public QDialog, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     explicit frmTrasladoAutotransporte(QWidget* parent = nullptr);

@@ -47,7 +47,7 @@ QFrame* titleBand(QWidget* parent, const char* caption) {
 
 }  // namespace
 
-frmMercancia::frmMercancia(QWidget* parent) : QDialog(parent) {
+frmMercancia::frmMercancia(QWidget* parent) : QDialog(parent), QuietDestruction(this) {
     g_current = this;
     setObjectName("frmMercancia");
     setWindowTitle("Mercancia");

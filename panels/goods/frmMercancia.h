@@ -15,6 +15,7 @@
 
 #include "clsMercancia.h"
 #include "clsUbicacion.h"
+#include "QuietDestruction.h"
 
 class QComboBox;
 class QFrame;
@@ -31,7 +32,7 @@ namespace transport {
 
 class DocumentWindow;
 
-class frmMercancia : public QDialog {
+class frmMercancia : public QDialog, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     explicit frmMercancia(QWidget* parent = nullptr);

@@ -46,7 +46,7 @@ const char* const kTitleContactos = "Figura de transporte (Contactos)";
 
 }  // namespace
 
-frmFiguraTransporte::frmFiguraTransporte(QWidget* parent) : QDialog(parent) {
+frmFiguraTransporte::frmFiguraTransporte(QWidget* parent) : QDialog(parent), QuietDestruction(this) {
     g_current = this;
     setObjectName("frmFiguraTransporte");
     setWindowTitle(kTitleEmpresas);
@@ -346,6 +346,11 @@ void frmFiguraTransporte::OK() {
     contactId_ = operador ? SelectedId(cboChofer) : 0;
     countryId_ = Domicilio->CountryID();
     addressDetailId_ = Domicilio->AddressDetailID();
+    // The address first, so that the figure takes the host address's identifier. One that
+    // cannot be stored keeps the dialog open with what was typed, and the figure as it was.
+    const auto chosen =
+        Domicilio->Domicilios ? Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_)) : nullptr;
+    if (chosen && !StoreAddress(chosen)) return;
 
     clsFiguraTransporte& fig = *FiguraTransporte;
     corvane::DataLayer& dl = Data();
@@ -379,36 +384,35 @@ void frmFiguraTransporte::OK() {
         if (!removed->Contains(key)) removed->Add(key)->ID = id;
     dropped_.clear();
 
-    if (Domicilio->Domicilios) {
-        if (auto chosen = Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_))) {
-            // Stored first, so that the figure takes the host address's identifier. A new row
-            // made of a stamped one takes this window's waybill with it, if stored: written as
-            // the window writes it, which then holds the waybill's new version.
-            const int32_t stamped = chosen->AddressDetailID <= 0 ? chosen->KeptFrom : 0;
-            const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
-            bool stored = stamped <= 0;
-            if (stamped > 0 && Frm)
-                corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"),
-                                    [&] { stored = Frm->WriteAsWindow(dl, store); });
-            else if (stamped > 0) stored = store();
-            else store();
-            if (!stored) return;  // said why; what was typed stays
-            if (CartaPorte) CartaPorte->FollowAddress(stamped, chosen);
-            auto d = fig.Domicilio();
-            for (QString clsDomicilio::*f :
-                 {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
-                  &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &clsDomicilio::Estado,
-                  &clsDomicilio::EstadoCode, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &clsDomicilio::Municipio,
-                  &clsDomicilio::MunicipioCode, &clsDomicilio::Referencia, &clsDomicilio::Pais, &clsDomicilio::CountryCode})
-                d.get()->*f = chosen.get()->*f;
-            // The country decides whether the complement writes the SAT codes.
-            d->CountryID = chosen->CountryID;
-            d->AddressDetailID = chosen->AddressDetailID;
-            fig.AddressDetailID = chosen->AddressDetailID;
-        }
+    if (chosen) {
+        auto d = fig.Domicilio();
+        for (QString clsDomicilio::*f :
+             {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
+              &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &clsDomicilio::Estado,
+              &clsDomicilio::EstadoCode, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &clsDomicilio::Municipio,
+              &clsDomicilio::MunicipioCode, &clsDomicilio::Referencia, &clsDomicilio::Pais, &clsDomicilio::CountryCode})
+            d.get()->*f = chosen.get()->*f;
+        // The country decides whether the complement writes the SAT codes.
+        d->CountryID = chosen->CountryID;
+        d->AddressDetailID = chosen->AddressDetailID;
+        fig.AddressDetailID = chosen->AddressDetailID;
     }
     Cancelled = false;
     hide();
+}
+
+bool frmFiguraTransporte::StoreAddress(const std::shared_ptr<clsDomicilio>& chosen) {
+    // A new row made of a stamped one takes this window's waybill with it, if stored: written
+    // as the window writes it, which then holds the waybill's new version.
+    const int32_t stamped = chosen->AddressDetailID <= 0 ? chosen->KeptFrom : 0;
+    const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
+    bool stored = false;
+    if (stamped > 0 && Frm)
+        corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"), [&] { stored = Frm->WriteAsWindow(Data(), store); });
+    else
+        stored = store();  // a failure has shown its box
+    if (stored && CartaPorte) CartaPorte->FollowAddress(stamped, chosen);
+    return stored;
 }
 
 }  // namespace transport

@@ -16,6 +16,7 @@
 
 #include "KeyedGrid.h"
 #include "clsFiguraTransporte.h"
+#include "QuietDestruction.h"
 
 class QComboBox;
 class QFrame;
@@ -36,7 +37,7 @@ class clsCartaPorte;
 class EditorCombo;
 class ucDomicilio;
 
-class frmFiguraTransporte : public QDialog {
+class frmFiguraTransporte : public QDialog, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     explicit frmFiguraTransporte(QWidget* parent = nullptr);
@@ -108,6 +109,9 @@ private:
     void NewContact(const QString& name);
     // Drops the parts held here; the stored ones are remembered for OK.
     void dropParts();
+    // Stores the address chosen for the figure (OK); false when it could not be (its box said
+    // why), and nothing of the figure has changed.
+    bool StoreAddress(const std::shared_ptr<clsDomicilio>& chosen);
     // The grid of parts: the transport part a row picked.
     void partPicked(int column, const corvane::Variant& value);
 

@@ -45,7 +45,7 @@ constexpr int32_t kMexico = 412;  // engRefCountry
 
 }  // namespace
 
-frmUbicacion::frmUbicacion(QWidget* parent) : QDialog(parent) {
+frmUbicacion::frmUbicacion(QWidget* parent) : QDialog(parent), QuietDestruction(this) {
     g_current = this;
     setObjectName("frmUbicacion");
     setWindowTitle(QString::fromUtf8("Ubicación"));
@@ -173,7 +173,6 @@ void frmUbicacion::buildControls() {
     lblDomicilioNoSeEscribe->hide();
     Domicilio = new ucDomicilio(AddressBuild::Transport, this);
     // Its edits are the waybill's, written with the waybill's save (ucUbicaciones).
-    Domicilio->WritesWithRecord = true;
     Domicilio->move(Px(120), Px(3960));
 
     const editor::Footer foot = editor::footer(this, 6330, W, 600, 120);

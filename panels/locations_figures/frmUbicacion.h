@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "clsUbicacion.h"
+#include "QuietDestruction.h"
 
 class QComboBox;
 class QDateEdit;
@@ -27,7 +28,7 @@ class DocumentWindow;
 class EditorCombo;
 class ucDomicilio;
 
-class frmUbicacion : public QDialog {
+class frmUbicacion : public QDialog, private corvane::QuietDestruction {
     Q_OBJECT
 public:
     explicit frmUbicacion(QWidget* parent = nullptr);

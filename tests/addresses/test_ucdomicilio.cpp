@@ -112,7 +112,7 @@ TEST_F(Editor, LoadSelectsTheRequestedAddress) {
         EXPECT_EQ(uc->txtCountryName->text(), "México");
         EXPECT_EQ(uc->CountryID(), 412);
         if (c.selected) {
-            EXPECT_TRUE(uc->Domicilios->Item("ID" + QString::number(c.selected))->Dirty);  // shown: written next save
+            EXPECT_FALSE(uc->Domicilios->Item("ID" + QString::number(c.selected))->Dirty);  // shown: nothing to write
             // A postal code of the catalogue is no longer marked as required; the missing state is.
             EXPECT_EQ(BackColor(uc->txtCodigoPostal), kWhite);
             EXPECT_EQ(BackColor(uc->picEstado), MandatoryColor);
@@ -409,24 +409,14 @@ TEST_F(Editor, RoundTripThroughTheRows) {
     EXPECT_EQ(a->CodigoPostal, "01000");
 }
 
-TEST_F(Editor, OwnerChangeSavesThePreviousOwnersSetFirst) {
-    StoreAddress(7, 5, 0, "Fiscal", "Reforma");
-    auto uc = Open(5, 0);
-    uc->txtCalle->setText("Reforma 222");
-    uc->SetBusinessEntityID(5);  // the same owner: nothing saved, set kept
-    EXPECT_EQ(Detail("Street", 7), Variant("Reforma"));
-    ASSERT_NE(uc->Domicilios, nullptr);
-
-    uc->SetBusinessEntityID(8);
-    EXPECT_EQ(Detail("Street", 7), Variant("Reforma 222"));
-    EXPECT_EQ(Link("BusinessEntityID", 7), Variant(int32_t(5)));  // under the old owner
-    EXPECT_EQ(uc->Domicilios, nullptr);
-
-    // A second Load discards unsaved changes.
+// A second Load discards unsaved changes (another owner: test_ucdomicilio_writes.cpp).
+TEST_F(Editor, ASecondLoadDiscardsUnsavedChanges) {
+    StoreAddress(7, 5, 0, "Fiscal", "Reforma 222");
     auto other = Open(5, 0);
     other->txtCalle->setText("Cambio sin guardar");
     other->Load();
     EXPECT_EQ(other->txtCalle->text(), "Reforma 222");
+    EXPECT_EQ(Detail("Street", 7), Variant("Reforma 222"));
 }
 
 TEST_F(Editor, BlockedDocumentStaysLocked) {

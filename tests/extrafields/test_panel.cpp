@@ -84,8 +84,7 @@ protected:
     }
     ~ExtraFields() override {
         window.reset();
-        for (QWidget* w : QApplication::topLevelWidgets()) delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
     }
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
 

@@ -33,9 +33,7 @@ class RecordWindows : public ::testing::Test {
 protected:
     RecordWindows() { test::EnsureApplication(); }
     ~RecordWindows() override {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
+        corvane::test::DeleteOpenWindows();
     }
     // A "Documentos" window on a new document for the customer 20, made first.
     frmDocumento* newDocumentForCustomer() {

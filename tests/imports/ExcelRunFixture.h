@@ -112,10 +112,7 @@ protected:
     ~RunTest() override {
         frmImportExcelStatus::Unload();
         frmErrores::Unload();
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
     }
 
     // The user picks this file in the host's dialog.

@@ -73,10 +73,7 @@ protected:
     }
     ~EstravaTest() override {
         // Windows left open go before the engine they call.
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
         estrava::EstravaContext().SetEngine(nullptr);
     }
 

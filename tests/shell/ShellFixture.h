@@ -87,10 +87,7 @@ protected:
     }
     ~ShellTest() override {
         // Windows left open go before the engine they call.
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
     }
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
     int32_t addTransport(const QString& description, const corvane::Variant& userId = corvane::Variant::Null()) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QWidget>
 #include <QThread>
 #include <algorithm>
 #include <sys/stat.h>
@@ -73,6 +75,14 @@ void EnsureApplication() {
     static QApplication* app = new QApplication(argc, argv);
     // One-line boxes behave as in the running host.
     InstallOneLineBoxes(*app);
+}
+
+void DeleteOpenWindows() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget()) open << w;
+    for (const QPointer<QWidget>& w : open) delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace corvane::test

@@ -39,6 +39,10 @@ int WithoutRules(DataLayer& dl, const QString& statement, const Params& params =
 
 // A QApplication for widget tests (created once, offscreen).
 void EnsureApplication();
+// Deletes the windows a test left open, and the deletions they post. Only those without a
+// parent: a window that belongs to a widget (a combo's popup list) goes with it, which
+// would otherwise still reach for it.
+void DeleteOpenWindows();
 // Makes the plug-ins built beside the tests loadable by identifier.
 void UsePluginsFromBuild();
 

@@ -55,10 +55,7 @@ protected:
     }
     ~GeneralTest() override {
         transport::frmErrores::Unload();
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
     }
 

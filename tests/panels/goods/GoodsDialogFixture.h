@@ -64,7 +64,7 @@ protected:
     ~GoodsDialogTest() override {
         QList<QPointer<QWidget>> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &window) open << w;
+            if (w != &window && !w->parentWidget()) open << w;  // a combo's list goes with its combo
         for (const QPointer<QWidget>& w : open) delete w.data();
         transport::SetEngine(nullptr);
     }

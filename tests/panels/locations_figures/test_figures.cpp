@@ -283,3 +283,45 @@ TEST_F(Figures, AnOwnerTurnedOperatorLeavesNoStoredPartsBehind) {
     ASSERT_TRUE(engine.Save(window));
     EXPECT_EQ(storedParts(id), 0);
 }
+
+// An address the dialog cannot store (an edit of the figure's stored one, or a new one):
+// OK keeps the dialog open with what was typed and says why, and the figure keeps what it
+// had, address included.
+TEST_F(Figures, AnAddressThatCannotBeStoredKeepsTheDialogOpenAndTheFigureAsItWas) {
+    auto owner = storedOwner();
+    ucFigurasTransporte* p = panel();
+    const QString before = dump(*owner);
+    const int details = dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong();
+    for (const char* when : {"UPDATE", "INSERT"})
+        sql(QString("CREATE TRIGGER falla_%1 BEFORE %1 ON orgAddressDetail BEGIN SELECT RAISE(ABORT, 'domicilio cerrado'); "
+                    "END")
+                .arg(when));
+    for (const bool added : {false, true}) {
+        SCOPED_TRACE(added ? "nueva" : "la guardada");
+        p->jgdItems->SetRow(1);
+        bool stayed = false;
+        QString kept, told;
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                corvane::Boxes::Reset();
+                if (added) {
+                    corvane::Boxes::ScriptInput("Bodega");
+                    d->Domicilio->cboAddressName->SetListIndex(
+                        d->Domicilio->cboAddressName->findText(QString::fromUtf8("(Añadir dirección)")));
+                }
+                d->Domicilio->txtCalle->setText("Calle cambiada");
+                d->cmdOK->click();
+                stayed = d->isVisible();
+                kept = d->Domicilio->txtCalle->text();
+                if (!corvane::Boxes::Shown().isEmpty()) told = corvane::Boxes::Last().text;
+            },
+            false);
+        p->EditFigura();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(kept, "Calle cambiada");
+        EXPECT_TRUE(told.contains("domicilio cerrado")) << told.toStdString();
+        EXPECT_EQ(dump(*owner), before);
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=500").text(), QString::fromUtf8("Av. Constitución"));
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), details);
+    }
+}

@@ -48,10 +48,7 @@ protected:
     }
     ~ModesTest() override {
         transport::frmErrores::Unload();
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        corvane::test::DeleteOpenWindows();
     }
 
     corvane::DataLayer& dl() { return *engine.dataLayer(); }
