@@ -131,9 +131,6 @@ bool frmContacto::validate() {
     if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);
-    // An address a stamped waybill names stays as stamped: what was typed becomes the
-    // contact's new address once the clerk agrees.
-    if (!address_->NewRowAgreed(dl_, addressDetailId_, cboCountry->currentData().toInt(), kTitle)) return false;
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));
     return true;
 }

@@ -13,7 +13,6 @@
 #include "InputRules.h"
 #include "ComboFillers.h"
 #include "DocumentWindow.h"
-#include "clsCartaPorte.h"
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
@@ -21,7 +20,6 @@
 #include "EditorParts.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
-#include "SharedAddresses.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -338,9 +336,6 @@ void frmFiguraTransporte::OK() {
         }
     }
     jgdItems->Refresh();
-    // An edit of an address a stamped waybill names becomes a new address of the figure
-    // once the clerk agrees; "No" keeps the dialog open with what was typed.
-    if (!StampedEditsKeptAsNew(TransportContext(), *Domicilio, Domicilio->Edits())) return;
     const bool operador = cboTipoFigura->currentIndex() == 0;
     businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
     contactId_ = operador ? SelectedId(cboChofer) : 0;
@@ -381,19 +376,8 @@ void frmFiguraTransporte::OK() {
 
     if (Domicilio->Domicilios) {
         if (auto chosen = Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_))) {
-            // Stored first, so that the figure takes the host address's identifier. A new row
-            // made of a stamped one takes this window's waybill with it, if stored: written as
-            // the window writes it, which then holds the waybill's new version.
-            const int32_t stamped = chosen->AddressDetailID <= 0 ? chosen->KeptFrom : 0;
-            const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
-            bool stored = stamped <= 0;
-            if (stamped > 0 && Frm)
-                corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"),
-                                    [&] { stored = Frm->WriteAsWindow(dl, store); });
-            else if (stamped > 0) stored = store();
-            else store();
-            if (!stored) return;  // said why; what was typed stays
-            if (CartaPorte) CartaPorte->FollowAddress(stamped, chosen);
+            // Stored first, so that the figure takes the host address's identifier.
+            if (!chosen->Save(businessEntityId_, contactId_)) return;  // said why; what was typed stays
             auto d = fig.Domicilio();
             for (QString clsDomicilio::*f :
                  {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
