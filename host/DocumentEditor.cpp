@@ -509,8 +509,8 @@ void frmDocumento::writeSide(DataLayer& dl, Side& side) {
                          {entity, id})
             .toLong() > 0)
         return;
-    // The new row is the company's main address from now on; a row it replaces stays
-    // listed, as the waybills that named it say.
+    // The new row (the one read was gone) is the company's main address from now on; a row it
+    // replaces stays listed, as other records may name it.
     if (side.detail > 0)
         dl.ExecuteNonQuery("UPDATE orgAddress SET IsMainAddress=0 WHERE BusinessEntityID=? AND AddressDetailID=?",
                            {entity, Variant(side.detail)});

@@ -218,8 +218,8 @@ int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {
                          {Variant(contactId), Variant(detail)})
             .toLong() > 0)
         return detail;
-    // The new row is the contact's main address from now on; the one it replaces stays
-    // listed, as the waybills that named it say.
+    // The new row (the one read was gone) is the contact's main address from now on; the one
+    // it replaces stays listed, as other records may name it.
     if (addressDetailId_ > 0)
         dl.ExecuteNonQuery("UPDATE orgAddress SET IsMainAddress=0 WHERE ContactID=? AND AddressDetailID=?",
                            {Variant(contactId), Variant(addressDetailId_)});

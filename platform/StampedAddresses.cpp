@@ -42,11 +42,8 @@ QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim) {
     QStringList out;
     const QString listed = "TransportID IN (" + waybills + ")";
     if (claim && dl.TableExists(rowrules::kClaimsTable) && dl.TableExists(rowrules::kTokenTable)) {
-        // As ClaimRow: the version moves once, when this transaction has not claimed it yet.
-        const QString ownClaim = QStringLiteral("SELECT 1 FROM %1 c INNER JOIN %2 k ON c.Token = k.Token WHERE c.TableName = "
-                                                "'docTransport' AND c.RowID = docTransport.TransportID")
-                                     .arg(rowrules::kClaimsTable, rowrules::kTokenTable);
-        out << "UPDATE docTransport SET RowVersion = RowVersion + 1 WHERE " + listed + " AND NOT EXISTS (" + ownClaim + ");";
+        // Their rows name the copies, which say what the rows said: what the waybills state is
+        // the same, so their versions stay (a window that read one is told it was stamped).
         out << QStringLiteral("INSERT OR IGNORE INTO %1 (Token, TableName, RowID) SELECT k.Token, 'docTransport', t.TransportID "
                               "FROM %2 k INNER JOIN docTransport t ON t.%3;")
                    .arg(rowrules::kClaimsTable, rowrules::kTokenTable, listed);

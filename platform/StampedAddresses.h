@@ -26,8 +26,9 @@ PLATFORM_EXPORT bool Kept(DataLayer& dl);
 // The statements that give each waybill that `waybills` lists (a SELECT of TransportIDs, which
 // may name a trigger's NEW) its own copy of every address it states and name the copies from
 // its locations and figures; a copy made already is used again. With `claim`, the waybills are
-// first claimed under the transaction's token (their versions moved once), as ClaimRow does:
-// their rows change. Run by the rules' triggers at the stamp; empty without the tables.
+// first claimed under the transaction's token, their rows being written (their versions stay:
+// what they state is the same). Run by the rules' triggers at the stamp; empty without the
+// tables.
 PLATFORM_EXPORT QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim);
 
 // Gives every live stamped waybill its own copies: the first start of a database whose stamped

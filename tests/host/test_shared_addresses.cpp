@@ -91,24 +91,24 @@ protected:
         const char* name;
         std::function<Editor(SharedAddress&)> open;
     };
+    // The catalogue's window on its location `id`, at the shared address.
+    Editor catalogueWindow(int id) {
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kEstrava.moduleId, id);
+        windows << w.data();
+        auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
+        if (!editor) return Editor{};
+        HostEngine* host = engine.get();
+        return Editor{editor->txtCalle,
+                      [host, w] {
+                          Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
+                          return host->Save(w);
+                      },
+                      editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
+                      [this, id] { return number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(id)); }};
+    }
     static QList<AddressWindow> addressWindows() {
         return {
-            {"Ubicaciones: la otra ubicación del catálogo",
-             [](SharedAddress& t) {
-                 QPointer<transport::ModuleWindow> w = openWindow(*t.engine, kEstrava.moduleId, 2);
-                 t.windows << w.data();
-                 auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
-                 HostEngine* engine = t.engine.get();
-                 SharedAddress* test = &t;
-                 if (!editor) return Editor{};
-                 return Editor{editor->txtCalle,
-                               [engine, w] {
-                                   Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
-                                   return engine->Save(w);
-                               },
-                               editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
-                               [test] { return test->number("AddressDetailID", "cEstrava", "UbicacionID=2"); }};
-             }},
+            {"Ubicaciones: la otra ubicación del catálogo", [](SharedAddress& t) { return t.catalogueWindow(2); }},
             {"Documentos: la dirección de entrega del cliente",
              [](SharedAddress& t) {
                  auto* w = new frmDocumento(*t.engine, 0);
@@ -445,9 +445,11 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
 }
 
 // Every editor changes a shared address in its row, whichever way a stamped waybill states it
-// (its origin's own address, its operator's, or the catalogue location's its origin reads):
+// (its origin's own address, its operator's, or the catalogue location's its origin reads; that
+// catalogue location's own window among the editors):
 // the save asks nothing about the stamped waybill and goes through; everything not stamped
-// that names the row (another waybill's origin and operator, both catalogue locations, the
+// that names the row (another waybill's origin and operator, both catalogue locations and a
+// waybill that reads its origin through one, the
 // company's delivery address, the owners' main links) says what was typed, what the window
 // does not show (the reference) stays; the stamped waybill names its own copy, as stamped.
 TEST_F(SharedAddress, EveryEditorChangesASharedAddressInPlaceAndTheStampedWaybillKeepsItsCopy) {
@@ -462,8 +464,14 @@ TEST_F(SharedAddress, EveryEditorChangesASharedAddressInPlaceAndTheStampedWaybil
     }
     const int open = storeRecord(kTransport, "Envío sin timbrar");
     for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
+    const int through = storeRecord(kTransport, "Envío sin timbrar por el catálogo");
+    sql(kThroughCatalogue, {Variant(int32_t(through))});
+    // The catalogue location the stamped waybill read its origin through is edited too.
+    QList<AddressWindow> editors = addressWindows();
+    editors.prepend({"Ubicaciones: la ubicación que lee la carta porte timbrada",
+                     [this](SharedAddress&) { return catalogueWindow(1); }});
     int n = 0;
-    for (const AddressWindow& c : addressWindows()) {
+    for (const AddressWindow& c : editors) {
         SCOPED_TRACE(c.name);
         Editor mine = c.open(*this);
         ASSERT_TRUE(mine.street);
@@ -477,6 +485,7 @@ TEST_F(SharedAddress, EveryEditorChangesASharedAddressInPlaceAndTheStampedWaybil
         EXPECT_EQ(address("Comments"), "Junto a la báscula");
         if (mine.owned) EXPECT_EQ(mine.owned(), 70);
         expectNotStampedAt(open, 70, 0);
+        EXPECT_EQ(number("IFNULL(AddressDetailID, 0)", "docTransportUbicacion", QString("TransportID=%1").arg(through)), 0);
         for (const auto& [part, id] : stampedWaybills) expectTheCopyAsStamped(id, part);
         for (const QPointer<QWidget>& w : windows) delete w.data();
         windows.clear();
