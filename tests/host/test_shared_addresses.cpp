@@ -491,6 +491,17 @@ TEST_F(SharedAddress, EveryEditorChangesASharedAddressInPlaceAndTheStampedWaybil
         windows.clear();
     }
     EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 4);
+    // The stamped origin's address editor (as its location dialog shows it) shows the copy, under
+    // the name the company lists the row it was made of by.
+    engine->LoadModule(kTransport.moduleId);
+    auto* shown = new transport::ucDomicilio;
+    windows << shown;
+    shown->SetBusinessEntityID(7);
+    shown->SetAddressDetailID(number("AddressDetailID", "docTransportUbicacion",
+                                     QString("TransportID=%1").arg(stampedWaybills.first().second)));
+    shown->Load();
+    EXPECT_EQ(shown->txtCalle->text(), "Av. Juárez");
+    EXPECT_EQ(shown->cboAddressName->currentText(), "Dirección Entrega");
 }
 
 }  // namespace
