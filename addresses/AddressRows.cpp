@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "AddressVersions.h"
+#include "StampedAddresses.h"
 #include "BoxService.h"
 
 namespace transport {
@@ -273,7 +274,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
 
         // What the catalogue completed goes back to the row, the postal code as the text it is
         // ("01000"), Null when there is none; an unchanged row is not written at all, and
-        // neither is one a stamped waybill named: its CFDI says what the row says now.
+        // neither is a stamped waybill's copy: its CFDI says what the row says now.
         const std::pair<const char*, const QString*> back[] = {
             {"ZipCode", &address.CodigoPostal},     {"StateProvince", &address.Estado},
             {"StateProvinceCode", &address.EstadoCode}, {"City", &address.Colonia},
@@ -289,7 +290,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
                 changed = true;
             }
         }
-        if (changed && corvane::StampedWaybillUsing(dl, AddressDetailID) == 0) {
+        if (changed && !corvane::StampedAddresses::IsStampedCopy(dl, AddressDetailID)) {
             rs->Update();
             address.RowVersion = corvane::StoredAddressVersion(dl, AddressDetailID);
         }

@@ -1,7 +1,6 @@
 #include "SharedAddresses.h"
 
 #include <QStringList>
-#include <algorithm>
 
 #include "AddressVersions.h"
 #include "BoxService.h"
@@ -11,29 +10,11 @@ namespace transport {
 
 using corvane::Variant;
 
-bool StampedEditsKeptAsNew(ModuleContext& context, ucDomicilio& editor,
-                           const std::vector<std::shared_ptr<clsDomicilio>>& edited) {
+bool SharedAddressesAgreed(ModuleContext& context, ucDomicilio& editor,
+                           const std::vector<std::shared_ptr<clsDomicilio>>& edited, int32_t ownLocationId) {
     corvane::DataLayer& dl = context.Data();
     for (const auto& a : edited) {
         if (a->AddressDetailID <= 0) continue;
-        if (corvane::StampedWaybillUsing(dl, a->AddressDetailID) == 0) continue;
-        if (corvane::Boxes::MsgBox(corvane::StampedAddressQuestion(dl, a->AddressDetailID),
-                                   corvane::vb::YesNo | corvane::vb::Question,
-                                   QString::fromUtf8("Dirección timbrada")) != corvane::vb::Yes)
-            return false;
-        editor.KeepEditAsNewAddress(a->AddressDetailID);
-    }
-    return true;
-}
-
-bool SharedAddressesAgreed(ModuleContext& context, ucDomicilio& editor,
-                           const std::vector<std::shared_ptr<clsDomicilio>>& edited, int32_t ownLocationId) {
-    if (!StampedEditsKeptAsNew(context, editor, edited)) return false;
-    corvane::DataLayer& dl = context.Data();
-    // An edit kept as a new address left the stored one as it was: no longer an edit.
-    const std::vector<std::shared_ptr<clsDomicilio>> still = editor.Edits();
-    for (const auto& a : edited) {
-        if (a->AddressDetailID <= 0 || std::find(still.begin(), still.end(), a) == still.end()) continue;
         QStringList others;
         corvane::RecordsetPtr rs = dl.GetRecordset(
             "SELECT UbicacionNombre FROM cEstrava WHERE AddressDetailID=? AND UbicacionID<>? AND DeletedOn is null "

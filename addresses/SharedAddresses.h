@@ -19,18 +19,10 @@ class ucDomicilio;
 bool SharedAddressesAgreed(ModuleContext& context, ucDomicilio& editor,
                            const std::vector<std::shared_ptr<clsDomicilio>>& edited, int32_t ownLocationId);
 
-// For each stored address of `edited` that a stamped waybill names (its row stays as the
-// CFDI says), asks whether what was typed becomes a new address of the owner, which
-// everything not stamped then follows; "Sí" makes it one (ucDomicilio::KeepEditAsNewAddress),
-// "No" answers false and changes nothing: the caller stores nothing and keeps what was
-// typed. SharedAddressesAgreed asks it first.
-bool StampedEditsKeptAsNew(ModuleContext& context, ucDomicilio& editor,
-                           const std::vector<std::shared_ptr<clsDomicilio>>& edited);
-
 // Runs the version claims (AddressVersions.h) of the edited stored addresses in a
 // transaction that is rolled back: throws the refusal a save would meet now (another window
-// or session wrote one since it was read, a stamped waybill used it, a catalogue location
-// at it is open in another session) and writes nothing.
+// or session wrote one since it was read, a catalogue location at it is open in another
+// session) and writes nothing.
 // For a window whose edits are written later, with its record's save.
 void CheckAddressesWritable(ModuleContext& context, const std::vector<std::shared_ptr<clsDomicilio>>& edited);
 

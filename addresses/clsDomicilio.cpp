@@ -50,8 +50,7 @@ corvane::RecordsetPtr ownerLink(corvane::DataLayer& dl, int32_t AddressDetailID,
 
 // Whether the stored rows already hold what a save of the address would write: its fields,
 // its country, its owner's link and name, and no deletion. An address the editor only
-// showed is then not written, so that another window's later edit of the shared row stays
-// and a row a stamped waybill used is left alone.
+// showed is then not written, so that another window's later edit of the shared row stays.
 bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t BusinessEntityID, int32_t ContactID) {
     if (a.IsDeleted() || a.DeletedBy != 0) return false;
     const Variant id(a.AddressDetailID);
@@ -106,15 +105,9 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
         corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
-        const bool kept = AddressDetailID <= 0 && KeptFrom > 0;
-        if (kept) {
-            // Made of the stamped row it edits: what is not written here stays as stored.
-            AddressDetailID = corvane::NewAddressForUnstamped(dl, KeptFrom, RowVersion);
-            RowVersion = corvane::StoredAddressVersion(dl, AddressDetailID);
-        }
         if (AddressDetailID > 0) {
-            if (!kept && storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
-            if (!kept) RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
+            if (storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
+            RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
             rs = dl.GetRecordset(
                 "SELECT * FROM [orgAddressDetail] WHERE [AddressDetailID] = " + QString::number(AddressDetailID), false);
             // A place named anew is coded anew: a stored code never stays under another place.

@@ -26,9 +26,6 @@ public:
     bool Dirty = false;
     QString Key;  // Estrava: "ID" & the temporary identifier given by clsDomicilios.Add("IDNew")
     int32_t AddressDetailID = 0;  // 0: no row; negative: new and not stored yet
-    // A new address that is an edit of this stored row, which stamped waybills name: the
-    // save makes it of that row, and what is not stamped follows it (AddressVersions.h).
-    int32_t KeptFrom = 0;
     // The stored row's version as this object read it (or last wrote it): a save over a
     // row another window or session wrote since is refused (see AddressVersions.h).
     qint64 RowVersion = 0;
@@ -64,7 +61,7 @@ public:
     // owner's orgAddress row, then holds the stored identifier. Both rows are written
     // or neither: a failure shows its box under "Domicilio.Save", leaves the object's
     // identifier and version as they were and returns false. A stored row is written
-    // only at the version this object read, and never when a stamped waybill used it.
+    // only at the version this object read (a stamped waybill's copy never: the rules refuse it).
     bool Save(ModuleContext& context, int32_t BusinessEntityID, int32_t ContactID);
     // The same writing without its box, for a caller whose own save the address is part of
     // (a waybill's location): a failure reaches the caller, whose transaction undoes the rows,

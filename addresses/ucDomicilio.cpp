@@ -12,6 +12,7 @@
 #include "BoxService.h"
 #include "PanelHelpers.h"
 #include "ReadingOrder.h"
+#include "StampedAddresses.h"
 
 namespace transport {
 
@@ -329,9 +330,12 @@ void ucDomicilio::LoadDomicilios() {
             if (businessEntityId_ > 0) sql += " AND BusinessEntityID=" + QString::number(businessEntityId_);
             if (contactId_ > 0) sql += " AND ContactID=" + QString::number(contactId_);
             corvane::DataLayer& dl = context_.Data();
+            // A stamped waybill's copy is listed in place of the owner's row it was made of.
+            const int32_t live = corvane::StampedAddresses::LiveAddressOf(dl, addressDetailId_);
             corvane::RecordsetPtr rs = dl.GetRecordset(sql);
             for (; !rs->Eof(); rs->MoveNext()) {
-                const int32_t n = context_.Engine()->getValue(rs->Value("AddressDetailID")).toLong();
+                int32_t n = context_.Engine()->getValue(rs->Value("AddressDetailID")).toLong();
+                if (n == live && live != addressDetailId_) n = addressDetailId_;
                 const QString key = "ID" + QString::number(n);
                 // A second link of the owner to the same address lists it once.
                 if (n <= 0 || Domicilios->Contains(key)) continue;
@@ -397,24 +401,6 @@ void ucDomicilio::PutBackStored(int32_t id) {
     if (entry >= 0 && entry == cboAddressName->currentIndex()) ShowDomicilio();
     a->Dirty = false;  // shown again, yet nothing of it to write
     loadedTexts_.insert(id, AddressTexts(*a));
-}
-
-void ucDomicilio::KeepEditAsNewAddress(int32_t id) {
-    const auto stored = Domicilios && id > 0 ? Domicilios->Item("ID" + QString::number(id)) : nullptr;
-    if (!stored) return;
-    const clsDomicilio edit = *stored;
-    AddNamed(edit.Nombre);
-    const auto added = Selected();
-    if (!added) return;
-    const QString key = added->Key;
-    const int32_t newId = added->AddressDetailID;
-    *added = edit;
-    added->Key = key;
-    added->AddressDetailID = newId;
-    added->KeptFrom = id;  // its save makes it of the stamped row, at the version read
-    added->Dirty = true;
-    PutBackStored(id);
-    ShowDomicilio();
 }
 
 std::vector<std::shared_ptr<clsDomicilio>> ucDomicilio::Edits() const {

@@ -64,11 +64,6 @@ public:
     // name and version), dropping what was typed over it, and shows it again when it is the
     // one shown; nothing of it is written by the next save. The rest of the set stays.
     void PutBackStored(int32_t addressDetailId);
-    // What was typed over a stored address that has to stay as it is (a stamped waybill names
-    // it) becomes a new address of the owner under the same name, selected and written by the
-    // next save, which makes it of the stored row and moves to it everything not stamped
-    // (clsDomicilio::KeptFrom); the stored one is put back (PutBackStored).
-    void KeepEditAsNewAddress(int32_t addressDetailId);
     // The addresses of the set the clerk edited since they were read (their texts, name,
     // country or deletion; the codes the editor looks up aside), new ones included.
     std::vector<std::shared_ptr<clsDomicilio>> Edits() const;

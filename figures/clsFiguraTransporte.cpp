@@ -1,6 +1,7 @@
 #include "clsFiguraTransporte.h"
 
 #include "AddressRows.h"
+#include "StampedAddresses.h"
 #include "ModuleEngine.h"
 
 namespace transport {
@@ -56,11 +57,13 @@ void clsFiguraTransporte::ReadExtra(corvane::Recordset&) {
     TipoFiguraID = code.isNumeric() ? code.toLong() : 0;
 }
 
-void clsFiguraTransporte::LoadChildren() {
+void clsFiguraTransporte::LoadDomicilio() {
     corvane::DataLayer& dl = Data();
     if (AddressDetailID > 0) {
         auto d = Domicilio();
-        const QString detail = " AND AddressDetailID=" + QString::number(AddressDetailID);
+        // A stamped waybill's copy is listed by its owner as the row it was made of.
+        const QString detail =
+            " AND AddressDetailID=" + QString::number(corvane::StampedAddresses::LiveAddressOf(dl, AddressDetailID));
         if (BusinessEntityID > 0)
             d->Nombre = dl.Dlookup("AddressName", "orgAddress",
                                    "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) + detail)
@@ -79,6 +82,10 @@ void clsFiguraTransporte::LoadChildren() {
         }
         dl.Dispose(rs);
     }
+}
+
+void clsFiguraTransporte::LoadChildren() {
+    LoadDomicilio();
     // The parts report their own failures; the next figure still loads.
     int32_t id = ID;
     PartesTransporte()->Load(id);

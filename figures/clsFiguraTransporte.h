@@ -55,6 +55,8 @@ public:
     // Load: the type's number, then the host address and the parts.
     void ReadExtra(corvane::Recordset& rs);
     void LoadChildren();
+    // Reads the figure's address row (AddressDetailID) and its owner's name for it.
+    void LoadDomicilio();
 
 private:
     void saveHostLinks();

@@ -380,10 +380,6 @@ bool frmDocumento::validate() {
     if (lines == 0) return refuse(QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad."), lvLineas);
     for (const Side* side : {&origen_, &destino_})
         if (const QString p = side->box->Problem(side->box->CountryID()); !p.isEmpty()) return refuse(p, side->box->txtCodigoPostal);
-    // A delivery address a stamped waybill names stays as stamped: what was typed becomes
-    // the company's new delivery address once the clerk agrees.
-    for (const Side* side : {&origen_, &destino_})
-        if (side->entity > 0 && !side->box->NewRowAgreed(dl_, side->detail, side->box->CountryID(), kTitle)) return false;
     return true;
 }
 
@@ -513,8 +509,8 @@ void frmDocumento::writeSide(DataLayer& dl, Side& side) {
                          {entity, id})
             .toLong() > 0)
         return;
-    // The new row is the company's main address from now on; a row it replaces stays
-    // listed, as the waybills that named it say.
+    // The new row (the one read was gone) is the company's main address from now on; a row it
+    // replaces stays listed, as other records may name it.
     if (side.detail > 0)
         dl.ExecuteNonQuery("UPDATE orgAddress SET IsMainAddress=0 WHERE BusinessEntityID=? AND AddressDetailID=?",
                            {entity, Variant(side.detail)});

@@ -208,7 +208,6 @@ void HostAddressBox::Read(DataLayer& dl, int32_t addressDetailId) {
     for (QLineEdit* e : {txtCalle, txtNumExt, txtNumInt, txtColonia, txtCodigoPostal}) e->clear();
     cboEstado->setCurrentIndex(0);
     readId_ = writtenId_ = addressDetailId;
-    newRow_ = false;
     version_ = written_ = StoredAddressVersion(dl, addressDetailId);
     read_ = wrotePlaces_ = AddressPlaces();
     shown_ = wrote_ = values(0);
@@ -250,16 +249,6 @@ QStringList HostAddressBox::toWrite(int32_t countryId) const {
     return out;
 }
 
-bool HostAddressBox::NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title) {
-    newRow_ = false;
-    if (addressDetailId <= 0 || addressDetailId != readId_ || toWrite(countryId) == shown_) return true;
-    if (StampedWaybillUsing(dl, addressDetailId) == 0) return true;
-    if (Boxes::MsgBox(StampedAddressQuestion(dl, addressDetailId), vb::YesNo | vb::Question, title) != vb::Yes)
-        return false;
-    newRow_ = true;
-    return true;
-}
-
 int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t countryId) {
     const bool known = addressDetailId > 0 && addressDetailId == readId_;
     written_ = version_;
@@ -267,13 +256,8 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
     wrote_ = toWrite(countryId);
     wrotePlaces_ = read_;
     // What the user did not change is not written: another window's later edit of the
-    // shared row stays, and a row a stamped waybill used is left alone.
+    // shared row stays.
     if (known && wrote_ == shown_) return addressDetailId;
-    // An edit of a row a stamped waybill names goes, as the user agreed, into a new row made
-    // of it, which everything not stamped follows; what the box does not show (the
-    // reference) stays as stored, and the places left as shown keep the codes of the row read.
-    const bool fresh = known && newRow_;
-    if (fresh) addressDetailId = NewAddressForUnstamped(dl, addressDetailId, version_);
     RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", false,
                                       {Variant(addressDetailId)});
     RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
@@ -282,8 +266,7 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
         rs->AddNew();
         written_ = 0;
     } else {
-        written_ = fresh ? StoredAddressVersion(dl, addressDetailId)
-                         : ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
+        written_ = ClaimAddressForWrite(dl, addressDetailId, known ? version_ : -1);
         stored = catalogue::ReadPlaces(*rs);
     }
     // Against the row as it is now: a place shown as it was stays as stored.
@@ -303,7 +286,6 @@ int32_t HostAddressBox::Write(DataLayer& dl, int32_t addressDetailId, int32_t co
 }
 
 void HostAddressBox::Committed() {
-    newRow_ = false;
     readId_ = writtenId_;
     version_ = written_;
     shown_ = wrote_;

@@ -34,16 +34,11 @@ public:
     // and only a Mexican colonia is written as its code, and only it is marked.
     void SetCountryID(int32_t countryId);
     int32_t CountryID() const { return countryId_; }
-    // Before the caller's save: when the user changed the row shown and a stamped waybill
-    // names it, asks whether what was typed becomes a new row (the stamped waybills keep the
-    // one they name); false when the user says no, and nothing is to be saved. Write then
-    // makes that new row of the stamped one, moving to it everything not stamped that named
-    // the old one (AddressVersions.h), and the caller's record names it.
-    bool NewRowAgreed(DataLayer& dl, int32_t addressDetailId, int32_t countryId, const QString& title);
     // Writes the inputs into the detail row (a new row for 0 or a missing one) in the
     // country given; the row's AddressDetailID. The row read is written only when the user
-    // changed what it showed, and then with the version check of every address writer
-    // (AddressVersions.h): a refusal is a RuntimeError for the caller's save. A place the
+    // changed what it showed, and then in place, with the version check of every address
+    // writer (AddressVersions.h): everything not stamped that names the row follows; a
+    // refusal is a RuntimeError for the caller's save. A place the
     // user left as shown keeps its stored name and code; one chosen anew is written with the
     // code of the catalogue's entry, and a colonia (or the postal code or state it lies in)
     // changed is coded anew from the catalogue, or left without a code (CodedPlaces).
@@ -76,7 +71,6 @@ private:
     int32_t readId_ = 0, writtenId_ = 0;  // the row read (or last committed), and the one the save under way wrote
     qint64 version_ = 0, written_ = 0;  // as read (or last committed), and as the save under way wrote it
     QStringList shown_, wrote_;         // the inputs as read, and as the save under way wrote them
-    bool newRow_ = false;               // the edit of the row read goes into a new row (NewRowAgreed)
 };
 
 // Trimmed text, Null when nothing is left.

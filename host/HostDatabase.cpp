@@ -11,6 +11,7 @@
 #include "SatCatalogs.h"
 #include "SatPlaces.h"
 #include "SatProductKeys.h"
+#include "StampedAddresses.h"
 
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
@@ -69,6 +70,20 @@ void nameKeyTriggers(DataLayer& dl) {
     }
 }
 
+// The stamped waybills of the previous version named the shared rows, which that version's
+// rules kept from changing: each gets its own copies in the schema file's transaction. Those
+// rules (made again once the schema is applied) would refuse to write the waybills' rows.
+void stampedCopies(DataLayer& dl) {
+    QStringList rules;
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
+                                      "'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
+    for (; !rs->Eof(); rs->MoveNext())
+        rules << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
+    dl.Dispose(rs);
+    for (const QString& drop : rules) dl.ExecuteNonQuery(drop);
+    StampedAddresses::CopyForStampedWaybills(dl);
+}
+
 }  // namespace
 
 QStringList SchemaFiles() {
@@ -117,6 +132,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
             SatProductKeys::Load(dl);
         }
         if (version == kNameKeysVersion) nameKeyTriggers(dl);
+        if (version == kStampedCopiesVersion) stampedCopies(dl);
         if (version == kForeignTradeVersion) {
             SatPlaces::LoadForeignStates(dl);
             if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);

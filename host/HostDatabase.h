@@ -17,6 +17,9 @@ constexpr int kForeignTradeVersion = 310;
 // The schema file whose set-up makes the triggers that keep the name keys of addresses and
 // vehicles.
 constexpr int kNameKeysVersion = 317;
+// The schema file after which each stamped waybill keeps its own copies of the addresses it
+// states: its set-up makes them for the stamped waybills of the previous version.
+constexpr int kStampedCopiesVersion = 321;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

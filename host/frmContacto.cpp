@@ -131,9 +131,6 @@ bool frmContacto::validate() {
     if (cboCountry->currentData().toInt() <= 0) return refuse(CountryRequiredText(), cboCountry);
     if (const QString p = address_->Problem(cboCountry->currentData().toInt()); !p.isEmpty())
         return refuse(p, txtCodigoPostal);
-    // An address a stamped waybill names stays as stamped: what was typed becomes the
-    // contact's new address once the clerk agrees.
-    if (!address_->NewRowAgreed(dl_, addressDetailId_, cboCountry->currentData().toInt(), kTitle)) return false;
     txtRFC->setText(SatPatterns::NormalizeRfc(txtRFC->text()));
     return true;
 }
@@ -221,8 +218,8 @@ int32_t frmContacto::saveAddress(DataLayer& dl, int32_t contactId) {
                          {Variant(contactId), Variant(detail)})
             .toLong() > 0)
         return detail;
-    // The new row is the contact's main address from now on; the one it replaces stays
-    // listed, as the waybills that named it say.
+    // The new row (the one read was gone) is the contact's main address from now on; the one
+    // it replaces stays listed, as other records may name it.
     if (addressDetailId_ > 0)
         dl.ExecuteNonQuery("UPDATE orgAddress SET IsMainAddress=0 WHERE ContactID=? AND AddressDetailID=?",
                            {Variant(contactId), Variant(addressDetailId_)});

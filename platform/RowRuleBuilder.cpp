@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RowRuleTables.h"
+#include "StampedAddresses.h"
 
 namespace corvane::rowrules {
 
@@ -34,8 +35,6 @@ QString unclaimedView(const QString& table) { return "regla_v_libre_" + table; }
 QString deletedView(const QString& table) { return "regla_v_eliminado_" + table; }  // ID: a deleted record not claimed
 const QString kSealedDocumentView = QStringLiteral("regla_v_documento_sellado");
 const QString kSealedTransportView = QStringLiteral("regla_v_carta_porte_sellada");
-const QString kStampedAddressView = QStringLiteral("regla_v_direccion_timbrada");
-const QString kStampedCatalogueView = QStringLiteral("regla_v_ubicacion_timbrada");
 
 QString claimOf(const QString& table, const QString& row, const QString& also) {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE TableName = '%2' AND RowID = %3%4)")
@@ -216,9 +215,6 @@ QString sealedDocument(const QString& doc) { return inView(kSealedDocumentView, 
 // A waybill of a stamped document, unless this transaction is adding it (a migration
 // brings over the waybill of a document stamped long ago).
 QString sealedTransport(const QString& transport) { return inView(kSealedTransportView, "TransportID", transport); }
-// An address that a stamped waybill names: a location's or a figure's own, or the one of
-// the catalogue location that a location without an address of its own names.
-QString stampedAddress(const QString& address) { return inView(kStampedAddressView, "AddressDetailID", address); }
 
 QString raise(const QString& what) { return QStringLiteral("SELECT RAISE(ABORT, '%1%2');").arg(RowRules::kPrefix, what); }
 QString raiseWhere(const QString& what, const QString& when) {
@@ -419,9 +415,68 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
 }
 
 
-// A catalogue location that a location of a stamped waybill without an address of its own
-// names: the waybill loads the catalogue location's address.
-QString stampedCatalogue(const QString& location) { return inView(kStampedCatalogueView, "UbicacionID", location); }
+// The addresses of stamped waybills (StampedAddresses.h): the transaction that stamps a waybill
+// gives it a copy of each address it states, sealed as the waybill is; no other record names a
+// copy. Every other address row is changed in place by its editors.
+void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    namespace sa = StampedAddresses;
+    if (!sa::Kept(dl)) return;
+    const auto copy = [&](const QString& name, const QString& timing, const QString& table, const QString& when,
+                          const QString& waybills, bool claim) {
+        out.append({name, trigger(name, timing, table, when, sa::CopyStatements(dl, waybills, claim).join(' '))});
+    };
+    const auto stamped = [&](const QString& doc) { return DocumentStampedSql(dl, doc); };
+    // The document's CFDI stamped or registered: its waybills, not stamped before, are claimed.
+    const QString ofDocument = "SELECT TransportID FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL";
+    const QString cfd = "docDocumentCFD", issued = "docDocumentCFDiSAT";
+    const QString notYet = " AND NOT " + stamped("NEW.DocumentID");
+    if (hasAll(dl, cfd, {"DocumentID", "CFDStatusID"}))
+        for (const QString& timing : {QStringLiteral("BEFORE UPDATE OF CFDStatusID"), QStringLiteral("BEFORE INSERT")})
+            copy("regla_copia_" + QString(timing.contains("INSERT") ? "alta_" : "") + cfd, timing, cfd,
+                 "NEW.CFDStatusID = 3" + notYet, ofDocument, true);
+    if (hasAll(dl, issued, {"DocumentID", "DeletedOn"}))
+        for (const QString& timing : {QStringLiteral("BEFORE UPDATE OF DeletedOn"), QStringLiteral("BEFORE INSERT")})
+            copy("regla_copia_" + QString(timing.contains("INSERT") ? "alta_" : "") + issued, timing, issued,
+                 "NEW.DeletedOn IS NULL" + notYet, ofDocument, true);
+    // A waybill this transaction makes for a document that has its CFDI (an import, a
+    // migration): each of its rows as it is written (the rules refuse any other's).
+    const QString own = "SELECT NEW.TransportID";
+    const QString rowStamped = stamped("(SELECT DocumentID FROM docTransport WHERE TransportID = NEW.TransportID)");
+    const std::pair<QString, QString> parts[] = {{"docTransportUbicacion", "TransportID, AddressDetailID, UbicacionID"},
+                                                 {"docTransportFigura", "TransportID, AddressDetailID"}};
+    for (const auto& [part, columns] : parts) {
+        copy("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped, own, false);
+        copy("regla_copia_" + part, "AFTER UPDATE OF " + columns, part, rowStamped, own, false);
+    }
+    copy("regla_copia_docTransport", "AFTER UPDATE OF DocumentID", "docTransport",
+         "NEW.DocumentID IS NOT OLD.DocumentID AND " + stamped("NEW.DocumentID"), own, false);
+    // A copy is sealed while its waybill is stamped.
+    const QString address = "orgAddressDetail";
+    const auto sealedCopy = [&](const QString& row) {
+        return "(" + row + "." + sa::kWaybillColumn + " IS NOT NULL AND " + sealedTransport(row + "." + sa::kWaybillColumn) + ")";
+    };
+    const std::tuple<QString, QString, QString> seals[] = {
+        {"regla_timbrado_" + address, updateOf(dataColumns(dl, address)),
+         sealedCopy("OLD") + " OR " + replaces(dl, address, true, sealedCopy)},
+        {"regla_timbrado_alta_" + address, "BEFORE INSERT", replaces(dl, address, false, sealedCopy)},
+        {"regla_timbrado_borrar_" + address, "BEFORE DELETE", sealedCopy("OLD")}};
+    for (const auto& [name, timing, when] : seals)
+        out.append({name, trigger(name, timing, address, when, raise("timbrado:" + address))});
+    // Every column of the census that names an address row names no copy but its own waybill's.
+    for (const Referenced& r : References()) {
+        const QString t = r.table, c = r.column;
+        if (QString(r.target) != address || !hasAll(dl, t, {c})) continue;
+        const Part* part = FindPart(t);
+        const bool ofWaybill = part && RecordTable(part->of) == QLatin1String("docTransport");
+        const QString other = QStringLiteral("EXISTS (SELECT 1 FROM orgAddressDetail o WHERE o.AddressDetailID = NEW.%1 AND o.%2 IS "
+                                             "NOT NULL AND o.%2 IS NOT %3)")
+                                  .arg(c, sa::kWaybillColumn, ofWaybill ? RecordOf(part->of, "NEW") : QStringLiteral("NULL"));
+        const QString refuse = raise(QStringLiteral("copia:%1:%2").arg(t, c)), name = "regla_copia_ajena_" + t + "_" + c;
+        out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, other, refuse)});
+        out.append({name, trigger(name, "BEFORE UPDATE OF " + c + (ofWaybill ? ", " + QString(part->of.childColumn) : QString()),
+                                  t, other, refuse)});
+    }
+}
 
 void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
     for (const char* needed : {"docDocument", "docDocumentCFD", "docTransport"})
@@ -484,34 +539,7 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
                     trigger("regla_timbrado_" + t, "BEFORE UPDATE", t, {}, raiseForRows(dl, t, "timbrado:" + t, true, guard))});
         add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
     }
-    const QString address = "orgAddressDetail";
-    if (hasAll(dl, address, {"AddressDetailID"}) && hasAll(dl, "docTransportUbicacion", {"AddressDetailID", "UbicacionID"}) &&
-        hasAll(dl, "docTransportFigura", {"AddressDetailID"}) && hasAll(dl, "cEstrava", {"AddressDetailID", "UbicacionID"})) {
-        // A location's own address, a catalogue location's address (a location without one of
-        // its own names it through the catalogue), a figure's address: each by an index.
-        const QString stampedOf = "INNER JOIN docTransport t ON t.TransportID = r.TransportID AND " + ofStamped;
-        view(out, kStampedAddressView,
-             "SELECT r.AddressDetailID FROM docTransportUbicacion r " + stampedOf +
-                 " UNION ALL SELECT e.AddressDetailID FROM cEstrava e INNER JOIN docTransportUbicacion r ON r.UbicacionID = "
-                 "e.UbicacionID AND IFNULL(r.AddressDetailID, 0) = 0 " + stampedOf +
-                 " UNION ALL SELECT r.AddressDetailID FROM docTransportFigura r " + stampedOf);
-        view(out, kStampedCatalogueView,
-             "SELECT r.UbicacionID FROM docTransportUbicacion r " + stampedOf + " WHERE IFNULL(r.AddressDetailID, 0) = 0");
-        const auto stamped = [](const QString& row) { return stampedAddress(row + ".AddressDetailID"); };
-        add("regla_timbrado_" + address, updateOf(dataColumns(dl, address)), address,
-            stampedAddress("OLD.AddressDetailID") + " OR " + replaces(dl, address, true, stamped), address);
-        add("regla_timbrado_alta_" + address, "BEFORE INSERT", address, replaces(dl, address, false, stamped), address);
-        add("regla_timbrado_borrar_" + address, "BEFORE DELETE", address, stampedAddress("OLD.AddressDetailID"), address);
-        // Which address such a location has is the catalogue location's to keep.
-        const QString catalogue = "cEstrava";
-        const auto named = [](const QString& row) { return stampedCatalogue(row + ".UbicacionID"); };
-        add("regla_timbrado_" + catalogue, "BEFORE UPDATE OF UbicacionID, AddressDetailID", catalogue,
-            "((NEW.AddressDetailID IS NOT OLD.AddressDetailID OR NEW.UbicacionID IS NOT OLD.UbicacionID) AND " +
-                stampedCatalogue("OLD.UbicacionID") + ") OR " + replaces(dl, catalogue, true, named),
-            catalogue);
-        add("regla_timbrado_alta_" + catalogue, "BEFORE INSERT", catalogue, replaces(dl, catalogue, false, named), catalogue);
-        add("regla_timbrado_borrar_" + catalogue, "BEFORE DELETE", catalogue, stampedCatalogue("OLD.UbicacionID"), catalogue);
-    }
+    stampedAddressTriggers(dl, out);
 }
 
 // A row of a record this transaction added breaks neither rule of its record (the record is

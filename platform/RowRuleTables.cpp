@@ -132,7 +132,8 @@ constexpr Referenced kReferences[] = {
     {"orgContactMainInfo", "ContactID", "orgContact", "ContactID"},
     {"orgCustomer", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
     {"orgCustomer", "AddendaDefinicionID", "engAddendaDefinicion", "AddendaDefinicionID"},
-    {"docDocument", "DeliverToAddressID", "orgAddress", "AddressID"},
+    // A sale's delivery address: the address row itself, as a transfer of it reads it.
+    {"docDocument", "DeliverToAddressID", "orgAddressDetail", "AddressDetailID"},
     {"docDocumentCFD", "DocumentID", "docDocument", "DocumentID"},
     {"docDocumentCFDiSAT", "DocumentID", "docDocument", "DocumentID"},
     {"docExcelRecord", "DocumentID", "docDocument", "DocumentID"},
@@ -177,6 +178,10 @@ constexpr Unreferenced kUnreferenced[] = {
     {"docTransport", "MigracionAddendaDefinicionID", "migración"},
     {"docTransportMigracionOmitido", "DocumentID", "migración"},
     {"docTransportMigracionOmitido", "AddendaDefinicionID", "migración"},
+    // A stamped waybill's copy of an address names the waybill, which is never deleted, and the
+    // row it was made of, deleted since or not.
+    {"orgAddressDetail", "StampedTransportID", "copia timbrada"},
+    {"orgAddressDetail", "StampedFromAddressDetailID", "copia timbrada"},
     // What it could not carry over is told by the record the old one was, deleted since or not.
     {"docTransportMigracionFallido", "DocumentID", "migración"},
     {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},

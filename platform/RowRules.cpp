@@ -37,17 +37,13 @@ QString stampedText(const QString& table) {
         return QStringLiteral("La carta porte es de un documento ya timbrado: ni ella ni sus ubicaciones, mercancías, "
                               "transportes o figuras se cambian ni se eliminan, para que digan siempre lo que dice su CFDI. "
                               "No se guardaron los cambios.");
-    if (table.compare("cEstrava", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("La ubicación del catálogo la usa, sin dirección propia, una carta porte ya timbrada: su "
-                              "dirección no se cambia ni se elimina, para que la carta porte siga diciendo lo que se timbró. "
-                              "No se guardaron los cambios; capture la dirección nueva en otra ubicación.");
     if (table.compare("docDocumentCFDiSAT", Qt::CaseInsensitive) == 0)
         return QStringLiteral("El archivo del CFDI es el de un documento ya timbrado: su registro en la lista de CFDI "
                               "emitidos no se cambia ni se elimina, para que siga señalando el CFDI timbrado. No se "
                               "guardaron los cambios.");
     if (table.compare("orgAddressDetail", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("La dirección es la de una carta porte ya timbrada: no se cambia, para que siga diciendo lo que "
-                              "se timbró. No se guardaron los cambios; capture la dirección nueva como otra dirección.");
+        return QStringLiteral("La dirección es la copia que guarda una carta porte ya timbrada de lo que timbró: no se "
+                              "cambia ni se elimina. No se guardaron los cambios.");
     return QStringLiteral("El documento ya está timbrado: ni él ni sus partidas se cambian ni se eliminan, para que digan "
                           "siempre lo que dice su CFDI. No se guardaron los cambios.");
 }
@@ -77,6 +73,12 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          deletedTarget(p.value(3)) +
                              QStringLiteral(" (en otra ventana o sesión): no se relaciona un registro eliminado. No se "
                                             "guardaron los cambios; elija uno vigente."));
+    // A stamped waybill's copy of an address is named by that waybill alone.
+    if (rule == "copia")
+        return RuleError(RuleError::Rule::Stamped, table, p.value(2), QStringLiteral("orgAddressDetail"),
+                         QStringLiteral("La dirección elegida es la copia que guarda una carta porte ya timbrada de lo que "
+                                        "timbró: solo esa carta porte la usa. No se guardaron los cambios; elija la dirección "
+                                        "vigente."));
     if (rule == "version")
         return RuleError(RuleError::Rule::Version, table, {}, {},
                          QStringLiteral("Se intentó guardar %1 sin comprobar que nadie lo hubiera cambiado desde que se "

@@ -2,8 +2,8 @@
 // The rules the database keeps itself, for every writer (the windows, the imports, the
 // commands, a statement typed by hand): triggers refuse
 // - any change or deletion of what a stamped CFDI says: its document, the document's lines
-//   and CFDI row, its waybill with every row of the complement, and the addresses that
-//   complement names;
+//   and CFDI row, its waybill with every row of the complement, and the copies of the addresses
+//   that complement names, which the stamp makes (StampedAddresses.h) and no other record names;
 // - an update of a versioned record (and of the rows that are part of it) that does not
 //   move its version by exactly one, unless the writer claimed the record in its
 //   transaction (ClaimRow: the version checked against what the writer read, and moved

@@ -4,6 +4,7 @@
 
 #include "AddressRows.h"
 #include "AddressVersions.h"
+#include "StampedAddresses.h"
 #include "ModuleEngine.h"
 #include "PartyNames.h"
 #include "ReconcileRows.h"
@@ -123,9 +124,9 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         std::optional<Filling> fill = sameAddress(*rs, d);
         if (!fill || (!fill->empty() && usedByWaybill(id))) continue;
         // The country's code follows its identifier: a row lacking it takes it whoever reads it,
-        // but for the row of a stamped waybill, which says what was stamped.
+        // but for a stamped waybill's copy, which says what was stamped.
         if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty() &&
-            corvane::StampedWaybillUsing(Data(), id) == 0)
+            !corvane::StampedAddresses::IsStampedCopy(Data(), id))
             fill->emplace_back(QStringLiteral("CountryCode"), Variant(d.CountryCode));
         for (const auto& [column, value] : *fill) rs->Fields(column) = value;
         if (!fill->empty()) rs->Update();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BoxService.h"
+#include "StampedAddresses.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
@@ -152,6 +153,23 @@ void clsCartaPorte::ResetData() {
             for (const auto& c : *car->CarroContenedores()) c->ID = 0;
         }
         for (const auto& d : *rail.DerechosDePaso()) d->ID = 0;
+        // A stamped waybill names its own copies of its addresses: the copy names the rows they
+        // were made of, as they are now.
+        corvane::DataLayer& dl = Data();
+        for (const auto& u : *Ubicaciones())
+            if (const int32_t live = corvane::StampedAddresses::LiveAddressOf(dl, u->AddressDetailID);
+                live != u->AddressDetailID) {
+                u->AddressDetailID = live;
+                u->SetDomicilio(nullptr);
+                u->LoadChildren();
+            }
+        for (const auto& f : *figures)
+            if (const int32_t live = corvane::StampedAddresses::LiveAddressOf(dl, f->AddressDetailID);
+                live != f->AddressDetailID) {
+                f->AddressDetailID = live;
+                f->SetDomicilio(nullptr);
+                f->LoadDomicilio();
+            }
     });
 }
 

@@ -75,10 +75,6 @@ public:
     // the earlier ones, so they replace them), and has every location of the owner at one
     // of those addresses show the edit.
     void TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits);
-    // A stored address `kept` was made of the stamped row `stamped` (clsDomicilio::KeptFrom),
-    // which everything not stamped left for it: so do the locations and figures of this
-    // waybill, whose next save writes what they hold.
-    void FollowAddress(int32_t stamped, const std::shared_ptr<clsDomicilio>& kept);
 
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);

@@ -197,20 +197,6 @@ void clsCartaPorte::TakeAddressEdits(int32_t owner, const std::vector<std::share
                 u->SetDomicilio(a);
 }
 
-void clsCartaPorte::FollowAddress(int32_t stamped, const std::shared_ptr<clsDomicilio>& kept) {
-    if (stamped <= 0 || !kept || kept->AddressDetailID <= 0) return;
-    for (const auto& u : *Ubicaciones())
-        if (u->AddressDetailID == stamped) {
-            u->AddressDetailID = kept->AddressDetailID;
-            u->SetDomicilio(kept);
-        }
-    for (const auto& f : *FigurasTransporte())
-        if (f->AddressDetailID == stamped) {
-            f->AddressDetailID = kept->AddressDetailID;
-            f->SetDomicilio(std::make_shared<clsDomicilio>(*kept));
-        }
-}
-
 bool clsCartaPorte::saveTree() {
     corvane::TransactionScope tx(Data());
     // Under the write lock, before the complement is written: a stamped waybill or a taken
@@ -229,11 +215,9 @@ bool clsCartaPorte::saveTree() {
                 if (!edited(*u)) u->FollowStoredAddress();
             writeHeader();
             for (const AddressEdit& e : AddressEdits) {
-                const int32_t stamped = e.address->AddressDetailID <= 0 ? e.address->KeptFrom : 0;
                 // The address of a catalogue location another session has open is its to write.
                 corvane::RefuseAddressOfHeldLocation(Data(), e.address->AddressDetailID);
                 e.address->Write(e.owner, 0);
-                FollowAddress(stamped, e.address);
             }
         }))
         return false;

@@ -2,6 +2,7 @@
 
 #include "AddressRows.h"
 #include "AddressVersions.h"
+#include "StampedAddresses.h"
 #include "ModuleEngine.h"
 
 namespace transport {
@@ -60,10 +61,12 @@ void clsUbicacion::ReadExtra(corvane::Recordset&) {
 void clsUbicacion::LoadChildren() {
     if (AddressDetailID <= 0) return;
     auto d = Domicilio();
+    // A stamped waybill's copy is listed by its owner as the row it was made of.
     if (BusinessEntityID > 0)
         d->Nombre = Data().Dlookup("AddressName", "orgAddress",
                                    "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) +
-                                       " AND AddressDetailID=" + QString::number(AddressDetailID))
+                                       " AND AddressDetailID=" +
+                                       QString::number(corvane::StampedAddresses::LiveAddressOf(Data(), AddressDetailID)))
                         .text();
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs =

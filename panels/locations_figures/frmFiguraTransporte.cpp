@@ -13,7 +13,6 @@
 #include "InputRules.h"
 #include "ComboFillers.h"
 #include "DocumentWindow.h"
-#include "clsCartaPorte.h"
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
@@ -21,7 +20,6 @@
 #include "EditorParts.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
-#include "SharedAddresses.h"
 #include "ucDomicilio.h"
 
 namespace transport {
@@ -338,9 +336,6 @@ void frmFiguraTransporte::OK() {
         }
     }
     jgdItems->Refresh();
-    // An edit of an address a stamped waybill names becomes a new address of the figure
-    // once the clerk agrees; "No" keeps the dialog open with what was typed.
-    if (!StampedEditsKeptAsNew(TransportContext(), *Domicilio, Domicilio->Edits())) return;
     const bool operador = cboTipoFigura->currentIndex() == 0;
     businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
     contactId_ = operador ? SelectedId(cboChofer) : 0;
@@ -402,17 +397,9 @@ void frmFiguraTransporte::OK() {
 }
 
 bool frmFiguraTransporte::StoreAddress(const std::shared_ptr<clsDomicilio>& chosen) {
-    // A new row made of a stamped one takes this window's waybill with it, if stored: written
-    // as the window writes it, which then holds the waybill's new version.
-    const int32_t stamped = chosen->AddressDetailID <= 0 ? chosen->KeptFrom : 0;
-    const auto store = [&] { return chosen->Save(businessEntityId_, contactId_); };
-    bool stored = false;
-    if (stamped > 0 && Frm)
-        corvane::GuardedRun(QString::fromUtf8("Dirección timbrada"), [&] { stored = Frm->WriteAsWindow(Data(), store); });
-    else
-        stored = store();  // a failure has shown its box
-    if (stored && CartaPorte) CartaPorte->FollowAddress(stamped, chosen);
-    return stored;
+    // Stored first, so that the figure takes the host address's identifier; a failure has
+    // shown its box.
+    return chosen->Save(businessEntityId_, contactId_);
 }
 
 }  // namespace transport

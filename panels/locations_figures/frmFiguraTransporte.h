@@ -33,7 +33,6 @@ class Variant;
 namespace transport {
 
 class DocumentWindow;
-class clsCartaPorte;
 class EditorCombo;
 class ucDomicilio;
 
@@ -46,8 +45,6 @@ public:
 
     QPointer<DocumentWindow> Frm;  // guarded: the window may close first
     std::shared_ptr<clsFiguraTransporte> FiguraTransporte;
-    // The waybill the figure is of (the window's), when there is one.
-    clsCartaPorte* CartaPorte = nullptr;
     bool NuevoRegistro = false;
     bool Autotransporte = false;
     bool TransporteMaritimo = false;

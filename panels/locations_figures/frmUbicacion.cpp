@@ -497,12 +497,11 @@ void frmUbicacion::OK() {
         txtNombreEstacion->setFocus();
         return;
     }
-    // The address edits are written with the waybill's save, not here. An edit of an
-    // address a stamped waybill names becomes a new address once the clerk agrees; an
-    // address other catalogue locations share changes for them only once the clerk agrees
-    // ("No" puts it back as stored). What would refuse the edits then (another window or
-    // session wrote the address since) is said now and keeps the dialog open with what was
-    // typed.
+    // The address edits are written with the waybill's save, not here, in place: what is not
+    // stamped that names the address follows. An address other catalogue locations share
+    // changes for them only once the clerk agrees ("No" puts it back as stored). What would
+    // refuse the edits then (another window or session wrote the address since) is said now
+    // and keeps the dialog open with what was typed.
     if (!SharedAddressesAgreed(TransportContext(), *Domicilio, Domicilio->Edits(), SelectedId(cboUbicacion))) return;
     CheckAddressesWritable(TransportContext(), Domicilio->Edits());
     clsUbicacion& u = *Ubicacion;

@@ -127,7 +127,6 @@ void ucFigurasTransporte::EditFigura() {
     }
     auto dialog = std::make_unique<frmFiguraTransporte>(window());
     dialog->FiguraTransporte = f;
-    dialog->CartaPorte = &doc;
     dialog->NuevoRegistro = added;
     dialog->Autotransporte = doc.Autotransporte;
     dialog->TransporteMaritimo = doc.TransporteMaritimo;

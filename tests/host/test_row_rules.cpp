@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "HostDatabase.h"
 #include "RowRules.h"
 #include "TestDatabase.h"
 
@@ -16,8 +18,9 @@ namespace {
 using test::TestDatabase;
 
 // Two of everything: the rows of 901 belong to a stamped document, those of 902 to an open
-// one; 903 is a row to be deleted, 904 and 905 addresses a stamped figure and a stamped
-// waybill's catalogue location name.
+// one; 903 is a row to be deleted. The stamped waybill states the addresses 901 (its origin's),
+// 905 (its catalogue location's) and 904 (its figure's): the stamp, in the fixture's
+// transaction, gives it the copies 906, 907 and 908 of them.
 const char* const kFixture[] = {
     "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (901, 'Uno'), (902, 'Dos'), (903, 'Tres')",
     "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (902, 'AAA010101AAA')",
@@ -358,18 +361,19 @@ TEST_F(RowRules, WhatAStampedCfdiSaysIsNeitherChangedNorDeleted) {
         {"DELETE FROM docTransport WHERE TransportID=901", "La carta porte es de un documento ya timbrado"},
         // An open waybill is not related to a stamped document afterwards.
         {"UPDATE docTransport SET DocumentID=901 WHERE TransportID=902", "La carta porte es de un documento ya timbrado"},
-        // The addresses the stamped complement names: a location's, a figure's, and the
-        // catalogue location's of a location without one of its own.
-        {"UPDATE orgAddressDetail SET ZipCode='06600' WHERE AddressDetailID=901", "La dirección es la de una carta porte"},
-        {"UPDATE orgAddressDetail SET CityCode='0002' WHERE AddressDetailID=904", "La dirección es la de una carta porte"},
-        {"UPDATE orgAddressDetail SET Street='x' WHERE AddressDetailID=905", "La dirección es la de una carta porte"},
-        {"DELETE FROM orgAddressDetail WHERE AddressDetailID=901", "La dirección es la de una carta porte"},
+        // The stamped waybill's copies of the addresses it states: its location's, its
+        // catalogue location's, its figure's.
+        {"UPDATE orgAddressDetail SET ZipCode='06600' WHERE AddressDetailID=906", "La dirección es la copia que guarda"},
+        {"UPDATE orgAddressDetail SET Street='x' WHERE AddressDetailID=907", "La dirección es la copia que guarda"},
+        {"UPDATE orgAddressDetail SET CityCode='0002' WHERE AddressDetailID=908", "La dirección es la copia que guarda"},
+        {"UPDATE orgAddressDetail SET StampedTransportID=902 WHERE AddressDetailID=908", "La dirección es la copia que guarda"},
+        {"DELETE FROM orgAddressDetail WHERE AddressDetailID=906", "La dirección es la copia que guarda"},
     };
     for (const Case& c : records) {
         SCOPED_TRACE(c.statement);
         TransactionScope tx(dl());
         for (const char* t : {"docDocument", "docTransport", "orgAddressDetail"})
-            for (int id : {901, 902, 904, 905})
+            for (int id : {901, 902, 904, 905, 906, 907, 908})
                 if (!dl().ExecuteScalar(QString("SELECT 1 FROM %1 WHERE %2=%3").arg(t, corvane::RowRules::VersionedKey(t)).arg(id)).isNull())
                     ClaimRow(dl(), t, id);
         const auto refused = refusal(c.statement);
@@ -633,12 +637,11 @@ const Kept kKept[] = {
     {"docTransportFigura", "TransportFiguraID", 901, "TransportID", "ContactID=902", "docTransport", false},
     {"docTransportFiguraParte", "TransportFiguraParteID", 901, "TransportFiguraID", "TransportFiguraID=TransportFiguraID",
      "docTransport", false},
-    // Stamped addresses: a location's, a figure's, a catalogue location's that a location
-    // without its own names; and which address that catalogue location has.
-    {"orgAddressDetail", "AddressDetailID", 901, "", "Street='Calle Falsa', ZipCode='06600'", "", true},
-    {"orgAddressDetail", "AddressDetailID", 904, "", "Street='Calle Falsa'", "", true},
-    {"orgAddressDetail", "AddressDetailID", 905, "", "Street='Calle Falsa'", "", true},
-    {"cEstrava", "UbicacionID", 901, "", "AddressDetailID=902, RowVersion=RowVersion+1", "", true},
+    // The stamped waybill's copies of its location's, its catalogue location's and its figure's
+    // addresses.
+    {"orgAddressDetail", "AddressDetailID", 906, "", "Street='Calle Falsa', ZipCode='06600'", "", true},
+    {"orgAddressDetail", "AddressDetailID", 907, "", "Street='Calle Falsa'", "", true},
+    {"orgAddressDetail", "AddressDetailID", 908, "", "Street='Calle Falsa'", "", true},
     // Open records, without their claim.
     {"docDocument", "DocumentID", 902, "", "Title='x'", "", true},
     {"docTransport", "TransportID", 902, "", "TransportDescription='x'", "", true},
@@ -1018,6 +1021,160 @@ TEST_F(RowRules, AStampedDocumentsCancellationGoesOnlyFromNoneToADate) {
     EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
 }
 
+// Each way a waybill becomes stamped gives it, in that transaction, its own copy of each
+// address it states, one for each row however many of its rows state it: a location's own,
+// the catalogue location's one of them reads, a figure's. The rows it named before stay
+// ordinary rows, changed under their claim; its copies are not.
+TEST_F(RowRules, EachWayOfStampingGivesTheWaybillItsOwnCopies) {
+    struct Way {
+        const char* name;
+        bool madeStamped;  // the waybill is made for a document that has its CFDI already
+        const char* stamp;
+    };
+    const Way ways[] = {
+        {"timbrado aquí", false, "UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=%1"},
+        {"timbrado sin datos del CFDI", false, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (%1, 3)"},
+        {"CFDI registrado", false, "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (%1, 'R.xml')"},
+        {"hecha de un CFDI registrado", true, "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (%1, 'R.xml')"},
+        {"migrada timbrada", true, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (%1, 3)"},
+    };
+    int n = 0;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        // The addresses below those made before: each copy takes the next key after the highest.
+        const int id = 950 + n, own = 990 - 2 * n, catalogue = own + 1;
+        const auto arg = [&](const char* sql) {
+            return QString::fromUtf8(sql)
+                .replace("%1", QString::number(id))
+                .replace("%2", QString::number(own))
+                .replace("%3", QString::number(catalogue));
+        };
+        {
+            TransactionScope tx(dl());
+            dl().ExecuteNonQuery(arg("INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (%2, 'Propia'), (%3, 'Del catálogo')"));
+            dl().ExecuteNonQuery(arg("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, AddressDetailID) VALUES (%1, 'Patio', %3)"));
+            dl().ExecuteNonQuery(arg("INSERT INTO docDocument (DocumentID, Title) VALUES (%1, 'x')"));
+            if (QString(w.stamp).startsWith("UPDATE"))
+                dl().ExecuteNonQuery(arg("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (%1, 1)"));
+            if (w.madeStamped) dl().ExecuteNonQuery(arg(w.stamp));
+            dl().ExecuteNonQuery(arg("INSERT INTO docTransport (TransportID, DocumentID) VALUES (%1, %1)"));
+            dl().ExecuteNonQuery(arg("INSERT INTO docTransportUbicacion (TransportID, AddressDetailID) VALUES (%1, %2)"));
+            dl().ExecuteNonQuery(arg("INSERT INTO docTransportUbicacion (TransportID, UbicacionID) VALUES (%1, %1)"));
+            dl().ExecuteNonQuery(arg("INSERT INTO docTransportFigura (TransportID, AddressDetailID) VALUES (%1, %2)"));
+            tx.Commit();
+        }
+        if (!w.madeStamped) {
+            TransactionScope tx(dl());
+            ClaimRow(dl(), "docDocument", id);
+            dl().ExecuteNonQuery(arg(w.stamp));
+            tx.Commit();
+        }
+        ASSERT_TRUE(DocumentStamped(dl(), id));
+        const auto copyOf = [&](int source) {
+            return int(dl().ExecuteScalar("SELECT IFNULL(MAX(AddressDetailID), 0) FROM orgAddressDetail WHERE StampedTransportID=? "
+                                          "AND StampedFromAddressDetailID=?",
+                                          {Variant(id), Variant(source)})
+                           .toLong());
+        };
+        const int ownCopy = copyOf(own), catalogueCopy = copyOf(catalogue);
+        EXPECT_GT(ownCopy, 991);
+        EXPECT_GT(catalogueCopy, 991);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedTransportID=?", {Variant(id)}).toLong(), 2);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT group_concat(AddressDetailID) FROM (SELECT AddressDetailID FROM docTransportUbicacion "
+                                     "WHERE TransportID=? ORDER BY TransportUbicacionID)",
+                                     {Variant(id)})
+                      .text(),
+                  QString("%1,%2").arg(ownCopy).arg(catalogueCopy));
+        EXPECT_EQ(dl().ExecuteScalar("SELECT AddressDetailID FROM docTransportFigura WHERE TransportID=?", {Variant(id)}).toLong(),
+                  ownCopy);
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(ownCopy)).text(), "Propia");
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(catalogueCopy)).text(),
+                  QString::fromUtf8("Del catálogo"));
+        EXPECT_EQ(dl().ExecuteScalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(id)}).toLong(), catalogue);
+        TransactionScope tx(dl());
+        for (const int row : {own, catalogue, ownCopy}) ClaimRow(dl(), "orgAddressDetail", row);
+        EXPECT_FALSE(refusal(arg("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID IN (%2, %3)")));
+        const auto refused = refusal(QString("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID=%1").arg(ownCopy));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->rule, RuleError::Rule::Stamped);
+        tx.Commit();
+        ++n;
+    }
+}
+
+// Another program's statements: a stamped waybill's copy is refused, claimed or not; a shared
+// row is taken once claimed as this program claims it (its token and claim written, its
+// version moved on); no record but its own waybill names a copy; a sale delivers to a live
+// address row.
+TEST_F(RowRules, AnotherProgramTakesASharedAddressUnderItsClaimButNeverACopy) {
+    Foreign writer(db_.path());
+    const auto claimed = [](const QString& table, const QString& key, int id, const QString& statement) {
+        return QStringLiteral("BEGIN; INSERT OR REPLACE INTO engRowClaimToken (Only, Token) VALUES (1, 77); INSERT INTO "
+                              "engRowClaim (Token, TableName, RowID) VALUES (77, '%1', %3); UPDATE %1 SET "
+                              "RowVersion=RowVersion+1 WHERE %2=%3; %4; DELETE FROM engRowClaim; DELETE FROM engRowClaimToken; "
+                              "COMMIT;")
+            .arg(table, key)
+            .arg(id)
+            .arg(statement);
+    };
+    const auto address = [&](int id, const QString& statement) {
+        return claimed("orgAddressDetail", "AddressDetailID", id, statement);
+    };
+    struct Case {
+        const char* what;
+        QString statement;
+        const char* refused;  // the start of the refusal; empty: taken
+    };
+    const Case cases[] = {
+        {"la copia, reclamada", address(906, "UPDATE orgAddressDetail SET Street='x' WHERE AddressDetailID=906"),
+         "corvane-regla:timbrado:orgAddressDetail"},
+        {"la copia, borrada", address(907, "DELETE FROM orgAddressDetail WHERE AddressDetailID=907"),
+         "corvane-regla:timbrado:orgAddressDetail"},
+        {"la copia, sin reclamarla", "UPDATE orgAddressDetail SET Street='x' WHERE AddressDetailID=908", "corvane-regla:"},
+        {"la fila compartida, reclamada", address(901, "UPDATE orgAddressDetail SET Street='Calle nueva' WHERE AddressDetailID=901"),
+         ""},
+        {"una ubicación del catálogo en la copia", "INSERT INTO cEstrava (UbicacionNombre, AddressDetailID) VALUES ('x', 906)",
+         "corvane-regla:copia:cEstrava:AddressDetailID"},
+        {"la lista de direcciones de una empresa", "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID) VALUES (902, 907)",
+         "corvane-regla:copia:orgAddress:AddressDetailID"},
+        {"otra carta porte",
+         claimed("docTransport", "TransportID", 902,
+                 "UPDATE docTransportUbicacion SET AddressDetailID=906 WHERE TransportUbicacionID=902"),
+         "corvane-regla:copia:docTransportUbicacion:AddressDetailID"},
+        {"la entrega de una venta en la copia",
+         claimed("docDocument", "DocumentID", 902, "UPDATE docDocument SET DeliverToAddressID=908 WHERE DocumentID=902"),
+         "corvane-regla:copia:docDocument:DeliverToAddressID"},
+        {"la entrega de una venta en una dirección eliminada",
+         claimed("docDocument", "DocumentID", 902, "UPDATE docDocument SET DeliverToAddressID=903 WHERE DocumentID=902"),
+         "corvane-regla:eliminado:docDocument:DeliverToAddressID:orgAddressDetail"},
+        {"la entrega de una venta en una dirección vigente",
+         claimed("docDocument", "DocumentID", 902, "UPDATE docDocument SET DeliverToAddressID=902 WHERE DocumentID=902"), ""},
+    };
+    const QStringList tables{"orgAddressDetail", "cEstrava", "orgAddress", "docTransportUbicacion", "docDocument"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = writer.rows(tables);
+        const std::string result = writer.run(c.statement);
+        writer.run("ROLLBACK");  // what a refusal left open
+        if (QString(c.refused).isEmpty()) {
+            EXPECT_EQ(result, "");
+        } else {
+            EXPECT_EQ(result.rfind(c.refused, 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows(tables), before);
+        }
+    }
+    EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=901").text(), "Calle nueva");
+    EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=906").text(), "Uno");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT DeliverToAddressID FROM docDocument WHERE DocumentID=902").toLong(), 902);
+}
+
+// Whether a column names an address row (orgAddressDetail) by its name: an address's detail
+// ("…AddressDetailID", "AddressDeliveryDetailID") or an address a document delivers to
+// ("DeliverToAddressID"); a table's own key names none.
+bool namesAnAddressRow(const QString& column) {
+    return column.contains("Address") && (column.endsWith("DetailID") || column.endsWith("AddressID"));
+}
+
 // The census of references is the schema's: every column whose name ends in the key of a
 // table whose rows are deleted by marking names such a row, and each is in the rules' table,
 // kept by the rule or left out of it for a reason; each reference kept is a column there is.
@@ -1046,7 +1203,8 @@ TEST_F(RowRules, TheCensusOfReferencesNamesEveryColumnThatNamesADeletableRow) {
         for (; !rs->Eof(); rs->MoveNext()) columns.append({rs->Fields(0).Value().text(), rs->Fields(1).Value().toLong() > 0});
         dl().Dispose(rs);
         for (const auto& [c, ownKey] : columns) {
-            if (!c.endsWith("ID")) continue;
+            // An address row's: the census of those below.
+            if (!c.endsWith("ID") || (!ownKey && namesAnAddressRow(c))) continue;
             QString target;
             for (auto it = keyOf.cbegin(); it != keyOf.cend(); ++it)
                 if (c.endsWith(it.value()) && !(it.key() == t && c == it.value()) &&
@@ -1067,6 +1225,116 @@ TEST_F(RowRules, TheCensusOfReferencesNamesEveryColumnThatNamesADeletableRow) {
             EXPECT_TRUE(column(r.table, r.column)) << (r.table + "." + r.column).toStdString();
             EXPECT_TRUE(keyOf.contains(r.target)) << r.target.toStdString();
         }
+}
+
+// One census of the columns that name an address row, every table's, under the address table
+// (a sale's delivery address is an address row, not an owner's link to one): the seal of the
+// stamped copies reads it, and a column that names an address row outside it fails here.
+TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTable) {
+    const QList<corvane::RowRules::Reference> census = corvane::RowRules::Census();
+    QStringList tables, found;
+    RecordsetPtr rs = dl().GetRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+    for (; !rs->Eof(); rs->MoveNext()) tables << rs->Fields(0).Value().text();
+    dl().Dispose(rs);
+    for (const QString& t : tables) {
+        rs = dl().GetRecordset("SELECT name FROM pragma_table_info(?) WHERE pk = 0", true, {Variant(t)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString c = rs->Fields(0).Value().text();
+            if (!namesAnAddressRow(c)) continue;
+            found << t + "." + c;
+            const bool listed = std::any_of(census.cbegin(), census.cend(), [&](const corvane::RowRules::Reference& r) {
+                return r.table == t && r.column == c && (r.target == "orgAddressDetail" || (r.target.isEmpty() && !r.why.isEmpty()));
+            });
+            EXPECT_TRUE(listed) << (t + "." + c + " names an address row and is not in the census under it").toStdString();
+        }
+        dl().Dispose(rs);
+    }
+    for (const char* column : {"docTransportUbicacion.AddressDetailID", "docTransportFigura.AddressDetailID",
+                               "cEstrava.AddressDetailID", "orgAddress.AddressDetailID", "orgDepot.AddressDetailID",
+                               "orgBusinessEntityMainInfo.AddressDeliveryDetailID",
+                               "orgBusinessEntityMainInfo.AddressFiscalDetailID", "docDocument.DeliverToAddressID",
+                               "orgAddressDetail.StampedFromAddressDetailID"})
+        EXPECT_TRUE(found.contains(column)) << column;
+}
+
+// A database of the previous version, whose stamped waybills named the shared rows: its first
+// start gives each stamped waybill its own copies (a location's own address, the catalogue
+// location's another location reads, a figure's), in the schema's transaction; the waybills not
+// stamped, the catalogue and the owners keep the shared rows, which take a change, and a row
+// the previous version made for an editor stays an ordinary row. The rules then seal the copies.
+TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWaybillItsCopies) {
+    TestDatabase old;
+    DataLayer& dl = old.dl();
+    // The previous version: without the copies' columns and its rules made for that schema.
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
+    QStringList drops;
+    for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
+    dl.Dispose(rs);
+    for (const QString& d : drops) dl.ExecuteNonQuery(d);
+    for (const char* st : {"DROP INDEX ixOrgAddressDetailStamped", "ALTER TABLE orgAddressDetail DROP COLUMN StampedTransportID",
+                           "ALTER TABLE orgAddressDetail DROP COLUMN StampedFromAddressDetailID",
+                           "DELETE FROM engSchemaVersion WHERE Version >= 321"})
+        dl.ExecuteNonQuery(st);
+    corvane::RowRules::Install(dl);
+    // Its rows, added in one transaction as a migration adds them.
+    std::optional<TransactionScope> tx(std::in_place, dl);
+    for (const char* st : {
+             "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (7, 'Aceros')",
+             "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (70, 'Av. Juárez'), (71, 'Patio'), "
+             "(72, 'Hecha para un editor')",
+             "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, IsMainAddress) VALUES (7, 70, -1), (7, 72, 0)",
+             "INSERT INTO cEstrava (UbicacionID, UbicacionNombre, AddressDetailID) VALUES (1, 'Patio Común', 71)",
+             "INSERT INTO docDocument (DocumentID, Title) VALUES (1, 'Timbrado'), (2, 'Abierto'), (3, 'Registrado')",
+             "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (1, 3), (2, 1)",
+             "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (3, 'R.xml')",
+             "INSERT INTO docTransport (TransportID, DocumentID) VALUES (1, 1), (2, 2), (3, 3)",
+             "INSERT INTO docTransportUbicacion (TransportID, AddressDetailID) VALUES (1, 70), (2, 70), (3, 72)",
+             "INSERT INTO docTransportUbicacion (TransportID, UbicacionID) VALUES (1, 1), (2, 1)",
+             "INSERT INTO docTransportFigura (TransportID, AddressDetailID) VALUES (1, 70), (2, 70)",
+         })
+        dl.ExecuteNonQuery(QString::fromUtf8(st));
+    tx->Commit();
+    tx.reset();
+    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+    EXPECT_EQ(applied.first(), "321_stamped_address_copies.sql");
+    const auto copy = [&](int waybill, int source) {
+        return int(dl.ExecuteScalar("SELECT IFNULL(MAX(AddressDetailID), 0) FROM orgAddressDetail WHERE StampedTransportID=? AND "
+                                    "StampedFromAddressDetailID=?",
+                                    {Variant(waybill), Variant(source)})
+                       .toLong());
+    };
+    const auto named = [&](int waybill) {
+        return dl.ExecuteScalar("SELECT group_concat(IFNULL(AddressDetailID, 0)) FROM (SELECT AddressDetailID FROM "
+                                "docTransportUbicacion WHERE TransportID=? ORDER BY TransportUbicacionID)",
+                                {Variant(waybill)})
+                     .text() +
+               "|" +
+               dl.ExecuteScalar("SELECT IFNULL(group_concat(AddressDetailID), '') FROM docTransportFigura WHERE TransportID=?",
+                                {Variant(waybill)})
+                   .text();
+    };
+    const int c70 = copy(1, 70), c71 = copy(1, 71), c72 = copy(3, 72);
+    ASSERT_GT(c70, 72);
+    ASSERT_GT(c71, 72);
+    ASSERT_GT(c72, 72);
+    EXPECT_EQ(named(1), QString("%1,%2|%1").arg(c70).arg(c71));
+    EXPECT_EQ(named(3), QString("%1|").arg(c72));
+    EXPECT_EQ(named(2), "70,0|70");
+    EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 6);
+    EXPECT_EQ(dl.Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(c70)).text(),
+              QString::fromUtf8("Av. Juárez"));
+    EXPECT_EQ(dl.ExecuteScalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=1").toLong(), 71);
+    EXPECT_EQ(dl.ExecuteScalar("SELECT group_concat(AddressDetailID) FROM orgAddress").text(), "70,72");
+    tx.emplace(dl);
+    for (const int row : {70, 71, 72, c70}) ClaimRow(dl, "orgAddressDetail", row);
+    dl.ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID IN (70, 71, 72)");
+    try {
+        dl.ExecuteNonQuery(QString("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID=%1").arg(c70));
+        ADD_FAILURE() << "a copy was changed";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.rule, RuleError::Rule::Stamped);
+    }
+    tx->Commit();
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ namespace {
 const QString kChangedElsewhere =
     "Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. No se guardaron los "
     "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.";
-const QString kStampedQuestion =
-    "La dirección «Av. Juárez» es la de la carta porte %1, ya timbrada: se queda como se timbró. Lo capturado se "
-    "guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo que la usa sin estar "
-    "timbrado; %2 conserva la anterior. ¿Desea guardarla así?";
 
 // A waybill that names the shared address: as its origin's address, as its operator's (the
 // figure's own address), or through the catalogue location its origin names without an
@@ -95,24 +91,24 @@ protected:
         const char* name;
         std::function<Editor(SharedAddress&)> open;
     };
+    // The catalogue's window on its location `id`, at the shared address.
+    Editor catalogueWindow(int id) {
+        QPointer<transport::ModuleWindow> w = openWindow(*engine, kEstrava.moduleId, id);
+        windows << w.data();
+        auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
+        if (!editor) return Editor{};
+        HostEngine* host = engine.get();
+        return Editor{editor->txtCalle,
+                      [host, w] {
+                          Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
+                          return host->Save(w);
+                      },
+                      editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
+                      [this, id] { return number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(id)); }};
+    }
     static QList<AddressWindow> addressWindows() {
         return {
-            {"Ubicaciones: la otra ubicación del catálogo",
-             [](SharedAddress& t) {
-                 QPointer<transport::ModuleWindow> w = openWindow(*t.engine, kEstrava.moduleId, 2);
-                 t.windows << w.data();
-                 auto* editor = w ? w->findChild<transport::ucDomicilio*>() : nullptr;
-                 HostEngine* engine = t.engine.get();
-                 SharedAddress* test = &t;
-                 if (!editor) return Editor{};
-                 return Editor{editor->txtCalle,
-                               [engine, w] {
-                                   Boxes::ScriptAnswer(vb::Yes);  // the address other locations share
-                                   return engine->Save(w);
-                               },
-                               editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
-                               [test] { return test->number("AddressDetailID", "cEstrava", "UbicacionID=2"); }};
-             }},
+            {"Ubicaciones: la otra ubicación del catálogo", [](SharedAddress& t) { return t.catalogueWindow(2); }},
             {"Documentos: la dirección de entrega del cliente",
              [](SharedAddress& t) {
                  auto* w = new frmDocumento(*t.engine, 0);
@@ -153,7 +149,6 @@ protected:
         };
     }
 
-    void expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned);
     // A dialog of the waybill window: which rows it adds (the panel that opens it), which
     // list it picks the record at the shared address from, and which of its rows that names.
     struct DialogCase {
@@ -163,9 +158,19 @@ protected:
         const char* chosen;
         const char* part;
     };
-    void expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c);
+    void expectTheDialogChangesTheAddressInPlace(const DialogCase& c);
+    // The stamped waybill's row in `part` names its own copy of the shared address, made of
+    // it and saying what it said at the stamp.
+    void expectTheCopyAsStamped(int waybill, const char* part) {
+        const int32_t copy = number("AddressDetailID", part, QString("TransportID=%1").arg(waybill));
+        EXPECT_NE(copy, 70) << waybill;
+        const QString where = QString("AddressDetailID=%1").arg(copy);
+        EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", where).text(), "Av. Juárez") << waybill;
+        EXPECT_EQ(number("StampedFromAddressDetailID", "orgAddressDetail", where), 70) << waybill;
+        EXPECT_EQ(number("StampedTransportID", "orgAddressDetail", where), waybill);
+    }
 
-    // The waybill's document (50 unless told) is stamped.
+    // The waybill's document (50 unless told) is stamped: the stamp gives it its own copies.
     void stamp(int waybill, int document = 50) {
         const Variant doc = Variant(int32_t(document));
         sql("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (?, 44)", {doc});
@@ -190,10 +195,9 @@ protected:
         const Variant v = engine->dataLayer()->Dlookup(column, table, where);
         return v.isNull() ? 0 : int32_t(v.toLong());
     }
-    // What names the shared address and is not stamped, as an edit in place would reach it:
-    // the waybill `open`'s origin and operator, the catalogue locations but the one `pinned`
-    // (0: none), the company's delivery address and the main address links of the company and
-    // the contact; each at `row`.
+    // What names the shared address and is not stamped: the waybill `open`'s origin and
+    // operator, the catalogue locations but the one `pinned` (0: none), the company's delivery
+    // address and the main address links of the company and the contact; each at `row`.
     void expectNotStampedAt(int open, int32_t row, int pinned) {
         const QString ofOpen = QString("TransportID=%1").arg(open);
         EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), row);
@@ -301,50 +305,12 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
     EXPECT_EQ(address("Street"), "Calle de la sesión");
 }
 
-// An edit of a stamped address kept as a new row writes every waybill not stamped that names
-// the old one: while another session holds one open, the save is refused naming who holds
-// it, nothing is written and what was typed stays; once that session closes it, the same
-// save takes the waybill along.
-TEST_F(SharedAddress, ANewRowForWhatIsNotStampedWaitsForAWaybillAnotherSessionHolds) {
-    const int stamped = waybillAtTheAddress();
-    stamp(stamped);
-    const int open = waybillAtTheAddress();
-    QProcess* b = startSession("b", kTransport, open, "open;wait:go");
-    ASSERT_TRUE(stepDone(b, "b", 1));
-
-    auto* w = new frmContacto(*engine, 9);
-    windows << w;
-    w->txtCalle->setText("Calle después del timbrado");
-    Boxes::Reset();
-    Boxes::ScriptAnswer(vb::Yes);
-    EXPECT_FALSE(w->Save());
-    EXPECT_EQ(lastBox(), QString("La carta porte %1 está en uso por Capturista: nadie más lo cambia mientras esa sesión lo "
-                                 "tenga abierto. No se guardó nada; intente de nuevo cuando lo cierre.")
-                             .arg(open));
-    EXPECT_EQ(w->txtCalle->text(), "Calle después del timbrado");
-    EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 1);
-    const QString ofOpen = QString("TransportID=%1").arg(open);
-    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", ofOpen), 70);
-
-    touch(file("b", "go"));
-    ASSERT_TRUE(stepDone(b, "b", 2));
-    b->waitForFinished();
-    Boxes::Reset();
-    Boxes::ScriptAnswer(vb::Yes);
-    ASSERT_TRUE(w->Save()) << lastBox().toStdString();
-    const int32_t now = number("AddressDetailID", "docTransportUbicacion", ofOpen);
-    EXPECT_NE(now, 70);
-    EXPECT_EQ(number("AddressDetailID", "orgAddress", "ContactID=9 AND DeletedOn is Null ORDER BY IsMainAddress, AddressID"),
-              now);
-    EXPECT_EQ(number("AddressDetailID", "docTransportUbicacion", QString("TransportID=%1").arg(stamped)), 70);
-}
-
-// The waybill's location and figure dialogs keep an edit of a stamped address as a new row:
-// the location dialog's with the waybill's save, the figure dialog's at once (written as the
-// window writes, which then holds its waybill as written). Either way the waybill's own save
-// goes through, and its stored row at the old address (its origin, its operator) names the
-// new row with the one the dialog added; the stamped waybill keeps the old row.
-void SharedAddress::expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c) {
+// The waybill's location and figure dialogs change the shared address in its row, as every
+// editor does: the location dialog's edit with the waybill's save, the figure dialog's at its
+// OK. Neither asks about the stamped waybill on the row; the waybill's row added by the
+// dialog and its row at the address before both name the row, which says what was typed,
+// and the stamped waybill keeps its copy as stamped.
+void SharedAddress::expectTheDialogChangesTheAddressInPlace(const DialogCase& c) {
     const int stamped = storeRecord(kTransport, "Envío timbrado");
     sql(c.use, {Variant(int32_t(stamped))});
     stamp(stamped);
@@ -358,6 +324,7 @@ void SharedAddress::expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c) {
     QPointer<transport::ModuleWindow> w = openWindow(*engine, kTransport.moduleId, id);
     ASSERT_TRUE(w);
     bool closed = false;
+    QStringList asked;
     newRowDialog(w, c.panel, [&](QDialog* d) {
         auto* choice = d->findChild<transport::EditorCombo*>(c.choice);
         auto* editor = d->findChild<transport::ucDomicilio*>();
@@ -367,41 +334,44 @@ void SharedAddress::expectTheDialogsNewRowTakesItsWaybill(const DialogCase& c) {
         ASSERT_EQ(editor->AddressDetailID(), 70);
         editor->txtCalle->setText("Calle después del timbrado");
         Boxes::Reset();
-        Boxes::ScriptAnswer(vb::Yes);
+        Boxes::ScriptAnswer(vb::Yes);  // the address the catalogue locations share
         d->findChild<QPushButton*>("cmdOK")->click();
         closed = !d->isVisible();
+        for (const auto& box : Boxes::Shown()) asked << box.text;
     });
     ASSERT_TRUE(closed) << lastBox().toStdString();
-    EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text,
-              kStampedQuestion.arg(stamped).arg("la carta porte timbrada"));
+    for (const QString& box : asked) EXPECT_FALSE(box.contains("timbrad")) << box.toStdString();
 
     Boxes::Reset();
     ASSERT_TRUE(engine->Save(w)) << lastBox().toStdString();
-    const int32_t now = number("MAX(AddressDetailID)", c.part, QString("TransportID=%1").arg(id));
-    EXPECT_NE(now, 70);
-    EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(now)).text(),
-              "Calle después del timbrado");
+    EXPECT_EQ(address("Street"), "Calle después del timbrado");
     EXPECT_EQ(engine->dataLayer()
-                  ->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE TransportID=? AND AddressDetailID=?").arg(c.part),
-                                  {Variant(int32_t(id)), Variant(now)})
+                  ->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE TransportID=? AND AddressDetailID=70").arg(c.part),
+                                  {Variant(int32_t(id))})
                   .toLong(),
               2);
-    EXPECT_EQ(number("AddressDetailID", c.part, QString("TransportID=%1").arg(stamped)), 70);
-    EXPECT_EQ(address("Street"), "Av. Juárez");
+    expectTheCopyAsStamped(stamped, c.part);
 }
 
-TEST_F(SharedAddress, TheLocationDialogsNewRowTakesItsWaybillsOtherLocation) {
-    expectTheDialogsNewRowTakesItsWaybill({kAtOrigin, "ucUbicaciones", "cboUbicacion", "Patio Norte", "docTransportUbicacion"});
+TEST_F(SharedAddress, TheLocationDialogChangesTheSharedAddressInPlace) {
+    expectTheDialogChangesTheAddressInPlace({kAtOrigin, "ucUbicaciones", "cboUbicacion", "Patio Norte", "docTransportUbicacion"});
 }
 
-TEST_F(SharedAddress, TheFigureDialogsNewRowLeavesItsWaybillAbleToSave) {
-    expectTheDialogsNewRowTakesItsWaybill({kAtOperator, "ucFigurasTransporte", "cboChofer", "Ana Ruiz", "docTransportFigura"});
+TEST_F(SharedAddress, TheFigureDialogChangesTheSharedAddressInPlace) {
+    expectTheDialogChangesTheAddressInPlace({kAtOperator, "ucFigurasTransporte", "cboChofer", "Ana Ruiz", "docTransportFigura"});
 }
 
-// Every window that edits an address checks the version it read: after another session
-// saved the shared address from a location of the catalogue, a window that read it before
-// stores nothing over it and says why.
+// Every window that edits an address checks the version it read: after another session saved
+// the shared address from a location of the catalogue (in its row, though a stamped waybill's
+// operator states it), a window that read it before stores nothing over it and says why;
+// the unstamped waybill's origin and operator and the contact say the other session's edit,
+// and the stamped waybill keeps its copy.
 TEST_F(SharedAddress, EveryWindowRefusesToWriteOverAnAddressAnotherSessionSaved) {
+    const int stamped = storeRecord(kTransport, "Envío timbrado");
+    sql(kAtOperator, {Variant(int32_t(stamped))});
+    stamp(stamped);
+    const int open = storeRecord(kTransport, "Envío sin timbrar");
+    for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
     int n = 0;
     for (const AddressWindow& c : addressWindows()) {
         SCOPED_TRACE(c.name);
@@ -419,6 +389,8 @@ TEST_F(SharedAddress, EveryWindowRefusesToWriteOverAnAddressAnotherSessionSaved)
         EXPECT_FALSE(mine.save());
         EXPECT_EQ(address("Street"), theirs);
         EXPECT_EQ(lastBox(), kChangedElsewhere.arg(theirs));
+        expectNotStampedAt(open, 70, 0);
+        expectTheCopyAsStamped(stamped, "docTransportFigura");
     }
 }
 
@@ -472,126 +444,64 @@ TEST_F(SharedAddress, EveryWindowWritesTheCodeOfTheColoniaTheClerkChose) {
     }
 }
 
-// An address a stamped waybill names stays as stamped, whichever window edits it: the
-// window asks, naming what keeps the old address; "No" saves nothing and keeps what was
-// typed; "Sí" saves it as a new address row made of the old one (what the window does not
-// show, the reference, stays), which the window's record names from then on, and so does
-// everything else not stamped that named the old one: another waybill, the catalogue
-// locations (but one the stamped waybill names without an address of its own), the
-// company's delivery address and the owners' main links. The owners keep listing the old
-// row, which the stamped waybill names.
-void SharedAddress::expectEveryWindowKeepsTheStampedAddress(const char* use, int pinned) {
+// Every editor changes a shared address in its row, whichever way a stamped waybill states it
+// (its origin's own address, its operator's, or the catalogue location's its origin reads; that
+// catalogue location's own window among the editors):
+// the save asks nothing about the stamped waybill and goes through; everything not stamped
+// that names the row (another waybill's origin and operator, both catalogue locations and a
+// waybill that reads its origin through one, the
+// company's delivery address, the owners' main links) says what was typed, what the window
+// does not show (the reference) stays; the stamped waybill names its own copy, as stamped.
+TEST_F(SharedAddress, EveryEditorChangesASharedAddressInPlaceAndTheStampedWaybillKeepsItsCopy) {
     sql("UPDATE orgAddressDetail SET Comments='Junto a la báscula', RowVersion=RowVersion+1 WHERE AddressDetailID=70");
-    const int id = storeRecord(kTransport, "Envío");
-    sql(use, {Variant(int32_t(id))});
-    stamp(id);
+    QList<std::pair<const char*, int>> stampedWaybills;
+    int document = 50;
+    for (const char* use : {kAtOrigin, kAtOperator, kThroughCatalogue}) {
+        const int id = storeRecord(kTransport, "Envío timbrado");
+        sql(use, {Variant(int32_t(id))});
+        stamp(id, document++);
+        stampedWaybills.append({use == kAtOperator ? "docTransportFigura" : "docTransportUbicacion", id});
+    }
     const int open = storeRecord(kTransport, "Envío sin timbrar");
     for (const char* at : {kAtOrigin, kAtOperator}) sql(at, {Variant(int32_t(open))});
-    const QString question =
-        kStampedQuestion.arg(id).arg(pinned ? "la carta porte timbrada, con la ubicación «Planta Norte» del catálogo que usa,"
-                                            : "la carta porte timbrada");
-    engine->LoadModule(kTransport.moduleId);
-    // The waybill's location and figure dialogs ask before keeping the edit (their OK), and
-    // the waybill's save writes it.
-    auto dialogEditor = [](SharedAddress& t, int32_t contact, bool figure) {
-        auto* editor = new transport::ucDomicilio;
-        t.windows << editor;
-        if (contact > 0) editor->SetContactID(contact);
-        else editor->SetBusinessEntityID(7);
-        editor->SetAddressDetailID(70);
-        editor->Load();
-        return Editor{editor->txtCalle,
-                      [editor, figure] {
-                          const bool agreed =
-                              figure ? transport::StampedEditsKeptAsNew(transport::ContextOfModule("Transport"), *editor,
-                                                                        editor->Edits())
-                                     : transport::SharedAddressesAgreed(transport::ContextOfModule("Transport"), *editor,
-                                                                        editor->Edits(), 0);
-                          return agreed && editor->Save();
-                      },
-                      editor->cboColonia->lineEdit(), editor->txtCodigoPostal,
-                      [editor] { return editor->AddressDetailID(); }};
-    };
-    QList<AddressWindow> cases;
-    for (const AddressWindow& c : addressWindows())
-        if (!QString(c.name).startsWith("Carta porte")) cases << c;
-    cases << AddressWindow{"Carta porte: el diálogo de ubicación",
-                           [&](SharedAddress& t) { return dialogEditor(t, 0, false); }}
-          << AddressWindow{"Carta porte: el diálogo de figura", [&](SharedAddress& t) { return dialogEditor(t, 9, true); }};
-    const QString stampedAt = QString("SELECT COUNT(*) FROM (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
-                                      "TransportID=%1 UNION ALL SELECT AddressDetailID FROM docTransportFigura WHERE "
-                                      "TransportID=%1) WHERE AddressDetailID=70")
-                                  .arg(id);
-    for (const AddressWindow& c : cases) {
+    const int through = storeRecord(kTransport, "Envío sin timbrar por el catálogo");
+    sql(kThroughCatalogue, {Variant(int32_t(through))});
+    // The catalogue location the stamped waybill read its origin through is edited too.
+    QList<AddressWindow> editors = addressWindows();
+    editors.prepend({"Ubicaciones: la ubicación que lee la carta porte timbrada",
+                     [this](SharedAddress&) { return catalogueWindow(1); }});
+    int n = 0;
+    for (const AddressWindow& c : editors) {
         SCOPED_TRACE(c.name);
-        // Everything not stamped at the shared address again.
-        for (const char* part : {"docTransportUbicacion", "docTransportFigura"})
-            sql(QString("UPDATE %1 SET AddressDetailID=70 WHERE TransportID=?").arg(part), {Variant(int32_t(open))});
-        sql("UPDATE cEstrava SET AddressDetailID=70");
-        sql("UPDATE orgBusinessEntityMainInfo SET AddressDeliveryDetailID=70 WHERE BusinessEntityID=7");
-        linkTheOwners();
         Editor mine = c.open(*this);
         ASSERT_TRUE(mine.street);
-        ASSERT_EQ(mine.owned(), 70);
-        mine.street->setText("Calle después del timbrado");
+        if (mine.owned) ASSERT_EQ(mine.owned(), 70);
+        const QString typed = "Calle después del timbrado " + QString::number(++n);
+        mine.street->setText(typed);
         Boxes::Reset();
-        Boxes::ScriptAnswer(vb::No);
-        EXPECT_FALSE(mine.save());
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
-        EXPECT_EQ(mine.street->text(), "Calle después del timbrado");
-        expectNotStampedAt(open, 70, pinned);
-
-        Boxes::Reset();
-        Boxes::ScriptAnswer(vb::Yes);
         EXPECT_TRUE(mine.save()) << lastBox().toStdString();
-        EXPECT_EQ(Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text, question);
-        const int32_t now = mine.owned();
-        EXPECT_NE(now, 70);
-        const QString where = QString("AddressDetailID=%1").arg(now);
-        EXPECT_EQ(engine->dataLayer()->Dlookup("Street", "orgAddressDetail", where).text(), "Calle después del timbrado");
-        EXPECT_EQ(engine->dataLayer()->Dlookup("ZipCode", "orgAddressDetail", where).text(), "64000");
-        EXPECT_EQ(engine->dataLayer()->Dlookup("Comments", "orgAddressDetail", where).text(), "Junto a la báscula");
-        EXPECT_EQ(address("Street"), "Av. Juárez");
-        EXPECT_EQ(address("ZipCode"), "64000");
-        if (pinned) EXPECT_EQ(number("AddressDetailID", "cEstrava", QString("UbicacionID=%1").arg(pinned)), 70);
-        else EXPECT_EQ(engine->dataLayer()->ExecuteScalar(stampedAt).toLong(), 1);
-        expectNotStampedAt(open, now, pinned);
-        for (const char* owner : {"BusinessEntityID=7", "ContactID=9"})
-            EXPECT_EQ(number("IsMainAddress", "orgAddress", QString(owner) + " AND AddressDetailID=70"), 0) << owner;
+        for (const auto& box : Boxes::Shown()) EXPECT_FALSE(box.text.contains("timbrad")) << box.text.toStdString();
+        EXPECT_EQ(address("Street"), typed);
+        EXPECT_EQ(address("Comments"), "Junto a la báscula");
+        if (mine.owned) EXPECT_EQ(mine.owned(), 70);
+        expectNotStampedAt(open, 70, 0);
+        EXPECT_EQ(number("IFNULL(AddressDetailID, 0)", "docTransportUbicacion", QString("TransportID=%1").arg(through)), 0);
+        for (const auto& [part, id] : stampedWaybills) expectTheCopyAsStamped(id, part);
         for (const QPointer<QWidget>& w : windows) delete w.data();
         windows.clear();
     }
-}
-
-TEST_F(SharedAddress, AnAddressAStampedWaybillUsedIsNotChanged) { expectEveryWindowKeepsTheStampedAddress(kAtOrigin, 0); }
-
-TEST_F(SharedAddress, AnOperatorsAddressAStampedWaybillNamesIsNotChanged) {
-    expectEveryWindowKeepsTheStampedAddress(kAtOperator, 0);
-}
-
-TEST_F(SharedAddress, ACatalogueLocationAStampedWaybillNamesKeepsTheStampedAddress) {
-    expectEveryWindowKeepsTheStampedAddress(kThroughCatalogue, 1);
-}
-
-// The question names every stamped waybill that keeps the old address, whichever way each
-// names it, and the catalogue locations they name without an address of their own.
-TEST_F(SharedAddress, TheQuestionNamesEveryStampedWaybillKeepingTheOldAddress) {
-    int document = 50;
-    QList<int> stamped;
-    for (const char* use : {kAtOrigin, kAtOperator, kThroughCatalogue}) {
-        stamped << storeRecord(kTransport, "Envío");
-        sql(use, {Variant(int32_t(stamped.last()))});
-        stamp(stamped.last(), document++);
-    }
-    waybillAtTheAddress();  // not stamped: not named
-    EXPECT_EQ(StampedAddressQuestion(*engine->dataLayer(), 70),
-              QString("La dirección «Av. Juárez» es la de las cartas porte %1, %2 y %3, ya timbradas: se queda como se timbró. Lo "
-              "capturado se guardará como una dirección nueva, que será la de este registro desde ahora y la de todo lo "
-              "que la usa sin estar timbrado; cada carta porte timbrada, con la ubicación «Planta Norte» del catálogo que "
-              "usa, conserva la anterior. ¿Desea guardarla así?")
-                  .arg(stamped[0])
-                  .arg(stamped[1])
-                  .arg(stamped[2]));
+    EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 4);
+    // The stamped origin's address editor (as its location dialog shows it) shows the copy, under
+    // the name the company lists the row it was made of by.
+    engine->LoadModule(kTransport.moduleId);
+    auto* shown = new transport::ucDomicilio;
+    windows << shown;
+    shown->SetBusinessEntityID(7);
+    shown->SetAddressDetailID(number("AddressDetailID", "docTransportUbicacion",
+                                     QString("TransportID=%1").arg(stampedWaybills.first().second)));
+    shown->Load();
+    EXPECT_EQ(shown->txtCalle->text(), "Av. Juárez");
+    EXPECT_EQ(shown->cboAddressName->currentText(), "Dirección Entrega");
 }
 
 }  // namespace

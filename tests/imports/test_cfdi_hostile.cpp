@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "StampedAddresses.h"
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
 #include "TimeZone.h"
@@ -452,9 +453,10 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
     } rows[] = {
         {"at the contact's place", "25", "", true},
         {"at another place", "30", "", false},
-        // The stored address lacks the reference, but the first waybill reads it now.
+        // The stored address lacks the reference: it is filled in, the first waybill stating its
+        // own copy.
         {"at the contact's place with a reference the stored address lacks", "25", "Referencia=\"Junto al mercado\" ",
-         false},
+         true},
     };
     int n = 0;
     for (const Row& k : rows) {
@@ -471,7 +473,10 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
         const int32_t id = r.Resultados[0].TransportID;
         ASSERT_GT(id, 0) << r.Resultados[0].Comments.toStdString();
         EXPECT_EQ(stored("SELECT ContactID FROM docTransportFigura", id), QString::number(contact));
-        const int32_t address = stored("SELECT AddressDetailID FROM docTransportFigura", id).toInt();
+        // The waybill is of a registered CFDI: it names its own copy of the row it was bound to.
+        const int32_t copy = stored("SELECT AddressDetailID FROM docTransportFigura", id).toInt();
+        EXPECT_EQ(scalar("SELECT StampedTransportID FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(copy)}).toLong(), id);
+        const int32_t address = corvane::StampedAddresses::LiveAddressOf(*engine.dataLayer(), copy);
         EXPECT_EQ(address == home, k.home) << address;
         EXPECT_EQ(scalar("SELECT d.Street || ' ' || d.ExtNumber || '/' || d.Municipality || '/' || d.MunicipalityCode || "
                          "'/' || d.StateProvince || '/' || d.StateProvinceCode || '/' || a.AddressName || '/' || "
@@ -488,12 +493,16 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
         const auto d = loaded.FigurasTransporte()->Item(1)->Domicilio();
         EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, "Dirección Principal/Monterrey/Nuevo León");
     }
-    // The stored address is as the contact window left it.
+    // The stored address took the reference it lacked; the first waybill's copy did not.
     EXPECT_EQ(scalar("SELECT IFNULL(Comments, 'Null') || '/' || ExtNumber FROM orgAddressDetail WHERE AddressDetailID=?",
                      {Variant(home)})
                   .text(),
-              "Null/25");
-    EXPECT_EQ(count("orgAddress", "ContactID=?", {Variant(contact)}), 3);
+              "Junto al mercado/25");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedFromAddressDetailID=? AND Comments IS NULL",
+                     {Variant(home)})
+                  .toLong(),
+              1);
+    EXPECT_EQ(count("orgAddress", "ContactID=?", {Variant(contact)}), 2);
 }
 
 namespace {

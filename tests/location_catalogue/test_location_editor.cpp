@@ -635,17 +635,11 @@ TEST_F(EstravaTest, AWindowDestroyedWhileABoxHasTheFocusRunsNoHandlerOfIt) {
     EXPECT_EQ(finished, 0);
 }
 
-// A location saves whole or not at all: when its address may not be written (a stamped
-// waybill used it, and the clerk does not take the edit as a new address), nothing of the location is stored, the window keeps what was typed and
-// still counts it unsaved (closing asks), and the clerk is told why.
+// A location saves whole or not at all: when its address may not be written (another window
+// or session saved it since this one read it), nothing of the location is stored, the window
+// keeps what was typed and still counts it unsaved (closing asks), and the clerk is told why.
 TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) {
     const int32_t id = addLocation("Bodega");
-    exec("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (50, 44)");
-    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (9, 50)");
-    exec("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID, AddressDetailID, BusinessEntityID) "
-         "VALUES (9, 'Origen', ?, 70, 5)",
-         {Variant(id)});
-    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (50, 3)");
     for (const bool nameToo : {true, false}) {
         SCOPED_TRACE(nameToo ? "nombre y calle" : "sólo la calle");
         const Variant version = column("RowVersion", id);
@@ -653,14 +647,14 @@ TEST_F(EstravaTest, ARefusedAddressStoresNothingOfTheLocationAndKeepsItUnsaved) 
         estrava::ucGeneral* g = w->ucGeneral;
         if (nameToo) g->txtName->setText("Bodega Sur");
         g->ucDomicilio->txtCalle->setText("Av. Nueva");
+        exec("UPDATE orgAddressDetail SET Street='Av. Otra', RowVersion=RowVersion+1 WHERE AddressDetailID=70");
         Boxes::Reset();
-        Boxes::ScriptAnswer(corvane::vb::No);  // not as a new address either
         EXPECT_FALSE(engine.Save(w));
         EXPECT_EQ(column("UbicacionNombre", id).text(), "Bodega");
         EXPECT_EQ(column("RowVersion", id).toLong(), version.toLong());
-        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), "Av. Uno");
+        EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=70").text(), "Av. Otra");
         ASSERT_FALSE(Boxes::Shown().isEmpty());
-        EXPECT_TRUE(Boxes::Last().text.contains("ya timbrada")) << Boxes::Last().text.toStdString();
+        EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("cambió la dirección"))) << Boxes::Last().text.toStdString();
         EXPECT_EQ(g->txtName->text(), nameToo ? "Bodega Sur" : "Bodega");
         EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "Av. Nueva");
         EXPECT_TRUE(g->DataHasChanged());

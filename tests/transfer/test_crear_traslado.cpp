@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "AddressVersions.h"
 #include "CrearTraslado.h"
 #include "TransferFixture.h"
 #include "TrasladoCartaPorte.h"
@@ -186,6 +187,53 @@ TEST_F(CrearTrasladoTest, TwoDialogsAcceptedOnOneDocumentMakeOneTransfer) {
         EXPECT_EQ(Calls(), theOthersCalls);
     }
     EXPECT_EQ(dialogs, 4);
+}
+
+// The destination's address is shared with a stamped waybill and changed by another session
+// while the dialog is open, as every editor changes it (in its row, under its version): the
+// transfer's waybill names the row and states what the other session saved, whether the sale
+// delivers to the customer's address or to its own delivery address (DeliverToAddressID);
+// the stamped waybill keeps its copy as stamped.
+TEST_F(CrearTrasladoTest, AnAddressChangedWhileTheDialogIsOpenIsTheOneTheWaybillStates) {
+    stamp = false;
+    const int32_t site = address("Obra");
+    exec("INSERT INTO docDocument (DocumentID, DocumentTypeID) VALUES (800, 44)");
+    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (800, 800)");
+    for (const int32_t at : {custAddr, site})
+        exec("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID) VALUES (800, 'Destino', ?)",
+             {Variant(at)});
+    exec("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (800, 3)");
+    ASSERT_EQ(count("docTransportUbicacion", "TransportID=800 AND AddressDetailID IN (?, ?)", {Variant(custAddr), Variant(site)}),
+              0);
+    struct Case {
+        const char* name;
+        int32_t address, deliverTo;
+    };
+    for (const Case& c : {Case{"the customer's address", custAddr, 0}, Case{"the sale's delivery address", site, site}}) {
+        SCOPED_TRACE(c.name);
+        const int32_t src = document(5, 1, customer, "DeliverToAddressID", {Variant(c.deliverTo)});
+        line(src, 1, Variant(""), "", "Varilla", 4);
+        const QString street = QString("Calle nueva de %1").arg(c.address);
+        meanwhile = [&] {
+            corvane::DataLayer other(db.path());
+            corvane::TransactionScope tx(other);
+            corvane::ClaimAddressForWrite(other, c.address, corvane::StoredAddressVersion(other, c.address));
+            other.ExecuteNonQuery("UPDATE orgAddressDetail SET Street=? WHERE AddressDetailID=?", {Variant(street), Variant(c.address)});
+            tx.Commit();
+        };
+        run(QString::number(src));
+        const int32_t doc = scalar("SELECT DocumentID FROM docDocument WHERE SourceDocumentID=?", {Variant(src)}).toLong();
+        ASSERT_GT(doc, 0) << boxTexts().join('\n').toStdString();
+        const Variant destination = scalar("SELECT u.AddressDetailID FROM docTransportUbicacion u INNER JOIN docTransport t ON "
+                                           "t.TransportID = u.TransportID WHERE t.DocumentID=? AND u.TipoUbicacion='Destino'",
+                                           {Variant(doc)});
+        EXPECT_EQ(destination.toLong(), c.address);
+        EXPECT_EQ(scalar("SELECT Street FROM orgAddressDetail WHERE AddressDetailID=?", {destination}).text(), street);
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(a.Street, '|') FROM docTransportUbicacion u INNER JOIN orgAddressDetail a ON "
+                     "a.AddressDetailID = u.AddressDetailID WHERE u.TransportID=800 ORDER BY u.TransportUbicacionID")
+                  .text(),
+              "Entrega|Obra");
 }
 
 TEST_F(CrearTrasladoTest, WithoutTheWaybillItIsStampedOrOpened) {

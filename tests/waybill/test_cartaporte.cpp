@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ModuleEngine.h"
+#include "RowClaims.h"
 #include "TestDatabase.h"
 #include "clsCartaPorte.h"
 
@@ -226,6 +227,59 @@ TEST_F(CartaPorteTest, RemovedRowsAreDeletedWithTheirChildren) {
     EXPECT_EQ(count("docTransportMercanciaPedimento"), 0);  // the goods line's children went with it
     ASSERT_TRUE(loaded.Save());  // the companions still hold their placeholders; nothing else goes
     EXPECT_EQ(count("docTransportUbicacion"), 4);
+}
+
+// "Copiar" of a stamped waybill names the rows its copies were made of, as they are now (its
+// origin's own address, the catalogue location's its destination reads, its figure's), never
+// the stamped waybill's copies; the copy saves.
+TEST_F(CartaPorteTest, ACopyOfAStampedWaybillNamesTheLiveAddresses) {
+    {
+        TransactionScope tx(dl());
+        for (const char* st : {
+                 "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (70, 'Av. Juárez'), (71, 'Patio')",
+                 "INSERT INTO cEstrava (UbicacionID, UbicacionNombre, AddressDetailID) VALUES (1, 'Patio Común', 71)",
+                 "INSERT INTO docDocument (DocumentID, Title) VALUES (501, 'Timbrado')",
+                 "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (501, 3)",
+                 "INSERT INTO docTransport (TransportID, DocumentID) VALUES (501, 501)",
+                 "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID) VALUES (501, 'Origen', 70)",
+                 "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID) VALUES (501, 'Destino', 1)",
+                 "INSERT INTO orgContact (ContactID, FirstName) VALUES (9, 'Ana')",
+                 "INSERT INTO orgAddress (ContactID, AddressDetailID, AddressName, IsMainAddress) VALUES (9, 70, 'Casa', -1)",
+                 "INSERT INTO docTransportFigura (TransportID, TipoFigura, ContactID, AddressDetailID) VALUES (501, '01', 9, 70)",
+             })
+            dl().ExecuteNonQuery(QString::fromUtf8(st));
+        tx.Commit();
+    }
+    {
+        TransactionScope tx(dl());
+        corvane::ClaimRow(dl(), "orgAddressDetail", 70);
+        dl().ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Av. Reforma' WHERE AddressDetailID=70");
+        tx.Commit();
+    }
+    clsCartaPorte copy;
+    copy.Load(501);
+    ASSERT_NE(copy.Ubicaciones()->Item(1)->AddressDetailID, 70);  // the stamped waybill's copy
+    // Named as its owner lists the row it was made of.
+    EXPECT_EQ(copy.FigurasTransporte()->Item(1)->Domicilio()->Nombre, "Casa");
+    EXPECT_EQ(copy.FigurasTransporte()->Item(1)->Domicilio()->Calle, QString::fromUtf8("Av. Juárez"));
+    copy.ResetData();
+    EXPECT_EQ(copy.Ubicaciones()->Item(1)->AddressDetailID, 70);
+    EXPECT_EQ(copy.Ubicaciones()->Item(1)->Domicilio()->Calle, "Av. Reforma");
+    EXPECT_EQ(copy.Ubicaciones()->Item(2)->AddressDetailID, 71);
+    EXPECT_EQ(copy.FigurasTransporte()->Item(1)->AddressDetailID, 70);
+    EXPECT_EQ(copy.FigurasTransporte()->Item(1)->Domicilio()->Calle, "Av. Reforma");
+    EXPECT_EQ(copy.FigurasTransporte()->Item(1)->Domicilio()->Nombre, "Casa");
+    copy.TransportID = 0;
+    copy.DocumentID = 0;
+    ASSERT_TRUE(copy.Save()) << (Boxes::Shown().isEmpty() ? "" : Boxes::Last().text.toStdString());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT group_concat(AddressDetailID) FROM (SELECT AddressDetailID FROM docTransportUbicacion "
+                                 "WHERE TransportID=? ORDER BY TransportUbicacionID)",
+                                 {Variant(copy.TransportID)})
+                  .text(),
+              "70,71");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT AddressDetailID FROM docTransportFigura WHERE TransportID=?", {Variant(copy.TransportID)})
+                  .toLong(),
+              70);
 }
 
 TEST_F(CartaPorteTest, CopySavedAsNewDocumentLeavesTheSourceAlone) {
