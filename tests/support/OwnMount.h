@@ -16,7 +16,7 @@ public:
         path_ = dir_.filePath("medio");
         QDir().mkpath(path_);
         mounted_ = ::geteuid() == 0 &&
-                   ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, "size=4m") == 0;
+                   ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, "size=64m") == 0;
     }
     ~OwnMount() {
         if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
@@ -26,7 +26,7 @@ public:
     bool Mounted() const { return mounted_; }
     QString FilePath(const QString& name) const { return path_ + "/" + name; }
     bool MakeReadOnly() {
-        return ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m") == 0;
+        return ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64m") == 0;
     }
 
 private:
