@@ -28,7 +28,7 @@ bool SharedAddressesAgreed(ModuleContext& context, ucDomicilio& editor,
                               "cambiarla? Si no, no se guarda nada y puede agregar una dirección nueva para esta "
                               "ubicación.")
                 .arg(a->Nombre, others.size() == 1 ? QString::fromUtf8("la ubicación") : QString::fromUtf8("las ubicaciones"),
-                     others.join(", "));
+                     corvane::ListedInLine(others));
         if (corvane::Boxes::MsgBox(text, corvane::vb::YesNo | corvane::vb::Question,
                                    QString::fromUtf8("Dirección compartida")) != corvane::vb::Yes) {
             // "No" keeps the other locations' address as stored: the edit is dropped, so

@@ -8,6 +8,7 @@
 
 #include "DataLayer.h"
 #include "RowRules.h"
+#include "SqliteErrors.h"
 #include "SatCatalogs.h"
 #include "SatPlaces.h"
 #include "SatProductKeys.h"
@@ -174,6 +175,9 @@ QString OpenProblem(const QString& path) {
         return QString();
     }
     if (file.isDir()) return "es una carpeta, no un archivo";
+    // A database that cannot be written is said so, not that it cannot be read: SQLite
+    // cannot make the log of one in write-ahead mode there, and fails to open it at all.
+    if (const QString readOnly = ReadOnlyReason(path); !readOnly.isEmpty()) return readOnly;
     // Read by SQLite only: closing any other descriptor of the file would drop the locks
     // SQLite holds on it in this process. An empty file becomes a new database; anything
     // else must be one.
@@ -183,8 +187,7 @@ QString OpenProblem(const QString& path) {
     sqlite3_close_v2(db);
     if (rc == SQLITE_NOTADB) return "el archivo no es una base de datos SQLite";
     if (rc != SQLITE_OK && rc != SQLITE_READONLY && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-        return "no se puede leer el archivo";
-    if (!file.isWritable()) return "el archivo es de sólo lectura";
+        return SqliteFailureReason(rc, path);
     return QString();
 }
 

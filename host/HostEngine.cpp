@@ -69,7 +69,8 @@ std::unique_ptr<HostEngine> HostEngine::Open(const QString& databasePath, int us
                           vb::Critical, "Corvane");
             return nullptr;
         } catch (const std::exception& e) {
-            reason = ErrorDescription(e);
+            // Nothing of the clerk's was being saved: the box says what did not happen.
+            reason = InPlaceOfNothingSaved(ErrorDescription(e), QStringLiteral("el programa no se inició"));
         }
     }
     Boxes::MsgBox(HostDatabase::OpenErrorMessage(databasePath, reason), vb::Critical, "Corvane");

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "CorvaneLib.h"
+#include "BoxService.h"
 #include "IssuedCfdi.h"
 #include "IssuedCfdiPending.h"
 
@@ -193,12 +194,14 @@ void CompleteSettling(DataLayer& dl, const Settling& settling) {
 
 QString LeftPendingNote(const QDir& folder, const QStringList& left) {
     if (left.isEmpty()) return {};
+    QStringList quoted;
+    for (const QString& file : left) quoted << QString::fromUtf8("«%1»").arg(file);
     return QString::fromUtf8("En %1 quedan archivos provisionales de timbrado con la marca de esta base de datos que se "
-                             "dejaron como están: «%2». Esta base de datos no puede comprobar que sean timbres suyos que "
+                             "dejaron como están: %2. Esta base de datos no puede comprobar que sean timbres suyos que "
                              "no se guardaron, ni que sean los CFDI que su lista dice: son de otra copia de esta base de "
                              "datos que timbra en la misma carpeta (un respaldo restaurado, una copia de prueba, otra "
                              "instalación), de una versión anterior del programa, o su contenido cambió.")
-        .arg(QDir::toNativeSeparators(folder.path()), left.join("», «"));
+        .arg(QDir::toNativeSeparators(folder.path()), ListedInLine(quoted));
 }
 
 }  // namespace corvane::IssuedCfdi

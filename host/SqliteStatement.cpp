@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "DataLayer.h"
+#include "SqliteErrors.h"
 
 namespace corvane {
 
@@ -68,8 +69,13 @@ void SqliteStatement::bind(const QList<QString>& values) {
 }
 
 void SqliteStatement::fail() const {
+    // In Spanish for the clerk; SQLite's words and the statement are the log's.
+    const int code = sqlite3_extended_errcode(db_);
+    qWarning("SQLite %d: %s\n%s", code, sqlite3_errmsg(db_), qPrintable(sql_));
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) throw BusyError(kDatabaseErrorNumber, kBusyMessage);
+    const char* file = sqlite3_db_filename(db_, "main");
     throw RuntimeError(kDatabaseErrorNumber,
-                       "Catálogos del SAT: " + QString::fromUtf8(sqlite3_errmsg(db_)) + "\n" + sql_);
+                       "Catálogos del SAT: " + SqliteFailureText(code, QString::fromUtf8(file ? file : "")));
 }
 
 }  // namespace corvane

@@ -69,16 +69,14 @@ void lineasFactura(clsDocument& d) {
 
 // Asks before generating again records that made documents that still stand (named
 // with them); nothing waits for a person while a transaction is open. The answer: 1
-// generate them again, 2 only the others, 0 nothing at all.
+// generate them again, 2 only the others, 0 nothing at all. The box service cuts the
+// list to what fits the screen.
 int frmImportExcelStatus::preguntarGenerados(const QStringList& ya, int nuevos) const {
-    constexpr int kShown = 20;
-    QStringList lines = ya.mid(0, kShown);
-    if (ya.size() > kShown) lines << QStringLiteral("… y %1 más.").arg(ya.size() - kShown);
     const QString text = QStringLiteral("Del libro '%1' ya se generaron %2 de estos registros, con los documentos:\n%3\n\n"
                                         "Generarlos de nuevo crea otro documento y otra carta porte por cada uno.")
                              .arg(libro_)
                              .arg(ya.size())
-                             .arg(lines.join(QLatin1Char('\n')));
+                             .arg(ya.join(QLatin1Char('\n')));
     QStringList buttons{QStringLiteral("Generarlos de nuevo")};
     if (nuevos > 0) buttons << QStringLiteral("Generar sólo los demás (%1)").arg(nuevos);
     buttons << QStringLiteral("Cancelar");

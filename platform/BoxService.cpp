@@ -136,23 +136,38 @@ int present(const ShownBox& box) {
 
 bool writing() { return DataLayer::OpenWriteTransactions() > 0; }
 
-// The text as a box shows it under the innermost SavedBefore: its word takes the place of the
-// claim that nothing was saved, capitalised as the claim was.
-QString told(const QString& text) {
+// The text as a box says it under the innermost SavedBefore.
+QString said(const QString& text) {
     const QStringList& scopes = state().savedBefore;
-    if (scopes.isEmpty()) return text;
-    static const QRegularExpression claim(QStringLiteral("\\b([Nn])o se (guardó nada|guardaron los cambios)"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = claim.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        QString instead = scopes.last();
-        if (!instead.isEmpty()) instead[0] = m.captured(1) == QLatin1String("N") ? instead[0].toUpper() : instead[0].toLower();
-        out += text.mid(from, m.capturedStart() - from) + instead;
-        from = m.capturedEnd();
-    }
-    return out + text.mid(from);
+    return scopes.isEmpty() ? text : InPlaceOfNothingSaved(text, scopes.last());
 }
+
+// A box lists at most kListed records of a list, then how many more: a box of hundreds of
+// lines puts its buttons off the screen. A list is a paragraph's lines (paragraphs are
+// parted by a blank line) after its heading, the first line when it ends in ':'. A longer
+// list keeps its first kListed lines and says "… y N más." for the rest; a list already
+// cut so is kept as it is.
+constexpr qsizetype kListed = 20;
+
+QString fitted(const QString& text) {
+    static const QString kParted = QStringLiteral("\n\n");
+    QStringList paragraphs = text.split(kParted);
+    bool cut = false;
+    for (QString& paragraph : paragraphs) {
+        QStringList lines = paragraph.split(QLatin1Char('\n'));
+        const qsizetype heading = lines.first().endsWith(QLatin1Char(':')) ? 1 : 0;
+        const qsizetype items = lines.size() - heading;
+        if (items <= kListed + 1) continue;
+        lines = lines.mid(0, heading + kListed);
+        lines << QStringLiteral("… y %1 más.").arg(items - kListed);
+        paragraph = lines.join(QLatin1Char('\n'));
+        cut = true;
+    }
+    return cut ? paragraphs.join(kParted) : text;
+}
+
+// What a message box shows of the text it was given.
+QString told(const QString& text) { return fitted(said(text)); }
 
 // The event loop shows what waited, once no write transaction is open any more.
 void queueFlush() {
@@ -303,6 +318,25 @@ QList<ShownBox> TakeHeld(const HeldBoxes& since) {
     const QList<ShownBox> taken = since.Held();
     s.held.resize(s.held.size() - taken.size());
     return taken;
+}
+
+QString InPlaceOfNothingSaved(const QString& text, const QString& said) {
+    static const QRegularExpression claim(QStringLiteral("\\b([Nn])o se (guardó nada|guardaron los cambios)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = claim.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString instead = said;
+        if (!instead.isEmpty()) instead[0] = m.captured(1) == QLatin1String("N") ? instead[0].toUpper() : instead[0].toLower();
+        out += text.mid(from, m.capturedStart() - from) + instead;
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
+QString ListedInLine(const QStringList& items, const QString& separator, int named) {
+    const QString shown = items.mid(0, named).join(separator);
+    return items.size() > named ? shown + QStringLiteral(" y %1 más").arg(items.size() - named) : shown;
 }
 
 QString ErrorDescription(const std::exception& e) { return QString::fromUtf8(e.what()); }

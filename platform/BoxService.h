@@ -101,6 +101,17 @@ public:
     Q_DISABLE_COPY(SavedBefore)
 };
 
+// Every message box lists at most 20 lines of a list (a paragraph's lines after a heading
+// ending in ':'), then "… y N más.": the box fits the screen. A list said on one line is cut
+// by its caller with this: the first `named` items between `separator`s, then " y N más".
+PLATFORM_EXPORT QString ListedInLine(const QStringList& items, const QString& separator = QStringLiteral(", "),
+                                     int named = 10);
+
+// The text with `instead` in the place of each claim that nothing was saved ("No se guardó
+// nada", "no se guardaron los cambios"), capitalised as the claim was: what SavedBefore
+// does, for a failure of work that saved nothing of the clerk's (a start).
+PLATFORM_EXPORT QString InPlaceOfNothingSaved(const QString& text, const QString& instead);
+
 // Shows an error the way each procedure reports its own failure: an information box
 // with the error's description, titled with the procedure's name.
 PLATFORM_EXPORT void ReportError(const QString& title, const std::exception& e);

@@ -12,6 +12,7 @@
 
 #include "RowRules.h"
 #include "DatabaseFiles.h"
+#include "SqliteErrors.h"
 #include "SqlDialect.h"
 
 namespace corvane {
@@ -224,8 +225,11 @@ DataLayer::DataLayer(const QString& path) : path_(path), claimsEpoch_(++g_claims
 void DataLayer::open() {
     const QString& path = path_;
     QSqlDatabase db = database();
-    if (!db.open()) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
-                                                                   db.lastError().text());
+    if (!db.open()) {
+        qWarning("SQLite: %s", qPrintable(db.lastError().text()));
+        throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
+                                                     SqliteFailureReason(db.lastError().nativeErrorCode().toInt(), path));
+    }
     const QVariant h = db.driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.data());
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
@@ -286,20 +290,25 @@ void DataLayer::fail(const QString& what, const QString& sql) const {
 }
 
 void DataLayer::failSqlite(const QString& sql, const char* message, bool reads) const {
-    const int code = sqlite3_errcode(db_) & 0xff;
+    const int extended = sqlite3_extended_errcode(db_);
+    const int code = extended & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         throw BusyError(kDatabaseErrorNumber, reads ? kBusyReadMessage : kBusyMessage);
     const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
     // A rule of the database refused the write: its own sentence says which.
     if (std::optional<RuleError> rule = RowRules::FromMessage(text)) throw *rule;
+    // A trigger's refusal is a sentence of ours, in Spanish already.
+    if (extended == SQLITE_CONSTRAINT_TRIGGER) fail(text, QString());
+    // The clerk reads what happened in Spanish; SQLite's words and the statement are the log's.
+    qWarning("SQLite %d: %s\n%s", extended, qPrintable(text), qPrintable(sql));
+    if (ReadOnlyFailure(extended, path_)) throw StorageError(kDatabaseErrorNumber, ReadOnlyMessage(ReadOnlyReason(path_)));
     // A write past the file-size limit fails with EFBIG, which SQLite reports as a write
     // error (the error number is often lost by then): for the clerk it is a full disk.
     const int system = sqlite3_system_errno(db_);
-    const bool full = code == SQLITE_FULL || sqlite3_extended_errcode(db_) == SQLITE_IOERR_WRITE ||
+    const bool full = code == SQLITE_FULL || extended == SQLITE_IOERR_WRITE ||
                       (code == SQLITE_IOERR && (system == ENOSPC || system == EFBIG || system == EDQUOT));
-    if (full || code == SQLITE_IOERR)
-        throw StorageError(kDatabaseErrorNumber, (full ? kDiskFullMessage : kDiskErrorMessage) + " (SQLite: " + text + ")");
-    fail(text, sql);
+    if (full || code == SQLITE_IOERR) throw StorageError(kDatabaseErrorNumber, full ? kDiskFullMessage : kDiskErrorMessage);
+    throw RuntimeError(kDatabaseErrorNumber, SqliteFailureText(extended, path_));
 }
 
 void DataLayer::execRaw(const QString& sql) {
@@ -439,7 +448,7 @@ private:
             }
             case VarType::Object: throw RuntimeError(RuntimeError::TypeMismatch, "Type mismatch");
         }
-        if (rc != SQLITE_OK) dl_.fail(QString::fromUtf8(sqlite3_errmsg(dl_.db_)), keep_->sql);
+        if (rc != SQLITE_OK) dl_.failSqlite(keep_->sql);
     }
 
     DataLayer& dl_;

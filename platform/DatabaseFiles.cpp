@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QtGlobal>
@@ -19,6 +21,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #endif
@@ -49,8 +52,14 @@ QByteArray readProc(const char* name) {
     QByteArray text;
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return text;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    constexpr qsizetype kChunk = 64 * 1024;
+    for (;;) {
+        const qsizetype had = text.size();
+        text.resize(had + kChunk);
+        const ssize_t n = ::read(fd, text.data() + had, kChunk);
+        text.resize(had + std::max<ssize_t>(n, 0));
+        if (n <= 0) break;
+    }
     ::close(fd);
     return text;
 }
@@ -61,7 +70,7 @@ bool listedLock(const DatabaseFiles::Id& file) {
     char needle[96];
     std::snprintf(needle, sizeof needle, " %d %02x:%02x:%llu ", int(::getpid()), gnu_dev_major(file.dev),
                   gnu_dev_minor(file.dev), file.ino);
-    const QByteArray locks = readProc("/proc/locks");
+    const QByteArray locks = DatabaseFiles::LockTable();
     for (qsizetype at = locks.indexOf(needle); at >= 0; at = locks.indexOf(needle, at + 1)) {
         const qsizetype start = locks.lastIndexOf('\n', at) + 1;
         const QByteArrayView line(locks.constData() + start, at - start);
@@ -72,6 +81,41 @@ bool listedLock(const DatabaseFiles::Id& file) {
 #endif
 
 }  // namespace
+
+QByteArray DatabaseFiles::LockTable() {
+#ifdef Q_OS_LINUX
+    // The system hands the table out a page a read, each read going on from a record's
+    // position: records taken or dropped between two reads shift the rest, and one is then
+    // skipped or listed twice. The table is read whole again until two reads agree (or, while
+    // other processes never let it rest, a few times), and the reads are merged, each record
+    // once: a record is its line after its ordinal, and one process's locks on a file never
+    // share a range. A lock held all along is then listed once, though one read skipped it.
+    constexpr int kReads = 16;
+    QList<QByteArray> reads{readProc("/proc/locks")};
+    for (int i = 1; i < kReads; ++i) {
+        reads << readProc("/proc/locks");
+        if (reads.last() == reads[i - 1]) break;
+    }
+    QSet<QByteArrayView> seen;
+    QByteArray merged;
+    for (const QByteArray& read : reads) {
+        for (qsizetype from = 0; from < read.size();) {
+            qsizetype to = read.indexOf('\n', from);
+            if (to < 0) to = read.size();
+            const QByteArrayView line(read.constData() + from, to - from);
+            const qsizetype colon = line.indexOf(':');
+            if (!line.isEmpty() && !seen.contains(line.sliced(colon + 1))) {
+                seen.insert(line.sliced(colon + 1));
+                merged.append(line.data(), line.size()).append('\n');
+            }
+            from = to + 1;
+        }
+    }
+    return merged;
+#else
+    return QByteArray();
+#endif
+}
 
 DatabaseFiles::DatabaseFiles(sqlite3* db, bool wal) {
 #ifdef Q_OS_LINUX

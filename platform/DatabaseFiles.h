@@ -53,6 +53,10 @@ public:
     // What a reader or writer says of such a file.
     static QString Refusal(const QString& path, bool write);
 
+    // The system's table of record locks (/proc/locks), whole and as it stood at one moment,
+    // while other processes take and drop locks. Empty where there is none.
+    static QByteArray LockTable();
+
 private:
     bool holdsLock(const Id& file, const std::vector<int>& fds) const;
 

@@ -62,7 +62,7 @@ void refreshComplement(int32_t documentId) {
                                                       "y guárdela antes de timbrar; no se timbró.")
                                         .arg(transportId)
                                         .arg(errors)
-                                        .arg(said.join("; ")));
+                                        .arg(corvane::ListedInLine(said, QStringLiteral("; "))));
     }
     corvane::ClaimRow(dl, "docTransport", transportId);
     dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",

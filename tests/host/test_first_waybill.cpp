@@ -318,5 +318,4 @@ TEST_F(FirstWaybill, FromAFreshDatabaseToAStampedCfdiThroughTheWindows) {
     Flush();
 
     reopenedAsSaved();
-    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the CFDI was not validated";
 }

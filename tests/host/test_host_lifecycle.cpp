@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -23,6 +24,8 @@
 #include "HostWindow.h"
 #include "ModuleContext.h"
 #include "ObjectRegistry.h"
+#include "OwnMount.h"
+#include "SqliteErrors.h"
 #include "TestDatabase.h"
 #include "frmCatalogo.h"
 
@@ -95,31 +98,95 @@ TEST(HostDatabaseErrors, AskingAboutTheOpenDatabaseKeepsItsLocks) {
     EXPECT_GT(locks(), 0);
 }
 
-TEST(HostDatabaseErrors, AReadOnlyFileIsRefused) {
-    test::EnsureApplication();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("lectura.sqlite");
-    { HostEngine first(path); }
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (geteuid() != 0) {
-        EXPECT_TRUE(openFailure(path).endsWith("el archivo es de sólo lectura"));
-        return;
-    }
-    // The superuser may write any file: ask as an ordinary user, in a child process.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                          QFile::ExeOther);
+namespace {
+
+// Whether `check` holds when run as an ordinary user (the superuser may write any file):
+// as this process, or by a child that becomes one.
+bool asOrdinaryUser(const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return false;
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(HostDatabase::OpenProblem(path) == "el archivo es de sólo lectura" ? 0 : 1);
+        _exit(check() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(HostDatabase::OpenErrorMessage(path, "el archivo es de sólo lectura"),
-              "No se pudo abrir la base de datos «" + path + "»: el archivo es de sólo lectura");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QString writeFailure(const QString& path) {
+    try {
+        DataLayer dl(path);
+        dl.ExecuteNonQuery("CREATE TABLE tEscrita (x INTEGER)");
+    } catch (const RuntimeError& e) {
+        return e.Description();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// A database that cannot be written is refused at the start naming what is read-only (the
+// file; its folder, where its working files are made; the disk it is on), never "no se
+// puede leer el archivo"; a write through a connection opened anyway says the same in
+// Spanish, never SQLite's "attempt to write a readonly database" and its statement.
+TEST(HostDatabaseErrors, ADatabaseThatCannotBeWrittenIsRefusedNamingWhatIsReadOnly) {
+    test::EnsureApplication();
+    struct Case {
+        const char* what;
+        QFile::Permissions file, folder;
+        const char* reason;  // %1: the folder
+    };
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                   QFile::ReadOther | QFile::WriteOther;
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions open = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const Case cases[] = {
+        {"a read-only file", readOnly, all | open, "el archivo es de sólo lectura"},
+        {"a writable file in a read-only folder", all, readOnly | open,
+         "su carpeta «%1» es de sólo lectura, y en ella se crean los archivos de trabajo de la base de datos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("carpeta");
+        const QString path = folder + "/lectura.sqlite";
+        QDir().mkpath(folder);
+        { HostEngine first(path, 1, HostDatabase::LargeCatalogues::LeaveOut); }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | open);
+        ASSERT_TRUE(QFile::setPermissions(path, c.file));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        const QString reason = QString::fromUtf8(c.reason).arg(folder);
+        EXPECT_TRUE(asOrdinaryUser([&] { return HostDatabase::OpenProblem(path) == reason; }));
+        EXPECT_TRUE(asOrdinaryUser([&] { return writeFailure(path) == ReadOnlyMessage(reason); }));
+        QFile::setPermissions(folder, all | open);
+    }
+    test::OwnMount medium;
+    if (!medium.Mounted()) GTEST_SKIP() << "this system lets the test mount no file system of its own";
+    const QString path = medium.FilePath("lectura.sqlite");
+    { HostEngine first(path, 1, HostDatabase::LargeCatalogues::LeaveOut); }
+    ASSERT_TRUE(medium.MakeReadOnly());
+    EXPECT_EQ(openFailure(path),
+              "No se pudo abrir la base de datos «" + path + "»: el disco o la unidad donde está es de sólo lectura");
+}
+
+// Another process holding the write lock at the start: the box says the program did not
+// start, not that nothing was saved (nothing was being saved).
+TEST(HostDatabaseErrors, AWriteLockHeldAtTheStartIsToldForTheStart) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ocupada.sqlite");
+    { HostEngine first(path, 1, HostDatabase::LargeCatalogues::LeaveOut); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString text = openFailure(path);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(text, "No se pudo abrir la base de datos «" + path +
+                        "»: Otro proceso está escribiendo en la base de datos y no terminó a tiempo. El programa no "
+                        "se inició; intente de nuevo en unos momentos.");
 }
 
 // A user number the database does not know (or whose user was taken off) starts no

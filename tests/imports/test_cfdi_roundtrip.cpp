@@ -147,7 +147,6 @@ TEST_F(CfdiRoundTrip, SeaComplementWeighedInCubicMetres) {
     EXPECT_EQ(goods->getAttribute("UnidadPeso").text(), "SM3");
     EXPECT_EQ(goods->getAttribute("PesoBrutoTotal").text(), "30751.000");
     EXPECT_EQ(goods->getAttribute("PesoNetoTotal").text(), "30250.000");
-    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: not validated";
     EXPECT_EQ(xmltest::CfdiSchemaErrors(rebuilt.toUtf8()), QStringList());
 }
 

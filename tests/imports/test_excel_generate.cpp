@@ -167,6 +167,25 @@ TEST_F(GenerateTest, ARunThatDiesLeavesEachRecordWholeOrNotAtAllAndTheNextMakesT
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(DISTINCT Title) FROM docDocument").toLong(), 5);
 }
 
+// A rerun of many records: the question and the closing box list the first 20 records made
+// before and say how many more, so that their buttons stay on the screen.
+TEST_F(GenerateTest, ARerunOfManyRecordsListsTwentyOfThemInEachBox) {
+    ASSERT_TRUE(importAndGenerate(workbook(waybills(23))));
+    ASSERT_EQ(count("docTransport"), 23);
+    corvane::Boxes::Reset();
+    corvane::Boxes::ScriptAnswer(2);  // "Generar sólo los demás"
+    ASSERT_TRUE(importAndGenerate(workbook(waybills(24), "copia.xlsx")));
+    EXPECT_EQ(count("docTransport"), 24);
+    QStringList listed;
+    for (int i = 1; i <= 20; ++i) listed << QString("Documento ID%1: %2").arg(i).arg(made("Embarque " + QString::number(i)));
+    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    ASSERT_EQ(shown.size(), 2) << boxesText().toStdString();
+    EXPECT_TRUE(shown.first().text.contains("con los documentos:\n" + listed.join('\n') + "\n… y 3 más.\n\n"))
+        << shown.first().text.toStdString();
+    EXPECT_EQ(shown.last().text, "1 documentos creados\n\nYa generados, no se crearon de nuevo:\n" + listed.join('\n') +
+                                     "\n… y 3 más.");
+}
+
 // The same workbook imported again, here as a copy under another name with record 2's
 // title corrected and a record 3 added: record 1 is known, records 2 and 3 are new. The
 // clerk is asked first, naming record 1's document; what each answer makes.

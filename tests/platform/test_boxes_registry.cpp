@@ -105,6 +105,63 @@ TEST(Boxes, WhatWasSavedBeforeAFailedStepIsNamedInItsBox) {
     }
 }
 
+namespace {
+QStringList numbered(const QString& what, int n) {
+    QStringList out;
+    for (int i = 1; i <= n; ++i) out << QStringLiteral("%1 %2").arg(what).arg(i);
+    return out;
+}
+}  // namespace
+
+// A box lists at most 20 lines of each of its lists, then how many more, whichever way it
+// is shown (a message, a box with buttons of its own, one held and shown later): a rerun
+// of 733 records would put its "Aceptar" far below the screen. Short lists, text that is
+// not a list and a list cut already are shown as given.
+TEST(Boxes, EveryListOfABoxStopsAtTwentyLinesAndSaysHowManyMore) {
+    const QStringList made = numbered("Documento ID", 733);
+    const QStringList failed = numbered("Fila", 25);
+    const QString first20 = made.mid(0, 20).join('\n');
+    const QString cut = "Ya generados, no se crearon de nuevo:\n" + first20 + "\n… y 713 más.";
+    const QString question = "Del libro 'a.xlsx' ya se generaron 733 de estos registros, con los documentos:\n" +
+                             made.join('\n') + "\n\nGenerarlos de nuevo crea otro documento.";
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        QString said;
+    };
+    const Case cases[] = {
+        {"two lists of a result", [&] {
+             Boxes::MsgBox("2 documentos creados\n\nYa generados, no se crearon de nuevo:\n" + made.join('\n') +
+                           "\n\nNo se crearon:\n" + failed.join('\n'), vb::Information);
+         },
+         "2 documentos creados\n\n" + cut + "\n\nNo se crearon:\n" + failed.mid(0, 20).join('\n') + "\n… y 5 más."},
+        {"a question with buttons", [&] { Boxes::MsgBoxButtons(question, {"Generarlos de nuevo", "Cancelar"}); },
+         "Del libro 'a.xlsx' ya se generaron 733 de estos registros, con los documentos:\n" + first20 +
+             "\n… y 713 más.\n\nGenerarlos de nuevo crea otro documento."},
+        {"held, then shown", [&] {
+             HeldBoxes held;
+             Boxes::MsgBox("Ya generados, no se crearon de nuevo:\n" + made.join('\n'));
+         },
+         cut},
+        {"a list without a heading", [&] { Boxes::MsgBox(failed.join('\n')); },
+         failed.mid(0, 20).join('\n') + "\n… y 5 más."},
+        {"cut already", [&] { Boxes::MsgBox(cut); }, cut},
+        {"21 lines: one more line says no less",
+         [&] { Boxes::MsgBox("No se crearon:\n" + failed.mid(0, 21).join('\n')); },
+         "No se crearon:\n" + failed.mid(0, 21).join('\n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes::Reset();
+        c.show();
+        ASSERT_EQ(Boxes::Shown().size(), 1);
+        EXPECT_EQ(Boxes::Last().text, c.said);
+    }
+    EXPECT_EQ(ListedInLine(numbered("Bodega", 3)), "Bodega 1, Bodega 2, Bodega 3");
+    EXPECT_EQ(ListedInLine(numbered("falta", 12), "; "),
+              numbered("falta", 10).join("; ") + " y 2 más");
+}
+
 // Inside a write transaction a message waits for the transaction's end before it is put
 // on screen; a box whose answer is needed there is a fault of its caller, kept for the tests.
 TEST(Boxes, NoBoxWaitsOnScreenWhileAWriteTransactionIsOpen) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "DatabaseFiles.h"
 #include "ObjectRegistry.h"
 #include "RowRules.h"
 #include "ShownText.h"
@@ -109,10 +110,8 @@ int PosixLocksOf(qint64 pid, const QStringList& files) {
         if (::stat(QFile::encodeName(name).constData(), &st) == 0)
             inodes << QByteArray::number(qulonglong(st.st_ino));
     }
-    QFile list("/proc/locks");
-    if (!list.open(QIODevice::ReadOnly)) return 0;
     int n = 0;
-    for (const QByteArray& line : list.readAll().split('\n')) {
+    for (const QByteArray& line : DatabaseFiles::LockTable().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         if (f.size() > 5 && f[1] == "POSIX" && f[4].toLongLong() == pid &&
             (files.isEmpty() || inodes.contains(f[5].split(':').value(2))))

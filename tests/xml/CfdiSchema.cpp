@@ -31,8 +31,6 @@ xmlSchemaPtr schemaSet(QStringList* problems) {
 
 }  // namespace
 
-bool CfdiSchemaSetPresent() { return SAT_SCHEMA_SET[0] != '\0'; }
-
 QStringList CfdiSchemaErrors(const QByteArray& cfdi) {
     QStringList errors;
     xmlSchemaPtr schema = schemaSet(&errors);
@@ -49,7 +47,7 @@ QStringList CfdiSchemaErrors(const QByteArray& cfdi) {
 }
 
 StampedCfdi::StampedCfdi(const QByteArray& cfdi) : dom_(corvane::XmlDocument::create()) {
-    if (CfdiSchemaSetPresent()) schemaErrors_ = CfdiSchemaErrors(cfdi);
+    schemaErrors_ = CfdiSchemaErrors(cfdi);
     loaded_ = dom_->loadXML(QString::fromUtf8(cfdi));
 }
 

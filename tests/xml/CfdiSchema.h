@@ -1,21 +1,18 @@
 #pragma once
 // A whole CFDI 3.3 with its Carta Porte complement checked with libxml2 against the
-// SAT's schema set as published (cfdv33-cartaporte20.xsd), read at test time from the
-// project's shared folder (SAT_SCHEMA_SET).
+// SAT's schema set as published (cfdv33-cartaporte20.xsd beside the program's copies of the
+// SAT's schemas), read at test time (SAT_SCHEMA_SET).
 #include <QStringList>
 
 #include "XmlDom.h"
 
 namespace xmltest {
 
-// False when the build found no schema set beside the checkout.
-bool CfdiSchemaSetPresent();
-
 // The schema's complaints about the CFDI; empty when it is valid.
 QStringList CfdiSchemaErrors(const QByteArray& cfdi);
 
-// A stamped CFDI as a test reads it: checked against the schema set when the set is
-// present, then read value by value; a missing value reads "(falta)".
+// A stamped CFDI as a test reads it: checked against the schema set, then read value by
+// value; a missing value reads "(falta)".
 class StampedCfdi {
 public:
     explicit StampedCfdi(const QByteArray& cfdi);
