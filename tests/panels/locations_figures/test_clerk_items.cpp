@@ -89,7 +89,7 @@ TEST_F(ClerkItems, SaveAndNewLeavesAnUntouchedNewWaybill) {
 // part, in the order the boxes show (day/month/year, hour:minute); with the whole text
 // selected (Ctrl+A) the digits fill it from its first part.
 TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
-    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15));
+    const QDateTime start = corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 15));
     struct Case {
         bool time;     // the time box, else the date box
         int at;        // the character clicked, in the box's text ("01/03/2024", "10:15")
@@ -98,17 +98,17 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
         bool all = false;  // Ctrl+A after the click
     };
     const Case cases[] = {
-        {true, 0, "08", QDateTime(QDate(2024, 3, 1), QTime(8, 15))},
-        {true, 1, "0830", QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
-        {true, 4, "45", QDateTime(QDate(2024, 3, 1), QTime(10, 45))},
-        {true, 0, "7", QDateTime(QDate(2024, 3, 1), QTime(7, 15))},
-        {true, 4, "0800", QDateTime(QDate(2024, 3, 1), QTime(8, 0)), true},
-        {false, 1, "25", QDateTime(QDate(2024, 3, 25), QTime(10, 15))},
-        {false, 4, "07", QDateTime(QDate(2024, 7, 1), QTime(10, 15))},
-        {false, 8, "2025", QDateTime(QDate(2025, 3, 1), QTime(10, 15))},
-        {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
-        {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
-        {false, 4, "25122025", QDateTime(QDate(2025, 12, 25), QTime(10, 15)), true},
+        {true, 0, "08", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 15))},
+        {true, 1, "0830", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 30))},
+        {true, 4, "45", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 45))},
+        {true, 0, "7", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(7, 15))},
+        {true, 4, "0800", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 0)), true},
+        {false, 1, "25", corvane::CivilDateTime(QDate(2024, 3, 25), QTime(10, 15))},
+        {false, 4, "07", corvane::CivilDateTime(QDate(2024, 7, 1), QTime(10, 15))},
+        {false, 8, "2025", corvane::CivilDateTime(QDate(2025, 3, 1), QTime(10, 15))},
+        {false, 0, "25/12/2025", corvane::CivilDateTime(QDate(2025, 12, 25), QTime(10, 15))},
+        {false, 0, "9/4/2025", corvane::CivilDateTime(QDate(2025, 4, 9), QTime(10, 15))},
+        {false, 4, "25122025", corvane::CivilDateTime(QDate(2025, 12, 25), QTime(10, 15)), true},
     };
     std::shared_ptr<transport::clsUbicacion> u;
     transport::ucUbicaciones* p = roadLocation(u);
