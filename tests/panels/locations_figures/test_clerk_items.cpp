@@ -144,14 +144,15 @@ TEST_F(ClerkItems, ADateOrTimeThatDoesNotExistIsRefused) {
         const char* refused;  // the text named in the box; empty: taken without a box
     };
     const QTime ten(10, 15);
+    const auto civil = [](QDate d, QTime t) { return corvane::CivilDateTime(d, t); };
     const Case cases[] = {
-        {false, 4, "02", false, {QDate(2026, 1, 31), ten}, {QDate(2026, 1, 31), ten}, "31/02/2026"},
-        {false, 8, "2025", false, {QDate(2024, 2, 29), ten}, {QDate(2024, 2, 29), ten}, "29/02/2025"},
-        {false, 8, "2028", false, {QDate(2024, 2, 29), ten}, {QDate(2028, 2, 29), ten}, ""},
-        {false, 1, "31", true, {QDate(2026, 4, 15), ten}, {QDate(2026, 4, 15), ten}, "31/04/2026"},
-        {false, 1, "31", false, {QDate(2026, 3, 15), ten}, {QDate(2026, 3, 31), ten}, ""},
-        {true, 0, "25", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), ten}, "25:15"},
-        {true, 0, "23", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), QTime(23, 15)}, ""},
+        {false, 4, "02", false, civil(QDate(2026, 1, 31), ten), civil(QDate(2026, 1, 31), ten), "31/02/2026"},
+        {false, 8, "2025", false, civil(QDate(2024, 2, 29), ten), civil(QDate(2024, 2, 29), ten), "29/02/2025"},
+        {false, 8, "2028", false, civil(QDate(2024, 2, 29), ten), civil(QDate(2028, 2, 29), ten), ""},
+        {false, 1, "31", true, civil(QDate(2026, 4, 15), ten), civil(QDate(2026, 4, 15), ten), "31/04/2026"},
+        {false, 1, "31", false, civil(QDate(2026, 3, 15), ten), civil(QDate(2026, 3, 31), ten), ""},
+        {true, 0, "25", false, civil(QDate(2026, 3, 1), ten), civil(QDate(2026, 3, 1), ten), "25:15"},
+        {true, 0, "23", false, civil(QDate(2026, 3, 1), ten), civil(QDate(2026, 3, 1), QTime(23, 15)), ""},
     };
     std::shared_ptr<transport::clsUbicacion> u;
     transport::ucUbicaciones* p = roadLocation(u);
