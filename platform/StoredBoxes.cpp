@@ -24,7 +24,8 @@ QString shownState(const QWidget* box) {
     if (auto* e = qobject_cast<const QTextEdit*>(box)) return e->toPlainText();
     if (auto* c = qobject_cast<const QComboBox*>(box))
         return QString::number(c->currentIndex()) + QChar(0x1F) + c->currentText();
-    if (auto* b = qobject_cast<const QAbstractButton*>(box)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* b = qobject_cast<const QAbstractButton*>(box))
+        return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     return QString();
 }
 
@@ -39,7 +40,9 @@ public:
     QString shown;
 };
 
-Hold* holdOf(const QWidget* box) { return box ? box->findChild<Hold*>(kHoldName, Qt::FindDirectChildrenOnly) : nullptr; }
+Hold* holdOf(const QWidget* box) {
+    return box ? box->findChild<Hold*>(kHoldName, Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 }  // namespace
 
@@ -65,7 +68,9 @@ Variant HeldStored(const QWidget* box) {
     return h ? h->stored : Variant();
 }
 
-Variant StoredUnlessChanged(const QWidget* box, const Variant& typed) { return ShowsStored(box) ? HeldStored(box) : typed; }
+Variant StoredUnlessChanged(const QWidget* box, const Variant& typed) {
+    return ShowsStored(box) ? HeldStored(box) : typed;
+}
 
 void Reformat(QWidget* box, const std::function<void()>& reformat) {
     const bool unchanged = ShowsStored(box);
@@ -97,7 +102,8 @@ QDateTime BoxDateTime(const QDateTimeEdit* box) {
     const QDateTime held = box->dateTime();
     QTime t = held.time();
     if (!(shown & QDateTimeEdit::TimeSections_Mask)) t = QTime(0, 0);
-    else if (!(shown & QDateTimeEdit::SecondSection)) t = QTime(t.hour(), shown & QDateTimeEdit::MinuteSection ? t.minute() : 0);
+    else if (!(shown & QDateTimeEdit::SecondSection))
+        t = QTime(t.hour(), shown & QDateTimeEdit::MinuteSection ? t.minute() : 0);
     else if (!(shown & QDateTimeEdit::MSecSection)) t = QTime(t.hour(), t.minute(), t.second());
     return CivilDateTime(held.date(), t);
 }

@@ -353,7 +353,8 @@ bool frmMercancia::Accept() {
                                                {Variant::fromQVariant(cboMoneda->currentData())}));
         m.Unidad = typed.value(QStringLiteral("Unidad"));
         m.ClaveSTCC = typed.value(QStringLiteral("ClaveSTCC"));
-        m.MaterialPeligroso = chosen(cboMaterialPeligroso, cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí"));
+        m.MaterialPeligroso =
+            chosen(cboMaterialPeligroso, cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí"));
         m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
         m.Embalaje = keyOf(txtEmbalaje);
         m.DescripEmbalaje = typed.value(QStringLiteral("DescripEmbalaje"));
