@@ -8,6 +8,7 @@
 
 #include "SectionTyping.h"
 #include "ShownText.h"
+#include "StoredBoxes.h"
 #include "Twips.h"
 
 namespace transport::extrafields {
@@ -161,8 +162,10 @@ QDateTimeEdit* NewDatePicker(QWidget* parent) {
 }
 
 std::optional<QDateTime> DateOf(const QDateTimeEdit* d) {
-    if (d->dateTime() <= kNoDate) return std::nullopt;
-    return d->dateTime();
+    // The stored date as stored while the picker shows it; else what it shows.
+    const QDateTime when = corvane::BoxDateTime(d);
+    if (!when.isValid() || when <= kNoDate) return std::nullopt;
+    return when;
 }
 
 void SetDate(QDateTimeEdit* d, const std::optional<QDateTime>& value) {

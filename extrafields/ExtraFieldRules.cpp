@@ -194,7 +194,6 @@ bool CheckFromDefault(const QString& defaultValue) {
 std::optional<QDateTime> PickerFromStored(const QString& stored) {
     QDateTime d;
     if (stored.isEmpty() || !corvane::ParseDate(stored, &d)) return std::nullopt;
-    d.setTime(QTime(d.time().hour(), d.time().minute()));
     return d;
 }
 

@@ -121,7 +121,7 @@ TextBoxShape TextShape(int dataTypeId, const corvane::Variant& dataSize);
 std::optional<bool> CheckFromStored(const QString& stored);
 // A check box's default ticks it only when it reads as 1.
 bool CheckFromDefault(const QString& defaultValue);
-// A stored date as the picker takes it (seconds dropped); nothing when empty or unreadable.
+// A stored date as the picker takes it, whole; nothing when empty or unreadable.
 std::optional<QDateTime> PickerFromStored(const QString& stored);
 // A date default: "HOY" (any case) is now.
 std::optional<QDateTime> PickerFromDefault(const QString& defaultValue, const QDateTime& now);

@@ -11,6 +11,7 @@
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
+#include "StoredBoxes.h"
 #include "Twips.h"
 
 namespace transport {
@@ -262,6 +263,8 @@ int32_t ucExtraFields::valuesID() const {
 bool ucExtraFields::isNewRecord() const { return valuesID() <= 0; }
 
 Variant ucExtraFields::storedForm(QWidget* input, const corvane::ExtraFieldDefinition* d) {
+    // An input the clerk left as it was loaded writes back the stored value itself.
+    if (corvane::ShowsStored(input)) return corvane::HeldStored(input);
     switch (KindOf(input)) {
         case kEdit: {
             // A number field keeps the number the clerk typed, by the rule of every number

@@ -9,6 +9,7 @@
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
 #include "ShownText.h"
+#include "StoredBoxes.h"
 #include "Twips.h"
 #include "ucExtraFields.h"
 
@@ -90,6 +91,11 @@ void ucExtraFields::LoadControls() {
                     case kCheck: fillCheck(d, input, stored); break;
                     default: break;
                 }
+                // What the input shows of a stored value (a number by its mask, a date to the
+                // day or the minute) is no edit: unchanged, the value is written back as stored.
+                // A new record's input is written as it stands (its default).
+                if (isNewRecord() || d->ControlTypeID == kCheck) corvane::ForgetStored(input);
+                else corvane::HoldStored(input, stored.isEmpty() ? Variant::Null() : Variant(stored));
             });
             step([&] { ApplyShowCondition(d); });
         }

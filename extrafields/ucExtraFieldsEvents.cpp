@@ -10,6 +10,7 @@
 #include "ExtraFieldControls.h"
 #include "InputRules.h"
 #include "RowRules.h"
+#include "StoredBoxes.h"
 #include "ModuleEngine.h"
 #include "Twips.h"
 #include "ucExtraFields.h"
@@ -272,16 +273,18 @@ bool ucExtraFields::eventFilter(QObject* watched, QEvent* e) {
         }
         if (e->type() == QEvent::FocusIn) {
             ++building_;
-            // A number is edited without its display mask; an empty box stays empty, so
-            // that entering a mandatory number does not fill it with 0.
+            // A number is edited without its display mask, with every digit stored; an empty
+            // box stays empty, so that entering a mandatory number does not fill it with 0.
             double v = 0;
-            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && corvane::ReadTypedNumber(TextOf(t), &v))
-                SetText(t, corvane::ExactNumberText(v));
+            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && corvane::ReadTypedNumber(TextOf(t), &v)) {
+                if (corvane::ShowsStored(t)) ReadNumber(ValueText(corvane::HeldStored(t)), &v);
+                corvane::Reformat(t, [&] { SetText(t, corvane::ExactNumberText(v)); });
+            }
             --building_;
             t->selectAll();
         } else if (e->type() == QEvent::FocusOut && d && !d->FieldFormat.isEmpty()) {
             ++building_;
-            SetText(t, DisplayFormat(TextOf(t), d->FieldFormat));
+            corvane::Reformat(t, [&] { SetText(t, DisplayFormat(TextOf(t), d->FieldFormat)); });
             --building_;
         }
     } else if (auto* c = qobject_cast<QComboBox*>(w); c && e->type() == QEvent::FocusOut) {

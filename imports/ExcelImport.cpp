@@ -75,7 +75,7 @@ bool AbrirArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) {
     if (!book) {
         // Nothing was read: say so and stop, rather than go on with no workbook.
         corvane::Boxes::MsgBox(QStringLiteral("No se pudo abrir el archivo de Excel.\n") + reason,
-                               corvane::vb::Information, kTitleOpen);
+                               corvane::vb::Information, kTitleRun);
         return false;
     }
     return true;

@@ -20,7 +20,6 @@ namespace excel {
 
 // Titles of the import's boxes.
 inline const QString kTitleRun = QStringLiteral("ImportarExcel");
-inline const QString kTitleOpen = QStringLiteral("Importar Estado de cuenta");
 inline const QString kTitleValidation = QStringLiteral("Validación");
 
 // Asks the host for the workbook ("Importar archivo Excel") and opens it, once: a file that

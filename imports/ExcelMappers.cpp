@@ -74,8 +74,8 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
     return t;
 }
 
-// The date of a location with its hour ("HH:NN", seconds dropped); without an hour, the
-// date cell's own time.
+// The date of a location with its hour, seconds as the cell states them; without an hour,
+// the date cell's own time.
 // A date or an hour that does not read fails the waybill, naming its cell. A number is a
 // date serial only in a number cell (in the workbook's date system): digits written as
 // text ("050324") are no date the sheet shows.
@@ -97,7 +97,7 @@ QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fecha
     QTime time = read.time();
     if (!hora.isEmpty() && !ReadTimeText(hora, &time))
         run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
-    return corvane::CivilDateTime(read.date(), QTime(time.hour(), time.minute()));
+    return corvane::CivilDateTime(read.date(), QTime(time.hour(), time.minute(), time.second()));
 }
 
 // --- Goods

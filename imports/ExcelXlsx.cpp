@@ -490,6 +490,16 @@ QString resolveTarget(const QString& target) {
     return path.join(QLatin1Char('/'));
 }
 
+// Whether the zip is an OpenDocument spreadsheet (LibreOffice's own .ods): its "mimetype"
+// part names that kind.
+bool openDocumentSheet(const XlsxPackage& package) {
+    if (!package.Has(QStringLiteral("mimetype"))) return false;
+    XlsxPackage::Reader reader(package, QStringLiteral("mimetype"));
+    char head[64];
+    const qsizetype n = reader.Read(head, sizeof head);
+    return n > 0 && QByteArray(head, n).trimmed().startsWith("application/vnd.oasis.opendocument.spreadsheet");
+}
+
 class XlsxWorkbook : public ExcelWorkbook {
 public:
     XlsxWorkbook(const QString& path, qint64 windowBytes) : package_(path), windowLimit_(windowBytes) {
@@ -497,6 +507,11 @@ public:
         // A zip that is no workbook (a renamed Word document, a zipped text) lacks the part;
         // one holding other parts of a workbook lost it (a package left incomplete).
         if (!package_.Has("xl/workbook.xml")) {
+            if (openDocumentSheet(package_))
+                fail(QStringLiteral("El archivo '%1' es una hoja de cálculo de OpenDocument (.ods), no un libro de "
+                                    "Excel. Ábralo en LibreOffice o en Excel, guárdelo como libro de Excel (.xlsx) e "
+                                    "impórtelo de nuevo.")
+                         .arg(path));
             const QString part = package_.FirstIn(QStringLiteral("xl/"));
             if (!part.isEmpty())
                 fail(QStringLiteral("El archivo '%1' es un libro de Excel dañado o incompleto: tiene partes de un libro "

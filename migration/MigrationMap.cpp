@@ -132,7 +132,7 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
             // would round could pass unnamed.
             if (m.sat.isEmpty()) throw std::logic_error("number row without its SAT field: " + m.source.toStdString());
             return Variant(ReadNumber(raw, describe(m, t), m.sat));
-        case As::DateTime: return Variant(ReadDate(raw, describe(m, t), true));
+        case As::DateTime: return Variant(ReadDate(raw, describe(m, t)));
         case As::Raw: return raw;
         case As::Required:
             if (raw.isNull()) run.Note(describe(m, t) + " no tiene valor; se migra vacío.");

@@ -75,7 +75,7 @@ enum class As {
     // document naming the field and the text.
     Long,         // a whole number, 32-bit integer; empty is 0
     Double,       // a number with no more decimals than the row's SAT field takes; empty is 0
-    DateTime,     // a date and time as the older program wrote it, to the minute
+    DateTime,     // a date and time as the older program wrote it, to the second
     Raw,          // the value as read, for the setter to convert
     Required,     // text that the host should always have: a Null is noted and read as empty
     RequiredDate, // a date the host should always have: a Null is noted and read as the zero date

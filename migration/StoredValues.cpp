@@ -113,21 +113,16 @@ bool StoredDateTime(const QString& text, QDate* date, QTime* time) {
     return false;
 }
 
-QDateTime ReadDate(const Variant& raw, const QString& field, bool toTheMinute) {
+QDateTime ReadDate(const Variant& raw, const QString& field) {
+    if (raw.type() == corvane::VarType::Date) return raw.toDate();
     QDate d;
     QTime t;
-    if (raw.type() == corvane::VarType::Date) {
-        const QDateTime stored = raw.toDate();
-        if (!toTheMinute) return stored;
-        d = stored.date();
-        t = stored.time();
-    } else if (!StoredDateTime(raw.text(), &d, &t)) {
+    if (!StoredDateTime(raw.text(), &d, &t))
         refuse(raw.text(), field,
                QString::fromUtf8("no es una fecha: se lee día/mes/año («01/03/2022 08:30:00 p. m.»), el mes en letra "
                                  "(«01-mar-2022», «1 de marzo de 2022») o año-mes-día («2022-03-01T20:30:00»)"));
-    }
-    if (toTheMinute) t = QTime(t.hour(), t.minute());
-    return corvane::CivilDateTime(d, t);
+    // To the second, as stored; a fraction of one is no part of the stored form.
+    return corvane::CivilDateTime(d, QTime(t.hour(), t.minute(), t.second()));
 }
 
 double ReadNumber(const Variant& raw, const QString& field, const QString& satField) {

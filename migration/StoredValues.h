@@ -20,9 +20,9 @@ namespace transport::migration {
 // write it. False for any other text; a date without a time is at 00:00.
 bool StoredDateTime(const QString& text, QDate* date, QTime* time);
 
-// The stored value read as a date and time (a date of the database as it is); to the minute
-// when `toTheMinute`. A text that reads as no date fails naming `field`.
-QDateTime ReadDate(const corvane::Variant& raw, const QString& field, bool toTheMinute = false);
+// The stored value read as a date and time, with the seconds it states (a date of the
+// database as it is). A text that reads as no date fails naming `field`.
+QDateTime ReadDate(const corvane::Variant& raw, const QString& field);
 // The stored value read as a number as a clerk in Mexico writes it ("1,200.50"; the empty
 // text is 0): no other text, no more decimals than the SAT type of `satField` takes (an
 // empty one: any), and no more digits than a stored number keeps; else it fails naming

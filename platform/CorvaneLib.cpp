@@ -22,6 +22,7 @@
 #include "HostedWindow.h"
 #include "ModuleMain.h"
 #include "RowRules.h"
+#include "StoredBoxes.h"
 #include "TextFileViewer.h"
 #include "TextSearch.h"
 #include "UnboundGrid.h"
@@ -159,7 +160,10 @@ Variant controlValue(QWidget* w) {
         return t.isEmpty() ? Variant::Null() : Variant(t);
     }
     if (auto* b = qobject_cast<QCheckBox*>(w)) return Variant(b->isChecked());
-    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return Variant(d->dateTime());
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+        const QDateTime when = BoxDateTime(d);
+        return when.isValid() ? Variant(when) : Variant::Null();
+    }
     if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) return Variant(s->value());
     if (auto* s = qobject_cast<QSpinBox*>(w)) return Variant(int32_t(s->value()));
     return Variant();
@@ -182,7 +186,7 @@ void setControlValue(QWidget* w, const Variant& v, CorvaneLib& engine) {
     }
     if (auto* b = qobject_cast<QCheckBox*>(w)) { b->setChecked(!v.isNull() && !v.isEmpty() && v.toBool()); return; }
     if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
-        if (!v.isNull() && !v.isEmpty()) d->setDateTime(v.toDate());
+        ShowDateTime(d, v.isNull() || v.isEmpty() ? QDateTime() : v.toDate());
         return;
     }
     if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) { s->setValue(v.isNull() ? 0 : v.toDouble()); return; }
@@ -205,7 +209,21 @@ QString CorvaneLib::FillDataForm(const Controls& controls, Recordset& rs) {
     for (QWidget* w : controls) {
         const QString f = dataField(w);
         if (f.isEmpty() || !rs.HasField(f)) continue;
-        setControlValue(w, rs.Eof() ? Variant::Null() : rs.Fields(f).Value(), *this);
+        if (rs.Eof()) {
+            // A new record: the box's default (today's date and time, a list's first entry) is
+            // its value, a date box's whole though it shows the day.
+            if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
+                HoldStored(date, Variant(date->dateTime()));
+            } else {
+                setControlValue(w, Variant::Null(), *this);
+                ForgetStored(w);
+            }
+            continue;
+        }
+        const Variant stored = rs.Fields(f).Value();
+        setControlValue(w, stored, *this);
+        // What the box shows of it (a date to the day, a default for nothing stored) is no edit.
+        HoldStored(w, stored);
     }
     return GetValuesForm(controls);
 }
@@ -214,7 +232,7 @@ void CorvaneLib::SaveDataUC(const Controls& controls, Recordset& rs) {
     for (QWidget* w : controls) {
         const QString f = dataField(w);
         if (f.isEmpty() || !rs.HasField(f)) continue;
-        rs.Fields(f).SetValue(controlValue(w));
+        rs.Fields(f).SetValue(StoredUnlessChanged(w, controlValue(w)));
     }
 }
 

@@ -12,14 +12,13 @@
 
 #include "SatFields.h"
 #include "ShownText.h"
+#include "StoredBoxes.h"
 #include "Variant.h"
 
 namespace corvane {
 
 namespace {
 const char* const kYearBox = "corvaneYearBox";
-const char* const kShownNumber = "corvaneShownNumber";
-const char* const kShownText = "corvaneShownText";
 
 const QRegularExpression& wholeYear() {
     static const QRegularExpression re("^(19|20)[0-9]{2}$");
@@ -434,16 +433,14 @@ void ShowNumber(QLineEdit* box, double value, const QString& field) {
     const QSignalBlocker quiet(box);
     box->setText(text);
     box->setCursorPosition(0);
-    box->setProperty(kShownNumber, value);
-    box->setProperty(kShownText, text);
+    HoldStored(box, Variant(value));
 }
 
 namespace {
 // The stored value the box shows unchanged, if it does.
 bool shownUnchanged(const QLineEdit* box, double* value) {
-    const QVariant shown = box->property(kShownNumber);
-    if (!shown.isValid() || box->text() != box->property(kShownText).toString()) return false;
-    *value = shown.toDouble();
+    if (!ShowsStored(box)) return false;
+    *value = StoredNumber(HeldStored(box));
     return true;
 }
 }  // namespace

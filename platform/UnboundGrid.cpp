@@ -1,6 +1,7 @@
 #include "UnboundGrid.h"
 
 #include "SectionTyping.h"
+#include "StoredBoxes.h"
 
 #include <QHash>
 
@@ -339,11 +340,9 @@ public:
             } catch (const std::exception&) {
                 // On error, go on: the cell opens blank; nothing is written unless a date is typed.
             }
-            if (!d.isValid()) {
-                AllowNoDate(edit, CivilDateTime(QDate(1900, 1, 1)));
-                d = edit->minimumDateTime();
-            }
-            edit->setDateTime(d);
+            if (!d.isValid()) AllowNoDate(edit, CivilDateTime(QDate(1900, 1, 1)));
+            // Shown to the minute, the cell keeps its seconds unless a date or hour is typed.
+            ShowDateTime(edit, d);
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -369,7 +368,9 @@ public:
             return;
         }
         if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
-            if (!HoldsNoDate(edit)) model->setData(index, edit->dateTime(), Qt::EditRole);
+            // A cell whose editor shows what it opened with is no edit; a blank is no date.
+            if (ShowsStored(edit)) return;
+            if (const QDateTime typed = BoxDateTime(edit); typed.isValid()) model->setData(index, typed, Qt::EditRole);
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {

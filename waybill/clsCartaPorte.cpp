@@ -52,6 +52,9 @@ void clsCartaPorte::loadHeader(int32_t id) {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=" + QString::number(id));
     if (!rs->Eof()) {
+        // The stored date, which a save writes back as it is; none stays none.
+        QDateTime stored;
+        Fecha = corvane::ParseDate(rs->Value("TransportDate").text(), &stored) ? stored : Variant::zeroDate();
         const Variant intl = rs->Value("TranspInternac");
         TranspInternac = !intl.isNull() && engine.getValue(intl).toDouble() == 0 ? "No" : "Sí";
         EntradaSalidaMerc = rs->Value("EntradaSalidaMerc").text();
@@ -96,7 +99,9 @@ void clsCartaPorte::writeHeader() {
         rs->Fields("CreatedOn") = Variant(now);
         rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
     }
-    rs->Fields("TransportDate") = Fecha == Variant::zeroDate() ? Variant(now) : Variant(corvane::DateToSql(Fecha));
+    // A waybill without a date (one migrated so) keeps none: the time of a save is no date of it.
+    rs->Fields("TransportDate") =
+        !Fecha.isValid() || Fecha == Variant::zeroDate() ? Variant::Null() : Variant(corvane::DateToSql(Fecha));
     rs->Fields("TransportDescription") = Descripcion.isEmpty() ? Variant::Null() : Variant(Descripcion);
     const bool international = TranspInternac != QLatin1String("No");
     rs->Fields("TranspInternac") = Variant(int32_t(international ? 1 : 0));

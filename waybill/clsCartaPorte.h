@@ -23,7 +23,7 @@ public:
 
     QString Key;
     int32_t TransportID = 0;
-    QDateTime Fecha = corvane::Variant::zeroDate();  // zero: Save stores the current date and time
+    QDateTime Fecha = corvane::Variant::zeroDate();  // zero: none (TransportDate stored empty)
     QString Descripcion;
     QString TranspInternac;     // "Sí" or "No"
     QString EntradaSalidaMerc;  // "Entrada" or "Salida"

@@ -19,6 +19,7 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "SectionTyping.h"
+#include "StoredBoxes.h"
 #include "TransportWindow.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
@@ -145,6 +146,8 @@ void ucGeneral::buildControls() {
     DTPicker1->setDateTime(corvane::CivilNow());
     place(DTPicker1, 1680, 510, 1620, 315);
     corvane::TypeBySection(DTPicker1, "Fecha");
+    // A waybill stored without a date shows none, and keeps none until one is typed.
+    corvane::AllowNoDate(DTPicker1, corvane::CivilDateTime(QDate(1900, 1, 1)));
     label(this, "lblDocumento", "Documento", 3420, 540, 1050);
     txtDocumento = new QLineEdit(this);
     txtDocumento->setObjectName("txtDocumento");
@@ -415,7 +418,8 @@ bool ucGeneral::SaveData() {
     const QString descripcionBefore = doc.Descripcion;
     RecuperarDocumentoRelacionado();
     doc.TransportID = newId;
-    doc.Fecha = DTPicker1->dateTime();
+    const QDateTime fecha = corvane::BoxDateTime(DTPicker1);
+    doc.Fecha = fecha.isValid() ? fecha : Variant::zeroDate();
     doc.Descripcion = txtDescripcion->text();
     // A line this window loaded that another session has deleted is not stored again.
     const StoredRowsMustExist rowsMustExist;
@@ -536,7 +540,8 @@ void ucGeneral::ClearDataForDocumentCopy() {
     txtDocumento->setProperty("Tag", QString());
     txtDocumento->setReadOnly(true);
     SetBackColor(txtDocumento, kReadOnlyColor);
-    DTPicker1->setDateTime(corvane::CivilNow());
+    // The copy's date is today's, with its time, as a new waybill's.
+    corvane::ShowDateTime(DTPicker1, corvane::CivilNow());
     if (cboStatusExtra->count() > 0) cboStatusExtra->setCurrentIndex(0);
     setTitleAndStatus();
     // The copy's lines, locations, figures, cars and containers have new identifiers: every

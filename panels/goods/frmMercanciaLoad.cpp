@@ -14,6 +14,7 @@
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "StoredBoxes.h"
 #include "TrasladoCartaPorte.h"
 #include "UnboundGrid.h"
 #include "frmCatalogo.h"
@@ -152,16 +153,24 @@ void frmMercancia::fillControls() {
     int32_t currency = Engine()->DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(m.Moneda)}).toLong();
     if (currency == 0) currency = 3;
     Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(currency));
+    // The lists show a default for a stored line that states none (pesos, "cm", "No"): no
+    // edit, the line keeps what it states unless the clerk chooses. A new line takes them.
+    const auto hold = [&m](QWidget* box, const QString& stored) {
+        if (m.ID > 0) corvane::HoldStored(box, Variant(stored));
+    };
+    hold(cboMoneda, m.Moneda);
     cboUnidad->setCurrentIndex(cboUnidad->findText(m.Unidad));
     cboUnidad->setEditText(m.Unidad);
     txtClaveSTCC->setText(m.ClaveSTCC);
     cboUnidadDimension->setEditText(m.DimensionUnidad);
     if (cboUnidadDimension->currentText().isEmpty()) cboUnidadDimension->setCurrentIndex(0);
+    hold(cboUnidadDimension, m.DimensionUnidad);
     corvane::ShowNumber(txtAnchura, m.DimensionAnchura);
     corvane::ShowNumber(txtAltura, m.DimensionAltura);
     corvane::ShowNumber(txtLongitud, m.DimensionLongitud);
-    // Only a line marked "Sí" opens as hazardous: an empty mark (an imported line) stays "No".
+    // Only a line marked "Sí" opens as hazardous: an empty mark (an imported line) shows "No".
     cboMaterialPeligroso->setCurrentIndex(m.MaterialPeligroso == u("Sí") ? 1 : 0);
+    hold(cboMaterialPeligroso, m.MaterialPeligroso);
     if (!m.CveMaterialPeligroso.isEmpty())
         setKey(txtCveMaterialPeligroso, m.CveMaterialPeligroso,
                codeListText("CartaPorte20_MaterialPeligroso", m.CveMaterialPeligroso));
@@ -337,22 +346,33 @@ bool frmMercancia::Accept() {
         m.ClaveUnidad = keyOf(txtClaveUnidad);
         m.PesoEnKg = number(txtPesoEnKg);
         m.ValorMercancia = number(txtValorMercancia);
-        m.Moneda = lookupText("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant::fromQVariant(cboMoneda->currentData())});
+        const auto chosen = [](const QWidget* box, const QString& typed) {
+            return corvane::StoredUnlessChanged(box, Variant(typed)).text();
+        };
+        m.Moneda = chosen(cboMoneda, lookupText("IntlSymbol", "engRefCurrency", "CurrencyID=?",
+                                               {Variant::fromQVariant(cboMoneda->currentData())}));
         m.Unidad = typed.value(QStringLiteral("Unidad"));
         m.ClaveSTCC = typed.value(QStringLiteral("ClaveSTCC"));
-        m.MaterialPeligroso = cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí");
+        m.MaterialPeligroso =
+            chosen(cboMaterialPeligroso, cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí"));
         m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
         m.Embalaje = keyOf(txtEmbalaje);
         m.DescripEmbalaje = typed.value(QStringLiteral("DescripEmbalaje"));
         const bool intl = SSTab->isTabVisible(TabInternacional);
         m.FraccionArancelaria = intl ? keyOf(txtFraccionArancelaria) : QString();
         m.UUIDComercioExt = typed.value(QStringLiteral("UUIDComercioExt"));  // none outside international transport
-        m.DimensionUnidad = typed.value(QStringLiteral("DimensionUnidad"));
-        m.DimensionAnchura = number(txtAnchura);
-        m.DimensionAltura = number(txtAltura);
-        m.DimensionLongitud = number(txtLongitud);
-        // Measures not given are no measures of zero: the complement then has no Dimensiones.
-        m.Dimensiones = DimensionesText(m.DimensionLongitud, m.DimensionAltura, m.DimensionAnchura, m.DimensionUnidad);
+        // The three measures and their unit are one value, Dimensiones: as stored (a file's
+        // "30/40/50cm" without measures of its own) while none of them is changed.
+        if (!corvane::ShowsStored(txtAnchura) || !corvane::ShowsStored(txtAltura) ||
+            !corvane::ShowsStored(txtLongitud) || !corvane::ShowsStored(cboUnidadDimension)) {
+            m.DimensionUnidad = typed.value(QStringLiteral("DimensionUnidad"));
+            m.DimensionAnchura = number(txtAnchura);
+            m.DimensionAltura = number(txtAltura);
+            m.DimensionLongitud = number(txtLongitud);
+            // Measures not given are no measures of zero: the complement then has no Dimensiones.
+            m.Dimensiones =
+                DimensionesText(m.DimensionLongitud, m.DimensionAltura, m.DimensionAnchura, m.DimensionUnidad);
+        }
         clsDetalleMercancia& d = m.Detalle();
         d.UnidadPesoMerc = keyOf(txtUnidadPesoMerc);
         d.PesoBruto = number(txtPesoBruto);

@@ -10,6 +10,7 @@
 #include "ClaveProdServSearch.h"
 #include "ComboFillers.h"
 #include "InputRules.h"
+#include "StoredBoxes.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "ProductMain.h"
@@ -137,12 +138,17 @@ void frmMercancia::FindProduct() {
             setUnitWeight(number("ProductWeight"), 1, false);
             showWeight(weightOf(numberOf(txtCantidad->text())));
             corvane::ShowNumber(txtValorMercancia, number("PriceList"), QStringLiteral("ValorMercancia"));
-            if (number("CurrencyID") > 0)
+            // The product's currency and hazard mark are chosen with it, though the lists showed
+            // them already.
+            if (number("CurrencyID") > 0) {
                 Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(int32_t(number("CurrencyID"))));
+                corvane::ForgetStored(cboMoneda);
+            }
             cboUnidad->setCurrentIndex(cboUnidad->findText(text("Unit")));
             cboUnidad->setEditText(text("Unit"));
             // Only a product marked 1 is hazardous; any other mark leaves "No".
             cboMaterialPeligroso->setCurrentIndex(number("MaterialPeligroso") == 1 ? 1 : 0);
+            corvane::ForgetStored(cboMaterialPeligroso);
             const auto code = [&](const char* column, const char* group, QLineEdit* box) {
                 const QString c = text(column);
                 if (c.isEmpty()) return;
@@ -156,6 +162,8 @@ void frmMercancia::FindProduct() {
             corvane::ShowNumber(txtAnchura, number("ProductWidth"));
             corvane::ShowNumber(txtAltura, number("ProductHeight"));
             corvane::ShowNumber(txtLongitud, number("ProductLength"));
+            // The product's measures are the line's new Dimensiones.
+            for (QLineEdit* measure : {txtAnchura, txtAltura, txtLongitud}) corvane::ForgetStored(measure);
             work_->ProductID = id;
         }
         dl.Dispose(rs);

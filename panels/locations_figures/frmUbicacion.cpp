@@ -19,6 +19,7 @@
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "SectionTyping.h"
+#include "StoredBoxes.h"
 #include "SharedAddresses.h"
 #include "Siblings.h"
 #include "EditorParts.h"
@@ -250,8 +251,9 @@ void frmUbicacion::Form_Load() {
 
         clsUbicacion& u = *Ubicacion;
         const QDateTime when = u.FechaHoraSalidaLlegada;
-        dtpFechaSalidaLlegada->setDate(when.date());
-        dtpHoraSalidaLlegada->setTime(QTime(when.time().hour(), when.time().minute()));
+        // Shown to the day and to the minute; kept whole (its seconds) unless retyped.
+        corvane::ShowDateTime(dtpFechaSalidaLlegada, when);
+        corvane::ShowDateTime(dtpHoraSalidaLlegada, when);
         cboTipoUbicacion->setCurrentIndex(u.TipoUbicacionID == 1 ? 1 : 0);
         corvane::ShowNumber(txtDistanciaRecorrida, u.DistanciaRecorrida);
 
@@ -505,10 +507,8 @@ void frmUbicacion::OK() {
     if (!SharedAddressesAgreed(TransportContext(), *Domicilio, Domicilio->Edits(), SelectedId(cboUbicacion))) return;
     CheckAddressesWritable(TransportContext(), Domicilio->Edits());
     clsUbicacion& u = *Ubicacion;
-    QDateTime when;
-    corvane::ParseDate(dtpFechaSalidaLlegada->date().toString("yyyy-MM-dd") + " " +
-                           dtpHoraSalidaLlegada->time().toString("HH:mm:ss"),
-                       &when);
+    const QDateTime when = corvane::CivilDateTime(corvane::BoxDateTime(dtpFechaSalidaLlegada).date(),
+                                                  corvane::BoxDateTime(dtpHoraSalidaLlegada).time());
     u.FechaHoraSalidaLlegada = when;
     const int type = cboTipoUbicacion->currentIndex() == 1 ? 1 : 0;
     u.TipoUbicacionID = int16_t(type);

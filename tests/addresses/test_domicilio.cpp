@@ -153,7 +153,7 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
 
     // Again, for another owner and with a deletion: same rows, owner moved.
     a->Calle = "";
-    a->DeletedOn = QDateTime(QDate(2022, 3, 4), QTime(5, 6, 7));
+    a->DeletedOn = corvane::CivilDateTime(QDate(2022, 3, 4), QTime(5, 6, 7));
     a->DeletedBy = 1;
     ASSERT_TRUE(a->Save(8, 3));
     EXPECT_EQ(a->AddressDetailID, id);

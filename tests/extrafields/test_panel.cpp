@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include "BoxService.h"
+#include "InputRules.h"
 #include "Dispatcher.h"
 #include "DocumentWindow.h"
 #include "ExtraFieldControls.h"
@@ -155,7 +157,7 @@ protected:
         choose("Color", "Rojo");
         qobject_cast<QCheckBox*>(input("Urgente"))->setChecked(false);
         transport::extrafields::SetDate(qobject_cast<QDateTimeEdit*>(input("Entrega")),
-                                        QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+                                        corvane::CivilDateTime(QDate(2021, 5, 1), QTime(10, 30)));
     }
 
     void defineMixed() {
@@ -205,8 +207,10 @@ TEST_F(ExtraFields, ANewDocumentGetsTheDefaultsAStoredOneItsValues) {
     open(7);
     EXPECT_EQ(text("Placa"), "XYZ");
     EXPECT_EQ(text("Color"), "Rojo");
-    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(),
-              QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    // Shown to the day, held whole.
+    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->text(), "01/05/2021");
+    EXPECT_EQ(corvane::DateToSql(*transport::extrafields::DateOf(qobject_cast<QDateTimeEdit*>(input("Entrega")))),
+              "2021-05-01 10:30:45");
     EXPECT_FALSE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
     EXPECT_EQ(text("Ruta"), "Sur");
     EXPECT_EQ(text("Notas"), "");
@@ -306,7 +310,7 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     EXPECT_EQ(stored("Placa", id), Variant("B-12"));
     EXPECT_EQ(stored("Color", id), Variant("R"));
     EXPECT_EQ(stored("Urgente", id), Variant(false));
-    EXPECT_EQ(stored("Entrega", id), Variant("2021-05-01 10:30:00"));
+    EXPECT_EQ(stored("Entrega", id), Variant("2021-05-01 00:00:00"));  // a date field holds the day it shows
     EXPECT_EQ(stored("Placa", 0), Variant("fantasma"));
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 2);
     EXPECT_FALSE(p->DataHasChanged());
@@ -321,7 +325,7 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     EXPECT_EQ(text("Placa"), "B-12");
     EXPECT_EQ(text("Color"), "Rojo");
     EXPECT_FALSE(qobject_cast<QCheckBox*>(input("Urgente"))->isChecked());
-    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(), QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    EXPECT_EQ(qobject_cast<QDateTimeEdit*>(input("Entrega"))->dateTime(), corvane::CivilDateTime(QDate(2021, 5, 1)));
     EXPECT_FALSE(panel->DataHasChanged());
     delete again;
 }
@@ -654,6 +658,63 @@ TEST_F(ExtraFields, EnteringAndLeavingInputsShowsNumbersForEditingAndThroughThei
     combo("Zona")->setEditText("Sur");
     focus(input("Zona"), QEvent::FocusOut);
     EXPECT_EQ(transport::extrafields::ListIndex(combo("Zona")), 1);
+}
+
+// A date shown to the day or to the minute, and a number shown through its mask, are written
+// back as stored at a save that changed none of them; one the clerk changed is written as shown.
+TEST_F(ExtraFields, AnInputLeftAsShownKeepsItsStoredValue) {
+    define({.name = "Entrega", .kind = 3});
+    define({.name = "Hora", .kind = 3, .dataType = 2});
+    define({.name = "Costo", .dataType = 2});
+    define({.name = "Peso", .dataType = 2});
+    define({.name = "Notas"});
+    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='#,##0.00', RowVersion=RowVersion+1 WHERE FieldName='Costo'");
+    dl().Execute("UPDATE engModuleExtraField SET FieldFormat='Fixed', RowVersion=RowVersion+1 WHERE FieldName='Peso'");
+    const auto focus = [](QWidget* w, QEvent::Type type) {
+        QFocusEvent e(type);
+        QApplication::sendEvent(w, &e);
+    };
+    const auto picker = [this](const char* name) { return qobject_cast<QDateTimeEdit*>(input(name)); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;  // none: only another input typed
+        QStringList stored;          // Entrega, Hora, Costo, Peso after the save
+    } cases[] = {
+        {"another input typed", nullptr, {"2021-05-01 10:30:45", "2021-05-01 23:59:59", "1234.5678", "0.125"}},
+        {"numbers entered and left", [&] {
+             for (const char* n : {"Costo", "Peso"}) {
+                 focus(input(n), QEvent::FocusIn);
+                 focus(input(n), QEvent::FocusOut);
+             }
+         },
+         {"2021-05-01 10:30:45", "2021-05-01 23:59:59", "1234.5678", "0.125"}},
+        {"each changed", [&] {
+             picker("Entrega")->setDate(QDate(2021, 5, 2));
+             picker("Hora")->setTime(QTime(23, 58, 59));
+             transport::extrafields::SetText(input("Costo"), "99.5");
+             transport::extrafields::SetText(input("Peso"), "0.25");
+         },
+         {"2021-05-02 00:00:00", "2021-05-01 23:58:00", "99.5", "0.25"}},
+    };
+    open(0);  // makes the table
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dl().Execute("DELETE FROM docTransportExt");
+        dl().Execute("INSERT INTO docTransportExt (IDExtra, Entrega, Hora, Costo, Peso) VALUES "
+                     "(7, '2021-05-01 10:30:45', '2021-05-01 23:59:59', 1234.5678, 0.125)");
+        open(7);
+        EXPECT_EQ(picker("Entrega")->text(), "01/05/2021");
+        EXPECT_EQ(picker("Hora")->text(), "23:59");
+        EXPECT_EQ(text("Costo"), "1,234.57");
+        EXPECT_EQ(text("Peso"), "0.13");
+        transport::extrafields::SetText(input("Notas"), "otra cosa");
+        if (c.edit) c.edit();
+        ASSERT_TRUE(panel->SaveData());
+        QStringList after;
+        for (const char* n : {"Entrega", "Hora", "Costo", "Peso"}) after << corvane::StoredText(stored(n, 7));
+        EXPECT_EQ(after, c.stored);
+        EXPECT_EQ(stored("Notas", 7).text(), "otra cosa");
+    }
 }
 
 // Field names: any name without "]" has a column of its own and is stored; a name that

@@ -183,14 +183,14 @@ TEST(ExtraFieldRules, StoredFormsRoundTrip) {
     for (const char* d : {"1", "01"}) EXPECT_TRUE(CheckFromDefault(d)) << d;
     for (const char* d : {"", "0", "-1", "si"}) EXPECT_FALSE(CheckFromDefault(d)) << d;
 
-    // Dates: written with seconds, shown without them.
-    const QDateTime when(QDate(2021, 5, 1), QTime(10, 30, 45));
+    // Dates: written and held with their seconds.
+    const QDateTime when = corvane::CivilDateTime(QDate(2021, 5, 1), QTime(10, 30, 45));
     EXPECT_EQ(StoredDate(when), Variant("2021-05-01 10:30:45"));
     EXPECT_TRUE(StoredDate(std::nullopt).isNull());
     EXPECT_EQ(ReadBack(Variant(when), false), Variant("2021-05-01 10:30:45"));
-    EXPECT_EQ(PickerFromStored("2021-05-01 10:30:45").value(), QDateTime(QDate(2021, 5, 1), QTime(10, 30)));
+    EXPECT_EQ(PickerFromStored("2021-05-01 10:30:45").value(), when);  // the picker shows less, and holds it whole
     EXPECT_FALSE(PickerFromStored("").has_value());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = corvane::CivilNow();
     EXPECT_EQ(PickerFromDefault("hOy", now).value(), now);
 
     // Numbers and texts come back as text.

@@ -23,7 +23,7 @@ std::shared_ptr<clsCartaPorte> read(const QString& text) {
     return doc;
 }
 
-QDateTime at(const char* text) { return QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss"); }
+QDateTime at(const char* text) { return corvane::CivilFromString(text, "yyyy-MM-dd HH:mm:ss"); }
 
 }  // namespace
 

@@ -60,7 +60,7 @@ TEST_F(CfdiRun, OneFileBecomesASavedWaybillBoundToTheHostAndOpened) {
     EXPECT_EQ(doc->PaisOrigenDestino, "USA");
     EXPECT_EQ(doc->PaisOrigenDestinoID, 412);  // whatever the file says
     EXPECT_EQ(doc->Document()->DocumentID, documentId);
-    EXPECT_EQ(doc->Fecha, QDateTime(QDate(2022, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(doc->Fecha, corvane::CivilDateTime(QDate(2022, 3, 1), QTime(8, 0)));
 
     EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport WHERE TransportID=?", {Variant(id)}).toLong(), documentId);
     EXPECT_EQ(count("docTransportUbicacion", "TransportID=?", {Variant(id)}), 2);

@@ -21,10 +21,10 @@ TEST_F(ExcelTest, CellTextsOfAnXlsx) {
         {"integer formatted with decimals", [](Xlsx& x, int r) { x.Number(r, 1, 1010101, "0.00"); }, "1010101"},
         {"decimal", [](Xlsx& x, int r) { x.Number(r, 1, 2.5); }, "2.5"},
         {"negative decimal", [](Xlsx& x, int r) { x.Number(r, 1, -0.125); }, "-0.125"},
-        {"date serial", [](Xlsx& x, int r) { x.Date(r, 1, QDateTime(QDate(2024, 3, 5), QTime(0, 0))); }, "05/03/2024"},
+        {"date serial", [](Xlsx& x, int r) { x.Date(r, 1, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(0, 0))); }, "05/03/2024"},
         {"date under a built-in style", [](Xlsx& x, int r) { x.Number(r, 1, 45356, "m/d/yyyy"); }, "05/03/2024"},
         {"date and time",
-         [](Xlsx& x, int r) { x.Date(r, 1, QDateTime(QDate(2024, 3, 5), QTime(14, 35, 50)), "dd/mm/yyyy hh:mm"); },
+         [](Xlsx& x, int r) { x.Date(r, 1, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(14, 35, 50)), "dd/mm/yyyy hh:mm"); },
          "05/03/2024 14:35:50"},
         {"time alone", [](Xlsx& x, int r) { x.Number(r, 1, 0.5, "hh:mm"); }, "12:00:00"},
         {"number under a quoted d", [](Xlsx& x, int r) { x.Number(r, 1, 45356, "0 \"d\""); }, "45356"},
@@ -89,9 +89,9 @@ TEST(ExcelFormats, DateFormatsAreToldApart) {
 TEST(ExcelDates, DateTextsOfTheFixedConvention) {
     QDateTime d;
     EXPECT_TRUE(excel::ReadDateText("05/03/2024", &d));
-    EXPECT_EQ(d, QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(d, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_TRUE(excel::ReadDateText("5/3/2024 14:35", &d));
-    EXPECT_EQ(d, QDateTime(QDate(2024, 3, 5), QTime(14, 35)));
+    EXPECT_EQ(d, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(14, 35)));
     EXPECT_TRUE(excel::ReadDateText("2024-03-05", &d));
     EXPECT_FALSE(excel::ReadDateText("31/02/2024", &d));
     EXPECT_FALSE(excel::ReadDateText("mañana", &d));

@@ -348,7 +348,7 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
         // A date cell's own time counts when the hour column is empty.
         {"a date-time cell with the hour empty",
          changed([](Xlsx& x) {
-             x.Date(4, at(O + "Fecha Salida"), QDateTime(QDate(2024, 3, 5), QTime(10, 30)), "dd/mm/yyyy hh:mm");
+             x.Date(4, at(O + "Fecha Salida"), corvane::CivilDateTime(QDate(2024, 3, 5), QTime(10, 30)), "dd/mm/yyyy hh:mm");
          }),
          when, "2024-03-05 10:30"},
         {"a date-time written as text with the hour empty",
@@ -412,6 +412,14 @@ TEST_F(HostileTest, WorkbooksReadAsTheUserSeesThemOrAreRefused) {
          goods,
          "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' no es un libro de Excel: es un archivo "
          "comprimido (zip) sin la parte 'xl/workbook.xml' que todo libro lleva."},
+        // LibreOffice's own format, chosen in place of the .xlsx it can save.
+        {"an OpenDocument sheet",
+         zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                {"content.xml", "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"}}),
+         goods,
+         "Caja: No se pudo abrir el archivo de Excel.\nEl archivo '<libro>' es una hoja de cálculo de OpenDocument "
+         "(.ods), no un libro de Excel. Ábralo en LibreOffice o en Excel, guárdelo como libro de Excel (.xlsx) e "
+         "impórtelo de nuevo."},
         // A workbook cut short, or left without the part that names its sheets, is damaged.
         {"a workbook cut short",
          [](const QString& f) {
@@ -560,7 +568,7 @@ TEST_F(HostileTest, TheSameWorkbookAsXlsAndAsXlsxReadsTheSame) {
         {"a date cell with its time and the hour empty",
          [](Xlsx& x) {
              shownSheet(x);
-             x.Date(4, at(O + "Fecha Salida"), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+             x.Date(4, at(O + "Fecha Salida"), corvane::CivilDateTime(QDate(2024, 3, 5), QTime(10, 30)));
          },
          when, "2024-03-05 10:30"},
         {"codes shown with their leading zeros",

@@ -113,7 +113,7 @@ TEST_F(ExcelTest, OriginAndDestinationFields) {
     EXPECT_EQ(o->Key, "ID-1");
     EXPECT_EQ(o->TipoUbicacion, "Origen");
     EXPECT_EQ(o->TipoUbicacionID, 0);
-    EXPECT_EQ(o->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 5), QTime(14, 35)));
+    EXPECT_EQ(o->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(14, 35, 50)));  // its seconds
     EXPECT_EQ(o->UbicacionNombre, "Planta Querétaro");
     EXPECT_EQ(o->NombreRemitenteDestinatario, "Planta Querétaro");  // empty sender: the location's name
     EXPECT_EQ(o->RFCRemitenteDestinatario, "AAA010101AAA");
@@ -137,7 +137,7 @@ TEST_F(ExcelTest, OriginAndDestinationFields) {
     auto d = doc->Ubicaciones()->Item(2);
     EXPECT_EQ(d->TipoUbicacion, "Destino");
     EXPECT_EQ(d->TipoUbicacionID, 1);
-    EXPECT_EQ(d->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+    EXPECT_EQ(d->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 6), QTime(0, 0)));
     EXPECT_EQ(d->NombreRemitenteDestinatario, "Cliente SA");
     EXPECT_EQ(d->RFCRemitenteDestinatario, "BBB010101BBB");
     EXPECT_EQ(d->Domicilio()->CountryCode, "USA");
@@ -181,7 +181,7 @@ TEST_F(ExcelTest, AnUnreadableDateOrHourFailsOnlyItsWaybill) {
     EXPECT_TRUE(fallidos.value("ID1").endsWith("el texto '31/02/2024' no es una fecha.")) << fallidos.value("ID1").toStdString();
     EXPECT_TRUE(fallidos.value("ID2").endsWith("el texto 'tarde' no es una hora.")) << fallidos.value("ID2").toStdString();
     EXPECT_FALSE(fallidos.contains("ID3"));
-    EXPECT_EQ(docs->Item("ID3")->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 5), QTime(14, 35)));
+    EXPECT_EQ(docs->Item("ID3")->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(14, 35)));
 }
 
 TEST_F(ExcelTest, AddressCodesMustBeCodes) {

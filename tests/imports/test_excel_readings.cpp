@@ -21,6 +21,7 @@ struct Reading {
 };
 
 QString when(clsCartaPorte& d) { return d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada.toString("yyyy-MM-dd HH:mm"); }
+QString whenToTheSecond(clsCartaPorte& d) { return corvane::DateToSql(d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada); }
 QString quantity(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->Cantidad, 'g', 15); }
 QString weight(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->PesoEnKg, 'g', 15); }
 QString pieces(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1)->DetalleMercancia()->NumPiezas); }
@@ -28,7 +29,9 @@ QString pieces(clsCartaPorte& d) { return QString::number(d.Mercancias()->Item(1
 TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
     const std::vector<Reading> cases = {
         {"one-digit hour", O + "Hora Salida", "8:30", when, "2024-03-05 08:30"},
-        {"one-digit hour with seconds", O + "Hora Salida", "8:30:15", when, "2024-03-05 08:30"},
+        {"one-digit hour with seconds", O + "Hora Salida", "8:30:15", whenToTheSecond, "2024-03-05 08:30:15"},
+        {"the last second of the day", O + "Hora Salida", "23:59:59", whenToTheSecond, "2024-03-05 23:59:59"},
+        {"date and time in one cell", O + "Fecha Salida", "05/03/2024 08:30:45", whenToTheSecond, "2024-03-05 08:30:45"},
         {"hour with PM", O + "Hora Salida", "8:30 PM", when, "2024-03-05 20:30"},
         {"hour with p. m.", O + "Hora Salida", "8:30 p. m.", when, "2024-03-05 20:30"},
         {"midnight with a.m.", O + "Hora Salida", "12:15 a.m.", when, "2024-03-05 00:15"},
@@ -93,6 +96,53 @@ TEST_F(ExcelTest, CellsReadAsTheyAreWrittenInMexico) {
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // the reasons go to the list, not to boxes
 }
 
+// A departure keeps the seconds its cells state, as a time written, a time of day, or a
+// date-time in one cell, in a workbook of either format.
+TEST_F(ExcelTest, ADepartureKeepsTheSecondsItsCellsState) {
+    const struct {
+        const char* name;
+        std::function<void(Xlsx&, int row)> write;  // columns B (date) and C (hour)
+        const char* stored;
+    } cases[] = {
+        {"an hour written", [](Xlsx& x, int r) { x.Text(r, 2, "05/03/2024"); x.Text(r, 3, "08:30:45"); },
+         "2024-03-05 08:30:45"},
+        {"a time of day", [](Xlsx& x, int r) {
+             x.Date(r, 2, corvane::CivilDateTime(QDate(2024, 3, 5)));
+             x.Number(r, 3, (23 * 3600 + 59 * 60 + 59) / 86400.0, "hh:mm:ss");
+         },
+         "2024-03-05 23:59:59"},
+        {"a date-time in one cell", [](Xlsx& x, int r) {
+             x.Date(r, 2, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), "dd/mm/yyyy hh:mm:ss");
+         },
+         "2024-03-05 23:59:59"},
+    };
+    const QStringList header = {"Documento|General|ID", O + "Fecha Salida", O + "Hora Salida", M + "Cantidad",
+                                M + "Descripcion"};
+    for (const QString mode : {"", "--xls"}) {
+        SCOPED_TRACE(mode.toStdString());
+        Xlsx x(file(mode.isEmpty() ? "segundos.xlsx" : "segundos.xls"), mode);
+        for (int c = 0; c < header.size(); ++c)
+            for (int r = 0; r < 3; ++r) x.Text(r + 1, c + 1, header[c].split('|').value(r));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const int r = int(i) + 4;
+            x.Text(r, 1, QString::number(i + 1));
+            cases[i].write(x, r);
+            x.Text(r, 4, "1");
+            x.Text(r, 5, "Cajas");
+        }
+        auto book = excel::OpenWorkbook(x.Save());
+        QMap<QString, QString> fallidos;
+        auto docs = excel::LeerCartaPortes(*book, &fallidos);
+        ASSERT_TRUE(docs);
+        ASSERT_EQ(docs->Count(), int(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_TRUE(fallidos.isEmpty()) << fallidos.values().join("; ").toStdString();
+            EXPECT_EQ(whenToTheSecond(*docs->Item(int(i) + 1)), cases[i].stored);
+        }
+    }
+}
+
 TEST(ExcelValues, TextsThatAreRefusedRatherThanGuessed) {
     double d = 0;
     for (const char* t : {"1,23", "1,2345", ",123", "1.234,50", "12 345", "$100", "", "0,500", "-0,250", "01,000"})
@@ -101,7 +151,7 @@ TEST(ExcelValues, TextsThatAreRefusedRatherThanGuessed) {
     for (const char* t : {"05/03-2024", "5/3", "0", "31/04/2024", "2024/13/01", "mañana", "05/03/2024 8:3x"})
         EXPECT_FALSE(excel::ReadDateText(t, &when)) << t;
     EXPECT_TRUE(excel::ReadDateText("05/03/1999 16:45", &when));
-    EXPECT_EQ(when, QDateTime(QDate(1999, 3, 5), QTime(16, 45)));
+    EXPECT_EQ(when, corvane::CivilDateTime(QDate(1999, 3, 5), QTime(16, 45)));
     EXPECT_TRUE(excel::ReadDateText("1/1/30", &when));
     EXPECT_EQ(when.date(), QDate(1930, 1, 1));
     QTime time;

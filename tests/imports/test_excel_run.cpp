@@ -54,7 +54,7 @@ TEST_F(RunTest, AnUnreadableWorkbookIsReportedAndNothingHappens) {
     choose(file("roto.xlsx"));
     ImportarExcel(nullptr, 0);
     ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
-    EXPECT_EQ(corvane::Boxes::Last().title, "Importar Estado de cuenta");
+    EXPECT_EQ(corvane::Boxes::Last().title, "ImportarExcel");  // the import's own title, as its other boxes
     EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("No se pudo abrir el archivo de Excel."));
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
 }

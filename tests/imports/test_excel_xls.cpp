@@ -39,12 +39,12 @@ TEST_F(ExcelTest, XlsAndXlsxOfTheSameContentGiveTheSameWaybills) {
         EXPECT_EQ(p->GetXML(false), q->GetXML(false)) << "waybill " << i;
     }
     auto first = a->Item(1);
-    EXPECT_EQ(first->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+    EXPECT_EQ(first->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(8, 30)));
     EXPECT_EQ(first->Ubicaciones()->Item(1)->Domicilio()->CodigoPostal, "01234");
     EXPECT_EQ(first->Mercancias()->Item(1)->BienesTransp, "01010101");
     EXPECT_TRUE(first->Mercancias()->Autotransporte()->Remolques()->Item("ID2"));
     // The date cell's own time, the hour column being empty.
-    EXPECT_EQ(a->Item(2)->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 4, 1), QTime(16, 45)));
+    EXPECT_EQ(a->Item(2)->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 4, 1), QTime(16, 45)));
     EXPECT_EQ(a->Item(2)->FigurasTransporte()->Item(1)->TipoFigura, "04");
 }
 

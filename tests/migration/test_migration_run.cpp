@@ -117,7 +117,7 @@ TEST_F(MigrationRunTest, EachDocumentBecomesAStoredRoadWaybill) {
         return scalar("SELECT " + column + " FROM docTransportUbicacion WHERE TransportID=? AND TipoUbicacion=?",
                       {Variant(t1), Variant(tipo)});
     };
-    EXPECT_EQ(ubic("Origen", "FechaHoraSalidaLlegada").text(), "2022-03-01 08:30:00");
+    EXPECT_EQ(ubic("Origen", "FechaHoraSalidaLlegada").text(), "2022-03-01 08:30:45");  // its seconds, as stored
     EXPECT_EQ(ubic("Origen", "NombreRemitenteDestinatario").text(), "Remitente SA");
     EXPECT_EQ(ubic("Origen", "RFCRemitenteDestinatario").text(), "REM010101AAA");
     EXPECT_EQ(ubic("Origen", "ResidenciaFiscal").text(), "MEX");
@@ -564,7 +564,8 @@ TEST_F(MigrationRunTest, NullNamesDatesAndCountriesMigrateEmpty) {
                              "vwQELContactList.ContactName", "orgBusinessEntity.OfficialName", "orgAddressDetail.CountryID"})
         EXPECT_FALSE(r.Notes().filter(what).isEmpty()) << what;
 
-    EXPECT_FALSE(transportColumn(doc, "TransportDate").isNull());  // the save's own time
+    // Migrated without a date, as the note says: never the time of the save.
+    EXPECT_TRUE(transportColumn(doc, "TransportDate").isNull()) << transportColumn(doc, "TransportDate").text().toStdString();
     const int32_t t = transportOf(doc);
     // The trailer of the second slot keeps its slot when it is saved.
     EXPECT_EQ(scalar("SELECT Remolque2VehicleID FROM docTransportAutotransporte WHERE TransportID=?", {Variant(t)}).toLong(),

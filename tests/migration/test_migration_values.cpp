@@ -39,10 +39,11 @@ QString keptIn(const QString& reference) {
 }
 
 const Stored kCases[] = {
-    // Dates as a Windows program writes them under Mexico's regional settings; seconds are
-    // dropped, as for every migrated departure.
+    // Dates as a Windows program writes them under Mexico's regional settings, with the
+    // seconds they state.
     {"FechaHoraSalida", "01/03/2022 08:30:00 p. m.", "2022-03-01 20:30:00", nullptr},
-    {"FechaHoraSalida", "1/3/2022 12:05:59 a.m.", "2022-03-01 00:05:00", nullptr},
+    {"FechaHoraSalida", "1/3/2022 12:05:59 a.m.", "2022-03-01 00:05:59", nullptr},
+    {"FechaHoraLlegada", "2022-03-01T23:59:59", "2022-03-01 23:59:59", nullptr},
     {"FechaHoraSalida", "01-mar-2022", "2022-03-01 00:00:00", nullptr},
     {"FechaHoraSalida", "1 de marzo de 2022", "2022-03-01 00:00:00", nullptr},
     {"FechaHoraSalida", "2022-03-01T20:30:00", "2022-03-01 20:30:00", nullptr},

@@ -95,6 +95,26 @@ TEST(CivilTime, NoSourceBuildsADateTimeOfThisComputersZone) {
     EXPECT_GT(read, 100);
 }
 
+// The tests compare the program's date-times, which are civil, with civil ones: one of this
+// computer's zone equals them only where that zone is UTC.
+TEST(CivilTime, NoTestBuildsADateTimeOfThisComputersZone) {
+    const QDir root(QStringLiteral(CORVANE_SOURCE_DIR) + QStringLiteral("/tests"));
+    int read = 0;
+    QDirIterator it(root.path(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative == QLatin1String("platform/test_civil_time.cpp")) continue;  // the scan's own cases
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+        ++read;
+        const QStringList found = localTimesIn(QString::fromUtf8(file.readAll()));
+        EXPECT_TRUE(found.isEmpty()) << relative.toStdString() << ": " << found.join("; ").toStdString()
+                                     << ": build it by CivilDateTime, CivilNow or CivilFromString";
+    }
+    EXPECT_GT(read, 100);
+}
+
 namespace {
 
 struct Stated {

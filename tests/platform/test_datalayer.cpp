@@ -37,7 +37,7 @@ TEST_F(DataLayerTest, UpsertRoundTripWithGeneratedKeys) {
     rs->Fields("Qty") = Variant(2.5);
     rs->Fields("Small") = Variant(int16_t(3));
     rs->Fields("Flag") = Variant(true);
-    rs->Fields("CreatedOn") = Variant(QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)));
+    rs->Fields("CreatedOn") = Variant(corvane::CivilDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)));
     rs->Update();
     const int32_t id = rs->Fields("ItemID").Value().toLong();
     EXPECT_GT(id, 0);
@@ -90,7 +90,7 @@ TEST_F(DataLayerTest, AnAddedRowReadsAsStored) {
         {"Name", Variant::Utf8(QByteArray()), Variant("")},
         {"Qty", Variant("2.5"), Variant(2.5)},
         {"Small", Variant("7"), Variant(int16_t(7))},
-        {"CreatedOn", Variant("2021-01-02 03:04:05"), Variant(QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)))},
+        {"CreatedOn", Variant("2021-01-02 03:04:05"), Variant(corvane::CivilDateTime(QDate(2021, 1, 2), QTime(3, 4, 5)))},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.column);

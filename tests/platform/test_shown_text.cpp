@@ -14,6 +14,7 @@
 
 #include "AccessKeys.h"
 #include "InputRules.h"
+#include "SectionTyping.h"
 #include "ShownText.h"
 #include "TestDatabase.h"
 
@@ -48,7 +49,7 @@ TEST(OneLineBoxes, EveryBoxOfTheApplicationKeepsWhatItShows) {
     patterned->setValidator(new QRegularExpressionValidator(QRegularExpression("[^|]*"), patterned));
     auto* combo = new QComboBox(&window);
     combo->setEditable(true);
-    auto* date = new QDateTimeEdit(&window);
+    auto* date = NewDateBox<QDateTimeEdit>(&window);
     plain->setText("antes\ndel show");  // set before the window is shown
     window.show();
     EXPECT_EQ(plain->text(), "antes del show");

@@ -292,7 +292,7 @@ TEST_F(DateBox, ADateTypedOverTheWholeBoxIsCheckedOnceWhole) {
 // typed into the blank starts from today's; one refused puts the blank back, not today's
 // date the typing started from; Delete or Backspace over the whole text empties the box.
 TEST_F(DateBox, AnEmptyOptionalDateIsEmptyAndARefusalPutsTheBlankBack) {
-    AllowNoDate(box.get(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    AllowNoDate(box.get(), corvane::CivilDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     box->setDateTime(box->minimumDateTime());
     ASSERT_EQ(edit()->text(), " ");
     ASSERT_TRUE(HoldsNoDate(box.get()));

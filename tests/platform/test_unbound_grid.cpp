@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 #include "BoxService.h"
 #include "SectionTyping.h"
 #include "TestDatabase.h"
@@ -90,7 +92,7 @@ public:
         });
         QObject::connect(&grid, &UnboundGrid::DblClick, [this] { log << "DblClick:" + QString::number(grid.Row()); });
 
-        items = {{1, "A", 1, "Uno", QDateTime(QDate(2024, 3, 5), QTime(14, 30))}, {2, "B", 2, "Dos", {}}};
+        items = {{1, "A", 1, "Uno", CivilDateTime(QDate(2024, 3, 5), QTime(14, 30))}, {2, "B", 2, "Dos", {}}};
         grid.SetItemCount(int(items.size()));
         log.clear();
     }
@@ -454,7 +456,7 @@ TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
     std::unique_ptr<QWidget> date(d->createEditor(v->viewport(), opt, dateCell));
     auto* de = qobject_cast<QDateTimeEdit*>(date.get());
     ASSERT_TRUE(de);
-    de->setDateTime(QDateTime(QDate(2024, 1, 2), QTime(8, 15)));
+    de->setDateTime(CivilDateTime(QDate(2024, 1, 2), QTime(8, 15)));
     d->setModelData(de, v->model(), dateCell);
 
     const QModelIndex nameCell = v->model()->index(2, 1);
@@ -465,7 +467,7 @@ TEST_F(Grid, ColumnsAreHiddenSizedAndEditedByKind) {
     d->setModelData(le, v->model(), nameCell);
     grid.Update();
     EXPECT_EQ(state(), "1:A:1:Uno 2:Beta:1:Uno | ");
-    EXPECT_EQ(items[1].when, QDateTime(QDate(2024, 1, 2), QTime(8, 15)));
+    EXPECT_EQ(items[1].when, CivilDateTime(QDate(2024, 1, 2), QTime(8, 15)));
 }
 
 // An empty date cell opens blank: left as it is, or with a typed date refused, it stays
@@ -493,6 +495,39 @@ TEST_F(Grid, AnEmptyDateCellStaysEmptyUnlessADateIsTyped) {
         d->setModelData(de, v->model(), dateCell);
         grid.Update();
         EXPECT_FALSE(items[1].when.isValid()) << items[1].when.toString().toStdString();
+    }
+}
+
+// A date cell shows its minutes: opened and left as it is, the row keeps its seconds and is
+// not written; a minute typed writes what the cell shows.
+TEST_F(Grid, ADateCellKeepsItsSecondsUnlessItIsRetyped) {
+    QTableView* v = grid.View();
+    QAbstractItemDelegate* d = v->itemDelegate();
+    const QModelIndex dateCell = v->model()->index(1, 4);
+    const struct {
+        const char* name;
+        std::function<void(QDateTimeEdit*)> edit;  // none: left as it is
+        const char* stored;
+    } cases[] = {
+        {"left as it is", nullptr, "2024-03-05 14:30:45"},
+        // The editor keeps the seconds it does not show under a typed minute.
+        {"a minute typed", [](QDateTimeEdit* e) { e->setTime(QTime(14, 31, 45)); }, "2024-03-05 14:31:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        items[0].when = CivilDateTime(QDate(2024, 3, 5), QTime(14, 30, 45));
+        grid.Refresh();
+        take();
+        std::unique_ptr<QWidget> editor(d->createEditor(v->viewport(), QStyleOptionViewItem(), dateCell));
+        auto* de = qobject_cast<QDateTimeEdit*>(editor.get());
+        ASSERT_TRUE(de);
+        d->setEditorData(de, dateCell);
+        EXPECT_EQ(de->text(), "05/03/2024 14:30");
+        if (c.edit) c.edit(de);
+        d->setModelData(de, v->model(), dateCell);
+        grid.Update();
+        EXPECT_EQ(DateToSql(items[0].when), c.stored);
+        EXPECT_EQ(take().contains("Update:1"), c.edit != nullptr);
     }
 }
 

@@ -101,26 +101,26 @@ TEST(Variant, NumbersAndTextConvertWithADotUnderACommaLocale) {
 }
 
 TEST(Variant, DatesUseTheZeroDateAndSqlText) {
-    EXPECT_EQ(Variant::zeroDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(Variant::zeroDate(), corvane::CivilDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     EXPECT_EQ(Variant(0.0).toDate(), Variant::zeroDate());
-    EXPECT_EQ(Variant(1.5).toDate(), QDateTime(QDate(1899, 12, 31), QTime(12, 0)));
-    const QDateTime d(QDate(2021, 5, 1), QTime(10, 30, 5));
+    EXPECT_EQ(Variant(1.5).toDate(), corvane::CivilDateTime(QDate(1899, 12, 31), QTime(12, 0)));
+    const QDateTime d = corvane::CivilDateTime(QDate(2021, 5, 1), QTime(10, 30, 5));
     EXPECT_EQ(Variant(d).toString(), "2021-05-01 10:30:05");
     EXPECT_EQ(Variant("2021-05-01 10:30:05").toDate(), d);
     EXPECT_EQ(Variant("2021-05-01T10:30:05").toDate(), d);
-    EXPECT_EQ(Variant("01/05/2021").toDate(), QDateTime(QDate(2021, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(Variant("01/05/2021").toDate(), corvane::CivilDateTime(QDate(2021, 5, 1), QTime(0, 0)));
     EXPECT_THROW(Variant("mañana").toDate(), RuntimeError);
-    EXPECT_DOUBLE_EQ(Variant(QDateTime(QDate(1900, 1, 1), QTime(6, 0))).toDouble(), 2.25);
+    EXPECT_DOUBLE_EQ(Variant(corvane::CivilDateTime(QDate(1900, 1, 1), QTime(6, 0))).toDouble(), 2.25);
 }
 
 // The SQL text of a date, written by hand, is what the general formatter writes.
 TEST(Variant, SqlTextOfDatesAsTheFormatterWritesIt) {
     const QDateTime cases[] = {
         Variant::zeroDate(),
-        QDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999)),
-        QDateTime(QDate(5, 1, 2), QTime(3, 4, 5)),
-        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
-        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),
+        corvane::CivilDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999)),
+        corvane::CivilDateTime(QDate(5, 1, 2), QTime(3, 4, 5)),
+        corvane::CivilDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        corvane::CivilDateTime(QDate(-44, 3, 15), QTime(12, 0)),
         QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC),
         QDateTime(),
     };
@@ -130,7 +130,7 @@ TEST(Variant, SqlTextOfDatesAsTheFormatterWritesIt) {
 TEST(Variant, QVariantBridgeStoresTrueAsMinusOne) {
     EXPECT_EQ(Variant(true).toQVariant().toInt(), -1);
     EXPECT_TRUE(Variant::Null().toQVariant().isNull());
-    EXPECT_EQ(Variant(QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5))).toQVariant().toString(), "2022-01-02 03:04:05");
+    EXPECT_EQ(Variant(corvane::CivilDateTime(QDate(2022, 1, 2), QTime(3, 4, 5))).toQVariant().toString(), "2022-01-02 03:04:05");
     EXPECT_EQ(Variant::fromQVariant(QVariant(qlonglong(42))).type(), VarType::Long);
     EXPECT_TRUE(Variant::fromQVariant(QVariant()).isNull());
 }
@@ -142,7 +142,7 @@ struct FormatCase {
 };
 
 TEST(Format, MasksInUse) {
-    const QDateTime d(QDate(2021, 3, 4), QTime(5, 6, 7));
+    const QDateTime d = corvane::CivilDateTime(QDate(2021, 3, 4), QTime(5, 6, 7));
     const FormatCase cases[] = {
         {Variant(2.5), "0", "3"},                 // half away from zero
         {Variant(-2.5), "0", "-3"},

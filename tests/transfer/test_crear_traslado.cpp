@@ -379,8 +379,8 @@ protected:
         in.Document = doc.get();
         in.Origen = origen;
         in.Destino = destino;
-        in.FechaHoraSalida = QDateTime(QDate(2024, 3, 10), QTime(11, 0));
-        in.FechaHoraLlegada = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
+        in.FechaHoraSalida = corvane::CivilDateTime(QDate(2024, 3, 10), QTime(11, 0));
+        in.FechaHoraLlegada = corvane::CivilDateTime(QDate(2024, 3, 10), QTime(12, 0));
         in.ContactID = chofer;
         in.VehicleID = truck;
         in.RemolqueVehicleID1 = trailer1;

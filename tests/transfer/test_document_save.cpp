@@ -11,7 +11,7 @@ protected:
         d->ModuleID = module;
         d->DocumentTypeID = 44;
         d->DocRecipientID = 1;
-        d->DateDocument = QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30));
+        d->DateDocument = corvane::CivilDateTime(QDate(2024, 3, 4), QTime(10, 20, 30));
         return d;
     }
     void folioMandatory(int32_t module, const QString& value) {
@@ -141,7 +141,7 @@ TEST_F(DocumentSave, LinesInOrderWithTheirOwnIdentifiersAndTheScaledDiscount) {
         item->DiscountPerc = 0.2;
         item->ApplyGlobalDiscount = n != names[1];  // the second line keeps out of the document's discount
     }
-    d->DocumentItems->Item(2)->Fecha = Variant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    d->DocumentItems->Item(2)->Fecha = Variant(corvane::CivilDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     ASSERT_TRUE(d->Save());
     corvane::RecordsetPtr rs = db.dl().GetRecordset(
         "SELECT * FROM docDocumentItem WHERE DocumentID=? ORDER BY DocumentItemID", true, {Variant(d->DocumentID)});

@@ -19,7 +19,7 @@ protected:
         chofer = driver("Ana", "Ruiz");
         truck = vehicle("Camión 1", 1, "ABC-12");
         trailer = vehicle("Caja 1", 2, "REM-1");
-        setNow(QDateTime(QDate(2024, 3, 10), QTime(10, 45, 20)));
+        setNow(corvane::CivilDateTime(QDate(2024, 3, 10), QTime(10, 45, 20)));
     }
     void TearDown() override {
         frmTrasladoAutotransporte::SetClock(nullptr);
@@ -65,17 +65,17 @@ TEST_F(TransferDialog, ProposesTheNextFullHourAndTheOneAfter) {
     struct Case { QTime now; QDateTime departure, arrival; };
     const QDate d(2024, 3, 10), next(2024, 3, 11);
     const Case cases[] = {
-        {QTime(10, 45), QDateTime(d, QTime(11, 0)), QDateTime(d, QTime(12, 0))},
-        {QTime(22, 10), QDateTime(d, QTime(23, 0)), QDateTime(next, QTime(0, 0))},
-        {QTime(23, 30), QDateTime(next, QTime(0, 0)), QDateTime(next, QTime(1, 0))},
+        {QTime(10, 45), corvane::CivilDateTime(d, QTime(11, 0)), corvane::CivilDateTime(d, QTime(12, 0))},
+        {QTime(22, 10), corvane::CivilDateTime(d, QTime(23, 0)), corvane::CivilDateTime(next, QTime(0, 0))},
+        {QTime(23, 30), corvane::CivilDateTime(next, QTime(0, 0)), corvane::CivilDateTime(next, QTime(1, 0))},
     };
     for (const Case& c : cases) {
-        setNow(QDateTime(d, c.now));
+        setNow(corvane::CivilDateTime(d, c.now));
         frmTrasladoAutotransporte f;
         f.DistanciaRecorrida = 35.5;
         show(f, [](frmTrasladoAutotransporte&) {});
-        EXPECT_EQ(QDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()), c.departure);
-        EXPECT_EQ(QDateTime(f.dtpFechaLlegada->date(), f.dtpHoraLlegada->time()), c.arrival);
+        EXPECT_EQ(corvane::CivilDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()), c.departure);
+        EXPECT_EQ(corvane::CivilDateTime(f.dtpFechaLlegada->date(), f.dtpHoraLlegada->time()), c.arrival);
         EXPECT_EQ(f.txtDistanciaRecorrida->text(), "35.5");
         EXPECT_TRUE(f.Cancelled);
     }
@@ -103,7 +103,7 @@ TEST_F(TransferDialog, WithoutTheWaybillOkReturnsAtOnce) {
 }
 
 TEST_F(TransferDialog, OkChecksInOrder) {
-    const QDateTime current(QDate(2024, 3, 10), QTime(10, 45));
+    const QDateTime current = corvane::CivilDateTime(QDate(2024, 3, 10), QTime(10, 45));
     struct Case {
         const char* name;
         std::function<void(frmTrasladoAutotransporte&, int32_t truck)> change;
@@ -122,12 +122,12 @@ TEST_F(TransferDialog, OkChecksInOrder) {
          },
          "La fecha de la salida no puede ser antes de hoy a esta hora", v},
         {"arrival equal to departure",
-         [&](auto& f, int32_t) { at(f.dtpFechaLlegada, f.dtpHoraLlegada, QDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time())); },
+         [&](auto& f, int32_t) { at(f.dtpFechaLlegada, f.dtpHoraLlegada, corvane::CivilDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time())); },
          "", ""},
         {"arrival a minute before departure, and distance 0",
          [&](auto& f, int32_t) {
              at(f.dtpFechaLlegada, f.dtpHoraLlegada,
-                QDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()).addSecs(-60));
+                corvane::CivilDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()).addSecs(-60));
              f.txtDistanciaRecorrida->setText("0");
          },
          "La fecha/hora de llegada no puede ser antes de la fecha/hora de salida", v},
@@ -152,7 +152,7 @@ TEST_F(TransferDialog, OkChecksInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmTrasladoAutotransporte f;
-        submit(f, QDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)),
+        submit(f, corvane::CivilDateTime(QDate(2024, 3, 10), QTime(10, 45, 50)),
                [&](frmTrasladoAutotransporte& d) { c.change(d, truck); });
         if (c.message.isEmpty()) {
             EXPECT_FALSE(f.Cancelled);
@@ -161,7 +161,7 @@ TEST_F(TransferDialog, OkChecksInOrder) {
             EXPECT_EQ(f.ContactID, chofer);
             EXPECT_EQ(f.VehicleID, truck);
             EXPECT_DOUBLE_EQ(f.DistanciaRecorrida, 12);
-            EXPECT_EQ(f.FechaHoraSalida, QDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()));
+            EXPECT_EQ(f.FechaHoraSalida, corvane::CivilDateTime(f.dtpFechaSalida->date(), f.dtpHoraSalida->time()));
         } else {
             EXPECT_TRUE(f.Cancelled);
             ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << boxTexts().join('\n').toStdString();

@@ -49,7 +49,7 @@ protected:
     // customs documents, and road data.
     std::shared_ptr<clsCartaPorte> fullDocument() {
         auto cp = std::make_shared<clsCartaPorte>();
-        cp->Fecha = QDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
+        cp->Fecha = corvane::CivilDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
         cp->Descripcion = "Envío de prueba";
         cp->TranspInternac = "Sí";
         cp->EntradaSalidaMerc = "Salida";
@@ -63,7 +63,7 @@ protected:
         auto o1 = addLocation(*cp, "Origen", 0);
         o1->RFCRemitenteDestinatario = "AAA010101AAA";
         o1->NombreRemitenteDestinatario = "O'Higgins & Cía";
-        o1->FechaHoraSalidaLlegada = QDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
+        o1->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
         o1->IDUbicacion = "OR000001";
         addLocation(*cp, "Origen", 0)->NumEstacion = "";
         addLocation(*cp, "Destino", 120.5)->TipoTransporteID = 1;
@@ -154,7 +154,7 @@ TEST_F(CartaPorteTest, SaveLoadRoundTripAndSecondSaveUpdates) {
     ASSERT_EQ(loaded.Ubicaciones()->Count(), 5);
     auto o1 = loaded.Ubicaciones()->Item(1);
     EXPECT_EQ(o1->NombreRemitenteDestinatario, "O'Higgins & Cía");
-    EXPECT_EQ(o1->FechaHoraSalidaLlegada, QDateTime(QDate(2022, 3, 1), QTime(14, 5)));
+    EXPECT_EQ(o1->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2022, 3, 1), QTime(14, 5)));
     EXPECT_EQ(o1->TipoUbicacionID, 0);
     EXPECT_EQ(loaded.Ubicaciones()->Item(3)->TipoUbicacionID, 1);
     EXPECT_EQ(loaded.Ubicaciones()->Item(2)->FechaHoraSalidaLlegada, Variant::zeroDate());

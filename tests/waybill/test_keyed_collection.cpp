@@ -142,7 +142,7 @@ TEST_F(CollectionTest, SaveLoadUpdateAndRemovedPlaceholders) {
     a->Nombre = "O'Higgins";
     a->Peso = 1.25;
     a->Activo = true;
-    a->Fecha = QDateTime(QDate(2022, 3, 4), QTime(5, 6, 7));
+    a->Fecha = corvane::CivilDateTime(QDate(2022, 3, 4), QTime(5, 6, 7));
     auto b = list.Add(QStringLiteral("IDNew"));
     int32_t parent = 7;
     ASSERT_TRUE(list.Save(parent));

@@ -57,7 +57,7 @@ struct Database {
 // contact, a business entity and a linked address, and all four modes with their lists.
 std::shared_ptr<clsCartaPorte> makeDocument() {
     auto cp = std::make_shared<clsCartaPorte>();
-    cp->Fecha = QDateTime(QDate(2023, 5, 11), QTime(8, 0));
+    cp->Fecha = corvane::CivilDateTime(QDate(2023, 5, 11), QTime(8, 0));
     cp->Descripcion = "Carga completa";
     cp->TranspInternac = "Sí";
     cp->EntradaSalidaMerc = "Entrada";

@@ -30,7 +30,7 @@ protected:
         cp.TransporteFerroviario = true;
         auto u = cp.Ubicaciones()->Add(QStringLiteral("IDNew"));
         u->TipoUbicacion = "Destino";
-        u->FechaHoraSalidaLlegada = QDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
+        u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2022, 3, 1), QTime(14, 5, 0));
         u->TipoEstacion = "02";
         u->DistanciaRecorrida = 120.5;
         u->UbicacionNombre = "Bodega norte";
@@ -150,7 +150,7 @@ TEST_F(UnreadRowTest, AValueCapturedOverASpoiledOneIsSaved) {
     cp.TransportID = id;
     cp.Load(id);
     auto u = cp.Ubicaciones()->Item(1);
-    u->FechaHoraSalidaLlegada = QDateTime(QDate(2022, 4, 2), QTime(8, 0, 0));
+    u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2022, 4, 2), QTime(8, 0, 0));
     ASSERT_TRUE(cp.Save());
     EXPECT_EQ(dl().ExecuteScalar("SELECT FechaHoraSalidaLlegada FROM docTransportUbicacion").text(), "2022-04-02 08:00:00");
 

@@ -100,7 +100,7 @@ TEST_F(GeneralTest, ChangeIsReportedAfterAnEditUntilTheSave) {
 TEST_F(GeneralTest, ASavedWaybillReopensAsItWasSaved) {
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;
-    g->DTPicker1->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    g->DTPicker1->setDate(QDate(2024, 5, 6));
     g->txtDescripcion->setText("Exportación a Laredo");
     g->cboStatusExtra->setCurrentIndex(1);
     g->cboTransporteInternacional->setCurrentIndex(1);
@@ -145,6 +145,45 @@ TEST_F(GeneralTest, ASavedWaybillReopensAsItWasSaved) {
     ASSERT_EQ(d.Mercancias()->Count(), 1);
     EXPECT_EQ(h->jgdItems->CellText(1, h->jgdItems->ColumnIndex("PesoEnKg")), "40.5");
     EXPECT_EQ(boxes, QStringList());  // saved without a message
+}
+
+// The waybill's date shows its day: a save that did not change it keeps the stored date
+// and time, and a waybill stored without one keeps none (never the time of the save); a
+// day typed is written as shown.
+TEST_F(GeneralTest, TheWaybillsDateIsWrittenOnlyWhenTyped) {
+    const struct {
+        const char* name;
+        const char* stored;  // null: none
+        const char* shown;
+        QDate typed;         // invalid: none
+        const char* expected;
+    } cases[] = {
+        {"with its time, left as shown", "2024-05-06 10:15:45", "06/05/2024", QDate(), "2024-05-06 10:15:45"},
+        {"none, left blank", nullptr, " ", QDate(), nullptr},
+        {"another day typed", "2024-05-06 10:15:45", "06/05/2024", QDate(2024, 5, 7), "2024-05-07 00:00:00"},
+        {"a day typed where none was", nullptr, " ", QDate(2024, 5, 7), "2024-05-07 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::Boxes::Reset();
+        sql("INSERT INTO docTransport (TransportDescription, TransportDate, MercanciasUnidadPeso, TranspInternac, "
+            "ViaTranspNacAutotransporte) VALUES ('x', ?, 'KGM', 0, 1)",
+            {c.stored ? Variant(c.stored) : Variant::Null()});
+        const int32_t id = lastId(dl());
+        transport::frmMain* w = open(id);
+        ucGeneral* g = w->ucGeneral;
+        EXPECT_EQ(g->DTPicker1->text(), c.shown);
+        g->txtDescripcion->setText("Otra descripción");
+        if (c.typed.isValid()) g->DTPicker1->setDate(c.typed);
+        transport::ExecuteCommand(w, "Save");
+        EXPECT_EQ(titles(), QStringList());
+        const Variant date = dl().ExecuteScalar("SELECT TransportDate FROM docTransport WHERE TransportID=?", {Variant(id)});
+        EXPECT_EQ(dl().ExecuteScalar("SELECT TransportDescription FROM docTransport WHERE TransportID=?", {Variant(id)}).text(),
+                  "Otra descripción");
+        if (c.expected) EXPECT_EQ(date.text(), c.expected);
+        else EXPECT_TRUE(date.isNull()) << date.text().toStdString();
+        delete w;
+    }
 }
 
 TEST_F(GeneralTest, ANationalWaybillStoresItsWaysAsNumbers) {

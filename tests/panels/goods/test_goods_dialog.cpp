@@ -1,4 +1,5 @@
 // The goods dialog: tabs, weight, "&Aceptar" and "&Cancelar", checks, host products.
+#include <functional>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QTest>
@@ -165,8 +166,9 @@ TEST_F(GoodsDialog, HazardousFieldsAppearInTurnAndAnEmptyMarkStaysNo) {
     d->cboMaterialPeligroso->setCurrentIndex(0);
     EXPECT_TRUE(d->txtEmbalaje->isHidden());
 
+    // The mark shows "No" as it did: the line keeps the mark it states, none.
     ASSERT_TRUE(d->Accept());
-    EXPECT_EQ(line->MaterialPeligroso, "No");
+    EXPECT_EQ(line->MaterialPeligroso, "");
     delete d;
 
     // A key the SAT always marks hazardous, chosen in the dialog, marks the line "Sí";
@@ -535,6 +537,48 @@ TEST_F(GoodsDialog, AValueLeftAloneIsWrittenBackExactlyAsStored) {
     delete d;
 }
 
+// A stored line that states no currency, no hazard mark and no unit of its measures (its
+// Dimensiones as a file wrote them) shows the lists' defaults: "Aceptar" without choosing
+// keeps what it states; a choice is written. A new line takes the defaults.
+TEST_F(GoodsDialog, ListsShowingADefaultForNothingStatedWriteNothing) {
+    const struct {
+        const char* name;
+        int id;  // 0: a new line
+        std::function<void(frmMercancia*)> choose;
+        QStringList expected;  // Moneda, MaterialPeligroso, DimensionUnidad, Dimensiones
+    } cases[] = {
+        {"left as shown", 70, nullptr, {"", "", "", "30/40/50cm"}},
+        {"chosen", 70, [](frmMercancia* d) {
+             d->cboMoneda->setCurrentIndex(d->cboMoneda->findText(QString::fromUtf8("Dólar americano")));
+             d->txtLongitud->setText("1");
+             d->txtAltura->setText("2");
+             d->txtAnchura->setText("3");
+         },
+         {"USD", "", "cm", "1/2/3cm"}},
+        {"a new line", 0, nullptr, {"MXN", "No", "cm", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto line = storedLine();
+        line->ID = c.id;
+        line->Moneda.clear();
+        line->MaterialPeligroso.clear();
+        line->DimensionUnidad.clear();
+        line->Dimensiones = "30/40/50cm";
+        frmMercancia* d = open(line);
+        EXPECT_EQ(d->cboMoneda->currentText(), "Peso Mexicano");
+        EXPECT_EQ(d->cboMaterialPeligroso->currentText(), "No");
+        EXPECT_EQ(d->cboUnidadDimension->currentText(), "cm");
+        d->txtDescripcion->setText("Gatos siameses");
+        if (c.choose) c.choose(d);
+        ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(QStringList({line->Moneda, line->MaterialPeligroso, line->DimensionUnidad, line->Dimensiones}),
+                  c.expected);
+        EXPECT_EQ(line->Descripcion, "Gatos siameses");
+        delete d;
+    }
+}
+
 // A description pasted with a line break shows it as a space, and the line keeps what the
 // box shows: never a line break the complement would write as "&#10;".
 TEST_F(GoodsDialog, ADescriptionPastedWithALineBreakKeepsWhatTheBoxShows) {
@@ -896,6 +940,10 @@ TEST_F(GoodsDialog, DimensionsAreWrittenOnlyWhenAllThreeAreGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.largo) + "/" + c.alto + "/" + c.ancho);
         auto line = storedLine();
+        line->DimensionLongitud = 1;
+        line->DimensionAltura = 2;
+        line->DimensionAnchura = 3;
+        line->DimensionUnidad = "cm";
         line->Dimensiones = "1/2/3cm";
         frmMercancia* d = open(line);
         d->txtLongitud->setText(c.largo);

@@ -89,7 +89,7 @@ TEST_F(ClerkItems, SaveAndNewLeavesAnUntouchedNewWaybill) {
 // part, in the order the boxes show (day/month/year, hour:minute); with the whole text
 // selected (Ctrl+A) the digits fill it from its first part.
 TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
-    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15));
+    const QDateTime start = corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 15));
     struct Case {
         bool time;     // the time box, else the date box
         int at;        // the character clicked, in the box's text ("01/03/2024", "10:15")
@@ -98,17 +98,17 @@ TEST_F(ClerkItems, TypedDigitsTakeInTheLocationsDateAndTime) {
         bool all = false;  // Ctrl+A after the click
     };
     const Case cases[] = {
-        {true, 0, "08", QDateTime(QDate(2024, 3, 1), QTime(8, 15))},
-        {true, 1, "0830", QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
-        {true, 4, "45", QDateTime(QDate(2024, 3, 1), QTime(10, 45))},
-        {true, 0, "7", QDateTime(QDate(2024, 3, 1), QTime(7, 15))},
-        {true, 4, "0800", QDateTime(QDate(2024, 3, 1), QTime(8, 0)), true},
-        {false, 1, "25", QDateTime(QDate(2024, 3, 25), QTime(10, 15))},
-        {false, 4, "07", QDateTime(QDate(2024, 7, 1), QTime(10, 15))},
-        {false, 8, "2025", QDateTime(QDate(2025, 3, 1), QTime(10, 15))},
-        {false, 0, "25/12/2025", QDateTime(QDate(2025, 12, 25), QTime(10, 15))},
-        {false, 0, "9/4/2025", QDateTime(QDate(2025, 4, 9), QTime(10, 15))},
-        {false, 4, "25122025", QDateTime(QDate(2025, 12, 25), QTime(10, 15)), true},
+        {true, 0, "08", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 15))},
+        {true, 1, "0830", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 30))},
+        {true, 4, "45", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 45))},
+        {true, 0, "7", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(7, 15))},
+        {true, 4, "0800", corvane::CivilDateTime(QDate(2024, 3, 1), QTime(8, 0)), true},
+        {false, 1, "25", corvane::CivilDateTime(QDate(2024, 3, 25), QTime(10, 15))},
+        {false, 4, "07", corvane::CivilDateTime(QDate(2024, 7, 1), QTime(10, 15))},
+        {false, 8, "2025", corvane::CivilDateTime(QDate(2025, 3, 1), QTime(10, 15))},
+        {false, 0, "25/12/2025", corvane::CivilDateTime(QDate(2025, 12, 25), QTime(10, 15))},
+        {false, 0, "9/4/2025", corvane::CivilDateTime(QDate(2025, 4, 9), QTime(10, 15))},
+        {false, 4, "25122025", corvane::CivilDateTime(QDate(2025, 12, 25), QTime(10, 15)), true},
     };
     std::shared_ptr<transport::clsUbicacion> u;
     transport::ucUbicaciones* p = roadLocation(u);
@@ -144,14 +144,15 @@ TEST_F(ClerkItems, ADateOrTimeThatDoesNotExistIsRefused) {
         const char* refused;  // the text named in the box; empty: taken without a box
     };
     const QTime ten(10, 15);
+    const auto civil = [](QDate d, QTime t) { return corvane::CivilDateTime(d, t); };
     const Case cases[] = {
-        {false, 4, "02", false, {QDate(2026, 1, 31), ten}, {QDate(2026, 1, 31), ten}, "31/02/2026"},
-        {false, 8, "2025", false, {QDate(2024, 2, 29), ten}, {QDate(2024, 2, 29), ten}, "29/02/2025"},
-        {false, 8, "2028", false, {QDate(2024, 2, 29), ten}, {QDate(2028, 2, 29), ten}, ""},
-        {false, 1, "31", true, {QDate(2026, 4, 15), ten}, {QDate(2026, 4, 15), ten}, "31/04/2026"},
-        {false, 1, "31", false, {QDate(2026, 3, 15), ten}, {QDate(2026, 3, 31), ten}, ""},
-        {true, 0, "25", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), ten}, "25:15"},
-        {true, 0, "23", false, {QDate(2026, 3, 1), ten}, {QDate(2026, 3, 1), QTime(23, 15)}, ""},
+        {false, 4, "02", false, civil(QDate(2026, 1, 31), ten), civil(QDate(2026, 1, 31), ten), "31/02/2026"},
+        {false, 8, "2025", false, civil(QDate(2024, 2, 29), ten), civil(QDate(2024, 2, 29), ten), "29/02/2025"},
+        {false, 8, "2028", false, civil(QDate(2024, 2, 29), ten), civil(QDate(2028, 2, 29), ten), ""},
+        {false, 1, "31", true, civil(QDate(2026, 4, 15), ten), civil(QDate(2026, 4, 15), ten), "31/04/2026"},
+        {false, 1, "31", false, civil(QDate(2026, 3, 15), ten), civil(QDate(2026, 3, 31), ten), ""},
+        {true, 0, "25", false, civil(QDate(2026, 3, 1), ten), civil(QDate(2026, 3, 1), ten), "25:15"},
+        {true, 0, "23", false, civil(QDate(2026, 3, 1), ten), civil(QDate(2026, 3, 1), QTime(23, 15)), ""},
     };
     std::shared_ptr<transport::clsUbicacion> u;
     transport::ucUbicaciones* p = roadLocation(u);

@@ -1,4 +1,5 @@
 // The locations panel and its dialog over a waybill's origins and destinations.
+#include <functional>
 #include <map>
 #include <QToolButton>
 #include <QCompleter>
@@ -58,7 +59,7 @@ TEST_F(Locations, GridEditsReachTheLocationsAsTheUserMakesThem) {
     window = open();
     ucUbicaciones* p = panel();
     corvane::UnboundGrid* g = p->jgdItems;
-    const QDateTime monday(QDate(2024, 5, 6), QTime(8, 30));
+    const QDateTime monday = corvane::CivilDateTime(QDate(2024, 5, 6), QTime(8, 30));
     // Each edit, then the locations as the model holds them.
     const struct {
         int row;
@@ -159,7 +160,7 @@ TEST_F(Locations, EveryFieldTheUserCanChangeCountsAsAChange) {
         std::function<void(clsUbicacion&, corvane::UnboundGrid*)> change;
     } cases[] = {
         {"fecha", [](clsUbicacion&, corvane::UnboundGrid* g) {
-             g->EditCell(1, "FechaHoraSalidaLlegada", Variant(QDateTime(QDate(2024, 1, 2), QTime(9, 0))));
+             g->EditCell(1, "FechaHoraSalidaLlegada", Variant(corvane::CivilDateTime(QDate(2024, 1, 2), QTime(9, 0))));
          }},
         {"distancia", [](clsUbicacion&, corvane::UnboundGrid* g) { g->EditCell(1, "DistanciaRecorrida", Variant("25")); }},
         {"estación (diálogo)", [](clsUbicacion& l, corvane::UnboundGrid*) { l.NombreEstacion = "Otra"; }},
@@ -492,7 +493,7 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     u->UbicacionID = 2;
     u->BusinessEntityID = 10;
     u->TipoTransporteID = 2;
-    u->FechaHoraSalidaLlegada = QDateTime(QDate(2024, 3, 1), QTime(10, 15, 42));
+    u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 15, 42));
     // A station code with a quote reaches the lookup as a value.
     u->NumEstacion = "PM'01";
     u->NombreEstacion = "Muelle";
@@ -523,7 +524,7 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
         d->cboTipoUbicacion->setCurrentIndex(1);
     }, true);
     p->EditUbicacion();
-    EXPECT_EQ(u->FechaHoraSalidaLlegada, QDateTime(QDate(2024, 3, 1), QTime(10, 15, 0)));
+    EXPECT_EQ(corvane::DateToSql(u->FechaHoraSalidaLlegada), "2024-03-01 10:15:42");  // the date boxes left as shown
     EXPECT_EQ(u->TipoUbicacion, "Destino");
     EXPECT_EQ(u->DistanciaRecorrida, 30);
     EXPECT_EQ(u->NumEstacion, "PM'01");
@@ -531,6 +532,42 @@ TEST_F(Locations, OkWritesTheDialogIntoTheLocationAndCancelLeavesIt) {
     EXPECT_EQ(u->NombreRemitenteDestinatario, "Transportes del Norte");
     EXPECT_EQ(u->RFCRemitenteDestinatario, "TNO010101AB1");
     EXPECT_EQ(u->ResidenciaFiscal, "MEX");
+}
+
+// The dialog shows the date and the hour to the minute: "Aceptar" with both left as shown
+// keeps the stored seconds; a date or an hour typed is written as the boxes show it.
+TEST_F(Locations, TheDialogKeepsTheSecondsOfAnUnchangedDateAndHour) {
+    const struct {
+        const char* name;
+        std::function<void(frmUbicacion*)> edit;  // none: nothing typed
+        const char* stored;
+    } cases[] = {
+        {"nothing typed", nullptr, "2024-03-01 10:15:45"},
+        {"another box typed", [](frmUbicacion* d) { d->txtDistanciaRecorrida->setText("30"); }, "2024-03-01 10:15:45"},
+        // The box keeps the seconds it does not show under a typed minute: they are no part of it.
+        {"a minute typed", [](frmUbicacion* d) { d->dtpHoraSalidaLlegada->setTime(QTime(10, 20, 45)); },
+         "2024-03-01 10:20:00"},
+        {"another day", [](frmUbicacion* d) { d->dtpFechaSalidaLlegada->setDate(QDate(2024, 3, 2)); },
+         "2024-03-02 10:15:45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto u = addLocation();
+        u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2024, 3, 1), QTime(10, 15, 45));
+        ucUbicaciones* p = panel();
+        p->jgdItems->SetRow(1);
+        QString shown;
+        whenShown<frmUbicacion>([&](frmUbicacion* d) {
+            shown = d->dtpFechaSalidaLlegada->text() + " " + d->dtpHoraSalidaLlegada->text();
+            if (c.edit) c.edit(d);
+        }, true);
+        p->EditUbicacion();
+        EXPECT_EQ(shown, "01/03/2024 10:15");
+        EXPECT_EQ(corvane::DateToSql(u->FechaHoraSalidaLlegada), c.stored);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        delete window;
+        window = nullptr;
+    }
 }
 
 // The station type shows for a station of a Mexican sender or recipient: Mexico is told
