@@ -1,6 +1,7 @@
 #include "ExactDecimals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "InputRules.h"
@@ -88,13 +89,30 @@ int WrittenDecimals(double value) {
     if (shortest == 0 || !std::isfinite(value)) return shortest;
     // Fifteen significant digits or fewer are what was written: a binary computation's last
     // digits show only at sixteen or seventeen.
-    const std::string digits = RoundedDigits(value, shortest);
+    char text[512];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
+    std::string digits(text, written.ptr);
+    const std::string fraction = digits.substr(digits.find('.') + 1);
+    digits.erase(digits.find('.'), 1);
     const size_t lead = digits.find_first_not_of('0');
     if (lead == std::string::npos || digits.size() - lead <= 15) return shortest;
-    // Else the fewest decimals whose number lies within two steps of the double's.
-    const double step = std::fabs(std::nextafter(value, INFINITY) - value);
-    for (int d = 0; d < shortest; ++d)
-        if (std::fabs(RoundedNumber(value, d) - value) <= 2 * step) return d;
+    // They show as a run of zeros or nines that one or two digits end (0.30000000000000004,
+    // 0.001000000000000001, 2.9999999999999996): the value's decimals end where the run begins.
+    for (size_t i = 0; i < fraction.size(); ++i) {
+        const char c = fraction[i];
+        size_t end = i;
+        while (end < fraction.size() && fraction[end] == c) ++end;
+        if ((c == '0' || c == '9') && end - i >= 6 && fraction.size() - end <= 2) {
+            std::string kept = RoundedDigits(value, int(i));
+            int decimals = int(i);
+            while (decimals > 0 && kept.size() > 1 && kept.back() == '0') {
+                kept.pop_back();
+                --decimals;
+            }
+            return decimals;
+        }
+        i = end - 1;
+    }
     return shortest;
 }
 

@@ -26,8 +26,8 @@ PLATFORM_EXPORT QString DecimalProductText(double a, double b, int decimals);
 PLATFORM_EXPORT QString SatProductFault(double a, double b, const QString& field, const QString& what);
 
 // The decimals a stored number holds as written: those of its shortest text, but a binary
-// computation's last digits (0.1 * 3 is 0.30000000000000004) are none of its decimals: then
-// the fewest decimals of a number at most two steps of a double away (1 there).
+// computation's last digits (0.1 * 3 is 0.30000000000000004, a run of zeros or nines that one
+// or two digits end at the sixteenth or seventeenth) are none of its decimals (1 there).
 PLATFORM_EXPORT int WrittenDecimals(double value);
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BoxService.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
@@ -33,7 +34,7 @@ QString clsCartaPorte::TotalDistRec() const {
         for (const auto& u : *ubicaciones_)
             if (u->TipoUbicacion == QLatin1String("Destino")) {
                 distances.push_back(u->DistanciaRecorrida);
-                decimals = std::max(decimals, corvane::ShortestDecimals(u->DistanciaRecorrida));
+                decimals = std::max(decimals, corvane::WrittenDecimals(u->DistanciaRecorrida));
             }
     // Summed in decimal: a double's sum of distances drifts in its last digits.
     return corvane::Format(Variant(corvane::DecimalSum(distances, decimals)),

@@ -482,7 +482,8 @@ TEST(DecimalNumbers, WorkedOutOnceInDecimalFromTheStoredDigits) {
         double value;
         int decimals;
     } written[] = {{10.5555, 4}, {1234.5678915, 7}, {0.1 * 3, 1}, {0.000001, 6}, {123456789012.34, 2},
-                   {12345678901234.56, 2}, {1000000000000000.5, 1}, {2.9999999999999996, 0}, {0, 0}};
+                   {12345678901234.56, 2}, {1000000000000000.5, 1}, {2.9999999999999996, 0}, {0.012 - 0.011, 3},
+                   {1.0000004, 7}, {0, 0}};
     for (const auto& w : written) EXPECT_EQ(WrittenDecimals(w.value), w.decimals) << ExactNumberText(w.value).toStdString();
 
     const struct {
