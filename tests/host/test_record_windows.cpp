@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -425,7 +426,8 @@ TEST_F(RecordWindows, DocumentosLineCommandsActOnTheLineTheClerkIsOnAndNameIt) {
     auto* w = new frmDocumento(db.engine(), 0);
     w->show();
     const auto productOf = [w](int row) {
-        return qobject_cast<QComboBox*>(w->lvLineas->cellWidget(row, frmDocumento::Producto))->currentData().toInt();
+        const auto* product = qobject_cast<QComboBox*>(w->lvLineas->cellWidget(row, frmDocumento::Producto));
+        return product ? product->currentData().toInt() : -1;
     };
     w->SetLineProduct(0, 40);
     const int second = w->AddLine();
@@ -461,6 +463,15 @@ TEST_F(RecordWindows, DocumentosLineCommandsActOnTheLineTheClerkIsOnAndNameIt) {
                 product->Field("ProductName")->setText("Maniobras de carga");
                 QTest::mouseClick(product->cmdOK, Qt::LeftButton);
             });
+        // After "No" no product window opens; one that did is closed, and told.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (answer == vb::Yes || !modal || modal->objectName() != "frmProducto") return;
+            ADD_FAILURE() << "the product window opened after No";
+            modal->close();
+        });
+        guard.start(50);
         QTest::mouseClick(w->cmdNuevoProducto, Qt::LeftButton);
         return Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text;
     };
