@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "ExactDecimals.h"
 #include "clsMercancia.h"
 
 namespace transport {
@@ -33,8 +34,10 @@ QString nowText() {
     return text;
 }
 
-// Weight of one unit: the whole weight when no quantity is given.
-double unitWeight(const clsMercancia& line) { return line.PesoEnKg / (line.Cantidad == 0 ? 1 : line.Cantidad); }
+// Weight of one unit: the whole weight when no quantity is given; worked out in decimal.
+double unitWeight(const clsMercancia& line) {
+    return corvane::DecimalScaled(line.PesoEnKg, 1, line.Cantidad == 0 ? 1 : line.Cantidad, -1);
+}
 
 // What the product takes from the line on every save. A line without a weight says
 // nothing of the product's: it keeps the weight it has (0 would make every later

@@ -1,6 +1,7 @@
 #include "clsCarro.h"
 
 #include "CodeList.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 
 namespace transport {
@@ -29,12 +30,13 @@ clsCarro::clsCarro()
 double clsCarro::ToneladasNetasCarro() const {
     if (CarroContenedores()->Count() <= 0) return toneladasTecleadas_;
     // The containers' kilograms in tonnes, as the complement states them.
-    return corvane::SatRounded(KilogramosNetosCarro() / 1000.0, QStringLiteral("ToneladasNetasCarro"));
+    return corvane::DecimalScaled(KilogramosNetosCarro(), 1, 1000,
+                                  corvane::SatDecimals(QStringLiteral("ToneladasNetasCarro")));
 }
 
 double clsCarro::KilogramosNetosCarro() const {
     const clsCarroContenedores& c = *CarroContenedores();
-    if (c.Count() <= 0) return toneladasTecleadas_ * 1000.0;
+    if (c.Count() <= 0) return corvane::DecimalProduct(toneladasTecleadas_, 1000, -1);
     std::vector<double> kilos;
     for (const auto& item : c) kilos.push_back(item->PesoNetoMercancia);
     return corvane::DecimalSum(kilos);

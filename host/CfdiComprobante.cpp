@@ -6,6 +6,7 @@
 
 #include "CfdiAmounts.h"
 #include "CorvaneLib.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "SatCatalogs.h"
 #include "SatFields.h"
@@ -37,13 +38,20 @@ QString attr(const char* name, const QString& value) {
 // Every digit stored, not the fifteen of a double's text.
 double number(const Variant& v) { return StoredNumber(v); }
 
+// A stored number with every decimal it holds as written, at least `least`: one beyond the
+// `most` its SAT type takes is written as stored, never rounded into the CFDI, and the
+// schema's check names it.
+QString stated(double d, int most, int least) {
+    return SatDecimalText(d, most >= 0 && WrittenDecimals(d) > most ? -1 : most, least);
+}
+
 // An amount with the decimals of its currency, from its decimal digits.
 QString amount(double d, int decimals) { return SatDecimalText(d, decimals, decimals); }
 
-// A concept's number as its SAT type states it: every decimal the type takes that the value
-// holds (a price of 1000.125 is not written 1000.13); an amount with at least two.
+// A concept's number as its SAT type states it: every decimal the value holds (a price of
+// 1000.125 is not written 1000.13); an amount with at least two.
 QString conceptNumber(double d, const char* field, int least) {
-    return SatDecimalText(d, SatDecimals(QLatin1String(field)), least);
+    return stated(d, SatDecimals(QLatin1String(field)), least);
 }
 
 // A concept's amount: six decimals at most, two at least.

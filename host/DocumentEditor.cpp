@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "ExactDecimals.h"
 #include "HostAddressBox.h"
 #include "HostServices.h"
 #include "InputRules.h"
@@ -77,6 +78,23 @@ QString cellText(QTableWidget* table, int row, int column) {
     return item ? item->text().trimmed() : QString();
 }
 
+// The lines' table. Tab at the last line's last cell, and Shift+Tab at the first line's
+// first, leave the table on that line (the focus goes on to the next box): the cursor never
+// wraps round to another line, which "Producto nuevo" or "Quitar línea" would then act on.
+class LinesTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex at = currentIndex();
+        const bool last = at.row() == rowCount() - 1 && at.column() == columnCount() - 1;
+        const bool first = at.row() == 0 && at.column() == 0;
+        if (at.isValid() && ((action == MoveNext && last) || (action == MovePrevious && first))) return QModelIndex();
+        return QTableWidget::moveCursor(action, modifiers);
+    }
+};
+
 }  // namespace
 
 frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
@@ -127,7 +145,7 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    lvLineas = new QTableWidget(0, 5, this);
+    lvLineas = new LinesTable(0, 5, this);
     lvLineas->setObjectName("lvLineas");
     lvLineas->setHorizontalHeaderLabels(
         {"Producto", QString::fromUtf8("Descripción"), "Cantidad", "Unidad", "Precio unitario"});
@@ -157,9 +175,7 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     lineButtons->addStretch();
     layout->addLayout(lineButtons);
     connect(cmdAgregarLinea, &QPushButton::clicked, this, [this] { lvLineas->setCurrentCell(AddLine(), Producto); });
-    connect(cmdQuitarLinea, &QPushButton::clicked, this, [this] {
-        if (lvLineas->currentRow() >= 0) lvLineas->removeRow(lvLineas->currentRow());
-    });
+    connect(cmdQuitarLinea, &QPushButton::clicked, this, [this] { RemoveLine(); });
     connect(cmdNuevoProducto, &QPushButton::clicked, this, [this] { NewProduct(); });
     addButtons(layout);
 
@@ -226,8 +242,45 @@ int frmDocumento::AddLine() {
     return row;
 }
 
+QString frmDocumento::lineCaption(int row) const {
+    const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto));
+    const bool hasProduct = product && product->currentData().toInt() > 0;
+    QString what = cellText(lvLineas, row, Descripcion);
+    if (what.isEmpty() && hasProduct) what = product->currentText();
+    const QString line = QString::fromUtf8("la línea ") + QString::number(row + 1);
+    return what.isEmpty() ? line : line + QString::fromUtf8(" («") + what + QString::fromUtf8("»)");
+}
+
+bool frmDocumento::lineBlank(int row) const {
+    const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto));
+    bool blank = !product || product->currentData().toInt() <= 0;
+    for (int c = Descripcion; c <= Precio; ++c) blank = blank && cellText(lvLineas, row, c).isEmpty();
+    return blank;
+}
+
+void frmDocumento::RemoveLine() {
+    const int row = lvLineas->currentRow();
+    if (row < 0) return;
+    if (!lineBlank(row) &&
+        Boxes::MsgBox(QString::fromUtf8("¿Quitar ") + lineCaption(row) + QString::fromUtf8(" del documento?"),
+                      vb::YesNo | vb::Question | vb::DefaultButton2, kTitle) != vb::Yes)
+        return;
+    lvLineas->removeRow(row);
+}
+
 void frmDocumento::NewProduct() {
     const int row = lvLineas->currentRow() >= 0 ? lvLineas->currentRow() : AddLine();
+    // The line that takes the product is named before anything is made.
+    if (!lineBlank(row)) {
+        const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto));
+        const QString replaced = product && product->currentData().toInt() > 0
+                                     ? QString::fromUtf8(", en lugar de «") + product->currentText() + QString::fromUtf8("»")
+                                     : QString();
+        if (Boxes::MsgBox(QString::fromUtf8("El producto nuevo será el de ") + lineCaption(row) + replaced +
+                              QString::fromUtf8(". ¿Continuar?"),
+                          vb::YesNo | vb::Question | vb::DefaultButton2, kTitle) != vb::Yes)
+            return;
+    }
     frmProducto window(engine_, 0, this);
     if (window.exec() != QDialog::Accepted || window.ProductID <= 0) return;
     GuardedRun(kTitle, [&] {
@@ -330,9 +383,7 @@ bool frmDocumento::validate() {
     for (int r = 0; r < lvLineas->rowCount(); ++r) {
         const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(r, Producto));
         const bool hasProduct = product && product->currentData().toInt() > 0;
-        bool blank = !hasProduct;
-        for (int c = Descripcion; c <= Precio; ++c) blank = blank && cellText(lvLineas, r, c).isEmpty();
-        if (blank) continue;
+        if (lineBlank(r)) continue;
         ++lines;
         const QString n = QString::number(r + 1);
         double value = 0;
@@ -375,6 +426,16 @@ bool frmDocumento::validate() {
                 lvLineas->setCurrentCell(r, column);
                 return refuse(fault, lvLineas);
             }
+        }
+        // The amount stored and stamped is the exact product, or the line is refused.
+        double quantity = 0, price = 0;
+        cellNumber(lvLineas, r, Cantidad, 0, &quantity);
+        cellNumber(lvLineas, r, Precio, 0, &price);
+        if (const QString fault = SatProductFault(quantity, price, QStringLiteral("Importe"),
+                                                  QString::fromUtf8("El importe de la línea ") + n);
+            !fault.isEmpty()) {
+            lvLineas->setCurrentCell(r, Precio);
+            return refuse(fault, lvLineas);
         }
     }
     if (lines == 0) return refuse(QString::fromUtf8("Agregue al menos una línea con su producto y su cantidad."), lvLineas);

@@ -32,8 +32,12 @@ public:
     void SetLineProduct(int row, int32_t productId);
     void SetLineText(int row, int column, const QString& text);
     // "Producto nuevo": the product window on a new product; once saved, every line may
-    // choose it and the selected line (a new one when none is) has it.
+    // choose it and the selected line (a new one when none is) has it. A line that says
+    // anything already is named first, and takes the product only if the clerk agrees.
     void NewProduct();
+    // "Quitar línea": the selected line goes, once the clerk agrees to the question naming it
+    // (an empty line goes without one).
+    void RemoveLine();
 
     enum Column { Producto, Descripcion, Cantidad, Unidad, Precio };
 
@@ -71,6 +75,9 @@ private:
     // the user removed deleted. Lines the window never read (deleted ones) stay as they are.
     void writeLines(DataLayer& dl, int32_t document);
     QString lineText(int row, int column) const;
+    // "la línea 2 («Flete»)": the line by its number and its description, else its product.
+    QString lineCaption(int row) const;
+    bool lineBlank(int row) const;
     int32_t write(DataLayer& dl) override;
     void committed() override;
     void writeSide(DataLayer& dl, Side& side);

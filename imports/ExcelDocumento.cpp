@@ -1,4 +1,5 @@
 #include "BoxService.h"
+#include "ExactDecimals.h"
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
 #include "InputRules.h"
@@ -67,7 +68,15 @@ void MapDocumento(ExcelRun& run) {
     line->Quantity = run.Number("Documento", "Factura", "Cantidad");
     line->Description = servicio;
     line->UnitPrice = run.Number("Documento", "Factura", "P. Unitario");
-    line->Total = corvane::SatProduct(line->Quantity, line->UnitPrice, QStringLiteral("Importe"));
+    // The amount is the exact product, or the line is refused: no other number is stored.
+    const QString importe = QStringLiteral("Importe");
+    if (!corvane::SatProductFault(line->Quantity, line->UnitPrice, importe, importe).isEmpty())
+        run.Fail(FieldKey("Documento", "Factura", "P. Unitario"), run.Text("Documento", "Factura", "P. Unitario"),
+                 QStringLiteral("por la cantidad %1 da un importe de %2, con más cifras de las que se pueden guardar "
+                                "exactamente")
+                     .arg(corvane::ExactNumberText(line->Quantity),
+                          corvane::DecimalProductText(line->Quantity, line->UnitPrice, corvane::SatDecimals(importe))));
+    line->Total = corvane::SatProduct(line->Quantity, line->UnitPrice, importe);
 }
 
 }  // namespace transport::excel

@@ -81,9 +81,9 @@ PLATFORM_EXPORT double RoundedNumber(double value, int decimals);
 // The value as the SAT's type of `field`'s attribute takes it (SatFields.h): rounded to the
 // decimals it takes; a field of no limit keeps it.
 PLATFORM_EXPORT double SatRounded(double value, const QString& field);
-// A sum of decimal values done in decimal, not in binary: each value's digits in whole
-// millionths (the finest decimals any SAT amount or weight takes), summed exactly, then
-// rounded to `decimals` places (-1: all six). 10^15 + 0.01 + ... stays exact.
+// A sum of decimal values done in decimal, not in binary: each value at every decimal it
+// holds as written (WrittenDecimals, ExactDecimals.h), summed exactly, then rounded to
+// `decimals` places (-1: every digit of the sum). 10^15 + 0.01 + ... stays exact.
 PLATFORM_EXPORT double DecimalSum(const std::vector<double>& values, int decimals = -1);
 // a × b done the same way (a quantity by a unit weight or a price), each factor's digits to
 // nine decimals, the product rounded to `decimals` places (-1: every digit): 3 × 0.3333 to

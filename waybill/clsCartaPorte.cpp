@@ -4,6 +4,7 @@
 
 #include "BoxService.h"
 #include "StampedAddresses.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
 #include "clsDocument.h"
@@ -34,7 +35,7 @@ QString clsCartaPorte::TotalDistRec() const {
         for (const auto& u : *ubicaciones_)
             if (u->TipoUbicacion == QLatin1String("Destino")) {
                 distances.push_back(u->DistanciaRecorrida);
-                decimals = std::max(decimals, corvane::ShortestDecimals(u->DistanciaRecorrida));
+                decimals = std::max(decimals, corvane::WrittenDecimals(u->DistanciaRecorrida));
             }
     // Summed in decimal: a double's sum of distances drifts in its last digits.
     return corvane::Format(Variant(corvane::DecimalSum(distances, decimals)),

@@ -11,6 +11,7 @@
 
 #include "BoxService.h"
 #include "AddressPlaces.h"
+#include "ExactDecimals.h"
 #include "DataLayer.h"
 #include "ModuleEngine.h"
 #include "RegExp.h"
@@ -322,26 +323,12 @@ void ComplementWriter::AttrMasked(QLatin1StringView name, const QString& value, 
     if (!value.isEmpty()) attribute(name, corvane::Format(Variant(value), mask));
 }
 
-int ComplementWriter::decimalsKept(QLatin1StringView name, double value, int least) const {
-    const int has = corvane::ShortestDecimals(value);
-    if (has <= least) return least;
-    // The most its SAT type takes, by the element's place in the complement.
-    QStringList names;
-    for (QLatin1StringView e : open_) names << QString(e.mid(e.indexOf(QLatin1Char(':')) + 1));
-    const QList<QStringView> path(names.cbegin(), names.cend());
-    const SatAttributes declared = SatSchema::Instance().Attributes(SatSchema::Document::Complement, path);
-    const QString attribute(name);
-    if (!declared.Declares(attribute)) return least;  // nothing says how many it takes
-    const int most = declared.FractionDigits(attribute);
-    int kept = most < 0 ? has : std::min(has, most);
-    if (kept <= least) return least;
-    // A computation's last digits (0.1 * 3 is 0.30000000000000004) are no decimals of the value.
-    std::string digits = corvane::RoundedDigits(value, kept);
-    while (kept > least && digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-        --kept;
-    }
-    return digits == "0" ? least : kept;
+int ComplementWriter::decimalsKept(QLatin1StringView, double value, int least) const {
+    // Every decimal the value holds as written, never rounded into the CFDI: one beyond what
+    // its SAT type takes is written as stored, and the schema's check names it (the record,
+    // the attribute, the value and the decimals the SAT admits). A computation's last digits
+    // (0.1 * 3 is 0.30000000000000004) are no decimals of the value.
+    return std::max(least, corvane::WrittenDecimals(value));
 }
 
 void ComplementWriter::Num(QLatin1StringView name, double value, const char* mask) {

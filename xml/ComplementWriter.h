@@ -74,9 +74,9 @@ public:
     // left out when the text is empty.
     void AttrMasked(QLatin1StringView name, const QString& value, const QString& mask);
     // A number through a mask ("0", "00", "0.00", "0.000", "0.000000"): always written. The
-    // mask's decimals are the fewest written: a value with more keeps them, up to those its
-    // SAT type takes (rounded there; the zeros a rounding leaves at the end go back down to
-    // the mask's), so that 12.345 is not written 12.35 where the SAT takes 12.345.
+    // mask's decimals are the fewest written: a value with more keeps them all, so that 12.345
+    // is not written 12.35 where the SAT takes 12.345, nor a stored 10.5555 kg 10.556 where it
+    // takes three (the schema's check names that value instead).
     void Num(QLatin1StringView name, double value, const char* mask);
     // A whole number as its plain decimal text: always written.
     void Int(QLatin1StringView name, int32_t value);

@@ -248,6 +248,7 @@ void frmMercancia::build() {
     connect(cboUnidad, &QComboBox::activated, this, [this] { UnidadChosen(); });
     connect(txtCantidad, &QLineEdit::textChanged, this, [this] { CantidadChanged(); });
     txtPesoEnKg->installEventFilter(this);
+    txtValorMercancia->installEventFilter(this);
     connect(cmdClaveProdServ, &QPushButton::clicked, this, [this] { ChooseClaveProdServ(); });
     connect(cmdClaveUnidad, &QPushButton::clicked, this, [this] { ChooseClaveUnidad(); });
     connect(cmdCveMaterialPeligroso, &QPushButton::clicked, this, [this] { ChooseCveMaterialPeligroso(); });
@@ -420,6 +421,7 @@ void frmMercancia::resizeEvent(QResizeEvent* e) {
 
 bool frmMercancia::eventFilter(QObject* watched, QEvent* e) {
     if (watched == txtPesoEnKg && e->type() == QEvent::FocusOut) PesoLostFocus();
+    if (watched == txtValorMercancia && e->type() == QEvent::FocusOut) ValorLostFocus();
     return QDialog::eventFilter(watched, e);
 }
 

@@ -72,6 +72,8 @@ public:
     void CantidadChanged();
     // txtPesoEnKg lost the focus.
     void PesoLostFocus();
+    // txtValorMercancia lost the focus: a value typed there is the line's at its quantity.
+    void ValorLostFocus();
     // The unit weight (weight of one unit of the line) as the weight box's tag shows it:
     // rounded to six decimals; empty when there is none.
     QString UnitWeight() const;
@@ -163,14 +165,30 @@ private:
     void fillControls();
     // Sets a box's text with its change event running, as the dialog's own writes do.
     void setCantidadText(const QString& text);
-    // The unit weight is kept exact as the weight of a number of units, so that a quantity
-    // typed again gives back the weight it was taken from.
+    // A figure of the line that goes with its quantity (the weight, the value): kept exact as
+    // the figure of a number of units, so that a quantity typed again gives back the figure it
+    // was taken from, and a new one scales it once, in decimal.
+    struct PerQuantity {
+        bool has = false;
+        double base = 0;      // the figure of `quantity` units
+        double quantity = 1;
+        bool given = true;    // the line's own (stored or typed), not a product's unit figure
+        // The figure of that many units, to the decimals `field` takes, as its exact text;
+        // only meaningful with `has`.
+        QString of(double units, const QString& field) const;
+    };
+    // Shows a figure worked out: as the stored number it is, or, when no stored number holds
+    // it, as its exact text, which "Aceptar" refuses naming the box.
+    static void showFigure(QLineEdit* box, const QString& figure, const QString& field);
     // `weighed`: the weight is the line's (stored or typed), not a product's unit weight.
     void setUnitWeight(double weight, double quantity, bool weighed = true);
     void clearUnitWeight();
     // The weight of that many units; only meaningful while there is a unit weight.
-    double weightOf(double quantity) const;
-    void showWeight(double weight);
+    QString weightOf(double quantity) const;
+    void showWeight(const QString& weight);
+    // The value the same way: the line's stored or typed value, or a product's unit price.
+    void setUnitValue(double value, double quantity, bool given = true);
+    void showValue(double quantity);
     // A key field: its code in the tag and a readable text.
     static void setKey(QLineEdit* box, const QString& code, const QString& text);
     static QString keyOf(const QLineEdit* box);
@@ -206,10 +224,7 @@ private:
     QHash<QWidget*, QList<QWidget*>> companions_;  // a field's label and button, shown and hidden with it
     bool loaded_ = false;
     bool loading_ = false;
-    bool hasUnitWeight_ = false;
-    double unitBaseWeight_ = 0;    // the weight of unitBaseQuantity_ units
-    double unitBaseQuantity_ = 1;
-    bool unitWeighed_ = true;
+    PerQuantity weight_, value_;
 };
 
 }  // namespace transport

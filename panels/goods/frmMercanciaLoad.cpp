@@ -10,6 +10,7 @@
 #include "BoxService.h"
 #include "ClaveProdServSearch.h"
 #include "DocumentWindow.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
@@ -27,9 +28,6 @@ using corvane::Variant;
 namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
-
-// A number as the boxes show it: its plain text form.
-QString numberText(double d) { return corvane::DoubleToText(d); }
 
 // Text of a lookup; no row or Null gives empty text.
 QString lookupText(const QString& column, const QString& table, const QString& criteria, const corvane::Params& p) {
@@ -61,31 +59,44 @@ QString frmMercancia::codeListText(const char* group, const QString& code) {
 
 QString frmMercancia::UnitWeight() const { return txtPesoEnKg->property("Tag").toString(); }
 
+QString frmMercancia::PerQuantity::of(double units, const QString& field) const {
+    // The quantity a figure was stored or typed at gives back that very figure.
+    if (given && units == quantity) return corvane::ExactNumberText(base);
+    // A figure worked out here is the one the complement states: to the decimals its
+    // attribute takes, so that the box never holds a figure it would then refuse.
+    return corvane::DecimalScaledText(base, units, quantity, corvane::SatDecimals(field));
+}
+
+void frmMercancia::showFigure(QLineEdit* box, const QString& figure, const QString& field) {
+    double d = 0;
+    corvane::ParseNumber(figure, &d);
+    if (corvane::StoredExactly(figure, d)) corvane::ShowNumber(box, d, field);
+    else box->setText(figure);
+}
+
 void frmMercancia::setUnitWeight(double weight, double quantity, bool weighed) {
-    hasUnitWeight_ = true;
-    unitWeighed_ = weighed;
-    unitBaseWeight_ = weight;
-    unitBaseQuantity_ = quantity == 0 ? 1 : quantity;
-    // Rounded for the eye only: a third of a kilogram shows as 0.333333.
-    txtPesoEnKg->setProperty("Tag", numberText(std::round(weight / unitBaseQuantity_ * 1e6) / 1e6));
+    weight_ = {true, weight, quantity == 0 ? 1 : quantity, weighed};
+    // For the eye only: a third of a kilogram shows as 0.333333.
+    txtPesoEnKg->setProperty("Tag", corvane::DecimalScaledText(weight, 1, weight_.quantity, 6));
 }
 
 void frmMercancia::clearUnitWeight() {
-    hasUnitWeight_ = false;
+    weight_.has = false;
     txtPesoEnKg->setProperty("Tag", QString());
 }
 
-double frmMercancia::weightOf(double quantity) const {
-    // The quantity a weight was stored or typed at gives back that very weight.
-    if (unitWeighed_ && quantity == unitBaseQuantity_) return unitBaseWeight_;
-    // A weight worked out here is the one the complement states: to the decimals PesoEnKg
-    // takes, so that the box never holds a figure it would then refuse.
-    const QString field = QStringLiteral("PesoEnKg");
-    if (unitBaseQuantity_ == 1) return corvane::SatProduct(quantity, unitBaseWeight_, field);
-    return corvane::SatRounded(unitBaseWeight_ * quantity / unitBaseQuantity_, field);
+QString frmMercancia::weightOf(double quantity) const { return weight_.of(quantity, QStringLiteral("PesoEnKg")); }
+
+void frmMercancia::showWeight(const QString& weight) { showFigure(txtPesoEnKg, weight, QStringLiteral("PesoEnKg")); }
+
+void frmMercancia::setUnitValue(double value, double quantity, bool given) {
+    value_ = {value != 0, value, quantity == 0 ? 1 : quantity, given};
 }
 
-void frmMercancia::showWeight(double weight) { corvane::ShowNumber(txtPesoEnKg, weight, QStringLiteral("PesoEnKg")); }
+void frmMercancia::showValue(double quantity) {
+    const QString field = QStringLiteral("ValorMercancia");
+    showFigure(txtValorMercancia, value_.of(quantity, field), field);
+}
 
 void frmMercancia::load() {
     Cancelled = true;
@@ -150,6 +161,8 @@ void frmMercancia::fillControls() {
     if (m.PesoEnKg > 0 && m.Cantidad > 0) setUnitWeight(m.PesoEnKg, m.Cantidad);
     else clearUnitWeight();
     corvane::ShowNumber(txtValorMercancia, m.ValorMercancia);
+    // The value of one unit the same way: a new quantity scales the value it was loaded with.
+    setUnitValue(m.Cantidad > 0 ? m.ValorMercancia : 0, m.Cantidad);
     int32_t currency = Engine()->DlookupValue("CurrencyID", "engRefCurrency", "IntlSymbol=?", {Variant(m.Moneda)}).toLong();
     if (currency == 0) currency = 3;
     Engine()->SetCboListIndexBasedOnItemData(cboMoneda, Variant(currency));

@@ -9,6 +9,7 @@
 #include "BoxService.h"
 #include "ClaveProdServSearch.h"
 #include "ComboFillers.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "StoredBoxes.h"
 #include "ModuleEngine.h"
@@ -53,9 +54,9 @@ void frmMercancia::CantidadChanged() {
     double q = numberOf(txtCantidad->text());
     if (q == 0) q = 1;  // the box keeps its text
     work_->Cantidad = q;
-    // Without a unit weight there is nothing to scale: the weight stays as it is.
-    if (!hasUnitWeight_) return;
-    showWeight(weightOf(q));
+    // Without a unit figure there is nothing to scale: the figure stays as it is.
+    if (weight_.has) showWeight(weightOf(q));
+    if (value_.has) showValue(q);
 }
 
 void frmMercancia::UnidadChosen() {
@@ -75,7 +76,8 @@ void frmMercancia::UnidadChosen() {
                 work_->Cantidad = 1;
             }
         }
-        setUnitWeight(factor * w, 1, false);
+        // The unit's weight from the product's, in decimal as every figure of the line.
+        setUnitWeight(corvane::DecimalProduct(factor, w, -1), 1, false);
         showWeight(weightOf(work_->Cantidad));
     });
 }
@@ -96,8 +98,18 @@ void frmMercancia::PesoLostFocus() {
     const double quantity = numberOf(txtCantidad->text());
     // A weight the dialog itself worked out from the unit weight is no new weight: the
     // exact unit weight stays (its shown text has lost digits).
-    if (hasUnitWeight_ && txtPesoEnKg->text() == corvane::ExactNumberText(weightOf(quantity))) return;
+    if (weight_.has && txtPesoEnKg->text() == weightOf(quantity)) return;
     setUnitWeight(weight, quantity);
+}
+
+void frmMercancia::ValorLostFocus() {
+    if (!work_) return;
+    const QString field = QStringLiteral("ValorMercancia");
+    double quantity = numberOf(txtCantidad->text());
+    if (quantity == 0) quantity = 1;
+    // A value the dialog itself worked out is no new value: its base stays exact.
+    if (value_.has && txtValorMercancia->text() == value_.of(quantity, field)) return;
+    setUnitValue(numberOf(txtValorMercancia->text()), quantity);
 }
 
 // ---------------------------------------------------------------- host products
@@ -137,7 +149,9 @@ void frmMercancia::FindProduct() {
             if (!unidad.isEmpty()) txtClaveUnidad->setText(claveUnidadText(unidad));
             setUnitWeight(number("ProductWeight"), 1, false);
             showWeight(weightOf(numberOf(txtCantidad->text())));
-            corvane::ShowNumber(txtValorMercancia, number("PriceList"), QStringLiteral("ValorMercancia"));
+            // The line's value is its quantity's: the price of one unit by the quantity.
+            setUnitValue(number("PriceList"), 1, false);
+            showValue(numberOf(txtCantidad->text()));
             // The product's currency and hazard mark are chosen with it, though the lists showed
             // them already.
             if (number("CurrencyID") > 0) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -414,6 +415,87 @@ TEST_F(RecordWindows, DocumentosMakesTheServiceProductOfALine) {
     EXPECT_GE(next->findData(id.toLong()), 0);
 }
 
+// "Producto nuevo" and "Quitar línea" act on the line the clerk is on: Tab at the last line's
+// last cell leaves the table on that line (it never wraps round to the first), and each command
+// names the line it would change in a question; "No" leaves the lines as they were.
+TEST_F(RecordWindows, DocumentosLineCommandsActOnTheLineTheClerkIsOnAndNameIt) {
+    db.dl().Execute("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit) VALUES (40, 'FLT', 'Flete', "
+                    "'Servicio')");
+    auto* w = new frmDocumento(db.engine(), 0);
+    w->show();
+    const auto productOf = [w](int row) {
+        const auto* product = qobject_cast<QComboBox*>(w->lvLineas->cellWidget(row, frmDocumento::Producto));
+        return product ? product->currentData().toInt() : -1;
+    };
+    w->SetLineProduct(0, 40);
+    const int second = w->AddLine();
+    w->SetLineText(second, frmDocumento::Descripcion, "Maniobras");
+    w->SetLineText(second, frmDocumento::Cantidad, "1");
+    // The price typed into line 2's last cell, left with Tab.
+    w->lvLineas->setFocus();
+    w->lvLineas->setCurrentCell(second, frmDocumento::Precio);
+    w->lvLineas->editItem(w->lvLineas->item(second, frmDocumento::Precio));
+    auto* editor = w->lvLineas->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "250");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(w->lvLineas->item(second, frmDocumento::Precio)->text(), "250");
+    EXPECT_EQ(w->lvLineas->currentRow(), second);
+    // Tab and Shift+Tab on the table itself stay as well at its ends.
+    w->lvLineas->setFocus();
+    QTest::keyClick(w->lvLineas, Qt::Key_Tab);
+    EXPECT_EQ(w->lvLineas->currentRow(), second);
+    w->lvLineas->setCurrentCell(0, frmDocumento::Producto);
+    QTest::keyClick(w->lvLineas, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w->lvLineas->currentRow(), 0);
+    w->lvLineas->setCurrentCell(second, frmDocumento::Precio);
+
+    const int products = count("orgProduct");
+    const auto newProduct = [&](int answer) {
+        Boxes::Reset();
+        Boxes::ScriptAnswer(answer);
+        if (answer == vb::Yes)
+            firstwaybill::WhenShown("frmProducto", [](QWidget* window) {
+                auto* product = static_cast<frmProducto*>(window);
+                product->Field("ProductKey")->setText("MAN");
+                product->Field("ProductName")->setText("Maniobras de carga");
+                QTest::mouseClick(product->cmdOK, Qt::LeftButton);
+            });
+        // After "No" no product window opens; one that did is closed, and told.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (answer == vb::Yes || !modal || modal->objectName() != "frmProducto") return;
+            ADD_FAILURE() << "the product window opened after No";
+            modal->close();
+        });
+        guard.start(50);
+        QTest::mouseClick(w->cmdNuevoProducto, Qt::LeftButton);
+        return Boxes::Shown().isEmpty() ? QString() : Boxes::Shown().first().text;
+    };
+    EXPECT_EQ(newProduct(vb::No), QString::fromUtf8("El producto nuevo será el de la línea 2 («Maniobras»). ¿Continuar?"));
+    EXPECT_EQ(count("orgProduct"), products);
+    EXPECT_EQ(newProduct(vb::Yes), QString::fromUtf8("El producto nuevo será el de la línea 2 («Maniobras»). ¿Continuar?"));
+    const int made = db.dl().ExecuteScalar("SELECT ProductID FROM orgProduct WHERE ProductKey='MAN'").toLong();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(productOf(second), made);
+    EXPECT_EQ(productOf(0), 40);
+    // A line with a product is named with the product it would lose.
+    EXPECT_EQ(newProduct(vb::No), QString::fromUtf8("El producto nuevo será el de la línea 2 («Maniobras»), en lugar de "
+                                                    "«MAN - Maniobras de carga». ¿Continuar?"));
+    EXPECT_EQ(productOf(second), made);
+
+    // "Quitar línea" the same: the line named, and only it removed once the clerk agrees.
+    for (const int answer : {vb::No, vb::Yes}) {
+        Boxes::Reset();
+        Boxes::ScriptAnswer(answer);
+        QTest::mouseClick(w->cmdQuitarLinea, Qt::LeftButton);
+        EXPECT_EQ(Boxes::Last().text, QString::fromUtf8("¿Quitar la línea 2 («Maniobras») del documento?"));
+        EXPECT_EQ(w->lvLineas->rowCount(), answer == vb::Yes ? 1 : 2);
+    }
+    EXPECT_EQ(productOf(0), 40);
+}
+
 // The product's SAT keys are those of the catalogues: a key of 8 digits, a unit the SAT
 // lists (kept as the catalogue spells it); anything else is refused naming what is wrong.
 TEST_F(RecordWindows, AProductsSatKeysAreThoseOfTheCatalogues) {
@@ -572,6 +654,11 @@ TEST_F(RecordWindows, DocumentosReadsALineAsItsCfdiConceptStatesIt) {
         {"1", "1234567890123456.78", "",
          "«Precio unitario de la línea 1» tiene más cifras de las que se pueden guardar exactamente: "
          "«1234567890123456.78»"},
+        // The amount is the exact product, or the line is refused naming it.
+        {"3", "3333333333333.33", "3.0|3333333333333.33|9999999999999.99|9999999999999.99"},
+        {"3", "33333333333333.33", "",
+         "El importe de la línea 1 sería 3 × 33333333333333.33 = 99999999999999.99, un número con más cifras de las "
+         "que se pueden guardar exactamente."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
@@ -707,7 +794,7 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
         typed.cboEmpresa->setCurrentIndex(typed.cboEmpresa->findData(20));
         typed.SetLineText(0, frmDocumento::Descripcion, "Flete");
         typed.SetLineText(0, frmDocumento::Cantidad, "1.123456");
-        typed.SetLineText(0, frmDocumento::Precio, "98765432109.8765");
+        typed.SetLineText(0, frmDocumento::Precio, "9876543.2109");  // an amount a stored number holds
         ASSERT_TRUE(typed.Save()) << Boxes::Last().text.toStdString();
         stored = typed.RecordID();
     }
@@ -731,7 +818,7 @@ TEST_F(RecordWindows, StoredNumbersAreShownAndSavedBackAsStored) {
          "SELECT ProductLength FROM orgProduct WHERE ProductID=31"},
         {"Quantity", [&] { return document->lvLineas->item(0, frmDocumento::Cantidad)->text(); }, "1.123456",
          "SELECT Quantity FROM docDocumentItem"},
-        {"UnitPrice", [&] { return document->lvLineas->item(0, frmDocumento::Precio)->text(); }, "98765432109.8765",
+        {"UnitPrice", [&] { return document->lvLineas->item(0, frmDocumento::Precio)->text(); }, "9876543.2109",
          "SELECT UnitPrice FROM docDocumentItem"},
     };
     std::vector<double> before;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "BoxService.h"
+#include "ExactDecimals.h"
 #include "InputRules.h"
 #include "SectionTyping.h"
 #include "TestDatabase.h"
@@ -445,6 +446,63 @@ TEST(DecimalNumbers, RoundedSummedAndMultipliedOnTheirDecimalDigits) {
         ASSERT_TRUE(ReadTypedNumber(c.text, &read));
         EXPECT_EQ(c.value, read);  // the value is the very number its text states
     }
+}
+
+// What the program works out from stored figures is made once in decimal on their digits: a
+// line's figure carried to a new quantity, kilograms as tonnes, sums at every decimal their
+// values hold (a binary computation's last digits are none), and a product no stored number
+// holds is told, naming it.
+TEST(DecimalNumbers, WorkedOutOnceInDecimalFromTheStoredDigits) {
+    const struct {
+        const char* what;
+        double value;
+        const char* text;  // every digit the value holds
+    } cases[] = {
+        {"0.009 kg for 2 units, for 3", DecimalScaled(0.009, 3, 2, 3), "0.014"},
+        {"1.001 kg for 2 units, for 3", DecimalScaled(1.001, 3, 2, 3), "1.502"},
+        {"a negative tie", DecimalScaled(-0.009, 3, 2, 3), "-0.014"},
+        {"a third, at three", DecimalScaled(1, 1, 3, 3), "0.333"},
+        {"the least weight halved", DecimalScaled(0.001, 1, 2, 3), "0.001"},
+        {"the least amount halved", DecimalScaled(0.000001, 1, 2, 6), "0.000001"},
+        {"an amount of 10^13 by ten", DecimalScaled(9999999999999.99, 10, 1, 6), "99999999999999.9"},
+        {"kilograms as tonnes", DecimalScaled(2500.5, 1, 1000, 3), "2.501"},
+        {"a distance of seven decimals", DecimalSum({1.0000004}, -1), "1.0000004"},
+        {"a sum at every decimal", DecimalSum({1.0000004, 98765.4321}, -1), "98766.4321004"},
+        {"the largest total distance", DecimalSum({99998.9999999, 0.0000001}, -1), "99999"},
+        {"a computation's last digits", DecimalSum({0.1 * 3}, -1), "0.3"},
+        {"amounts of 10^14", DecimalSum({99999999999999.9, 0.07}, 2), "99999999999999.97"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExactNumberText(c.value), c.text);
+    }
+    EXPECT_EQ(DecimalScaledText(33333333333333.33, 3, 1, 2), "99999999999999.99");
+
+    const struct {
+        double value;
+        int decimals;
+    } written[] = {{10.5555, 4}, {1234.5678915, 7}, {0.1 * 3, 1}, {0.000001, 6}, {123456789012.34, 2},
+                   {12345678901234.56, 2}, {1000000000000000.5, 1}, {2.9999999999999996, 0}, {0.012 - 0.011, 3},
+                   {1.0000004, 7}, {0, 0}};
+    for (const auto& w : written) EXPECT_EQ(WrittenDecimals(w.value), w.decimals) << ExactNumberText(w.value).toStdString();
+
+    const struct {
+        double quantity, price;
+        const char* fault;  // empty: the product is stored as it is
+    } products[] = {
+        {3, 33333333333333.33,
+         "El importe sería 3 × 33333333333333.33 = 99999999999999.99, un número con más cifras de las que se pueden "
+         "guardar exactamente. Escriba una cantidad o un precio con menos cifras."},
+        {3, 33333333333333.32,
+         "El importe sería 3 × 33333333333333.32 = 99999999999999.96, un número con más cifras de las que se pueden "
+         "guardar exactamente. Escriba una cantidad o un precio con menos cifras."},
+        {3, 3333333333333.33, ""},
+        {0.000001, 0.5, ""},
+        {1, 99999999999999.97, ""},
+    };
+    for (const auto& p : products)
+        EXPECT_EQ(SatProductFault(p.quantity, p.price, "Importe", "El importe"), QString::fromUtf8(p.fault))
+            << p.quantity << " x " << ExactNumberText(p.price).toStdString();
 }
 
 // A grid's cell shows a stored number with every digit it holds, as a box does, and opens

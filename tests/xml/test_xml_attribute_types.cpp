@@ -88,21 +88,27 @@ TEST_F(XmlTest, ANumberKeepsItsDecimalsUpToThoseItsSatTypeTakes) {
         // Amounts (t_Importe): up to six decimals.
         {"an insurance premium", Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 4321.123456; },
          "//cartaporte20:Seguros/@PrimaSeguro", "4321.123456"},
-        {"seven decimals are rounded at six", Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1.1234567; },
-         "//cartaporte20:Seguros/@PrimaSeguro", "1.123457"},
         {"a computation's last digits are none of its decimals", Mode::Road,
          [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 0.1 * 3; }, "//cartaporte20:Seguros/@PrimaSeguro", "0.30"},
         {"a goods value", Mode::Air, [](clsCartaPorte& d) { d.Mercancias()->Item(1)->ValorMercancia = 10.123456; },
          "//cartaporte20:Mercancia[1]/@ValorMercancia", "10.123456"},
         {"an air appraisal charge", Mode::Air, [](clsCartaPorte& d) { d.Mercancias()->CargoPorTasacion = 10.125; },
          "//cartaporte20:Mercancias/@CargoPorTasacion", "10.125"},
-        // A type of two decimals rounds at two, as ever.
-        {"a length", Mode::Sea,
-         [](clsCartaPorte& d) { d.Mercancias()->TransporteMaritimo()->Eslora = 120.255; },
-         "//cartaporte20:TransporteMaritimo/@Eslora", "120.26"},
-        // A mask of three decimals over a type of three: as ever.
-        {"a weight", Mode::Road, [](clsCartaPorte& d) { d.Mercancias()->Item(1)->PesoEnKg = 10.5004; },
-         "//cartaporte20:Mercancia[1]/@PesoEnKg", "10.500"},
+        // A distance as typed, and its total at every decimal (no rounding of each at six).
+        {"a distance of seven decimals", Mode::Road,
+         [&](clsCartaPorte& d) { destino(d)->DistanciaRecorrida = 1.0000004; },
+         "//cartaporte20:Ubicacion[@TipoUbicacion='Destino']/@DistanciaRecorrida", "1.0000004"},
+        {"its total", Mode::Road, [&](clsCartaPorte& d) { destino(d)->DistanciaRecorrida = 1.0000004; },
+         "/cartaporte20:CartaPorte/@TotalDistRec", "1.0000004"},
+        {"the largest distance's total", Mode::Road, [&](clsCartaPorte& d) { destino(d)->DistanciaRecorrida = 99999; },
+         "/cartaporte20:CartaPorte/@TotalDistRec", "99999.00"},
+        {"the least distance's total", Mode::Road, [&](clsCartaPorte& d) { destino(d)->DistanciaRecorrida = 0.01; },
+         "/cartaporte20:CartaPorte/@TotalDistRec", "0.01"},
+        // The last decimal each type takes, as ever.
+        {"a length", Mode::Sea, [](clsCartaPorte& d) { d.Mercancias()->TransporteMaritimo()->Eslora = 120.25; },
+         "//cartaporte20:TransporteMaritimo/@Eslora", "120.25"},
+        {"a weight", Mode::Road, [](clsCartaPorte& d) { d.Mercancias()->Item(1)->PesoEnKg = 10.501; },
+         "//cartaporte20:Mercancia[1]/@PesoEnKg", "10.501"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +117,49 @@ TEST_F(XmlTest, ANumberKeepsItsDecimalsUpToThoseItsSatTypeTakes) {
         const QString xml = doc->GetXML(true);
         EXPECT_EQ(Attr(Parse(xml), c.path), c.written);
         EXPECT_EQ(SchemaErrors(xml), QStringList());
+    }
+}
+
+// A stored value with more decimals than its SAT type takes (older data, another program) is
+// written as stored, never rounded into the CFDI, and the check before stamping names it: the
+// record, the attribute, the value and the decimals the SAT admits.
+TEST_F(XmlTest, AStoredValueBeyondItsSatTypeIsNamedNotRounded) {
+    const QString G1 = "Perros & gatos <de peluche>";
+    struct Case {
+        Mode mode;
+        std::function<void(clsCartaPorte&)> set;
+        const char* path;
+        const char* written;
+        E named;
+    };
+    const auto seguros = [](clsCartaPorte& d) { return d.Mercancias()->Autotransporte()->Seguros(); };
+    const auto line = [](clsCartaPorte& d) { return d.Mercancias()->Item(1); };
+    const Case cases[] = {
+        {Mode::Road, [&](clsCartaPorte& d) { line(d)->PesoEnKg = 10.5555; }, "//cartaporte20:Mercancia[1]/@PesoEnKg",
+         "10.5555", Sch("El valor tiene más decimales de los que admite el SAT (3)", "Mercancias", "PesoEnKg", G1,
+                        "10.5555")},
+        {Mode::Road, [&](clsCartaPorte& d) { line(d)->PesoEnKg = 10.5004; }, "//cartaporte20:Mercancia[1]/@PesoEnKg",
+         "10.5004", Sch("El valor tiene más decimales de los que admite el SAT (3)", "Mercancias", "PesoEnKg", G1,
+                        "10.5004")},
+        {Mode::Road, [&](clsCartaPorte& d) { seguros(d)->PrimaSeguro = 1234.5678915; }, "//cartaporte20:Seguros/@PrimaSeguro",
+         "1234.5678915",
+         Sch("El valor tiene más decimales de los que admite el SAT (6)", "Autotransporte", "PrimaSeguro", "", "1234.5678915")},
+        {Mode::Air, [&](clsCartaPorte& d) { line(d)->ValorMercancia = 0.0000001; },
+         "//cartaporte20:Mercancia[1]/@ValorMercancia", "0.0000001",
+         Sch("El valor tiene más decimales de los que admite el SAT (6)", "Mercancias", "ValorMercancia", G1,
+             "0.0000001")},
+        {Mode::Sea, [](clsCartaPorte& d) { d.Mercancias()->TransporteMaritimo()->Eslora = 120.255; },
+         "//cartaporte20:TransporteMaritimo/@Eslora", "120.255",
+         Sch("El valor tiene más decimales de los que admite el SAT (2)", "TransporteMaritimo", "Eslora", "",
+             "120.255")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        auto doc = Waybill(c.mode);
+        c.set(*doc);
+        const QString xml = doc->GetXML(true);
+        EXPECT_EQ(Attr(Parse(xml), c.path), c.written);
+        EXPECT_EQ(Entries(*doc), std::vector<E>{c.named});
     }
 }
 

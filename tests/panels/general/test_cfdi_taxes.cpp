@@ -138,7 +138,6 @@ TEST_F(CfdiTaxes, TheCfdiStatesTheTaxesItsLinesCarryAndAddsUp) {
         EXPECT_EQ(QString::number(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 'f', 2),
                   cfdi.At("cfdi:Comprobante/@Total"));
     }
-    if (!xmltest::CfdiSchemaSetPresent()) GTEST_SKIP() << "no SAT schema set beside the checkout: the files were not validated";
 }
 
 // A CFDI whose sums do not hold is refused before anything is written, naming the document,

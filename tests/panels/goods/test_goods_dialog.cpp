@@ -612,7 +612,7 @@ TEST_F(GoodsDialog, FindingAProductFillsTheDialogAndReachesTheLineOnlyAtOk) {
     EXPECT_EQ(d->txtClaveUnidad->text(), "H87 - Pieza");
     EXPECT_EQ(d->txtPesoEnKg->text(), "5");
     EXPECT_EQ(d->UnitWeight(), "2.5");
-    EXPECT_EQ(d->txtValorMercancia->text(), "99.5");
+    EXPECT_EQ(d->txtValorMercancia->text(), "199");  // 2 × 99.5
     EXPECT_EQ(d->cboMoneda->currentText(), QString::fromUtf8("Dólar americano"));
     EXPECT_EQ(d->cboUnidad->currentText(), "Pieza");
     EXPECT_EQ(d->cboMaterialPeligroso->currentText(), QString::fromUtf8("Sí"));
@@ -1070,6 +1070,96 @@ TEST_F(GoodsDialog, AWeightWorkedOutFromTheQuantityIsTheOneTheComplementStates) 
         EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
         delete d;
     }
+}
+
+// A stored line's weight and value follow a new quantity as the complement states them: the
+// stored figure by the new quantity over the stored one, once, in decimal, half away from zero
+// at the decimals each attribute takes; the stored quantity gives back the stored figures.
+TEST_F(GoodsDialog, AStoredLinesWeightAndValueFollowANewQuantityInDecimal) {
+    const struct {
+        double quantity, weight, value;
+        const char* typed;
+        const char* weightShown;
+        const char* valueShown;
+    } cases[] = {
+        {2, 0.009, 10.01, "3", "0.014", "15.015"},  // 0.0135 kg, not 0.013
+        {2, 1.001, 0.000003, "3", "1.502", "0.000005"},  // 1.5015 kg, not 1.501
+        {2, 0.001, 0.000001, "1", "0.001", "0.000001"},  // the least of each, halved
+        {1, 999999.999, 9999999999999.99, "10", "9999999.99", "99999999999999.9"},
+        {2, 0.009, 10.01, "2", "0.009", "10.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " for " + c.weightShown);
+        auto line = storedLine();
+        line->Cantidad = c.quantity;
+        line->PesoEnKg = c.weight;
+        line->ValorMercancia = c.value;
+        frmMercancia* d = open(line);
+        d->txtCantidad->setText(c.typed);
+        EXPECT_EQ(d->txtPesoEnKg->text(), c.weightShown);
+        EXPECT_EQ(d->txtValorMercancia->text(), c.valueShown);
+        ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
+        EXPECT_EQ(corvane::ExactNumberText(line->PesoEnKg), c.weightShown);
+        EXPECT_EQ(corvane::ExactNumberText(line->ValorMercancia), c.valueShown);
+        delete d;
+    }
+}
+
+// A product chosen fills "Valor mercancía" with the line's value, its price by the line's
+// quantity, made once in decimal; a new quantity scales it as it does the weight, and a value
+// the clerk typed is the line's at its quantity. A value no stored number holds is shown as it
+// is and refused at "Aceptar", naming the box.
+TEST_F(GoodsDialog, AProductsValueIsItsPriceByTheLinesQuantity) {
+    const struct {
+        const char* price;
+        const char* quantity;
+        const char* shown;
+        const char* requantity;  // then typed; empty: none
+        const char* reshown;
+    } cases[] = {
+        {"235.5", "80", "18840", "81", "19075.5"},
+        {"0.000001", "0.5", "0.000001", "3", "0.000003"},
+        {"3333333333333.33", "3", "9999999999999.99", "1", "3333333333333.33"},
+        {"33333333333333.33", "3", "99999999999999.99", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " x " + c.quantity);
+        sql("DELETE FROM orgProduct WHERE ProductID=10");
+        sql(QString("INSERT INTO orgProduct (ProductID, ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, "
+                    "ProductWeight, PriceList) VALUES (10, 'P-10', 'Bridas', 'Pieza', '10101502', 'H87', 1, %1)")
+                .arg(c.price));
+        auto line = storedLine();
+        frmMercancia* d = open(line);
+        d->txtCantidad->setText(c.quantity);
+        g_chosenProduct = "10";
+        d->FindProduct();
+        EXPECT_EQ(d->txtValorMercancia->text(), c.shown);
+        if (!*c.requantity) {
+            corvane::Boxes::Reset();
+            EXPECT_FALSE(d->Accept());
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8("«Valor mercancía» tiene más cifras de "
+                                                                               "las que se pueden guardar exactamente")))
+                << corvane::Boxes::Last().text.toStdString();
+            delete d;
+            continue;
+        }
+        d->txtCantidad->setText(c.requantity);
+        EXPECT_EQ(d->txtValorMercancia->text(), c.reshown);
+        ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
+        EXPECT_EQ(corvane::ExactNumberText(line->ValorMercancia), c.reshown);
+        delete d;
+    }
+    // A value typed is the line's at the quantity it was typed at.
+    auto line = storedLine();
+    frmMercancia* d = open(line);
+    d->txtCantidad->setText("80");
+    g_chosenProduct = "10";
+    d->FindProduct();
+    d->txtValorMercancia->setText("100.01");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->txtValorMercancia, &out);
+    d->txtCantidad->setText("160");
+    EXPECT_EQ(d->txtValorMercancia->text(), "200.02");
 }
 
 // The tare the dialog works out from the gross and net weights is the complement's: gross
