@@ -1,3 +1,6 @@
+// The rules' tables: the versioned records, the tables whose rows belong to a record (parts,
+// sealed by a stamp, or both), and the census of references to rows deleted by marking; with
+// the lookups of a table's row in them and the expression of a row's record.
 #include "RowRuleTables.h"
 
 #include <QHash>
@@ -13,7 +16,8 @@ constexpr Versioned kVersioned[] = {
     {"docTransport", "TransportID", "la carta porte"},
     {"cEstrava", "UbicacionID", "la ubicación"},
     {"orgVehicle", "VehicleID", "el vehículo"},
-    {"orgBusinessEntity", "BusinessEntityID", "la empresa"},
+    // Which company issues the CFDIs: "Empresa" is it, and it may not be deleted.
+    {"orgBusinessEntity", "BusinessEntityID", "la empresa", "IsOwned"},
     {"orgContact", "ContactID", "el contacto"},
     {"orgProduct", "ProductID", "el producto"},
     {"orgAddressDetail", "AddressDetailID", "la dirección"},
