@@ -21,7 +21,6 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 QAtomicInt g_openWrites;
-QAtomicInteger<quint64> g_claimsEpochs;
 // The process's transaction hook (SetTransactionHook), with its table as SQLite names it to
 // the authorizer.
 struct Hook {
@@ -214,7 +213,7 @@ struct DataLayer::Prepared {
     }
 };
 
-DataLayer::DataLayer(const QString& path) : path_(path), claimsEpoch_(++g_claimsEpochs) {
+DataLayer::DataLayer(const QString& path) : path_(path) {
     serial_ = g_connectionCounter.fetchAndAddRelaxed(1);
     connection_ = QString("corvane_%1").arg(serial_);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
@@ -595,7 +594,7 @@ int DataLayer::OpenWriteTransactions() { return g_openWrites.loadRelaxed(); }
 
 void DataLayer::BeginTrans() {
     if (depth_ == 0) {
-        claimsEpoch_ = ++g_claimsEpochs;
+        hookState_.reset();
         keepFiles();
         schemaSeen_ = false;
         execRaw("BEGIN IMMEDIATE");
@@ -610,17 +609,14 @@ void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
         execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_ - 1));
-        claims_.released(depth_);
-        owners_.released(depth_);
+        if (hookState_) hookState_->Released(depth_);
         if (hookLevel_ == depth_) hookLevel_ = depth_ - 1;
         --depth_;
         return;
     }
     const bool hooked = hookLevel_ > 0;
     hookLevel_ = 0;
-    claims_.entries.clear();
-    owners_.entries.clear();
-    claimsEpoch_ = ++g_claimsEpochs;
+    hookState_.reset();
     // SQLite keeps the transaction open when COMMIT fails; end it here, or every later
     // write would run inside it and be lost with the connection.
     const auto end = [this] {
@@ -653,10 +649,9 @@ void DataLayer::RollbackTrans() {
     tables_.clear();
     tablesSchema_ = -1;
     --depth_;
-    claims_.rolledBack(depth_);
-    owners_.rolledBack(depth_);
+    if (depth_ == 0) hookState_.reset();
+    else if (hookState_) hookState_->RolledBack(depth_);
     if (hookLevel_ > depth_) hookLevel_ = 0;
-    claimsEpoch_ = ++g_claimsEpochs;
     if (depth_ == 0) {
         g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
@@ -666,20 +661,8 @@ void DataLayer::RollbackTrans() {
     }
 }
 
-std::optional<qint64> DataLayer::HeldClaim(const QString& table, int32_t id) const {
-    return depth_ == 0 ? std::nullopt : claims_.find(table, id);
-}
-
-void DataLayer::NoteClaim(const QString& table, int32_t id, qint64 version) {
-    if (depth_ > 0) claims_.entries.insert({table, id}, {depth_, version});
-}
-
-std::optional<int32_t> DataLayer::HeldOwner(const QString& relation, int32_t parent) const {
-    return depth_ == 0 ? std::nullopt : owners_.find(relation, parent);
-}
-
-void DataLayer::NoteOwner(const QString& relation, int32_t parent, int32_t owner) {
-    if (depth_ > 0) owners_.entries.insert({relation, parent}, {depth_, owner});
+void DataLayer::SetHookState(std::unique_ptr<TransactionState> state) {
+    if (depth_ > 0) hookState_ = std::move(state);
 }
 
 const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {

@@ -91,19 +91,18 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
-    // What the open transaction's claims (RowClaims.h) looked up: the records claimed for
-    // writing, by table and key, each with the version it has under the claim; and the
-    // record the parent row of a part belongs to, by the part's relation and the parent's key
-    // (0: none). A level rolled back forgets what it noted, and the transaction's end forgets
-    // it all. The claims themselves are in the database; this spares a writer of many rows
-    // of one record the lookups at every row.
-    std::optional<qint64> HeldClaim(const QString& table, int32_t id) const;
-    void NoteClaim(const QString& table, int32_t id, qint64 version);
-    std::optional<int32_t> HeldOwner(const QString& relation, int32_t parent) const;
-    void NoteOwner(const QString& relation, int32_t parent, int32_t owner);
-    // Changes whenever a claim held may have ended (a transaction begun, committed or rolled
-    // back, to a savepoint too): unique across the process's connections.
-    quint64 ClaimsEpoch() const { return claimsEpoch_; }
+    // What a layer above keeps for the open write transaction (what its claims looked up,
+    // RowClaims.h): made by that layer when it first needs it, told of each savepoint released
+    // or rolled back, and dropped when the transaction ends, committed or rolled back.
+    struct TransactionState {
+        virtual ~TransactionState() = default;
+        virtual void Released(int level) = 0;    // the savepoint of `level` kept into level - 1
+        virtual void RolledBack(int depth) = 0;  // everything above `depth` undone
+    };
+    // Null outside a write transaction and until the layer gives it one; one given outside a
+    // transaction is dropped.
+    TransactionState* HookState() const { return hookState_.get(); }
+    void SetHookState(std::unique_ptr<TransactionState> state);
     // Work of a layer above that lasts one write transaction (the claims of rows, RowClaims.h),
     // as statements: `begin` runs before the transaction's first statement that adds rows to
     // `table` (itself or by a trigger it fires), when the table `needs` exists (and again
@@ -182,31 +181,8 @@ private:
     QString journalMode_;
     sqlite3* db_ = nullptr;  // the connection's handle, for the statements kept prepared
     int depth_ = 0;
-    // What a transaction noted, by a table or relation and a key, each at the level that
-    // noted it.
-    template <typename Value>
-    struct Noted {
-        struct Entry {
-            int level;
-            Value value;
-        };
-        QHash<QPair<QString, int32_t>, Entry> entries;
-        std::optional<Value> find(const QString& name, int32_t key) const {
-            const auto it = entries.constFind({name, key});
-            return it == entries.cend() ? std::nullopt : std::optional<Value>(it->value);
-        }
-        void released(int level) {
-            for (Entry& e : entries)
-                if (e.level == level) e.level = level - 1;
-        }
-        void rolledBack(int depth) {
-            entries.removeIf([depth](const auto& it) { return it.value().level > depth; });
-        }
-    };
-    Noted<qint64> claims_;   // the version of each record claimed
-    Noted<int32_t> owners_;  // the record of each part's parent looked up
+    std::unique_ptr<TransactionState> hookState_;
     int hookLevel_ = 0;  // the level that ran the transaction hook's begin; 0: none
-    quint64 claimsEpoch_ = 0;
     int outstanding_ = 0;
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
     // the least recently used goes when the cache is full.

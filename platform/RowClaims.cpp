@@ -1,5 +1,10 @@
+// The claims of versioned records: a record claimed for the open write transaction (its version
+// checked and moved once), the owners of parts claimed for their writer, what the transaction
+// already looked up (kept with the transaction, dropped at its end), and the hook that writes
+// the transaction's token and removes its claims before the commit.
 #include "RowClaims.h"
 
+#include <QAtomicInteger>
 #include <QHash>
 
 #include <array>
@@ -49,6 +54,57 @@ const VersionedNames* versionedOf(const QString& table) {
     return v ? &names[static_cast<size_t>(v - VersionedTables().data())] : nullptr;
 }
 
+// What the open transaction's claims looked up: the records claimed, by table and key, each
+// with the version it has under the claim; and the record the parent row of a part belongs to,
+// by the part's relation and the parent's key (0: none). A level rolled back forgets what it
+// noted, and the data layer drops it all with the transaction. The claims themselves are in
+// the database; this spares a writer of many rows of one record the lookups at every row.
+template <typename Value>
+struct Noted {
+    struct Entry {
+        int level;
+        Value value;
+    };
+    QHash<QPair<QString, int32_t>, Entry> entries;
+    std::optional<Value> find(const QString& name, int32_t key) const {
+        const auto it = entries.constFind({name, key});
+        return it == entries.cend() ? std::nullopt : std::optional<Value>(it->value);
+    }
+    void released(int level) {
+        for (Entry& e : entries)
+            if (e.level == level) e.level = level - 1;
+    }
+    void rolledBack(int depth) {
+        entries.removeIf([depth](const auto& it) { return it.value().level > depth; });
+    }
+};
+
+QAtomicInteger<quint64> g_epochs;
+
+struct Held final : DataLayer::TransactionState {
+    Noted<qint64> claims;   // the version of each record claimed
+    Noted<int32_t> owners;  // the record of each part's parent looked up
+    // Changes whenever a claim held may have ended (a new transaction, a rollback to a
+    // savepoint): unique across the process's connections.
+    quint64 epoch = ++g_epochs;
+    void Released(int level) override {
+        claims.released(level);
+        owners.released(level);
+    }
+    void RolledBack(int depth) override {
+        claims.rolledBack(depth);
+        owners.rolledBack(depth);
+        epoch = ++g_epochs;
+    }
+};
+
+// The open transaction's; null outside one.
+Held* heldOf(DataLayer& dl) {
+    if (dl.TransactionDepth() == 0) return nullptr;
+    if (!dl.HookState()) dl.SetHookState(std::make_unique<Held>());
+    return static_cast<Held*>(dl.HookState());
+}
+
 }  // namespace
 
 DataLayer::TransactionHook ClaimsTransactionHook() {
@@ -89,7 +145,8 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     // Claimed by the table's own name, however the caller spells it: the triggers compare it.
     const QString& table = names->table;
     const QString& key = names->key;
-    if (const std::optional<qint64> version = dl.HeldClaim(table, id)) return *version;
+    Held* held = heldOf(dl);
+    if (const std::optional<qint64> version = held->claims.find(table, id)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable))
         return loaded.value_or(0);
@@ -106,7 +163,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
     dl.Dispose(rs);
     if (ownAlready) {
-        dl.NoteClaim(table, id, version);
+        held->claims.entries.insert({table, id}, {dl.TransactionDepth(), version});
         return version;
     }
     const auto refuse = [&](const QString& text) {
@@ -122,7 +179,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
-    dl.NoteClaim(table, id, version + 1);
+    held->claims.entries.insert({table, id}, {dl.TransactionDepth(), version + 1});
     return version + 1;
 }
 
@@ -202,13 +259,15 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     };
     thread_local std::array<Asked, 4> asked;
     thread_local size_t next = 0;
-    if (dl.TransactionDepth() > 0)
+    Held* held = heldOf(dl);
+    const quint64 epoch = held ? held->epoch : 0;
+    if (held)
         for (const Asked& a : asked)
-            if (a.dl == &dl && a.epoch == dl.ClaimsEpoch() && a.parent == parentId &&
+            if (a.dl == &dl && a.epoch == epoch && a.parent == parentId &&
                 (a.way == &way || (!way.direct && a.way && !a.way->direct && a.way->relation == way.relation)) &&
                 a.column == parentColumn)
                 return;
-    const auto answered = [&] { asked[next++ % asked.size()] = {&dl, dl.ClaimsEpoch(), &way, parentId, parentColumn}; };
+    const auto answered = [&] { asked[next++ % asked.size()] = {&dl, epoch, &way, parentId, parentColumn}; };
     // A row whose parent is its record (a waybill's location): the record, without a lookup
     // (ClaimRow claims nothing in a database without claims).
     if (way.direct && parentColumn == way.parent) {
@@ -220,7 +279,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     // once a transaction for each parent row, whichever kind of part of it is written (the
     // lookup is the parent's). (Moving a goods line to another waybill claims both
     // waybills, so a remembered record is claimed still.)
-    if (const std::optional<int32_t> owner = dl.HeldOwner(way.relation, parentId)) {
+    if (const std::optional<int32_t> owner = held ? held->owners.find(way.relation, parentId) : std::nullopt) {
         if (*owner > 0) ClaimRow(dl, way.owner, *owner);
         answered();
         return;
@@ -230,7 +289,7 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         dl.ExecuteScalar(parentColumn == way.parent ? way.lookup : ownerLookup(*part, parentColumn), {Variant(parentId)});
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
     if (ownerId > 0) ClaimRow(dl, way.owner, ownerId);
-    dl.NoteOwner(way.relation, parentId, ownerId);
+    if (held) held->owners.entries.insert({way.relation, parentId}, {dl.TransactionDepth(), ownerId});
     answered();
 }
 

@@ -1,3 +1,7 @@
+// The rules' triggers and views as SQL, made of the rules' tables (RowRuleTables.cpp) for the
+// tables and columns the database has: the version and claim rules of versioned records and
+// their parts, the seal of what a stamped CFDI says, and the refusal of a new reference to a
+// deleted row. Nothing here runs a write: RowRules::Install creates what this makes.
 #include "RowRuleBuilder.h"
 
 #include <QRegularExpression>
@@ -374,6 +378,19 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
                             QStringLiteral("INSERT OR IGNORE INTO %1 (Token, TableName, RowID, Inserted) SELECT Token, '%2', "
                                            "NEW.%3, 1 FROM %4;")
                                 .arg(kClaimsTable, t, key, kTokenTable))});
+        const QStringList flags = QString(v.claimedFlags).split(',', Qt::SkipEmptyParts);
+        if (flags.isEmpty() || !hasAll(dl, t, flags)) continue;
+        QStringList changed, set;
+        for (const QString& f : flags) {
+            changed << "NEW." + f + " IS NOT OLD." + f;
+            set << "IFNULL(NEW." + f + ", 0) <> 0";
+        }
+        out.append({"regla_reclamo_" + t, trigger("regla_reclamo_" + t, updateOf(flags), t,
+                                                  "(" + changed.join(" OR ") + ") AND " + notClaimed, refuse)});
+        // Only this program's transaction has a token.
+        out.append({"regla_reclamo_alta_" + t,
+                    trigger("regla_reclamo_alta_" + t, "BEFORE INSERT", t,
+                            "(" + set.join(" OR ") + ") AND NOT EXISTS (SELECT 1 FROM " + kTokenTable + ")", refuse)});
     }
     for (const Part& p : Parts()) {
         const QString t = p.table, owner = RecordTable(p.of), parent = p.of.childColumn;

@@ -1,6 +1,11 @@
+// The rules' tables: the versioned records, the tables whose rows belong to a record (parts,
+// sealed by a stamp, or both), and the census of references to rows deleted by marking; with
+// the lookups of a table's row in them and the expression of a row's record.
 #include "RowRuleTables.h"
 
 #include <QHash>
+
+#include <array>
 
 namespace corvane::rowrules {
 
@@ -11,7 +16,8 @@ constexpr Versioned kVersioned[] = {
     {"docTransport", "TransportID", "la carta porte"},
     {"cEstrava", "UbicacionID", "la ubicación"},
     {"orgVehicle", "VehicleID", "el vehículo"},
-    {"orgBusinessEntity", "BusinessEntityID", "la empresa"},
+    // Which company issues the CFDIs: "Empresa" is it, and it may not be deleted.
+    {"orgBusinessEntity", "BusinessEntityID", "la empresa", "IsOwned"},
     {"orgContact", "ContactID", "el contacto"},
     {"orgProduct", "ProductID", "el producto"},
     {"orgAddressDetail", "AddressDetailID", "la dirección"},
@@ -30,57 +36,70 @@ constexpr Relation kOfCar{"docTransportTransporteFerroviarioCarro", "TransportTr
                           "TransportTransporteFerroviarioCarroID"};
 constexpr Relation kOfFigure{"docTransportFigura", "TransportFiguraID", "TransportFiguraID"};
 
-constexpr Part kParts[] = {
-    {"docDocumentItem", kOfDocument, ""},
-    {"docDocumentCFD", kOfDocument, ""},
-    {"docTransportUbicacion", kOfTransport, ""},
-    {"docTransportMercancia", kOfTransport, ""},
-    {"docTransportMercanciaPedimento", kOfGoods, ""},
-    {"docTransportMercanciaGuia", kOfGoods, ""},
-    {"docTransportMercanciaCantidadTransporta", kOfGoods, ""},
-    {"docTransportAutotransporte", kOfTransport, ""},
-    {"docTransportTransporteMaritimo", kOfTransport, ""},
-    {"docTransportTransporteMaritimoContenedor", kOfTransport, ""},
-    {"docTransportTransporteAereo", kOfTransport, ""},
-    {"docTransportTransporteFerroviario", kOfTransport, ""},
-    {"docTransportTransporteFerroviarioCarro", kOfTransport, ""},
-    {"docTransportTransporteFerroviarioCarroContenedor", kOfCar, ""},
-    {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport, ""},
-    {"docTransportFigura", kOfTransport, ""},
-    {"docTransportFiguraParte", kOfFigure, ""},
-    // The issuer's RFC, tax regime and place of issue go on every CFDI the company stamps.
-    {"orgBusinessEntityMainInfo", kOfCompany, "OfficialNumber"},
-    // And which company's CFDI data the stamp issues them with.
-    {"orgBusinessEntityCFD", kOfCompany, "RegimenFiscal,LugarExpedicion,CFDIBusinessEntityID"},
-    // A contact's RFC and address as the figures take them, its licence and whether it drives.
-    {"orgContactMainInfo", kOfContact, ""},
-    {"orgIdentificationKey", kOfContact, ""},
-    {"orgEmployee", kOfContact, ""},
-    // A product's units and their factors (a row without a product is the generic list).
-    {"orgProductUnit", kOfProduct, ""},
+// Which rules hold each table whose rows belong to a record: written only under the record's
+// claim (a part: of its `columns` only, when it names some), kept as stamped once the record's
+// CFDI is (sealed), and for a sealed row, written only under the document's claim.
+enum : unsigned { kPart = 1, kSealed = 2, kUnderClaim = 4 };
+struct Ruled {
+    const char* table;
+    Relation of;
+    unsigned rules;
+    const char* columns = "";
 };
 
-constexpr Sealed kSealedParts[] = {
-    {"docDocumentItem", kOfDocument},
-    {"docDocumentCFD", kOfDocument},
-    {"docTransportUbicacion", kOfTransport},
-    {"docTransportMercancia", kOfTransport},
-    {"docTransportMercanciaPedimento", kOfGoods},
-    {"docTransportMercanciaGuia", kOfGoods},
-    {"docTransportMercanciaCantidadTransporta", kOfGoods},
-    {"docTransportAutotransporte", kOfTransport},
-    {"docTransportTransporteMaritimo", kOfTransport},
-    {"docTransportTransporteMaritimoContenedor", kOfTransport},
-    {"docTransportTransporteAereo", kOfTransport},
-    {"docTransportTransporteFerroviario", kOfTransport},
-    {"docTransportTransporteFerroviarioCarro", kOfTransport},
-    {"docTransportTransporteFerroviarioCarroContenedor", kOfCar},
-    {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport},
-    {"docTransportFigura", kOfTransport},
-    {"docTransportFiguraParte", kOfFigure},
+constexpr Ruled kRuled[] = {
+    {"docDocumentItem", kOfDocument, kPart | kSealed},
+    {"docDocumentCFD", kOfDocument, kPart | kSealed},
+    {"docTransportUbicacion", kOfTransport, kPart | kSealed},
+    {"docTransportMercancia", kOfTransport, kPart | kSealed},
+    {"docTransportMercanciaPedimento", kOfGoods, kPart | kSealed},
+    {"docTransportMercanciaGuia", kOfGoods, kPart | kSealed},
+    {"docTransportMercanciaCantidadTransporta", kOfGoods, kPart | kSealed},
+    {"docTransportAutotransporte", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteMaritimo", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteMaritimoContenedor", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteAereo", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteFerroviario", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteFerroviarioCarro", kOfTransport, kPart | kSealed},
+    {"docTransportTransporteFerroviarioCarroContenedor", kOfCar, kPart | kSealed},
+    {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport, kPart | kSealed},
+    {"docTransportFigura", kOfTransport, kPart | kSealed},
+    {"docTransportFiguraParte", kOfFigure, kPart | kSealed},
     // The issued file the print of the stamped document reads, and what it was listed with.
-    {"docDocumentCFDiSAT", kOfDocument, true},
+    {"docDocumentCFDiSAT", kOfDocument, kSealed | kUnderClaim},
+    // The issuer's RFC, tax regime and place of issue go on every CFDI the company stamps.
+    {"orgBusinessEntityMainInfo", kOfCompany, kPart, "OfficialNumber"},
+    // And which company's CFDI data the stamp issues them with.
+    {"orgBusinessEntityCFD", kOfCompany, kPart, "RegimenFiscal,LugarExpedicion,CFDIBusinessEntityID"},
+    // A contact's RFC and address as the figures take them, its licence and whether it drives.
+    {"orgContactMainInfo", kOfContact, kPart},
+    {"orgIdentificationKey", kOfContact, kPart},
+    {"orgEmployee", kOfContact, kPart},
+    // A product's units and their factors (a row without a product is the generic list).
+    {"orgProductUnit", kOfProduct, kPart},
 };
+
+constexpr size_t countOf(unsigned rule) {
+    size_t n = 0;
+    for (const Ruled& r : kRuled) n += (r.rules & rule) != 0;
+    return n;
+}
+
+// The parts and the sealed tables, each in the order of the table above.
+constexpr auto kParts = [] {
+    std::array<Part, countOf(kPart)> out{};
+    size_t i = 0;
+    for (const Ruled& r : kRuled)
+        if (r.rules & kPart) out[i++] = {r.table, r.of, r.columns};
+    return out;
+}();
+constexpr auto kSealedParts = [] {
+    std::array<Sealed, countOf(kSealed)> out{};
+    size_t i = 0;
+    for (const Ruled& r : kRuled)
+        if (r.rules & kSealed) out[i++] = {r.table, r.of, (r.rules & kUnderClaim) != 0};
+    return out;
+}();
 
 constexpr Referenced kReferences[] = {
     {"docDocument", "OwnedBusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},

@@ -22,6 +22,10 @@ struct Versioned {
     const char* table;
     const char* key;
     const char* noun;  // what the clerk calls it, for the messages
+    // Flags of the record that change only under its claim, as its parts do: a writer that
+    // moves the version without one is refused them, and a new row has them clear unless this
+    // program adds it. Comma-separated; empty for none.
+    const char* claimedFlags = "";
 };
 
 // How a row names the record it is part of: its column `childColumn` holds the key

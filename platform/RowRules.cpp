@@ -1,3 +1,6 @@
+// The rules' refusals read back from a trigger's message, their installation in a database
+// (made again only when the schema or the build changed), the census of references, and the
+// one predicate of a stamped document the rules, windows and commands share.
 #include "RowRules.h"
 
 #include "RowRuleBuilder.h"

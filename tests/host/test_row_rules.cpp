@@ -657,6 +657,10 @@ const Kept kKept[] = {
     {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "LugarExpedicion='06600'", "orgBusinessEntity", false},
     // Which company's CFDI data the stamp issues them with.
     {"orgBusinessEntityCFD", "BusinessEntityID", 902, "", "CFDIBusinessEntityID=901", "orgBusinessEntity", false},
+    // Which company issues the CFDIs: the issuer (1) not cleared, another one not made it, even
+    // moving the version.
+    {"orgBusinessEntity", "BusinessEntityID", 1, "", "IsOwned=0, RowVersion=RowVersion+1", "", true},
+    {"orgBusinessEntity", "BusinessEntityID", 902, "", "IsOwned=-1, RowVersion=RowVersion+1", "", true},
     // A contact's RFC, licence and driver flag: what the next waybill's figure takes.
     {"orgContactMainInfo", "ContactID", 902, "", "OfficialNumber='XAXX010101000'", "orgContact", false},
     {"orgIdentificationKey", "IdentificationKeyID", 902, "ContactID", "IdentificationValue='LIC-9'", "orgContact", false},
@@ -719,6 +723,42 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
             ASSERT_EQ(writer.run("DELETE FROM engRowClaim"), "");
         }
     }
+}
+
+// Which company issues the CFDIs changes only under the company's claim: another program can
+// neither switch it nor add a second issuer, while its other columns, moving the version, and
+// this program's writers (the company window's recordset, a claim, a new company) still pass.
+TEST_F(RowRules, WhichCompanyIssuesTheCfdisChangesOnlyUnderItsClaim) {
+    const auto issuers = [&] {
+        return dl().ExecuteScalar("SELECT group_concat(BusinessEntityID) FROM orgBusinessEntity WHERE IFNULL(IsOwned, 0) <> 0")
+            .text();
+    };
+    ASSERT_EQ(issuers(), "1");
+    {
+        Foreign writer(db_.path());
+        for (const char* st : {"INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, IsOwned) VALUES (99950, 'Otra', -1)",
+                               "UPDATE orgBusinessEntity SET IsOwned=0, RowVersion=RowVersion+1 WHERE BusinessEntityID=1"}) {
+            SCOPED_TRACE(st);
+            EXPECT_EQ(writer.run(st).rfind("corvane-regla:version:orgBusinessEntity", 0), 0u);
+        }
+        EXPECT_EQ(writer.run("UPDATE orgBusinessEntity SET OfficialName='Nueva', RowVersion=RowVersion+1 WHERE "
+                             "BusinessEntityID=1"),
+                  "");
+        EXPECT_EQ(writer.run("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (99951, 'Otra')"), "");
+    }
+    EXPECT_EQ(issuers(), "1");
+    // The company window saves the issuer through its recordset, which writes what it changed.
+    RecordsetPtr rs = dl().GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID=1", false);
+    rs->Fields("OfficialName") = Variant("Empresa Nueva");
+    rs->Update();
+    dl().Dispose(rs);
+    // A claim of the company writes it; and a company this program adds may be the issuer.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "orgBusinessEntity", 902);
+    EXPECT_FALSE(refusal("UPDATE orgBusinessEntity SET IsOwned=-1 WHERE BusinessEntityID=902"));
+    EXPECT_FALSE(refusal("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, IsOwned) VALUES (99952, 'Nueva', -1)"));
+    tx.Commit();
+    EXPECT_EQ(issuers(), "1,902,99952");
 }
 
 // A document whose CFDI was issued elsewhere and registered from its file (its issued-CFDI
