@@ -12,16 +12,23 @@ namespace {
 constexpr int kConcept = 6;
 }  // namespace
 
+QString LinesQuery(const QString& columns, const QString& joins) {
+    return QStringLiteral("SELECT %1 FROM docDocumentItem i %2 WHERE i.DocumentID=? AND i.DeletedOn is Null "
+                          "ORDER BY i.LineNumber, i.DocumentItemID")
+        .arg(columns, joins);
+}
+
 QList<Carried> Read(DataLayer& dl, int32_t documentId) {
     QList<Carried> out;
     const double global =
         StoredNumber(dl.ExecuteScalar("SELECT DiscountGlobalPerc FROM docDocument WHERE DocumentID=?", {Variant(documentId)}));
     RecordsetPtr rs = dl.GetRecordset(
-        "SELECT i.DocumentItemID, i.Quantity, i.UnitPrice, i.DiscountPerc, "
-        // A flag however its writer stored it (-1, 1, "True"): set unless empty or zero.
-        "CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1 ELSE 0 END AS ApplyGlobal, i.TaxTypeID, i.TaxPerc, "
-        "i.RetentionPerc, t.TaxTypeName FROM docDocumentItem i LEFT JOIN engTaxType t ON t.TaxTypeID = i.TaxTypeID "
-        "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
+        LinesQuery(QStringLiteral(
+                       "i.DocumentItemID, i.Quantity, i.UnitPrice, i.DiscountPerc, "
+                       // A flag however its writer stored it (-1, 1, "True"): set unless empty or zero.
+                       "CASE WHEN IFNULL(i.ApplyGlobalDiscount,0)<>0 THEN 1 ELSE 0 END AS ApplyGlobal, i.TaxTypeID, "
+                       "i.TaxPerc, i.RetentionPerc, t.TaxTypeName"),
+                   QStringLiteral("LEFT JOIN engTaxType t ON t.TaxTypeID = i.TaxTypeID")),
         true, {Variant(documentId)});
     for (; !rs->Eof(); rs->MoveNext()) {
         Carried c;

@@ -56,7 +56,10 @@ struct Totals {
     QList<TaxTotal> traslados, retenciones;
 };
 
-// The document's lines (deleted ones left out), in the order its CFDI lists them.
+// The query of a document's lines (deleted ones left out, `i` the line, `joins` any other
+// table), in the order its CFDI lists them: the amounts and the concepts read the same lines.
+QString LinesQuery(const QString& columns, const QString& joins);
+// The document's lines as LinesQuery lists them.
 QList<Carried> Read(DataLayer& dl, int32_t documentId);
 Line Work(const Carried& carried);
 Totals Sum(const QList<Line>& lines, int currencyDecimals);

@@ -128,9 +128,9 @@ QList<Concepto> lineas(DataLayer& dl, int32_t documentId, bool traslado) {
         for (const CfdiAmounts::Carried& c : CfdiAmounts::Read(dl, documentId)) amounts.insert(c.itemId, CfdiAmounts::Work(c));
     QList<Concepto> out;
     RecordsetPtr rs = dl.GetRecordset(
-        "SELECT i.DocumentItemID, i.Quantity, i.Description, i.UnitPrice, i.ProductKey, i.Unit, p.ProductName, "
-        "p.ClaveProdServ, p.ClaveUnidad FROM docDocumentItem i LEFT JOIN orgProduct p ON p.ProductID = i.ProductID "
-        "WHERE i.DocumentID=? AND i.DeletedOn is Null ORDER BY i.LineNumber, i.DocumentItemID",
+        CfdiAmounts::LinesQuery(QStringLiteral("i.DocumentItemID, i.Quantity, i.Description, i.UnitPrice, i.ProductKey, "
+                                               "i.Unit, p.ProductName, p.ClaveProdServ, p.ClaveUnidad"),
+                                QStringLiteral("LEFT JOIN orgProduct p ON p.ProductID = i.ProductID")),
         true, {Variant(documentId)});
     for (; !rs->Eof(); rs->MoveNext()) {
         Concepto c;
