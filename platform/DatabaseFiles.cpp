@@ -64,13 +64,13 @@ QByteArray readProc(const char* name) {
     return text;
 }
 
-// Whether /proc/locks lists a lock this process holds on the file: "1: POSIX  ADVISORY
+// Whether the system lists a lock this process holds on the file: "1: POSIX  ADVISORY
 // READ <pid> <major>:<minor>:<inode> <start> <end>", the waiters marked "->".
 bool listedLock(const DatabaseFiles::Id& file) {
     char needle[96];
     std::snprintf(needle, sizeof needle, " %d %02x:%02x:%llu ", int(::getpid()), gnu_dev_major(file.dev),
                   gnu_dev_minor(file.dev), file.ino);
-    const QByteArray locks = DatabaseFiles::LockTable();
+    const QByteArray locks = DatabaseFiles::LocksOf(::getpid());
     for (qsizetype at = locks.indexOf(needle); at >= 0; at = locks.indexOf(needle, at + 1)) {
         const qsizetype start = locks.lastIndexOf('\n', at) + 1;
         const QByteArrayView line(locks.constData() + start, at - start);
@@ -82,37 +82,38 @@ bool listedLock(const DatabaseFiles::Id& file) {
 
 }  // namespace
 
-QByteArray DatabaseFiles::LockTable() {
+QByteArray DatabaseFiles::LocksOf(qint64 pid) {
 #ifdef Q_OS_LINUX
-    // The system hands the table out a page a read, each read going on from a record's
-    // position: records taken or dropped between two reads shift the rest, and one is then
-    // skipped or listed twice. The table is read whole again until two reads agree (or, while
-    // other processes never let it rest, a few times), and the reads are merged, each record
-    // once: a record is its line after its ordinal, and one process's locks on a file never
-    // share a range. A lock held all along is then listed once, though one read skipped it.
-    constexpr int kReads = 16;
-    QList<QByteArray> reads{readProc("/proc/locks")};
-    for (int i = 1; i < kReads; ++i) {
-        reads << readProc("/proc/locks");
-        if (reads.last() == reads[i - 1]) break;
-    }
-    QSet<QByteArrayView> seen;
-    QByteArray merged;
-    for (const QByteArray& read : reads) {
-        for (qsizetype from = 0; from < read.size();) {
-            qsizetype to = read.indexOf('\n', from);
-            if (to < 0) to = read.size();
-            const QByteArrayView line(read.constData() + from, to - from);
-            const qsizetype colon = line.indexOf(':');
-            if (!line.isEmpty() && !seen.contains(line.sliced(colon + 1))) {
-                seen.insert(line.sliced(colon + 1));
-                merged.append(line.data(), line.size()).append('\n');
-            }
-            from = to + 1;
+    // Not /proc/locks: the system hands that table out a page a read, and records taken or
+    // dropped between two reads shift the rest, so a lock held all along can be skipped by
+    // every read while other processes never let the table rest. Each descriptor's own list
+    // (fdinfo) is made in one step under the file's lock list, whole in one read, and names
+    // the locks the process took through that open file. Descriptors that share an open
+    // file list its locks under each: a lock is its line after the ordinal, kept once (one
+    // process's locks on a file never share a range).
+    QSet<QByteArray> seen;
+    QByteArray out;
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fdinfo";
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const QByteArray info = readProc((folder + '/' + entry->d_name).constData());
+        for (qsizetype at = info.indexOf("\nlock:\t"); at >= 0; at = info.indexOf("\nlock:\t", at + 1)) {
+            const qsizetype from = at + 7;
+            qsizetype to = info.indexOf('\n', from);
+            if (to < 0) to = info.size();
+            const QByteArray line = info.mid(from, to - from);
+            const QByteArray lock = line.mid(line.indexOf(':') + 1);
+            if (seen.contains(lock)) continue;
+            seen.insert(lock);
+            out.append(line).append('\n');
         }
     }
-    return merged;
+    ::closedir(dir);
+    return out;
 #else
+    Q_UNUSED(pid);
     return QByteArray();
 #endif
 }

@@ -53,9 +53,11 @@ public:
     // What a reader or writer says of such a file.
     static QString Refusal(const QString& path, bool write);
 
-    // The system's table of record locks (/proc/locks), whole and as it stood at one moment,
-    // while other processes take and drop locks. Empty where there is none.
-    static QByteArray LockTable();
+    // The record locks process `pid` holds, a line each as the system's table writes them
+    // ("1: POSIX  ADVISORY  WRITE <pid> <major>:<minor>:<inode> <start> <end>"), every one
+    // held all along listed once while other processes take and drop locks. Empty where the
+    // system does not say.
+    static QByteArray LocksOf(qint64 pid);
 
 private:
     bool holdsLock(const Id& file, const std::vector<int>& fds) const;

@@ -1,6 +1,7 @@
-// The system's table of record locks as the program and the tests read it, while another
-// process takes and drops locks: the system hands the table out a page a read, and a read
-// that went on after the table changed skipped a record or listed one twice.
+// The record locks a process holds, as the program and the tests read them while another
+// process takes and drops locks: read from the system's whole table, which it hands out a
+// page a read, a lock held all along was skipped by some reads or listed twice (seen on a
+// slow build, which reads the table more slowly than the other process changes it).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -111,7 +111,7 @@ int PosixLocksOf(qint64 pid, const QStringList& files) {
             inodes << QByteArray::number(qulonglong(st.st_ino));
     }
     int n = 0;
-    for (const QByteArray& line : DatabaseFiles::LockTable().split('\n')) {
+    for (const QByteArray& line : DatabaseFiles::LocksOf(pid).split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         if (f.size() > 5 && f[1] == "POSIX" && f[4].toLongLong() == pid &&
             (files.isEmpty() || inodes.contains(f[5].split(':').value(2))))
