@@ -41,7 +41,9 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
                                                : "Sólo un administrador puede liberar un registro en uso");
     bar->addAction("CFDI emitidos", this, [this] {
         auto* w = findChild<frmCfdiEmitidos*>();
+        // Kept from its last showing, it lists again what was stamped or registered since.
         if (!w) w = new frmCfdiEmitidos(engine_, [this](int id) { return Module(id); }, this);
+        else w->RefreshList();
         w->show();
         w->raise();
     });

@@ -241,8 +241,10 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             ids << QString::number(doc->DocumentID);
             filas.insert(doc->DocumentID, *fila);
         }
+        // Said in place of the stamp's "No se guardó nada", and read on with what follows it
+        // ("…del timbrado; resuélvalo…").
         const corvane::SavedBefore saved(
-            QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno"));
+            QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno ni se guardó nada más"));
         StampOutcome outcome;
         if (!ids.isEmpty()) TimbrarDocumentos(ids.join(QLatin1Char(',')), &outcome);
         timbrados = int(outcome.stamped.size());

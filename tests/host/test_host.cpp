@@ -23,6 +23,7 @@
 #include "ObjectRegistry.h"
 #include "QtSpanish.h"
 #include "TestDatabase.h"
+#include "frmCfdiEmitidos.h"
 
 using namespace corvane;
 
@@ -90,6 +91,31 @@ TEST(Host, LookupRules) {
     e.dataLayer()->ExecuteNonQuery("INSERT INTO engModuleParameter (ModuleID, ParameterKey, Value) VALUES (1, 'ShowPanel', '1')");
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "ShowPanel")).toLong(), 1);
     EXPECT_EQ(e.getValue(e.getModuleParameter(1, "Nada")).toLong(), 0);
+}
+
+// "CFDI emitidos" lists the issued CFDIs as they are when it is asked for: one listed since
+// the window was last shown (by a stamp, a workbook run) is in it without "Actualizar".
+TEST(Host, TheIssuedListShowsWhatWasListedSinceItWasLastShown) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    Boxes::Reset();
+    QTemporaryDir dir;
+    HostEngine engine(dir.filePath("emitidos.sqlite"), 1, HostDatabase::LargeCatalogues::LeaveOut);
+    HostWindow window(engine);
+    QAction* open = nullptr;
+    for (QAction* a : window.findChildren<QAction*>())
+        if (a->text() == "CFDI emitidos") open = a;
+    ASSERT_TRUE(open);
+    open->trigger();
+    auto* issued = window.findChild<frmCfdiEmitidos*>();
+    ASSERT_TRUE(issued);
+    EXPECT_EQ(issued->List()->rowCount(), 0);
+    issued->close();
+    engine.dataLayer()->ExecuteNonQuery(
+        "INSERT INTO docDocumentCFDiSAT (XMLFileName, TipoDeComprobante, Total) VALUES ('CFDI_9.xml', 'T', 0)");
+    open->trigger();
+    EXPECT_EQ(window.findChild<frmCfdiEmitidos*>(), issued);
+    EXPECT_EQ(issued->List()->rowCount(), 1);
 }
 
 // Every module's list names its record's key column "ID", not TransportID and the like.

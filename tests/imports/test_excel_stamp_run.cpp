@@ -3,6 +3,7 @@
 // many stamped, and names each refused with its row and its reason.
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "CfdiStamping.h"
 #include "CompanyData.h"
@@ -100,6 +101,42 @@ TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
     EXPECT_DOUBLE_EQ(dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {corvane::Variant(stamped)})
                          .toDouble(),
                      1160);
+}
+
+// A folder that cannot take the first CFDI stops the stamping of the whole list: its one box
+// says the run's documents stay saved and none was stamped, in words that read as one
+// sentence with the stamp's own ("…ni se guardó nada más del timbrado"), and the summary
+// names every document as not stamped.
+TEST_F(StampRun, AFolderThatCannotTakeTheFileIsToldOnceInWholeWords) {
+    QStringList header = FullHeader();
+    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    choose(WriteTemplate(file("llena.xlsx"), header, {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    corvane::Boxes::Reset();
+    corvane::IssuedCfdi::WriteFault() = [](corvane::IssuedCfdi::WriteStep step) {
+        return step == corvane::IssuedCfdi::WriteStep::Write ? ENOSPC : 0;
+    };
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    corvane::IssuedCfdi::WriteFault() = {};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.first().text.contains(
+        QString::fromUtf8("(al escribirlo: no queda espacio en el disco). Los documentos generados quedaron guardados, pero "
+                          "no se timbró ninguno ni se guardó nada más del timbrado; resuélvalo y vuelva a timbrar.")))
+        << shown.first().text.toStdString();
+    EXPECT_TRUE(shown.last().text.startsWith("2 documentos creados; timbrados: 0 de 2\n\nNo se timbraron:\n"))
+        << shown.last().text.toStdString();
+    for (const char* id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        const int32_t doc = documentOf(QString("Factura %1").arg(id));
+        ASSERT_GT(doc, 0);
+        EXPECT_NE(cfdStatus(doc), 3);
+    }
+    EXPECT_EQ(QDir(issued.filePath("Procesado")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace
