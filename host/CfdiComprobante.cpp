@@ -220,6 +220,44 @@ QString missingDocument(DataLayer& dl, int32_t documentId) {
 
 }  // namespace
 
+namespace {
+
+struct Payment {
+    QString metodo, forma;
+};
+
+// How an invoice is paid, which the SAT asks of every one: as the document's CFDI row states
+// it, else as its customer's row with the company does (the defaults the documents take), else
+// deferred, to be defined ("PPD", "99"), as the module's own invoices state it. A deferred
+// payment is of form "99" only: another one stated is refused, not changed.
+Payment payment(CorvaneLib& engine, int32_t documentId, int32_t customer) {
+    DataLayer& dl = *engine.dataLayer();
+    Payment p;
+    for (const auto& [sql, key] :
+         {std::pair{QStringLiteral("SELECT MetodoPago, FormaPago FROM docDocumentCFD WHERE DocumentID=? "
+                                   "ORDER BY DocumentCFDID DESC"),
+                    Params{Variant(documentId)}},
+          std::pair{QStringLiteral("SELECT MetodoPago, FormaPago FROM orgCustomer WHERE BusinessEntityID=? AND "
+                                   "OwnedBusinessEntityID=? AND DeletedOn is Null ORDER BY CustomerID DESC"),
+                    Params{Variant(customer), Variant(int32_t(engine.OwnedBusinessEntityID()))}}}) {
+        RecordsetPtr rs = dl.GetRecordset(sql, true, key);
+        if (!rs->Eof()) p = {rs->Value("MetodoPago").text().trimmed(), rs->Value("FormaPago").text().trimmed()};
+        dl.Dispose(rs);
+        if (!p.metodo.isEmpty()) break;
+    }
+    if (p.metodo.isEmpty()) p = {QStringLiteral("PPD"), QString()};
+    if (p.metodo == QLatin1String("PPD") && p.forma.isEmpty()) p.forma = QStringLiteral("99");
+    if (p.metodo == QLatin1String("PPD") && p.forma != QLatin1String("99"))
+        refuse(QString::fromUtf8("El documento con ID %1 se paga en parcialidades o diferido (MetodoPago «PPD»), que el "
+                                 "SAT pide con la forma de pago «99» (por definir), y dice la forma «%2»; corríjala "
+                                 "antes de timbrar.")
+                   .arg(documentId)
+                   .arg(p.forma));
+    return p;
+}
+
+}  // namespace
+
 QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company& emisor, CfdiResumen* resumen) {
     DataLayer& dl = *engine.dataLayer();
     RecordsetPtr doc = dl.GetRecordset("SELECT * FROM docDocument WHERE DocumentID=? AND DeletedOn is Null", true,
@@ -250,6 +288,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     const bool traslado = type == kTransfer;
     const QString rfcEmisor = SatPatterns::NormalizeRfc(emisor.Rfc);
     QString moneda = "XXX", uso = "P01", tipoCambio;
+    Payment pago;  // none in a transfer, which the SAT takes without
     int places = SatCatalogs::CurrencyDecimals(moneda);
     if (traslado) {
         // The SAT asks a transfer to name the issuer as its receiver.
@@ -287,6 +326,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
         if (moneda != "MXN" && moneda != "XXX" && rate > 0) tipoCambio = amount(rate, 6);
         const QString stored = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
         if (!stored.isEmpty()) uso = stored;
+        pago = payment(engine, documentId, customer);
     }
 
     QList<Concepto> conceptos = lineas(dl, documentId, traslado);
@@ -315,7 +355,8 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
          attr("Fecha", r.Fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
          " Certificado=\"\"" + attr("SubTotal", amount(totals.subTotal, places)) +
          (totals.anyDescuento ? attr("Descuento", amount(totals.descuento, places)) : QString()) + attr("Moneda", moneda) +
-         attr("TipoCambio", tipoCambio) + attr("Total", amount(totals.total, places)) +
+         attr("TipoCambio", tipoCambio) + attr("Total", amount(totals.total, places)) + attr("FormaPago", pago.forma) +
+         attr("MetodoPago", pago.metodo) +
          attr("TipoDeComprobante", r.TipoDeComprobante) + attr("LugarExpedicion", emisor.CodigoPostal.trimmed()) + ">";
     x += "<cfdi:Emisor" + attr("Rfc", rfcEmisor) + attr("Nombre", emisor.Nombre.trimmed()) +
          attr("RegimenFiscal", emisor.RegimenFiscal.trimmed()) + "/>";

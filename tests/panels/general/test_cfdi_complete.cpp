@@ -109,6 +109,8 @@ TEST_F(CompleteCfdi, TheStampedCfdiValidatesAgainstTheSchemaSet) {
         auto at = [&](const QString& path) { return stamped.At(path); };
         EXPECT_EQ(at("cfdi:Comprobante/@TipoDeComprobante"), c.tipo);
         EXPECT_EQ(at("cfdi:Comprobante/@LugarExpedicion"), "64000");
+        // An invoice says how it is paid; a transfer, which nobody pays, does not.
+        EXPECT_EQ(at("cfdi:Comprobante/@MetodoPago"), QString(c.tipo) == "I" ? "PPD" : "(falta)");
         EXPECT_EQ(at("cfdi:Comprobante/@Total"), c.total);
         EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@Rfc"), "EKU9003173C9");
         EXPECT_EQ(at("cfdi:Comprobante/cfdi:Emisor/@Nombre"), "Transportes Corvane");

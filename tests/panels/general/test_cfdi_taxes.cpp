@@ -166,3 +166,52 @@ TEST_F(CfdiTaxes, ACfdiThatDoesNotAddUpIsNeverStamped) {
                                   .arg(doc)))
         << told.toStdString();
 }
+
+// Every invoice states how it is paid, which the SAT asks of each: as its CFDI row says, else
+// as its customer's row with the company says, else deferred and to be defined; a deferred
+// payment of another form is refused. A transfer states none.
+TEST_F(CfdiTaxes, AnInvoiceStatesHowItIsPaid) {
+    struct Case {
+        const char* what;
+        const char* document;  // the CFDI row's MetodoPago|FormaPago, "" for none
+        const char* customer;  // the customer's row, "" for none
+        const char* stated;    // MetodoPago|FormaPago written, "" when refused
+    };
+    const Case cases[] = {
+        {"as the document states it", "PUE|03", "PPD|99", "PUE|03"},
+        {"as the customer's row states it", "", "PUE|04", "PUE|04"},
+        {"deferred, of a form stated nowhere", "", "", "PPD|99"},
+        {"deferred with no form", "PPD|", "", "PPD|99"},
+        {"deferred of another form", "PPD|03", "", ""},
+    };
+    int folio = 960;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM orgCustomer");
+        const QStringList customer = QString(c.customer).split('|');
+        if (customer.size() == 2)
+            sql("INSERT INTO orgCustomer (BusinessEntityID, OwnedBusinessEntityID, MetodoPago, FormaPago) VALUES (?, ?, ?, ?)",
+                {Variant(this->customer), Variant(own), Variant(customer[0]), Variant(customer[1])});
+        const int32_t doc = invoiceOf({{1, 16500, Variant(int32_t(5)), 0.16, 0, 0}}, QString::number(++folio));
+        const QStringList document = QString(c.document).split('|');
+        if (document.size() == 2)
+            sql("UPDATE docDocumentCFD SET MetodoPago=?, FormaPago=? WHERE DocumentID=?",
+                {Variant(document[0]), document[1].isEmpty() ? Variant::Null() : Variant(document[1]), Variant(doc)});
+        corvane::Boxes::Reset();
+        const bool stamped = transport::TimbrarDocumentos(QString::number(doc));
+        if (QString(c.stated).isEmpty()) {
+            EXPECT_FALSE(stamped);
+            EXPECT_EQ(cfdStatus(doc), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(
+                QString::fromUtf8("(MetodoPago «PPD»), que el SAT pide con la forma de pago «99» (por definir), y dice la "
+                                  "forma «03»")))
+                << corvane::Boxes::Last().text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(stamped) << corvane::Boxes::Last().text.toStdString();
+        const xmltest::StampedCfdi cfdi(fileOf(doc));
+        ASSERT_TRUE(cfdi.Loaded());
+        EXPECT_EQ(cfdi.SchemaErrors(), QStringList());
+        EXPECT_EQ(cfdi.At("cfdi:Comprobante/@MetodoPago") + "|" + cfdi.At("cfdi:Comprobante/@FormaPago"), c.stated);
+    }
+}
