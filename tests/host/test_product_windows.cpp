@@ -145,7 +145,7 @@ TEST(ProductsSchema, ThePreviousVersionGetsTheWithheldVatTypeAndTheProductList) 
                                    "WHERE TaxTypeID IN (SELECT TaxTypeID FROM engTaxType WHERE TaxTypeName=?)",
                                    {Variant(QString::fromUtf8("IVA 16 % con retención 4 %"))})
                       .text(),
-                  sixTaken ? "7|0.16|0.04" : "6|0.16|0.04");
+                  QString(sixTaken ? "7|0.16|0.04" : "6|0.16|0.04"));
         EXPECT_EQ(dl.Dlookup("TaxTypeName", "engTaxType", "TaxTypeID=6").text(),
                   sixTaken ? QString("IVA 8 %") : QString::fromUtf8("IVA 16 % con retención 4 %"));
         EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engModule WHERE DLL='Product' AND ModuleName='Productos'").toLong(), 1);

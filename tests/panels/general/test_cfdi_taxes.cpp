@@ -215,14 +215,14 @@ TEST_F(CfdiTaxes, ADocumentosLineCarriesTheTaxOfItsProduct) {
         ASSERT_TRUE(cfdi.Loaded());
         EXPECT_EQ(cfdi.SchemaErrors(), QStringList());
         const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto";
-        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado", tax), c.traslados);
-        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion", tax), c.retenciones);
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado", tax), QString::fromUtf8(c.traslados));
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion", tax), QString::fromUtf8(c.retenciones));
         const QString impuestos = "cfdi:Comprobante/cfdi:Impuestos/@";
         EXPECT_EQ(QStringList({cfdi.At("cfdi:Comprobante/@SubTotal"), cfdi.At("cfdi:Comprobante/@Descuento"),
                                cfdi.At(impuestos + "TotalImpuestosTrasladados"),
                                cfdi.At(impuestos + "TotalImpuestosRetenidos"), cfdi.At("cfdi:Comprobante/@Total")})
                       .join('|'),
-                  c.totales);
+                  QString::fromUtf8(c.totales));
         EXPECT_EQ(QString::number(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 'f', 2),
                   cfdi.At("cfdi:Comprobante/@Total"));
     }
