@@ -13,8 +13,10 @@
 #include <QTableWidget>
 
 #include "BoxService.h"
+#include "FirstWaybill.h"
 #include "HostDatabase.h"
 #include "HostWindow.h"
+#include "ObjectRegistry.h"
 #include "ProductModule.h"
 #include "RowClaims.h"
 #include "TestDatabase.h"
@@ -123,6 +125,28 @@ TEST_F(ProductWindows, AProductIsOpenedFromTheHostsListAndItsSatKeyAndTaxTypeSav
     EXPECT_TRUE(w && w->isVisible());
     EXPECT_TRUE(scalar("SELECT TaxTypeID FROM orgProduct WHERE ProductID=?").isNull());
     w->reject();
+}
+
+// The waybill module opens a product and waits for it (modal): the product the window saved,
+// a new one included, is the module's "ProductID" once the window is closed.
+TEST_F(ProductWindows, AModuleThatWaitsForTheProductLearnsTheOneSaved) {
+    auto module = ObjectRegistry::CreateAs<ModuleMain>("Product.clsMain");
+    ASSERT_TRUE(module);
+    module->SetCorvaneLib(&db.engine());
+    for (const int32_t id : {product, 0}) {
+        SCOPED_TRACE(id);
+        firstwaybill::WhenShown("frmProducto", [](QWidget* window) {
+            auto* w = static_cast<frmProducto*>(window);
+            if (w->RecordID() == 0) w->Field("ProductName")->setText("Maniobras");
+            w->cboImpuesto->setCurrentIndex(w->cboImpuesto->findText("IVA 16 %"));
+            w->cmdOK->click();
+        });
+        module->OpenForm(id, Variant(int16_t(1)), true);
+        const int32_t saved = int32_t(module->Property("ProductID").toLong());
+        EXPECT_EQ(saved, id ? id : int32_t(db.dl().ExecuteScalar("SELECT MAX(ProductID) FROM orgProduct").toLong()));
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT TaxTypeID FROM orgProduct WHERE ProductID=?", {Variant(saved)}).toLong(), 5);
+    }
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct").toLong(), 2);
 }
 
 // A database of the previous version gets the tax type of VAT withheld, and "Productos", at
