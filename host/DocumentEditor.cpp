@@ -407,7 +407,8 @@ void frmDocumento::read() {
         // A stored line keeps the tax it carries until the clerk chooses another product.
         const Variant type = rs->Value("TaxTypeID");
         LineTax stored;
-        if (!(type.isNull() || type.isEmpty() || type.text().trimmed().isEmpty())) stored.type = Variant(int32_t(type.toLong()));
+        if (!(type.isNull() || type.isEmpty() || type.text().trimmed().isEmpty()))
+            stored.type = Variant(int32_t(type.toLong()));
         stored.perc = StoredNumber(rs->Value("TaxPerc"));
         stored.retention = StoredNumber(rs->Value("RetentionPerc"));
         holdTax(qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto)), stored);
@@ -555,8 +556,8 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
             where.push_back(Variant(line));
             where.push_back(Variant(document));
             dl.ExecuteNonQuery("UPDATE docDocumentItem SET LineNumber=?, ProductID=?, ProductKey=?, Description=?, "
-                               "Unit=?, Quantity=?, UnitPrice=?, Total=?, TaxTypeID=?, TaxPerc=?, RetentionPerc=? WHERE DocumentItemID=? AND DocumentID=? AND "
-                               "DeletedOn is Null",
+                               "Unit=?, Quantity=?, UnitPrice=?, Total=?, TaxTypeID=?, TaxPerc=?, RetentionPerc=? "
+                               "WHERE DocumentItemID=? AND DocumentID=? AND DeletedOn is Null",
                                where);
             kept << line;
             continue;
