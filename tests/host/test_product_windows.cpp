@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "BoxService.h"
+#include "DocumentEditor.h"
 #include "FirstWaybill.h"
 #include "HostDatabase.h"
 #include "HostWindow.h"
@@ -147,6 +148,43 @@ TEST_F(ProductWindows, AModuleThatWaitsForTheProductLearnsTheOneSaved) {
         EXPECT_EQ(db.dl().ExecuteScalar("SELECT TaxTypeID FROM orgProduct WHERE ProductID=?", {Variant(saved)}).toLong(), 5);
     }
     EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct").toLong(), 2);
+}
+
+// A stored line of "Documentos" keeps the tax it carries when the document is saved again
+// (its product's type changed since); a product chosen anew gives the line that product's.
+TEST_F(ProductWindows, AStoredDocumentosLineKeepsItsTaxUntilAProductIsChosen) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
+                            "'Cliente Norte', 412)");
+    test::FixtureSql(db.dl(), "UPDATE orgProduct SET TaxTypeID=6 WHERE ProductID=?", {Variant(product)});
+    db.dl().ExecuteNonQuery("INSERT INTO orgProduct (ProductKey, ProductName, TaxTypeID) VALUES ('MN-1', 'Maniobras', 5)");
+    const int32_t other = int32_t(db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong());
+    const auto saved = [&](int32_t id, const std::function<void(frmDocumento&)>& change) {
+        frmDocumento w(db.engine(), id);
+        change(w);
+        EXPECT_TRUE(w.Save()) << Boxes::Last().text.toStdString();
+        return w.RecordID();
+    };
+    const auto line = [&](int32_t doc) {
+        return db.dl()
+            .ExecuteScalar("SELECT ProductID || '|' || TaxTypeID || '|' || TaxPerc || '|' || RetentionPerc FROM "
+                           "docDocumentItem WHERE DocumentID=?",
+                           {Variant(doc)})
+            .text();
+    };
+    const int32_t doc = saved(0, [&](frmDocumento& w) {
+        w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
+        w.SetLineProduct(0, product);
+        w.SetLineText(0, frmDocumento::Cantidad, "1");
+        w.SetLineText(0, frmDocumento::Precio, "1000");
+    });
+    EXPECT_EQ(line(doc), QString("%1|6|0.16|0.04").arg(product));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 1120.0);
+    test::FixtureSql(db.dl(), "UPDATE orgProduct SET TaxTypeID=5 WHERE ProductID=?", {Variant(product)});
+    saved(doc, [](frmDocumento& w) { w.SetLineText(0, frmDocumento::Precio, "2000"); });
+    EXPECT_EQ(line(doc), QString("%1|6|0.16|0.04").arg(product));
+    saved(doc, [&](frmDocumento& w) { w.SetLineProduct(0, other); });
+    EXPECT_EQ(line(doc), QString("%1|5|0.16|0.0").arg(other));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 2320.0);
 }
 
 // A database of the previous version gets the tax type of VAT withheld, and "Productos", at
