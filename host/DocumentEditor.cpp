@@ -70,6 +70,42 @@ double lineAmount(double quantity, double price) {
     return SatProduct(quantity, price, QStringLiteral("Importe"));
 }
 
+// The tax a line carries: its tax type (none: no tax) and that type's VAT and VAT withheld
+// rates, kept on the line's product box.
+struct LineTax {
+    Variant type = Variant::Null();
+    double perc = 0, retention = 0;
+};
+
+// The product's tax type and its rates as the host's tax view states them, the same a line
+// the waybill module makes takes from the product; none for a product of no tax type.
+LineTax productTax(CorvaneLib& engine, int32_t productId) {
+    LineTax tax;
+    DataLayer& dl = *engine.dataLayer();
+    const Variant type = dl.Dlookup("TaxTypeID", "orgProduct", "ProductID=?", {Variant(productId)});
+    if (type.isNull() || type.isEmpty() || type.text().trimmed().isEmpty()) return tax;
+    tax.type = Variant(int32_t(type.toLong()));
+    tax.perc = engine.DlookupValue("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {tax.type}).toDouble();
+    tax.retention = engine.DlookupValue("Retencion_IVA", "vwQELTaxPerc", "TaxTypeID=?", {tax.type}).toDouble();
+    return tax;
+}
+
+void holdTax(QComboBox* product, const LineTax& tax) {
+    product->setProperty("TaxTypeID", tax.type.isNull() ? QVariant() : QVariant(int(tax.type.toLong())));
+    product->setProperty("TaxPerc", tax.perc);
+    product->setProperty("RetentionPerc", tax.retention);
+}
+
+LineTax heldTax(const QComboBox* product) {
+    LineTax tax;
+    if (!product) return tax;
+    const QVariant type = product->property("TaxTypeID");
+    if (type.isValid()) tax.type = Variant(int32_t(type.toInt()));
+    tax.perc = product->property("TaxPerc").toDouble();
+    tax.retention = product->property("RetentionPerc").toDouble();
+    return tax;
+}
+
 // The most pixels a company's name takes in the title of its side's address box.
 constexpr int kSideTitleWidth = 320;
 
@@ -220,14 +256,17 @@ int frmDocumento::AddLine() {
     });
     lvLineas->setCellWidget(row, Producto, product);
     for (int c = Descripcion; c <= Precio; ++c) lvLineas->setItem(row, c, new QTableWidgetItem);
-    // A product chosen fills what its line does not say yet.
+    // A product chosen gives its line its tax and fills what the line does not say yet; a
+    // line of no product carries no tax.
     connect(product, &QComboBox::currentIndexChanged, this, [this, product] {
         const int32_t id = product->currentData().toInt();
         int line = -1;
         for (int r = 0; r < lvLineas->rowCount(); ++r)
             if (lvLineas->cellWidget(r, Producto) == product) line = r;
+        holdTax(product, LineTax{});
         if (id <= 0 || line < 0) return;
         GuardedRun(kTitle, [&] {
+            holdTax(product, productTax(engine_, id));
             RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
             if (!rs->Eof()) {
                 const QPair<Column, QString> filled[] = {{Descripcion, rs->Value("ProductName").text()},
@@ -365,6 +404,14 @@ void frmDocumento::read() {
         SetLineText(row, Unidad, rs->Value("Unit").text());
         SetLineText(row, Precio, StoredText(rs->Value("UnitPrice")));
         SetLineProduct(row, engine_.getValue(rs->Value("ProductID")).toLong());
+        // A stored line keeps the tax it carries until the clerk chooses another product.
+        const Variant type = rs->Value("TaxTypeID");
+        LineTax stored;
+        if (!(type.isNull() || type.isEmpty() || type.text().trimmed().isEmpty()))
+            stored.type = Variant(int32_t(type.toLong()));
+        stored.perc = StoredNumber(rs->Value("TaxPerc"));
+        stored.retention = StoredNumber(rs->Value("RetentionPerc"));
+        holdTax(qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto)), stored);
     }
     dl_.Dispose(rs);
 }
@@ -490,6 +537,7 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
         if (productId <= 0 && cellText(lvLineas, r, Descripcion).isEmpty()) continue;
         const Variant key = productId > 0 ? dl.Dlookup("ProductKey", "orgProduct", "ProductID=?", {Variant(productId)})
                                           : Variant::Null();
+        const LineTax tax = heldTax(product);
         const Params values{Variant(int32_t(++number)),
                             Variant(productId),
                             key,
@@ -497,7 +545,10 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
                             HostTextOrNull(lineText(r, Unidad)),
                             Variant(quantity),
                             Variant(price),
-                            Variant(lineAmount(quantity, price))};
+                            Variant(lineAmount(quantity, price)),
+                            tax.type,
+                            Variant(tax.perc),
+                            Variant(tax.retention)};
         const int32_t line = lineId(r);
         if (line > 0) {
             // The line keeps its ID and whatever else it holds; one deleted meanwhile stays deleted.
@@ -505,8 +556,8 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
             where.push_back(Variant(line));
             where.push_back(Variant(document));
             dl.ExecuteNonQuery("UPDATE docDocumentItem SET LineNumber=?, ProductID=?, ProductKey=?, Description=?, "
-                               "Unit=?, Quantity=?, UnitPrice=?, Total=? WHERE DocumentItemID=? AND DocumentID=? AND "
-                               "DeletedOn is Null",
+                               "Unit=?, Quantity=?, UnitPrice=?, Total=?, TaxTypeID=?, TaxPerc=?, RetentionPerc=? "
+                               "WHERE DocumentItemID=? AND DocumentID=? AND DeletedOn is Null",
                                where);
             kept << line;
             continue;
@@ -514,8 +565,8 @@ void frmDocumento::writeLines(DataLayer& dl, int32_t document) {
         Params row{Variant(document)};
         row.insert(row.end(), values.begin(), values.end());
         dl.ExecuteNonQuery("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, "
-                           "Unit, Quantity, UnitPrice, Total, DiscountPerc, ApplyGlobalDiscount) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1)",
+                           "Unit, Quantity, UnitPrice, Total, TaxTypeID, TaxPerc, RetentionPerc, DiscountPerc, "
+                           "ApplyGlobalDiscount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1)",
                            row);
         setLineId(r, dl.LastInsertID());
     }

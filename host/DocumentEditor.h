@@ -3,8 +3,9 @@
 // hand: the customer or supplier, the warehouse or branch, the address each side of the
 // goods' trip has (the company's delivery address, which a transfer made from the
 // document reads) and the lines with their product, description, quantity, unit and
-// price. "Guardar" writes the header, the lines and the addresses in one transaction
-// and has the document's totals recalculated.
+// price, each line of a product carrying that product's tax type and rates. "Guardar"
+// writes the header, the lines and the addresses in one transaction and has the
+// document's totals recalculated.
 #include "HostRecordWindow.h"
 
 class QComboBox;

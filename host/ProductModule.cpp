@@ -1,5 +1,6 @@
 #include "ProductModule.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -122,13 +123,10 @@ QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
 
 // ---------------------------------------------------------------- the module
 
-ProductModule::ProductModule() : HostSiblingModule("orgProduct", "ProductID", QString()) {}
+ProductModule::ProductModule() : HostSiblingModule("orgProduct", "ProductID", "vwProductList") {}
 
-void ProductModule::OpenForm(int ID, const Variant&, bool, intptr_t) {
-    // The callers wait for the product: the window is always modal here.
-    frmProducto window(*engine(), ID);
-    window.exec();
-    last_ = window.ProductID;
+void ProductModule::OpenForm(int ID, const Variant&, bool Modal, intptr_t) {
+    openRecord(new frmProducto(*engine(), ID), Modal, true);
 }
 
 QString ProductModule::FindProducts() {
@@ -235,6 +233,18 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
             });
         });
     }
+    // The tax type the product hands to the document lines that bill it; none for no tax.
+    cboImpuesto = new QComboBox(this);
+    cboImpuesto->setObjectName("cboImpuesto");
+    cboImpuesto->addItem(QString(), QVariant());
+    GuardedRun(boxTitle_, [&] {
+        RecordsetPtr rs = dl_.GetRecordset("SELECT TaxTypeID, TaxTypeName FROM engTaxType WHERE DeletedOn is Null "
+                                           "ORDER BY TaxTypeName COLLATE cv_es, TaxTypeID");
+        for (; !rs->Eof(); rs->MoveNext())
+            cboImpuesto->addItem(rs->Value("TaxTypeName").text(), int(rs->Value("TaxTypeID").toLong()));
+        dl_.Dispose(rs);
+    });
+    form->addRow("Impuesto", cboImpuesto);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     const Buttons buttons = addButtons(layout, "&Aceptar");
@@ -255,7 +265,24 @@ void frmProducto::read() {
             else if (v.type() == VarType::Double) ShowNumber(edit, v.toDouble());
             else edit->setText(v.text());
         }
+    const Variant type = rs->Eof() ? Variant::Null() : rs->Value("TaxTypeID");
     dl_.Dispose(rs);
+    showTaxType(type);
+}
+
+// The stored type chosen; one the list no longer has (given up since) stays the product's,
+// shown by its name, until the clerk chooses another.
+void frmProducto::showTaxType(const Variant& stored) {
+    if (stored.isNull() || stored.isEmpty() || stored.text().trimmed().isEmpty()) {
+        cboImpuesto->setCurrentIndex(0);
+        return;
+    }
+    const int id = int(stored.toLong());
+    if (cboImpuesto->findData(id) < 0) {
+        const QString name = dl_.Dlookup("TaxTypeName", "engTaxType", "TaxTypeID=?", {Variant(int32_t(id))}).text();
+        cboImpuesto->addItem(name.isEmpty() ? QString::number(id) : name, id);
+    }
+    cboImpuesto->setCurrentIndex(cboImpuesto->findData(id));
 }
 
 frmProducto::~frmProducto() {
@@ -371,6 +398,16 @@ int32_t frmProducto::write(DataLayer& dl) {
         else if (c.kind != Kind::Text && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
         else values.push_back(text.isEmpty() ? Variant::Null() : Variant(text));
         columns << c.name;
+    }
+    // The type, and its VAT rate beside it as the product's row keeps it.
+    const QVariant type = cboImpuesto->currentData();
+    columns << "TaxTypeID" << "TaxPerc";
+    if (type.isValid()) {
+        values.push_back(Variant(int32_t(type.toInt())));
+        values.push_back(dl.Dlookup("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {Variant(int32_t(type.toInt()))}));
+    } else {
+        values.push_back(Variant::Null());
+        values.push_back(Variant::Null());
     }
     if (ProductID > 0) {
         QStringList sets;

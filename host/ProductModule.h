@@ -1,8 +1,9 @@
 #pragma once
 // The host's product module as the stand-in host has it ("Product.clsMain"): the search
 // the goods dialog calls (products whose key or name holds a text, one of them chosen in
-// a list) and a window on one product (its key, name, units, SAT keys, weight,
-// dimensions, price and hazardous-material data).
+// a list), the list of products beside the other modules, and a window on one product
+// (its key, name, units, SAT keys, weight, dimensions, price, hazardous-material data and
+// tax type).
 #include <QDialog>
 
 #include "CorvaneLib.h"
@@ -11,6 +12,7 @@
 #include "HostSiblingModule.h"
 #include "ProductMain.h"
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -20,8 +22,8 @@ namespace corvane {
 class ProductModule : public HostSiblingModule<ProductMain> {
 public:
     ProductModule();
-    // Shows the product's window (a new product when ID is 0); the product it ended on
-    // is then the property "ProductID".
+    // Shows the product's window (a new product when ID is 0), modal for a caller that
+    // waits; the product it saved (or, modal, ended on) is then the property "ProductID".
     void OpenForm(int ID, const Variant& DefaultTab = Variant(), bool Modal = false, intptr_t frmhWnd = 0) override;
     QString FindProducts() override;
 };
@@ -67,12 +69,15 @@ public:
     // also names the product's unit when it has none.
     void PickProductKey();
     void PickUnitKey();
+    // "Impuesto": the product's tax type (engTaxType), by name; the empty entry for none.
+    QComboBox* cboImpuesto = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
 private:
     void read() override;
     bool validate() override;
+    void showTaxType(const Variant& stored);
     QString wholeFault(const QString& column, const QString& caption, double value);
     int32_t write(DataLayer& dl) override;
     // The box that no entry of the catalogue holds the box's text.

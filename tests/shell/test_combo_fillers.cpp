@@ -107,10 +107,12 @@ TEST_F(ComboFillers, AFailureShowsTheFillersBox) {
 }
 
 TEST_F(ComboFillers, OpenProductLooksTheModuleUpAndReportsItsFailure) {
-    dl().ExecuteNonQuery("INSERT INTO engModule (ModuleID, ModuleName, DLL) VALUES (9, 'Productos', 'Product')");
+    // The host lists its own "Productos".
+    const int32_t listed = dl().ExecuteScalar("SELECT ModuleID FROM engModule WHERE DLL='Product'").toLong();
+    ASSERT_GT(listed, 0);
     int32_t product = 14;
     EXPECT_EQ(transport::OpenProduct(product, 0), 14);
-    EXPECT_EQ(FakeProduct::lastModuleId, 9);
+    EXPECT_EQ(FakeProduct::lastModuleId, listed);
     EXPECT_EQ(FakeProduct::lastOpened, 14);
     product = 0;
     EXPECT_EQ(transport::OpenProduct(product, 3), 31);  // the product the window ended on

@@ -131,9 +131,11 @@ TEST_F(HostDocuments, ASaleMadeByHandIsTransferredWithItsWaybill) {
     EXPECT_EQ(OpenDocument(0, module), id);
     ASSERT_GT(id, 0);
     const Variant doc(id);
+    // The total with the VAT 16 % of the product's tax type on its line (30 + 4.80); the line
+    // of no product carries none.
     EXPECT_EQ(scalar("SELECT DocumentTypeID || ':' || DocRecipientID || ':' || BusinessEntityID || ':' || ModuleID "
                      "|| ':' || Total FROM docDocument WHERE DocumentID=?", {doc}).text(),
-              QString("5:1:%1:%2:30.0").arg(customer).arg(module));
+              QString("5:1:%1:%2:34.8").arg(customer).arg(module));
     EXPECT_EQ(scalar("SELECT group_concat(LineNumber || ':' || IFNULL(ProductKey,'') || ':' || Description || ':' || "
                      "Quantity || ':' || UnitPrice, '|') FROM (SELECT * FROM docDocumentItem WHERE DocumentID=? "
                      "ORDER BY LineNumber)", {doc}).text(),

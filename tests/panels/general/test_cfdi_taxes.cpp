@@ -2,11 +2,15 @@
 // (16 %, 8 %, 0 % or exempt) and VAT withheld with its base, rate and amount, its discount,
 // and the comprobante's totals by tax and rate; the document's own total is the CFDI's. A
 // CFDI that does not add up is never stamped, and the refusal names what does not.
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 
+#include "DocumentEditor.h"
 #include "DocumentLinks.h"
 #include "CfdiSchema.h"
 #include "HostServices.h"
+#include "ProductModule.h"
 #include "SatFields.h"
 #include "StampingFixture.h"
 
@@ -214,4 +218,77 @@ TEST_F(CfdiTaxes, AnInvoiceStatesHowItIsPaid) {
         EXPECT_EQ(cfdi.SchemaErrors(), QStringList());
         EXPECT_EQ(cfdi.At("cfdi:Comprobante/@MetodoPago") + "|" + cfdi.At("cfdi:Comprobante/@FormaPago"), c.stated);
     }
+}
+
+// The clerk gives the product its tax type in the product window and bills it in
+// "Documentos": the line takes the type's VAT and VAT withheld, the document's total counts
+// them, and the stamped CFDI states them; a line of no product carries no tax.
+TEST_F(CfdiTaxes, ADocumentosLineCarriesTheTaxOfItsProduct) {
+    struct Case {
+        const char* impuesto;     // the type chosen in the product window, by name
+        const char* traslados;    // the concept's: Base|Impuesto|TipoFactor|TasaOCuota|Importe
+        const char* retenciones;  // the concept's
+        const char* totales;      // SubTotal|Descuento|TotalImpuestosTrasladados|TotalImpuestosRetenidos|Total
+    };
+    const Case cases[] = {
+        {"IVA 16 % con retención 4 %", "16500.00|002|Tasa|0.160000|2640.00", "16500.00|002|Tasa|0.040000|660.00",
+         "16500.00|(falta)|2640.00|660.00|18480.00"},
+        {"IVA 16 %", "16500.00|002|Tasa|0.160000|2640.00", "", "16500.00|(falta)|2640.00|(falta)|19140.00"},
+        {"Exento", "16500.00|002|Exento|(falta)|(falta)", "", "16500.00|(falta)|(falta)|(falta)|16500.00"},
+        {"", "", "", "16500.00|(falta)|(falta)|(falta)|16500.00"},
+    };
+    const QStringList tax{"Base", "Impuesto", "TipoFactor", "TasaOCuota", "Importe"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.impuesto);
+        {
+            corvane::frmProducto window(engine, product);
+            window.cboImpuesto->setCurrentIndex(window.cboImpuesto->findText(QString::fromUtf8(c.impuesto)));
+            ASSERT_EQ(window.cboImpuesto->currentText(), QString::fromUtf8(c.impuesto));
+            ASSERT_TRUE(window.Store()) << corvane::Boxes::Last().text.toStdString();
+        }
+        int32_t doc = 0;
+        {
+            corvane::frmDocumento window(engine, 0);
+            window.cboEmpresa->setCurrentIndex(window.cboEmpresa->findData(customer));
+            window.SetLineProduct(0, product);
+            window.SetLineText(0, corvane::frmDocumento::Cantidad, "1");
+            window.SetLineText(0, corvane::frmDocumento::Precio, "16500");
+            ASSERT_TRUE(window.Save()) << corvane::Boxes::Last().text.toStdString();
+            doc = window.RecordID();
+        }
+        sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID, ReceptorUsoCFDI) VALUES (?, 1, 'P01')", {Variant(doc)});
+        delete openStoredWaybill(doc);
+        corvane::Boxes::Reset();
+        ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
+        const xmltest::StampedCfdi cfdi(fileOf(doc));
+        ASSERT_TRUE(cfdi.Loaded());
+        EXPECT_EQ(cfdi.SchemaErrors(), QStringList());
+        const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto";
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado", tax), QString::fromUtf8(c.traslados));
+        EXPECT_EQ(attributes(cfdi, concepto + "/cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion", tax), QString::fromUtf8(c.retenciones));
+        const QString impuestos = "cfdi:Comprobante/cfdi:Impuestos/@";
+        EXPECT_EQ(QStringList({cfdi.At("cfdi:Comprobante/@SubTotal"), cfdi.At("cfdi:Comprobante/@Descuento"),
+                               cfdi.At(impuestos + "TotalImpuestosTrasladados"),
+                               cfdi.At(impuestos + "TotalImpuestosRetenidos"), cfdi.At("cfdi:Comprobante/@Total")})
+                      .join('|'),
+                  QString::fromUtf8(c.totales));
+        EXPECT_EQ(QString::number(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 'f', 2),
+                  cfdi.At("cfdi:Comprobante/@Total"));
+    }
+    // A product chosen and then taken off: the line carries no tax of it.
+    corvane::frmDocumento window(engine, 0);
+    window.cboEmpresa->setCurrentIndex(window.cboEmpresa->findData(customer));
+    sql("UPDATE orgProduct SET TaxTypeID=6 WHERE ProductID=?", {Variant(product)});
+    window.SetLineProduct(0, product);
+    window.SetLineProduct(0, 0);
+    window.SetLineText(0, corvane::frmDocumento::Descripcion, "Maniobras");
+    window.SetLineText(0, corvane::frmDocumento::Cantidad, "1");
+    window.SetLineText(0, corvane::frmDocumento::Precio, "100");
+    ASSERT_TRUE(window.Save()) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(scalar("SELECT IFNULL(TaxTypeID, 'ninguno') || '|' || TaxPerc || '|' || RetentionPerc FROM docDocumentItem "
+                     "WHERE DocumentID=?",
+                     {Variant(window.RecordID())})
+                  .text(),
+              "ninguno|0.0|0.0");
+    EXPECT_EQ(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(window.RecordID())}).toDouble(), 100.0);
 }

@@ -1,0 +1,216 @@
+// "Productos" in the host: the products listed beside the other modules, one opened from the
+// list in its window and saved under the record windows' rules, its SAT key and its tax type
+// (the tax a document line of it carries) changed there; and the tax type of VAT withheld
+// that a database of the previous version gets at its first start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "BoxService.h"
+#include "DocumentEditor.h"
+#include "FirstWaybill.h"
+#include "HostDatabase.h"
+#include "HostWindow.h"
+#include "ObjectRegistry.h"
+#include "ProductModule.h"
+#include "RowClaims.h"
+#include "TestDatabase.h"
+
+using namespace corvane;
+
+namespace {
+
+class ProductWindows : public ::testing::Test {
+protected:
+    ProductWindows() {
+        test::EnsureApplication();
+        test::UsePluginsFromBuild();
+        db.dl().ExecuteNonQuery("INSERT INTO orgProduct (ProductKey, ProductName, Unit) VALUES ('FL-1', 'Flete', "
+                                "'Servicio')");
+        product = int32_t(db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong());
+    }
+    ~ProductWindows() override { test::DeleteOpenWindows(); }
+
+    // The host's list of "Productos", the product selected in it.
+    void selectProduct(HostWindow& host) {
+        auto* modules = host.findChild<QListWidget*>();
+        ASSERT_FALSE(modules->findItems("Productos", Qt::MatchExactly).isEmpty());
+        modules->setCurrentItem(modules->findItems("Productos", Qt::MatchExactly).first());
+        host.RefreshList();
+        for (int r = 0; r < host.RecordList()->rowCount(); ++r)
+            if (host.RecordList()->item(r, 0)->text().toInt() == product) host.RecordList()->selectRow(r);
+        ASSERT_EQ(host.SelectedRecordIDs(), QList<int>{product});
+    }
+    // The product's window, opened from the list as a double click opens it.
+    frmProducto* openFromList(HostWindow& host) {
+        emit host.RecordList()->cellDoubleClicked(host.RecordList()->currentRow(), 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmProducto" && w->isVisible()) return qobject_cast<frmProducto*>(w);
+        return nullptr;
+    }
+    QString listed(HostWindow& host, const QString& column) {
+        host.RefreshList();
+        QTableWidget* list = host.RecordList();
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->horizontalHeaderItem(c)->text() == column) return list->item(0, c)->text();
+        return "(sin columna)";
+    }
+    Variant scalar(const QString& sql) { return db.dl().ExecuteScalar(sql, {Variant(product)}); }
+
+    test::TestDatabase db;
+    int32_t product = 0;
+};
+
+}  // namespace
+
+TEST_F(ProductWindows, AProductIsOpenedFromTheHostsListAndItsSatKeyAndTaxTypeSaved) {
+    HostWindow host(db.engine());
+    selectProduct(host);
+    QStringList headers;
+    for (int c = 0; c < host.RecordList()->columnCount(); ++c) headers << host.RecordList()->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, QStringList({"ID", "Clave", "Nombre", "Unidad", "Clave SAT", "Impuesto"}));
+    const struct {
+        const char* impuesto;  // chosen by name; "" for none
+        const char* stored;    // ClaveProdServ|TaxTypeID|TaxPerc as stored
+    } cases[] = {
+        {"IVA 16 % con retención 4 %", "78101800|6|0.16"},
+        {"Exento", "78101801|1|0.0"},
+        {"", "78101802|ninguno|ninguno"},
+    };
+    QString shown;  // what the window shows of the last save
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.impuesto);
+        const QString key = QString("7810180%1").arg(n++);
+        QPointer<frmProducto> w = openFromList(host);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->RecordID(), product);
+        EXPECT_EQ(w->cboImpuesto->currentText(), shown);
+        EXPECT_TRUE(w->cmdOK->isEnabled());
+        const qint64 version = StoredVersion(db.dl(), "orgProduct", product);
+        w->Field("ClaveProdServ")->setText(key);
+        w->cboImpuesto->setCurrentIndex(w->cboImpuesto->findText(QString::fromUtf8(c.impuesto)));
+        ASSERT_EQ(w->cboImpuesto->currentText(), QString::fromUtf8(c.impuesto));
+        Boxes::Reset();
+        w->cmdOK->click();
+        EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
+        EXPECT_TRUE(!w || !w->isVisible());
+        EXPECT_EQ(scalar("SELECT ClaveProdServ || '|' || IFNULL(TaxTypeID, 'ninguno') || '|' || IFNULL(TaxPerc, 'ninguno') "
+                         "FROM orgProduct WHERE ProductID=?")
+                      .text(),
+                  QString::fromUtf8(c.stored));
+        EXPECT_EQ(StoredVersion(db.dl(), "orgProduct", product), version + 1);
+        EXPECT_EQ(listed(host, "Impuesto"), QString::fromUtf8(c.impuesto));
+        EXPECT_EQ(listed(host, "Clave SAT"), key);
+        shown = QString::fromUtf8(c.impuesto);
+        selectProduct(host);
+    }
+    // Saved elsewhere since the window read it: refused, nothing written.
+    QPointer<frmProducto> w = openFromList(host);
+    ASSERT_TRUE(w);
+    {
+        TransactionScope tx(db.dl());
+        ClaimRow(db.dl(), "orgProduct", product);
+        tx.Commit();
+    }
+    w->cboImpuesto->setCurrentIndex(w->cboImpuesto->findText("Exento"));
+    Boxes::Reset();
+    w->cmdOK->click();
+    EXPECT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(scalar("SELECT TaxTypeID FROM orgProduct WHERE ProductID=?").isNull());
+    w->reject();
+}
+
+// The waybill module opens a product and waits for it (modal): the product the window saved,
+// a new one included, is the module's "ProductID" once the window is closed.
+TEST_F(ProductWindows, AModuleThatWaitsForTheProductLearnsTheOneSaved) {
+    auto module = ObjectRegistry::CreateAs<ModuleMain>("Product.clsMain");
+    ASSERT_TRUE(module);
+    module->SetCorvaneLib(&db.engine());
+    for (const int32_t id : {product, 0}) {
+        SCOPED_TRACE(id);
+        firstwaybill::WhenShown("frmProducto", [](QWidget* window) {
+            auto* w = static_cast<frmProducto*>(window);
+            if (w->RecordID() == 0) w->Field("ProductName")->setText("Maniobras");
+            w->cboImpuesto->setCurrentIndex(w->cboImpuesto->findText("IVA 16 %"));
+            w->cmdOK->click();
+        });
+        module->OpenForm(id, Variant(int16_t(1)), true);
+        const int32_t saved = int32_t(module->Property("ProductID").toLong());
+        EXPECT_EQ(saved, id ? id : int32_t(db.dl().ExecuteScalar("SELECT MAX(ProductID) FROM orgProduct").toLong()));
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT TaxTypeID FROM orgProduct WHERE ProductID=?", {Variant(saved)}).toLong(), 5);
+    }
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct").toLong(), 2);
+}
+
+// A stored line of "Documentos" keeps the tax it carries when the document is saved again
+// (its product's type changed since); a product chosen anew gives the line that product's.
+TEST_F(ProductWindows, AStoredDocumentosLineKeepsItsTaxUntilAProductIsChosen) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
+                            "'Cliente Norte', 412)");
+    test::FixtureSql(db.dl(), "UPDATE orgProduct SET TaxTypeID=6 WHERE ProductID=?", {Variant(product)});
+    db.dl().ExecuteNonQuery("INSERT INTO orgProduct (ProductKey, ProductName, TaxTypeID) VALUES ('MN-1', 'Maniobras', 5)");
+    const int32_t other = int32_t(db.dl().ExecuteScalar("SELECT last_insert_rowid()").toLong());
+    const auto saved = [&](int32_t id, const std::function<void(frmDocumento&)>& change) {
+        frmDocumento w(db.engine(), id);
+        change(w);
+        EXPECT_TRUE(w.Save()) << Boxes::Last().text.toStdString();
+        return w.RecordID();
+    };
+    const auto line = [&](int32_t doc) {
+        return db.dl()
+            .ExecuteScalar("SELECT ProductID || '|' || TaxTypeID || '|' || TaxPerc || '|' || RetentionPerc FROM "
+                           "docDocumentItem WHERE DocumentID=?",
+                           {Variant(doc)})
+            .text();
+    };
+    const int32_t doc = saved(0, [&](frmDocumento& w) {
+        w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
+        w.SetLineProduct(0, product);
+        w.SetLineText(0, frmDocumento::Cantidad, "1");
+        w.SetLineText(0, frmDocumento::Precio, "1000");
+    });
+    EXPECT_EQ(line(doc), QString("%1|6|0.16|0.04").arg(product));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 1120.0);
+    test::FixtureSql(db.dl(), "UPDATE orgProduct SET TaxTypeID=5 WHERE ProductID=?", {Variant(product)});
+    saved(doc, [](frmDocumento& w) { w.SetLineText(0, frmDocumento::Precio, "2000"); });
+    EXPECT_EQ(line(doc), QString("%1|6|0.16|0.04").arg(product));
+    saved(doc, [&](frmDocumento& w) { w.SetLineProduct(0, other); });
+    EXPECT_EQ(line(doc), QString("%1|5|0.16|0.0").arg(other));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 2320.0);
+}
+
+// A database of the previous version gets the tax type of VAT withheld, and "Productos", at
+// its first start; one that gave the ID 6 to a type of its own keeps it, and the new type
+// takes another ID.
+TEST(ProductsSchema, ThePreviousVersionGetsTheWithheldVatTypeAndTheProductList) {
+    for (const bool sixTaken : {false, true}) {
+        SCOPED_TRACE(sixTaken);
+        test::TestDatabase old;
+        DataLayer& dl = old.dl();
+        for (const char* st : {"DROP VIEW vwProductList", "DELETE FROM engModule WHERE DLL='Product'",
+                               "DELETE FROM engTaxType WHERE TaxTypeID=6", "DELETE FROM engSchemaVersion WHERE Version >= 322"})
+            test::WithoutRules(dl, st);
+        if (sixTaken)
+            test::WithoutRules(dl, "INSERT INTO engTaxType (TaxTypeID, TaxTypeName, IVA_Perc) VALUES (6, 'IVA 8 %', 0.08)");
+        const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+        ASSERT_FALSE(applied.isEmpty());
+        EXPECT_EQ(applied.first(), "322_products_and_withheld_vat.sql");
+        EXPECT_EQ(dl.ExecuteScalar("SELECT TaxTypeID || '|' || IVA_Perc || '|' || Retencion_IVA FROM vwQELTaxPerc "
+                                   "WHERE TaxTypeID IN (SELECT TaxTypeID FROM engTaxType WHERE TaxTypeName=?)",
+                                   {Variant(QString::fromUtf8("IVA 16 % con retención 4 %"))})
+                      .text(),
+                  QString(sixTaken ? "7|0.16|0.04" : "6|0.16|0.04"));
+        EXPECT_EQ(dl.Dlookup("TaxTypeName", "engTaxType", "TaxTypeID=6").text(),
+                  sixTaken ? QString("IVA 8 %") : QString::fromUtf8("IVA 16 % con retención 4 %"));
+        EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engModule WHERE DLL='Product' AND ModuleName='Productos'").toLong(), 1);
+        EXPECT_TRUE(dl.TableExists("vwProductList"));
+    }
+}
