@@ -40,8 +40,10 @@ QList<Carried> Read(DataLayer& dl, int32_t documentId) {
         c.discount = 1 - (1 - own) * (1 - document);
         c.taxPerc = StoredNumber(rs->Value("TaxPerc"));
         c.retentionPerc = StoredNumber(rs->Value("RetentionPerc"));
-        const Variant type = rs->Value("TaxTypeID");
-        c.taxed = !(type.isNull() || type.isEmpty()) || c.taxPerc != 0;
+        // A tax type the host holds (its "IVA 0 %" a rate of its own), or a rate the line
+        // carries. The 0 a line of a product of no tax type gets is no type: it states no tax,
+        // whichever window made the line, not a VAT of 0 %.
+        c.taxed = !rs->Value("TaxTypeName").isNull() || c.taxPerc != 0;
         c.exempt = rs->Value("TaxTypeName").text().trimmed().startsWith(QStringLiteral("Exento"), Qt::CaseInsensitive);
         out << c;
     }

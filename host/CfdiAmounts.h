@@ -26,7 +26,7 @@ struct Carried {
     int32_t itemId = 0;
     double quantity = 0, price = 0;
     double discount = 0;  // the fraction taken off: the line's own and the document's global one
-    bool taxed = false;   // it names a tax type or a VAT rate
+    bool taxed = false;   // it names a tax type the host holds, or a VAT rate
     bool exempt = false;  // of the exempt tax type
     double taxPerc = 0, retentionPerc = 0;
 };

@@ -104,6 +104,9 @@ TEST_F(CfdiTaxes, TheCfdiStatesTheTaxesItsLinesCarryAndAddsUp) {
          "16500.00|1650.00|2376.00|(falta)|17226.00", "002|Tasa|0.160000|2376.00"},
         {"a line made by hand, with no tax", {{1, 16500, none, 0, 0, 0}}, "", "", "",
          "16500.00|(falta)|(falta)|(falta)|16500.00", ""},
+        // What a waybill's line gets from a product of no tax type.
+        {"a tax type 0, which names none", {{1, 16500, Variant(int32_t(0)), 0, 0, 0}}, "", "", "",
+         "16500.00|(falta)|(falta)|(falta)|16500.00", ""},
         // Each rate totalled apart, rounded once: 0.333333 × 0.16 three times is 0.16, not 0.15.
         {"several lines and rates", {{1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0}, {1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0},
                                      {1, 0.333333, Variant(int32_t(5)), 0.16, 0, 0}, {2, 100, Variant(int32_t(8)), 0.08, 0, 0}},
