@@ -308,7 +308,12 @@ void frmDocumento::RemoveLine() {
 }
 
 void frmDocumento::NewProduct() {
-    const int row = lvLineas->currentRow() >= 0 ? lvLineas->currentRow() : AddLine();
+    // With no line chosen, the first blank one (a new document's line) takes it; a line is
+    // added only when none is blank.
+    int row = lvLineas->currentRow();
+    for (int r = 0; row < 0 && r < lvLineas->rowCount(); ++r)
+        if (lineBlank(r)) row = r;
+    if (row < 0) row = AddLine();
     // The line that takes the product is named before anything is made.
     if (!lineBlank(row)) {
         const auto* product = qobject_cast<QComboBox*>(lvLineas->cellWidget(row, Producto));

@@ -415,6 +415,30 @@ TEST_F(RecordWindows, DocumentosMakesTheServiceProductOfALine) {
     EXPECT_GE(next->findData(id.toLong()), 0);
 }
 
+// A new document's one blank line takes the product when no line was chosen: none is added
+// to leave the first one blank.
+TEST_F(RecordWindows, ANewDocumentsBlankLineTakesTheNewProduct) {
+    auto* w = new frmDocumento(db.engine(), 0);
+    w->show();
+    w->lvLineas->setCurrentCell(-1, -1);
+    ASSERT_EQ(w->lvLineas->rowCount(), 1);
+    firstwaybill::WhenShown("frmProducto", [](QWidget* window) {
+        auto* product = static_cast<frmProducto*>(window);
+        product->Field("ProductKey")->setText("FLT");
+        product->Field("ProductName")->setText("Flete");
+        QTest::mouseClick(product->cmdOK, Qt::LeftButton);
+    });
+    Boxes::Reset();
+    QTest::mouseClick(w->cmdNuevoProducto, Qt::LeftButton);
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
+    const int made = db.dl().ExecuteScalar("SELECT ProductID FROM orgProduct WHERE ProductKey='FLT'").toLong();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(w->lvLineas->rowCount(), 1);
+    const auto* product = qobject_cast<QComboBox*>(w->lvLineas->cellWidget(0, frmDocumento::Producto));
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->currentData().toInt(), made);
+}
+
 // "Producto nuevo" and "Quitar línea" act on the line the clerk is on: Tab at the last line's
 // last cell leaves the table on that line (it never wraps round to the first), and each command
 // names the line it would change in a question; "No" leaves the lines as they were.
