@@ -336,6 +336,9 @@ QString frmProducto::wholeFault(const QString& column, const QString& caption, d
         return value == 0 || value == 1 ? QString()
                                         : QString::fromUtf8("«%1» toma 0 (no) o 1 (sí); la capturada es «%2».")
                                               .arg(caption, Field(column)->text().trimmed());
+    // 0 is no currency, as every reader takes it and as a product made for a document line
+    // without one is stored: a clerk mending such a product's keys is not stopped by it.
+    if (value == 0) return QString();
     const Variant listed =
         dl_.ExecuteScalar("SELECT COUNT(*) FROM engRefCurrency WHERE CurrencyID=?", {Variant(int32_t(value))});
     return listed.toLong() > 0 ? QString()

@@ -214,3 +214,42 @@ TEST(ProductsSchema, ThePreviousVersionGetsTheWithheldVatTypeAndTheProductList) 
         EXPECT_TRUE(dl.TableExists("vwProductList"));
     }
 }
+
+// A product made for a document line without a currency stores currency 0, which is none: its
+// SAT key is mended and saved without the clerk touching the currency, which stays as stored;
+// a currency the host does not list is refused.
+TEST_F(ProductWindows, AProductOfCurrencyZeroIsMendedAsItIs) {
+    HostWindow host(db.engine());
+    {
+        TransactionScope tx(db.dl());
+        ClaimRow(db.dl(), "orgProduct", product);
+        db.dl().ExecuteNonQuery("UPDATE orgProduct SET CurrencyID=0 WHERE ProductID=?", {Variant(product)});
+        tx.Commit();
+    }
+    const struct {
+        const char* currency;  // typed over what the window shows; nullptr leaves it
+        const char* refused;   // the box; nullptr when saved
+    } cases[] = {
+        {nullptr, nullptr},
+        {"999", "«Moneda (ID)»: no hay una moneda con el ID 999."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currency ? c.currency : "as shown");
+        selectProduct(host);
+        QPointer<frmProducto> w = openFromList(host);
+        ASSERT_TRUE(w);
+        w->Field("ClaveProdServ")->setText("78101800");
+        if (c.currency) w->Field("CurrencyID")->setText(c.currency);
+        Boxes::Reset();
+        w->cmdOK->click();
+        if (c.refused) {
+            EXPECT_EQ(Boxes::Last().text, QString::fromUtf8(c.refused));
+            if (w) w->reject();
+            continue;
+        }
+        EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(scalar("SELECT ClaveProdServ || '|' || IFNULL(CurrencyID, 'ninguna') FROM orgProduct WHERE ProductID=?")
+                      .text(),
+                  "78101800|0");
+    }
+}
