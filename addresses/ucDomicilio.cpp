@@ -1,10 +1,12 @@
 #include "ucDomicilio.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <tuple>
 #include <utility>
 
 #include "AddressPlaces.h"
@@ -491,6 +493,12 @@ void ucDomicilio::ShowDomicilio() {
     }
 }
 
+void ucDomicilio::ShowCodeHint(EditorCombo* box, const QString& code) {
+    if (QLineEdit* edit = box->lineEdit())
+        edit->setPlaceholderText(code.trimmed().isEmpty() ? QString()
+                                                          : code.trimmed() + QString::fromUtf8(" (clave del SAT)"));
+}
+
 // The boxes show the address as held; the marks follow what they show.
 void ucDomicilio::FillBoxes(const clsDomicilio& a) {
     txtCalle->setText(a.Calle);
@@ -502,6 +510,12 @@ void ucDomicilio::FillBoxes(const clsDomicilio& a) {
     cboLocalidad->SetText(a.Localidad);
     cboMunicipio->SetText(a.Municipio);
     cboEstado->SetText(a.Estado);
+    // A place stored by its SAT code alone (as a workbook or a CFDI states it) shows the code
+    // as the box's hint: the box stays empty, so that a save writes no name nobody typed.
+    for (const auto& [box, name, code] : {std::tuple{cboColonia, &a.Colonia, &a.ColoniaCode},
+                                          std::tuple{cboLocalidad, &a.Localidad, &a.LocalidadCode},
+                                          std::tuple{cboMunicipio, &a.Municipio, &a.MunicipioCode}})
+        ShowCodeHint(box, name->trimmed().isEmpty() ? *code : QString());
     EnableDomicilioFields();
     if (HasMexicanPlaces() && !IsMexico()) FillPlacesOfState(false);
     SetEstadoCode();
@@ -633,6 +647,7 @@ void ucDomicilio::ClearDomicilioFields() {
     cboLocalidad->SetText(QString());
     cboMunicipio->SetText(QString());
     cboEstado->SetText(QString());
+    for (EditorCombo* box : {cboColonia, cboLocalidad, cboMunicipio}) ShowCodeHint(box, QString());
     // Emptied places have no code to mark.
     for (Place p : {Place::Estado, Place::Colonia, Place::Localidad, Place::Municipio}) HideMark(p);
 }

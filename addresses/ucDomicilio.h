@@ -130,6 +130,8 @@ private:
     // Runs fill(the address shown, as held) and puts that address back as it was held:
     // showing an address never changes it.
     template <class F> void AsShown(F&& fill);
+    // A place's box shows the SAT code of a place stored without its name as its hint.
+    static void ShowCodeHint(EditorCombo* box, const QString& code);
     void FillBoxes(const clsDomicilio& a);
     void DropForAnotherOwner();
     void FillEstados();

@@ -137,3 +137,22 @@ TEST_F(EditorWrites, AnEditorDestroyedWithTheFocusInAPlaceRunsNoHandler) {
     EXPECT_EQ(lostFocus, 0);
     EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
 }
+
+// A place stored by its SAT code alone (a workbook's colonia 0200, a municipality outside the
+// SAT's list) shows its code as the box's hint, the box left empty; the address is not
+// changed by it and a save writes nothing.
+TEST_F(EditorWrites, APlaceStoredByItsCodeAloneShowsItsCode) {
+    StoreAddress(7, 5, 0, "Fiscal", "Reforma", "64000");
+    test::FixtureSql(db.dl(), "UPDATE orgAddressDetail SET City=NULL, CityCode='0200', MunicipalityCode='019', "
+                              "Municipality=NULL WHERE AddressDetailID=7");
+    const QString before = Row(7);
+    auto uc = Open(5);
+    ASSERT_EQ(uc->AddressDetailID(), 7);
+    EXPECT_EQ(uc->cboColonia->Text(), "");
+    EXPECT_EQ(uc->cboColonia->lineEdit()->placeholderText(), "0200 (clave del SAT)");
+    EXPECT_EQ(uc->cboMunicipio->lineEdit()->placeholderText(), "019 (clave del SAT)");
+    EXPECT_EQ(uc->cboLocalidad->lineEdit()->placeholderText(), "");
+    EXPECT_TRUE(uc->Edits().empty());
+    ASSERT_TRUE(uc->Save());
+    EXPECT_EQ(Row(7), before);
+}
