@@ -134,7 +134,8 @@ TEST_F(CrearTrasladoTest, ANewTransferTakesNothingOfAnotherWaybillAndKeepsItsDoc
     const Line lines[] = {{"Tambor", "Tambor"}, {"Caja", "Caja"}, {"", "Pieza"}};  // "Pieza": the product's
     int n = 0;
     for (const Line& l : lines) {
-        const int32_t item = line(second, ++n, Variant(tube), "T-1", "Tubo", n);
+        ++n;  // the line's number and its quantity, one value whatever order the arguments are read in
+        const int32_t item = line(second, n, Variant(tube), "T-1", "Tubo", n);
         exec("UPDATE docDocumentItem SET Unit=? WHERE DocumentItemID=?",
              {*l.unit ? Variant(QString::fromUtf8(l.unit)) : Variant::Null(), Variant(item)});
     }
