@@ -275,6 +275,7 @@ void frmProducto::read() {
 void frmProducto::showTaxType(const Variant& stored) {
     if (stored.isNull() || stored.isEmpty() || stored.text().trimmed().isEmpty()) {
         cboImpuesto->setCurrentIndex(0);
+        shownTaxType_ = cboImpuesto->currentData();
         return;
     }
     const int id = int(stored.toLong());
@@ -283,6 +284,7 @@ void frmProducto::showTaxType(const Variant& stored) {
         cboImpuesto->addItem(name.isEmpty() ? QString::number(id) : name, id);
     }
     cboImpuesto->setCurrentIndex(cboImpuesto->findData(id));
+    shownTaxType_ = cboImpuesto->currentData();
 }
 
 frmProducto::~frmProducto() {
@@ -402,15 +404,14 @@ int32_t frmProducto::write(DataLayer& dl) {
         else values.push_back(text.isEmpty() ? Variant::Null() : Variant(text));
         columns << c.name;
     }
-    // The type, and its VAT rate beside it as the product's row keeps it.
+    // The type, and its VAT rate beside it as the product's row keeps it: written when the
+    // clerk chose a type, so that a rate stored beside the type shown stays as it is.
     const QVariant type = cboImpuesto->currentData();
-    columns << "TaxTypeID" << "TaxPerc";
-    if (type.isValid()) {
-        values.push_back(Variant(int32_t(type.toInt())));
-        values.push_back(dl.Dlookup("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {Variant(int32_t(type.toInt()))}));
-    } else {
-        values.push_back(Variant::Null());
-        values.push_back(Variant::Null());
+    if (ProductID <= 0 || type != shownTaxType_) {
+        columns << "TaxTypeID" << "TaxPerc";
+        const Variant id = type.isValid() ? Variant(int32_t(type.toInt())) : Variant::Null();
+        values.push_back(id);
+        values.push_back(type.isValid() ? dl.Dlookup("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {id}) : Variant::Null());
     }
     if (ProductID > 0) {
         QStringList sets;

@@ -78,6 +78,7 @@ private:
     void read() override;
     bool validate() override;
     void showTaxType(const Variant& stored);
+    QVariant shownTaxType_;  // the type the window read, which a save leaves unless changed
     QString wholeFault(const QString& column, const QString& caption, double value);
     int32_t write(DataLayer& dl) override;
     // The box that no entry of the catalogue holds the box's text.

@@ -253,3 +253,32 @@ TEST_F(ProductWindows, AProductOfCurrencyZeroIsMendedAsItIs) {
                   "78101800|0");
     }
 }
+
+// A save that leaves "Impuesto" as shown leaves the tax columns as stored, a rate kept beside
+// the type by another writer included; a type chosen writes the type and its rate.
+TEST_F(ProductWindows, AnImpuestoLeftAsShownKeepsTheStoredRate) {
+    HostWindow host(db.engine());
+    {
+        TransactionScope tx(db.dl());
+        ClaimRow(db.dl(), "orgProduct", product);
+        db.dl().ExecuteNonQuery("UPDATE orgProduct SET TaxTypeID=5, TaxPerc=0.15 WHERE ProductID=?", {Variant(product)});
+        tx.Commit();
+    }
+    const struct {
+        const char* chosen;  // nullptr: as shown
+        const char* stored;  // TaxTypeID|TaxPerc afterwards
+    } cases[] = {{nullptr, "5|0.15"}, {"IVA 16 % con retención 4 %", "6|0.16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen ? c.chosen : "as shown");
+        selectProduct(host);
+        QPointer<frmProducto> w = openFromList(host);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->cboImpuesto->currentText(), "IVA 16 %");
+        w->Field("ClaveProdServ")->setText("78101800");
+        if (c.chosen) w->cboImpuesto->setCurrentIndex(w->cboImpuesto->findText(QString::fromUtf8(c.chosen)));
+        Boxes::Reset();
+        w->cmdOK->click();
+        EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(scalar("SELECT TaxTypeID || '|' || TaxPerc FROM orgProduct WHERE ProductID=?").text(), c.stored);
+    }
+}
