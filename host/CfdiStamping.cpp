@@ -1,13 +1,11 @@
 #include "CfdiStamping.h"
 
-#include <QDesktopServices>
 #include <algorithm>
 #include <exception>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include "BoxService.h"
 #include "RowRules.h"
@@ -75,11 +73,16 @@ QString listed(const QStringList& items) {
 
 // The folder of the stamped files in the system's file manager or, when there is none,
 // in the program's own file chooser, whose chosen file is shown.
-void openStampedFolder(const QString& folder) {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+void openStampedFolder(const QString& folder);
+
+void chooseInFolder(const QString& folder) {
     const QString chosen = FileDialogs::OpenFile(nullptr, "CFDI emitidos - " + QDir::toNativeSeparators(folder), folder,
                                                   {"CFDI (*.xml)"});
     if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "CFDI timbrado", openStampedFolder);
+}
+
+void openStampedFolder(const QString& folder) {
+    if (!OpenWithDesktop(folder, [folder] { chooseInFolder(folder); })) chooseInFolder(folder);
 }
 
 // Each file is named as it is: a file that could not take its final name yet is named by

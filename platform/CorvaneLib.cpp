@@ -447,29 +447,18 @@ bool CorvaneLib::CheckValidationObject(QWidget* control, const QString& message,
 
 void CorvaneLib::RunShellExecute(const QString& verb, const QString& file, const QString&, const QString&, int) {
     if (verb.compare("open", Qt::CaseInsensitive) != 0) return;
-    if (OpenWithAssociatedProgram(file)) return;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) ShowTextFile(file, DialogOwner());
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        OpenWithAssociatedProgram(file, {});
+        return;
+    }
+    // The owner as it is now: a late failure may come after this window or engine is gone.
+    const QPointer<QWidget> owner = DialogOwner();
+    const auto showHere = [file, owner] { ShowTextFile(file, owner.data()); };
+    if (!OpenWithAssociatedProgram(file, showHere)) showHere();
 }
 
-bool CorvaneLib::OpenWithAssociatedProgram(const QString& file) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // The desktop's opener says whether a program took the file (it fails when none is
-    // associated); Qt's own call only says whether the opener started.
-    const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (opener.isEmpty()) return false;
-    auto* process = new QProcess(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(opener, {file});
-    if (!process->waitForStarted(3000)) {
-        process->deleteLater();
-        return false;
-    }
-    // Still running after a while: a program has the file open.
-    if (!process->waitForFinished(3000)) return true;
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-#else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-#endif
+bool CorvaneLib::OpenWithAssociatedProgram(const QString& file, const std::function<void()>& lateFailure) {
+    return OpenWithDesktop(file, lateFailure);
 }
 
 // ---------------------------------------------------------------- names of people

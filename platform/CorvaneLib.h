@@ -4,6 +4,7 @@
 // The host implements it; modules hold it through the pointer handed to clsMain.
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 #include <QString>
 #include <QVariantList>
@@ -172,8 +173,9 @@ public:
                                  const QString& directory, int showMode);
 
 protected:
-    // Hands the file to the desktop's program for it; false when none took it.
-    virtual bool OpenWithAssociatedProgram(const QString& file);
+    // Hands the file to the desktop's program for it; false when none took it. When that is
+    // known only later, `lateFailure` runs then (OpenWithDesktop).
+    virtual bool OpenWithAssociatedProgram(const QString& file, const std::function<void()>& lateFailure);
 
 private:
     // Guarded: a closed document window is deleted, and a dialog must never be given a

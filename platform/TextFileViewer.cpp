@@ -9,6 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -108,6 +112,37 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     window->raise();
     window->activateWindow();
     return window;
+}
+
+bool OpenWithDesktop(const QString& path, const std::function<void()>& lateFailure, const QString& opener,
+                     int waitMs) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener says whether a program took the file (it fails when none is
+    // associated); Qt's own call only says whether the opener started.
+    const QString program = opener.isEmpty() ? QStandardPaths::findExecutable("xdg-open") : opener;
+    if (program.isEmpty()) return false;
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->start(program, {path});
+    if (!process->waitForStarted(waitMs)) {
+        process->deleteLater();
+        return false;
+    }
+    if (process->waitForFinished(waitMs)) {
+        process->deleteLater();
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    // Still at work: a program may have the file open already, or the opener may yet fail.
+    QObject::connect(process, &QProcess::finished, process, [process, lateFailure](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if ((status != QProcess::NormalExit || code != 0) && lateFailure) lateFailure();
+    });
+    return true;
+#else
+    Q_UNUSED(lateFailure);
+    Q_UNUSED(opener);
+    Q_UNUSED(waitMs);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
 }
 
 }  // namespace corvane

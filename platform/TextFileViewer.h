@@ -24,4 +24,12 @@ PLATFORM_EXPORT QWidget* ShowTextFile(const QString& path, QWidget* over = nullp
                                       const QString& title = QString::fromUtf8("Vista previa"),
                                       const std::function<void(const QString& folder)>& openFolder = {});
 
+// Hands a file or folder to the desktop's opener (`opener`: empty for the system's own).
+// False when it says at once that no program took it. An opener still at work after
+// `waitMs` counts as taking it for now; should it fail after all, `lateFailure` runs then,
+// so that the caller's fallback still shows the file: a loaded machine's opener may take
+// seconds to give up, and the clerk must not be left with nothing shown.
+PLATFORM_EXPORT bool OpenWithDesktop(const QString& path, const std::function<void()>& lateFailure,
+                                     const QString& opener = QString(), int waitMs = 3000);
+
 }  // namespace corvane

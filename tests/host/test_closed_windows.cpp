@@ -26,7 +26,7 @@ public:
     using HostEngine::HostEngine;
 
 protected:
-    bool OpenWithAssociatedProgram(const QString&) override { return false; }
+    bool OpenWithAssociatedProgram(const QString&, const std::function<void()>&) override { return false; }
 };
 
 class ClosedWindows : public ::testing::Test {

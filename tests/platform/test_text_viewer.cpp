@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "HostEngine.h"
 #include "TextFileViewer.h"
@@ -23,7 +24,7 @@ public:
     QStringList handed;
 
 protected:
-    bool OpenWithAssociatedProgram(const QString& file) override {
+    bool OpenWithAssociatedProgram(const QString& file, const std::function<void()>&) override {
         handed << file;
         return hasProgram;
     }
@@ -101,4 +102,37 @@ TEST(TextViewer, EscClosesIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());
     delete viewer.data();
+}
+
+// The desktop's opener is believed only when it has answered: one that fails after the wait
+// (a loaded machine's launcher giving up after seconds) still has the file shown.
+TEST(TextViewer, AnOpenerThatFailsAfterTheWaitStillHasTheFileShown) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* script;
+        bool taken;      // what the call answers at once
+        bool lateShown;  // whether the fallback runs afterwards
+    } cases[] = {
+        {"opens at once", "exit 0", true, false},
+        {"no program, at once", "exit 3", false, false},
+        {"slow, then opens", "sleep 0.6; exit 0", true, false},
+        {"slow, then no program", "sleep 0.6; exit 4", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString opener = dir.filePath(QString("opener%1.sh").arg(&c - cases));
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Shared: an opener slower than the wait below may still answer after this case.
+        const auto late = std::make_shared<int>(0);
+        EXPECT_EQ(OpenWithDesktop(dir.path(), [late] { ++*late; }, opener, 200), c.taken);
+        // Long enough for the slow opener to answer.
+        QTest::qWait(1500);
+        EXPECT_EQ(*late, c.lateShown ? 1 : 0);
+    }
 }
