@@ -13,6 +13,7 @@
 #include "BoxService.h"
 #include "EntitySearch.h"
 #include "EstravaModule.h"
+#include "InputRules.h"
 #include "PanelHelpers.h"
 #include "SharedAddresses.h"
 #include "Twips.h"
@@ -603,9 +604,8 @@ void ucGeneral::writeRow() {
         rs->Fields("TipoEstacion") = Variant::Null();
     else if (cboTipoEstacion->currentIndex() >= 0)
         rs->Fields("TipoEstacion") = Variant(twoDigits(cboTipoEstacion->currentData()));
-    rs->Fields("NombreEstacion") = txtNombreEstacion->isHidden() || txtNombreEstacion->text().isEmpty()
-                                       ? Variant::Null()
-                                       : Variant(txtNombreEstacion->text());
+    const QString station = txtNombreEstacion->isHidden() ? QString() : corvane::BoxText(txtNombreEstacion);
+    rs->Fields("NombreEstacion") = station.isEmpty() ? Variant::Null() : Variant(station);
     rs->Fields("NavegacionTrafico") =
         cboNavegacionTrafico->isHidden() ? Variant::Null() : Variant(cboNavegacionTrafico->currentText());
     rs->Fields("AddressDetailID") = Variant(address_);
@@ -656,6 +656,14 @@ bool ucGeneral::ValidData() {
         return false;
     if (!engine->CheckValidationObject(cboTipoTransporte, "Tiene que asignar un tipo de transporte", title))
         return false;
+    // The station's name as the waybill's location dialog takes it: a name the SAT's list
+    // gives but its type does not take (more than 50 characters) is refused here, not there.
+    if (!txtNombreEstacion->isHidden())
+        if (const QString fault = corvane::BoxTextFault(txtNombreEstacion, lblNombreEstacion->text()); !fault.isEmpty()) {
+            corvane::Boxes::MsgBox(fault, corvane::vb::Information, title);
+            txtNombreEstacion->setFocus();
+            return false;
+        }
     return true;
 }
 

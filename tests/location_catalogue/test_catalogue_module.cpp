@@ -380,3 +380,42 @@ TEST_F(EstravaTest, ActivatingTheWindowRefreshesTheRibbonsStates) {
     EXPECT_TRUE(checked("Resumen"));
     EXPECT_FALSE(checked("&General"));
 }
+
+// A station's name is held to what the complement takes, as the waybill's location dialog
+// holds it: a name of the SAT's list longer than 50 characters is refused at the save,
+// naming the box, and nothing is stored; one of 50 is stored.
+TEST_F(EstravaTest, AStationNameTheComplementRefusesIsRefusedAtTheSave) {
+    const QString longest = QString::fromUtf8("Baltimore/Washington International Thurgood Marshall");  // 51
+    ASSERT_EQ(longest.size(), 51);
+    for (const QString& name : {longest, longest.left(50)}) {
+        SCOPED_TRACE(name.toStdString());
+        corvane::Boxes::Reset();
+        auto module = newModule(engine);
+        std::shared_ptr<corvane::ModuleMain> asHost = module;
+        asHost->SetProperty("UbicacionNombre", Variant("Aeropuerto " + QString::number(name.size())));
+        asHost->SetProperty("BusinessEntityID", Variant(int32_t(5)));
+        asHost->SetProperty("TipoTransporteID", Variant(int32_t(3)));
+        asHost->SetProperty("NumEstacion", Variant("EA0162"));
+        asHost->SetProperty("NombreEstacion", Variant(name));
+        asHost->SetOpenFromExternalModule(true);
+        engine.exitAnswer = 2;
+        QTimer::singleShot(0, [&] {
+            estrava::frmMain* w = module->CurrentWindow();
+            ASSERT_TRUE(w);
+            QPointer<estrava::frmMain> window(w);
+            estrava::ExecuteCommand(w, "SaveAndClose");
+            if (window && window->isVisible()) window->close();
+        });
+        asHost->OpenForm(0, Variant(), true);
+        const int32_t id = asHost->Property("UbicacionID").toLong();
+        if (name.size() > 50) {
+            EXPECT_EQ(id, 0);
+            ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+            EXPECT_TRUE(corvane::Boxes::Shown().first().text.contains(QString::fromUtf8("Nombre estación")))
+                << corvane::Boxes::Shown().first().text.toStdString();
+        } else {
+            ASSERT_GT(id, 0) << (corvane::Boxes::Shown().isEmpty() ? "" : corvane::Boxes::Last().text.toStdString());
+            EXPECT_EQ(column("NombreEstacion", id).text(), name);
+        }
+    }
+}
