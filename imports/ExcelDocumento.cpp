@@ -11,7 +11,59 @@
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
+#include <utility>
+
 namespace transport::excel {
+
+namespace {
+
+// A customer the record names and "Empresas" does not hold: the document would be made to
+// another company (the destination's), so the record is refused naming the cell that
+// names the customer. The customer is given in "Empresas" first, where its data is kept.
+[[noreturn]] void noCustomer(const ExcelRun& run, const QString& rfc, const QString& razon) {
+    const QString rfcKey = FieldKey("Documento", "General", "RFCReceptor");
+    const QString razonKey = FieldKey("Documento", "General", "RazonSocial");
+    const QString rfcText = run.Text("Documento", "General", "RFCReceptor");
+    const QString fix = QStringLiteral("; el documento no se hace a otra empresa. Dé de alta al cliente en «Empresas», o "
+                                       "corrija la celda");
+    if (!rfc.isEmpty() && !reconcile::IsGenericRfc(rfc))
+        run.Fail(rfcKey, rfcText,
+                 QStringLiteral("no es el RFC de ninguna empresa de «Empresas»%1%2")
+                     .arg(razon.isEmpty() ? QString()
+                                          : QStringLiteral(", y la razón social '%1' no es la de una empresa sin RFC").arg(razon),
+                          fix));
+    if (!rfc.isEmpty() && razon.isEmpty())
+        run.Fail(rfcKey, rfcText,
+                 QStringLiteral("es un RFC genérico del SAT, que no nombra a ningún cliente por sí solo: escriba en "
+                                "'RazonSocial' (Documento / General) el nombre del cliente como está en «Empresas»"));
+    run.Fail(razonKey, razon,
+             (rfc.isEmpty() ? QStringLiteral("no es la razón social de ninguna empresa de «Empresas»")
+                            : QStringLiteral("no es la razón social de ninguna empresa de «Empresas» con el RFC genérico %1")
+                                  .arg(rfc)) +
+                 fix);
+}
+
+}  // namespace
+
+void CheckCustomer(ExcelRun& run) {
+    if (run.clienteNuevo.why.isEmpty()) return;
+    const ExcelRun::ClienteNuevo c = std::exchange(run.clienteNuevo, {});
+    std::shared_ptr<clsUbicacion> destino;
+    for (const auto& u : *run.current->Ubicaciones())
+        if (u->TipoUbicacion == QLatin1String("Destino")) {
+            destino = u;
+            break;
+        }
+    // A taxpayer's own RFC names one party; a generic one, or none, only with the same name.
+    bool same = false;
+    if (destino) {
+        const QString rfc = corvane::RfcKey(c.rfc);
+        if (rfc.isEmpty() || rfc == corvane::RfcKey(destino->RFCRemitenteDestinatario))
+            same = (!rfc.isEmpty() && !reconcile::IsGenericRfc(rfc)) ||
+                   (!c.razon.isEmpty() && corvane::NameKey(c.razon) == corvane::NameKey(destino->NombreRemitenteDestinatario));
+    }
+    if (!same) throw CellFailure{c.why};
+}
 
 void MapDocumento(ExcelRun& run) {
     const QString modulo = run.Text("Documento", "General", "Modulo");
@@ -44,12 +96,21 @@ void MapDocumento(ExcelRun& run) {
     }
     // The customer, as every party a file names is found: by the RFC (read in the case its
     // SAT pattern writes), by the name where the RFC is generic, by the name alone where no
-    // record has another RFC; never a deleted one. None found, the reconciliation takes the
-    // destination's.
+    // record has another RFC; never a deleted one. Only a record that names no customer
+    // leaves it to the reconciliation, which takes the destination's.
     if (newRfc || newName) {
         const QString rfc = run.Value("Documento", "General", "RFCReceptor", Conv::Rfc);
         const QString razon = run.Text("Documento", "General", "RazonSocial");
         document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
+        // Not on file: the record stands only when its destination is that same party,
+        // which the binding finds or makes and gives the document (CheckCustomer).
+        if (document->BusinessEntityID == 0) {
+            try {
+                noCustomer(run, rfc, razon);
+            } catch (const CellFailure& f) {
+                run.clienteNuevo = {rfc, razon, f.message};
+            }
+        }
     }
     if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
     if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");

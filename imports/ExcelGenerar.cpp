@@ -10,6 +10,7 @@
 #include "BoxService.h"
 #include "DocumentLinks.h"
 #include "ExcelGenerados.h"
+#include "ExcelImport.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "RunProgress.h"
@@ -66,6 +67,15 @@ void lineasFactura(clsDocument& d) {
 }
 
 }  // namespace
+
+bool excel::GuardarDocumento(clsDocument& d, clsCartaPorte& doc) {
+    d.DateDocument = corvane::CivilNow();
+    if (d.DocumentTypeID == 44) lineasTraslado(d, doc);
+    else if (d.DocumentTypeID == 5) lineasFactura(d);
+    if (!d.Save()) return false;
+    doc.DocumentID = d.DocumentID;
+    return true;
+}
 
 // Asks before generating again records that made documents that still stand (named
 // with them); nothing waits for a person while a transaction is open. The answer: 1
@@ -183,11 +193,7 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
                     }
                 }
                 auto d = doc->Document();
-                d->DateDocument = corvane::CivilNow();
-                if (d->DocumentTypeID == 44) lineasTraslado(*d, *doc);
-                else if (d->DocumentTypeID == 5) lineasFactura(*d);
-                if (!d->Save()) throw corvane::RuntimeError(0, QString());
-                doc->DocumentID = d->DocumentID;
+                if (!excel::GuardarDocumento(*d, *doc)) throw corvane::RuntimeError(0, QString());
                 if (!doc->Save()) throw corvane::RuntimeError(0, QString());
                 if (!huella.isEmpty()) excel::AnotarRegistro(huella, ronda, d->DocumentID, libro_, row->text(0));
                 tx.Commit();

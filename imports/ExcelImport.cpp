@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "BatchTransaction.h"
@@ -12,9 +13,11 @@
 #include "ExcelTemplate.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "Reconciliation.h"
 #include "RunProgress.h"
 #include "TransportWindow.h"
 #include "clsCartaPorte.h"
+#include "clsDocument.h"
 #include "frmImportExcelStatus.h"
 #include "ucGeneral.h"
 
@@ -51,6 +54,53 @@ QString conciliar(clsCartaPorte& doc) {
     const QList<corvane::ShownBox> shown = held.Held();
     const QString reason = QStringLiteral("No se pudo completar el transporte con los datos del sistema");
     return !shown.isEmpty() ? reason + QStringLiteral(": ") + shown.last().text.section(QLatin1Char('\n'), 0, 0) : reason;
+}
+
+// A fresh document of the imported one's header and invoice lines at each save that makes
+// it: a save rolled back leaves nothing of itself in the next one.
+ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
+    auto modelo = std::make_shared<clsDocument>();
+    modelo->ModuleID = leido.ModuleID;
+    modelo->BusinessEntityID = leido.BusinessEntityID;
+    modelo->DocumentTypeID = leido.DocumentTypeID;
+    modelo->DocRecipientID = leido.DocRecipientID;
+    modelo->FolioPrefix = leido.FolioPrefix;
+    modelo->Folio = leido.Folio;
+    modelo->FolioGiven = leido.FolioGiven;
+    modelo->Title = leido.Title;
+    for (const auto& l : *leido.DocumentItems) {
+        auto line = modelo->DocumentItems->Add(QStringLiteral("IDNew"));
+        line->Quantity = l->Quantity;
+        line->Description = l->Description;
+        line->UnitPrice = l->UnitPrice;
+        line->Total = l->Total;
+    }
+    return [modelo](clsCartaPorte& doc) {
+        clsDocument d;
+        d.ModuleID = modelo->ModuleID;
+        d.BusinessEntityID = modelo->BusinessEntityID;
+        d.DocumentTypeID = modelo->DocumentTypeID;
+        d.DocRecipientID = modelo->DocRecipientID;
+        d.FolioPrefix = modelo->FolioPrefix;
+        d.Folio = modelo->Folio;
+        d.FolioGiven = modelo->FolioGiven;
+        d.Title = modelo->Title;
+        for (const auto& l : *modelo->DocumentItems) {
+            auto line = d.DocumentItems->Add(QStringLiteral("IDNew"));
+            line->Quantity = l->Quantity;
+            line->Description = l->Description;
+            line->UnitPrice = l->UnitPrice;
+            line->Total = l->Total;
+        }
+        return GuardarDocumento(d, doc);
+    };
+}
+
+// What the related-document box shows of a document still to be made.
+QString NombreDocumento(const clsDocument& d) {
+    const QString tipo = d.DocumentTypeID == reconcile::kInvoiceType ? QStringLiteral("Factura") : QStringLiteral("Traslado");
+    const QString folio = d.FolioPrefix + d.Folio;
+    return tipo + (folio.isEmpty() ? QString() : QLatin1Char(' ') + folio) + QStringLiteral(" (se crea al guardar)");
 }
 
 }  // namespace
@@ -260,7 +310,10 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 corvane::Boxes::MsgBox(fallidos.value(doc->Key), corvane::vb::Information, kTitleValidation);
                 return;
             }
-            conciliar(*doc);  // a failure is in its box; the waybill still goes to the window
+            // The record's section "Documento" gave a document (its module) before the
+            // binding gives every waybill one.
+            const bool conDocumento = doc->Document()->ModuleID != 0;
+            const QString falla = conciliar(*doc);  // a failure is in its box; the waybill still goes to the window
             doc->GetXML(true);
             if (!windowOpen()) {
                 busy.Restore();
@@ -268,8 +321,41 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             ucGeneral* general = target->GeneralPanel();
+            // The waybill's related document stays its own: the workbook's is made only
+            // for a waybill without one.
+            general->RecuperarDocumentoRelacionado();
+            const int32_t relacionado = general->CartaPorte ? general->CartaPorte->DocumentID : 0;
+            const QString nombreRelacionado = general->txtDocumento->text();
+            doc->DocumentID = relacionado;
             general->CartaPorte = doc;
             general->LoadControlWithData();
+            QStringList noTomado;
+            if (conDocumento) {
+                const QString seccion =
+                    QStringLiteral("su sección «Documento» (módulo, cliente, serie, folio, título y línea de factura)");
+                if (relacionado > 0)
+                    noTomado << seccion + QStringLiteral(": la carta porte ya tiene el documento %1; para que sea el del "
+                                                         "libro, quite esa asignación e importe de nuevo")
+                                              .arg(nombreRelacionado.isEmpty() ? QString::number(relacionado)
+                                                                               : nombreRelacionado);
+                else if (!falla.isEmpty() || doc->Document()->DocumentTypeID == 0)
+                    noTomado << seccion + QStringLiteral(": ") + (falla.isEmpty() ? QStringLiteral("no tiene tipo") : falla);
+                else
+                    general->SetDocumentoPorCrear(DocumentoDelLibro(*doc->Document()), NombreDocumento(*doc->Document()));
+            }
+            if (docs->Count() > 1) {
+                QStringList otros;
+                for (int i = 2; i <= docs->Count(); ++i) otros << docs->Item(i)->Key;
+                noTomado << QStringLiteral("los documentos %1: esta ventana recibe uno solo; impórtelos con «Importar "
+                                           "Excel (varios documentos)»")
+                                .arg(otros.join(QStringLiteral(", ")));
+            }
+            busy.Restore();
+            if (!noTomado.isEmpty())
+                corvane::Boxes::MsgBox(QStringLiteral("Se importó en la carta porte el documento %1 del libro '%2'. No se "
+                                                      "tomó del libro:\n- %3")
+                                           .arg(doc->Key, name, noTomado.join(QStringLiteral("\n- "))),
+                                       corvane::vb::Information, kTitleRun);
             return;
         }
         // A waybill whose cells did not read is listed as not imported, never bound; one

@@ -13,7 +13,9 @@
 
 namespace transport {
 
+class clsCartaPorte;
 class clsCartaPortes;
+class clsDocument;
 class RunProgress;
 
 namespace excel {
@@ -40,6 +42,11 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book);
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos = nullptr,
                                                 RunProgress* progress = nullptr, const ReadLimits& limits = {},
                                                 QHash<QString, QByteArray>* huellas = nullptr);
+// Stores a waybill's administrative document as the import read it (a transfer's lines
+// from its goods, an invoice's from the workbook) and relates the waybill to it: false when
+// its save failed (its box said why). Generation and a save of the waybill window alike.
+bool GuardarDocumento(clsDocument& d, clsCartaPorte& doc);
+
 // What the user is told of a workbook that gave no waybill: its header without records,
 // or no header of the template at all.
 QString SinRegistros(const ExcelWorkbook& book);

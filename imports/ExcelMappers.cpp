@@ -260,9 +260,13 @@ void stateKey(clsDomicilio& d) {
 }
 
 // The parts of transport of a comma list, as the SAT's list writes their keys.
-void addParts(clsFiguraTransporte& f, const QString& partes) {
-    for (const QString& item : CommaList(partes))
-        f.PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = corvane::SatKey(item);
+void addParts(const ExcelRun& run, clsFiguraTransporte& f, const QString& partes) {
+    const QString key = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
+    for (const QString& item : CommaList(partes)) {
+        const QString parte = corvane::SatKey(item);
+        run.HoldToSat(key, parte);
+        f.PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = parte;
+    }
 }
 
 QString group(const QString& section, const QString& group) { return section + QLatin1Char('|') + group + QLatin1Char('|'); }
@@ -295,7 +299,13 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     u->FechaHoraSalidaLlegada = fechaHora(run, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida",
                                           destino ? "Hora Llegada" : "Hora Salida");
     Apply(run, kUbicaciones, ubicacion, *u, ubicacionTable(), destino);
-    if (u->NombreRemitenteDestinatario.isEmpty()) u->NombreRemitenteDestinatario = u->UbicacionNombre;
+    if (u->NombreRemitenteDestinatario.isEmpty()) {
+        // The location's name stands for its sender's or receiver's, and is held to that.
+        u->NombreRemitenteDestinatario = u->UbicacionNombre;
+        run.HoldToSat(FieldKey(kUbicaciones, ubicacion, QStringLiteral("Nombre Ubicacion")), u->UbicacionNombre,
+                      FieldKey(kUbicaciones, ubicacion, destino ? QStringLiteral("Nombre Destinatario")
+                                                                : QStringLiteral("Nombre Remitente")));
+    }
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
     stateKey(*d);
@@ -353,7 +363,10 @@ void MapMercancia(ExcelRun& run) {
     Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());
     const QString pedimentos = run.Text(kMercancias, "Pedimentos", "*");
     if (pedimentos.isEmpty()) return;
-    for (const QString& item : CommaList(pedimentos)) m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = item;
+    for (const QString& item : CommaList(pedimentos)) {
+        run.HoldToSat(FieldKey(kMercancias, QStringLiteral("Pedimentos"), QStringLiteral("*")), item);
+        m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = item;
+    }
 }
 
 void MapAutotransporte(ExcelRun& run) {
@@ -426,7 +439,7 @@ void MapFigura(ExcelRun& run) {
         // A row of parts of transport alone goes with the figure of the rows above it.
         const QString partes = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
         const bool above = figuras->Count() > 0;
-        if (above) addParts(*figuras->Item(figuras->Count()), run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
+        if (above) addParts(run, *figuras->Item(figuras->Count()), run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
         run.Unopened({kFigura + QLatin1Char('|')},
                      above ? QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura)")
                            : QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura), ni hay una "
@@ -438,7 +451,7 @@ void MapFigura(ExcelRun& run) {
     Apply(run, kFigura, "TiposFigura", *f, figuraTable());
     Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
     stateKey(*f->Domicilio());
-    addParts(*f, run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
+    addParts(run, *f, run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
 }
 
 void MapRecord(ExcelRun& run) {
@@ -451,12 +464,14 @@ void MapRecord(ExcelRun& run) {
         MapDocumento(run);
         origen = MapUbicacion(run, false);
         destino = MapUbicacion(run, true);
+        CheckCustomer(run);
         MapMercancia(run);
         MapAutotransporte(run);
         MapTransporteMaritimo(run);
         MapContenedor(run);
         MapFigura(run);
     } catch (const CellFailure& f) {
+        run.clienteNuevo = {};
         run.fallidos.insert(key, f.message);
         return;
     }

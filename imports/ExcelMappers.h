@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ExcelTemplate.h"
+#include "SatFields.h"
 #include "SatSchema.h"
 
 namespace transport {
@@ -69,8 +70,14 @@ struct ExcelRun {
     int32_t Whole(const QString& section, const QString& group, const QString& field) const;
     // The text converted as `conv` says (Conv::Text, Code and the codes); `message` as in
     // the mapper tables.
+    // A text of the complement is then held to its attribute's SAT type (SatTextFields).
     QString Value(const QString& section, const QString& group, const QString& field, Conv conv,
                   const char* message = nullptr) const;
+    // A text the field `key` gives to the complement, held to its attribute's SAT type by the
+    // check the window's boxes read by: one it refuses fails the waybill naming the cell.
+    // `as`: the field whose attribute the text feeds, when not the cell's own (a location's
+    // name standing for its sender's).
+    void HoldToSat(const QString& key, const QString& value, const QString& as = QString()) const;
     // For a field the waybill has once: whether this record sets it. An empty cell never
     // erases what an earlier row of the waybill gave; a text that contradicts it (as `conv`
     // reads both) fails the waybill naming the cell; the same value again changes nothing.
@@ -91,8 +98,17 @@ struct ExcelRun {
     // waybills, a row of each, gives each its value; so does column A, the ID, merged
     // down the rows of its waybill.
     void CheckMerged();
+    // A customer the record names that "Empresas" does not hold, and the refusal that names
+    // its cell: it stands only when the record's destination is that party (CheckCustomer).
+    struct ClienteNuevo {
+        QString rfc, razon, why;
+    };
+    ClienteNuevo clienteNuevo;
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
+
+private:
+    QString converted(const QString& key, const QString& text, Conv conv, const char* message) const;
 };
 
 // Every conversion but Rfc and SiNo gives a key of digits of a field whose SAT key has a
@@ -110,6 +126,10 @@ QString WithZeros(const QString& key, const QString& text);
 // the declarations of the element each feeds and the attribute's name: a cell of one is
 // read by that attribute's type.
 QStringList SatNumberFields();
+// The fields whose texts feed an attribute of the complement, and the rule of that
+// attribute's SAT type (the boxes' rule, SatFields.h): a cell of one is held to it.
+QStringList SatTextFields();
+corvane::SatFieldRule SatTextRule(const QString& key);
 transport::SatAttributes SatDeclarations(const QString& key);
 QString SatAttribute(const QString& key);
 
@@ -125,6 +145,11 @@ void ChooseWaybill(ExcelRun& run);
 // waybill; without it, the section's data fails the waybill). An unknown module shows its
 // message and throws ImportAborted. Module, RFC and name are bound, never spliced.
 void MapDocumento(ExcelRun& run);
+// After the record's locations: a customer the record named that is not on file is its
+// waybill's destination (the same RFC, or for a generic RFC or none the same name), which
+// the binding finds or makes and gives the document; any other fails the waybill naming
+// the cell that named it.
+void CheckCustomer(ExcelRun& run);
 // Origin (destino false) or destination; nothing without its date (then the location's
 // data fails the waybill). Returns the new location.
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino);

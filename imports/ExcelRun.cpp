@@ -10,6 +10,7 @@
 #include "ExcelWorkbook.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
+#include "SatFields.h"
 #include "SatSchema.h"
 #include "clsCartaPorte.h"
 
@@ -64,9 +65,85 @@ const QHash<QString, SatPlace>& satPlaces() {
     return places;
 }
 
+// Where the SAT takes each text the workbook gives to the complement: a cell is held to its
+// attribute's type (length, pattern, catalogue) by the check the window's boxes read by.
+// The words of a list of the schema's own ("Altura", "Sí") are read by their list, as the
+// window's lists take them.
+struct SatTextPlace {
+    const char* path;  // below the complement's root
+    const char* attribute;
+};
+const QHash<QString, SatTextPlace>& satTextPlaces() {
+    static const QHash<QString, SatTextPlace> places = [] {
+        QHash<QString, SatTextPlace> out;
+        const char* ubicacion = "CartaPorte/Ubicaciones/Ubicacion";
+        for (const char* tipo : {"Origen", "Destino"}) {
+            const bool origen = tipo[0] == 'O';
+            const QString u = QStringLiteral("Ubicacion ") + QLatin1String(tipo);
+            const QString d = QStringLiteral("Domicilio ") + QLatin1String(tipo);
+            out.insert(FieldKey("Ubicaciones", u, origen ? "Nombre Remitente" : "Nombre Destinatario"),
+                       {ubicacion, "NombreRemitenteDestinatario"});
+            out.insert(FieldKey("Ubicaciones", u, origen ? "RFC Remitente" : "RFC Destinatario"),
+                       {ubicacion, "RFCRemitenteDestinatario"});
+            for (const char* a : {"Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia",
+                                  "Municipio", "Estado", "Pais"})
+                out.insert(FieldKey("Ubicaciones", d, a), {"CartaPorte/Ubicaciones/Ubicacion/Domicilio", a});
+            out.insert(FieldKey("Ubicaciones", d, "CP"), {"CartaPorte/Ubicaciones/Ubicacion/Domicilio", "CodigoPostal"});
+        }
+        out.insert(FieldKey("Mercancias", "*", "UnidadPeso"), {"CartaPorte/Mercancias", "UnidadPeso"});
+        const char* mercancia = "CartaPorte/Mercancias/Mercancia";
+        for (const char* a : {"Descripcion", "Unidad", "BienesTransp", "ClaveUnidad", "CveMaterialPeligroso", "Embalaje",
+                              "DescripEmbalaje", "Dimensiones", "Moneda", "FraccionArancelaria", "UUIDComercioExt"})
+            out.insert(FieldKey("Mercancias", "Mercancia", a), {mercancia, a});
+        out.insert(FieldKey("Mercancias", "Mercancia", "UnidadPesoMerc"),
+                   {"CartaPorte/Mercancias/Mercancia/DetalleMercancia", "UnidadPesoMerc"});
+        out.insert(FieldKey("Mercancias", "Pedimentos", "*"), {"CartaPorte/Mercancias/Mercancia/Pedimentos", "Pedimento"});
+        const char* auto_ = "CartaPorte/Mercancias/Autotransporte";
+        out.insert(FieldKey("Autotransporte", "General", "PermSCT"), {auto_, "PermSCT"});
+        out.insert(FieldKey("Autotransporte", "General", "NumPermisoSCT"), {auto_, "NumPermisoSCT"});
+        for (const char* a : {"ConfigVehicular", "PlacaVM", "AnioModeloVM"})
+            out.insert(FieldKey("Autotransporte", "IdentificacionVehicular", a),
+                       {"CartaPorte/Mercancias/Autotransporte/IdentificacionVehicular", a});
+        for (const char* a : {"AseguraRespCivil", "PolizaRespCivil", "AseguraMedAmbiente", "PolizaMedAmbiente",
+                              "AseguraCarga", "PolizaCarga"})
+            out.insert(FieldKey("Autotransporte", "Seguros", a), {"CartaPorte/Mercancias/Autotransporte/Seguros", a});
+        for (const char* r : {"Remolque 1", "Remolque 2"})
+            for (const char* a : {"SubTipoRem", "Placa"})
+                out.insert(FieldKey("Autotransporte", r, a), {"CartaPorte/Mercancias/Autotransporte/Remolques/Remolque", a});
+        for (const char* a : {"PermSCT", "NumPermisoSCT", "NombreAseg", "NumPolizaSeguro", "TipoEmbarcacion", "Matricula",
+                              "NumeroOMI", "NacionalidadEmbarc", "NombreEmbarc", "TipoCarga", "NumCertITC", "LineaNaviera",
+                              "NombreAgenteNaviero", "NumAutorizacionNaviero", "NumViaje", "NumConocEmbarc"})
+            out.insert(FieldKey("TransporteMaritimo", "General", a), {"CartaPorte/Mercancias/TransporteMaritimo", a});
+        for (const char* a : {"MatriculaContenedor", "TipoContenedor", "NumPrecinto"})
+            out.insert(FieldKey("TransporteMaritimo", "Contenedores", a),
+                       {"CartaPorte/Mercancias/TransporteMaritimo/Contenedor", a});
+        const char* figura = "CartaPorte/FiguraTransporte/TiposFigura";
+        for (const char* a : {"TipoFigura", "NombreFigura", "NumLicencia", "RFCFigura"})
+            out.insert(FieldKey("FiguraTransporte", "TiposFigura", a), {figura, a});
+        out.insert(FieldKey("FiguraTransporte", "PartesTransporte", "ParteTransporte"),
+                   {"CartaPorte/FiguraTransporte/TiposFigura/PartesTransporte", "ParteTransporte"});
+        for (const char* a : {"Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia",
+                              "Municipio", "Estado", "Pais"})
+            out.insert(FieldKey("FiguraTransporte", "Domicilio", a), {"CartaPorte/FiguraTransporte/TiposFigura/Domicilio", a});
+        out.insert(FieldKey("FiguraTransporte", "Domicilio", "CP"),
+                   {"CartaPorte/FiguraTransporte/TiposFigura/Domicilio", "CodigoPostal"});
+        return out;
+    }();
+    return places;
+}
+
 }  // namespace
 
 QStringList SatNumberFields() { return satPlaces().keys(); }
+
+QStringList SatTextFields() { return satTextPlaces().keys(); }
+
+corvane::SatFieldRule SatTextRule(const QString& key) {
+    const auto it = satTextPlaces().constFind(key);
+    if (it == satTextPlaces().cend()) return {};
+    return corvane::SatRuleOf(corvane::SatDocument::Complement, QString::fromLatin1(it->path),
+                              QString::fromLatin1(it->attribute));
+}
 
 SatAttributes SatDeclarations(const QString& key) {
     const auto it = satPlaces().constFind(key);
@@ -98,6 +175,12 @@ QString ExcelRun::Value(const QString& section, const QString& group, const QStr
     if (conv != Conv::Text && conv != Conv::Rfc && conv != Conv::SiNo && corvane::ParseNumber(text, &number) &&
         number != std::trunc(number))
         Fail(key, text, QStringLiteral("no es un código: es un número con decimales"));
+    const QString value = converted(key, text, conv, message);
+    HoldToSat(key, value);
+    return value;
+}
+
+QString ExcelRun::converted(const QString& key, const QString& text, Conv conv, const char* message) const {
     switch (conv) {
         case Conv::Code:
             if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
@@ -118,6 +201,16 @@ QString ExcelRun::Value(const QString& section, const QString& group, const QStr
         }
         default: return WithZeros(key, text);
     }
+}
+
+void ExcelRun::HoldToSat(const QString& key, const QString& value, const QString& as) const {
+    const QString place = as.isEmpty() ? key : as;
+    if (value.isEmpty() || !satTextPlaces().contains(place)) return;
+    // The field's name as the template writes it names the box in the message.
+    const QString box = key.section(QLatin1Char('|'), 2, 2);
+    const QString fault = corvane::SatTextFault(value, box == QLatin1String("*") ? key.section(QLatin1Char('|'), 1, 1) : box,
+                                                SatTextRule(place));
+    if (!fault.isEmpty()) throw CellFailure{Where(map.Column(key)) + QStringLiteral(": ") + fault};
 }
 
 QString ExcelRun::Where(int column) const {

@@ -185,8 +185,9 @@ QString CollapsedBlanks(const QString& text) {
     return out;
 }
 
-QString SatText(const QString& text, const QString& field) {
-    const SatFieldRule r = SatRuleOf(field);
+QString SatText(const QString& text, const QString& field) { return SatText(text, SatRuleOf(field)); }
+
+QString SatText(const QString& text, const SatFieldRule& r) {
     QString t = text;
     if (r.collapse || r.codes) t = CollapsedBlanks(t);
     if (r.codes) t = t.toUpper();
@@ -194,8 +195,11 @@ QString SatText(const QString& text, const QString& field) {
 }
 
 QString SatTextFault(const QString& text, const QString& box, const QString& field) {
-    const SatFieldRule r = SatRuleOf(field);
-    const QString t = SatText(text, field);
+    return SatTextFault(text, box, SatRuleOf(field));
+}
+
+QString SatTextFault(const QString& text, const QString& box, const SatFieldRule& r) {
+    const QString t = SatText(text, r);
     if (t.isEmpty() || !r.known) return QString();
     const auto [least, most] = lengthsOf(r);
     const int length = CharacterCount(t);

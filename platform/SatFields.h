@@ -45,6 +45,13 @@ struct SatFieldRule {
     std::function<bool(const QString&)> inCatalogue;
 };
 
+// A text as a rule reads it, and why the rule refuses it (empty when taken): the check
+// every box bound to a field reads its text by (SatText and SatTextFault of InputRules.h
+// are these, by the field's rule), for a value known by its attribute's place instead (an
+// import's cell).
+PLATFORM_EXPORT QString SatText(const QString& text, const SatFieldRule& rule);
+PLATFORM_EXPORT QString SatTextFault(const QString& text, const QString& box, const SatFieldRule& rule);
+
 // Reads a rule from the schemas; installed by the library that holds them. Gives back the
 // reader it replaces (tests put it back).
 using SatRuleSource = std::function<SatFieldRule(SatDocument, const QString& path, const QString& attribute)>;

@@ -273,6 +273,7 @@ void ucGeneral::buildControls() {
 
 void ucGeneral::LoadData() {
     dataLoaded_ = false;
+    documentoPorCrear_ = nullptr;
     CartaPorte = std::make_shared<clsCartaPorte>();
     corvane::CorvaneLib& engine = *Engine();
     engine.LoadMultilingual(this, AppTitle(), Section, UserControls());
@@ -417,6 +418,16 @@ bool ucGeneral::SaveData() {
     const QDateTime fechaBefore = doc.Fecha;
     const QString descripcionBefore = doc.Descripcion;
     RecuperarDocumentoRelacionado();
+    // The imported document, made now that the waybill is stored without one; undone with
+    // the window's save when a later step fails.
+    if (documentoPorCrear_ && doc.DocumentID == 0) {
+        bool made = false;
+        if (!corvane::GuardedRun("SaveData", [&] { made = documentoPorCrear_(doc); }) || !made) {
+            doc.DocumentID = docBefore;
+            return false;
+        }
+        documentoPorCrear_ = nullptr;
+    }
     doc.TransportID = newId;
     const QDateTime fecha = corvane::BoxDateTime(DTPicker1);
     doc.Fecha = fecha.isValid() ? fecha : Variant::zeroDate();
@@ -433,6 +444,7 @@ bool ucGeneral::SaveData() {
     }
     Frm->ID = newId;
     Frm->CopyOfID = 0;
+    if (doc.DocumentID != docBefore) RefreshDocumentoRelacionado();
     // The save gave the new lines their stored IDs (and products): show them.
     jgdItems->Refresh();
     takeSnapshot();
@@ -441,6 +453,7 @@ bool ucGeneral::SaveData() {
 
 QVariant ucGeneral::MarkBeforeSave() {
     restoreDocument_ = nullptr;
+    documentoPorCrearAntes_ = documentoPorCrear_;
     if (std::shared_ptr<clsCartaPorte> doc = CartaPorte)
         restoreDocument_ = [doc, restore = doc->KeepForRestore()] { restore(); };
     return Panel::MarkBeforeSave();
@@ -448,6 +461,11 @@ QVariant ucGeneral::MarkBeforeSave() {
 
 void ucGeneral::RestoreAfterFailedSave(const QVariant& mark) {
     Panel::RestoreAfterFailedSave(mark);
+    // The document made by the save was undone with it: the next save makes it again.
+    if (documentoPorCrearAntes_ && !documentoPorCrear_) {
+        documentoPorCrear_ = documentoPorCrearAntes_;
+        if (CartaPorte) CartaPorte->DocumentID = 0;
+    }
     if (!restoreDocument_) return;
     restoreDocument_();
     restoreDocument_ = nullptr;

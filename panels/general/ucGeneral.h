@@ -81,6 +81,15 @@ public:
     // related-document box (its text and the identifier in its "Tag") gets it back.
     void RecuperarDocumentoRelacionado();
 
+    // A document an import into this window brought (a workbook's section "Documento"),
+    // made and related by the next save that finds the waybill without a related document,
+    // inside that save's transaction; true when made, false when its own box said why not.
+    // `nombre` is what the related-document box shows meanwhile. A reload, a new record or
+    // removing the relation drops it.
+    using DocumentoPorCrear = std::function<bool(clsCartaPorte&)>;
+    void SetDocumentoPorCrear(DocumentoPorCrear crear, const QString& nombre);
+    bool HasDocumentoPorCrear() const { return static_cast<bool>(documentoPorCrear_); }
+
     // Where VisualizarXML writes the preview: the user's own data folder.
     static QString PreviewPath();
 
@@ -144,6 +153,9 @@ private:
     bool refreshingVias_ = false;
     // Puts the document back as it was when the window's save began.
     std::function<void()> restoreDocument_;
+    DocumentoPorCrear documentoPorCrear_;
+    // The one a save made, armed again when the window's save is rolled back.
+    DocumentoPorCrear documentoPorCrearAntes_;
 };
 
 }  // namespace transport

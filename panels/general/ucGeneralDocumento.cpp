@@ -48,12 +48,31 @@ void ucGeneral::BuscarDocumento(bool MostrarFacturas) {
         // Held in memory until the next save; the box's text makes it a change of the
         // panel, so the window asks to save it before it closes.
         CartaPorte->DocumentID = picker.DocumentID;
+        documentoPorCrear_ = nullptr;  // the chosen one is the waybill's document
         RefreshDocumentoRelacionado();
     }
 }
 
+void ucGeneral::SetDocumentoPorCrear(DocumentoPorCrear crear, const QString& nombre) {
+    documentoPorCrear_ = std::move(crear);
+    if (!documentoPorCrear_) return;
+    // Nothing stored yet: the box names it, and holds no identifier.
+    txtDocumento->setProperty("Tag", QString());
+    txtDocumento->setText(nombre);
+}
+
 void ucGeneral::onQuitarDocumento() {
     RecuperarDocumentoRelacionado();
+    // A document still to be made is removed as a related one is.
+    if (CartaPorte->DocumentID <= 0 && documentoPorCrear_ && Frm && !Frm->DocBloqueado()) {
+        if (corvane::Boxes::MsgBox(QString::fromUtf8("¿Está seguro de querer quitar la asignación de este documento?"),
+                                   corvane::vb::Question | corvane::vb::YesNo,
+                                   QString::fromUtf8("Quitar asignación documento")) != corvane::vb::Yes)
+            return;
+        documentoPorCrear_ = nullptr;
+        RefreshDocumentoRelacionado();
+        return;
+    }
     if (CartaPorte->DocumentID <= 0 || !Frm || Frm->DocBloqueado()) return;
     if (corvane::Boxes::MsgBox(QString::fromUtf8("¿Está seguro de querer quitar la asignación de este documento?"),
                                corvane::vb::Question | corvane::vb::YesNo,

@@ -179,7 +179,7 @@ TEST_F(ExcelTest, KeysReadAsNumbersKeepTheirZeros) {
         {M + "FraccionArancelaria", 102290100, [](clsCartaPorte& d) { return line(d).FraccionArancelaria; }, "0102290100"},
         {F + "TiposFigura|TipoFigura", 1, [](clsCartaPorte& d) { return d.FigurasTransporte()->Item(1)->TipoFigura; }, "01"},
         {OD + "Municipio", 1234, [&](clsCartaPorte& d) { return address(d)->MunicipioCode; }, "1234"},
-        {M + "CveMaterialPeligroso", 12345, [](clsCartaPorte& d) { return line(d).CveMaterialPeligroso; }, "12345"},
+        {FD + "CP", 123456, [&](clsCartaPorte& d) { return figure(d)->CodigoPostal; }, "123456"},
         {M + "CveMaterialPeligroso", 119, [](clsCartaPorte& d) { return line(d).CveMaterialPeligroso; }, "119"},
         {M + "ClaveUnidad", 5, [](clsCartaPorte& d) { return line(d).ClaveUnidad; }, "05"},
         {M + "ClaveUnidad", 10, [](clsCartaPorte& d) { return line(d).ClaveUnidad; }, "10"},

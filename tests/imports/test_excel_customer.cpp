@@ -20,7 +20,10 @@ int32_t hostEntity(corvane::DataLayer& dl, const QString& name, const QString& r
 const QString kRfc = "Documento|General|RFCReceptor";
 const QString kName = "Documento|General|RazonSocial";
 
-TEST_F(RunTest, TheDocumentsCustomerIsFoundOnlyByWhatNamesIt) {
+// A record that names its customer gets that customer, or is refused naming the cell that
+// names it and its text: the document is never made to another company in silence. Only a
+// record that names none is left to the destination's company.
+TEST_F(RunTest, TheDocumentsCustomerIsTheOneTheRecordNamesOrTheRecordIsRefused) {
     QMap<QString, int32_t> host;
     host["Cliente Borrado"] = hostEntity(dl(), "Cliente Borrado", "CBO010101AA1");
     exec("UPDATE orgBusinessEntity SET DeletedOn='2024-01-01' WHERE BusinessEntityID=?",
@@ -29,36 +32,107 @@ TEST_F(RunTest, TheDocumentsCustomerIsFoundOnlyByWhatNamesIt) {
     host["Comprador GT"] = hostEntity(dl(), "Comprador GT", "XEXX010101000", "GTM");
     host["Fletes Norte"] = hostEntity(dl(), "Fletes Norte", "FNO010101AA1");
     host["Sin RFC"] = hostEntity(dl(), "Sin RFC SA", "");
+    host["Mostrador"] = hostEntity(dl(), "Público en General", "XAXX010101000");
+    host["Bodega Guadalajara"] = hostEntity(dl(), "Bodega Guadalajara", "BBB010101BB1");
     struct Case {
         const char* what;
         const char* rfc;
         const char* name;
-        const char* customer;  // empty: none found (the destination's is taken later)
+        const char* customer;  // empty: none
+        const char* refused;   // the cell named when the record is refused ("D" RFCReceptor, "E" RazonSocial)
+        const char* text;      // the text the refusal quotes
+        const char* destino = "";  // the destination's RFC and name ("RFC|Nombre"), when it has one
     };
     const Case cases[] = {
-        {"the RFC of a deleted customer", "CBO010101AA1", "Cliente Borrado", ""},
-        {"the name of a deleted customer", "", "Cliente Borrado", ""},
-        {"a foreign customer by its name", "XEXX010101000", "Comprador GT", "Comprador GT"},
-        {"a foreign customer the host does not know", "XEXX010101000", "Otro Extranjero", ""},
-        {"a foreign customer without name", "XEXX010101000", "", ""},
-        {"an RFC in no record, named as a customer of another RFC", "ZZZ010101ZZZ", "Fletes Norte", ""},
-        {"an RFC in no record, named as a customer without RFC", "ZZZ010101ZZZ", "Sin RFC SA", "Sin RFC"},
-        {"a customer's own RFC", "FNO010101AA1", "", "Fletes Norte"},
-        {"a customer's name and no RFC", "", "Fletes Norte", "Fletes Norte"},
+        {"a customer's own RFC", "FNO010101AA1", "", "Fletes Norte", "", ""},
+        {"a customer's own RFC in lower case", "fno010101aa1", "Otro nombre", "Fletes Norte", "", ""},
+        {"a customer's name and no RFC", "", "Fletes Norte", "Fletes Norte", "", ""},
+        {"an RFC in no record, named as a customer without RFC", "ZZZ010101ZZZ", "Sin RFC SA", "Sin RFC", "", ""},
+        {"an RFC in no record, without a name", "ZZZ010101ZZZ", "", "", "D", "ZZZ010101ZZZ"},
+        {"an RFC in no record, named as a customer of another RFC", "ZZZ010101ZZZ", "Fletes Norte", "", "D",
+         "ZZZ010101ZZZ"},
+        {"an RFC in no record and a name in none", "ZZZ010101ZZZ", "Nadie SA", "", "D", "ZZZ010101ZZZ"},
+        {"the RFC of a deleted customer", "CBO010101AA1", "Cliente Borrado", "", "D", "CBO010101AA1"},
+        {"the name of a deleted customer", "", "Cliente Borrado", "", "E", "Cliente Borrado"},
+        {"a name in no record", "", "Nadie SA", "", "E", "Nadie SA"},
+        {"no customer at all", "", "", "", "", ""},
+        {"sales to the public, by the name on file", "XAXX010101000", "PÚBLICO EN GENERAL", "Mostrador", "", ""},
+        {"sales to the public, a name not on file", "XAXX010101000", "Mostrador Centro", "", "E", "Mostrador Centro"},
+        {"sales to the public, named as a company of its own RFC", "XAXX010101000", "Bodega Guadalajara", "", "E",
+         "Bodega Guadalajara"},
+        {"sales to the public without a name", "XAXX010101000", "", "", "D", "XAXX010101000"},
+        {"a foreign customer by its name", "XEXX010101000", "Comprador GT", "Comprador GT", "", ""},
+        {"a foreign customer the host does not know", "XEXX010101000", "Otro Extranjero", "", "E", "Otro Extranjero"},
+        // A customer not on file that is the record's destination: the binding makes it, and the document is its.
+        {"a new customer that is its destination, by RFC", "NUE010101AA1", "Nuevo SA", "", "", "", "NUE010101AA1|Nuevo SA"},
+        {"a new foreign customer that is its destination, by name", "XEXX010101000", "Otro Extranjero", "", "", "",
+         "XEXX010101000|OTRO  EXTRANJERO"},
+        {"a new customer whose destination is another", "NUE010101AA1", "Nuevo SA", "", "D", "NUE010101AA1",
+         "BBB010101BB1|Bodega Guadalajara"},
+        {"the public, sent to a company on file", "XAXX010101000", "Mostrador Centro", "", "E", "Mostrador Centro",
+         "BBB010101BB1|Bodega Guadalajara"},
     };
-    const QStringList header = {"Documento|General|ID", "Documento|General|Modulo", kRfc, kName};
+    const QString llegada = "Ubicaciones|Ubicacion Destino|Fecha Llegada", rfcDestino = "Ubicaciones|Ubicacion Destino|RFC Destinatario",
+                  nombreDestino = "Ubicaciones|Ubicacion Destino|Nombre Destinatario";
+    const QStringList header = {"Documento|General|ID", "Documento|General|Modulo", "Documento|General|Serie", kRfc, kName,
+                                llegada, rfcDestino, nombreDestino};
     QList<Row> rows;
     int id = 0;
-    for (const Case& c : cases)
-        rows << Row{{"ID", QString::number(++id)}, {header[1], "Documentos"}, {kRfc, c.rfc},
-                    {kName, QString::fromUtf8(c.name)}};
-    auto docs = read(header, rows);
+    for (const Case& c : cases) {
+        Row row{{"ID", QString::number(++id)}, {header[1], "Documentos"}, {header[2], "A"}, {kRfc, c.rfc},
+                {kName, QString::fromUtf8(c.name)}};
+        if (const QString destino = QString::fromUtf8(c.destino); !destino.isEmpty())
+            row.insert({{llegada, "06/03/2024"}, {rfcDestino, destino.section('|', 0, 0)}, {nombreDestino, destino.section('|', 1)}});
+        rows << row;
+    }
+    QMap<QString, QString> fallidos;
+    auto docs = read(header, rows, &fallidos);
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), int(std::size(cases)));
     for (int i = 0; i < docs->Count(); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(docs->Item(i + 1)->Document()->BusinessEntityID, host.value(QString::fromUtf8(cases[i].customer)));
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const auto doc = docs->Item(i + 1);
+        const QString why = fallidos.value(doc->Key);
+        if (QString(c.refused).isEmpty()) {
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            EXPECT_EQ(doc->Document()->BusinessEntityID, host.value(QString::fromUtf8(c.customer)));
+            continue;
+        }
+        const QString cell = QString("Hoja 'Plantilla', fila %1, columna %2 '%3' (Documento / General): el texto '%4' ")
+                                 .arg(i + 4)
+                                 .arg(c.refused, QString(c.refused) == "D" ? "RFCReceptor" : "RazonSocial",
+                                      QString::fromUtf8(c.text));
+        EXPECT_TRUE(why.startsWith(cell)) << why.toStdString();
+        EXPECT_EQ(doc->Document()->BusinessEntityID, 0);
     }
+}
+
+// The workbook's invoice to a customer "Empresas" does not hold, sent to a company on file:
+// the run's list says it was not imported and why; nothing is generated for it. A record
+// that names no customer still goes to its destination's company.
+TEST_F(RunTest, AnInvoiceToACustomerNotOnFileIsListedAsNotImported) {
+    const int32_t bodega = hostEntity(dl(), "Bodega Guadalajara", "BBB010101BB1");
+    QStringList header = FullHeader();
+    header << kRfc << kName;
+    Row nuevo = Waybill("7", "Venta mostrador");
+    nuevo[kRfc] = "XAXX010101000";
+    nuevo[kName] = "Mostrador Centro";
+    Row sinCliente = Waybill("8", "Sin cliente");
+    choose(WriteTemplate(file("clientes.xlsx"), header, {nuevo, sinCliente}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    QTreeWidget* lv = frmImportExcelStatus::Instance()->List();
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(lv, 2), QStringList({"No importado", "0 Errores"}));
+    EXPECT_TRUE(lv->topLevelItem(0)->text(4).contains(
+        "columna AL 'RazonSocial' (Documento / General): el texto 'Mostrador Centro' no es la razón social de ninguna "
+        "empresa de «Empresas» con el RFC genérico XAXX010101000"))
+        << lv->topLevelItem(0)->text(4).toStdString();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentos->click();
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados")) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(dl().ExecuteScalar("SELECT BusinessEntityID FROM docDocument WHERE Title='Sin cliente'").toLong(), bodega);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE Title='Venta mostrador'").toLong(), 0);
 }
 
 // Two foreign customers share the SAT's generic RFC: each shipment's document is filed
@@ -108,8 +182,8 @@ TEST_F(RunTest, TwoForeignCustomersOfTheGenericRfcStayApart) {
 }
 
 // A customer deleted in "Empresas" is never written into a generated document: deleted
-// before the import, it is not found (the destination's company is the customer, as for
-// any customer the host does not know); deleted between the import and the generation,
+// before the import, it is not found (the record is refused, as for any customer the host
+// does not know); deleted between the import and the generation,
 // the record is not generated and the clerk is told which customer.
 TEST_F(RunTest, ADeletedCustomerIsNeverTheGeneratedDocumentsCustomer) {
     for (const bool afterImport : {false, true}) {
@@ -141,8 +215,12 @@ TEST_F(RunTest, ADeletedCustomerIsNeverTheGeneratedDocumentsCustomer) {
                       "Ningún documento creado\n\nNo se crearon:\nDocumento único: El cliente «Cliente Uno» se eliminó en "
                       "«Empresas»; el documento no se guardó.");
         } else {
-            EXPECT_EQ(count("docDocument"), documents + 1);
-            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados")) << corvane::Boxes::Last().text.toStdString();
+            // Not on file when the import read it: the record is refused, never made to another company.
+            EXPECT_EQ(count("docDocument"), documents);
+            EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(
+                "Ningún documento creado\n\nNo se crearon:\nDocumento único: Hoja 'Plantilla', fila 4, columna AK "
+                "'RFCReceptor' (Documento / General): el texto 'CUN010101AA1' no es el RFC de ninguna empresa"))
+                << corvane::Boxes::Last().text.toStdString();
         }
     }
 }

@@ -2,6 +2,7 @@
 // transport, containers and figures.
 #include "ExcelFixture.h"
 #include "ExcelMappers.h"
+#include "InputRules.h"
 
 namespace exceltest {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(ExcelTest, OriginAndDestinationFields) {
                         {D + "Fecha Llegada", "6/3/2024"},
                         {D + "Nombre Ubicacion", "Bodega"},
                         {D + "Nombre Destinatario", "Cliente SA"},
-                        {D + "RFC Destinatario", "BBB010101BBB"},
+                        {D + "RFC Destinatario", "BBB010101BB1"},
                         {DD + "Calle", "Reforma"},
                         {DD + "Pais", "USA"},
                         {DD + "CP", "C.P. 1234"},
@@ -139,7 +140,7 @@ TEST_F(ExcelTest, OriginAndDestinationFields) {
     EXPECT_EQ(d->TipoUbicacionID, 1);
     EXPECT_EQ(d->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 6), QTime(0, 0)));
     EXPECT_EQ(d->NombreRemitenteDestinatario, "Cliente SA");
-    EXPECT_EQ(d->RFCRemitenteDestinatario, "BBB010101BBB");
+    EXPECT_EQ(d->RFCRemitenteDestinatario, "BBB010101BB1");
     EXPECT_EQ(d->Domicilio()->CountryCode, "USA");
     EXPECT_EQ(d->ResidenciaFiscal, "USA");
     EXPECT_EQ(d->Domicilio()->CodigoPostal, "C.P. 1234");
@@ -232,14 +233,14 @@ TEST_F(ExcelTest, GoodsLineFields) {
                                      {M + "DescripEmbalaje", "Cajas"},
                                      {M + "Dimensiones", "30/20/10cm"},
                                      {M + "Moneda", "MXN"},
-                                     {M + "FraccionArancelaria", "7318150100"},
-                                     {M + "UUIDComercioExt", "uuid"},
+                                     {M + "FraccionArancelaria", "73181501"},
+                                     {M + "UUIDComercioExt", "2f1e3a4b-1c2d-4e5f-8a9b-0c1d2e3f4a5b"},
                                      {M + "UnidadPesoMerc", "KGM"},
                                      {M + "PesoBruto", "11"},
                                      {M + "PesoNeto", "10"},
                                      {M + "ValorMercancia", "1500.75"},
                                      {M + "NumPiezas", "40"},
-                                     {"Mercancias|Pedimentos|Lista", "A, B,,C"}});
+                                     {"Mercancias|Pedimentos|Lista", "21  47  3807  8003832, 21  47  3807  8003833,,21  47  3807  8003834"}});
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->Mercancias()->UnidadPeso, "KGM");
     ASSERT_EQ(doc->Mercancias()->Count(), 1);
@@ -259,8 +260,8 @@ TEST_F(ExcelTest, GoodsLineFields) {
     EXPECT_EQ(m->DescripEmbalaje, "Cajas");
     EXPECT_EQ(m->Dimensiones, "30/20/10cm");
     EXPECT_EQ(m->Moneda, "MXN");
-    EXPECT_EQ(m->FraccionArancelaria, "7318150100");
-    EXPECT_EQ(m->UUIDComercioExt, "uuid");
+    EXPECT_EQ(m->FraccionArancelaria, "73181501");
+    EXPECT_EQ(m->UUIDComercioExt, "2f1e3a4b-1c2d-4e5f-8a9b-0c1d2e3f4a5b");
     EXPECT_DOUBLE_EQ(m->ValorMercancia, 1500.75);
     EXPECT_EQ(m->DetalleMercancia()->UnidadPesoMerc, "KGM");
     EXPECT_DOUBLE_EQ(m->DetalleMercancia()->PesoBruto, 11);
@@ -269,7 +270,7 @@ TEST_F(ExcelTest, GoodsLineFields) {
     EXPECT_DOUBLE_EQ(m->DetalleMercancia()->PesoTara, 0);
     QStringList pedimentos;
     for (const auto& p : *m->Pedimentos()) pedimentos << p->Pedimento;
-    EXPECT_EQ(pedimentos, QStringList({"A", "B", "", "C"}));
+    EXPECT_EQ(pedimentos, QStringList({"21  47  3807  8003832", "21  47  3807  8003833", "", "21  47  3807  8003834"}));
 }
 
 TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
@@ -280,8 +281,8 @@ TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
     auto docs = read(kMercancias, {{{"ID", "1"}, {cant, "0"}, {unidad, "KGM"}},
                                    {{"ID", "1"}, {cant, "-3"}},
                                    {{"ID", "1"}, {cant, ""}, {unidad, "KGM"}},
-                                   {{"ID", "1"}, {cant, "1"}, {bienes, "ABC"}, {ped, "D,"}},
-                                   {{"ID", "1"}, {cant, "2"}, {ped, ",E"}},
+                                   {{"ID", "1"}, {cant, "1"}, {bienes, "24101500"}, {ped, "21  47  3807  8003832,"}},
+                                   {{"ID", "1"}, {cant, "2"}, {ped, ",21  47  3807  8003833"}},
                                    {{"ID", "1"}, {cant, "2.5"}, {unidad, "TNE"}}});
     ASSERT_TRUE(docs);
     auto goods = docs->Item(1)->Mercancias();
@@ -290,11 +291,11 @@ TEST_F(ExcelTest, GoodsLinesOnlyForAPositiveQuantity) {
     EXPECT_EQ(goods->Item(1)->Key, "ID-1");
     EXPECT_EQ(goods->Item(2)->Key, "ID-2");
     EXPECT_EQ(goods->Item(3)->Key, "ID-3");
-    EXPECT_EQ(goods->Item(1)->BienesTransp, "ABC");
+    EXPECT_EQ(goods->Item(1)->BienesTransp, "24101500");
     EXPECT_EQ(goods->Item(1)->Pedimentos()->Count(), 1);
     ASSERT_EQ(goods->Item(2)->Pedimentos()->Count(), 2);
     EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(1)->Pedimento, "");
-    EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(2)->Pedimento, "E");
+    EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(2)->Pedimento, "21  47  3807  8003833");
 }
 
 TEST_F(ExcelTest, ANumberFieldWithTextFailsItsWaybill) {
@@ -323,11 +324,11 @@ TEST_F(ExcelTest, RoadTransportFields) {
                                {A + "IdentificacionVehicular|PlacaVM", "ABC1234"},
                                {A + "IdentificacionVehicular|AnioModeloVM", "2020"},
                                {A + "Seguros|AseguraRespCivil", "Seguros SA"},
-                               {A + "Seguros|PolizaRespCivil", "P1"},
+                               {A + "Seguros|PolizaRespCivil", "POL1"},
                                {A + "Seguros|AseguraMedAmbiente", "Eco SA"},
-                               {A + "Seguros|PolizaMedAmbiente", "P2"},
+                               {A + "Seguros|PolizaMedAmbiente", "POL2"},
                                {A + "Seguros|AseguraCarga", "Carga SA"},
-                               {A + "Seguros|PolizaCarga", "P3"},
+                               {A + "Seguros|PolizaCarga", "POL3"},
                                {A + "Seguros|PrimaSeguro", "1200.5"},
                                {A + "Remolque 1|Nombre", "Caja 1"},
                                {A + "Remolque 1|SubTipoRem", "CTR004"},
@@ -343,11 +344,11 @@ TEST_F(ExcelTest, RoadTransportFields) {
     EXPECT_EQ(a->IdentificacionVehicular()->AnioModeloVM, "2020");
     auto s = a->Seguros();
     EXPECT_EQ(s->AseguraRespCivil, "Seguros SA");
-    EXPECT_EQ(s->PolizaRespCivil, "P1");
+    EXPECT_EQ(s->PolizaRespCivil, "POL1");
     EXPECT_EQ(s->AseguraMedAmbiente, "Eco SA");
-    EXPECT_EQ(s->PolizaMedAmbiente, "P2");
+    EXPECT_EQ(s->PolizaMedAmbiente, "POL2");
     EXPECT_EQ(s->AseguraCarga, "Carga SA");
-    EXPECT_EQ(s->PolizaCarga, "P3");
+    EXPECT_EQ(s->PolizaCarga, "POL3");
     EXPECT_DOUBLE_EQ(s->PrimaSeguro, 1200.5);
     ASSERT_EQ(a->Remolques()->Count(), 1);
     auto r = a->Remolques()->Item("ID1");
@@ -384,7 +385,7 @@ TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
                     {placa, "ABC1234"},
                     {A + "IdentificacionVehicular|AnioModeloVM", "2020"},
                     {A + "Seguros|AseguraRespCivil", "Seguros SA"},
-                    {A + "Seguros|PolizaRespCivil", "P1"},
+                    {A + "Seguros|PolizaRespCivil", "POL1"},
                     {A + "Seguros|PrimaSeguro", "1200.5"},
                     {A + "Remolque 1|Nombre", "Caja 1"},
                     {A + "Remolque 1|Placa", "REM001"}};
@@ -394,15 +395,15 @@ TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
         Row second;
         QString expected;  // the road step as read, or the waybill's failure
     };
-    const QString kept = "Torton TPAF01 123 C2 ABC1234 2020 Seguros SA P1 1200.5 Caja 1 REM001";
+    const QString kept = "Torton TPAF01 123 C2 ABC1234 2020 Seguros SA POL1 1200.5 Caja 1 REM001";
     const Case cases[] = {
         {"the name filled down", {{"ID", "1"}, {n, "Torton"}}, kept + " -"},
         {"the same values, a number written otherwise",
          {{"ID", "1"}, {n, "Torton"}, {placa, "ABC1234"}, {A + "Seguros|PrimaSeguro", "1,200.50"}}, kept + " -"},
-        {"a field still empty", {{"ID", "1"}, {A + "General|PermSCT", "TPAF01"}, {A + "Seguros|PolizaCarga", "P3"}},
-         kept + " P3"},
+        {"a field still empty", {{"ID", "1"}, {A + "General|PermSCT", "TPAF01"}, {A + "Seguros|PolizaCarga", "POL3"}},
+         kept + " POL3"},
         {"a trailer's name filled down", {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 1|Nombre", "Caja 1"}}, kept + " -"},
-        {"the insurance alone", {{"ID", "1"}, {A + "Seguros|PolizaCarga", "P3"}}, kept + " P3"},
+        {"the insurance alone", {{"ID", "1"}, {A + "Seguros|PolizaCarga", "POL3"}}, kept + " POL3"},
         {"another plate of the trailer, alone",
          {{"ID", "1"}, {A + "Remolque 1|Placa", "REM999"}},
          row5 + "Q 'Placa' (Autotransporte / Remolque 1): el texto 'REM999' contradice 'REM001', que la fila 4 dio al "
@@ -455,7 +456,7 @@ TEST_F(ExcelTest, LaterRoadRecordsFillButNeverEraseOrContradict) {
 // Each trailer group fills its own slot; neither overwrites the other nor ends the read.
 TEST_F(ExcelTest, TrailersAreAddressedByTheirSlot) {
     const QString n = A + "General|Nombre";
-    auto docs = read(kAuto, {{{"ID", "1"}, {n, "Torton"}, {A + "Remolque 2|Nombre", "Caja 2"}, {A + "Remolque 2|Placa", "R2"}},
+    auto docs = read(kAuto, {{{"ID", "1"}, {n, "Torton"}, {A + "Remolque 2|Nombre", "Caja 2"}, {A + "Remolque 2|Placa", "REM02"}},
                              {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 1|Nombre", "Caja 1"}},
                              {{"ID", "1"}, {n, "Torton"}, {A + "Remolque 2|SubTipoRem", "CTR001"}}});
     ASSERT_TRUE(docs);
@@ -466,7 +467,7 @@ TEST_F(ExcelTest, TrailersAreAddressedByTheirSlot) {
     EXPECT_EQ(trailers->Item("ID1")->Nombre, "Caja 1");
     // The third record filled the slot's empty field and erased nothing.
     EXPECT_EQ(trailers->Item("ID2")->Nombre, "Caja 2");
-    EXPECT_EQ(trailers->Item("ID2")->Placa, "R2");
+    EXPECT_EQ(trailers->Item("ID2")->Placa, "REM02");
     EXPECT_EQ(trailers->Item("ID2")->SubTipoRem, "CTR001");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
 }
@@ -488,16 +489,16 @@ const QStringList kMar = withId({T + "General|Nombre", T + "General|PermSCT", T 
 TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
     Row first{{"ID", "1"}, {T + "General|Nombre", "Barco"}, {T + "General|PermSCT", "TPTM01"},
               {T + "General|NumPermisoSCT", "77"}, {T + "General|NombreAseg", "Aseg"},
-              {T + "General|NumPolizaSeguro", "PZ"}, {T + "General|TipoEmbarcacion", "B01"},
-              {T + "General|Matricula", "MAT"}, {T + "General|NumeroOMI", "IMO1234567"},
+              {T + "General|NumPolizaSeguro", "PZ1"}, {T + "General|TipoEmbarcacion", "B01"},
+              {T + "General|Matricula", "MAT0001"}, {T + "General|NumeroOMI", "IMO1234567"},
               {T + "General|AnioEmbarcacion", "2010"}, {T + "General|NacionalidadEmbarc", "MEX"},
               {T + "General|NombreEmbarc", "Estrella"}, {T + "General|UnidadesDeArqBruto", "1000.5"},
               {T + "General|TipoCarga", "CGC"}, {T + "General|NumCertITC", "ITC"}, {T + "General|Eslora", "120.5"},
               {T + "General|Manga", "20"}, {T + "General|Calado", "8.25"}, {T + "General|LineaNaviera", "Naviera"},
-              {T + "General|NombreAgenteNaviero", "Agente"}, {T + "General|NumAutorizacionNaviero", "AUT"},
+              {T + "General|NombreAgenteNaviero", "Agente"}, {T + "General|NumAutorizacionNaviero", "ANC001/2022"},
               {T + "General|NumViaje", "V1"}, {T + "General|NumConocEmbarc", "CE1"},
               {T + "Contenedores|Nombre", "Caja A"}, {T + "Contenedores|MatriculaContenedor", "MSCU1234567"},
-              {T + "Contenedores|TipoContenedor", "CM001"}, {T + "Contenedores|NumPrecinto", "PR1"},
+              {T + "Contenedores|TipoContenedor", "CM001"}, {T + "Contenedores|NumPrecinto", "PRE01"},
               {O + "Fecha Salida", "05/03/2024"}};
     auto docs = read(kMar, {first, {{"ID", "1"}, {T + "Contenedores|MatriculaContenedor", "MSCU7654321"}}});
     ASSERT_TRUE(docs);
@@ -508,9 +509,9 @@ TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
     EXPECT_EQ(v->PermSCT, "TPTM01");
     EXPECT_EQ(v->NumPermisoSCT, "77");
     EXPECT_EQ(v->NombreAseg, "Aseg");
-    EXPECT_EQ(v->NumPolizaSeguro, "PZ");
+    EXPECT_EQ(v->NumPolizaSeguro, "PZ1");
     EXPECT_EQ(v->TipoEmbarcacion, "B01");
-    EXPECT_EQ(v->Matricula, "MAT");
+    EXPECT_EQ(v->Matricula, "MAT0001");
     EXPECT_EQ(v->NumeroOMI, "IMO1234567");
     EXPECT_EQ(v->AnioEmbarcacion, 2010);
     EXPECT_EQ(v->NacionalidadEmbarc, "MEX");
@@ -523,7 +524,7 @@ TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
     EXPECT_DOUBLE_EQ(v->Calado, 8.25);
     EXPECT_EQ(v->LineaNaviera, "Naviera");
     EXPECT_EQ(v->NombreAgenteNaviero, "Agente");
-    EXPECT_EQ(v->NumAutorizacionNaviero, "AUT");
+    EXPECT_EQ(v->NumAutorizacionNaviero, "ANC001/2022");
     EXPECT_EQ(v->NumViaje, "V1");
     EXPECT_EQ(v->NumConocEmbarc, "CE1");
     ASSERT_EQ(v->Contenedores()->Count(), 2);
@@ -532,7 +533,7 @@ TEST_F(ExcelTest, SeaTransportFieldsAndContainers) {
     EXPECT_EQ(c->NombreContenedor, "Caja A");
     EXPECT_EQ(c->MatriculaContenedor, "MSCU1234567");
     EXPECT_EQ(c->TipoContenedor, "CM001");
-    EXPECT_EQ(c->NumPrecinto, "PR1");
+    EXPECT_EQ(c->NumPrecinto, "PRE01");
     EXPECT_EQ(v->Contenedores()->Item(2)->Key, "ID-2");
     EXPECT_EQ(v->Contenedores()->Item(2)->MatriculaContenedor, "MSCU7654321");
 }
@@ -575,7 +576,7 @@ const QStringList kFig = withId({F + "TiposFigura|TipoFigura", F + "TiposFigura|
 
 TEST_F(ExcelTest, TransportFigureFields) {
     auto docs = read(kFig, {{{"ID", "1"}, {F + "TiposFigura|TipoFigura", "1"}, {F + "TiposFigura|NombreFigura", "Juan Pérez"},
-                             {F + "TiposFigura|NumLicencia", "LIC1"}, {F + "TiposFigura|RFCFigura", "PEPJ800101AB1"},
+                             {F + "TiposFigura|NumLicencia", "LIC001"}, {F + "TiposFigura|RFCFigura", "PEPJ800101AB1"},
                              {F + "Domicilio|Nombre", "Casa"}, {F + "Domicilio|Calle", "Insurgentes"},
                              {F + "Domicilio|NumeroExterior", "5"}, {F + "Domicilio|NumeroInterior", "2"},
                              {F + "Domicilio|Colonia", "Centro"}, {F + "Domicilio|Localidad", "01"},
@@ -590,7 +591,7 @@ TEST_F(ExcelTest, TransportFigureFields) {
     EXPECT_EQ(f->TipoFigura, "01");
     EXPECT_EQ(f->TipoFiguraID, 1);
     EXPECT_EQ(f->NombreFigura, "Juan Pérez");
-    EXPECT_EQ(f->NumLicencia, "LIC1");
+    EXPECT_EQ(f->NumLicencia, "LIC001");
     EXPECT_EQ(f->RFCFigura, "PEPJ800101AB1");
     auto d = f->Domicilio();
     EXPECT_EQ(d->Nombre, "Casa");
@@ -612,6 +613,92 @@ TEST_F(ExcelTest, TransportFigureFields) {
     ASSERT_EQ(g->PartesTransporte()->Count(), 2);
     EXPECT_EQ(g->PartesTransporte()->Item(1)->ParteTransporte, "PT01");
     EXPECT_EQ(g->PartesTransporte()->Item(2)->ParteTransporte, "PT02");
+}
+
+// --- Texts held to the SAT's types
+
+// Every text the workbook gives the complement is held to its attribute's SAT type by the
+// one check the window's boxes read by: a text at the type's limit is taken, one past it
+// fails its waybill naming the cell, in the words the box would refuse it with. Air and
+// rail have no columns in the template: their boxes' rule is read the same way.
+TEST_F(ExcelTest, TextsAreHeldToTheirSatTypesAsTheBoxesHoldThem) {
+    const Row opens = {{O + "Fecha Salida", "05/03/2024"},     {D + "Fecha Llegada", "06/03/2024"},
+                       {M + "Cantidad", "1"},                  {A + "General|Nombre", "Torton"},
+                       {A + "Remolque 1|Nombre", "Caja"},      {T + "General|Nombre", "Buque"},
+                       {F + "TiposFigura|TipoFigura", "01"}, {T + "Contenedores|MatriculaContenedor", "ABCU7654321"}};
+    struct Case {
+        const char* what;
+        QString key;  // the template's column; empty: no column (a box only)
+        QString atLimit, past;
+        const char* box;  // the window's field of the same attribute; nullptr: none
+    };
+    const Case cases[] = {
+        {"road permit number", A + "General|NumPermisoSCT", QString(50, 'P'), QString(51, 'P'), "NumPermisoSCT"},
+        {"truck plate", A + "IdentificacionVehicular|PlacaVM", "ABC1234", "ABC12345", "PlacaVM"},
+        {"truck model year", A + "IdentificacionVehicular|AnioModeloVM", "2024", "224", "AnioModeloVM"},
+        {"liability policy", A + "Seguros|PolizaRespCivil", "POL", "PO", "PolizaRespCivil"},
+        {"trailer plate", A + "Remolque 1|Placa", "REM12", "REM1", "RemolquePlaca1"},
+        {"vessel registration", T + "General|Matricula", "MAT0001", "MAT-01", "Matricula"},
+        {"sea permit number", T + "General|NumPermisoSCT", QString(30, 'P'), QString(31, 'P'), "MaritimoNumPermisoSCT"},
+        {"IMO number", T + "General|NumeroOMI", "IMO1234567", "IMO123456", "NumeroOMI"},
+        {"voyage", T + "General|NumViaje", QString(30, 'V'), QString(31, 'V'), "NumViaje"},
+        {"container registration", T + "Contenedores|MatriculaContenedor", "ABCU1234567", "ABCU123456",
+         "MatriculaContenedor"},
+        {"container seal", T + "Contenedores|NumPrecinto", "PRE01", "PRE1", "NumPrecinto"},
+        {"aircraft registration", "", "XA-AB", "XA-A", "MatriculaAeronave"},
+        {"air waybill number", "", "AWB123456789", "AWB12345678", "NumeroGuia"},
+        {"rail car registration", "", "CAR123", "CAR12", "MatriculaCarro"},
+        {"rail car waybill", "", QString(15, 'G'), QString(16, 'G'), "GuiaCarro"},
+        {"sender's name", O + "Nombre Remitente", QString(254, 'N'), QString(255, 'N'), nullptr},
+        {"receiver's RFC", D + "RFC Destinatario", "BBB010101BB1", "BBB010101BB", "RFCRemitenteDestinatario"},
+        {"street", OD + "Calle", QString(100, 'C'), QString(101, 'C'), nullptr},
+        {"reference", DD + "Referencia", QString(250, 'R'), QString(251, 'R'), nullptr},
+        {"goods description", M + "Descripcion", QString(1000, 'D'), QString(1001, 'D'), "Descripcion"},
+        {"dimensions", M + "Dimensiones", "30/20/10cm", "30x20x10cm", "Dimensiones"},
+        {"customs document", "Mercancias|Pedimentos|Pedimento", "21  47  3807  8003832", "21 47 3807 8003832",
+         "Pedimento"},
+        {"licence", F + "TiposFigura|NumLicencia", "LIC123", "LIC12", "NumLicencia"},
+        {"figure's name", F + "TiposFigura|NombreFigura", QString(254, 'N'), QString(255, 'N'), "NombreFigura"},
+        {"part of transport", F + "PartesTransporte|ParteTransporte", "PT01", "PT99", nullptr},
+        {"figure's street", F + "Domicilio|Calle", QString(100, 'C'), QString(101, 'C'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString field = c.key.section('|', 2, 2);
+        // The box the message names: the field, or the group of a column of any name.
+        const QString recognised =
+            c.key.isEmpty() ? QString() : excel::Recognise(c.key.section('|', 0, 0), c.key.section('|', 1, 1), field);
+        const QString box = recognised.endsWith("|*") ? recognised.section('|', 1, 1) : field;
+        if (c.box) {
+            EXPECT_EQ(corvane::SatTextFault(c.atLimit, field, c.box), QString());
+            EXPECT_NE(corvane::SatTextFault(c.past, field, c.box), QString());
+        }
+        if (c.key.isEmpty()) continue;
+        QStringList columns = opens.keys();
+        if (!columns.contains(c.key)) columns << c.key;
+        const QStringList h = withId(columns);
+        for (const bool past : {false, true}) {
+            SCOPED_TRACE(past ? "past the limit" : "at the limit");
+            Row row = opens;
+            row["ID"] = "1";
+            row[c.key] = past ? c.past : c.atLimit;
+            QMap<QString, QString> fallidos;
+            auto docs = read(h, {row}, &fallidos);
+            ASSERT_TRUE(docs);
+            const QString why = fallidos.value("ID1");
+            if (!past) {
+                EXPECT_EQ(why, QString());
+                continue;
+            }
+            // The cell, and the words of the box's own check.
+            const QString words = c.box ? corvane::SatTextFault(c.past, box, c.box)
+                                        : corvane::SatTextFault(c.past, box, excel::SatTextRule(recognised));
+            EXPECT_FALSE(words.isEmpty());
+            EXPECT_TRUE(why.startsWith("Hoja 'Plantilla', fila 4, columna ")) << why.toStdString();
+            EXPECT_TRUE(why.contains("'" + field + "' (")) << why.toStdString();
+            EXPECT_TRUE(why.endsWith(": " + words)) << why.toStdString();
+        }
+    }
 }
 
 TEST(ExcelCommaList, ItemsOfACommaList) {

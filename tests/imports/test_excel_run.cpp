@@ -1,4 +1,5 @@
 // The import run in both modes, the status window and generation.
+#include "Dispatcher.h"
 #include "ExcelRunFixture.h"
 
 namespace exceltest {
@@ -21,7 +22,63 @@ TEST_F(RunTest, ModeOneFillsTheOpenWindowWithTheFirstWaybill) {
     EXPECT_EQ(count("docTransport"), 0);  // nothing saved
     EXPECT_EQ(count("docDocument"), 0);
     EXPECT_FALSE(frmImportExcelStatus::IsLoaded());
-    EXPECT_EQ(titles(), QStringList());
+    // What the window could not take is said: the workbook's further waybills.
+    EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              QString::fromUtf8("Se importó en la carta porte el documento ID7 del libro 'carga.xlsx'. No se tomó del "
+                                "libro:\n- los documentos ID8: esta ventana recibe uno solo; impórtelos con «Importar "
+                                "Excel (varios documentos)»"));
+}
+
+// "Importar Excel" of the waybill window takes the record's section "Documento": the
+// waybill's save makes that document (module, series, folio, title, invoice line) and
+// relates it, once. A waybill that has a document keeps it, and the import says that the
+// workbook's was not taken.
+TEST_F(RunTest, TheWindowsImportTakesTheRecordsDocument) {
+    QStringList header = FullHeader();
+    header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    Row r = Waybill("7", QString::fromUtf8("Flete a Querétaro"));
+    r["Documento|Factura|Cantidad"] = "3";
+    r["Documento|Factura|Servicio"] = "Flete";
+    r["Documento|Factura|P. Unitario"] = "0.1";
+    choose(WriteTemplate(file("factura.xlsx"), header, {r}));
+    auto* w = window();
+    transport::ExecuteCommand(w, "ImportarExcel");
+    EXPECT_EQ(titles(), QStringList());  // everything of the record was taken
+    EXPECT_EQ(w->ucGeneral->txtDocumento->text(), "Factura T7 (se crea al guardar)");
+    EXPECT_EQ(count("docDocument"), 0);  // nothing is stored before the save
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    ASSERT_EQ(count("docDocument"), 1);
+    const int32_t documento = dl().ExecuteScalar("SELECT DocumentID FROM docDocument").toLong();
+    EXPECT_EQ(dl().ExecuteScalar("SELECT FolioPrefix || '|' || Folio || '|' || Title || '|' || DocumentTypeID FROM "
+                                 "docDocument").text(),
+              QString::fromUtf8("T|7|Flete a Querétaro|5"));
+    EXPECT_EQ(dl().ExecuteScalar("SELECT Description || '|' || Quantity || '|' || UnitPrice || '|' || Total FROM "
+                                 "docDocumentItem WHERE DocumentID=?",
+                                 {corvane::Variant(documento)})
+                  .text(),
+              "Flete|3.0|0.1|0.3");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT DocumentID FROM docTransport").toLong(), documento);
+    EXPECT_EQ(w->ucGeneral->txtDocumento->text(), "Factura ID" + QString::number(documento));
+    // The next save makes no second one.
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(count("docDocument"), 1);
+
+    // Imported again, the waybill keeps the document it has and says the workbook's was not taken.
+    corvane::Boxes::Reset();
+    Row otro = r;
+    otro["Documento|General|Folio"] = "9";
+    choose(WriteTemplate(file("otra.xlsx"), header, {otro}));
+    transport::ExecuteCommand(w, "ImportarExcel");
+    EXPECT_EQ(titles(), QStringList({"ImportarExcel"}));
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains(
+        QString::fromUtf8("No se tomó del libro:\n- su sección «Documento» (módulo, cliente, serie, folio, título y línea "
+                          "de factura): la carta porte ya tiene el documento Factura ID%1")
+            .arg(documento)))
+        << corvane::Boxes::Last().text.toStdString();
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(count("docDocument"), 1);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT DocumentID FROM docTransport").toLong(), documento);
 }
 
 // Without a waybill window nothing is read, and the reconciliation writes nothing.
