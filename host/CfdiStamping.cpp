@@ -154,6 +154,7 @@ bool CfdiStamping::Timbrar() {
     FailureShown = false;
     Stamped.clear();
     Refused.clear();
+    Stopped = {};
     bool finished = false;  // the list went through, its outcome shown here unless the caller tells it
     const bool stamped = Guarded(kTitle, false, [&]() -> bool {
         if (!engine_) throw RuntimeError(91, "Object variable or With block variable not set");
@@ -181,8 +182,7 @@ bool CfdiStamping::Timbrar() {
         const bool ownFolder = !issued.isEmpty();
         if (!ownFolder) issued = DefaultFolder();
         const QDir processed(QDir(issued).filePath("Procesado"));
-        if (!QDir().mkpath(processed.path()))
-            throw RuntimeError(75, "No se pudo crear la carpeta " + QDir::toNativeSeparators(processed.path()));
+        IssuedCfdi::MakeStampFolder(processed);
         struct Written {
             QString pending;
             int32_t row = 0;  // its issued-CFDI row
@@ -193,6 +193,12 @@ bool CfdiStamping::Timbrar() {
         // Committed before any file is written: what proves which pending files this
         // database wrote, and not a copy of it.
         const IssuedCfdi::PendingStamp stamp = IssuedCfdi::BeginStamp(dl, processed);
+        int32_t writing = 0;  // the document whose file and rows are being written
+        // Not recorded as stamped: no file says otherwise.
+        const auto undo = [&] {
+            for (const Written& w : written) QFile::remove(processed.filePath(w.pending));
+            forgetStamp(dl, stamp);
+        };
         try {
             // Under the write lock from here to the commit: what is checked, read and
             // written is what no other session is stamping or changing meanwhile.
@@ -230,6 +236,7 @@ bool CfdiStamping::Timbrar() {
             if (ids.size() == 1 && firstRefusal && !OutcomeToCaller) std::rethrow_exception(firstRefusal);
             if (!ownFolder && !cfdis.isEmpty()) IssuedCfdi::SetFolder(*engine_, QDir::toNativeSeparators(issued));
             for (const Cfdi& c : cfdis) {
+                writing = c.id;
                 const QString name = IssuedCfdi::FreeName(dl, processed, c.id);
                 const QByteArray content = c.text.toUtf8();
                 // On the disk whole before anything says the document is stamped.
@@ -241,11 +248,19 @@ bool CfdiStamping::Timbrar() {
                 written.last().row = IssuedCfdi::ListStamp(*engine_, c.id, processed, name, c.resumen, content);
                 IssuedCfdi::RecordPending(dl, stamp, written.last().pending, content, written.last().row);
             }
+            writing = 0;
             tx.Commit();
+        } catch (const std::exception& e) {
+            undo();
+            if (writing == 0) throw;
+            // The list stopped at that document: a caller that names its documents its own
+            // way tells it among them.
+            Stopped = {writing, ErrorDescription(e)};
+            if (!OutcomeToCaller) throw;
+            finished = true;
+            return false;
         } catch (...) {
-            // Not recorded as stamped: no file says otherwise.
-            for (const Written& w : written) QFile::remove(processed.filePath(w.pending));
-            forgetStamp(dl, stamp);
+            undo();
             throw;
         }
         // Committed: the files take the names the list of issued CFDIs gives them. One

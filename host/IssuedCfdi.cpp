@@ -1,6 +1,8 @@
 #include "IssuedCfdi.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ struct CfdiData {
     QString serie, folio, tipo, rfc, nombre, uuid, rfcEmisor, moneda;
     Variant subTotal = Variant::Null(), descuento = Variant::Null(), total = Variant::Null();
     Variant trasladados = Variant::Null(), retenidos = Variant::Null(), tipoCambio = Variant::Null();
-    QByteArray content;  // the file as it is: what makes a CFDI without a stamp one
+    QByteArray key;  // the hash of the file's content (ContentKey): what makes a CFDI without a stamp one
 };
 
 // An amount of the header: Null when the file has none, and when it is no number or one with
@@ -98,7 +100,6 @@ Variant amount(const XmlNodePtr& node, const char* name, QStringList* faults) {
 // The CFDI of a file's content, read once (`path` names it in messages).
 CfdiData read(const QByteArray& content, const QString& path) {
     CfdiData d;
-    d.content = content;
     auto xml = XmlDocument::create();
     if (!xml->loadFileContent(content, path)) {
         const XmlParseError& e = xml->parseError();
@@ -146,44 +147,54 @@ CfdiData read(const QByteArray& content, const QString& path) {
     return d;
 }
 
-CfdiData read(const QFileInfo& file) {
-    QFile f(file.absoluteFilePath());
-    // Never a descriptor of the open database: the XML reader refuses it by its path.
-    if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath()) || !f.open(QIODevice::ReadOnly)) {
-        auto xml = XmlDocument::create();
-        xml->load(file.absoluteFilePath());
-        CfdiData d;
-        d.problem = QStringLiteral("no es un XML que se pueda leer (%1)").arg(xml->parseError().reason.trimmed());
-        return d;
-    }
-    return read(f.readAll(), file.absoluteFilePath());
-}
-
 // The CFDIs listed so far, told apart by what makes one: the UUID of its stamp, or the
-// whole content of a file without one. The content of a listed file is read once, when a
-// file without a stamp asks for it.
+// whole content of a file without one. The content of a file listed without its hash is
+// read once: before the write lock (ReadUnhashed), or when a file without a stamp asks.
 class Listed {
 public:
     explicit Listed(CorvaneLib& engine) : engine_(engine) {}
 
+    // The files of the rows listed without their hash, read (no further than any CFDI
+    // measures) while no write lock is held; a row listed after this is read at Load.
+    void ReadUnhashed() {
+        for (int32_t row : unhashed()) {
+            const ListedFile file = ReadListed(engine_, row);
+            read_.insert(row, file.problem.isEmpty() ? ContentKey(file.content) : QByteArray());
+        }
+    }
+    // The contents listed now.
+    void Load() {
+        contents_.emplace();
+        // A row an earlier version listed without its content: its file says it, when it is the row's.
+        for (int32_t row : unhashed()) {
+            QByteArray key;
+            if (const auto it = read_.constFind(row); it != read_.cend()) {
+                key = *it;
+            } else {
+                const ListedFile file = ReadListed(engine_, row);
+                if (file.problem.isEmpty()) key = ContentKey(file.content);
+            }
+            if (!key.isEmpty()) contents_->insert(key);
+        }
+    }
     bool Holds(const CfdiData& d) {
         DataLayer& dl = *engine_.dataLayer();
         if (!d.uuid.isEmpty())
             return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND UPPER(TRIM(UUID))=?",
                                     {Variant(d.uuid)})
                        .toLong() > 0;
-        if (d.content.isEmpty()) return false;
-        const QByteArray key = ContentKey(d.content);
-        if (!contents_) load();
-        return contents_->contains(key);
+        if (d.key.isEmpty()) return false;
+        if (!contents_) Load();
+        return contents_->contains(d.key);
     }
     void Add(const QByteArray& key) {
         if (contents_) contents_->insert(key);
     }
 
 private:
-    void load() {
-        contents_.emplace();
+    // The rows without a stamp's UUID: their hashes go to `contents_` once it is made; those
+    // without a hash are returned.
+    QList<int32_t> unhashed() {
         DataLayer& dl = *engine_.dataLayer();
         QList<int32_t> unread;
         RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, ContentHash FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND "
@@ -192,18 +203,15 @@ private:
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString stored = rs->Value("ContentHash").text();
             if (stored.isEmpty()) unread << int32_t(rs->Value("DocSATID").toLong());
-            else contents_->insert(stored.toLatin1());
+            else if (contents_) contents_->insert(stored.toLatin1());
         }
         dl.Dispose(rs);
-        // A row an earlier version listed without its content: its file says it, when it is the row's.
-        for (int32_t row : unread) {
-            const ListedFile file = ReadListed(engine_, row);
-            if (file.problem.isEmpty()) contents_->insert(ContentKey(file.content));
-        }
+        return unread;
     }
 
     CorvaneLib& engine_;
     std::optional<QSet<QByteArray>> contents_;
+    QHash<int32_t, QByteArray> read_;  // ReadUnhashed's: a row's file's hash, empty when it is not the row's CFDI
 };
 
 // A stamp of one of this database's documents that never was listed (an older version
@@ -214,7 +222,7 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
     static const QRegularExpression stampName("^CFDI_([0-9]{1,9})(_[0-9]+)?\\.xml$",
                                               QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = stampName.match(fileName);
-    if (!m.hasMatch() || !d.uuid.isEmpty() || d.content.isEmpty()) return false;
+    if (!m.hasMatch() || !d.uuid.isEmpty() || d.key.isEmpty()) return false;
     DataLayer& dl = *engine.dataLayer();
     const int32_t documentId = m.captured(1).toInt();
     if (dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DeletedOn is Null AND "
@@ -224,7 +232,7 @@ bool ownStamp(CorvaneLib& engine, const QString& fileName, const CfdiData& d) {
         return false;
     try {
         const CompanyData::Company company = CompanyData::Load(dl, engine.OwnedBusinessEntityID());
-        return CfdiComprobante::Build(engine, documentId, company, nullptr).toUtf8() == d.content;
+        return ContentKey(CfdiComprobante::Build(engine, documentId, company, nullptr).toUtf8()) == d.key;
     } catch (const std::exception&) {
         return false;  // a document that makes no CFDI now stamped none like it
     }
@@ -277,17 +285,25 @@ int32_t newDocument(CorvaneLib& engine, const CfdiData& d, int32_t type, QString
     return dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
 }
 
+// Whether the row lists a CFDI (its type or its stamp's UUID), not a file that was none.
+bool listsCfdi(DataLayer& dl, int32_t docSatId) {
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocSATID=? AND (IFNULL(TRIM(UUID), '')<>'' OR "
+                            "IFNULL(TipoDeComprobante, '')<>'')",
+                            {Variant(docSatId)})
+               .toLong() > 0;
+}
+
 bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() - b.toDouble()) < 0.005; }
 
 }  // namespace
 
 bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) {
-        if (differs) *differs = QStringLiteral("no se encontró el archivo");
+    const FileRead file = ReadIssuedFile(path);
+    if (!file.problem.isEmpty()) {
+        if (differs) *differs = file.problem;
         return false;
     }
-    return ContentIsRow(dl, f.readAll(), docSatId, differs);
+    return ContentIsRow(dl, file.content, docSatId, differs);
 }
 
 bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
@@ -343,13 +359,10 @@ ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
         out.problem = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
         return out;
     }
-    QFile f(out.path);
-    if (!QFileInfo(out.path).isFile() || DatabaseFiles::OfOpenDatabase(out.path) || !f.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("no se encontró el archivo");
-        return out;
-    }
-    const QByteArray content = f.readAll();
-    if (f.error() != QFileDevice::NoError) out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
+    // Its size bounded before anything is read (ReadIssuedFile).
+    const FileRead file = ReadIssuedFile(out.path);
+    const QByteArray& content = file.content;
+    if (!file.problem.isEmpty()) out.problem = file.problem;
     else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem)) out.content = content;
     return out;
 }
@@ -377,35 +390,89 @@ QString IssuedFolderFor(const QString& chosen) {
     return dir.absolutePath();
 }
 
+namespace {
+
+// A file of the folder as the registration takes it: read, no further than any CFDI
+// measures, and (unless a row listed it when it was read) its CFDI's header; its content
+// is not kept, only its hash.
+struct FolderFile {
+    QFileInfo file;
+    FileRead read;      // its content dropped once hashed
+    QByteArray key;     // the hash of its content; empty when it was not read or is empty
+    bool parsed = false;
+    CfdiData cfdi;
+};
+
+FolderFile readFolderFile(const QFileInfo& file, bool parse) {
+    FolderFile f{file, ReadIssuedFile(file.absoluteFilePath()), {}, parse, {}};
+    if (!f.read.content.isEmpty()) f.key = ContentKey(f.read.content);
+    if (parse) {
+        if (f.read.problem.isEmpty()) f.cfdi = read(f.read.content, file.absoluteFilePath());
+        else f.cfdi.problem = f.read.problem;
+        f.cfdi.key = f.key;
+    }
+    f.read.content.clear();
+    return f;
+}
+
+}  // namespace
+
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     Registration r;
     r.folder = QDir::toNativeSeparators(IssuedFolderFor(chosen));
     DataLayer& dl = *engine.dataLayer();
-    TransactionScope tx(dl);
-    SetFolder(engine, r.folder);
     const QDir processed(r.folder + QDir::separator() + QStringLiteral("Procesado"));
+    // The folder's files are read before the write lock is taken, each no further than any
+    // CFDI measures, one at a time, and only their hash and header kept: however many or
+    // large they are, other sessions save meanwhile. A file listed then is compared by its
+    // hash with its row's, and not parsed.
+    QList<FolderFile> found;
+    for (const QFileInfo& file :
+         processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name)) {
+        // Only SQLite reads the database's files, under whatever name.
+        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) r.database << file.fileName();
+        else found << readFolderFile(file, RowOfFile(dl, processed, file.fileName()) == 0);
+    }
+    // A file without a stamp is known by its content, which the rows listed without their
+    // hash have only in their files: those are read now too.
+    Listed listed(engine);
+    const bool byContent = std::any_of(found.cbegin(), found.cend(), [](const FolderFile& f) {
+        return f.parsed && f.cfdi.uuid.isEmpty() && !f.key.isEmpty();
+    });
+    if (byContent) listed.ReadUnhashed();
+    TransactionScope tx(dl);
+    // What is listed as the lock finds it, before this registration lists more.
+    if (byContent) listed.Load();
+    SetFolder(engine, r.folder);
     const Settling settling = SettlePending(dl, processed);
     r.leftPending = settling.left;
-    const QFileInfoList files =
-        processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
     const Variant user(int32_t(engine.UserID()));
     const Variant now(DateToSql(corvane::CivilNow()));
     const Variant folder(StoredFolder(processed));
-    Listed listed(engine);
-    for (const QFileInfo& file : files) {
-        // Only SQLite reads the database's files, under whatever name.
-        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) {
-            r.database << file.fileName();
-            continue;
-        }
+    for (FolderFile& f : found) {
+        const QFileInfo& file = f.file;
         const Variant name(file.fileName());
         if (const int32_t row = RowOfFile(dl, processed, file.fileName()); row > 0) {
-            // Listed already: told when it is no longer the CFDI its row lists.
-            if (!FileIsRow(dl, file.absoluteFilePath(), row)) r.changed << file.fileName();
+            // Listed already: told when it is no longer the CFDI its row lists. A file larger
+            // than any CFDI is none: told when its row lists one.
+            const QByteArray hash =
+                dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)})
+                    .text()
+                    .trimmed()
+                    .toLatin1();
+            bool changed = false;
+            if (f.read.tooLarge) changed = listsCfdi(dl, row);
+            else if (!f.read.problem.isEmpty()) changed = true;
+            else if (!hash.isEmpty()) changed = f.key != hash;
+            // A row an earlier version listed without its hash: its header, read again.
+            else changed = !FileIsRow(dl, file.absoluteFilePath(), row);
+            if (changed) r.changed << file.fileName();
             ++r.known;
             continue;
         }
-        const CfdiData d = read(file);
+        // Listed when it was read, no longer: read again, now.
+        if (!f.parsed) f = readFolderFile(QFileInfo(file), true);
+        const CfdiData& d = f.cfdi;
         if (listed.Holds(d)) {
             ++r.copies;
             continue;
@@ -428,7 +495,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         } else {
             documentId = newDocument(engine, d, type, &notes);
         }
-        const QByteArray key = d.content.isEmpty() ? QByteArray() : ContentKey(d.content);
+        const QByteArray& key = d.key;
         dl.ExecuteNonQuery(
             "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
             "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "

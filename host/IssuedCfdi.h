@@ -3,6 +3,7 @@
 // (orgBusinessEntityCFD.RutaXMLEmitidos), whose "Procesado" subfolder holds the files,
 // and the list of issued CFDIs (docDocumentCFDiSAT), each with the administrative
 // document (docDocument) it was issued for.
+#include <QByteArray>
 #include <QDir>
 #include <QList>
 #include <QPair>
@@ -17,6 +18,26 @@ class DataLayer;
 struct CfdiResumen;
 
 namespace IssuedCfdi {
+
+// A file of the folders of issued CFDIs read for what it is: its size is asked before
+// anything is read, and no more is ever read than any CFDI measures (XmlMaxFileBytes): a
+// larger file is no CFDI, and reading it whole would cost its size in memory and time.
+struct FileRead {
+    QByteArray content;     // the whole file; empty when `problem` says why it was not read
+    QString problem;        // in the clerk's words; empty when it was read
+    bool gone = false;      // not there (any more) when it was to be opened
+    bool tooLarge = false;  // larger than any CFDI: nothing of it was read
+};
+FileRead ReadIssuedFile(const QString& path);
+
+// The calls on the files of the folders of issued CFDIs besides the writing of a stamp's
+// file (WriteFault), and a test's stand-in for the system's failure at one of them: called
+// before the call with the path it acts on, it returns the error number the call is to fail
+// with (0: the call is made). Reading a file; making the stamp's folder; and giving a
+// stamped file its final name: a rename that never replaces a file, else a hard link, else
+// a copy (written as a stamp's file is written), then the pending name removed.
+enum class FileCall { Read, MakeFolder, Rename, Link, RemovePending };
+std::function<int(FileCall, const QString& path)>& FileFault();
 
 // The owning company's folder of issued files; empty when it has none.
 QString Folder(CorvaneLib& engine);
@@ -99,6 +120,10 @@ QString WritePending(DataLayer& dl, const PendingStamp& stamp, const QDir& folde
 // differs from what was written.
 enum class WriteStep { Open, Write, Sync, Close, SyncFolder, ReadBack, Compare };
 std::function<int(WriteStep)>& WriteFault();
+// Makes the folder a stamp writes into, and the folders above it, before anything of the
+// stamp is stored; when it cannot, throws naming the folder and the cause in Spanish, and
+// that nothing of the stamp was stored, as a failure of the file's writing does.
+void MakeStampFolder(const QDir& folder);
 // The cause of a system's failure (errno) in the clerk's words: "no queda espacio en el disco".
 QString SystemCause(int error);
 // In the stamp's transaction, once the file is written and listed (its issued-CFDI row):

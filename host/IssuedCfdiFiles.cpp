@@ -17,9 +17,11 @@
 #include "CfdiComprobante.h"
 #include "CfdiStamping.h"
 #include "CorvaneLib.h"
+#include "DatabaseFiles.h"
 #include "IssuedCfdi.h"
 #include "IssuedCfdiPending.h"
 #include "RowRules.h"
+#include "XmlDom.h"
 
 namespace corvane::IssuedCfdi {
 
@@ -60,10 +62,8 @@ QString folderKey(const QString& folder) {
 QString pendingPattern(DataLayer& dl, const QString& key) { return "*." + databaseTag(dl) + "." + key + kPendingSuffix; }
 
 QByteArray HashOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    const QByteArray content = f.readAll();
-    return f.error() == QFileDevice::NoError ? ContentKey(content) : QByteArray();
+    const FileRead read = ReadIssuedFile(path);
+    return read.problem.isEmpty() ? ContentKey(read.content) : QByteArray();
 }
 
 }  // namespace internal
@@ -88,33 +88,54 @@ QString pathOf(CorvaneLib& engine, const QString& fileName, const QString& store
     return QDir(QDir::fromNativeSeparators(folder)).filePath(fileName);
 }
 
+int fault(FileCall call, const QString& path) { return FileFault() ? FileFault()(call, path) : 0; }
+
+#ifdef Q_OS_UNIX
+// A folder's entries on the disk: the names made in it so far survive a power loss.
+bool syncFolder(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    return synced;
+}
+#endif
+
+// The pending name of a file that has its final one on the disk: a pending file left (its
+// removal failed) is the same bytes as its final file, which the next settling removes.
+void removePending(const QString& pending) {
+    if (fault(FileCall::RemovePending, pending) == 0) QFile::remove(pending);
+}
+
 // Renames without ever replacing a file: false when `to` exists, also when another
-// process creates it at that very moment. Where the system has no such rename, the
-// final name is created exclusively and the text copied into it.
+// process creates it at that very moment. Where the system has no such rename, the final
+// name is a hard link, else a file created exclusively and the text copied into it; in
+// both the final name is on the disk, and the copy whole, before the pending file (synced
+// when it was written) is removed: a power loss in between never leaves neither.
 bool renameExclusive(const QString& from, const QString& to) {
 #ifdef Q_OS_UNIX
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    int error = 0;
 #if defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    error = fault(FileCall::Rename, to);
+    if (error == 0 && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+        error = errno;
+    if (error == 0) return true;
+    if (error != EINVAL && error != ENOSYS) return false;
 #endif
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
+    error = fault(FileCall::Link, to);
+    if (error == 0 && ::link(source.constData(), target.constData()) != 0) error = errno;
+    if (error == 0) {
+        if (syncFolder(to)) removePending(from);
         return true;
     }
-    if (errno == EEXIST || errno == ENOENT) return false;
+    if (error == EEXIST || error == ENOENT) return false;
 #endif
-    QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    if (out.write(in.readAll()) < 0 || !out.flush()) {
-        out.close();
-        out.remove();
-        return false;
-    }
-    out.close();
-    in.close();
-    in.remove();
+    const FileRead pending = ReadIssuedFile(from);
+    if (!pending.problem.isEmpty()) return false;
+    // Removed again by WriteWholeFile when any step fails, unless another's file had the name.
+    if (WriteWholeFile(to, pending.content) != 0) return false;
+    removePending(from);
     return true;
 }
 
@@ -133,6 +154,47 @@ ListedRow listed(DataLayer& dl, int32_t docSatId) {
 }
 
 }  // namespace
+
+std::function<int(FileCall, const QString&)>& FileFault() {
+    static std::function<int(FileCall, const QString&)> fault;
+    return fault;
+}
+
+FileRead ReadIssuedFile(const QString& path) {
+    FileRead out;
+    const auto missing = [&] {
+        out.gone = !QFileInfo::exists(path);
+        out.problem = QStringLiteral("no se encontró el archivo");
+        return out;
+    };
+    if (const int error = fault(FileCall::Read, path); error != 0) {
+        out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(SystemCause(error));
+        return out;
+    }
+    // Never a descriptor of the open database: closing it would drop SQLite's locks.
+    if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path)) return missing();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return missing();
+    // Its size first, of the file opened; and never more read than the bound, should it grow meanwhile.
+    const auto tooLarge = [&] {
+        out.tooLarge = true;
+        out.problem = QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(XmlMaxFileBytes >> 20);
+        return out;
+    };
+    if (f.size() > XmlMaxFileBytes) return tooLarge();
+    QByteArray content;
+    content.reserve(f.size());
+    for (QByteArray part; !(part = f.read(qMin<qint64>(1 << 20, XmlMaxFileBytes + 1 - content.size()))).isEmpty();) {
+        content += part;
+        if (content.size() > XmlMaxFileBytes) return tooLarge();
+    }
+    if (f.error() != QFileDevice::NoError) {
+        out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
+        return out;
+    }
+    out.content = std::move(content);
+    return out;
+}
 
 QByteArray ContentKey(const QByteArray& content) {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();

@@ -132,16 +132,19 @@ Settling SettlePending(DataLayer& dl, const QDir& folder) {
     Settling out;
     out.folder = folder.path();
     for (const Pending& p : pendingFiles(dl, folder)) {
-        const QString path = folder.filePath(p.file);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        const FileRead file = ReadIssuedFile(folder.filePath(p.file));
+        // Gone since the folder was listed: its own session gave it its name, or removed it,
+        // after its commit (which needs no write lock); nothing is left of it to tell.
+        if (file.gone) continue;
+        // A file larger than any CFDI is no row's, and is not read.
+        if (!file.problem.isEmpty() && !file.tooLarge) {
             out.left << p.file;
             continue;
         }
-        const QByteArray content = f.readAll();
         const StampFile s = stampFile(dl, folder, p);
         // A file the list of issued CFDIs holds as it lists it is issued, whatever the keys say.
-        if (const int32_t row = rowFor(dl, folder, p, s, content); row > 0) out.named << qMakePair(p.file, row);
+        if (const int32_t row = file.tooLarge ? 0 : rowFor(dl, folder, p, s, file.content); row > 0)
+            out.named << qMakePair(p.file, row);
         // This database's stamp that never committed: no stamp of it is halfway under the
         // write lock, and none commits later. The names earlier versions gave prove nothing
         // of the kind; a key this database does not hold is a copy's stamp, which only that

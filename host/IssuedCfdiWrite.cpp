@@ -10,11 +10,13 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "CorvaneLib.h"
 #include "IssuedCfdi.h"
+#include "IssuedCfdiPending.h"
 
 namespace corvane::IssuedCfdi {
 
@@ -103,7 +105,8 @@ std::optional<Failure> readBack(const QString& path, const QByteArray& content) 
     Failure f{WriteStep::ReadBack};
     QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray read = opened ? file.readAll() : QByteArray();
+    // Never more than what was written, and one byte to tell a longer file.
+    const QByteArray read = opened ? file.read(content.size() + 1) : QByteArray();
     const bool readFailed = !opened || file.error() != QFileDevice::NoError;
     if (readFailed || injected(WriteStep::ReadBack) != 0) {
         f.error = injected(WriteStep::ReadBack) != 0 ? injected(WriteStep::ReadBack) : EIO;
@@ -140,6 +143,42 @@ QString SystemCause(int error) {
     case EINTR: return QStringLiteral("el sistema interrumpió la escritura");
     default: return QStringLiteral("el sistema dio el error número %1").arg(error);
     }
+}
+
+int internal::WriteWholeFile(const QString& path, const QByteArray& content) {
+    std::optional<Failure> failure = writeWhole(path, content);
+    if (!failure) failure = readBack(path, content);
+    if (!failure) return 0;
+    if (!(failure->step == WriteStep::Open && failure->error == EEXIST)) QFile::remove(path);
+    return failure->error != 0 ? failure->error : EIO;
+}
+
+void MakeStampFolder(const QDir& folder) {
+    const QString path = QDir::cleanPath(folder.absolutePath());
+    QString failed = path;  // the folder that could not be made
+    int error = FileFault() ? FileFault()(FileCall::MakeFolder, path) : 0;
+    if (error == 0 && QFileInfo(path).isDir()) return;
+#ifdef Q_OS_UNIX
+    // Each missing folder from the top, so that the one that cannot be made says why.
+    if (error == 0) {
+        QString made;
+        for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            made += QLatin1Char('/') + part;
+            if (QFileInfo(made).isDir()) continue;
+            if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(made).isDir())) {
+                error = errno;
+                failed = made;
+                break;
+            }
+        }
+    }
+#else
+    if (error == 0 && !QDir().mkpath(path)) error = EACCES;
+#endif
+    if (error == 0) return;
+    throw RuntimeError(75, QString::fromUtf8("No se timbró: no se pudo crear la carpeta «%1» (%2). No se guardó nada del "
+                                             "timbrado; resuélvalo y vuelva a timbrar.")
+                               .arg(QDir::toNativeSeparators(failed), SystemCause(error)));
 }
 
 QString WritePending(DataLayer& dl, const PendingStamp& stamp, const QDir& folder, const QString& fileName,

@@ -228,11 +228,18 @@ namespace {
 // DocumentID and XMLFileName are set.
 // Whether the file is still what its row listed: the hash of its content the row keeps (a
 // row of an earlier version without one says nothing).
+// Read no further than any CFDI measures (the caller refuses a larger file first).
 bool esElListado(const QString& path, const QString& hash) {
     if (hash.trimmed().isEmpty()) return true;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() == hash.trimmed().toLatin1();
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    qint64 leidos = 0;
+    for (QByteArray part; !(part = f.read(1 << 20)).isEmpty();) {
+        if ((leidos += part.size()) > corvane::XmlMaxFileBytes) return false;
+        sha.addData(part);
+    }
+    return f.error() == QFileDevice::NoError && sha.result().toHex() == hash.trimmed().toLatin1();
 }
 
 void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash, corvane::XmlDocumentPtr& xml,
@@ -249,6 +256,11 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash
     }
     if (existente > 0) {
         out.Comments = yaCreado(existente);
+        return;
+    }
+    // Its size asked before anything of it is read: a file larger than any CFDI is none.
+    if (QFileInfo(path).size() > corvane::XmlMaxFileBytes) {
+        out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, {corvane::XmlFileTooLarge, {}, 0, 0});
         return;
     }
     if (!esElListado(path, hash)) {

@@ -249,8 +249,9 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         // Said in place of the stamp's "No se guardó nada", and read on with what follows it
         // ("…del timbrado; resuélvalo…").
-        const corvane::SavedBefore saved(
-            QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno ni se guardó nada más"));
+        const QString guardados =
+            QStringLiteral("Los documentos generados quedaron guardados, pero no se timbró ninguno ni se guardó nada más");
+        const corvane::SavedBefore saved(guardados);
         StampOutcome outcome;
         if (!ids.isEmpty()) TimbrarDocumentos(ids.join(QLatin1Char(',')), &outcome);
         timbrados = int(outcome.stamped.size());
@@ -259,10 +260,19 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             noTimbrados << filas.value(r.DocumentID) + QStringLiteral(": ") + r.Reason;
             dichos.insert(r.DocumentID);
         }
-        // A failure of the whole list (the company's data, the folder) was told in its own box.
-        for (const QString& id : ids)
-            if (!dichos.contains(id.toInt()))
+        // A failure that stopped the list at a document is told with that document's row, as
+        // the others are named, and the rest say where it stopped. One of the whole list (the
+        // company's data, the folder) was told in its own box.
+        const QString parada = filas.value(outcome.stopped.DocumentID);
+        for (const QString& id : ids) {
+            if (dichos.contains(id.toInt())) continue;
+            if (id.toInt() == outcome.stopped.DocumentID)
+                noTimbrados << parada + QStringLiteral(": ") + corvane::InPlaceOfNothingSaved(outcome.stopped.Reason, guardados);
+            else if (!parada.isEmpty())
+                noTimbrados << filas.value(id.toInt()) + QStringLiteral(": no se timbró; el timbrado se detuvo en ") + parada;
+            else
                 noTimbrados << filas.value(id.toInt()) + QStringLiteral(": no se timbró; el aviso de timbrado dice por qué");
+        }
     }
     QString text = creados > 0 ? QString::number(creados) + QStringLiteral(" documentos creados")
                                : QStringLiteral("Ningún documento creado");

@@ -63,9 +63,15 @@ public:
     };
     QList<int32_t> Stamped;
     QList<Refusal> Refused;
+    // The document at which a failure stopped the whole list (its file could not be written,
+    // its record could not be claimed), with the failure's text; none (DocumentID 0) when
+    // nothing did, or when what failed was no one document's (the company's data, the folder).
+    Refusal Stopped;
     // Set by a caller that tells the list's outcome in its own box (a workbook run): Timbrar
-    // then shows neither the files it stamped nor the documents it refused, only a failure
-    // of the whole list (the company's data, the folder, the disk).
+    // then shows neither the files it stamped nor the documents it refused, nor the failure
+    // that stopped the list at a document (the caller names the document as it names the
+    // others), only a failure of the whole list that is no document's (the company's data,
+    // the folder).
     bool OutcomeToCaller = false;
 };
 

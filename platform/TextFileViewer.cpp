@@ -1,5 +1,6 @@
 #include "TextFileViewer.h"
 #include "DatabaseFiles.h"
+#include "XmlDom.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,12 +71,26 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QFile file(path);
-    if (DatabaseFiles::OfOpenDatabase(path))
+    if (DatabaseFiles::OfOpenDatabase(path)) {
         text->setPlainText(DatabaseFiles::Refusal(path, false));
-    else if (file.open(QIODevice::ReadOnly))
-        text->setPlainText(ReadableXml(file.readAll()));
-    else
+    } else if (!file.open(QIODevice::ReadOnly)) {
         text->setPlainText(QString::fromUtf8("No se pudo leer el archivo: ") + file.errorString());
+    } else {
+        // Its size asked first, and never more read than the largest XML the program reads
+        // (should it grow meanwhile): a larger file would cost its size in memory and time.
+        QByteArray bytes;
+        if (file.size() <= XmlMaxFileBytes)
+            for (QByteArray part;
+                 bytes.size() <= XmlMaxFileBytes &&
+                 !(part = file.read(qMin<qint64>(1 << 20, XmlMaxFileBytes + 1 - bytes.size()))).isEmpty();)
+                bytes += part;
+        if (file.size() > XmlMaxFileBytes || bytes.size() > XmlMaxFileBytes)
+            text->setPlainText(QString::fromUtf8("No se muestra el archivo: mide más de %1 MB, más de lo que mide un "
+                                                 "CFDI.")
+                                   .arg(XmlMaxFileBytes >> 20));
+        else
+            text->setPlainText(ReadableXml(bytes));
+    }
     layout->addWidget(text, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();

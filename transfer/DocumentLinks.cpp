@@ -210,11 +210,11 @@ bool TimbrarDocumentos(const QString& AllIDs, StampOutcome* outcome) {
         stamping->BeforeBuild = refreshComplement;
         stamping->OutcomeToCaller = outcome != nullptr;
         const bool stamped = stamping->Timbrar();
-        if (outcome) *outcome = StampOutcome{stamping->Stamped, stamping->Refused};
+        if (outcome) *outcome = StampOutcome{stamping->Stamped, stamping->Refused, stamping->Stopped};
         if (stamped) return true;
         // One box per failure: a stamping module that said why, or a caller told of each
         // document refused, needs no second one.
-        if (!stamping->FailureShown && (!outcome || outcome->refused.isEmpty()))
+        if (!stamping->FailureShown && (!outcome || (outcome->refused.isEmpty() && outcome->stopped.DocumentID == 0)))
             corvane::Boxes::MsgBox("Error al momento de timbrar", corvane::vb::Information, "Timbrado con Varkon");
         return false;
     });

@@ -32,11 +32,14 @@ int32_t OpenTransport(int32_t TransportID);
 struct StampOutcome {
     QList<int32_t> stamped;
     QList<corvane::StampingModule::Refusal> refused;
+    // The document at which a failure stopped the whole list, with why; DocumentID 0 for none.
+    corvane::StampingModule::Refusal stopped;
 };
 // Has the listed documents (identifiers separated by commas) stamped by the host's stamping
 // module named by the default CFDI_DLL, each on its own; true when every one was stamped.
-// Given `outcome`, the stamping shows no box of the documents it stamped or refused (only
-// one of a failure of the whole list) and fills it instead.
+// Given `outcome`, the stamping shows no box of the documents it stamped or refused, nor of
+// the failure that stopped the list at a document (only one of a failure of the whole list
+// that is no document's) and fills it instead.
 bool TimbrarDocumentos(const QString& AllIDs, StampOutcome* outcome = nullptr);
 
 }  // namespace transport

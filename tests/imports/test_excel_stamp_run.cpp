@@ -2,6 +2,7 @@
 // is stamped or refused on its own, and one box at the end says how many were created, how
 // many stamped, and names each refused with its row and its reason.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 
@@ -103,40 +104,82 @@ TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
                      1160);
 }
 
-// A folder that cannot take the first CFDI stops the stamping of the whole list: its one box
-// says the run's documents stay saved and none was stamped, in words that read as one
-// sentence with the stamp's own ("…ni se guardó nada más del timbrado"), and the summary
-// names every document as not stamped.
-TEST_F(StampRun, AFolderThatCannotTakeTheFileIsToldOnceInWholeWords) {
+// A folder that cannot take the second CFDI of three (a full disk) stops the stamping of
+// the whole list: the run's one box names that document by its row, as it names every
+// other, with the failure's words read as one sentence with what stays saved ("…ni se
+// guardó nada más del timbrado"), and says of the others where the stamping stopped.
+TEST_F(StampRun, AFailureThatStopsTheRunNamesItsDocumentByItsRow) {
     QStringList header = FullHeader();
     header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
            << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
-    choose(WriteTemplate(file("llena.xlsx"), header, {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500")}));
+    choose(WriteTemplate(file("llena.xlsx"), header,
+                         {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500"), invoice("3", "Maniobra", "700")}));
     ImportarExcel(nullptr, 0);
     ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
     corvane::Boxes::Reset();
-    corvane::IssuedCfdi::WriteFault() = [](corvane::IssuedCfdi::WriteStep step) {
-        return step == corvane::IssuedCfdi::WriteStep::Write ? ENOSPC : 0;
+    int writes = 0;  // the first file is written; the disk is full at the second
+    corvane::IssuedCfdi::WriteFault() = [&writes](corvane::IssuedCfdi::WriteStep step) {
+        if (step == corvane::IssuedCfdi::WriteStep::Open) ++writes;
+        return step == corvane::IssuedCfdi::WriteStep::Write && writes == 2 ? ENOSPC : 0;
     };
     frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
     corvane::IssuedCfdi::WriteFault() = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.first().text.contains(
-        QString::fromUtf8("(al escribirlo: no queda espacio en el disco). Los documentos generados quedaron guardados, pero "
-                          "no se timbró ninguno ni se guardó nada más del timbrado; resuélvalo y vuelva a timbrar.")))
-        << shown.first().text.toStdString();
-    EXPECT_TRUE(shown.last().text.startsWith("2 documentos creados; timbrados: 0 de 2\n\nNo se timbraron:\n"))
-        << shown.last().text.toStdString();
-    for (const char* id : {"1", "2"}) {
+    ASSERT_EQ(shown.size(), 1) << shown.first().text.toStdString();
+    const int32_t second = documentOf("Factura 2");
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(shown.last().text,
+              QString::fromUtf8("3 documentos creados; timbrados: 0 de 3\n\nNo se timbraron:\n"
+                                "Documento ID1: no se timbró; el timbrado se detuvo en Documento ID2\n"
+                                "Documento ID2: No se timbró: el CFDI «CFDI_%1.xml» no se pudo guardar completo en la "
+                                "carpeta «%2» (al escribirlo: no queda espacio en el disco). Los documentos generados "
+                                "quedaron guardados, pero no se timbró ninguno ni se guardó nada más del timbrado; "
+                                "resuélvalo y vuelva a timbrar.\n"
+                                "Documento ID3: no se timbró; el timbrado se detuvo en Documento ID2")
+                  .arg(second)
+                  .arg(QDir::toNativeSeparators(QDir(issued.filePath("Procesado")).absolutePath())));
+    for (const char* id : {"1", "2", "3"}) {
         SCOPED_TRACE(id);
         const int32_t doc = documentOf(QString("Factura %1").arg(id));
         ASSERT_GT(doc, 0);
         EXPECT_NE(cfdStatus(doc), 3);
     }
     EXPECT_EQ(QDir(issued.filePath("Procesado")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A failure of the whole list that is no document's (the company's folder of issued CFDIs
+// cannot hold its "Procesado" folder) is told in its own box, with its cause and what stays
+// saved, and the run's summary names every document as not stamped.
+TEST_F(StampRun, AFolderThatCannotBeMadeIsToldOnceInWholeWords) {
+    QStringList header = FullHeader();
+    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    choose(WriteTemplate(file("carpeta.xlsx"), header, {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    // A file where the folder would be.
+    const QString taken = issued.filePath("archivo");
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    corvane::IssuedCfdi::SetFolder(engine, taken);
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QList<corvane::ShownBox> shown = corvane::Boxes::Shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.first().text,
+              QString::fromUtf8("No se timbró: no se pudo crear la carpeta «%1» (ya hay un archivo con ese nombre). Los "
+                                "documentos generados quedaron guardados, pero no se timbró ninguno ni se guardó nada más "
+                                "del timbrado; resuélvalo y vuelva a timbrar.")
+                  .arg(QDir::toNativeSeparators(taken)));
+    EXPECT_EQ(shown.last().text, QString::fromUtf8("2 documentos creados; timbrados: 0 de 2\n\nNo se timbraron:\n"
+                                                   "Documento ID1: no se timbró; el aviso de timbrado dice por qué\n"
+                                                   "Documento ID2: no se timbró; el aviso de timbrado dice por qué"));
 }
 
 }  // namespace

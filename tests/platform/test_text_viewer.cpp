@@ -11,6 +11,7 @@
 
 #include "HostEngine.h"
 #include "TextFileViewer.h"
+#include "XmlDom.h"
 #include "TestDatabase.h"
 
 using namespace corvane;
@@ -135,4 +136,23 @@ TEST(TextViewer, AnOpenerThatFailsAfterTheWaitStillHasTheFileShown) {
         QTest::qWait(1500);
         EXPECT_EQ(*late, c.lateShown ? 1 : 0);
     }
+
+// A file larger than any XML the program reads (chosen among the issued CFDIs, say) is not
+// read into the viewer: its size is asked first, and the window says why it shows nothing.
+TEST(TextViewer, AFileLargerThanAnyCfdiIsNotRead) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = previewFile(dir, "<cfdi:Comprobante/>");
+    ASSERT_FALSE(path.isEmpty());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.resize(XmlMaxFileBytes + 1));  // sparse: no room taken
+    }
+    QPointer<QWidget> viewer = ShowTextFile(path);
+    ASSERT_TRUE(viewer);
+    auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromUtf8("No se muestra el archivo: mide más de 64 MB, más de lo que mide un CFDI."));
+    delete viewer.data();
 }

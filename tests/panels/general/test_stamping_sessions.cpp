@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "Dispatcher.h"
@@ -22,13 +24,14 @@ namespace {
 constexpr const char* kStopDb = "CORVANE_STAMP_STOP_DB";
 constexpr const char* kStopDocument = "CORVANE_STAMP_STOP_DOCUMENT";
 constexpr const char* kStop = "CORVANE_STAMP_STOP";
+constexpr const char* kGoOn = "CORVANE_STAMP_GO_ON";
 constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
 
 // Where a child session stamping a document stops dead: not at all; with its key committed,
 // before it wrote anything; while it writes its file; with its file written, while its stamp
 // is being listed (before the commit); or right after the commit, before the file takes its
-// final name.
-enum class Stop { Never, Starting, Writing, BeforeCommit, AfterCommit };
+// final name. Or where it waits: right after the commit, until the file kGoOn names is there.
+enum class Stop { Never, Starting, Writing, BeforeCommit, AfterCommit, WaitAfterCommit };
 
 const QString kOneWaybill = QString::fromUtf8(
     "El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una sola carta porte. No se "
@@ -49,10 +52,11 @@ protected:
     bool stamp(int32_t documentId) { return transport::TimbrarDocumentos(QString::number(documentId)); }
     QString fileOf(int32_t documentId) const { return QString("CFDI_%1.xml").arg(documentId); }
     // Another host session on the same file stamping the document (StampingChild).
-    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never) {
+    std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never, const QString& goOn = {}) {
         QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
-        const char* words[] = {"", "starting", "writing", "before", "after"};
+        const char* words[] = {"", "starting", "writing", "before", "after", "wait"};
         if (stop != Stop::Never) env.insert(kStop, words[int(stop)]);
+        if (!goOn.isEmpty()) env.insert(kGoOn, goOn);
         return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
     }
     // A copy of this database's file as it is now (a backup, a copy for testing): the same
@@ -422,6 +426,63 @@ TEST_F(OneCfdi, ThePendingFilesBookkeepingHoldsInEveryOrderOfEvents) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM engStampFile").toLong(), 0);
 }
 
+// Session B stamps and is between its commit and its file's rename while session A's
+// settling lists B's pending file; B renames it; A then reads it: gone, settled by its own
+// session. A tells its clerk nothing of it, whether it settled for "Registrar carpeta…" or
+// for a stamp of its own; and B's file is under its name.
+TEST_F(OneCfdi, APendingFileItsOwnSessionSettledMeanwhileIsNotTold) {
+    using corvane::IssuedCfdi::FileCall;
+    const struct {
+        const char* what;
+        std::function<QString()> settle;  // what A tells
+    } cases[] = {
+        {"Registrar carpeta",
+         [&] {
+             const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
+             return corvane::IssuedCfdi::LeftPendingNote(processed(), r.leftPending);
+         }},
+        {"a stamp",
+         [&] {
+             const int32_t own = document(44, "46");
+             delete openStoredWaybill(own);
+             EXPECT_TRUE(stamp(own)) << corvane::Boxes::Last().text.toStdString();
+             return corvane::Boxes::Last().text;
+         }},
+    };
+    int folio = 44;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t traslado = document(44, QString::number(folio++));
+        delete openStoredWaybill(traslado);
+        const QString goOn = copies.filePath(QString("sigue%1").arg(traslado));
+        auto b = stampElsewhere(traslado, Stop::WaitAfterCommit, goOn);
+        // B committed: its document stamped, its file still pending.
+        for (int i = 0; i < 1200 && cfdStatus(traslado) != 3; ++i) QThread::msleep(50);
+        ASSERT_EQ(cfdStatus(traslado), 3);
+        const QStringList pending = processed().entryList({fileOf(traslado) + ".*.pendiente"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(pending.size(), 1);
+        // A has listed it and is about to read it: B gives it its name then.
+        bool renamedMeanwhile = false;
+        corvane::IssuedCfdi::FileFault() = [&](FileCall call, const QString& path) {
+            if (call != FileCall::Read || QFileInfo(path).fileName() != pending.first() || renamedMeanwhile) return 0;
+            QFile(goOn).open(QIODevice::WriteOnly);
+            for (int i = 0; i < 1200 && QFileInfo::exists(path); ++i) QThread::msleep(50);
+            renamedMeanwhile = !QFileInfo::exists(path);
+            return 0;
+        };
+        corvane::Boxes::Reset();
+        const QString told = c.settle();
+        corvane::IssuedCfdi::FileFault() = {};
+        ASSERT_TRUE(b->waitForFinished(120000));
+        EXPECT_TRUE(b->readAll().contains("\nstamped\n"));
+        EXPECT_TRUE(renamedMeanwhile);
+        EXPECT_FALSE(told.contains(pending.first())) << told.toStdString();
+        EXPECT_FALSE(told.contains("archivos provisionales")) << told.toStdString();
+        EXPECT_TRUE(processed().exists(fileOf(traslado)));
+        EXPECT_FALSE(processed().exists(pending.first()));
+    }
+}
+
 // A file an older version left when it stopped before its commit carries the name,
 // series and folio of this database's document: registering the folder makes no second
 // document of it.
@@ -576,10 +637,13 @@ TEST(StampingChild, DISABLED_Stamps) {
     corvane::test::EnsureApplication();
     corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
     // Dead as it lists its stamp; or at the commit after it, once that commit is done.
-    static bool listed = false;
+    static bool listed = false, wait = false;
+    static QString goOn;
     const QString stop = qEnvironmentVariable(kStop);
-    if (stop == "before" || stop == "after")
-        stamptest::WhenListed(*engine.dataLayer(), [after = stop == "after"] {
+    wait = stop == "wait";
+    goOn = qEnvironmentVariable(kGoOn);
+    if (stop == "before" || stop == "after" || wait)
+        stamptest::WhenListed(*engine.dataLayer(), [after = stop != "before"] {
             if (!after) _exit(3);
             listed = true;
         });
@@ -592,7 +656,12 @@ TEST(StampingChild, DISABLED_Stamps) {
     sqlite3_wal_hook(
         corvane::SqliteStatement::Handle(engine.dataLayer()->database()),
         [](void*, sqlite3*, const char*, int) {
-            if (listed) _exit(3);
+            if (listed && !wait) _exit(3);
+            // Committed, its write lock released: it waits, then gives its file its name.
+            if (listed) {
+                listed = false;
+                for (int i = 0; i < 1200 && !QFileInfo::exists(goOn); ++i) QThread::msleep(50);
+            }
             return SQLITE_OK;
         },
         nullptr);

@@ -1,6 +1,7 @@
 // A stamp commits only a CFDI that is on the disk whole: on a full disk, or whatever step of
 // the file's writing fails, the stamp is refused naming the folder and the cause, nothing is
-// committed and no file is left; the same stamp goes through once the cause is gone.
+// committed and no file is left; the same stamp goes through once the cause is gone. Its
+// final name, however it is given, never leaves less on the disk than its pending one.
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "DocumentLinks.h"
 #include "IssuedCfdi.h"
@@ -50,7 +52,10 @@ private:
 
 class WholeStampFile : public InvoiceStamping {
 protected:
-    ~WholeStampFile() override { corvane::IssuedCfdi::WriteFault() = {}; }
+    ~WholeStampFile() override {
+        corvane::IssuedCfdi::WriteFault() = {};
+        corvane::IssuedCfdi::FileFault() = {};
+    }
 
     QDir processed() const { return QDir(issued.filePath("Procesado")); }
     // An invoice with its complete waybill.
@@ -136,4 +141,109 @@ TEST_F(WholeStampFile, AFailureAtAnyStepOfTheFilesWritingRefusesTheStamp) {
     corvane::IssuedCfdi::WriteFault() = {};
     ASSERT_TRUE(stamp(doc)) << corvane::Boxes::Last().text.toStdString();
     expectStamped(doc);
+}
+
+// A folder where neither a rename that never replaces a file nor a hard link can be made (a
+// network share, a FUSE file system): the stamped file takes its final name by a copy, which
+// is on the disk whole (synced, its folder too) before the synced pending file is removed; a
+// copy that cannot be synced leaves the file under its pending name, whole, for the next
+// settling, and never an empty CFDI.
+TEST_F(WholeStampFile, AFileCopiedToItsFinalNameIsOnTheDiskBeforeItsPendingFileGoes) {
+    using corvane::IssuedCfdi::FileCall;
+    QStringList calls;
+    bool published = false;  // the stamp committed: what is written now is the copy
+    const auto record = [&](int copyFault) {
+        corvane::IssuedCfdi::WriteFault() = [&calls, &published, copyFault](WriteStep step) {
+            if (!published) return 0;
+            const char* names[] = {"Open", "Write", "Sync", "Close", "SyncFolder", "ReadBack", "Compare"};
+            calls << names[int(step)];
+            return step == WriteStep::Sync ? copyFault : 0;
+        };
+        corvane::IssuedCfdi::FileFault() = [&calls, &published](FileCall call, const QString& path) {
+            if (call == FileCall::Read || call == FileCall::MakeFolder) return 0;
+            published = true;
+            const char* names[] = {"Read", "MakeFolder", "Rename", "Link", "RemovePending"};
+            calls << names[int(call)];
+            if (call == FileCall::RemovePending) EXPECT_TRUE(corvane::IssuedCfdi::IsPendingName(path));
+            return call == FileCall::Rename ? EINVAL : call == FileCall::Link ? EPERM : 0;
+        };
+    };
+    const auto stop = [] {
+        corvane::IssuedCfdi::WriteFault() = {};
+        corvane::IssuedCfdi::FileFault() = {};
+    };
+
+    const int32_t doc = stampable("803");
+    record(0);
+    ASSERT_TRUE(stamp(doc)) << corvane::Boxes::Last().text.toStdString();
+    stop();
+    const qsizetype link = calls.indexOf("Link"), removed = calls.indexOf("RemovePending");
+    ASSERT_EQ(calls.mid(0, 2), QStringList({"Rename", "Link"})) << calls.join(' ').toStdString();
+    ASSERT_GT(removed, link) << calls.join(' ').toStdString();
+    const QStringList copied = calls.mid(link + 1, removed - link - 1);
+    for (const char* step : {"Open", "Write", "Sync", "Close", "SyncFolder", "Compare"})
+        EXPECT_TRUE(copied.contains(step)) << step << ": " << calls.join(' ').toStdString();
+    expectStamped(doc);
+
+    // The copy not synced: the file stays whole under its pending name, and the next start
+    // gives it its name.
+    const int32_t second = stampable("804");
+    calls.clear();
+    published = false;
+    record(EIO);
+    ASSERT_TRUE(stamp(second)) << corvane::Boxes::Last().text.toStdString();
+    stop();
+    EXPECT_FALSE(calls.contains("RemovePending")) << calls.join(' ').toStdString();
+    const QString name = QString("CFDI_%1.xml").arg(second);
+    const QStringList pending = processed().entryList({name + ".*.pendiente"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_FALSE(processed().exists(name));
+    EXPECT_TRUE(corvane::Boxes::Last().text.contains(pending.first())) << corvane::Boxes::Last().text.toStdString();
+    { corvane::HostEngine next(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    EXPECT_EQ(processed().entryList({QString("CFDI_%1*").arg(second)}, QDir::Files | QDir::Hidden), QStringList{name});
+    QFile f(processed().filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(scalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocumentID=? AND DeletedOn is Null",
+                     {Variant(second)})
+                  .text(),
+              QString::fromLatin1(corvane::IssuedCfdi::ContentKey(f.readAll())));
+}
+
+// The stamp's "Procesado" folder cannot be made: refused as a failure of the file is, naming
+// the folder that could not be made and why, and that nothing of the stamp was stored.
+TEST_F(WholeStampFile, AFolderThatCannotBeMadeIsToldWithItsCause) {
+    using corvane::IssuedCfdi::FileCall;
+    const int32_t doc = stampable("805");
+    QTemporaryDir other;
+    const QString file = other.filePath("archivo");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* what;
+        QString folder;    // the company's folder of issued CFDIs
+        int fault;         // the system's failure at making the folder, stood in for
+        QString failed;    // the folder named
+        const char* cause;
+    } cases[] = {
+        {"a read-only disk", other.filePath("solo-lectura"), EROFS, other.filePath("solo-lectura/Procesado"),
+         "la carpeta está en un disco de solo lectura"},
+        {"a file where the folder would be", file, 0, file, "ya hay un archivo con ese nombre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::IssuedCfdi::SetFolder(engine, c.folder);
+        corvane::IssuedCfdi::FileFault() = [&c](FileCall call, const QString&) {
+            return call == FileCall::MakeFolder ? c.fault : 0;
+        };
+        EXPECT_FALSE(stamp(doc));
+        corvane::IssuedCfdi::FileFault() = {};
+        EXPECT_EQ(corvane::Boxes::Last().text,
+                  QString::fromUtf8("No se timbró: no se pudo crear la carpeta «%1» (%2). No se guardó nada del timbrado; "
+                                    "resuélvalo y vuelva a timbrar.")
+                      .arg(QDir::toNativeSeparators(c.failed), QString::fromUtf8(c.cause)));
+        EXPECT_EQ(cfdStatus(doc), 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM engStampFile").toLong(), 0);
+    }
 }
