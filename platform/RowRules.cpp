@@ -82,6 +82,12 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          QStringLiteral("La dirección elegida es la copia que guarda una carta porte ya timbrada de lo que "
                                         "timbró: solo esa carta porte la usa. No se guardaron los cambios; elija la dirección "
                                         "vigente."));
+    // The marks of a copy are written by the stamp alone.
+    if (rule == "marca")
+        return RuleError(RuleError::Rule::Stamped, table, {}, {},
+                         QStringLiteral("Solo el timbrado de una carta porte marca una dirección como la copia que ella "
+                                        "guarda (de qué carta porte y de qué dirección), y esa marca no se pone, cambia ni "
+                                        "quita de otro modo. No se guardaron los cambios."));
     if (rule == "version")
         return RuleError(RuleError::Rule::Version, table, {}, {},
                          QStringLiteral("Se intentó guardar %1 sin comprobar que nadie lo hubiera cambiado desde que se "

@@ -571,6 +571,18 @@ public:
         sqlite3_free(message);
         return text;
     }
+    // The first column of the query's rows, joined by ",".
+    std::string value(const QString& query) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, query.toUtf8().constData(), -1, &st, nullptr);
+        std::string out;
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const auto* v = sqlite3_column_text(st, 0);
+            out += (out.empty() ? "" : ",") + std::string(v ? reinterpret_cast<const char*>(v) : "~");
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
     // Every row of the tables, as text: what a refused statement must leave as it was.
     std::string rows(const QStringList& tables) {
         std::string out;
@@ -1206,6 +1218,107 @@ TEST_F(RowRules, AnotherProgramTakesASharedAddressUnderItsClaimButNeverACopy) {
     EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=901").text(), "Calle nueva");
     EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=906").text(), "Uno");
     EXPECT_EQ(dl().ExecuteScalar("SELECT DeliverToAddressID FROM docDocument WHERE DocumentID=902").toLong(), 902);
+}
+
+// The marks of a copy (the waybill it belongs to, the row it was made of) are the stamp's alone.
+// Another program's statement that would add a row carrying them, set them on a stored row or
+// change them is refused, under whatever claims it writes for itself: a planted copy would be
+// taken for the waybill's own at its stamp, and a shared row marked so would be sealed from every
+// editor of it. A listed CFDI (or a stamp's CFDI row) given its document afterwards stamps that
+// document as any stamp does: under its claim its waybill gets its copies, and without one it is
+// refused. The open waybill 902 states the address 902 (its location's and its figure's).
+TEST_F(RowRules, TheMarksOfACopyAreWrittenOnlyByTheStamp) {
+    // As another program claims on purpose: its own token, the claims, the versions moved on.
+    const auto claim = [](std::initializer_list<std::pair<const char*, int>> records) {
+        QString out = QStringLiteral("INSERT OR REPLACE INTO engRowClaimToken (Only, Token) VALUES (1, 77);");
+        for (const auto& [table, id] : records)
+            out += QStringLiteral(" INSERT INTO engRowClaim (Token, TableName, RowID) VALUES (77, '%1', %2); UPDATE %1 SET "
+                                  "RowVersion=RowVersion+1 WHERE %3=%2;")
+                       .arg(table)
+                       .arg(id)
+                       .arg(corvane::RowRules::VersionedKey(table));
+        return out;
+    };
+    const QString marks = "StampedTransportID, StampedFromAddressDetailID";
+    const QString planted = "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Calle Plantada', 902, 902)";
+    const QString marked = "UPDATE orgAddressDetail SET StampedTransportID=902, StampedFromAddressDetailID=902, "
+                           "RowVersion=RowVersion+1 WHERE AddressDetailID=902";
+    const QString registered = "INSERT INTO docDocumentCFDiSAT (DocSATID, XMLFileName) VALUES (950, 'R.xml');";
+    const QString stampedRow = "INSERT INTO docDocumentCFD (DocumentCFDID, CFDStatusID) VALUES (950, 3);";
+    struct Form {
+        const char* what;
+        QString before, statement;  // `before` runs, and stays, in the same transaction
+        const char* refused;        // the start of the refusal; empty: a stamp made whole
+    };
+    const char* const mark = "corvane-regla:marca:orgAddressDetail";
+    const Form forms[] = {
+        {"una copia plantada", {}, planted, mark},
+        {"una copia plantada, bajo el reclamo de su carta porte", claim({{"docTransport", 902}}), planted, mark},
+        {"una copia fiel, sin el reclamo de su carta porte", {},
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Dos', 902, 902)", mark},
+        {"una sola de las marcas", claim({{"docTransport", 902}}),
+         "INSERT INTO orgAddressDetail (Street, StampedFromAddressDetailID) VALUES ('Dos', 902)", mark},
+        {"la copia de una dirección que la carta porte no dice", claim({{"docTransport", 902}}),
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Cinco', 902, 905)", mark},
+        {"una segunda copia para una carta porte timbrada", claim({{"docTransport", 901}}),
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Uno', 901, 901)", mark},
+        {"INSERT OR REPLACE de la fila compartida con las marcas", claim({{"docTransport", 902}, {"orgAddressDetail", 902}}),
+         "INSERT OR REPLACE INTO orgAddressDetail (AddressDetailID, Street, " + marks + ") VALUES (902, 'Dos', 902, 902)", mark},
+        {"las marcas puestas en la fila compartida", {}, marked, mark},
+        {"las marcas puestas en la fila compartida, reclamada", claim({{"orgAddressDetail", 902}}), marked, mark},
+        {"UPDATE OR REPLACE de las marcas", claim({{"orgAddressDetail", 902}}),
+         "UPDATE OR REPLACE orgAddressDetail SET StampedTransportID=901, StampedFromAddressDetailID=901 WHERE "
+         "AddressDetailID=902",
+         mark},
+        {"las marcas quitadas a una copia", {},
+         "UPDATE orgAddressDetail SET StampedTransportID=NULL, StampedFromAddressDetailID=NULL, RowVersion=RowVersion+1 "
+         "WHERE AddressDetailID=906",
+         "corvane-regla:timbrado:orgAddressDetail"},
+        {"un CFDI registrado al que después se le da su documento", registered,
+         "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=950", "corvane-regla:"},
+        {"un CFDI registrado al que después se le da su documento, reclamado", registered + claim({{"docDocument", 902}}),
+         "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=950", ""},
+        {"un CFDI timbrado al que después se le da su documento", stampedRow,
+         "UPDATE docDocumentCFD SET DocumentID=902 WHERE DocumentCFDID=950", "corvane-regla:"},
+        {"un CFDI timbrado al que después se le da su documento, reclamado", stampedRow + claim({{"docDocument", 902}}),
+         "UPDATE docDocumentCFD SET DocumentID=902 WHERE DocumentCFDID=950", ""},
+    };
+    const QStringList tables{"orgAddressDetail", "docTransportUbicacion", "docTransportFigura", "docDocumentCFD",
+                             "docDocumentCFDiSAT"};
+    // What waybill 902 states, each address as street/waybill/source of its marks, and how many
+    // rows it names; whether its document has its CFDI; the shared row's marks.
+    const QString states =
+        "SELECT (SELECT group_concat(a.Street || '/' || IFNULL(a.StampedTransportID, '-') || '/' || "
+        "IFNULL(a.StampedFromAddressDetailID, '-'), ' ') || ' ' || COUNT(DISTINCT a.AddressDetailID) FROM (SELECT "
+        "AddressDetailID FROM docTransportUbicacion WHERE TransportID=902 UNION ALL SELECT AddressDetailID FROM "
+        "docTransportFigura WHERE TransportID=902) n JOIN orgAddressDetail a ON a.AddressDetailID = n.AddressDetailID) || ' | ' "
+        "|| " + DocumentStampedSql(dl(), "902") +
+        " || ' | ' || (SELECT IFNULL(StampedTransportID, '-') FROM orgAddressDetail WHERE AddressDetailID=902)";
+    Foreign writer(db_.path());
+    ASSERT_EQ(writer.value(states), "Dos/-/- Dos/-/- 1 | 0 | -");
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(writer.run("BEGIN"), "");
+        if (!f.before.isEmpty()) ASSERT_EQ(writer.run(f.before), "");
+        const std::string before = writer.rows(tables);
+        const std::string result = writer.run(f.statement);
+        if (*f.refused) {
+            EXPECT_EQ(result.rfind(f.refused, 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows(tables), before);
+        } else {
+            // Stamped as any stamp: one copy, which says what the shared row says and is named by both rows.
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(writer.value(states), "Dos/902/902 Dos/902/902 1 | 1 | -");
+        }
+        ASSERT_EQ(writer.run("ROLLBACK"), "");
+    }
+    EXPECT_EQ(writer.value(states), "Dos/-/- Dos/-/- 1 | 0 | -");
+    // This program's stamp still makes the copy.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "docDocument", 902);
+    dl().ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=902");
+    tx.Commit();
+    EXPECT_EQ(writer.value(states), "Dos/902/902 Dos/902/902 1 | 1 | -");
 }
 
 // Whether a column names an address row (orgAddressDetail) by its name: an address's detail
