@@ -169,6 +169,21 @@ void RowRules::Install(DataLayer& dl) {
     tx.Commit();
 }
 
+void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work) {
+    if (dl.TransactionDepth() == 0)
+        throw RuntimeError(kDatabaseErrorNumber,
+                           "Las reglas de la base de datos se quitan solo dentro de la transacción que las vuelve a poner.");
+    QStringList drops;
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
+                                      "'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
+    for (; !rs->Eof(); rs->MoveNext())
+        drops << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
+    dl.Dispose(rs);
+    for (const QString& drop : drops) dl.ExecuteNonQuery(drop);
+    work();
+    if (!drops.isEmpty()) Install(dl);
+}
+
 QString DocumentStampedSql(DataLayer& dl, const QString& documentId) {
     QStringList has;
     if (dl.TableExists("docDocumentCFD"))

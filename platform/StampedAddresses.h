@@ -38,7 +38,8 @@ PLATFORM_EXPORT QStringList CopyStatements(DataLayer& dl, const QString& waybill
 PLATFORM_EXPORT QString IsCopySql(DataLayer& dl, const QString& row);
 
 // Gives every live stamped waybill its own copies: the first start of a database whose stamped
-// waybills still name shared rows. Run inside the caller's transaction, with the rules off.
+// waybills still name shared rows. Run inside the caller's transaction, with the rules off
+// (RowRules::WithoutRules).
 PLATFORM_EXPORT void CopyForStampedWaybills(DataLayer& dl);
 
 // The row a copy was made of, for a record that takes the addresses of a stamped waybill

@@ -72,6 +72,15 @@ const char* const kFixture[] = {
     "(902, 902, 'CFDI_902.xml', NULL, 20, '2026-01-01')",
 };
 
+// Whether the database holds the rules as this build makes them for its schema, each as its text.
+bool rulesIntact(DataLayer& dl) {
+    for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl))
+        if (dl.ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
+                .toLong() != 1)
+            return false;
+    return true;
+}
+
 class RowRules : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,14 +113,7 @@ protected:
     }
     qint64 version(const QString& table, int id) { return StoredVersion(dl(), table, id); }
 
-    // Whether the database holds the rules as this build makes them, each as its text.
-    bool intact() {
-        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
-            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
-                    .toLong() != 1)
-                return false;
-        return true;
-    }
+    bool intact() { return rulesIntact(dl()); }
     // The rules the database holds, by name.
     QList<corvane::RowRules::Trigger> storedRules() {
         QList<corvane::RowRules::Trigger> out;
@@ -1410,15 +1412,11 @@ TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTa
         EXPECT_TRUE(found.contains(column)) << column;
 }
 
-// A database of the previous version, whose stamped waybills named the shared rows: its first
-// start gives each stamped waybill its own copies (a location's own address, the catalogue
-// location's another location reads, a figure's), in the schema's transaction; the waybills not
-// stamped, the catalogue and the owners keep the shared rows, which take a change, and a row
-// the previous version made for an editor stays an ordinary row. The rules then seal the copies.
-TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWaybillItsCopies) {
-    TestDatabase old;
-    DataLayer& dl = old.dl();
-    // The previous version: without the copies' columns and its rules made for that schema.
+// A database of the previous version: without the copies' columns, and its rules made for that
+// schema. Its stamped waybill 1 states the address 70 (a location's own and its figure's) and 71
+// (the catalogue location's another location reads), the waybill 3 of a listed CFDI states 72,
+// and the open waybill 2 states 70 and 71 as well; 70 and 72 are a company's addresses.
+void makePreviousVersion(DataLayer& dl) {
     RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
     QStringList drops;
     for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
@@ -1430,7 +1428,7 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
         dl.ExecuteNonQuery(st);
     corvane::RowRules::Install(dl);
     // Its rows, added in one transaction as a migration adds them.
-    std::optional<TransactionScope> tx(std::in_place, dl);
+    TransactionScope tx(dl);
     for (const char* st : {
              "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (7, 'Aceros')",
              "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (70, 'Av. Juárez'), (71, 'Patio'), "
@@ -1446,10 +1444,12 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
              "INSERT INTO docTransportFigura (TransportID, AddressDetailID) VALUES (1, 70), (2, 70)",
          })
         dl.ExecuteNonQuery(QString::fromUtf8(st));
-    tx->Commit();
-    tx.reset();
-    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
-    EXPECT_EQ(applied.first(), "321_stamped_address_copies.sql");
+    tx.Commit();
+}
+
+// Each stamped waybill of makePreviousVersion's names its own copies, made once each and saying
+// what their rows say, and the open one the shared rows; the copy of 70 that waybill 1 names.
+int expectCopied(DataLayer& dl) {
     const auto copy = [&](int waybill, int source) {
         return int(dl.ExecuteScalar("SELECT IFNULL(MAX(AddressDetailID), 0) FROM orgAddressDetail WHERE StampedTransportID=? AND "
                                     "StampedFromAddressDetailID=?",
@@ -1467,18 +1467,35 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
                    .text();
     };
     const int c70 = copy(1, 70), c71 = copy(1, 71), c72 = copy(3, 72);
-    ASSERT_GT(c70, 72);
-    ASSERT_GT(c71, 72);
-    ASSERT_GT(c72, 72);
+    EXPECT_GT(c70, 72);
+    EXPECT_GT(c71, 72);
+    EXPECT_GT(c72, 72);
     EXPECT_EQ(named(1), QString("%1,%2|%1").arg(c70).arg(c71));
     EXPECT_EQ(named(3), QString("%1|").arg(c72));
     EXPECT_EQ(named(2), "70,0|70");
     EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 6);
-    EXPECT_EQ(dl.Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(c70)).text(),
-              QString::fromUtf8("Av. Juárez"));
+    EXPECT_EQ(dl.ExecuteScalar("SELECT group_concat(Street, '|') FROM (SELECT Street FROM orgAddressDetail WHERE "
+                               "StampedTransportID IS NOT NULL ORDER BY StampedTransportID, StampedFromAddressDetailID)")
+                  .text(),
+              QString::fromUtf8("Av. Juárez|Patio|Hecha para un editor"));
+    return c70;
+}
+
+// A database of the previous version, whose stamped waybills named the shared rows: its first
+// start gives each stamped waybill its own copies (a location's own address, the catalogue
+// location's another location reads, a figure's), in the schema's transaction; the waybills not
+// stamped, the catalogue and the owners keep the shared rows, which take a change, and a row
+// the previous version made for an editor stays an ordinary row. The rules then seal the copies.
+TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWaybillItsCopies) {
+    TestDatabase old;
+    DataLayer& dl = old.dl();
+    makePreviousVersion(dl);
+    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+    EXPECT_EQ(applied.first(), "321_stamped_address_copies.sql");
+    const int c70 = expectCopied(dl);
     EXPECT_EQ(dl.ExecuteScalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=1").toLong(), 71);
     EXPECT_EQ(dl.ExecuteScalar("SELECT group_concat(AddressDetailID) FROM orgAddress").text(), "70,72");
-    tx.emplace(dl);
+    TransactionScope tx(dl);
     for (const int row : {70, 71, 72, c70}) ClaimRow(dl, "orgAddressDetail", row);
     dl.ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID IN (70, 71, 72)");
     try {
@@ -1487,7 +1504,53 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
     } catch (const RuleError& e) {
         EXPECT_EQ(e.rule, RuleError::Rule::Stamped);
     }
-    tx->Commit();
+    tx.Commit();
+}
+
+// That first start cut short, as a killed process leaves it: the transaction that makes the
+// copies puts the rules back before it commits, so the file holds them whether that transaction
+// was lost (the previous version's file, rules and all) or committed before the start failed
+// (the copies, and the rules made for them). Another program then changes neither a copy nor a
+// stamped document, and the next start finishes the upgrade, each copy made once.
+TEST(StampedAddressCopies, AFirstStartCutShortLeavesTheFileWithItsRules) {
+    const struct {
+        const char* what;
+        const char* failing;  // which schema file's record fails
+        bool copied;          // the copies' transaction committed
+    } cases[] = {
+        {"the copies' own transaction fails", "NEW.Version = 321", false},
+        {"the start fails after the copies' transaction", "NEW.Version > 321", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase old;
+        DataLayer& dl = old.dl();
+        makePreviousVersion(dl);
+        dl.ExecuteNonQuery(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON engSchemaVersion WHEN %1 BEGIN "
+                                          "SELECT RAISE(ABORT, 'falla inyectada'); END")
+                               .arg(c.failing));
+        EXPECT_THROW(HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut), RuntimeError);
+        EXPECT_EQ(dl.ExecuteScalar("SELECT MAX(Version) FROM engSchemaVersion").toLong() >= 321, c.copied);
+        EXPECT_EQ(dl.TableColumns("orgAddressDetail").contains("StampedTransportID"), c.copied);
+        EXPECT_TRUE(rulesIntact(dl));
+        Foreign writer(old.path());
+        QStringList statements{"UPDATE docDocumentCFD SET CFDStatusID=1 WHERE DocumentID=1",
+                               "DELETE FROM docDocumentCFDiSAT WHERE DocumentID=3",
+                               "UPDATE docTransportUbicacion SET AddressDetailID=71 WHERE TransportID=1"};
+        if (c.copied)
+            statements << "UPDATE orgAddressDetail SET Street='Calle Plantada', RowVersion=RowVersion+1 WHERE "
+                          "StampedTransportID=1";
+        for (const QString& st : statements) {
+            SCOPED_TRACE(st.toStdString());
+            const std::string refused = writer.run(st);
+            EXPECT_EQ(refused.rfind("corvane-regla:", 0), 0u) << "ran: " << refused;
+        }
+        dl.ExecuteNonQuery("DROP TRIGGER falla");
+        const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+        EXPECT_EQ(applied.contains("321_stamped_address_copies.sql"), !c.copied);
+        expectCopied(dl);
+        EXPECT_TRUE(rulesIntact(dl));
+    }
 }
 
 }  // namespace
