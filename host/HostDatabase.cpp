@@ -72,17 +72,11 @@ void nameKeyTriggers(DataLayer& dl) {
 }
 
 // The stamped waybills of the previous version named the shared rows, which that version's
-// rules kept from changing: each gets its own copies in the schema file's transaction. Those
-// rules (made again once the schema is applied) would refuse to write the waybills' rows.
+// rules kept from changing: each gets its own copies in the schema file's transaction, with the
+// rules off (they would refuse to write the waybills' rows) and back, made for the schema as it
+// now is, before that transaction commits.
 void stampedCopies(DataLayer& dl) {
-    QStringList rules;
-    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
-                                      "'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
-    for (; !rs->Eof(); rs->MoveNext())
-        rules << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
-    dl.Dispose(rs);
-    for (const QString& drop : rules) dl.ExecuteNonQuery(drop);
-    StampedAddresses::CopyForStampedWaybills(dl);
+    RowRules::WithoutRules(dl, [&] { StampedAddresses::CopyForStampedWaybills(dl); });
 }
 
 }  // namespace

@@ -432,6 +432,15 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
 }
 
 
+// Of a row of a table a stamp seals (SealedParts): whether it is sealed, its record stamped (for
+// a row written only under the document's claim, unless this transaction claimed it).
+QString sealedRow(const Sealed& s, const QString& row) {
+    const QString record = RecordOf(s.of, row);
+    if (RecordTable(s.of) == QLatin1String("docTransport")) return sealedTransport(record);
+    return s.underClaim ? "(" + sealedDocument(record) + " AND NOT " + claimed("docDocument", record) + ")"
+                        : sealedDocument(record);
+}
+
 // The addresses of stamped waybills (StampedAddresses.h): the transaction that stamps a waybill
 // gives it a copy of each address it states, sealed as the waybill is; no other record names a
 // copy. Every other address row is changed in place by its editors.
@@ -444,17 +453,26 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     };
     const auto stamped = [&](const QString& doc) { return DocumentStampedSql(dl, doc); };
     // The document's CFDI stamped or registered: its waybills, not stamped before, are claimed.
+    // A row given its document afterwards stamps that document as much as one added with it.
     const QString ofDocument = "SELECT TransportID FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL";
     const QString cfd = "docDocumentCFD", issued = "docDocumentCFDiSAT";
     const QString notYet = " AND NOT " + stamped("NEW.DocumentID");
-    if (hasAll(dl, cfd, {"DocumentID", "CFDStatusID"}))
-        for (const QString& timing : {QStringLiteral("BEFORE UPDATE OF CFDStatusID"), QStringLiteral("BEFORE INSERT")})
-            copy("regla_copia_" + QString(timing.contains("INSERT") ? "alta_" : "") + cfd, timing, cfd,
-                 "NEW.CFDStatusID = 3" + notYet, ofDocument, true);
-    if (hasAll(dl, issued, {"DocumentID", "DeletedOn"}))
-        for (const QString& timing : {QStringLiteral("BEFORE UPDATE OF DeletedOn"), QStringLiteral("BEFORE INSERT")})
-            copy("regla_copia_" + QString(timing.contains("INSERT") ? "alta_" : "") + issued, timing, issued,
-                 "NEW.DeletedOn IS NULL" + notYet, ofDocument, true);
+    // An update the seal refuses (a stamped document's row moved to another) is left to it.
+    const auto unsealed = [](const QString& table) {
+        for (const Sealed& s : SealedParts())
+            if (table == QLatin1String(s.table)) return " AND NOT " + sealedRow(s, "OLD");
+        return QString();
+    };
+    if (hasAll(dl, cfd, {"DocumentID", "CFDStatusID"})) {
+        copy("regla_copia_" + cfd, "BEFORE UPDATE OF CFDStatusID, DocumentID", cfd,
+             "NEW.CFDStatusID = 3" + notYet + unsealed(cfd), ofDocument, true);
+        copy("regla_copia_alta_" + cfd, "BEFORE INSERT", cfd, "NEW.CFDStatusID = 3" + notYet, ofDocument, true);
+    }
+    if (hasAll(dl, issued, {"DocumentID", "DeletedOn"})) {
+        copy("regla_copia_" + issued, "BEFORE UPDATE OF DeletedOn, DocumentID", issued,
+             "NEW.DeletedOn IS NULL" + notYet + unsealed(issued), ofDocument, true);
+        copy("regla_copia_alta_" + issued, "BEFORE INSERT", issued, "NEW.DeletedOn IS NULL" + notYet, ofDocument, true);
+    }
     // A waybill this transaction makes for a document that has its CFDI (an import, a
     // migration): each of its rows as it is written (the rules refuse any other's).
     const QString own = "SELECT NEW.TransportID";
@@ -479,6 +497,23 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         {"regla_timbrado_borrar_" + address, "BEFORE DELETE", sealedCopy("OLD")}};
     for (const auto& [name, timing, when] : seals)
         out.append({name, trigger(name, timing, address, when, raise("timbrado:" + address))});
+    // The copy's marks (its waybill, the row it was made of) are the stamp's alone: a row is added
+    // with them only as the stamp makes it, a true copy, under the waybill's claim in this
+    // program's transaction; no write sets them on a stored row, changes or clears them. A row
+    // marked by another writer would be taken for the waybill's copy at its stamp, or seal a
+    // shared row from every editor.
+    const QString waybill = sa::kWaybillColumn, source = sa::kSourceColumn;
+    const QString refuseMark = raise("marca:" + address);
+    out.append({"regla_marca_alta_" + address,
+                trigger("regla_marca_alta_" + address, "BEFORE INSERT", address,
+                        QStringLiteral("(NEW.%1 IS NOT NULL OR NEW.%2 IS NOT NULL) AND NOT (%3 AND %4)")
+                            .arg(waybill, source, claimed("docTransport", "NEW." + waybill), sa::IsCopySql(dl, "NEW")),
+                        refuseMark)});
+    out.append({"regla_marca_" + address,
+                trigger("regla_marca_" + address, updateOf({waybill, source}), address,
+                        QStringLiteral("(NEW.%1 IS NOT OLD.%1 OR NEW.%2 IS NOT OLD.%2) AND NOT %3")
+                            .arg(waybill, source, sealedCopy("OLD")),  // a sealed copy's the seal refuses
+                        refuseMark)});
     // Every column of the census that names an address row names no copy but its own waybill's.
     for (const Referenced& r : References()) {
         const QString t = r.table, c = r.column;
@@ -543,12 +578,7 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         const QString t = s.table;
         if (!dl.TableExists(t)) continue;
         const bool ofTransport = RecordTable(s.of) == tr;
-        const auto sealed = [&](const QString& row) {
-            const QString record = RecordOf(s.of, row);
-            if (ofTransport) return sealedTransport(record);
-            return s.underClaim ? "(" + sealedDocument(record) + " AND NOT " + claimed(doc, record) + ")"
-                                : sealedDocument(record);
-        };
+        const auto sealed = [&](const QString& row) { return sealedRow(s, row); };
         const Guard guard{sealed, {s.of.childColumn}};
         partInsert(inserts, t, ofTransport ? tr : doc, RecordOf(s.of, "NEW"))
             .sealed.append(partRule(dl, t, "timbrado:" + t, guard));

@@ -82,6 +82,12 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          QStringLiteral("La dirección elegida es la copia que guarda una carta porte ya timbrada de lo que "
                                         "timbró: solo esa carta porte la usa. No se guardaron los cambios; elija la dirección "
                                         "vigente."));
+    // The marks of a copy are written by the stamp alone.
+    if (rule == "marca")
+        return RuleError(RuleError::Rule::Stamped, table, {}, {},
+                         QStringLiteral("Solo el timbrado de una carta porte marca una dirección como la copia que ella "
+                                        "guarda (de qué carta porte y de qué dirección), y esa marca no se pone, cambia ni "
+                                        "quita de otro modo. No se guardaron los cambios."));
     if (rule == "version")
         return RuleError(RuleError::Rule::Version, table, {}, {},
                          QStringLiteral("Se intentó guardar %1 sin comprobar que nadie lo hubiera cambiado desde que se "
@@ -161,6 +167,21 @@ void RowRules::Install(DataLayer& dl) {
                             Variant(build)});
     }
     tx.Commit();
+}
+
+void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work) {
+    if (dl.TransactionDepth() == 0)
+        throw RuntimeError(kDatabaseErrorNumber,
+                           "Las reglas de la base de datos se quitan solo dentro de la transacción que las vuelve a poner.");
+    QStringList drops;
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
+                                      "'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
+    for (; !rs->Eof(); rs->MoveNext())
+        drops << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
+    dl.Dispose(rs);
+    for (const QString& drop : drops) dl.ExecuteNonQuery(drop);
+    work();
+    if (!drops.isEmpty()) Install(dl);
 }
 
 QString DocumentStampedSql(DataLayer& dl, const QString& documentId) {

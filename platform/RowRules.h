@@ -55,6 +55,13 @@ PLATFORM_EXPORT QList<Trigger> Triggers(DataLayer& dl);
 // reads only the mark; any other makes the texts again and compares them with those installed.
 PLATFORM_EXPORT void Install(DataLayer& dl);
 
+// Runs `work` with the rules off inside the caller's open transaction (refused outside one), and
+// installs them again in that same transaction before it returns: whether that transaction
+// commits or is lost (a failure, a killed process), the file never holds it without its rules.
+// For an upgrade step that writes what they keep (the copies of stamped waybills' addresses). A
+// database without rules gets none.
+PLATFORM_EXPORT void WithoutRules(DataLayer& dl, const std::function<void()>& work);
+
 // The fingerprint of rule texts as a database holds them once made (the dialect's rewriting
 // applied), whatever their order: what the mark names of those installed.
 PLATFORM_EXPORT QString Fingerprint(const QList<Trigger>& rules);

@@ -27,6 +27,17 @@ QString copyOf(const QString& row, const QString& source) {
         .arg(kWaybillColumn, row, kSourceColumn, source);
 }
 
+// What a copy says of the row it was made of: every column of the row but its key, its version,
+// its deletion and the copy's own marks.
+QStringList copiedColumns(DataLayer& dl) {
+    QStringList columns;
+    for (const QString& c : dl.TableColumns("orgAddressDetail"))
+        if (!QStringList{"AddressDetailID", "RowVersion", "DeletedOn", "DeletedBy", kWaybillColumn, kSourceColumn}.contains(
+                c, Qt::CaseInsensitive))
+            columns << "[" + c + "]";
+    return columns;
+}
+
 }  // namespace
 
 bool Kept(DataLayer& dl) {
@@ -48,12 +59,7 @@ QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim) {
                               "FROM %2 k INNER JOIN docTransport t ON t.%3;")
                    .arg(rowrules::kClaimsTable, rowrules::kTokenTable, listed);
     }
-    // Every column of the row but its key, its version, its deletion and the copy's own.
-    QStringList columns;
-    for (const QString& c : dl.TableColumns("orgAddressDetail"))
-        if (!QStringList{"AddressDetailID", "RowVersion", "DeletedOn", "DeletedBy", kWaybillColumn, kSourceColumn}.contains(
-                c, Qt::CaseInsensitive))
-            columns << "[" + c + "]";
+    const QStringList columns = copiedColumns(dl);
     QStringList fromSource;
     for (const QString& c : columns) fromSource << "a." + c;
     // One copy for each row a waybill states, however many of its rows state it; a row that is
@@ -71,6 +77,23 @@ QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim) {
         out << QStringLiteral("UPDATE %1 SET AddressDetailID = %2 WHERE %3 AND %2 IS NOT NULL;")
                    .arg(table, copyOf(table, source), listed);
     return out;
+}
+
+QString IsCopySql(DataLayer& dl, const QString& row) {
+    const QString waybill = row + "." + kWaybillColumn, source = row + "." + kSourceColumn;
+    QStringList same;
+    for (const QString& c : copiedColumns(dl)) same << row + "." + c + " IS a." + c;
+    const QString stated =
+        QStringLiteral("(EXISTS (SELECT 1 FROM docTransportUbicacion r WHERE r.TransportID = %1 AND %2 = %3) OR EXISTS "
+                       "(SELECT 1 FROM docTransportFigura f WHERE f.TransportID = %1 AND f.AddressDetailID = %3))")
+            .arg(waybill, locationSource("r"), source);
+    const QString first = QStringLiteral("NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c.%1 = %2 AND c.%3 = %4)")
+                              .arg(kWaybillColumn, waybill, kSourceColumn, source);
+    const QString saysTheSame = "EXISTS (SELECT 1 FROM orgAddressDetail a WHERE a.AddressDetailID = " + source + " AND a." +
+                                kWaybillColumn + " IS NULL" + (same.isEmpty() ? QString() : " AND " + same.join(" AND ")) + ")";
+    // A row of its own: a copy takes no stored row's key (the row it copies, say).
+    const QString added = "NOT EXISTS (SELECT 1 FROM orgAddressDetail o WHERE o.AddressDetailID = " + row + ".AddressDetailID)";
+    return "(" + stated + " AND " + first + " AND " + saysTheSame + " AND " + added + ")";
 }
 
 void CopyForStampedWaybills(DataLayer& dl) {

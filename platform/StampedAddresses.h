@@ -6,8 +6,8 @@
 // or the waybill made for a document that has one), the same transaction copies each address
 // it states (a location's own, or the catalogue location's it reads; each figure's) into a
 // row of its own and names the copies from its locations and figures. A copy names the
-// stamped waybill it belongs to and the row it was made of; the rules (RowRules.h) keep it
-// sealed, and keep any other record from naming it.
+// stamped waybill it belongs to and the row it was made of, marks that only the stamp writes;
+// the rules (RowRules.h) keep it sealed, and keep any other record from naming it.
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +31,15 @@ PLATFORM_EXPORT bool Kept(DataLayer& dl);
 // tables.
 PLATFORM_EXPORT QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim);
 
+// Whether the row `row` (a trigger's NEW) is a copy as CopyStatements makes it: of a row that is no
+// copy and that its waybill states (a location's own, the catalogue location's one reads, a
+// figure's), saying all that row says, and that waybill's first copy of it. The rules add a row
+// carrying the copy's marks only so (a new row, not one stored), and only under the waybill's claim.
+PLATFORM_EXPORT QString IsCopySql(DataLayer& dl, const QString& row);
+
 // Gives every live stamped waybill its own copies: the first start of a database whose stamped
-// waybills still name shared rows. Run inside the caller's transaction, with the rules off.
+// waybills still name shared rows. Run inside the caller's transaction, with the rules off
+// (RowRules::WithoutRules).
 PLATFORM_EXPORT void CopyForStampedWaybills(DataLayer& dl);
 
 // The row a copy was made of, for a record that takes the addresses of a stamped waybill

@@ -72,6 +72,15 @@ const char* const kFixture[] = {
     "(902, 902, 'CFDI_902.xml', NULL, 20, '2026-01-01')",
 };
 
+// Whether the database holds the rules as this build makes them for its schema, each as its text.
+bool rulesIntact(DataLayer& dl) {
+    for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl))
+        if (dl.ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
+                .toLong() != 1)
+            return false;
+    return true;
+}
+
 class RowRules : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,14 +113,7 @@ protected:
     }
     qint64 version(const QString& table, int id) { return StoredVersion(dl(), table, id); }
 
-    // Whether the database holds the rules as this build makes them, each as its text.
-    bool intact() {
-        for (const corvane::RowRules::Trigger& t : corvane::RowRules::Triggers(dl()))
-            if (dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name=? AND sql=?", {Variant(t.name), Variant(t.sql)})
-                    .toLong() != 1)
-                return false;
-        return true;
-    }
+    bool intact() { return rulesIntact(dl()); }
     // The rules the database holds, by name.
     QList<corvane::RowRules::Trigger> storedRules() {
         QList<corvane::RowRules::Trigger> out;
@@ -570,6 +572,18 @@ public:
         std::string text = message ? message : "?";
         sqlite3_free(message);
         return text;
+    }
+    // The first column of the query's rows, joined by ",".
+    std::string value(const QString& query) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, query.toUtf8().constData(), -1, &st, nullptr);
+        std::string out;
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const auto* v = sqlite3_column_text(st, 0);
+            out += (out.empty() ? "" : ",") + std::string(v ? reinterpret_cast<const char*>(v) : "~");
+        }
+        sqlite3_finalize(st);
+        return out;
     }
     // Every row of the tables, as text: what a refused statement must leave as it was.
     std::string rows(const QStringList& tables) {
@@ -1208,6 +1222,107 @@ TEST_F(RowRules, AnotherProgramTakesASharedAddressUnderItsClaimButNeverACopy) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT DeliverToAddressID FROM docDocument WHERE DocumentID=902").toLong(), 902);
 }
 
+// The marks of a copy (the waybill it belongs to, the row it was made of) are the stamp's alone.
+// Another program's statement that would add a row carrying them, set them on a stored row or
+// change them is refused, under whatever claims it writes for itself: a planted copy would be
+// taken for the waybill's own at its stamp, and a shared row marked so would be sealed from every
+// editor of it. A listed CFDI (or a stamp's CFDI row) given its document afterwards stamps that
+// document as any stamp does: under its claim its waybill gets its copies, and without one it is
+// refused. The open waybill 902 states the address 902 (its location's and its figure's).
+TEST_F(RowRules, TheMarksOfACopyAreWrittenOnlyByTheStamp) {
+    // As another program claims on purpose: its own token, the claims, the versions moved on.
+    const auto claim = [](std::initializer_list<std::pair<const char*, int>> records) {
+        QString out = QStringLiteral("INSERT OR REPLACE INTO engRowClaimToken (Only, Token) VALUES (1, 77);");
+        for (const auto& [table, id] : records)
+            out += QStringLiteral(" INSERT INTO engRowClaim (Token, TableName, RowID) VALUES (77, '%1', %2); UPDATE %1 SET "
+                                  "RowVersion=RowVersion+1 WHERE %3=%2;")
+                       .arg(table)
+                       .arg(id)
+                       .arg(corvane::RowRules::VersionedKey(table));
+        return out;
+    };
+    const QString marks = "StampedTransportID, StampedFromAddressDetailID";
+    const QString planted = "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Calle Plantada', 902, 902)";
+    const QString marked = "UPDATE orgAddressDetail SET StampedTransportID=902, StampedFromAddressDetailID=902, "
+                           "RowVersion=RowVersion+1 WHERE AddressDetailID=902";
+    const QString registered = "INSERT INTO docDocumentCFDiSAT (DocSATID, XMLFileName) VALUES (950, 'R.xml');";
+    const QString stampedRow = "INSERT INTO docDocumentCFD (DocumentCFDID, CFDStatusID) VALUES (950, 3);";
+    struct Form {
+        const char* what;
+        QString before, statement;  // `before` runs, and stays, in the same transaction
+        const char* refused;        // the start of the refusal; empty: a stamp made whole
+    };
+    const char* const mark = "corvane-regla:marca:orgAddressDetail";
+    const Form forms[] = {
+        {"una copia plantada", {}, planted, mark},
+        {"una copia plantada, bajo el reclamo de su carta porte", claim({{"docTransport", 902}}), planted, mark},
+        {"una copia fiel, sin el reclamo de su carta porte", {},
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Dos', 902, 902)", mark},
+        {"una sola de las marcas", claim({{"docTransport", 902}}),
+         "INSERT INTO orgAddressDetail (Street, StampedFromAddressDetailID) VALUES ('Dos', 902)", mark},
+        {"la copia de una dirección que la carta porte no dice", claim({{"docTransport", 902}}),
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Cinco', 902, 905)", mark},
+        {"una segunda copia para una carta porte timbrada", claim({{"docTransport", 901}}),
+         "INSERT INTO orgAddressDetail (Street, " + marks + ") VALUES ('Uno', 901, 901)", mark},
+        {"INSERT OR REPLACE de la fila compartida con las marcas", claim({{"docTransport", 902}, {"orgAddressDetail", 902}}),
+         "INSERT OR REPLACE INTO orgAddressDetail (AddressDetailID, Street, " + marks + ") VALUES (902, 'Dos', 902, 902)", mark},
+        {"las marcas puestas en la fila compartida", {}, marked, mark},
+        {"las marcas puestas en la fila compartida, reclamada", claim({{"orgAddressDetail", 902}}), marked, mark},
+        {"UPDATE OR REPLACE de las marcas", claim({{"orgAddressDetail", 902}}),
+         "UPDATE OR REPLACE orgAddressDetail SET StampedTransportID=901, StampedFromAddressDetailID=901 WHERE "
+         "AddressDetailID=902",
+         mark},
+        {"las marcas quitadas a una copia", {},
+         "UPDATE orgAddressDetail SET StampedTransportID=NULL, StampedFromAddressDetailID=NULL, RowVersion=RowVersion+1 "
+         "WHERE AddressDetailID=906",
+         "corvane-regla:timbrado:orgAddressDetail"},
+        {"un CFDI registrado al que después se le da su documento", registered,
+         "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=950", "corvane-regla:"},
+        {"un CFDI registrado al que después se le da su documento, reclamado", registered + claim({{"docDocument", 902}}),
+         "UPDATE docDocumentCFDiSAT SET DocumentID=902 WHERE DocSATID=950", ""},
+        {"un CFDI timbrado al que después se le da su documento", stampedRow,
+         "UPDATE docDocumentCFD SET DocumentID=902 WHERE DocumentCFDID=950", "corvane-regla:"},
+        {"un CFDI timbrado al que después se le da su documento, reclamado", stampedRow + claim({{"docDocument", 902}}),
+         "UPDATE docDocumentCFD SET DocumentID=902 WHERE DocumentCFDID=950", ""},
+    };
+    const QStringList tables{"orgAddressDetail", "docTransportUbicacion", "docTransportFigura", "docDocumentCFD",
+                             "docDocumentCFDiSAT"};
+    // What waybill 902 states, each address as street/waybill/source of its marks, and how many
+    // rows it names; whether its document has its CFDI; the shared row's marks.
+    const QString states =
+        "SELECT (SELECT group_concat(a.Street || '/' || IFNULL(a.StampedTransportID, '-') || '/' || "
+        "IFNULL(a.StampedFromAddressDetailID, '-'), ' ') || ' ' || COUNT(DISTINCT a.AddressDetailID) FROM (SELECT "
+        "AddressDetailID FROM docTransportUbicacion WHERE TransportID=902 UNION ALL SELECT AddressDetailID FROM "
+        "docTransportFigura WHERE TransportID=902) n JOIN orgAddressDetail a ON a.AddressDetailID = n.AddressDetailID) || ' | ' "
+        "|| " + DocumentStampedSql(dl(), "902") +
+        " || ' | ' || (SELECT IFNULL(StampedTransportID, '-') FROM orgAddressDetail WHERE AddressDetailID=902)";
+    Foreign writer(db_.path());
+    ASSERT_EQ(writer.value(states), "Dos/-/- Dos/-/- 1 | 0 | -");
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(writer.run("BEGIN"), "");
+        if (!f.before.isEmpty()) ASSERT_EQ(writer.run(f.before), "");
+        const std::string before = writer.rows(tables);
+        const std::string result = writer.run(f.statement);
+        if (*f.refused) {
+            EXPECT_EQ(result.rfind(f.refused, 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows(tables), before);
+        } else {
+            // Stamped as any stamp: one copy, which says what the shared row says and is named by both rows.
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(writer.value(states), "Dos/902/902 Dos/902/902 1 | 1 | -");
+        }
+        ASSERT_EQ(writer.run("ROLLBACK"), "");
+    }
+    EXPECT_EQ(writer.value(states), "Dos/-/- Dos/-/- 1 | 0 | -");
+    // This program's stamp still makes the copy.
+    TransactionScope tx(dl());
+    ClaimRow(dl(), "docDocument", 902);
+    dl().ExecuteNonQuery("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=902");
+    tx.Commit();
+    EXPECT_EQ(writer.value(states), "Dos/902/902 Dos/902/902 1 | 1 | -");
+}
+
 // Whether a column names an address row (orgAddressDetail) by its name: an address's detail
 // ("…AddressDetailID", "AddressDeliveryDetailID") or an address a document delivers to
 // ("DeliverToAddressID"); a table's own key names none.
@@ -1297,15 +1412,11 @@ TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTa
         EXPECT_TRUE(found.contains(column)) << column;
 }
 
-// A database of the previous version, whose stamped waybills named the shared rows: its first
-// start gives each stamped waybill its own copies (a location's own address, the catalogue
-// location's another location reads, a figure's), in the schema's transaction; the waybills not
-// stamped, the catalogue and the owners keep the shared rows, which take a change, and a row
-// the previous version made for an editor stays an ordinary row. The rules then seal the copies.
-TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWaybillItsCopies) {
-    TestDatabase old;
-    DataLayer& dl = old.dl();
-    // The previous version: without the copies' columns and its rules made for that schema.
+// A database of the previous version: without the copies' columns, and its rules made for that
+// schema. Its stamped waybill 1 states the address 70 (a location's own and its figure's) and 71
+// (the catalogue location's another location reads), the waybill 3 of a listed CFDI states 72,
+// and the open waybill 2 states 70 and 71 as well; 70 and 72 are a company's addresses.
+void makePreviousVersion(DataLayer& dl) {
     RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
     QStringList drops;
     for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
@@ -1317,7 +1428,7 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
         dl.ExecuteNonQuery(st);
     corvane::RowRules::Install(dl);
     // Its rows, added in one transaction as a migration adds them.
-    std::optional<TransactionScope> tx(std::in_place, dl);
+    TransactionScope tx(dl);
     for (const char* st : {
              "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (7, 'Aceros')",
              "INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (70, 'Av. Juárez'), (71, 'Patio'), "
@@ -1333,10 +1444,12 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
              "INSERT INTO docTransportFigura (TransportID, AddressDetailID) VALUES (1, 70), (2, 70)",
          })
         dl.ExecuteNonQuery(QString::fromUtf8(st));
-    tx->Commit();
-    tx.reset();
-    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
-    EXPECT_EQ(applied.first(), "321_stamped_address_copies.sql");
+    tx.Commit();
+}
+
+// Each stamped waybill of makePreviousVersion's names its own copies, made once each and saying
+// what their rows say, and the open one the shared rows; the copy of 70 that waybill 1 names.
+int expectCopied(DataLayer& dl) {
     const auto copy = [&](int waybill, int source) {
         return int(dl.ExecuteScalar("SELECT IFNULL(MAX(AddressDetailID), 0) FROM orgAddressDetail WHERE StampedTransportID=? AND "
                                     "StampedFromAddressDetailID=?",
@@ -1354,18 +1467,35 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
                    .text();
     };
     const int c70 = copy(1, 70), c71 = copy(1, 71), c72 = copy(3, 72);
-    ASSERT_GT(c70, 72);
-    ASSERT_GT(c71, 72);
-    ASSERT_GT(c72, 72);
+    EXPECT_GT(c70, 72);
+    EXPECT_GT(c71, 72);
+    EXPECT_GT(c72, 72);
     EXPECT_EQ(named(1), QString("%1,%2|%1").arg(c70).arg(c71));
     EXPECT_EQ(named(3), QString("%1|").arg(c72));
     EXPECT_EQ(named(2), "70,0|70");
     EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), 6);
-    EXPECT_EQ(dl.Dlookup("Street", "orgAddressDetail", QString("AddressDetailID=%1").arg(c70)).text(),
-              QString::fromUtf8("Av. Juárez"));
+    EXPECT_EQ(dl.ExecuteScalar("SELECT group_concat(Street, '|') FROM (SELECT Street FROM orgAddressDetail WHERE "
+                               "StampedTransportID IS NOT NULL ORDER BY StampedTransportID, StampedFromAddressDetailID)")
+                  .text(),
+              QString::fromUtf8("Av. Juárez|Patio|Hecha para un editor"));
+    return c70;
+}
+
+// A database of the previous version, whose stamped waybills named the shared rows: its first
+// start gives each stamped waybill its own copies (a location's own address, the catalogue
+// location's another location reads, a figure's), in the schema's transaction; the waybills not
+// stamped, the catalogue and the owners keep the shared rows, which take a change, and a row
+// the previous version made for an editor stays an ordinary row. The rules then seal the copies.
+TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWaybillItsCopies) {
+    TestDatabase old;
+    DataLayer& dl = old.dl();
+    makePreviousVersion(dl);
+    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+    EXPECT_EQ(applied.first(), "321_stamped_address_copies.sql");
+    const int c70 = expectCopied(dl);
     EXPECT_EQ(dl.ExecuteScalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=1").toLong(), 71);
     EXPECT_EQ(dl.ExecuteScalar("SELECT group_concat(AddressDetailID) FROM orgAddress").text(), "70,72");
-    tx.emplace(dl);
+    TransactionScope tx(dl);
     for (const int row : {70, 71, 72, c70}) ClaimRow(dl, "orgAddressDetail", row);
     dl.ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Nueva' WHERE AddressDetailID IN (70, 71, 72)");
     try {
@@ -1374,7 +1504,53 @@ TEST(StampedAddressCopies, TheFirstStartOfThePreviousVersionGivesEachStampedWayb
     } catch (const RuleError& e) {
         EXPECT_EQ(e.rule, RuleError::Rule::Stamped);
     }
-    tx->Commit();
+    tx.Commit();
+}
+
+// That first start cut short, as a killed process leaves it: the transaction that makes the
+// copies puts the rules back before it commits, so the file holds them whether that transaction
+// was lost (the previous version's file, rules and all) or committed before the start failed
+// (the copies, and the rules made for them). Another program then changes neither a copy nor a
+// stamped document, and the next start finishes the upgrade, each copy made once.
+TEST(StampedAddressCopies, AFirstStartCutShortLeavesTheFileWithItsRules) {
+    const struct {
+        const char* what;
+        const char* failing;  // which schema file's record fails
+        bool copied;          // the copies' transaction committed
+    } cases[] = {
+        {"the copies' own transaction fails", "NEW.Version = 321", false},
+        {"the start fails after the copies' transaction", "NEW.Version > 321", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase old;
+        DataLayer& dl = old.dl();
+        makePreviousVersion(dl);
+        dl.ExecuteNonQuery(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON engSchemaVersion WHEN %1 BEGIN "
+                                          "SELECT RAISE(ABORT, 'falla inyectada'); END")
+                               .arg(c.failing));
+        EXPECT_THROW(HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut), RuntimeError);
+        EXPECT_EQ(dl.ExecuteScalar("SELECT MAX(Version) FROM engSchemaVersion").toLong() >= 321, c.copied);
+        EXPECT_EQ(dl.TableColumns("orgAddressDetail").contains("StampedTransportID"), c.copied);
+        EXPECT_TRUE(rulesIntact(dl));
+        Foreign writer(old.path());
+        QStringList statements{"UPDATE docDocumentCFD SET CFDStatusID=1 WHERE DocumentID=1",
+                               "DELETE FROM docDocumentCFDiSAT WHERE DocumentID=3",
+                               "UPDATE docTransportUbicacion SET AddressDetailID=71 WHERE TransportID=1"};
+        if (c.copied)
+            statements << "UPDATE orgAddressDetail SET Street='Calle Plantada', RowVersion=RowVersion+1 WHERE "
+                          "StampedTransportID=1";
+        for (const QString& st : statements) {
+            SCOPED_TRACE(st.toStdString());
+            const std::string refused = writer.run(st);
+            EXPECT_EQ(refused.rfind("corvane-regla:", 0), 0u) << "ran: " << refused;
+        }
+        dl.ExecuteNonQuery("DROP TRIGGER falla");
+        const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+        EXPECT_EQ(applied.contains("321_stamped_address_copies.sql"), !c.copied);
+        expectCopied(dl);
+        EXPECT_TRUE(rulesIntact(dl));
+    }
 }
 
 }  // namespace

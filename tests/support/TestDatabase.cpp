@@ -49,10 +49,9 @@ TestDatabase::TestDatabase(HostDatabase::LargeCatalogues large) {
 
 int WithoutRules(DataLayer& dl, const QString& statement, const Params& params) {
     TransactionScope tx(dl);
-    for (const RowRules::Trigger& t : RowRules::Triggers(dl)) dl.ExecuteNonQuery("DROP TRIGGER IF EXISTS " + t.name);
-    const int changed = dl.ExecuteNonQuery(statement, params);
+    int changed = 0;
+    RowRules::WithoutRules(dl, [&] { changed = dl.ExecuteNonQuery(statement, params); });
     tx.Commit();
-    RowRules::Install(dl);
     return changed;
 }
 
