@@ -300,7 +300,7 @@ void ucDomicilio::Load() {
     hasPlaces_ = corvane::AddressCatalogue::HasMexicanPlaces(context_.Data());
     LoadDomicilios();
     eventsEnabled_ = true;
-    if (EarlierEdits && businessEntityId_ > 0) TakeEdits(EarlierEdits(businessEntityId_));
+    if (EarlierEdits && (businessEntityId_ > 0 || contactId_ > 0)) TakeEdits(EarlierEdits(businessEntityId_, contactId_));
     AsShown([this](const clsDomicilio&) {
         SetEstadoCode();
         SetColoniaCode();

@@ -197,7 +197,7 @@ void ucUbicaciones::EditUbicacion() {
     dialog->Frm = Frm;
     // The dialog's address edits are the waybill's: shown again in the next dialog, written
     // with the waybill's save.
-    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner) { return doc.AddressEditsOf(owner); };
+    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner, int32_t contact) { return doc.AddressEditsOf(owner, contact); };
     dialog->exec();
     if (!dialog->Cancelled) {
         doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->Edits());
