@@ -106,6 +106,8 @@ public:
                   const QString& Elemento, const QString& Valor);
     // Turns the loaded document into an unsaved copy; errors show "ResetData".
     void ResetData();
+    // Whether the address row was suppressed (marked deleted) by its owner.
+    static bool AddressSuppressed(int32_t AddressDetailID);
     // Binds a waybill filled from outside data to the host's master data, all or nothing;
     // false, after its box, when it failed (see reconcile/Reconciliation.h).
     bool ReconstituirDatosFaltante();

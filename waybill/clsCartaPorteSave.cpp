@@ -225,6 +225,11 @@ bool clsCartaPorte::saveTree() {
                 corvane::RefuseAddressOfHeldLocation(Data(), e.address->AddressDetailID);
                 e.address->Write(e.owner, e.contact);
             }
+            // A location at a new address written here names it by its stored identifier (a
+            // figure takes it as it saves its links).
+            for (const auto& u : *Ubicaciones())
+                if (u->AddressDetailID < 0 && u->HasDomicilio() && u->Domicilio()->AddressDetailID > 0)
+                    u->AddressDetailID = u->Domicilio()->AddressDetailID;
         }))
         return false;
     auto removed = [](const auto& companion) {
