@@ -88,6 +88,10 @@ QString ucFigurasTransporte::cadena() {
             out += SnapshotOf(*f->Domicilio()) + QChar(0x1e);
         }
     }
+    // An address a dialog edited (the row's own, or another of its owner's) is the waybill's
+    // to write: a change to save, or to give up by closing with "No".
+    if (ucGeneral* g = general(); g && g->CartaPorte)
+        for (const auto& e : g->CartaPorte->AddressEdits) out += SnapshotOf(*e.address) + QChar(0x1e);
     return out + GetPanelValues(UserControls());
 }
 

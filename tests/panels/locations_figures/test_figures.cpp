@@ -480,3 +480,49 @@ TEST_F(FigureAddress, TheDialogsAddressEditIsWrittenOnlyByTheWaybillsSave) {
         window = nullptr;
     }
 }
+
+// An edit of another of the driver's addresses than the figure's (made in the dialog, then
+// the figure's one chosen again) is the waybill's too: the window asks to save it, "No"
+// leaves the row as stored and the save writes it.
+TEST_F(FigureAddress, AnEditOfAnotherAddressOfTheOwnerIsAChangeToSave) {
+    sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+        "VALUES (601, 'Calle de la oficina', '64000', 412, 'MEX')");
+    sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+        "VALUES (20, 601, 1, 'Oficina', 0)");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "guardada" : "cerrada con No");
+        storedDriver();
+        ucFigurasTransporte* p = panel();
+        // "Aceptar" once and a save: the figure holds the dialog's own reading of its address.
+        p->jgdItems->SetRow(1);
+        whenShown<frmFiguraTransporte>(nullptr, true);
+        p->EditFigura();
+        ASSERT_TRUE(engine.Save(window));
+        p->jgdItems->SetRow(1);
+        whenShown<frmFiguraTransporte>(
+            [](frmFiguraTransporte* d) {
+                auto* names = d->Domicilio->cboAddressName;
+                names->SetListIndex(names->findText("Oficina"));
+                d->Domicilio->txtCalle->setText("Oficina nueva");
+                names->SetListIndex(names->findText("Casa"));
+                EXPECT_EQ(d->Domicilio->txtCalle->text(), "Calle del chofer");
+            },
+            true);
+        p->EditFigura();
+        EXPECT_EQ(street(601), "Calle de la oficina");
+        corvane::Boxes::Reset();
+        if (save) {
+            ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(street(601), "Oficina nueva");
+        } else {
+            corvane::Boxes::ScriptAnswer(corvane::vb::No);
+            EXPECT_NE(engine.exitform(window), 0);
+            EXPECT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+            EXPECT_EQ(street(601), "Calle de la oficina");
+        }
+        EXPECT_EQ(street(600), "Calle del chofer");
+        delete window;
+        window = nullptr;
+    }
+}
