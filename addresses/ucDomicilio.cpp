@@ -1,5 +1,7 @@
 #include "ucDomicilio.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -298,9 +300,18 @@ void ucDomicilio::Load() {
     SetCountryName();
     hasPostalCodes_ = corvane::AddressCatalogue::HasPostalCodes(context_.Data());
     hasPlaces_ = corvane::AddressCatalogue::HasMexicanPlaces(context_.Data());
+    const int32_t requested = addressDetailId_;
     LoadDomicilios();
     eventsEnabled_ = true;
-    if (EarlierEdits && businessEntityId_ > 0) TakeEdits(EarlierEdits(businessEntityId_));
+    if (EarlierEdits && (businessEntityId_ > 0 || contactId_ > 0)) {
+        const auto earlier = EarlierEdits(businessEntityId_, contactId_);
+        // A new address of an earlier showing, not stored yet, is the one the record names:
+        // shown, not taken for none.
+        if (requested < 0 &&
+            std::any_of(earlier.begin(), earlier.end(), [requested](const auto& a) { return a->AddressDetailID == requested; }))
+            addressDetailId_ = requested;
+        TakeEdits(earlier);
+    }
     AsShown([this](const clsDomicilio&) {
         SetEstadoCode();
         SetColoniaCode();

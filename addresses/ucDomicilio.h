@@ -67,10 +67,10 @@ public:
     // The addresses of the set the clerk edited since they were read (their texts, name,
     // country or deletion; the codes the editor looks up aside), new ones included.
     std::vector<std::shared_ptr<clsDomicilio>> Edits() const;
-    // The embedding record's edits of a business entity's addresses, made in an earlier
-    // showing and not stored yet (as Edits gave them): each load of that owner's addresses
-    // shows them over the stored ones, and they stay edits.
-    std::function<std::vector<std::shared_ptr<clsDomicilio>>(int32_t BusinessEntityID)> EarlierEdits;
+    // The embedding record's edits of an owner's addresses (a business entity's, or a
+    // contact's), made in an earlier showing and not stored yet (as Edits gave them): each
+    // load of that owner's addresses shows them over the stored ones, and they stay edits.
+    std::function<std::vector<std::shared_ptr<clsDomicilio>>(int32_t BusinessEntityID, int32_t ContactID)> EarlierEdits;
     // Takes the country from the owner and shows its name.
     void SetCountryName();
     // The address shown (selected in the name list); null when none.

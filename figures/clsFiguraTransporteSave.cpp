@@ -61,6 +61,9 @@ bool clsFiguraTransporte::Save(int32_t& TransportID) {
 }
 
 void clsFiguraTransporte::saveHostLinks() {
+    // A new address the waybill's save stored before its figures (an edit of the figure
+    // dialog) is the figure's by its stored identifier.
+    if (AddressDetailID < 0 && Domicilio()->AddressDetailID > 0) AddressDetailID = Domicilio()->AddressDetailID;
     if (BusinessEntityID > 0 || ContactID > 0) {
         if (AddressDetailID > 0) renameLinkedAddress();
         else insertLinkedAddress();

@@ -137,6 +137,13 @@ void clsCartaPorte::writeHeader() {
     dl.Dispose(rs);
 }
 
+bool clsCartaPorte::AddressSuppressed(int32_t AddressDetailID) {
+    if (AddressDetailID <= 0) return false;
+    const Variant deleted =
+        Data().ExecuteScalar("SELECT DeletedOn FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(AddressDetailID)});
+    return !deleted.isNull() && !deleted.isEmpty() && !deleted.text().isEmpty();
+}
+
 void clsCartaPorte::ResetData() {
     corvane::GuardedRun("ResetData", [&] {
         DocumentID = 0;
@@ -160,11 +167,35 @@ void clsCartaPorte::ResetData() {
         }
         for (const auto& d : *rail.DerechosDePaso()) d->ID = 0;
         // A stamped waybill names its own copies of its addresses: the copy names the rows they
-        // were made of, as they are now.
+        // were made of, as they are now. One its owner suppressed since cannot be named by a new
+        // waybill: the copy states what the clerk sees (the stamped copy's address) in a row of
+        // its own, an edit of the waybill written with its save (and shown by its dialogs).
         corvane::DataLayer& dl = Data();
+        int32_t next = 0;
+        auto ownRow = [&](const clsDomicilio& shown, int32_t live) {
+            auto d = std::make_shared<clsDomicilio>(shown);
+            d->AddressDetailID = --next;
+            d->RowVersion = 0;
+            d->DeletedOn = Variant::zeroDate();
+            d->DeletedBy = 0;
+            // Named as its owner listed the suppressed one.
+            if (d->Nombre.isEmpty())
+                d->Nombre = dl.ExecuteScalar("SELECT AddressName FROM orgAddress WHERE AddressDetailID=? ORDER BY "
+                                             "CASE WHEN DeletedOn IS NULL THEN 0 ELSE 1 END, AddressID",
+                                             {Variant(live)})
+                                .text();
+            return d;
+        };
         for (const auto& u : *Ubicaciones())
             if (const int32_t live = corvane::StampedAddresses::LiveAddressOf(dl, u->AddressDetailID);
                 live != u->AddressDetailID) {
+                if (AddressSuppressed(live)) {
+                    auto d = ownRow(*u->Domicilio(), live);
+                    u->SetDomicilio(d);
+                    u->AddressDetailID = d->AddressDetailID;
+                    AddressEdits.push_back({u->BusinessEntityID, 0, d});
+                    continue;
+                }
                 u->AddressDetailID = live;
                 u->SetDomicilio(nullptr);
                 u->LoadChildren();
@@ -172,6 +203,19 @@ void clsCartaPorte::ResetData() {
         for (const auto& f : *figures)
             if (const int32_t live = corvane::StampedAddresses::LiveAddressOf(dl, f->AddressDetailID);
                 live != f->AddressDetailID) {
+                if (AddressSuppressed(live)) {
+                    auto d = ownRow(*f->Domicilio(), live);
+                    f->SetDomicilio(d);
+                    if (f->BusinessEntityID > 0 || f->ContactID > 0) {
+                        f->AddressDetailID = d->AddressDetailID;
+                        AddressEdits.push_back({f->BusinessEntityID, f->ContactID, d});
+                    } else {
+                        // A figure without its host record makes one with this address.
+                        f->AddressDetailID = 0;
+                        d->AddressDetailID = 0;
+                    }
+                    continue;
+                }
                 f->AddressDetailID = live;
                 f->SetDomicilio(nullptr);
                 f->LoadDomicilio();

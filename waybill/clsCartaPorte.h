@@ -60,21 +60,26 @@ public:
     void SetUbicaciones(std::shared_ptr<clsUbicaciones> c) { ubicaciones_ = std::move(c); }
     void SetUbicacionesDeleted(std::shared_ptr<clsUbicaciones> c) { ubicacionesDeleted_ = std::move(c); }
 
-    // The addresses the location dialog edited, each with its owner (a business entity).
-    // The next Save writes them, in its transaction and before the locations, each at the
+    // The addresses the waybill's dialogs edited (the location dialog's, the figure
+    // dialog's), each with its owner: a business entity, or a contact (a driver). The next
+    // Save writes them, in its transaction and before the locations and figures, each at the
     // version it was read (AddressVersions.h); nothing writes them before: a waybill closed
     // without saving leaves every address as stored.
     struct AddressEdit {
         int32_t owner = 0;
+        int32_t contact = 0;
         std::shared_ptr<clsDomicilio> address;
     };
     std::vector<AddressEdit> AddressEdits;
     // The owner's edited addresses, for a dialog to show them again.
-    std::vector<std::shared_ptr<clsDomicilio>> AddressEditsOf(int32_t owner) const;
-    // Takes what a location dialog gives back as the owner's edited addresses (it showed
-    // the earlier ones, so they replace them), and has every location of the owner at one
-    // of those addresses show the edit.
-    void TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits);
+    std::vector<std::shared_ptr<clsDomicilio>> AddressEditsOf(int32_t owner, int32_t contact = 0) const;
+    // Takes what a dialog gives back as the owner's edited addresses (it showed the earlier
+    // ones, so they replace them), and has every location and figure of the owner at one of
+    // those addresses show the edit.
+    void TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits) {
+        TakeAddressEdits(owner, 0, edits);
+    }
+    void TakeAddressEdits(int32_t owner, int32_t contact, const std::vector<std::shared_ptr<clsDomicilio>>& edits);
 
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);
@@ -101,6 +106,8 @@ public:
                   const QString& Elemento, const QString& Valor);
     // Turns the loaded document into an unsaved copy; errors show "ResetData".
     void ResetData();
+    // Whether the address row was suppressed (marked deleted) by its owner.
+    static bool AddressSuppressed(int32_t AddressDetailID);
     // Binds a waybill filled from outside data to the host's master data, all or nothing;
     // false, after its box, when it failed (see reconcile/Reconciliation.h).
     bool ReconstituirDatosFaltante();

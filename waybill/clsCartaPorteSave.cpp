@@ -180,21 +180,27 @@ bool clsCartaPorte::Save() {
     return ok;
 }
 
-std::vector<std::shared_ptr<clsDomicilio>> clsCartaPorte::AddressEditsOf(int32_t owner) const {
+std::vector<std::shared_ptr<clsDomicilio>> clsCartaPorte::AddressEditsOf(int32_t owner, int32_t contact) const {
     std::vector<std::shared_ptr<clsDomicilio>> out;
     for (const AddressEdit& e : AddressEdits)
-        if (e.owner == owner) out.push_back(e.address);
+        if (e.owner == owner && e.contact == contact) out.push_back(e.address);
     return out;
 }
 
-void clsCartaPorte::TakeAddressEdits(int32_t owner, const std::vector<std::shared_ptr<clsDomicilio>>& edits) {
-    std::erase_if(AddressEdits, [owner](const AddressEdit& e) { return e.owner == owner; });
-    for (const auto& a : edits) AddressEdits.push_back({owner, a});
-    // A location at one of those addresses, in this waybill, says the same as the dialog's.
-    for (const auto& u : *Ubicaciones())
-        for (const auto& a : edits)
-            if (u->BusinessEntityID == owner && u->AddressDetailID != 0 && u->AddressDetailID == a->AddressDetailID)
-                u->SetDomicilio(a);
+void clsCartaPorte::TakeAddressEdits(int32_t owner, int32_t contact,
+                                     const std::vector<std::shared_ptr<clsDomicilio>>& edits) {
+    std::erase_if(AddressEdits, [owner, contact](const AddressEdit& e) { return e.owner == owner && e.contact == contact; });
+    for (const auto& a : edits) AddressEdits.push_back({owner, contact, a});
+    // A location or figure at one of those addresses, in this waybill, says the same as the dialog's.
+    for (const auto& a : edits) {
+        if (a->AddressDetailID == 0) continue;
+        if (contact == 0)
+            for (const auto& u : *Ubicaciones())
+                if (u->BusinessEntityID == owner && u->AddressDetailID == a->AddressDetailID) u->SetDomicilio(a);
+        for (const auto& f : *FigurasTransporte())
+            if (f->BusinessEntityID == owner && f->ContactID == contact && f->AddressDetailID == a->AddressDetailID)
+                f->SetDomicilio(a);
+    }
 }
 
 bool clsCartaPorte::saveTree() {
@@ -217,8 +223,13 @@ bool clsCartaPorte::saveTree() {
             for (const AddressEdit& e : AddressEdits) {
                 // The address of a catalogue location another session has open is its to write.
                 corvane::RefuseAddressOfHeldLocation(Data(), e.address->AddressDetailID);
-                e.address->Write(e.owner, 0);
+                e.address->Write(e.owner, e.contact);
             }
+            // A location at a new address written here names it by its stored identifier (a
+            // figure takes it as it saves its links).
+            for (const auto& u : *Ubicaciones())
+                if (u->AddressDetailID < 0 && u->HasDomicilio() && u->Domicilio()->AddressDetailID > 0)
+                    u->AddressDetailID = u->Domicilio()->AddressDetailID;
         }))
         return false;
     auto removed = [](const auto& companion) {

@@ -16,6 +16,7 @@
 #include "EditorCombo.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "SharedAddresses.h"
 #include "Siblings.h"
 #include "EditorParts.h"
 #include "Twips.h"
@@ -341,11 +342,13 @@ void frmFiguraTransporte::OK() {
     contactId_ = operador ? SelectedId(cboChofer) : 0;
     countryId_ = Domicilio->CountryID();
     addressDetailId_ = Domicilio->AddressDetailID();
-    // The address first, so that the figure takes the host address's identifier. One that
-    // cannot be stored keeps the dialog open with what was typed, and the figure as it was.
     const auto chosen =
         Domicilio->Domicilios ? Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_)) : nullptr;
-    if (chosen && !StoreAddress(chosen)) return;
+    // The address edits are the waybill's, written with its save (ucFigurasTransporte), as the
+    // location dialog's are: a waybill closed without saving leaves every address as stored.
+    // What would refuse them then (another window or session wrote the address since) is said
+    // now and keeps the dialog open with what was typed, and the figure as it was.
+    CheckAddressesWritable(TransportContext(), Domicilio->Edits());
 
     clsFiguraTransporte& fig = *FiguraTransporte;
     corvane::DataLayer& dl = Data();
@@ -380,26 +383,14 @@ void frmFiguraTransporte::OK() {
     dropped_.clear();
 
     if (chosen) {
-        auto d = fig.Domicilio();
-        for (QString clsDomicilio::*f :
-             {&clsDomicilio::Nombre, &clsDomicilio::Calle, &clsDomicilio::NumeroExterior, &clsDomicilio::NumeroInterior,
-              &clsDomicilio::CodigoPostal, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &clsDomicilio::Estado,
-              &clsDomicilio::EstadoCode, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &clsDomicilio::Municipio,
-              &clsDomicilio::MunicipioCode, &clsDomicilio::Referencia, &clsDomicilio::Pais, &clsDomicilio::CountryCode})
-            d.get()->*f = chosen.get()->*f;
-        // The country decides whether the complement writes the SAT codes.
-        d->CountryID = chosen->CountryID;
-        d->AddressDetailID = chosen->AddressDetailID;
+        // The figure shares the editor's address object, as a location does: an edit of it is
+        // the one the waybill's save writes, and a new one gives the figure its stored
+        // identifier then. Its country decides whether the complement writes the SAT codes.
+        fig.SetDomicilio(chosen);
         fig.AddressDetailID = chosen->AddressDetailID;
     }
     Cancelled = false;
     hide();
-}
-
-bool frmFiguraTransporte::StoreAddress(const std::shared_ptr<clsDomicilio>& chosen) {
-    // Stored first, so that the figure takes the host address's identifier; a failure has
-    // shown its box.
-    return chosen->Save(businessEntityId_, contactId_);
 }
 
 }  // namespace transport

@@ -6,10 +6,11 @@
 //
 // The dialog works on a copy of the figure's parts: OK commits the figure's fields,
 // its parts (stored parts dropped here wait in PartesTransporteDeleted for the save)
-// and its address, with the address's SAT codes, country and identifier; Cancel leaves
-// the figure exactly as it was. Drivers are searched and edited in the host's contact
-// module (a driver nobody matches can be created there), companies in its business-entity
-// module (frmFiguraTransporteSearch.cpp).
+// and its address; the address edits are written by the waybill's save, never by OK (the
+// caller hands Domicilio's Edits to the waybill). Cancel leaves the figure exactly as it
+// was. Drivers are searched and edited in the host's contact module (a driver nobody
+// matches can be created there), companies in its business-entity module
+// (frmFiguraTransporteSearch.cpp).
 #include <QDialog>
 #include <QPointer>
 #include <memory>
@@ -106,9 +107,6 @@ private:
     void NewContact(const QString& name);
     // Drops the parts held here; the stored ones are remembered for OK.
     void dropParts();
-    // Stores the address chosen for the figure (OK); false when it could not be (its box said
-    // why), and nothing of the figure has changed.
-    bool StoreAddress(const std::shared_ptr<clsDomicilio>& chosen);
     // The grid of parts: the transport part a row picked.
     void partPicked(int column, const corvane::Variant& value);
 

@@ -296,11 +296,16 @@ void frmUbicacion::LoadUbicaciones(int32_t UbicacionID) {
         if (TransporteMaritimo) ways << "2";
         if (TransporteAereo) ways << "3";
         if (TransporteFerroviario) ways << "4";
-        QString sql = "SELECT * FROM cEstrava  WHERE DeletedOn is Null";
-        if (!ways.isEmpty()) sql += " AND TipoTransporteID in(" + ways.join(',') + ")";
+        // The location the waybill names is offered whatever way the catalogue gives it (the
+        // workbook's import makes its locations for road transport): "Aceptar" on it unchanged
+        // neither asks to add it again nor refuses it. A suppressed one is offered no more.
+        QString sql = "SELECT * FROM cEstrava WHERE DeletedOn is Null";
+        if (!ways.isEmpty()) sql += " AND (TipoTransporteID in(" + ways.join(',') + ") OR UbicacionID=?)";
         sql += " ORDER BY UbicacionNombre COLLATE cv_es";
+        corvane::Params params;
+        if (!ways.isEmpty()) params.emplace_back(UbicacionID);
         corvane::DataLayer& dl = Data();
-        corvane::RecordsetPtr rs = dl.GetRecordset(sql);
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, params);
         while (!rs->Eof()) {
             const int32_t id = number(rs->Value("UbicacionID"));
             cboUbicacion->AddItem(rs->Value("UbicacionNombre").text(), id);

@@ -12,6 +12,7 @@
 #include "Twips.h"
 #include "clsCartaPorte.h"
 #include "frmFiguraTransporte.h"
+#include "ucDomicilio.h"
 #include "ucGeneral.h"
 
 namespace transport {
@@ -87,6 +88,10 @@ QString ucFigurasTransporte::cadena() {
             out += SnapshotOf(*f->Domicilio()) + QChar(0x1e);
         }
     }
+    // An address a dialog edited (the row's own, or another of its owner's) is the waybill's
+    // to write: a change to save, or to give up by closing with "No".
+    if (ucGeneral* g = general(); g && g->CartaPorte)
+        for (const auto& e : g->CartaPorte->AddressEdits) out += SnapshotOf(*e.address) + QChar(0x1e);
     return out + GetPanelValues(UserControls());
 }
 
@@ -133,8 +138,13 @@ void ucFigurasTransporte::EditFigura() {
     dialog->TransporteAereo = doc.TransporteAereo;
     dialog->TransporteFerroviario = doc.TransporteFerroviario;
     dialog->Frm = Frm;
+    // The dialog's address edits are the waybill's, as the location dialog's are: shown again
+    // in the next dialog, written with the waybill's save.
+    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner, int32_t contact) { return doc.AddressEditsOf(owner, contact); };
     dialog->exec();
     if (!dialog->Cancelled) {
+        doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->ContactID(),
+                             dialog->Domicilio->Edits());
         CompleteFigura(*dialog->FiguraTransporte);
         jgdItems->SetItemCount(figuras_->Count());
         jgdItems->Refresh();

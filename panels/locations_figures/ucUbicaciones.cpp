@@ -87,6 +87,10 @@ QString ucUbicaciones::cadena() {
             out += QChar(0x1e);
         }
     }
+    // An address a dialog edited (the row's own, or another of its owner's) is the waybill's
+    // to write: a change to save, or to give up by closing with "No".
+    if (ucGeneral* g = general(); g && g->CartaPorte)
+        for (const auto& e : g->CartaPorte->AddressEdits) out += SnapshotOf(*e.address) + QChar(0x1e);
     return out + GetPanelValues(UserControls());
 }
 
@@ -197,7 +201,7 @@ void ucUbicaciones::EditUbicacion() {
     dialog->Frm = Frm;
     // The dialog's address edits are the waybill's: shown again in the next dialog, written
     // with the waybill's save.
-    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner) { return doc.AddressEditsOf(owner); };
+    dialog->Domicilio->EarlierEdits = [&doc](int32_t owner, int32_t contact) { return doc.AddressEditsOf(owner, contact); };
     dialog->exec();
     if (!dialog->Cancelled) {
         doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->Edits());

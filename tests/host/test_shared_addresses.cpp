@@ -306,8 +306,7 @@ TEST_F(SharedAddress, TheLocationDialogLeavesTheAddressOfACatalogueLocationAnoth
 }
 
 // The waybill's location and figure dialogs change the shared address in its row, as every
-// editor does: the location dialog's edit with the waybill's save, the figure dialog's at its
-// OK. Neither asks about the stamped waybill on the row; the waybill's row added by the
+// editor does, both with the waybill's save. Neither asks about the stamped waybill on the row; the waybill's row added by the
 // dialog and its row at the address before both name the row, which says what was typed,
 // and the stamped waybill keeps its copy as stamped.
 void SharedAddress::expectTheDialogChangesTheAddressInPlace(const DialogCase& c) {

@@ -195,12 +195,13 @@ TEST_F(Figures, ANewForeignAddressOfAFigureIsStoredWithItsCountryAndState) {
         true);
     p->EditFigura();
     ASSERT_EQ(figures()->Count(), 1);
+    // Written by the waybill's save, which gives the figure the new row.
+    window = saveAndReopen(window);
+    ASSERT_EQ(figures()->Count(), 1);
     const int32_t address = figures()->Item(1)->AddressDetailID;
     ASSERT_GT(address, 0);
     EXPECT_EQ(dl().Dlookup("CountryCode", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text(), "USA");
     EXPECT_EQ(dl().Dlookup("StateProvinceCode", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text(), "TX");
-    window = saveAndReopen(window);
-    ASSERT_EQ(figures()->Count(), 1);
     const QString xml = window->ucGeneral->CartaPorte->GetXML(false);
     EXPECT_TRUE(xml.contains("<cartaporte20:Domicilio Calle=\"San Bernardo Ave\" NumeroExterior=\"1200\" "
                              "Municipio=\"Webb\" Estado=\"TX\" Pais=\"USA\" CodigoPostal=\"78040\"/>"))
@@ -284,10 +285,12 @@ TEST_F(Figures, AnOwnerTurnedOperatorLeavesNoStoredPartsBehind) {
     EXPECT_EQ(storedParts(id), 0);
 }
 
-// An address the dialog cannot store (an edit of the figure's stored one, or a new one):
-// OK keeps the dialog open with what was typed and says why, and the figure keeps what it
-// had, address included.
-TEST_F(Figures, AnAddressThatCannotBeStoredKeepsTheDialogOpenAndTheFigureAsItWas) {
+// An address the rows refuse: an edit of the figure's stored one is refused at OK, whose
+// check of the row meets the refusal (the dialog keeps what was typed, the figure what it
+// had); a new one closes the dialog, writing nothing, and the waybill's save that writes it
+// fails, says why and stores nothing of the address, the figure keeping what was typed for
+// another try.
+TEST_F(Figures, AnAddressThatCannotBeStoredIsRefusedAndStoresNothing) {
     auto owner = storedOwner();
     ucFigurasTransporte* p = panel();
     const QString before = dump(*owner);
@@ -299,7 +302,7 @@ TEST_F(Figures, AnAddressThatCannotBeStoredKeepsTheDialogOpenAndTheFigureAsItWas
     for (const bool added : {false, true}) {
         SCOPED_TRACE(added ? "nueva" : "la guardada");
         p->jgdItems->SetRow(1);
-        bool stayed = false;
+        bool closed = false;
         QString kept, told;
         whenShown<frmFiguraTransporte>(
             [&](frmFiguraTransporte* d) {
@@ -311,17 +314,215 @@ TEST_F(Figures, AnAddressThatCannotBeStoredKeepsTheDialogOpenAndTheFigureAsItWas
                 }
                 d->Domicilio->txtCalle->setText("Calle cambiada");
                 d->cmdOK->click();
-                stayed = d->isVisible();
+                closed = !d->isVisible();
                 kept = d->Domicilio->txtCalle->text();
                 if (!corvane::Boxes::Shown().isEmpty()) told = corvane::Boxes::Last().text;
             },
             false);
         p->EditFigura();
-        EXPECT_TRUE(stayed);
-        EXPECT_EQ(kept, "Calle cambiada");
-        EXPECT_TRUE(told.contains("domicilio cerrado")) << told.toStdString();
-        EXPECT_EQ(dump(*owner), before);
+        if (!added) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(kept, "Calle cambiada");
+            EXPECT_TRUE(told.contains("domicilio cerrado")) << told.toStdString();
+            EXPECT_EQ(dump(*owner), before);
+        } else {
+            ASSERT_TRUE(closed) << told.toStdString();
+            EXPECT_EQ(owner->Domicilio()->Calle, "Calle cambiada");
+            corvane::Boxes::Reset();
+            EXPECT_FALSE(engine.Save(window));
+            ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains("domicilio cerrado")) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(owner->Domicilio()->Calle, "Calle cambiada");
+        }
         EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=500").text(), QString::fromUtf8("Av. Constitución"));
         EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), details);
+    }
+}
+
+namespace {
+
+// The driver's own address, as the contact window keeps it, and a stored waybill whose
+// operator is that driver at that address.
+class FigureAddress : public Figures {
+protected:
+    FigureAddress() {
+        sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+            "VALUES (600, 'Calle del chofer', '64000', 412, 'MEX')");
+        sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (20, 600, 1, 'Casa', -1)");
+    }
+    std::shared_ptr<clsFiguraTransporte> storedDriver() {
+        sql("UPDATE orgAddressDetail SET Street='Calle del chofer', RowVersion=RowVersion+1 WHERE AddressDetailID=600");
+        window = open();
+        auto f = figures()->Add("IDNew");
+        f->TipoFigura = "01";
+        f->TipoFiguraID = 1;
+        f->ContactID = 20;
+        f->NombreFigura = QString::fromUtf8("Juan Pérez");
+        f->NumLicencia = "LIC123456";
+        f->AddressDetailID = 600;
+        window = saveAndReopen(window);
+        id = window->ID;
+        return figures()->Item(1);
+    }
+    QString street(int32_t address = 600) {
+        return dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=?", {Variant(address)}).text();
+    }
+    int32_t storedAddress() {
+        return dl().ExecuteScalar("SELECT AddressDetailID FROM docTransportFigura WHERE TransportID=?", {Variant(id)}).toLong();
+    }
+    int details() { return dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(); }
+    int32_t id = 0;
+};
+
+}  // namespace
+
+// The figure dialog's address edits are the waybill's, as the location dialog's are: its
+// "Aceptar" writes nothing, the waybill's save writes them (a new address becomes the
+// figure's row, linked to its driver), and the waybill closed with "No" to saving leaves
+// the shared row and every record that names it as they were. The version check holds for
+// the deferred write: an address another session saved before "Aceptar" is refused there
+// (the dialog keeps what was typed), one saved after it by the waybill's save.
+TEST_F(FigureAddress, TheDialogsAddressEditIsWrittenOnlyByTheWaybillsSave) {
+    enum Other { None, BeforeOk, AfterOk };
+    struct Case {
+        const char* what;
+        bool added;  // a new address of the driver, not an edit of the stored one
+        Other other;
+        bool save;   // the waybill is saved; else closed answering "No"
+    };
+    const Case cases[] = {
+        {"calle cambiada, cerrada con No", false, None, false},
+        {"calle cambiada, guardada", false, None, true},
+        {"dirección nueva, cerrada con No", true, None, false},
+        {"dirección nueva, guardada", true, None, true},
+        {"otra sesión antes de Aceptar", false, BeforeOk, false},
+        {"otra sesión después de Aceptar", false, AfterOk, true},
+    };
+    const QString theirs = QString::fromUtf8("Calle de la otra sesión");
+    const QString refused = QString::fromUtf8(
+        "Otra ventana u otra sesión cambió la dirección «%1» después de que esta ventana la leyó. No se guardaron los "
+        "cambios: cierre la ventana y vuelva a abrirla para ver lo guardado.").arg(theirs);
+    auto otherWrites = [&] {
+        sql("UPDATE orgAddressDetail SET Street=?, RowVersion=RowVersion+1 WHERE AddressDetailID=600", {Variant(theirs)});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto driver = storedDriver();
+        const QString before = dump(*driver);
+        const int stored = details();
+        ucFigurasTransporte* p = panel();
+        p->jgdItems->SetRow(1);
+        bool closed = false;
+        QString typed, atAceptar;
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                EXPECT_EQ(d->Domicilio->AddressDetailID(), 600);
+                if (c.added) {
+                    corvane::Boxes::ScriptInput("Bodega");
+                    d->Domicilio->cboAddressName->SetListIndex(
+                        d->Domicilio->cboAddressName->findText(QString::fromUtf8("(Añadir dirección)")));
+                }
+                d->Domicilio->txtCalle->setText("Calle del diálogo");
+                if (c.other == BeforeOk) otherWrites();
+                corvane::Boxes::Reset();
+                d->cmdOK->click();
+                closed = !d->isVisible();
+                typed = d->Domicilio->txtCalle->text();
+                atAceptar = street();
+            },
+            false);
+        p->EditFigura();
+        if (c.other == BeforeOk) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(typed, QString::fromUtf8("Calle del diálogo"));
+            EXPECT_EQ(corvane::Boxes::Last().text, refused);
+            EXPECT_EQ(dump(*driver), before);
+        } else {
+            ASSERT_TRUE(closed) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(atAceptar, "Calle del chofer");  // nothing written at "Aceptar"
+            EXPECT_EQ(details(), stored);
+            EXPECT_EQ(driver->Domicilio()->Calle, QString::fromUtf8("Calle del diálogo"));
+        }
+        if (c.other == AfterOk) otherWrites();
+        corvane::Boxes::Reset();
+        if (c.save) {
+            const bool saved = engine.Save(window);
+            if (c.other == AfterOk) {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(corvane::Boxes::Last().text, refused);
+                EXPECT_EQ(street(), theirs);
+                EXPECT_EQ(storedAddress(), 600);
+            } else if (c.added) {
+                ASSERT_TRUE(saved) << corvane::Boxes::Last().text.toStdString();
+                const int32_t own = storedAddress();
+                EXPECT_GT(own, 600);
+                EXPECT_EQ(driver->AddressDetailID, own);
+                EXPECT_EQ(street(own), QString::fromUtf8("Calle del diálogo"));
+                EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "ContactID=20 AND AddressDetailID=?", {Variant(own)}).text(),
+                          "Bodega");
+                EXPECT_EQ(street(), "Calle del chofer");
+            } else {
+                ASSERT_TRUE(saved) << corvane::Boxes::Last().text.toStdString();
+                EXPECT_EQ(street(), QString::fromUtf8("Calle del diálogo"));
+                EXPECT_EQ(storedAddress(), 600);
+                EXPECT_EQ(details(), stored);
+            }
+        } else {
+            corvane::Boxes::ScriptAnswer(corvane::vb::No);
+            EXPECT_NE(engine.exitform(window), 0);
+            if (c.other == None) EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+            EXPECT_EQ(street(), c.other == BeforeOk ? theirs : QString("Calle del chofer"));
+            EXPECT_EQ(details(), stored);
+            EXPECT_EQ(storedAddress(), 600);
+        }
+        delete window;
+        window = nullptr;
+    }
+}
+
+// An edit of another of the driver's addresses than the figure's (made in the dialog, then
+// the figure's one chosen again) is the waybill's too: the window asks to save it, "No"
+// leaves the row as stored and the save writes it.
+TEST_F(FigureAddress, AnEditOfAnotherAddressOfTheOwnerIsAChangeToSave) {
+    sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+        "VALUES (601, 'Calle de la oficina', '64000', 412, 'MEX')");
+    sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+        "VALUES (20, 601, 1, 'Oficina', 0)");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "guardada" : "cerrada con No");
+        storedDriver();
+        ucFigurasTransporte* p = panel();
+        // "Aceptar" once and a save: the figure holds the dialog's own reading of its address.
+        p->jgdItems->SetRow(1);
+        whenShown<frmFiguraTransporte>(nullptr, true);
+        p->EditFigura();
+        ASSERT_TRUE(engine.Save(window));
+        p->jgdItems->SetRow(1);
+        whenShown<frmFiguraTransporte>(
+            [](frmFiguraTransporte* d) {
+                auto* names = d->Domicilio->cboAddressName;
+                names->SetListIndex(names->findText("Oficina"));
+                d->Domicilio->txtCalle->setText("Oficina nueva");
+                names->SetListIndex(names->findText("Casa"));
+                EXPECT_EQ(d->Domicilio->txtCalle->text(), "Calle del chofer");
+            },
+            true);
+        p->EditFigura();
+        EXPECT_EQ(street(601), "Calle de la oficina");
+        corvane::Boxes::Reset();
+        if (save) {
+            ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(street(601), "Oficina nueva");
+        } else {
+            corvane::Boxes::ScriptAnswer(corvane::vb::No);
+            EXPECT_NE(engine.exitform(window), 0);
+            EXPECT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("¿Desea guardar los cambios?"));
+            EXPECT_EQ(street(601), "Calle de la oficina");
+        }
+        EXPECT_EQ(street(600), "Calle del chofer");
+        delete window;
+        window = nullptr;
     }
 }

@@ -958,3 +958,96 @@ TEST_F(Locations, AnAddressWrittenElsewhereSinceTheDialogReadItIsNotWrittenOver)
         window = nullptr;
     }
 }
+
+// The dialog offers the catalogue location its waybill names, whatever way of transport the
+// catalogue gives it: a sea waybill made from a workbook (whose import makes its catalogue
+// locations for road transport) and one that names a location typed for road in the
+// catalogue both show it chosen, and "Aceptar" unchanged takes it as it is, asking nothing
+// and adding nothing to the catalogue.
+TEST_F(Locations, TheDialogOffersTheLocationItsWaybillNamesWhateverItsWay) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<clsUbicacion>()> fill;  // the waybill's origin, on `window`
+        QString shown;
+    };
+    const Case cases[] = {
+        {"del libro de Excel",
+         [this] {
+             auto doc = window->ucGeneral->CartaPorte;
+             auto u = locations()->Add("IDNew");
+             u->TipoUbicacion = "Origen";
+             u->UbicacionNombre = "Muelle Lázaro";
+             u->RFCRemitenteDestinatario = "TNO010101AB1";
+             u->NombreRemitenteDestinatario = "Transportes del Norte";
+             u->NavegacionTrafico = "Altura";
+             u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2024, 3, 5), QTime(8, 30));
+             u->Domicilio()->Calle = "Av. del Puerto";
+             u->Domicilio()->CodigoPostal = "60950";
+             u->Domicilio()->EstadoCode = "MIC";
+             EXPECT_TRUE(doc->ReconstituirDatosFaltante());
+             EXPECT_EQ(dl().Dlookup("TipoTransporteID", "cEstrava", "UbicacionID=?", {Variant(u->UbicacionID)}).toLong(),
+                       1);
+             return u;
+         },
+         QString::fromUtf8("Muelle Lázaro")},
+        {"del catálogo, de autotransporte",
+         [this] {
+             auto u = locations()->Add("IDNew");
+             u->TipoUbicacion = "Origen";
+             u->UbicacionID = 1;
+             u->BusinessEntityID = 10;
+             u->AddressDetailID = 500;
+             u->TipoTransporteID = 2;
+             u->FechaHoraSalidaLlegada = corvane::CivilDateTime(QDate(2024, 3, 5), QTime(8, 30));
+             return u;
+         },
+         "Bodega Monterrey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = open();
+        window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+        const int32_t location = c.fill()->UbicacionID;
+        ASSERT_GT(location, 0);
+        window = saveAndReopen(window);
+        // By sea alone.
+        window->ucGeneral->CartaPorte->Autotransporte = false;
+        window->ucGeneral->CartaPorte->TransporteMaritimo = true;
+        const int catalogue = dl().ExecuteScalar("SELECT COUNT(*) FROM cEstrava").toLong();
+        auto u = locations()->Item(1);
+        // What names the location: the catalogue's, the party's and the address's rows.
+        auto named = [&u] {
+            return QString("%1|%2|%3|%4|%5")
+                .arg(u->UbicacionID)
+                .arg(u->BusinessEntityID)
+                .arg(u->AddressDetailID)
+                .arg(u->UbicacionNombre, u->Domicilio()->Calle);
+        };
+        const QString before = named();
+        ucUbicaciones* p = panel();
+        p->jgdItems->SetRow(1);
+        QString shown;
+        int32_t chosen = 0;
+        bool closed = false;
+        corvane::Boxes::Reset();
+        whenShown<frmUbicacion>(
+            [&](frmUbicacion* d) {
+                shown = d->cboUbicacion->currentText();
+                chosen = transport::SelectedId(d->cboUbicacion);
+                d->cmdOK->click();
+                closed = !d->isVisible();
+                if (!closed) d->cmdCancel->click();
+            },
+            false);
+        p->EditUbicacion();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(chosen, location);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(u->UbicacionID, location);
+        EXPECT_EQ(named(), before);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM cEstrava").toLong(), catalogue);
+        delete window;
+        window = nullptr;
+    }
+}

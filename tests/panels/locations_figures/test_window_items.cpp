@@ -318,3 +318,105 @@ TEST_F(WindowItems, ADiagnosticOpensThePanelOfItsSection) {
     }
     delete w;
 }
+
+// "Copiar a nuevo" of a stamped waybill whose origin's address and driver's address their
+// owners suppressed since (the rows its copies were made of): the copy, saved before the
+// clerk types anything, states in rows of their own what the stamped waybill states and the
+// clerk sees, named as the owners listed them; the origin's dialog shows it. Closed with "No"
+// to saving, the copy leaves no row behind.
+TEST_F(WindowItems, ACopyOfAStampedWaybillStatesASuppressedAddressInARowOfItsOwn) {
+    sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+        "VALUES (600, 'Calle del chofer', '64000', 412, 'MEX')");
+    sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+        "VALUES (20, 600, 1, 'Casa', -1)");
+    frmMain* w = savedWith([](frmMain* w) {
+        auto doc = w->ucGeneral->CartaPorte;
+        auto u = doc->Ubicaciones()->Add("IDNew");
+        u->UbicacionID = 1;
+        u->BusinessEntityID = 10;
+        u->AddressDetailID = 500;
+        auto f = doc->FigurasTransporte()->Add("IDNew");
+        f->TipoFigura = "01";
+        f->TipoFiguraID = 1;
+        f->ContactID = 20;
+        f->NombreFigura = QString::fromUtf8("Juan Pérez");
+        f->AddressDetailID = 600;
+    });
+    const int32_t stamped = w->ID;
+    delete w;
+    sql("INSERT INTO docDocument (DocumentID, DocumentTypeID, Title) VALUES (501, 44, 'Timbrado')");
+    sql("UPDATE docTransport SET DocumentID=501, RowVersion=RowVersion+1 WHERE TransportID=?", {Variant(stamped)});
+    sql("INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (501, 3)");
+    for (int32_t row : {500, 600}) {
+        ASSERT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedFromAddressDetailID=?", {Variant(row)})
+                      .toLong(),
+                  1);
+        // "Suprimir dirección" of its owner: the row and the owner's link.
+        sql("UPDATE orgAddressDetail SET DeletedOn='2024-04-01 10:00:00', DeletedBy=1, RowVersion=RowVersion+1 WHERE "
+            "AddressDetailID=?",
+            {Variant(row)});
+        sql("UPDATE orgAddress SET DeletedOn='2024-04-01 10:00:00', DeletedBy=1 WHERE AddressDetailID=?", {Variant(row)});
+    }
+    auto of = [this](const char* sql, int32_t waybill) { return dl().ExecuteScalar(sql, {Variant(waybill)}).toLong(); };
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "guardada" : "cerrada con No");
+        const int details = dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong();
+        const int waybills = dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
+        w = open(stamped);
+        ASSERT_TRUE(w->DocTimbrado);
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, "CopyToNewItem");
+        ASSERT_EQ(w->ID, 0);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        if (!save) {
+            corvane::Boxes::ScriptAnswer(corvane::vb::No);
+            EXPECT_NE(engine.exitform(w), 0);
+            delete w;
+            EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), details);
+            EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong(), waybills);
+            continue;
+        }
+        auto* locations = static_cast<transport::ucUbicaciones*>(w->ucUbicaciones);
+        engine.ShowPanel(w, locations->objectName());
+        flush();
+        QString street, name;
+        whenShown<transport::frmUbicacion>(
+            [&](transport::frmUbicacion* d) {
+                street = d->Domicilio->txtCalle->text();
+                name = d->Domicilio->cboAddressName->currentText();
+            },
+            true);
+        locations->jgdItems->SetRow(1);
+        locations->EditUbicacion();
+        EXPECT_EQ(street, QString::fromUtf8("Av. Constitución"));
+        EXPECT_EQ(name, "Matriz");
+        corvane::Boxes::Reset();
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        const int32_t copy = w->ID;
+        ASSERT_GT(copy, stamped);
+        const int32_t origin = of("SELECT AddressDetailID FROM docTransportUbicacion WHERE TransportID=?", copy);
+        const int32_t driver = of("SELECT AddressDetailID FROM docTransportFigura WHERE TransportID=?", copy);
+        struct Own {
+            int32_t row;
+            const char* street;
+            const char* link;  // the owner's live link to it, by its name
+        };
+        for (const Own& o : {Own{origin, "Av. Constitución", "BusinessEntityID=10 AND AddressName='Matriz'"},
+                             Own{driver, "Calle del chofer", "ContactID=20 AND AddressName='Casa'"}}) {
+            SCOPED_TRACE(o.street);
+            EXPECT_GT(o.row, 600);
+            const corvane::Params id{Variant(o.row)};
+            EXPECT_EQ(dl().Dlookup("Street", "orgAddressDetail", "AddressDetailID=? AND DeletedOn IS NULL AND "
+                                                                 "StampedTransportID IS NULL", id)
+                          .text(),
+                      QString::fromUtf8(o.street));
+            EXPECT_EQ(dl().ExecuteScalar(QString("SELECT COUNT(*) FROM orgAddress WHERE AddressDetailID=? AND DeletedOn IS "
+                                                 "NULL AND ") + o.link,
+                                         id)
+                          .toLong(),
+                      1);
+        }
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail").toLong(), details + 2);
+        delete w;
+    }
+}
