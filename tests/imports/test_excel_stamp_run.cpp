@@ -196,6 +196,10 @@ TEST_F(StampRun, TheServiceMadeInProductosIsTheOneEachInvoiceBills) {
 // the transfer's lines, the products made for them and the stamped CFDI's concepts, as the
 // SAT unit key does.
 TEST_F(StampRun, ATransfersConceptsStateTheGoodsUnit) {
+    // The first goods are a product already, made by a waybill's save without a unit.
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
+         "VALUES (10, ?, '24101500', 'H87', 5, 0.16)",
+         {corvane::Variant(QString::fromUtf8("Artículo 1"))});
     QStringList header = FullHeader();
     header << "Mercancias|Mercancia|Unidad";
     Row first = Waybill("1", "Traslado 1");
