@@ -3,6 +3,8 @@
 #include <QDateTime>
 
 #include "ExactDecimals.h"
+#include "InputRules.h"
+#include "StoredMarks.h"
 #include "clsMercancia.h"
 
 namespace transport {
@@ -39,19 +41,41 @@ double unitWeight(const clsMercancia& line) {
     return corvane::DecimalScaled(line.PesoEnKg, 1, line.Cantidad == 0 ? 1 : line.Cantidad, -1);
 }
 
+// The product's hazardous mark from the line's, in the one form written: a line without one
+// says "No".
+QString productMark(const clsMercancia& line) {
+    const QString mark = corvane::StoredSiNo(Variant(line.MaterialPeligroso));
+    return mark.isEmpty() ? QStringLiteral("No") : mark;
+}
+
+// Whether a stored unit weight is the one the line was worked out from: the line's weight is
+// its quantity times the unit weight at the SAT's decimals (0.123456789 kg × 3 is 0.370), and
+// that weight over the quantity (0.123333333) is another unit weight, lighter, that would
+// make every later line of the product weigh less.
+bool givesLineWeight(const Variant& stored, const clsMercancia& line) {
+    const double unit = Engine()->getValue(stored).toDouble();
+    if (unit <= 0) return false;
+    const QString field = QStringLiteral("PesoEnKg");
+    return corvane::SatProduct(line.Cantidad == 0 ? 1 : line.Cantidad, unit, field) ==
+           corvane::SatProduct(line.PesoEnKg, 1, field);
+}
+
 // What the product takes from the line on every save. A line without a weight says
 // nothing of the product's: it keeps the weight it has (0 would make every later
-// transfer of the product weigh nothing).
-void everySave(ColumnValues& v, const clsMercancia& line) {
-    if (unitWeight(line) > 0) v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
-    v.emplace_back(QStringLiteral("MaterialPeligroso"),
-                   Variant(line.MaterialPeligroso.isEmpty() ? QStringLiteral("No") : line.MaterialPeligroso));
+// transfer of the product weigh nothing); nor does a line whose weight the stored one gives.
+void everySave(ColumnValues& v, const clsMercancia& line, const Variant& storedWeight = Variant::Null()) {
+    if (unitWeight(line) > 0 && !givesLineWeight(storedWeight, line))
+        v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
+    v.emplace_back(QStringLiteral("MaterialPeligroso"), Variant(productMark(line)));
     v.emplace_back(QStringLiteral("Embalaje"), textOrNull(line.Embalaje));
     v.emplace_back(QStringLiteral("CveMaterialPeligroso"), textOrNull(line.CveMaterialPeligroso));
     v.emplace_back(QStringLiteral("DescripEmbalaje"), textOrNull(line.DescripEmbalaje));
 }
 
-bool sameValue(const Variant& stored, const Variant& given) {
+bool sameValue(const QString& column, const Variant& stored, const Variant& given) {
+    // A mark stored in the other form ("1" for "Sí") is the same mark: the product's row, and
+    // its version, stay as they are.
+    if (column == QLatin1String("MaterialPeligroso")) return corvane::StoredSiNo(stored) == given.text();
     if (given.isNull()) return stored.isNull() || stored.text().isEmpty();
     if (given.isNumeric()) return !stored.isNull() && stored.toDouble() == given.toDouble();
     return !stored.isNull() && stored.text() == given.text();
@@ -64,7 +88,7 @@ bool sameValue(const Variant& stored, const Variant& given) {
 void completeProduct(const clsMercancia& line) {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset(
-        "SELECT ProductKey, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, ProductWeight, "
+        "SELECT ProductKey, Unit, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, ProductWeight, "
         "MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje FROM orgProduct WHERE ProductID=?",
         true, {Variant(line.ProductID)});
     if (rs->Eof()) {  // the product is gone: the line keeps its ProductID
@@ -79,15 +103,17 @@ void completeProduct(const clsMercancia& line) {
         if (Engine()->getValue(rs->Value(column)).toDouble() == 0 && value > 0) v.emplace_back(column, Variant(value));
     };
     fillText("ProductKey", line.ProductKey);
+    // The line's unit names the product's too (a transfer's CFDI states its concepts' unit).
+    fillText("Unit", line.Unidad);
     fillText("ClaveProdServ", line.BienesTransp);
     fillText("ClaveUnidad", line.ClaveUnidad);
     fillNumber("ProductWidth", line.DimensionAnchura);
     fillNumber("ProductHeight", line.DimensionAltura);
     fillNumber("ProductLength", line.DimensionLongitud);
     ColumnValues always;
-    everySave(always, line);
+    everySave(always, line, rs->Value("ProductWeight"));
     for (auto& [column, value] : always)
-        if (!sameValue(rs->Value(column), value)) v.emplace_back(column, value);
+        if (!sameValue(column, rs->Value(column), value)) v.emplace_back(column, value);
     dl.Dispose(rs);
     if (v.empty()) return;
     UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), line.ProductID, QString(), 0, v);
@@ -99,6 +125,7 @@ int32_t insertProduct(const clsMercancia& line) {
         {QStringLiteral("ProductKey"), textOrNull(line.ProductKey)},
         {QStringLiteral("ProductName"), Variant(line.Descripcion.isNull() ? QString("") : line.Descripcion)},
         {QStringLiteral("ApplyGlobalDiscount"), Variant(true)},
+        {QStringLiteral("Unit"), textOrNull(line.Unidad)},
         {QStringLiteral("ClaveProdServ"), textOrNull(line.BienesTransp)},
         {QStringLiteral("ClaveUnidad"), textOrNull(line.ClaveUnidad)},
         {QStringLiteral("TaxTypeID"), Variant(int32_t(5))},

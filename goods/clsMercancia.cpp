@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "ProductMatching.h"
 
 namespace transport {
@@ -41,6 +42,18 @@ FieldDef<clsMercancia> detailField(const QString& name, FieldKind kind, M clsDet
     return f;
 }
 
+// The line's hazardous mark in the one form every reader compares ("Sí", "No"), however it
+// was stored, imported or typed ("si", the 1 "Productos" once stored); a text no reading
+// takes stays as it is, for the check before stamping to name.
+FieldDef<clsMercancia> hazardMarkField() {
+    FieldDef<clsMercancia> f =
+        MakeField("MaterialPeligroso", FieldKind::Text, &clsMercancia::MaterialPeligroso, EmptyTextInValue);
+    f.set = [](clsMercancia& m, const Variant& v) { m.MaterialPeligroso = corvane::LineSiNo(v); };
+    // Stored and handed on in that form too, whoever set the member.
+    f.get = [](const clsMercancia& m) { return Variant(corvane::LineSiNo(Variant(m.MaterialPeligroso))); };
+    return f;
+}
+
 }  // namespace
 
 // In the grid's column order; the detail columns follow, stored but not in Value.
@@ -59,7 +72,7 @@ const Fields<clsMercancia>& clsMercancia::FieldList() {
                                    .Dbl("DimensionLongitud", &M::DimensionLongitud)
                                    .Dbl("DimensionAltura", &M::DimensionAltura)
                                    .Dbl("DimensionAnchura", &M::DimensionAnchura)
-                                   .Text("MaterialPeligroso", &M::MaterialPeligroso, EmptyTextInValue)
+                                   .Custom(hazardMarkField())
                                    .Text("CveMaterialPeligroso", &M::CveMaterialPeligroso, EmptyTextInValue)
                                    .Text("Embalaje", &M::Embalaje, EmptyTextInValue)
                                    .Text("DescripEmbalaje", &M::DescripEmbalaje, EmptyTextInValue)

@@ -256,15 +256,19 @@ int frmDocumento::AddLine() {
     });
     lvLineas->setCellWidget(row, Producto, product);
     for (int c = Descripcion; c <= Precio; ++c) lvLineas->setItem(row, c, new QTableWidgetItem);
-    // A product chosen gives its line its tax and fills what the line does not say yet; a
-    // line of no product carries no tax.
+    // A product chosen gives its line its tax and fills what the line does not say yet; one
+    // chosen in place of another product gives the line its own description, unit and price:
+    // the former product's say nothing of it. A line of no product carries no tax.
     connect(product, &QComboBox::currentIndexChanged, this, [this, product] {
         const int32_t id = product->currentData().toInt();
+        const int32_t former = product->property("ChosenProductID").toInt();
+        product->setProperty("ChosenProductID", id);
         int line = -1;
         for (int r = 0; r < lvLineas->rowCount(); ++r)
             if (lvLineas->cellWidget(r, Producto) == product) line = r;
         holdTax(product, LineTax{});
         if (id <= 0 || line < 0) return;
+        const bool replaced = former > 0 && former != id;
         GuardedRun(kTitle, [&] {
             holdTax(product, productTax(engine_, id));
             RecordsetPtr rs = dl_.GetRecordset("SELECT * FROM orgProduct WHERE ProductID=?", true, {Variant(id)});
@@ -273,7 +277,7 @@ int frmDocumento::AddLine() {
                                                          {Unidad, rs->Value("Unit").text()},
                                                          {Precio, rs->Value("PriceList").text()}};
                 for (const auto& [column, text] : filled)
-                    if (cellText(lvLineas, line, column).isEmpty()) SetLineText(line, column, text);
+                    if (replaced || cellText(lvLineas, line, column).isEmpty()) SetLineText(line, column, text);
             }
             dl_.Dispose(rs);
         });

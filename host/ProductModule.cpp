@@ -13,6 +13,7 @@
 
 #include "BoxService.h"
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "CorvaneLib.h"
 #include "HostSearchDialog.h"
 #include "ObjectRegistry.h"
@@ -29,8 +30,9 @@ frmProducto* g_product = nullptr;
 
 // How a box reads: text (its blanks collapsed, as the SAT's types read every text a
 // product hands to a CFDI: the key becomes NoIdentificacion), any number, a whole number
-// from a set (a currency's ID, the hazard mark 0 or 1), or a measure of the goods' Dimensiones.
-enum class Kind { Text, Number, Whole, Measure };
+// from a set (a currency's ID), a measure of the goods' Dimensiones, or the hazard mark,
+// Sí or No.
+enum class Kind { Text, Number, Whole, Measure, Mark };
 // A text that becomes a CFDI attribute is refused as its SAT type refuses it (SatFields.h).
 struct Column {
     const char* name;
@@ -50,7 +52,7 @@ const Column kColumns[] = {
     {"ProductWidth", "Ancho", Kind::Measure},
     {"ProductHeight", "Altura", Kind::Measure},
     {"ProductLength", "Largo", Kind::Measure},
-    {"MaterialPeligroso", "Material peligroso (0 No, 1 Sí)", Kind::Whole},
+    {"MaterialPeligroso", "Material peligroso (Sí o No)", Kind::Mark},
     {"CveMaterialPeligroso", "Clave material peligroso", Kind::Text},
     {"Embalaje", "Tipo embalaje", Kind::Text},
     {"DescripEmbalaje", "Descripción embalaje", Kind::Text},
@@ -61,15 +63,17 @@ QString boxText(const QLineEdit* edit, Kind kind) {
     return kind == Kind::Text ? CollapsedBlanks(edit->text()) : edit->text().trimmed();
 }
 
-// The waybills' goods mark a product hazardous with "Sí"/"No"; the box shows the mark it
-// takes, 1 or 0.
+// The hazard mark as every window reads it ("Sí" as the waybills' goods store it, or the 1
+// this window once stored); a value no reading takes is shown as stored, to be mended.
 QString shownMark(const Variant& stored) {
-    const QString text = stored.text().trimmed();
-    if (text.compare(QString::fromUtf8("Sí"), Qt::CaseInsensitive) == 0 || text.compare("Si", Qt::CaseInsensitive) == 0)
-        return "1";
-    if (text.compare("No", Qt::CaseInsensitive) == 0) return "0";
-    return text;
+    const QString mark = StoredSiNo(stored);
+    return mark.isEmpty() ? stored.text() : mark;
 }
+
+// A product's type as the host keeps it: goods, as the program's own new products are, or a
+// service, the kind a document line without a product key looks for by name.
+constexpr int kGoodsType = 10;
+constexpr int kServiceType = 4;
 
 // The SAT keys a product may take, whose key or text holds the typed text, as
 // (key, key, text): the freight services an invoice bills, then the goods keys of the
@@ -233,6 +237,14 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
             });
         });
     }
+    // Goods or a service: a document line without a product key bills the service of its
+    // description. A new product is goods until the clerk says otherwise.
+    cboTipo = new QComboBox(this);
+    cboTipo->setObjectName("cboTipo");
+    cboTipo->addItem("Producto", kGoodsType);
+    cboTipo->addItem("Servicio", kServiceType);
+    shownProductType_ = cboTipo->currentData();
+    form->addRow("Tipo", cboTipo);
     // The tax type the product hands to the document lines that bill it; none for no tax.
     cboImpuesto = new QComboBox(this);
     cboImpuesto->setObjectName("cboImpuesto");
@@ -266,8 +278,21 @@ void frmProducto::read() {
             else edit->setText(v.text());
         }
     const Variant type = rs->Eof() ? Variant::Null() : rs->Value("TaxTypeID");
+    const Variant productType = rs->Eof() ? Variant::Null() : rs->Value("ProductTypeID");
     dl_.Dispose(rs);
+    shownMark_ = Field("MaterialPeligroso")->text();
     showTaxType(type);
+    showProductType(productType);
+}
+
+// The stored type chosen: one without a type shows the empty entry, another type than the
+// two this window offers is shown by its number; either stays until the clerk chooses.
+void frmProducto::showProductType(const Variant& stored) {
+    const bool none = stored.isNull() || stored.isEmpty() || stored.text().trimmed().isEmpty();
+    const QVariant id = none ? QVariant() : QVariant(int(stored.toLong()));
+    if (cboTipo->findData(id) < 0) cboTipo->addItem(none ? QString() : QString::number(id.toInt()), id);
+    cboTipo->setCurrentIndex(cboTipo->findData(id));
+    shownProductType_ = cboTipo->currentData();
 }
 
 // The stored type chosen; one the list no longer has (given up since) stays the product's,
@@ -332,12 +357,8 @@ void frmProducto::notFound(QLineEdit* edit, const QString& what) {
     edit->setFocus();
 }
 
-// A whole number names one of a set: a currency the host lists, the hazard mark 0 or 1.
+// A whole number names one of a set: a currency the host lists.
 QString frmProducto::wholeFault(const QString& column, const QString& caption, double value) {
-    if (column == "MaterialPeligroso")
-        return value == 0 || value == 1 ? QString()
-                                        : QString::fromUtf8("«%1» toma 0 (no) o 1 (sí); la capturada es «%2».")
-                                              .arg(caption, Field(column)->text().trimmed());
     // 0 is no currency, as every reader takes it and as a product made for a document line
     // without one is stored: a clerk mending such a product's keys is not stopped by it.
     if (value == 0) return QString();
@@ -379,7 +400,8 @@ bool frmProducto::validate() {
         QLineEdit* edit = Field(c.name);
         const QString caption = QString::fromUtf8(c.caption);
         QString fault = c.kind == Kind::Text ? (c.field ? SatTextFault(edit->text(), caption, c.field) : QString())
-                                             : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
+                        : c.kind == Kind::Mark ? markFault(edit, caption)
+                                               : TypedNumberFault(edit->text(), caption, c.kind == Kind::Whole ? 0 : -1);
         if (fault.isEmpty() && c.kind == Kind::Whole && !edit->text().trimmed().isEmpty())
             fault = wholeFault(c.name, caption, TypedNumber(edit->text(), caption, 0));
         // A measure goes into the goods' Dimensiones as the SAT's pattern takes it there.
@@ -393,13 +415,25 @@ bool frmProducto::validate() {
     return true;
 }
 
+// The mark as shown is kept as stored (a "1" stays "1", to be read as "Sí"); one typed is
+// Sí or No, in any case, with or without the accent.
+QString frmProducto::markFault(const QLineEdit* edit, const QString& caption) const {
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty() || (ProductID > 0 && edit->text() == shownMark_) || !SatSiNo(text).isEmpty()) return QString();
+    return QString::fromUtf8("«%1» toma Sí o No; la capturada es «%2».").arg(caption, text);
+}
+
 int32_t frmProducto::write(DataLayer& dl) {
     QStringList columns;
     Params values;
     for (const Column& c : kColumns) {
         const QString text = boxText(Field(c.name), c.kind);
         double d = 0;
-        if (c.kind == Kind::Whole && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(int32_t(d)));
+        if (c.kind == Kind::Mark) {
+            // An unchanged box keeps what is stored, in whichever form it was stored.
+            if (ProductID > 0 && Field(c.name)->text() == shownMark_) continue;
+            values.push_back(text.isEmpty() ? Variant::Null() : Variant(SatSiNo(text)));
+        } else if (c.kind == Kind::Whole && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(int32_t(d)));
         else if (c.kind != Kind::Text && !text.isEmpty() && ReadTypedNumber(text, &d)) values.push_back(Variant(d));
         else values.push_back(text.isEmpty() ? Variant::Null() : Variant(text));
         columns << c.name;
@@ -412,6 +446,12 @@ int32_t frmProducto::write(DataLayer& dl) {
         const Variant id = type.isValid() ? Variant(int32_t(type.toInt())) : Variant::Null();
         values.push_back(id);
         values.push_back(type.isValid() ? dl.Dlookup("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {id}) : Variant::Null());
+    }
+    // The product's type, likewise: a stored one the clerk did not change stays as it is.
+    const QVariant productType = cboTipo->currentData();
+    if (ProductID <= 0 || productType != shownProductType_) {
+        columns << "ProductTypeID";
+        values.push_back(productType.isValid() ? Variant(int32_t(productType.toInt())) : Variant::Null());
     }
     if (ProductID > 0) {
         QStringList sets;

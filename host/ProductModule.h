@@ -69,6 +69,8 @@ public:
     // also names the product's unit when it has none.
     void PickProductKey();
     void PickUnitKey();
+    // "Tipo": goods ("Producto") or a service ("Servicio"), as the host keeps a product's type.
+    QComboBox* cboTipo = nullptr;
     // "Impuesto": the product's tax type (engTaxType), by name; the empty entry for none.
     QComboBox* cboImpuesto = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -79,6 +81,10 @@ private:
     bool validate() override;
     void showTaxType(const Variant& stored);
     QVariant shownTaxType_;  // the type the window read, which a save leaves unless changed
+    void showProductType(const Variant& stored);
+    QVariant shownProductType_;  // likewise, the product's type
+    QString shownMark_;          // the hazard mark as the window showed it
+    QString markFault(const QLineEdit* edit, const QString& caption) const;
     QString wholeFault(const QString& column, const QString& caption, double value);
     int32_t write(DataLayer& dl) override;
     // The box that no entry of the catalogue holds the box's text.

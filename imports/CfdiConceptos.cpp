@@ -8,6 +8,7 @@
 #include "CfdiReaders.h"
 #include "Imports.h"
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "ModuleEngine.h"
 #include "TransportWindow.h"
 #include "TrasladoCartaPorte.h"
@@ -29,12 +30,9 @@ double number(corvane::Recordset& rs, const char* column) { return Engine()->get
 }  // namespace
 
 QString MaterialPeligrosoSiNo(const QString& value) {
-    const QString t = value.trimmed();
-    double n = 0;
-    if (t.isEmpty() || (corvane::ParseNumber(t, &n) && n == 0) || t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 ||
-        t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("No");
-    return QStringLiteral("Sí");
+    // Read as every window reads the product's mark; a product without one is not hazardous.
+    const QString si = QString::fromUtf8("Sí");
+    return corvane::StoredSiNo(Variant(value)) == si ? si : QStringLiteral("No");
 }
 
 void CompletarConProducto(clsMercancia& line) {

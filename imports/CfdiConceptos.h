@@ -19,8 +19,8 @@ bool ImportarConceptos(clsCartaPorte& doc, const QString& path);
 // key, name and both SAT keys) equal the line's, when there is one.
 void CompletarConProducto(clsMercancia& line);
 
-// The host's MaterialPeligroso of a product as the goods line keeps it: "No" for
-// nothing, zero, "0", "No" or "False", otherwise "Sí".
+// The host's MaterialPeligroso of a product as the goods line keeps it: "Sí" for a mark
+// StoredSiNo reads so (InputRules.h), otherwise "No".
 QString MaterialPeligrosoSiNo(const QString& value);
 
 }  // namespace transport

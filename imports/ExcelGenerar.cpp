@@ -43,6 +43,9 @@ void lineasTraslado(clsDocument& d, const clsCartaPorte& doc) {
         line->DimensionAnchura = m->DimensionAnchura;
         line->DimensionLongitud = m->DimensionLongitud;
         if (!line->SetProduct()) throw corvane::RuntimeError(5, QStringLiteral("no se encontró ni creó el producto '%1'").arg(m->Descripcion));
+        // The line says the goods' unit, as the complement does (its CFDI concept's Unidad);
+        // the product's only for goods that state none.
+        if (!m->Unidad.trimmed().isEmpty()) line->Unit = m->Unidad;
         line->Quantity = m->Cantidad;
         line->UnitPrice = 0;
         line->Total = 0;

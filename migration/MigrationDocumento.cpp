@@ -2,6 +2,7 @@
 // and their identification guides.
 #include "Migration.h"
 #include "MigrationMap.h"
+#include "StoredMarks.h"
 #include "StoredValues.h"
 #include "clsCartaPorte.h"
 
@@ -112,7 +113,7 @@ const MappingTable& mercancia() {
         Addenda("FraccionArancelaria", Owner::Product, As::Text,
                 [](Target& t, const Variant& v) { t.mercancia->FraccionArancelaria = v.text(); }),
         Addenda("MaterialPeligroso", Owner::Product, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->MaterialPeligroso = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->MaterialPeligroso = corvane::LineSiNo(v); }),
         Addenda("CveMaterialPeligroso", Owner::Product, As::Text,
                 [](Target& t, const Variant& v) { t.mercancia->CveMaterialPeligroso = v.text(); }),
         Addenda("Embalaje", Owner::Product, As::Text,

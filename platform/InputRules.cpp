@@ -1,4 +1,5 @@
 #include "InputRules.h"
+#include "StoredMarks.h"
 
 #include <QHash>
 #include <QPair>
@@ -429,6 +430,24 @@ QString SatSiNo(const QString& text) {
     if (t == QLatin1String("si") || t == QString::fromUtf8("sí")) return QString::fromUtf8("Sí");
     if (t == QLatin1String("no")) return QStringLiteral("No");
     return QString();
+}
+
+QString StoredSiNo(const Variant& stored) {
+    if (stored.isNull() || stored.isEmpty()) return QString();
+    const QString text = stored.text().trimmed();
+    if (const QString siNo = SatSiNo(text); !siNo.isEmpty()) return siNo;
+    // The mark as a number or a Boolean: 0 is not hazardous, any other number is (-1 is True).
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return QString::fromUtf8("Sí");
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return QStringLiteral("No");
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (ok) return n == 0 ? QStringLiteral("No") : QString::fromUtf8("Sí");
+    return QString();
+}
+
+QString LineSiNo(const Variant& stored) {
+    const QString read = StoredSiNo(stored);
+    return read.isEmpty() ? stored.text() : read;
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "AddressRows.h"
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
 
@@ -98,12 +99,9 @@ void AddUbicacion(clsCartaPorte& cp, const TrasladoLado& side, bool destino, dou
     CompleteParty(*u);
 }
 
-// The product's hazardous-material flag: a number (not 0 is hazardous) or the "Sí"/"No"
-// text that the goods dialog stores with a product.
-bool Peligroso(const Variant& flag) {
-    if (flag.isNumeric()) return flag.toDouble() != 0;
-    return corvane::SatSiNo(flag.text()) == QString::fromUtf8("Sí");
-}
+// The product's hazardous-material flag, read as every window reads it: "Sí" as a goods
+// line's save stores it, or the 1 "Productos" once stored.
+bool Peligroso(const Variant& flag) { return corvane::StoredSiNo(flag) == QString::fromUtf8("Sí"); }
 
 void AddMercancias(clsCartaPorte& cp, const clsDocument& document) {
     corvane::CorvaneLib* engine = Engine();
@@ -129,7 +127,7 @@ void AddMercancias(clsCartaPorte& cp, const clsDocument& document) {
         // The product's weight is kilograms per unit; the line's, as the complement states it.
         m->PesoEnKg = corvane::SatProduct(m->Cantidad, engine->getValue(rs->Value("ProductWeight")).toDouble(),
                                           QStringLiteral("PesoEnKg"));
-        m->MaterialPeligroso = Peligroso(engine->getValue(rs->Value("MaterialPeligroso"))) ? QString::fromUtf8("Sí") : "No";
+        m->MaterialPeligroso = Peligroso(rs->Value("MaterialPeligroso")) ? QString::fromUtf8("Sí") : "No";
         m->CveMaterialPeligroso = rs->Value("CveMaterialPeligroso").text();
         m->Embalaje = rs->Value("Embalaje").text();
         m->DescripEmbalaje = rs->Value("DescripEmbalaje").text();

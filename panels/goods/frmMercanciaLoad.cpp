@@ -12,6 +12,7 @@
 #include "DocumentWindow.h"
 #include "ExactDecimals.h"
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
@@ -182,7 +183,7 @@ void frmMercancia::fillControls() {
     corvane::ShowNumber(txtAltura, m.DimensionAltura);
     corvane::ShowNumber(txtLongitud, m.DimensionLongitud);
     // Only a line marked "Sí" opens as hazardous: an empty mark (an imported line) shows "No".
-    cboMaterialPeligroso->setCurrentIndex(m.MaterialPeligroso == u("Sí") ? 1 : 0);
+    cboMaterialPeligroso->setCurrentIndex(corvane::StoredSiNo(Variant(m.MaterialPeligroso)) == u("Sí") ? 1 : 0);
     hold(cboMaterialPeligroso, m.MaterialPeligroso);
     if (!m.CveMaterialPeligroso.isEmpty())
         setKey(txtCveMaterialPeligroso, m.CveMaterialPeligroso,

@@ -11,6 +11,7 @@
 #include "ComboFillers.h"
 #include "ExactDecimals.h"
 #include "InputRules.h"
+#include "StoredMarks.h"
 #include "StoredBoxes.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
@@ -160,8 +161,8 @@ void frmMercancia::FindProduct() {
             }
             cboUnidad->setCurrentIndex(cboUnidad->findText(text("Unit")));
             cboUnidad->setEditText(text("Unit"));
-            // Only a product marked 1 is hazardous; any other mark leaves "No".
-            cboMaterialPeligroso->setCurrentIndex(number("MaterialPeligroso") == 1 ? 1 : 0);
+            // The product's mark read as every window reads it ("Sí" or 1 alike); none is "No".
+            cboMaterialPeligroso->setCurrentIndex(corvane::StoredSiNo(rs->Value("MaterialPeligroso")) == QString::fromUtf8("Sí") ? 1 : 0);
             corvane::ForgetStored(cboMaterialPeligroso);
             const auto code = [&](const char* column, const char* group, QLineEdit* box) {
                 const QString c = text(column);

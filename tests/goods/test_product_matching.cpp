@@ -184,3 +184,82 @@ TEST_F(ProductMatching, AProductTakesOnlyWhatALineChanges) {
         EXPECT_EQ(version(), before + (s.moves ? 1 : 0));
     }
 }
+
+// The unit weight a line was worked out from stays the product's: the line's weight is the
+// quantity times it at the SAT's three decimals, and that weight over the quantity is another,
+// lighter, unit weight. A new one is written, worked out in decimal, only when the line's
+// weight says otherwise.
+TEST_F(ProductMatching, AStoredUnitWeightThatGivesTheLinesWeightStays) {
+    const struct {
+        double stored;    // the product's unit weight before the save; 0: none
+        double quantity;
+        double lineKg;    // the line's weight as the goods dialog or the grid worked it out
+        double expected;  // the product's unit weight after the save
+    } cases[] = {
+        {0.123456789, 3, 0.370, 0.123456789},        // 0.370370367
+        {0.123456789, 7, 0.864, 0.123456789},        // 0.864197523
+        {0.0005, 1, 0.001, 0.0005},                  // half away from zero
+        {1.000000001, 999, 999.000, 1.000000001},    // 999.000000999
+        {0.123456789, 3, 0.5, 0.166666667},          // the clerk typed another weight
+        {0.123456789, 3, 0.371, 0.123666667},        // a thousandth more
+        {2.5, 0, 2.5, 2.5},                          // no quantity: the whole weight, as stored
+        {0, 3, 0.370, 0.123333333},                  // none stored: the line's
+    };
+    int32_t t = NewTransport();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " x " << c.quantity << " = " << c.lineKg);
+        const int32_t p = AddProduct(QString("PESO-%1").arg(++n), QString("Producto %1").arg(n));
+        Exec("UPDATE orgProduct SET ProductWeight=?, RowVersion=RowVersion+1 WHERE ProductID=?",
+             {c.stored > 0 ? Variant(c.stored) : Variant::Null(), Variant(p)});
+        clsMercancias goods;
+        auto m = goods.Add(QStringLiteral("IDNew"));
+        m->ProductID = p;
+        m->Descripcion = "Producto";
+        m->Cantidad = c.quantity;
+        m->PesoEnKg = c.lineKg;
+        ASSERT_TRUE(goods.Save(t));
+        EXPECT_EQ(Product(p, "ProductWeight").toDouble(), c.expected);  // exactly
+    }
+    // A product made for a line takes the line's weight over its quantity, in decimal.
+    clsMercancias goods;
+    auto m = goods.Add(QStringLiteral("IDNew"));
+    m->ProductKey = "NUEVO-1";
+    m->Descripcion = "Nuevo";
+    m->Cantidad = 7;
+    m->PesoEnKg = 0.864;
+    ASSERT_TRUE(goods.Save(t));
+    EXPECT_EQ(Product(m->ProductID, "ProductWeight").toDouble(), 0.123428571);
+}
+
+// A waybill's save hands the product the line's hazard mark in the one form written, "Sí" or
+// "No"; a product whose mark says the same in another form ("1", "si") is left as it is, its
+// version with it, so that a "Productos" window open on it can still save.
+TEST_F(ProductMatching, TheLinesHazardMarkIsWrittenInOneFormAndASameMarkIsLeft) {
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        Variant stored;
+        QString line;
+        Variant after;
+    } cases[] = {
+        {Variant("1"), si, Variant("1")},     {Variant("si"), si, Variant("si")}, {Variant("0"), "No", Variant("0")},
+        {Variant("0"), si, Variant(si)},      {Variant("1"), "No", Variant("No")}, {Variant::Null(), "", Variant("No")},
+        {Variant(si), "SI", Variant(si)},
+    };
+    int32_t t = NewTransport();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.text().toStdString() << " / " << c.line.toStdString());
+        const int32_t p = AddProduct(QString("MARCA-%1").arg(++n), QString("Marca %1").arg(n));
+        Exec("UPDATE orgProduct SET MaterialPeligroso=?, RowVersion=RowVersion+1 WHERE ProductID=?", {c.stored, Variant(p)});
+        const Variant version = Product(p, "RowVersion");
+        clsMercancias goods;
+        auto m = goods.Add(QStringLiteral("IDNew"));
+        m->ProductID = p;
+        m->Descripcion = "Marca";
+        m->MaterialPeligroso = c.line;
+        ASSERT_TRUE(goods.Save(t));
+        EXPECT_EQ(Product(p, "MaterialPeligroso"), c.after);
+        EXPECT_EQ(Product(p, "RowVersion") == version, c.after == c.stored);
+    }
+}

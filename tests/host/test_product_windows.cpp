@@ -182,7 +182,12 @@ TEST_F(ProductWindows, AStoredDocumentosLineKeepsItsTaxUntilAProductIsChosen) {
     test::FixtureSql(db.dl(), "UPDATE orgProduct SET TaxTypeID=5 WHERE ProductID=?", {Variant(product)});
     saved(doc, [](frmDocumento& w) { w.SetLineText(0, frmDocumento::Precio, "2000"); });
     EXPECT_EQ(line(doc), QString("%1|6|0.16|0.04").arg(product));
-    saved(doc, [&](frmDocumento& w) { w.SetLineProduct(0, other); });
+    // The product chosen in place of the other gives the line its own price, none here: the
+    // clerk types it.
+    saved(doc, [&](frmDocumento& w) {
+        w.SetLineProduct(0, other);
+        w.SetLineText(0, frmDocumento::Precio, "2000");
+    });
     EXPECT_EQ(line(doc), QString("%1|5|0.16|0.0").arg(other));
     EXPECT_EQ(db.dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 2320.0);
 }
@@ -281,4 +286,103 @@ TEST_F(ProductWindows, AnImpuestoLeftAsShownKeepsTheStoredRate) {
         EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
         EXPECT_EQ(scalar("SELECT TaxTypeID || '|' || TaxPerc FROM orgProduct WHERE ProductID=?").text(), c.stored);
     }
+}
+
+// A line's product chosen in place of another gives the line that product's description, unit
+// and price: the former product's say nothing of it, and the CFDI would state the new key with
+// them. So does a product made with "Producto nuevo" once the clerk agreed to replace the
+// line's; "No" leaves the line as it was. A line of no product keeps what the clerk typed and
+// takes only what it does not say yet.
+TEST_F(ProductWindows, AProductChosenInPlaceOfAnotherGivesTheLineItsOwnTexts) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
+                            "'Cliente Norte', 412)");
+    db.dl().ExecuteNonQuery("INSERT INTO orgProduct (ProductKey, ProductName, Unit, PriceList) VALUES ('DIESEL', ?, "
+                            "'Litro', 23.5), ('MANIOBRA', 'Maniobra de carga', 'Servicio', 850)",
+                            {Variant(QString::fromUtf8("Diésel automotriz"))});
+    const int32_t diesel = db.dl().Dlookup("ProductID", "orgProduct", "ProductKey='DIESEL'").toLong();
+    const int32_t maniobra = db.dl().Dlookup("ProductID", "orgProduct", "ProductKey='MANIOBRA'").toLong();
+    frmDocumento w(db.engine(), 0);
+    w.show();
+    const auto texts = [&](int row) {
+        QStringList t;
+        for (const int c : {int(frmDocumento::Descripcion), int(frmDocumento::Unidad), int(frmDocumento::Precio)})
+            t << w.lvLineas->item(row, c)->text();
+        return t.join("|");
+    };
+    w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
+    w.SetLineProduct(0, diesel);
+    w.SetLineText(0, frmDocumento::Cantidad, "2");
+    EXPECT_EQ(texts(0), QString::fromUtf8("Diésel automotriz|Litro|23.5"));
+    w.SetLineProduct(0, maniobra);
+    EXPECT_EQ(texts(0), "Maniobra de carga|Servicio|850");
+    w.SetLineProduct(0, diesel);
+    EXPECT_EQ(texts(0), QString::fromUtf8("Diésel automotriz|Litro|23.5"));
+
+    // "Producto nuevo" on that line: "No" keeps it, "Sí" gives it the product made.
+    const auto makeProduct = [&](int answer) {
+        Boxes::Reset();
+        Boxes::ScriptAnswer(answer);
+        if (answer == vb::Yes)
+            firstwaybill::WhenShown("frmProducto", [](QWidget* window) {
+                auto* product = static_cast<frmProducto*>(window);
+                product->Field("ProductKey")->setText("ESTADIA");
+                product->Field("ProductName")->setText(QString::fromUtf8("Estadía"));
+                product->Field("Unit")->setText("Día");
+                product->cmdOK->click();
+            });
+        w.lvLineas->setCurrentCell(0, frmDocumento::Descripcion);
+        w.cmdNuevoProducto->click();
+    };
+    makeProduct(vb::No);
+    EXPECT_EQ(texts(0), QString::fromUtf8("Diésel automotriz|Litro|23.5"));
+    makeProduct(vb::Yes);
+    EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("en lugar de «DIESEL - Diésel automotriz»")))
+        << Boxes::Last().text.toStdString();
+    EXPECT_EQ(texts(0), QString::fromUtf8("Estadía|Día|"));
+    ASSERT_TRUE(w.Save()) << Boxes::Last().text.toStdString();
+    EXPECT_EQ(db.dl()
+                  .ExecuteScalar("SELECT p.ProductKey || '|' || i.Description || '|' || i.Unit || '|' || "
+                                 "IFNULL(i.UnitPrice, 0) FROM docDocumentItem i JOIN orgProduct p ON p.ProductID = "
+                                 "i.ProductID WHERE i.DocumentID=?",
+                                 {Variant(w.RecordID())})
+                  .text(),
+              QString::fromUtf8("ESTADIA|Estadía|Día|0.0"));
+
+    // A line of no product, its description typed: the product fills the rest.
+    const int typed = w.AddLine();
+    w.SetLineText(typed, frmDocumento::Descripcion, "Diesel para el tractor");
+    w.SetLineProduct(typed, diesel);
+    EXPECT_EQ(texts(typed), "Diesel para el tractor|Litro|23.5");
+}
+
+// A database whose products "Productos" marked 1 or 0 has them written "Sí" or "No" at its
+// first start, as a goods line writes them, each product's version moving on; a mark no
+// reading takes is left for a clerk to mend.
+TEST(ProductsSchema, TheStoredHazardMarksAreWrittenInOneForm) {
+    test::TestDatabase old;
+    DataLayer& dl = old.dl();
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        Variant stored;
+        Variant after;
+        bool moved;
+    } cases[] = {{Variant("1"), Variant(si), true},   {Variant("0"), Variant("No"), true},
+                 {Variant("si"), Variant(si), true},  {Variant(" NO "), Variant("No"), true},
+                 {Variant(si), Variant(si), false},   {Variant("No"), Variant("No"), false},
+                 {Variant::Null(), Variant::Null(), false}, {Variant("X"), Variant("X"), false}};
+    for (const auto& c : cases)
+        test::WithoutRules(dl, "INSERT INTO orgProduct (ProductName, MaterialPeligroso, RowVersion) VALUES ('Marcado', ?, 3)",
+                           {c.stored});
+    test::WithoutRules(dl, "DELETE FROM engSchemaVersion WHERE Version >= 326");
+    const QStringList applied = HostDatabase::ApplySchema(dl, HostDatabase::LargeCatalogues::LeaveOut);
+    EXPECT_TRUE(applied.contains("326_product_hazard_mark.sql")) << applied.join(",").toStdString();
+    RecordsetPtr rs = dl.GetRecordset("SELECT MaterialPeligroso, RowVersion FROM orgProduct WHERE ProductName='Marcado' ORDER BY ProductID");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.isNull() ? std::string("Null") : c.stored.text().toStdString());
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Value("MaterialPeligroso"), c.after);
+        EXPECT_EQ(rs->Value("RowVersion").toLong(), c.moved ? 4 : 3);
+        rs->MoveNext();
+    }
+    dl.Dispose(rs);
 }

@@ -2,7 +2,9 @@
 // is stamped or refused on its own, and one box at the end says how many were created, how
 // many stamped, and names each refused with its row and its reason.
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 
@@ -10,6 +12,7 @@
 #include "CompanyData.h"
 #include "ExcelRunFixture.h"
 #include "IssuedCfdi.h"
+#include "ProductModule.h"
 #include "RowRules.h"
 
 namespace exceltest {
@@ -180,6 +183,104 @@ TEST_F(StampRun, AFolderThatCannotBeMadeIsToldOnceInWholeWords) {
     EXPECT_EQ(shown.last().text, QString::fromUtf8("2 documentos creados; timbrados: 0 de 2\n\nNo se timbraron:\n"
                                                    "Documento ID1: no se timbró; el aviso de timbrado dice por qué\n"
                                                    "Documento ID2: no se timbró; el aviso de timbrado dice por qué"));
+}
+
+// The clerk's freight service, made in "Productos" with its SAT keys and its VAT withheld, is
+// the product every invoice line of the workbook that names it bills: each invoice is stamped,
+// with the service's key and its withholding, and the catalogue gets no product of that name
+// besides it.
+TEST_F(StampRun, TheServiceMadeInProductosIsTheOneEachInvoiceBills) {
+    corvane::frmProducto window(engine, 0);
+    window.Field("ProductName")->setText("Flete terrestre");
+    window.Field("ClaveProdServ")->setText("78101802");
+    window.Field("ClaveUnidad")->setText("E48");
+    window.cboTipo->setCurrentIndex(window.cboTipo->findText("Servicio"));
+    window.cboImpuesto->setCurrentIndex(window.cboImpuesto->findText(QString::fromUtf8("IVA 16 % con retención 4 %")));
+    ASSERT_TRUE(window.Store()) << corvane::Boxes::Last().text.toStdString();
+    const int32_t service = window.ProductID;
+
+    QStringList header = FullHeader();
+    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    choose(WriteTemplate(file("fletes.xlsx"), header,
+                         {invoice("1", "Flete terrestre", "10000"), invoice("2", "Flete terrestre", "12500"),
+                          invoice("3", "Flete terrestre", "8000")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("3 documentos creados; timbrados: 3 de 3"))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE ProductName='Flete terrestre'").toLong(), 1);
+    const QStringList files = QDir(issued.filePath("Procesado")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 3);
+    for (const char* id : {"1", "2", "3"}) {
+        SCOPED_TRACE(id);
+        const int32_t doc = documentOf(QString("Factura %1").arg(id));
+        EXPECT_EQ(cfdStatus(doc), 3);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT ProductID FROM docDocumentItem WHERE DocumentID=?", {corvane::Variant(doc)})
+                      .toLong(),
+                  service);
+    }
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(issued.filePath("Procesado/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(xml.contains("ClaveProdServ=\"78101802\"")) << xml.toStdString();
+        EXPECT_TRUE(xml.contains("<cfdi:Retencion ")) << xml.toStdString();
+    }
+}
+
+// A transfer's concepts state the unit of the goods they are: the workbook's "Unidad" reaches
+// the transfer's lines, the products made for them and the stamped CFDI's concepts, as the
+// SAT unit key does.
+TEST_F(StampRun, ATransfersConceptsStateTheGoodsUnit) {
+    // The first goods are a product already, made by a waybill's save without a unit.
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
+         "VALUES (10, ?, '24101500', 'H87', 5, 0.16)",
+         {corvane::Variant(QString::fromUtf8("Artículo 1"))});
+    QStringList header = FullHeader();
+    header << "Mercancias|Mercancia|Unidad";
+    Row first = Waybill("1", "Traslado 1");
+    first.insert("Mercancias|Mercancia|Unidad", "Pieza");
+    Row second = Waybill("1", "Traslado 1", 2);
+    second.insert("Mercancias|Mercancia|Unidad", "Caja");
+    choose(WriteTemplate(file("traslados.xlsx"), header, {first, second}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
+        << corvane::Boxes::Last().text.toStdString();
+    const int32_t doc = documentOf("Traslado 1");
+    QStringList lines;
+    corvane::RecordsetPtr rs = dl().GetRecordset(
+        "SELECT i.Unit, p.Unit AS ProductUnit FROM docDocumentItem i JOIN orgProduct p ON p.ProductID = i.ProductID "
+        "WHERE i.DocumentID=? ORDER BY i.LineNumber",
+        true, {corvane::Variant(doc)});
+    for (; !rs->Eof(); rs->MoveNext()) lines << rs->Value("Unit").text() + "/" + rs->Value("ProductUnit").text();
+    dl().Dispose(rs);
+    EXPECT_EQ(lines, QStringList({"Pieza/Pieza", "Caja/Caja"}));
+    const QStringList files = QDir(issued.filePath("Procesado")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(issued.filePath("Procesado/" + files.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    QStringList units;
+    static const QRegularExpression conceptTag("<cfdi:Concepto [^>]*>");
+    static const QRegularExpression unit(" Unidad=\"([^\"]*)\"");
+    for (auto it = conceptTag.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch u = unit.match(it.next().captured(0));
+        units << (u.hasMatch() ? u.captured(1) : "(ninguna)");
+    }
+    EXPECT_EQ(units, QStringList({"Pieza", "Caja"})) << xml.toStdString();
 }
 
 }  // namespace

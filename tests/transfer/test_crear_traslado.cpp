@@ -473,6 +473,29 @@ TEST_F(TransferWaybill, AWeightWorkedOutFromTheQuantityIsKeptAsTheComplementStat
     }
 }
 
+// The transfer's goods take their product's hazard mark in whatever form it was stored ("Sí"
+// as a waybill's save writes it, the 1 and 0 "Productos" once wrote, any spelling), and its
+// complement states it so.
+TEST_F(TransferWaybill, TheProductsHazardMarkReadsTheSameWhateverFormItWasStoredIn) {
+    exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, Nivel, MaterialPeligroso, CartaPorte) "
+         "VALUES (24101500, 'Tubos', 5, '0,1', 1)");
+    exec("UPDATE orgProduct SET CveMaterialPeligroso='1005', Embalaje='4G' WHERE ProductID=?", {Variant(tube)});
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        Variant stored;
+        QString mark;
+    } cases[] = {{Variant(si), si},      {Variant("1"), si}, {Variant("si"), si},     {Variant("No"), "No"},
+                 {Variant("0"), "No"},   {Variant("no"), "No"}, {Variant::Null(), "No"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.isNull() ? std::string("Null") : c.stored.text().toStdString());
+        exec("UPDATE orgProduct SET MaterialPeligroso=? WHERE ProductID=?", {c.stored, Variant(tube)});
+        const auto cp = build({customer, custAddr, ""}, {own, ownAddr, ""}, 0, trailer);
+        EXPECT_EQ(cp->Mercancias()->Item(1)->MaterialPeligroso, c.mark);
+        const QString xml = cp->GetXML();
+        EXPECT_TRUE(xml.contains(QString("MaterialPeligroso=\"%1\"").arg(c.mark))) << xml.toStdString();
+    }
+}
+
 TEST_F(TransferWaybill, CatalogueRowsByAddress) {
     // Origin and destination at one address: one catalogue row, found again by the destination.
     const int rows = count("cEstrava");

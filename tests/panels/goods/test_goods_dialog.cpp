@@ -8,6 +8,7 @@
 #include "ModuleContext.h"
 #include "ObjectRegistry.h"
 #include "ProductMain.h"
+#include "ProductModule.h"
 #include "frmCatalogo.h"
 #include "frmClavesProductosSAT.h"
 #include "frmClavesUnidadSAT.h"
@@ -1181,5 +1182,44 @@ TEST_F(GoodsDialog, TheTareWorkedOutFromTheWeightsIsTheOneTheComplementStates) {
         ASSERT_TRUE(d->Accept()) << titles().join(", ").toStdString();
         EXPECT_EQ(line->Detalle().PesoTara, c.tara);  // exactly
         delete d;
+    }
+}
+
+// A product's hazard mark reads the same in every form it was stored in: "Sí" as a waybill's
+// save stores it, the 1 and 0 "Productos" stored once, any spelling of Sí or No. The goods
+// dialog offers it, the line takes it, and the product's own window shows it and, saved
+// unchanged, keeps it as stored.
+TEST_F(GoodsDialog, AProductsHazardMarkReadsTheSameWhateverFormItWasStoredIn) {
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        Variant stored;
+        QString mark;  // as the dialog, the line and "Productos" say it; empty: none
+        QString line;  // the line after "Aceptar"
+    } cases[] = {
+        {Variant(si), si, si},           {Variant("si"), si, si},         {Variant(QString::fromUtf8("SÍ")), si, si},
+        {Variant("1"), si, si},          {Variant("No"), "No", "No"},
+        {Variant("0"), "No", "No"},      {Variant("NO"), "No", "No"},     {Variant::Null(), "", "No"},
+    };
+    // A key the SAT's list says nothing of: the product's mark decides.
+    sql("UPDATE orgProduct SET ClaveProdServ='31181701', RowVersion=RowVersion+1 WHERE ProductID=2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.isNull() ? std::string("Null") : c.stored.text().toStdString());
+        sql("UPDATE orgProduct SET MaterialPeligroso=?, RowVersion=RowVersion+1 WHERE ProductID=2", {c.stored});
+        const QString stored = db.dl().Dlookup("MaterialPeligroso", "orgProduct", "ProductID=2").text();
+
+        auto line = storedLine();
+        line->ProductID = 0;
+        frmMercancia* d = open(line);
+        g_chosenProduct = "2";
+        d->FindProduct();
+        EXPECT_EQ(d->cboMaterialPeligroso->currentText(), c.line);
+        ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(line->MaterialPeligroso, c.line);
+        delete d;
+
+        corvane::frmProducto product(db.engine(), 2);
+        EXPECT_EQ(product.Field("MaterialPeligroso")->text(), c.mark);
+        ASSERT_TRUE(product.Store()) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(db.dl().Dlookup("MaterialPeligroso", "orgProduct", "ProductID=2").text(), stored);
     }
 }

@@ -52,7 +52,8 @@ TEST_F(ProductModule, TheProductWindowStoresItsFieldsAndRefusesAWordForANumber) 
 
 // Each box stores what the CFDI will say of it: texts without the blanks the SAT's types
 // collapse (the key is the concept's NoIdentificacion), a currency the host lists and a
-// hazard mark of 0 or 1; a value outside that is refused naming the box, and nothing is stored.
+// hazard mark of Sí or No, written as a goods line writes it; a value outside that is refused
+// naming the box, and nothing is stored.
 TEST_F(ProductModule, EachBoxStoresWhatItFeeds) {
     struct Case {
         const char* box;
@@ -73,8 +74,12 @@ TEST_F(ProductModule, EachBoxStoresWhatItFeeds) {
          "El valor «Flete | carga» de «Nombre» no tiene la forma que pide el SAT: se espera de 1 a 1000 caracteres, sin «|»."},
         {"CurrencyID", "1.5", nullptr, "El valor «1.5» de «Moneda (ID)» debe ser un número entero."},
         {"CurrencyID", "9999", nullptr, "«Moneda (ID)»: no hay una moneda con el ID 9999."},
-        {"MaterialPeligroso", "2", nullptr, "«Material peligroso (0 No, 1 Sí)» toma 0 (no) o 1 (sí); la capturada es «2»."},
-        {"MaterialPeligroso", "1", "1"},
+        {"MaterialPeligroso", "2", nullptr, "«Material peligroso (Sí o No)» toma Sí o No; la capturada es «2»."},
+        {"MaterialPeligroso", "Peligroso", nullptr,
+         "«Material peligroso (Sí o No)» toma Sí o No; la capturada es «Peligroso»."},
+        {"MaterialPeligroso", " si ", "Sí"},
+        {"MaterialPeligroso", "NO", "No"},
+        {"MaterialPeligroso", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " «" + c.typed + "»");
@@ -91,9 +96,47 @@ TEST_F(ProductModule, EachBoxStoresWhatItFeeds) {
             EXPECT_EQ(now, before);
         }
     }
-    // A product the waybills marked "Sí" shows the mark the box takes, and saves as it is.
+    // A product the waybills marked "Sí" shows the mark, and saves as it is.
     sql("UPDATE orgProduct SET MaterialPeligroso='Sí', RowVersion=RowVersion+1 WHERE ProductID=2");
     frmProducto marked(db.engine(), 2);
-    EXPECT_EQ(marked.Field("MaterialPeligroso")->text(), "1");
+    EXPECT_EQ(marked.Field("MaterialPeligroso")->text(), QString::fromUtf8("Sí"));
     EXPECT_TRUE(marked.Store());
+}
+
+// A product keeps its type as the host keeps it: goods (10), as the program's own new products
+// are, or a service (4), the kind a document line without a product key looks for by its
+// name. A new product is goods until the clerk says otherwise; a stored type, or none, stays
+// as it is through a save that leaves "Tipo" as shown.
+TEST_F(ProductModule, TheProductsTypeIsKeptAsChosen) {
+    const auto stored = [&](int32_t id) { return db.dl().Dlookup("ProductTypeID", "orgProduct", "ProductID=?", {Variant(id)}); };
+    frmProducto goods(db.engine(), 0);
+    goods.Field("ProductName")->setText("Tarima");
+    EXPECT_EQ(goods.cboTipo->currentText(), "Producto");
+    ASSERT_TRUE(goods.Store());
+    EXPECT_EQ(stored(goods.ProductID), Variant(int32_t(10)));
+
+    frmProducto service(db.engine(), 0);
+    service.Field("ProductName")->setText("Flete terrestre");
+    service.cboTipo->setCurrentIndex(service.cboTipo->findText("Servicio"));
+    ASSERT_TRUE(service.Store());
+    EXPECT_EQ(stored(service.ProductID), Variant(int32_t(4)));
+    frmProducto again(db.engine(), service.ProductID);
+    EXPECT_EQ(again.cboTipo->currentText(), "Servicio");
+    again.cboTipo->setCurrentIndex(again.cboTipo->findText("Producto"));
+    ASSERT_TRUE(again.Store());
+    EXPECT_EQ(stored(service.ProductID), Variant(int32_t(10)));
+
+    const struct {
+        Variant type;
+        const char* shown;
+    } kept[] = {{Variant::Null(), ""}, {Variant(int32_t(7)), "7"}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.shown);
+        sql("UPDATE orgProduct SET ProductTypeID=?, RowVersion=RowVersion+1 WHERE ProductID=2", {k.type});
+        frmProducto f(db.engine(), 2);
+        EXPECT_EQ(f.cboTipo->currentText(), k.shown);
+        f.Field("ProductName")->setText("Cemento gris");
+        ASSERT_TRUE(f.Store());
+        EXPECT_EQ(stored(2), k.type);
+    }
 }
