@@ -136,6 +136,7 @@ TEST(TextViewer, AnOpenerThatFailsAfterTheWaitStillHasTheFileShown) {
         QTest::qWait(1500);
         EXPECT_EQ(*late, c.lateShown ? 1 : 0);
     }
+}
 
 // A file larger than any XML the program reads (chosen among the issued CFDIs, say) is not
 // read into the viewer: its size is asked first, and the window says why it shows nothing.
