@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include "AddressVersions.h"
-#include "StampedAddresses.h"
 #include "BoxService.h"
 
 namespace transport {
@@ -14,7 +13,6 @@ namespace {
 constexpr int32_t kMexicoCountryID = 412;
 }  // namespace
 
-using corvane::Params;
 using corvane::Variant;
 
 const std::vector<AddressDetailColumn>& AddressDetailTextColumns() {
@@ -207,33 +205,6 @@ int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t Bu
     });
 }
 
-namespace {
-
-// One value of the postal catalogue, as text; the criteria's values are bound.
-QString CatalogueLookup(corvane::DataLayer& dl, const QString& column, const QString& criteria, const Params& params) {
-    return dl.Dlookup(column, "engRefCountryAddress", criteria, params).text();
-}
-
-// A coded place: read its code, complete the code from the name or the name from the code.
-void CompletePair(corvane::DataLayer& dl, QString& name, QString& code, const QString& storedCode, const QString& codeColumn,
-                  const QString& nameColumn, const QString& state, bool byState) {
-    code = storedCode;
-    const QString prefix = byState ? QStringLiteral("State=? AND ") : QString();
-    const Params head = byState ? Params{Variant(state)} : Params{};
-    if (code.isEmpty() && !name.isEmpty()) {
-        Params p = head;
-        p.push_back(Variant(name));
-        code = CatalogueLookup(dl, codeColumn, prefix + nameColumn + "=?", p);
-    }
-    if (name.isEmpty() && !code.isEmpty()) {
-        Params p = head;
-        p.push_back(Variant(code));
-        name = CatalogueLookup(dl, nameColumn, prefix + codeColumn + "=?", p);
-    }
-}
-
-}  // namespace
-
 bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID) {
     return corvane::GuardedRun("SetDomicilio", [&] {
         corvane::DataLayer& dl = context.Data();
@@ -244,57 +215,19 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
         if (AddressDetailID < 1) return;
 
         corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID), false);
+            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID), true);
         corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
-        if (rs->Eof()) {
-            dl.Dispose(rs);
-            return;
-        }
+        if (rs->Eof()) return;
+        // The row as stored, and nothing written: a reader ("Crear traslado", an import) that
+        // moved the shared row's version would refuse the save of every window open on it. A
+        // code is completed only where a clerk edits the address (AddressPlaces.h): a place
+        // named without its code keeps none, and the check before stamping names it.
         address.AddressDetailID = AddressDetailID;
         address.RowVersion = rs->HasField("RowVersion") ? static_cast<qint64>(rs->Value("RowVersion").toDouble()) : 0;
-        address.Calle = rs->Value("Street").text();
-        address.NumeroExterior = rs->Value("ExtNumber").text();
-        address.NumeroInterior = rs->Value("IntNumber").text();
-        address.CodigoPostal = rs->Value("ZipCode").text();
-        address.Estado = rs->Value("StateProvince").text();
-        address.Colonia = rs->Value("City").text();
-        address.Localidad = rs->Value("Region").text();
-        address.Municipio = rs->Value("Municipality").text();
-
-        // The state first: the other places are looked up within it.
-        CompletePair(dl, address.Estado, address.EstadoCode, rs->Value("StateProvinceCode").text(), "StateCode", "State",
-                     QString(), false);
-        const QString state = address.Estado;
-        CompletePair(dl, address.Colonia, address.ColoniaCode, rs->Value("CityCode").text(), "CityCode", "City", state, true);
-        CompletePair(dl, address.Localidad, address.LocalidadCode, rs->Value("ProvinceCode").text(), "AutonomiaCode",
-                     "Autonomia", state, true);
-        CompletePair(dl, address.Municipio, address.MunicipioCode, rs->Value("MunicipalityCode").text(), "MunicipalityCode",
-                     "Municipality", state, true);
-        address.Referencia = rs->Value("Comments").text();
-
-        // What the catalogue completed goes back to the row, the postal code as the text it is
-        // ("01000"), Null when there is none; an unchanged row is not written at all, and
-        // neither is a stamped waybill's copy: its CFDI says what the row says now.
-        const std::pair<const char*, const QString*> back[] = {
-            {"ZipCode", &address.CodigoPostal},     {"StateProvince", &address.Estado},
-            {"StateProvinceCode", &address.EstadoCode}, {"City", &address.Colonia},
-            {"CityCode", &address.ColoniaCode},     {"Region", &address.Localidad},
-            {"ProvinceCode", &address.LocalidadCode}, {"Municipality", &address.Municipio},
-            {"MunicipalityCode", &address.MunicipioCode},
-        };
-        bool changed = false;
-        for (const auto& [column, value] : back) {
-            const Variant want = TextOrNull(*value), have = rs->Value(column);
-            if (have.isNull() != want.isNull() || have.text() != want.text()) {
-                rs->Fields(column) = want;
-                changed = true;
-            }
-        }
-        if (changed && !corvane::StampedAddresses::IsStampedCopy(dl, AddressDetailID)) {
-            rs->Update();
-            address.RowVersion = corvane::StoredAddressVersion(dl, AddressDetailID);
-        }
-        dl.Dispose(rs);
+        for (const AddressDetailColumn& c : AddressDetailTextColumns()) address.*c.field = rs->Value(c.column).text();
+        // A foreign row stored without its state's code reads with it, as every reader reads it.
+        const int32_t stored = context.Engine()->getValue(rs->Value("CountryID")).toLong();
+        address.EstadoCode = StoredStateCode(dl, stored, address.EstadoCode, address.Estado);
     });
 }
 

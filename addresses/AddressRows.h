@@ -1,8 +1,7 @@
 #pragma once
 // The mapping between clsDomicilio and the host rows orgAddressDetail / orgAddress, and
 // the procedures that cross it for the rest of the module: creating an address for an
-// owner, filling an address from a stored one (completing its SAT codes from the postal
-// catalogue engRefCountryAddress), and reading a detail row into an address.
+// owner, filling an address from a stored one, and reading a detail row into an address.
 #include <QString>
 #include <optional>
 #include <vector>
@@ -82,8 +81,8 @@ int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& addres
 int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);
 
 // Sets the address's country (CountryID, Pais, CountryCode); then, for an existing
-// detail row, reads it into the address, completes missing state, colonia, locality and
-// municipality codes or names from the postal catalogue and writes them back.
+// detail row, reads it into the address (its text columns and version) as stored. It
+// writes nothing and completes no code from a name: only an editor's save does that.
 // A failure shows its box under "SetDomicilio" and returns false.
 bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t CountryID, int32_t AddressDetailID);
 

@@ -34,8 +34,11 @@ QStringList List(DataLayer& dl, const QString& column, const QString& filter, co
 
 QList<std::pair<QString, QString>> CodedList(DataLayer& dl, const QString& column, const QString& codeColumn,
                                              const QString& filter, const Params& params) {
-    RecordsetPtr rs = dl.GetRecordset("SELECT " + column + ", MIN(" + codeColumn + ") AS Code FROM " + kCatalogue +
-                                          " WHERE " + filter + " AND " + column + " is not Null GROUP BY " + column,
+    // A name that several places share (Mexico City's sixteen localities are all "Ciudad de
+    // México") stands for no one code: it is listed without one.
+    RecordsetPtr rs = dl.GetRecordset("SELECT " + column + ", CASE WHEN COUNT(DISTINCT " + codeColumn + ")=1 THEN MIN(" +
+                                          codeColumn + ") END AS Code FROM " + kCatalogue + " WHERE " + filter + " AND " +
+                                          column + " is not Null GROUP BY " + column,
                                       true, params);
     RecordsetHandBack handBack(dl, rs);
     QList<std::pair<QString, QString>> out;
@@ -126,7 +129,16 @@ QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal
                            : place == Place::Localidad ? QStringLiteral("AutonomiaCode")
                                                        : QStringLiteral("MunicipalityCode");
     conditions << column + "<>'0'";
-    return Lookup(dl, column, conditions.join(" AND "), params);
+    // Only a code the names determine: where the places filled in fit several (a locality
+    // named "Ciudad de México" without what ties it to its alcaldía), none.
+    RecordsetPtr rs = dl.GetRecordset("SELECT DISTINCT " + column + " AS Code FROM " + kCatalogue + " WHERE " +
+                                          conditions.join(" AND ") + " AND " + column + " is not Null LIMIT 2",
+                                      true, params);
+    RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return QString();
+    const QString code = rs->Value("Code").text();
+    rs->MoveNext();
+    return rs->Eof() ? code : QString();
 }
 
 AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPlaces written) {

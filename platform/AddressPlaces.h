@@ -34,7 +34,7 @@ PLATFORM_EXPORT QString Lookup(DataLayer& dl, const QString& column, const QStri
 // Null gives an empty entry.
 PLATFORM_EXPORT QStringList List(DataLayer& dl, const QString& column, const QString& filter, const Params& params);
 // The named places of a column with their codes, (name, code) in reading order, without
-// empty names.
+// empty names; a name of several codes comes with none.
 PLATFORM_EXPORT QList<std::pair<QString, QString>> CodedList(DataLayer& dl, const QString& column,
                                                              const QString& codeColumn, const QString& filter,
                                                              const Params& params);
@@ -62,7 +62,8 @@ PLATFORM_EXPORT bool IsColoniaCodeForm(const QString& text);
 
 // The SAT code of one place of a Mexican address, found by the places filled in (a
 // colonia, municipality or locality within its state, and where the catalogue has postal
-// codes within its colonia and postal code too); empty when the place is empty or has none.
+// codes within its colonia and postal code too); empty when the place is empty, has none,
+// or when what is filled in fits places of more than one code.
 PLATFORM_EXPORT QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal);
 
 // The places an address row is written with. A place whose name, or the state it lies in

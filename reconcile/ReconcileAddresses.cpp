@@ -1,10 +1,6 @@
 #include "ReconcileAddresses.h"
 
-#include <optional>
-
 #include "AddressRows.h"
-#include "AddressVersions.h"
-#include "StampedAddresses.h"
 #include "ModuleEngine.h"
 #include "PartyNames.h"
 #include "ReconcileRows.h"
@@ -35,34 +31,36 @@ QString asStored(const QString& column, const QString& value) {
                                                                                                   : value;
 }
 
-using Filling = std::vector<std::pair<QString, Variant>>;
-
-// The columns the stored row lacks and the file's address gives, when the row is the same
-// place and says nothing against it; nothing when it is another place or says otherwise
-// (then the file's address becomes one of its own and no waybill changes).
-std::optional<Filling> sameAddress(corvane::Recordset& rs, const clsDomicilio& d) {
-    Filling fill;
+// Whether the stored row is the place of the file's address: every column that says where
+// it is (postal code, street, numbers, state) is the same as names compare, and no other
+// column says otherwise; a column one of them leaves empty says nothing.
+bool samePlace(corvane::Recordset& rs, const clsDomicilio& d) {
     for (const AddressDetailColumn& c : AddressDetailTextColumns()) {
         const QString column = QLatin1String(c.column);
         const QString mine = asStored(column, d.*c.field);
         const QString theirs = rs.Value(c.column).text();
         if (normal(mine) == normal(theirs)) continue;
         const bool zip = column == QLatin1String("ZipCode");
-        if (theirs.trimmed().isEmpty() && !zip) fill.emplace_back(column, Variant(mine));
-        else if (!mine.trimmed().isEmpty() || placeColumn(column)) return std::nullopt;
+        if (theirs.trimmed().isEmpty() && !zip) continue;
+        if (!mine.trimmed().isEmpty() || placeColumn(column)) return false;
     }
     // A new address without country is stored as Mexico's.
     const int32_t mine = d.CountryID == 0 ? kMexico : d.CountryID;
     const int32_t country = Engine()->getValue(rs.Value("CountryID")).toLong();
-    if (country == 0) fill.emplace_back(QStringLiteral("CountryID"), Variant(mine));
-    else if (country != mine) return std::nullopt;
-    return fill;
+    return country == 0 || country == mine;
 }
 
-// A saved waybill reads its address from the row: a row one uses is never filled in.
-bool usedByWaybill(int32_t addressDetailId) {
-    return LookupId("AddressDetailID", "docTransportUbicacion", "AddressDetailID=?", {addressDetailId}) != 0 ||
-           LookupId("AddressDetailID", "docTransportFigura", "AddressDetailID=?", {addressDetailId}) != 0;
+// Whether the stored row says exactly what the file's address says, column by column: case,
+// blanks and empty columns count, and so do the country and its code.
+bool saysExactly(corvane::Recordset& rs, const clsDomicilio& d) {
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        if (rs.Value(c.column).text() != (c.field == &clsDomicilio::CodigoPostal ? d.*c.field : asStored(QLatin1String(c.column), d.*c.field)))
+            return false;
+    const int32_t country = d.CountryID == 0 ? kMexico : d.CountryID;
+    if (Engine()->getValue(rs.Value("CountryID")).toLong() != country) return false;
+    const QString stored = rs.Value("CountryCode").text();
+    const QString mine = d.CountryCode.isEmpty() ? CountryCodeOf(Data(), country) : d.CountryCode;
+    return (stored.isEmpty() ? CountryCodeOf(Data(), country) : stored) == mine;
 }
 
 }  // namespace
@@ -118,22 +116,52 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
             candidates.emplace_back(list->Value("AddressDetailID").toLong(), name);
         }
     }
+    // Nothing of the row is written: it is the master data the binding found, which other
+    // records and windows read; what the waybill states is the file's (StatedAddress).
     for (const auto& [id, name] : candidates) {
         Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
-        if (rs->Eof()) continue;
-        std::optional<Filling> fill = sameAddress(*rs, d);
-        if (!fill || (!fill->empty() && usedByWaybill(id))) continue;
-        // The country's code follows its identifier: a row lacking it takes it whoever reads it,
-        // but for a stamped waybill's copy, which says what was stamped.
-        if (rs->Value("CountryCode").text().isEmpty() && !d.CountryCode.isEmpty() &&
-            !corvane::StampedAddresses::IsStampedCopy(Data(), id))
-            fill->emplace_back(QStringLiteral("CountryCode"), Variant(d.CountryCode));
-        for (const auto& [column, value] : *fill) rs->Fields(column) = value;
-        if (!fill->empty()) rs->Update();
+        if (rs->Eof() || !samePlace(*rs, d)) continue;
         if (!name.isEmpty()) d.Nombre = name;
         return id;
     }
     return 0;
+}
+
+int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, int32_t except) {
+    // The owner's live addresses at the postal code, of the address's name first.
+    const bool entity = BusinessEntityID > 0;
+    const QString owner = entity ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?");
+    std::vector<std::pair<int32_t, QString>> candidates;
+    {
+        corvane::RecordsetPtr list = Data().GetRecordset(
+            "SELECT a.AddressDetailID, a.AddressName FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = "
+            "a.AddressDetailID WHERE a.DeletedOn is Null AND r.DeletedOn is Null AND " + owner +
+                " AND IFNULL(r.ZipCode, '')=? ORDER BY CASE WHEN cv_name(a.AddressName)=? THEN 0 ELSE 1 END, "
+                "a.AddressDetailID",
+            true, {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
+        corvane::RecordsetHandBack handBack(Data(), list);
+        for (; !list->Eof(); list->MoveNext())
+            candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
+    }
+    for (const auto& [id, name] : candidates) {
+        if (id == except) continue;
+        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
+        if (rs->Eof() || !saysExactly(*rs, d)) continue;
+        if (!name.isEmpty()) d.Nombre = name;
+        return id;
+    }
+    return 0;
+}
+
+int32_t StatedAddress(int32_t BusinessEntityID, int32_t ContactID, int32_t bound, clsDomicilio& d) {
+    if (bound > 0) {
+        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {bound});
+        if (!rs->Eof() && saysExactly(*rs, d)) return bound;
+    }
+    // Another address of the owner that says it (one an earlier file's waybill made), else a new one.
+    if (const int32_t said = SaidAddress(BusinessEntityID, ContactID, d, bound)) return said;
+    const bool entity = BusinessEntityID > 0;
+    return NewAddress(d, entity ? BusinessEntityID : 0, entity ? 0 : ContactID);
 }
 
 }  // namespace transport::reconcile

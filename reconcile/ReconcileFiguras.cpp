@@ -27,9 +27,9 @@ QString defaultName(int32_t contact) {
     return contact > 0 ? QStringLiteral("Dirección Principal") : QStringLiteral("Dirección Fiscal");
 }
 
-// The address's own country: the stored row's when it has one, else the one the address
-// holds. The figure's country (citizenship, seat) is another thing: an operator of Mexico
-// may live in Texas.
+// The address as its row stores it, read without writing anything. Its own country: the
+// stored row's when it has one, else the one the address holds. The figure's country
+// (citizenship, seat) is another thing: an operator of Mexico may live in Texas.
 void setDomicilio(clsDomicilio& d, int32_t addressDetailId) {
     int32_t country = addressDetailId > 0
                           ? LookupId("CountryID", "orgAddressDetail", "AddressDetailID=?", {addressDetailId})
@@ -155,15 +155,16 @@ bool saysAPlace(const clsDomicilio& d) {
 void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
     if (f.AddressDetailID > 0) return;
     if (!saysAPlace(d)) {
-        // No place to match: an address of the owner equal to the little it holds (its
-        // country), if any, as before; never a new empty one.
-        if (d.SearchAddressDetailID(entity, contact)) f.AddressDetailID = d.AddressDetailID;
+        // No place to match: an address of the owner that says no more than the file (its
+        // country), if any; never a new empty one, nor one the waybill would state a place of.
+        f.AddressDetailID = SaidAddress(entity, contact, d);
         return;
     }
     const bool named = !d.Nombre.isEmpty();
     if (!named) d.Nombre = defaultName(contact);
-    f.AddressDetailID = SamePlace(entity, contact, d, named);
-    if (f.AddressDetailID == 0) f.AddressDetailID = NewAddress(d, entity, contact);
+    // The owner's address at that place when it says what the file says, else one that does.
+    const int32_t found = SamePlace(entity, contact, d, named);
+    f.AddressDetailID = found == 0 ? NewAddress(d, entity, contact) : StatedAddress(entity, contact, found, d);
 }
 
 void personPath(clsFiguraTransporte& f, clsDomicilio& d, const Party& party) {

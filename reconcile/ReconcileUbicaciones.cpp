@@ -72,8 +72,8 @@ void newBusinessEntity(clsUbicacion& u, clsDomicilio& d, const Party& party) {
 
 // A location without entity: its address completed, then the entity of its RFC (a live
 // one; for a generic RFC, of its name and country too) with its address at the location's
-// place, or a new entity with a new address.
-void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
+// place, or a new entity with a new address. True when the address was bound here.
+bool bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     completeCountry(d);
     CompleteNames(d);
     const Party party = partyOf(u, d);
@@ -81,12 +81,13 @@ void bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     u.BusinessEntityID = FindBusinessEntity(party, ByName::No);
     if (u.BusinessEntityID == 0) {
         newBusinessEntity(u, d, party);
-        return;
+        return true;
     }
-    if (u.AddressDetailID != 0) return;
+    if (u.AddressDetailID != 0) return false;
     // Another place of the company is another address: a found one is never moved.
     u.AddressDetailID = SamePlace(u.BusinessEntityID, 0, d, named);
     if (u.AddressDetailID == 0) u.AddressDetailID = NewAddress(d, u.BusinessEntityID, 0);
+    return true;
 }
 
 // The catalogue location of the entity and address, made when there is none. One taken
@@ -142,11 +143,21 @@ void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
     if (!named) u.UbicacionNombre = "Dirección Entrega";
     clsDomicilio& d = *u.Domicilio();
     d.Nombre = u.UbicacionNombre;
-    if (u.BusinessEntityID == 0) bindEntity(u, d, named);
+    const bool bound = u.BusinessEntityID == 0 && bindEntity(u, d, named);
     if (u.UbicacionID == 0) {
         const QString before = u.IDUbicacion;
         bindCatalogue(doc, u);
         quantitiesFollow(doc, u, before);
+    }
+    // The catalogue location stays bound to the company's address at that place; the waybill
+    // names a row that says what the file says (a stamp copies it as it is), under the
+    // location's name when it is a new one.
+    if (bound) {
+        const QString found = d.Nombre;
+        d.Nombre = u.UbicacionNombre;
+        const int32_t stated = StatedAddress(u.BusinessEntityID, 0, u.AddressDetailID, d);
+        if (stated == u.AddressDetailID) d.Nombre = found;
+        u.AddressDetailID = stated;
     }
 
     clsDocument& document = *doc.Document();

@@ -57,8 +57,9 @@ void CatalogoUbicacion(clsUbicacion& u, const TrasladoLado& side, const QString&
                                              "DeletedOn is Null AND AddressDetailID=? AND BusinessEntityID=?",
                                              {Variant(side.AddressDetailID), Variant(side.BusinessEntityID)});
             if (address != 0) {
+                // The name the company lists the address under, as it is: a name given here
+                // to an unnamed one would be written into the shared address at the save.
                 u.Domicilio()->Nombre = LookupText("AddressName", "orgAddress", "AddressID=?", {Variant(address)});
-                if (u.Domicilio()->Nombre.isEmpty()) u.Domicilio()->Nombre = QString::fromUtf8("Dirección Entrega");
             } else {
                 Rows link("SELECT * FROM orgAddress WHERE AddressID is Null");
                 link->AddNew();

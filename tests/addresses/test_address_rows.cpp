@@ -61,38 +61,47 @@ TEST_F(AddressRows, CrearDireccionFailureWritesNothing) {
     EXPECT_EQ(CountRows("orgAddressDetail"), 0);
 }
 
-TEST_F(AddressRows, SetDomicilioCompletesCodesAndNames) {
-    // Names without codes, codes without names, an empty colonia column and a quote.
+// A reader of a stored address ("Crear traslado", the reconciliation of an import) takes the
+// row as it is and writes nothing: a name without its code keeps none (the catalogue would
+// give one) and a code without its name none, the row's version stays, and an empty text is
+// left as it is.
+TEST_F(AddressRows, SetDomicilioReadsTheRowAsStoredAndWritesNothing) {
+    db.dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, City, CityCode, Municipality, "
+                            "MunicipalityCode, Autonomia, AutonomiaCode) VALUES (412, 'Nuevo León', 'NLE', 'Centro', "
+                            "'0102', 'Monterrey', '039', 'Monterrey', '07')");
     db.dl().ExecuteNonQuery(
         "INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, StateProvince, City, CityCode, Region, "
         "ProvinceCode, Municipality, MunicipalityCode, Comments, CountryID) VALUES "
-        "(21, 'Hidalgo', '01000', 'Nuevo León', 'O''Higgins', NULL, NULL, '01', NULL, '039', 'Ref', 840), "
+        "(21, 'Hidalgo', '01000', 'Nuevo León', 'Centro', NULL, NULL, '07', 'Monterrey', NULL, 'Ref', 412), "
         "(22, NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, 412)");
+    const QString all = "SELECT quote(StateProvinceCode) || quote(City) || quote(CityCode) || quote(Region) || "
+                        "quote(ProvinceCode) || quote(MunicipalityCode) || quote(ZipCode) || RowVersion FROM "
+                        "orgAddressDetail WHERE AddressDetailID=?";
+    const QString before21 = db.dl().ExecuteScalar(all, {Variant(21)}).text(),
+                  before22 = db.dl().ExecuteScalar(all, {Variant(22)}).text();
     clsDomicilio a;
     a.Nombre = "Matriz";
     ASSERT_TRUE(SetDomicilio(a, 412, 21));
     struct Check { const char* what; QString actual; QString expected; };
     const Check checks[] = {
-        {"country name", a.Pais, "México"},  {"country code", a.CountryCode, "MEX"},
-        {"street", a.Calle, "Hidalgo"},       {"postal code", a.CodigoPostal, "01000"},
-        {"state code", a.EstadoCode, "NLE"},  {"colonia code", a.ColoniaCode, "0102"},
-        {"locality", a.Localidad, "Monterrey"}, {"municipality", a.Municipio, "Monterrey"},
-        {"reference", a.Referencia, "Ref"},   {"name untouched", a.Nombre, "Matriz"},
+        {"country name", a.Pais, "México"},      {"country code", a.CountryCode, "MEX"},
+        {"street", a.Calle, "Hidalgo"},           {"postal code", a.CodigoPostal, "01000"},
+        {"state", a.Estado, "Nuevo León"},        {"state code", a.EstadoCode, ""},
+        {"colonia", a.Colonia, "Centro"},         {"colonia code", a.ColoniaCode, ""},
+        {"locality", a.Localidad, ""},            {"locality code", a.LocalidadCode, "07"},
+        {"municipality", a.Municipio, "Monterrey"}, {"municipality code", a.MunicipioCode, ""},
+        {"reference", a.Referencia, "Ref"},       {"name untouched", a.Nombre, "Matriz"},
     };
     for (const Check& c : checks) EXPECT_EQ(c.actual, c.expected) << c.what;
     EXPECT_EQ(a.CountryID, 412);  // the argument, not the row's
     EXPECT_EQ(a.AddressDetailID, 21);
-    // Written back, the postal code as the text it is.
-    EXPECT_EQ(Detail("StateProvinceCode", 21), Variant("NLE"));
-    EXPECT_EQ(Detail("CityCode", 21), Variant("0102"));
-    EXPECT_EQ(Detail("Region", 21), Variant("Monterrey"));
-    EXPECT_EQ(Detail("Municipality", 21), Variant("Monterrey"));
-    EXPECT_EQ(Detail("ZipCode", 21), Variant("01000"));
+    EXPECT_EQ(a.RowVersion, Detail("RowVersion", 21).toLong());
+    EXPECT_EQ(db.dl().ExecuteScalar(all, {Variant(21)}).text(), before21);
 
     clsDomicilio empty;
     ASSERT_TRUE(SetDomicilio(empty, 412, 22));
-    EXPECT_EQ(Detail("City", 22), Variant::Null());
-    EXPECT_EQ(Detail("ZipCode", 22), Variant::Null());  // no postal code stays none, not "0"
+    EXPECT_EQ(db.dl().ExecuteScalar(all, {Variant(22)}).text(), before22);
+    EXPECT_EQ(Detail("City", 22), Variant(""));
 }
 
 TEST_F(AddressRows, SetDomicilioWithoutARowSetsOnlyTheCountry) {

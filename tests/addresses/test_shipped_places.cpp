@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AddressFixture.h"
+#include "AddressPlaces.h"
 #include "ucDomicilio.h"
 
 using namespace corvane;
@@ -150,4 +151,62 @@ TEST_F(ShippedPlaces, ThePlacesAreListedInSpanishReadingOrder) {
     EXPECT_EQ(Entries(uc->cboMunicipio).mid(0, 5),
               QStringList({"Acuitzio", "Aguililla", QString::fromUtf8("Álvaro Obregón"), "Angamacutiro", "Angangueo"}));
     EXPECT_NE(Entries(uc->cboMunicipio).last(), QString::fromUtf8("Álvaro Obregón"));
+}
+
+// Mexico City's sixteen localities are all named "Ciudad de México": the name and its state
+// fit any of them, and the catalogue ties none to its alcaldía. The editor then gives the
+// locality no code (and the save stores none) rather than the first one's; the host's list
+// offers the name without a code; where the catalogue's postal rows tie a locality to its
+// municipality, the municipality decides.
+TEST_F(ShippedPlaces, MexicoCitysLocalityGetsACodeOnlyWhereItsPlacesDetermineIt) {
+    namespace catalogue = corvane::AddressCatalogue;
+    const char* const cdmx = "Ciudad de México";
+    struct Case {
+        const char* state;
+        const char* municipio;
+        const char* municipioCode;
+        const char* localidad;
+        const char* localidadCode;
+    };
+    const Case cases[] = {
+        {"Ciudad de México", "Cuauhtémoc", "015", "Ciudad de México", ""},
+        {"Ciudad de México", "Tlalpan", "012", "Ciudad de México", ""},
+        {"Nuevo León", "Monterrey", "039", "Monterrey", "07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.municipio);
+        Choose(uc->cboEstado, QString::fromUtf8(c.state));
+        Choose(uc->cboMunicipio, QString::fromUtf8(c.municipio));
+        Choose(uc->cboLocalidad, QString::fromUtf8(c.localidad));
+        EXPECT_EQ(a->MunicipioCode, c.municipioCode);
+        EXPECT_EQ(a->Localidad, QString::fromUtf8(c.localidad));
+        EXPECT_EQ(a->LocalidadCode, c.localidadCode);
+        EXPECT_EQ(uc->imgLocalidad[0]->isHidden(), !*c.localidadCode);  // the mark of a code
+        ASSERT_TRUE(uc->Save());
+        EXPECT_EQ(db.dl().ExecuteScalar("SELECT IFNULL(ProvinceCode, '') || '|' || MunicipalityCode FROM orgAddressDetail "
+                                        "WHERE AddressDetailID=7")
+                      .text(),
+                  QString(c.localidadCode) + "|" + c.municipioCode);
+    }
+
+    // The host's list of the state's localities: the shared name without a code.
+    const auto listed = catalogue::CodedList(db.dl(), "Autonomia", "AutonomiaCode", "CountryID=412 AND State=?",
+                                             {Variant(QString::fromUtf8(cdmx))});
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first(), std::make_pair(QString::fromUtf8(cdmx), QString()));
+
+    // Postal rows that tie each locality to its alcaldía: the municipality decides.
+    db.dl().ExecuteNonQuery(
+        "INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Municipality, "
+        "MunicipalityCode, Autonomia, AutonomiaCode) VALUES "
+        "(412, '06000', 'Ciudad de México', 'CMX', 'Centro', '0001', 'Cuauhtémoc', '015', 'Ciudad de México', '05'), "
+        "(412, '14000', 'Ciudad de México', 'CMX', 'Tlalpan Centro', '0002', 'Tlalpan', '012', 'Ciudad de México', '11')");
+    for (const auto& [municipio, zip, code] : {std::tuple{"Cuauhtémoc", "06000", "05"}, {"Tlalpan", "14000", "11"}}) {
+        const AddressPlaces names{QString::fromUtf8(cdmx), "CMX", QString::fromUtf8(municipio), QString(),
+                                  QString::fromUtf8(cdmx), QString(), QString(), QString(), zip};
+        EXPECT_EQ(catalogue::Code(db.dl(), catalogue::Place::Localidad, names, true), code) << municipio;
+    }
+    const AddressPlaces unknownAlcaldia{QString::fromUtf8(cdmx), "CMX", QString(), QString(), QString::fromUtf8(cdmx),
+                                        QString(), QString(), QString(), QString()};
+    EXPECT_EQ(catalogue::Code(db.dl(), catalogue::Place::Localidad, unknownAlcaldia, true), "");
 }

@@ -423,9 +423,9 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
 }
 
 // An operator stamped through the windows and imported back: the figure's address is the
-// contact's own where the file puts it at the same place, else a new address of the
-// contact named as the host names its addresses, with the place's names, not its codes; a
-// later import never fills in the address a saved waybill reads.
+// contact's own where the file says exactly what it says, else an address of the contact that
+// does (a new one named as the host names its addresses, with the place's names, not its
+// codes); the contact's stored address is never written.
 TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
     exec("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Municipality, "
          "MunicipalityCode) VALUES (412, '64000', 'Nuevo León', 'NLE', 'Centro', '0001', 'Monterrey', '039')");
@@ -433,9 +433,9 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
          "'Pérez', 'López', 412)");
     const int32_t contact = lastId();
     exec("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'PELJ800101HA1')", {Variant(contact)});
-    // As the contact window stores it: names and codes, no reference, no entity.
-    exec("INSERT INTO orgAddressDetail (Street, ExtNumber, City, Municipality, MunicipalityCode, StateProvince, "
-         "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '25', 'Centro', 'Monterrey', '039', "
+    // As the contact window stores it: names and codes, no colonia, no reference, no entity.
+    exec("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
+         "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '25', 'Monterrey', '039', "
          "'Nuevo León', 'NLE', 412, 'MEX', '64000')");
     const int32_t home = lastId();
     exec("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES (?, ?, "
@@ -453,10 +453,10 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
     } rows[] = {
         {"at the contact's place", "25", "", true},
         {"at another place", "30", "", false},
-        // The stored address lacks the reference: it is filled in, the first waybill stating its
-        // own copy.
+        // The stored address lacks the reference: the waybill names an address of the contact
+        // that has it, and the stored one stays as it is.
         {"at the contact's place with a reference the stored address lacks", "25", "Referencia=\"Junto al mercado\" ",
-         true},
+         false},
     };
     int n = 0;
     for (const Row& k : rows) {
@@ -493,16 +493,17 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
         const auto d = loaded.FigurasTransporte()->Item(1)->Domicilio();
         EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, "Dirección Principal/Monterrey/Nuevo León");
     }
-    // The stored address took the reference it lacked; the first waybill's copy did not.
+    // The stored address did not take the reference it lacked; the last waybill's copy says it.
     EXPECT_EQ(scalar("SELECT IFNULL(Comments, 'Null') || '/' || ExtNumber FROM orgAddressDetail WHERE AddressDetailID=?",
                      {Variant(home)})
                   .text(),
-              "Junto al mercado/25");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedFromAddressDetailID=? AND Comments IS NULL",
-                     {Variant(home)})
+              "Null/25");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedFromAddressDetailID=?", {Variant(home)}).toLong(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL AND "
+                     "Comments='Junto al mercado'")
                   .toLong(),
               1);
-    EXPECT_EQ(count("orgAddress", "ContactID=?", {Variant(contact)}), 2);
+    EXPECT_EQ(count("orgAddress", "ContactID=?", {Variant(contact)}), 3);
 }
 
 namespace {

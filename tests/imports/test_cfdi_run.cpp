@@ -540,3 +540,114 @@ TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
         EXPECT_EQ(result.Resultados[0].TransportID > 0, !c.changed);
     }
 }
+
+namespace {
+
+// The attributes of the first element named `element` (with its prefix) after `from` in an
+// XML text, as written.
+QMap<QString, QString> attributesOf(const QString& xml, const QString& element, const QString& from = QString()) {
+    const qsizetype start = from.isEmpty() ? 0 : xml.indexOf(from);
+    QMap<QString, QString> out;
+    if (start < 0) return out;
+    const QRegularExpression tag("<" + QRegularExpression::escape(element) + R"(\s([^>]*?)/?>)");
+    const QRegularExpressionMatch m = tag.match(xml, start);
+    if (!m.hasMatch()) return out;
+    static const QRegularExpression attribute(R"re(([\w:]+)="([^"]*)")re");
+    for (auto it = attribute.globalMatch(m.captured(1)); it.hasNext();) {
+        const auto a = it.next();
+        out.insert(a.captured(1), a.captured(2));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A waybill made from a registered CFDI states what the file states, column by column: where
+// the company's stored address at that place says it otherwise (another case, a reference or
+// codes the file leaves out), the waybill names a row of its own that says what the file
+// says, and the stamp's copy is made of that row. The stored address is not written, and the
+// catalogue location stays bound to it.
+TEST_F(CfdiRun, AWaybillFromAFileStatesTheFilesAddressNotTheStoredOne) {
+    const QString stored =
+        R"(Calle="Av. Juarez Nueva" NumeroExterior="100" Colonia="0001" Localidad="01" Municipio="014" Estado="QUE" )"
+        R"(Referencia="Porton azul" Pais="MEX" CodigoPostal="76000")";
+    struct Case {
+        const char* what;
+        QString file;  // the origin's Domicilio attributes
+        bool own;      // the waybill names a row of its own
+    };
+    const Case cases[] = {
+        {"the stored address itself", stored, false},
+        {"another case", QString(stored).replace("Av. Juarez Nueva", "AV. JUAREZ NUEVA"), true},
+        {"no reference", QString(stored).replace(R"(Referencia="Porton azul" )", ""), true},
+        {"no codes of colonia, locality and municipality",
+         QString(stored).remove(R"(Colonia="0001" Localidad="01" Municipio="014" )"), true},
+        {"all three",
+         R"(Calle="AV. JUAREZ NUEVA" NumeroExterior="100" Estado="QUE" Pais="MEX" CodigoPostal="76000")", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        // The company of the origin's RFC, with its address at that place.
+        const QString rfc = QString("EKU9003%1AA1").arg(n + 10);
+        exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Origen del Bajío SA', 412)");
+        const int32_t company = lastId();
+        exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
+             {Variant(company), Variant(rfc)});
+        exec("INSERT INTO orgAddressDetail (Street, ExtNumber, CityCode, ProvinceCode, MunicipalityCode, StateProvinceCode, "
+             "Comments, CountryID, CountryCode, ZipCode) VALUES ('Av. Juarez Nueva', '100', '0001', '01', '014', 'QUE', "
+             "'Porton azul', 412, 'MEX', '76000')");
+        const int32_t master = lastId();
+        exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES "
+             "(?, ?, 2, 'Dirección Entrega', -1)",
+             {Variant(company), Variant(master)});
+        const QString columns = "SELECT Street || '|' || IFNULL(Comments, '') || '|' || IFNULL(CityCode, '') || '|' || "
+                                "RowVersion FROM orgAddressDetail WHERE AddressDetailID=?";
+        const QString masterBefore = scalar(columns, {Variant(master)}).text();
+
+        Cfdi file;
+        const QString origin = R"(<cartaporte20:Domicilio Calle="Av. Juárez" NumeroExterior="10" Colonia="0001" Localidad="01" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>)";
+        ASSERT_TRUE(file.ubicaciones.contains(origin));
+        file.ubicaciones.replace(origin, "<cartaporte20:Domicilio " + c.file + "/>");
+        file.ubicaciones.replace(R"(RFCRemitenteDestinatario="EKU9003173C9")", "RFCRemitenteDestinatario=\"" + rfc + "\"");
+        const int32_t row = issuedFile(QString("estado%1.xml").arg(n), file);
+        const CfdiCorrida result = CrearTransportes({row});
+        ASSERT_EQ(result.Creados(), 1) << (result.Resultados.empty() ? QString() : result.Resultados[0].Comments).toStdString();
+        const int32_t id = result.Resultados[0].TransportID;
+
+        // The origin names the stamp's copy, made of a row that says what the file says.
+        const Variant waybill(id);
+        const int32_t copy =
+            scalar("SELECT AddressDetailID FROM docTransportUbicacion WHERE TransportID=? AND TipoUbicacion='Origen'",
+                   {waybill})
+                .toLong();
+        EXPECT_EQ(scalar("SELECT StampedTransportID FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(copy)}).toLong(),
+                  id);
+        const int32_t source =
+            scalar("SELECT StampedFromAddressDetailID FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(copy)}).toLong();
+        EXPECT_EQ(source != master, c.own) << source << " " << master;
+        clsCartaPorte loaded;
+        loaded.Load(id);
+        const auto& d = *loaded.Ubicaciones()->Item(1)->Domicilio();
+        const QMap<QString, QString> said = attributesOf("<x " + c.file + "/>", "x");
+        const std::pair<const char*, const QString*> fields[] = {
+            {"Calle", &d.Calle},          {"NumeroExterior", &d.NumeroExterior}, {"Colonia", &d.ColoniaCode},
+            {"Localidad", &d.LocalidadCode}, {"Municipio", &d.MunicipioCode},   {"Estado", &d.EstadoCode},
+            {"Referencia", &d.Referencia}, {"Pais", &d.CountryCode},             {"CodigoPostal", &d.CodigoPostal},
+        };
+        for (const auto& [attribute, value] : fields) EXPECT_EQ(*value, said.value(attribute)) << attribute;
+
+        // The stored complement states the file's origin attribute by attribute.
+        const QString complement =
+            scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {waybill}).text();
+        EXPECT_EQ(attributesOf(complement, "cartaporte20:Domicilio", "TipoUbicacion=\"Origen\""), said);
+
+        // The master data: the stored address as it was, the catalogue location bound to it.
+        EXPECT_EQ(scalar(columns, {Variant(master)}).text(), masterBefore);
+        EXPECT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?",
+                         {Variant(loaded.Ubicaciones()->Item(1)->UbicacionID)})
+                      .toLong(),
+                  master);
+    }
+}

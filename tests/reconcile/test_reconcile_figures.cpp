@@ -92,10 +92,11 @@ TEST_F(ReconcileTest, AnOperatorImportedAgainIsTheSameContactWhateverItsBlanks) 
     EXPECT_EQ(count("orgContact"), 1);
 }
 
-// A found figure's address is its owner's stored one where it is the same place (postal
-// code, street, numbers, state, country), filled in where it lacks something and no saved
-// waybill reads it; another place, or another name the file gives, is a new address of
-// the owner with the names of its codes. The stored row is never moved.
+// A found figure's address is its owner's stored one where that says exactly what the file
+// says; where the stored one is the same place but says more or otherwise (a colonia, a note,
+// no municipality), and at another place or under another name the file gives, it is another
+// address of the owner, which says what the file says with the names of its codes. The stored
+// row is never written.
 TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
     struct Case {
         const char* what;
@@ -105,26 +106,28 @@ TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
         const char* nombre;        // the file's address name
         bool usedByWaybill;
         bool taken;
-        const char* municipality;  // the stored row's afterwards
         const char* linkName;      // the figure's address's name afterwards
     };
+    const char* exact = ", ExtNumber='25', Municipality='Querétaro', MunicipalityCode='014', StateProvince='Querétaro', "
+                        "StateProvinceCode='QUE', Comments=NULL";
     const char* complete =
         ", ExtNumber='25', City='Centro', CityCode='0001', Municipality='Querétaro', MunicipalityCode='014', "
         "StateProvince='Querétaro', StateProvinceCode='QUE'";
     const char* lacking = ", ExtNumber='25', StateProvince='Querétaro'";
     const Case cases[] = {
-        {"an operator at its stored place", 1, complete, "25", "", false, true, "Querétaro", "Dirección Principal"},
-        {"an operator at its stored place that lacks the municipality", 1, lacking, "25", "", false, true,
-         "Querétaro", "Dirección Principal"},
-        {"the same, but a saved waybill reads the stored place", 1, lacking, "25", "", true, false, "",
+        {"an operator at its stored place, stored as the file says it", 1, exact, "25", "", false, true,
          "Dirección Principal"},
-        {"an operator at another place", 1, complete, "30", "", false, false, "Querétaro", "Dirección Principal"},
-        {"an operator's address of another name at the stored place", 1, complete, "25", "Casa", false, false,
-         "Querétaro", "Casa"},
-        {"an operator's address of the stored name and place", 1, complete, "25", "Dirección Principal", false,
-         true, "Querétaro", "Dirección Principal"},
-        {"an owner at its stored place", 2, complete, "25", "", false, true, "Querétaro", "Dirección Principal"},
-        {"an owner at another place", 2, complete, "30", "", false, false, "Querétaro", "Dirección Fiscal"},
+        {"an operator at its stored place that says more", 1, complete, "25", "", false, false, "Dirección Principal"},
+        {"an operator at its stored place that lacks the municipality", 1, lacking, "25", "", false, false,
+         "Dirección Principal"},
+        {"the same, but a saved waybill reads the stored place", 1, lacking, "25", "", true, false,
+         "Dirección Principal"},
+        {"an operator at another place", 1, complete, "30", "", false, false, "Dirección Principal"},
+        {"an operator's address of another name at the stored place", 1, exact, "25", "Casa", false, false, "Casa"},
+        {"an operator's address of the stored name and place", 1, exact, "25", "Dirección Principal", false, true,
+         "Dirección Principal"},
+        {"an owner at its stored place", 2, exact, "25", "", false, true, "Dirección Principal"},
+        {"an owner at another place", 2, complete, "30", "", false, false, "Dirección Fiscal"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -148,6 +151,9 @@ TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
                  "?, ?)",
                  {Variant(lastId()), Variant(owner), Variant(detail)});
         }
+        const QString all = "SELECT quote(ExtNumber) || quote(City) || quote(Municipality) || quote(MunicipalityCode) || "
+                            "quote(Comments) || RowVersion FROM orgAddressDetail WHERE AddressDetailID=?";
+        const QString storedBefore = scalar(all, {Variant(detail)}).text();
         // The address as a stamped file gives it: codes, no names.
         clsCartaPorte doc;
         auto f = addFigura(doc, c.tipo, rfc, "");
@@ -164,13 +170,15 @@ TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
         EXPECT_EQ(f->AddressDetailID == detail, c.taken) << f->AddressDetailID << " " << detail;
         const char* ownerColumn = person ? "ContactID=?" : "BusinessEntityID=?";
         EXPECT_EQ(count("orgAddress", ownerColumn, {Variant(owner)}), c.taken ? 1 : 2);
-        const QString stored = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(detail);
-        EXPECT_EQ(scalar("SELECT IFNULL(ExtNumber, '')" + stored).text(), QString(c.stored).contains("'25'") ? "25" : "");
-        EXPECT_EQ(scalar("SELECT IFNULL(Municipality, '')" + stored).text(), c.municipality);
-        EXPECT_EQ(scalar("SELECT Comments" + stored).text(), "Nota");
+        EXPECT_EQ(scalar(all, {Variant(detail)}).text(), storedBefore);
         // The figure's address holds the place's names, never its codes, under a name, and a
-        // contact's belongs to no entity.
+        // contact's belongs to no entity; nothing the file does not say.
         const Variant mine(f->AddressDetailID);
+        EXPECT_EQ(scalar("SELECT quote(City) || quote(CityCode) || quote(Comments) FROM orgAddressDetail WHERE "
+                         "AddressDetailID=?",
+                         {mine})
+                      .text(),
+                  "NULLNULLNULL");
         EXPECT_EQ(scalar("SELECT Municipality || '/' || MunicipalityCode || '/' || StateProvince || '/' || ExtNumber "
                          "FROM orgAddressDetail WHERE AddressDetailID=?",
                          {mine})
@@ -198,6 +206,37 @@ TEST_F(ReconcileTest, AFigureWithoutAddressGetsNoNewOne) {
     EXPECT_EQ(f->ContactID, contact);
     EXPECT_EQ(f->AddressDetailID, 0);
     EXPECT_EQ(count("orgAddressDetail"), before);
+}
+
+// Nor does it state a place of its owner's: the waybill says no address where the file says
+// none. An address of the owner that says no more than the file (its country) is taken.
+TEST_F(ReconcileTest, AFigureWithoutAddressStatesNoneOfItsOwner) {
+    struct Case {
+        const char* what;
+        const char* street;  // the owner's stored address; Null: none of a place
+        bool taken;
+    };
+    const Case cases[] = {{"an address at a place", "Insurgentes", false}, {"an address of its country alone", nullptr, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rfc = QString("RUAA80010%1AB").arg(++n);
+        const int32_t contact = hostContact(db, "Ana", QString("Ruiz %1").arg(n), rfc, 412);
+        exec("INSERT INTO orgAddressDetail (Street, CountryID) VALUES (?, 412)",
+             {c.street ? Variant(c.street) : Variant::Null()});
+        const int32_t stored = lastId();
+        exec("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES "
+             "(?, ?, 1, 'Casa', -1)",
+             {Variant(contact), Variant(stored)});
+        clsCartaPorte doc;
+        auto f = addFigura(doc, 1, rfc, "Ana Ruiz");
+        f->Domicilio()->Calle = "";
+        f->Domicilio()->CodigoPostal = "";
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(f->ContactID, contact);
+        EXPECT_EQ(f->AddressDetailID, c.taken ? stored : 0);
+        EXPECT_EQ(f->Domicilio()->Calle, "");
+    }
 }
 
 TEST_F(ReconcileTest, IdentifiersTheCallerSetAreKept) {

@@ -115,10 +115,10 @@ TEST_F(ReconcileTest, QuantitiesFollowTheirLocationsNewIdentifiers) {
     EXPECT_EQ(q3->IDDestino(), "DE000009");
 }
 
-// A stored address of the company is taken only where it is the location's place (postal
-// code, street, numbers, state, country); what it lacks is filled in unless a saved waybill
-// reads it. Another place, or a value that says otherwise, is a new address, and the stored
-// one stays as it was.
+// A stored address of the company binds the catalogue location only where it is the
+// location's place (postal code, street, numbers, state, country). Another place, or a value
+// that says otherwise, is a new address. The stored one is never written, and the waybill
+// names a row that says what the file says (the stored one holds a reference the file lacks).
 TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
     struct Case {
         const char* what;
@@ -128,15 +128,15 @@ TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
         int32_t country;
         bool usedByWaybill;
         bool taken;
-        const char* colonia;  // the stored row's City afterwards
+        const char* colonia;  // the stored row's City, before and after
     };
     const Case cases[] = {
-        {"the same place lacking colonia and state", "", "Av. Juárez", "76000", 412, false, true, "Centro"},
-        {"the same place written in other case and blanks", "", "AV.  JUÁREZ ", "76000", 412, false, true, "Centro"},
+        {"the same place lacking colonia and state", "", "Av. Juárez", "76000", 412, false, true, ""},
+        {"the same place written in other case and blanks", "", "AV.  JUÁREZ ", "76000", 412, false, true, ""},
         {"the same place, complete, that a waybill reads",
          ", City='Centro', CityCode='0001', StateProvince='Querétaro', StateProvinceCode='QUE'",
          "Av. Juárez", "76000", 412, true, true, "Centro"},
-        {"the same place lacking colonia that a waybill reads", "", "Av. Juárez", "76000", 412, true, false, ""},
+        {"the same place lacking colonia that a waybill reads", "", "Av. Juárez", "76000", 412, true, true, ""},
         {"another street", "", "Calle Vieja", "76000", 412, false, false, ""},
         {"another postal code", "", "Av. Juárez", "76001", 412, false, false, ""},
         {"another state", ", StateProvince='Jalisco'", "Av. Juárez", "76000", 412, false, false, ""},
@@ -168,7 +168,10 @@ TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
         auto u = addUbicacion(doc, "Destino", rfc, "Cliente");
         ASSERT_TRUE(doc.ReconstituirDatosFaltante());
         EXPECT_EQ(u->BusinessEntityID, be);
-        EXPECT_EQ(u->AddressDetailID == detail, c.taken) << u->AddressDetailID << " " << detail;
+        EXPECT_NE(u->AddressDetailID, detail);
+        EXPECT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(u->UbicacionID)}).toLong() ==
+                      detail,
+                  c.taken);
         const QString where = " FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(detail);
         EXPECT_EQ(scalar("SELECT Street" + where).text(), c.street);  // never moved
         EXPECT_EQ(scalar("SELECT City" + where).text(), c.colonia);
@@ -178,8 +181,9 @@ TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
         EXPECT_EQ(scalar("SELECT ZipCode" + mine).text(), "76000");
         EXPECT_EQ(scalar("SELECT City" + mine).text(), "Centro");
         EXPECT_EQ(scalar("SELECT IFNULL(IntNumber, '')" + mine).text(), "");
-        EXPECT_EQ(u->Domicilio()->Nombre, c.taken ? "Bodega" : "Dirección Entrega");
-        EXPECT_EQ(count("orgAddress", "BusinessEntityID=?", {Variant(be)}), c.taken ? 1 : 2);
+        EXPECT_EQ(scalar("SELECT IFNULL(Comments, '')" + mine).text(), "");
+        EXPECT_EQ(u->Domicilio()->Nombre, "Dirección Entrega");
+        EXPECT_EQ(count("orgAddress", "BusinessEntityID=?", {Variant(be)}), 2);
     }
 }
 
@@ -268,12 +272,12 @@ TEST_F(ReconcileTest, FoundEntityWithoutThatAddressNameGetsANewAddress) {
     EXPECT_EQ(count("orgAddress", "BusinessEntityID=? AND AddressName='Planta Norte' AND AddressDetailID=?",
                     {Variant(be), Variant(u->AddressDetailID)}),
               1);
-    // The address of its name at its place is taken.
+    // The address of its name at its place is taken (its catalogue location is bound to it).
     clsCartaPorte again;
     auto o = addUbicacion(again, "Origen", "CLI010101AAA", "Cliente");
     o->UbicacionNombre = "Oficinas";
     ASSERT_TRUE(again.ReconstituirDatosFaltante());
-    EXPECT_EQ(o->AddressDetailID,
+    EXPECT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(o->UbicacionID)}).toLong(),
               scalar("SELECT AddressDetailID FROM orgAddress WHERE AddressName='Oficinas'").toLong());
 }
 
@@ -314,14 +318,18 @@ TEST_F(ReconcileTest, AnAddressIsFoundByItsNameWhateverWroteIt) {
         auto f = addUbicacion(first, "Origen", rfc, "Cliente");
         f->UbicacionNombre = "Oficinas";
         ASSERT_TRUE(first.ReconstituirDatosFaltante());
-        ASSERT_EQ(f->AddressDetailID, detail);
+        ASSERT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(f->UbicacionID)}).toLong(),
+                  detail);
         if (*c.write) exec(c.write, {address});
         clsCartaPorte doc;
         auto u = addUbicacion(doc, "Origen", rfc, "Cliente");
         u->UbicacionNombre = c.lookedUp;
         ASSERT_TRUE(doc.ReconstituirDatosFaltante());
         EXPECT_EQ(u->BusinessEntityID, be);
-        EXPECT_EQ(u->AddressDetailID == detail, c.taken) << u->AddressDetailID << " " << detail;
+        EXPECT_NE(u->AddressDetailID, detail);
+        EXPECT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(u->UbicacionID)}).toLong() ==
+                      detail,
+                  c.taken);
     }
 }
 

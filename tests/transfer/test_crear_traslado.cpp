@@ -334,6 +334,110 @@ TEST_F(CrearTrasladoTest, ACompanyAddressKnownOnlyByItsLinkIsTheSidesAddress) {
     EXPECT_EQ(cp.Ubicaciones()->Item(2)->AddressDetailID, custAddr);
 }
 
+// Reading an address for a waybill writes nothing of it. The rows name their places (Mexico
+// City's colonia, alcaldía and locality) without the SAT's codes, which the catalogue could
+// give them; another session holds each row open at the version it read. After "Crear
+// traslado" or the reconciliation of an imported waybill has read them, each row is as it
+// was, and that session's save at its version goes through.
+TEST_F(CrearTrasladoTest, ReadingAnAddressForAWaybillWritesNothingOfIt) {
+    stamp = false;
+    exec("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, City, CityCode, Municipality, MunicipalityCode, "
+         "Autonomia, AutonomiaCode) VALUES (412, 'Ciudad de México', 'CMX', 'Centro', '0001', NULL, NULL, NULL, NULL), "
+         "(412, 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', NULL, NULL), "
+         "(412, 'Ciudad de México', 'CMX', NULL, NULL, NULL, NULL, 'Ciudad de México', '01'), "
+         "(412, 'Ciudad de México', 'CMX', NULL, NULL, NULL, NULL, 'Ciudad de México', '02')");
+    const int32_t home = scalar("SELECT AddressDetailID FROM orgAddress WHERE ContactID=?", {Variant(chofer)}).toLong();
+    // A row of the places by name alone, as a hand or an older program left it.
+    auto byName = [&](int32_t row) {
+        exec("UPDATE orgAddressDetail SET City='Centro', Municipality='Cuauhtémoc', Region='Ciudad de México', "
+             "StateProvince='Ciudad de México', CityCode=NULL, MunicipalityCode=NULL, ProvinceCode=NULL, "
+             "StateProvinceCode=NULL WHERE AddressDetailID=?",
+             {Variant(row)});
+    };
+    for (const int32_t row : {ownAddr, home}) byName(row);
+    struct Reader {
+        const char* name;
+        std::function<void(int32_t customer, int32_t row)> read;  // the customer's own address row
+        bool listedUnnamed = false;  // the row is a catalogue location's, its company's link to it unnamed
+    };
+    const auto transfer = [&](int32_t customer, int32_t) {
+        const int32_t src = document(5, 1, customer, "SalesRepContactID", {Variant(chofer)});
+        line(src, 1, Variant(tube), "T-1", "Tubo", 1);
+        run(QString::number(src));
+        EXPECT_EQ(count("docTransport", "DocumentID IN (SELECT DocumentID FROM docDocument WHERE SourceDocumentID=?)",
+                        {Variant(src)}),
+                  1)
+            << boxTexts().join('\n').toStdString();
+    };
+    const Reader readers[] = {
+        {"Crear traslado", transfer},
+        {"Crear traslado to a catalogue location whose address its company lists unnamed", transfer, true},
+        {"the reconciliation of a CFDI: a location at the customer's address",
+         [&](int32_t customer, int32_t row) {
+             clsCartaPorte doc;
+             auto u = doc.Ubicaciones()->Add("IDNew");
+             u->TipoUbicacion = "Destino";
+             u->RFCRemitenteDestinatario = QString("RFC%1").arg(customer);
+             u->NombreRemitenteDestinatario = "Cliente";
+             clsDomicilio& d = *u->Domicilio();
+             d.Calle = "Entrega";
+             d.CodigoPostal = "76000";
+             d.EstadoCode = "CMX";
+             d.ColoniaCode = "0001";
+             d.MunicipioCode = "015";
+             EXPECT_TRUE(doc.ReconstituirDatosFaltante()) << boxTexts().join('\n').toStdString();
+             EXPECT_EQ(u->BusinessEntityID, customer);
+             // Bound to the customer's address, which is left as it is.
+             EXPECT_EQ(scalar("SELECT AddressDetailID FROM cEstrava WHERE UbicacionID=?", {Variant(u->UbicacionID)}).toLong(),
+                       row);
+         }},
+        {"the reconciliation of a CFDI: the operator at the driver's address",
+         [&](int32_t, int32_t) {
+             clsCartaPorte doc;
+             auto f = doc.FigurasTransporte()->Add("IDNew");
+             f->TipoFigura = "01";
+             f->TipoFiguraID = 1;
+             f->ContactID = chofer;
+             f->AddressDetailID = home;
+             f->RFCFigura = "XAXX010101000";
+             f->NombreFigura = "Ana Ruiz";
+             EXPECT_TRUE(doc.ReconstituirDatosFaltante()) << boxTexts().join('\n').toStdString();
+             EXPECT_EQ(f->Domicilio()->Municipio, "Cuauhtémoc");
+             EXPECT_EQ(f->Domicilio()->MunicipioCode, "");  // as stored
+         }},
+    };
+    const QString all = "SELECT quote(Street) || quote(City) || quote(CityCode) || quote(Region) || quote(ProvinceCode) || "
+                        "quote(Municipality) || quote(MunicipalityCode) || quote(StateProvince) || "
+                        "quote(StateProvinceCode) || quote(ZipCode) || quote(CountryCode) || RowVersion FROM "
+                        "orgAddressDetail WHERE AddressDetailID=?";
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        const int32_t row = address("Entrega");
+        byName(row);
+        const int32_t customer = entity("Cliente", row);
+        exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) VALUES "
+             "(?, ?, 2, ?, -1)",
+             {Variant(customer), Variant(row), r.listedUnnamed ? Variant::Null() : Variant("Dirección Entrega")});
+        if (r.listedUnnamed)
+            exec("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES ('Bodega', ?, ?)",
+                 {Variant(customer), Variant(row)});
+        corvane::DataLayer other(db.path());  // the session holding the rows open
+        QMap<int32_t, QString> before;
+        QMap<int32_t, qint64> held;
+        for (const int32_t at : {row, ownAddr, home}) {
+            held[at] = corvane::StoredAddressVersion(other, at);
+            before[at] = scalar(all, {Variant(at)}).text();
+        }
+        r.read(customer, row);
+        for (const int32_t at : {row, ownAddr, home}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(scalar(all, {Variant(at)}).text(), before[at]);
+            corvane::TransactionScope tx(other);
+            EXPECT_NO_THROW(corvane::ClaimAddressForWrite(other, at, held[at]));
+        }
+    }
+}
+
 TEST_F(CrearTrasladoTest, AFailureAnywhereWritesNothing) {
     struct Case { const char* name; const char* trigger; const char* box; };
     const Case cases[] = {
@@ -513,12 +617,13 @@ TEST_F(TransferWaybill, CatalogueRowsByAddress) {
               1);
     EXPECT_EQ(d->Domicilio()->Nombre, "Sur");
 
-    // A catalogue row of another entity is used; an existing link without a name reads "Dirección Entrega".
+    // A catalogue row of another entity is used; an existing link without a name reads as it
+    // is, so that the waybill's save gives the shared address no name nobody typed.
     exec("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, IsMainAddress) VALUES (?, ?, 2, -1)",
          {Variant(customer), Variant(ownAddr)});
     auto other = build({customer, ownAddr, ""}, {customer, custAddr, ""}, 0, 0);
     EXPECT_EQ(other->Ubicaciones()->Item(1)->UbicacionID, o->UbicacionID);
-    EXPECT_EQ(other->Ubicaciones()->Item(1)->Domicilio()->Nombre, QString::fromUtf8("Dirección Entrega"));
+    EXPECT_EQ(other->Ubicaciones()->Item(1)->Domicilio()->Nombre, "");
     EXPECT_EQ(other->Ubicaciones()->Item(2)->UbicacionNombre, "Cliente 'Norte'");
 }
 
