@@ -122,7 +122,7 @@ void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_CrearTransportesDesdeCfdi)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrearTransportesDesdeCfdi)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Files near the size limit that no CFDI is like: each is to be read or refused within
 // seconds (and, as the child-process test measures, a few hundred megabytes).

@@ -238,11 +238,11 @@ void importAndGenerate(benchmark::State& state, Places places) {
     state.counters["generar_s"] = benchmark::Counter(generating, benchmark::Counter::kAvgIterations);
 }
 void BM_ImportAndGenerateOneRowWaybills(benchmark::State& state) { importAndGenerate(state, Places::Shared); }
-BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 // The same where every waybill has its own origin, destination and vehicle: no lookup may
 // read all the company's or the customer's addresses, or all the vehicles, for each one.
 void BM_ImportAndGenerateOwnPlaces(benchmark::State& state) { importAndGenerate(state, Places::OwnEach); }
-BENCHMARK(BM_ImportAndGenerateOwnPlaces)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportAndGenerateOwnPlaces)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The small files that would cost much (HostileBooks.h), opened and read as the import
 // does: each refused or read in well under 10 s. Their peak memory is checked in a process

@@ -1,6 +1,6 @@
 #include "CfdiAmounts.h"
 
-#include <QMap>
+#include <map>
 
 #include "DataLayer.h"
 #include "InputRules.h"
@@ -10,6 +10,8 @@ namespace corvane::CfdiAmounts {
 namespace {
 // The decimals of a concept's amounts and of a tax rate.
 constexpr int kConcept = 6;
+// The decimals a discount's fraction is taken to.
+constexpr int kFraction = 9;
 }  // namespace
 
 QString LinesQuery(const QString& columns, const QString& joins) {
@@ -20,8 +22,8 @@ QString LinesQuery(const QString& columns, const QString& joins) {
 
 QList<Carried> Read(DataLayer& dl, int32_t documentId) {
     QList<Carried> out;
-    const double global =
-        StoredNumber(dl.ExecuteScalar("SELECT DiscountGlobalPerc FROM docDocument WHERE DocumentID=?", {Variant(documentId)}));
+    const Decimal global = Decimal::Stored(
+        StoredNumber(dl.ExecuteScalar("SELECT DiscountGlobalPerc FROM docDocument WHERE DocumentID=?", {Variant(documentId)})));
     RecordsetPtr rs = dl.GetRecordset(
         LinesQuery(QStringLiteral(
                        "i.DocumentItemID, i.Quantity, i.UnitPrice, i.DiscountPerc, "
@@ -33,17 +35,19 @@ QList<Carried> Read(DataLayer& dl, int32_t documentId) {
     for (; !rs->Eof(); rs->MoveNext()) {
         Carried c;
         c.itemId = int32_t(StoredNumber(rs->Value("DocumentItemID")));
-        c.quantity = StoredNumber(rs->Value("Quantity"));
-        c.price = StoredNumber(rs->Value("UnitPrice"));
-        const double own = StoredNumber(rs->Value("DiscountPerc"));
-        const double document = StoredNumber(rs->Value("ApplyGlobal")) != 0 ? global : 0;
-        c.discount = 1 - (1 - own) * (1 - document);
-        c.taxPerc = StoredNumber(rs->Value("TaxPerc"));
-        c.retentionPerc = StoredNumber(rs->Value("RetentionPerc"));
+        const auto stored = [&](const char* column) { return Decimal::Stored(StoredNumber(rs->Value(column))); };
+        c.quantity = stored("Quantity");
+        c.price = stored("UnitPrice");
+        const Decimal own = stored("DiscountPerc");
+        const Decimal document = StoredNumber(rs->Value("ApplyGlobal")) != 0 ? global : Decimal();
+        const Decimal one(1);
+        c.discount = one - (one - own) * (one - document);
+        c.taxPerc = stored("TaxPerc");
+        c.retentionPerc = stored("RetentionPerc");
         // A tax type the host holds (its "IVA 0 %" a rate of its own), or a rate the line
         // carries. The 0 a line of a product of no tax type gets is no type: it states no tax,
         // whichever window made the line, not a VAT of 0 %.
-        c.taxed = !rs->Value("TaxTypeName").isNull() || c.taxPerc != 0;
+        c.taxed = !rs->Value("TaxTypeName").isNull() || c.taxPerc.Sign() != 0;
         c.exempt = rs->Value("TaxTypeName").text().trimmed().startsWith(QStringLiteral("Exento"), Qt::CaseInsensitive);
         out << c;
     }
@@ -54,50 +58,52 @@ QList<Carried> Read(DataLayer& dl, int32_t documentId) {
 Line Work(const Carried& c) {
     Line l;
     // As the CFDI writes them: the quantity and the price to the decimals their types take.
-    l.importe = DecimalProduct(SatRounded(c.quantity, QStringLiteral("ConceptoCantidad")),
-                               SatRounded(c.price, QStringLiteral("ValorUnitario")), kConcept);
-    l.descuento = c.discount > 0 ? DecimalProduct(l.importe, c.discount, kConcept) : 0;
-    l.base = DecimalSum({l.importe, -l.descuento}, kConcept);
+    l.importe = (c.quantity.Rounded(SatDecimals(QStringLiteral("ConceptoCantidad"))) *
+                 c.price.Rounded(SatDecimals(QStringLiteral("ValorUnitario"))))
+                    .Rounded(kConcept);
+    if (c.discount.Sign() > 0) l.descuento = (l.importe * c.discount.Rounded(kFraction)).Rounded(kConcept);
+    l.base = l.importe - l.descuento;
     // The schema takes a tax only on a base above zero.
-    if (l.base <= 0) return l;
-    const auto tax = [&](double perc) {
+    if (l.base.Sign() <= 0) return l;
+    const auto tax = [&](const Decimal& perc) {
         Tax t;
-        t.tasa = RoundedNumber(perc, kConcept);
-        t.importe = DecimalProduct(l.base, t.tasa, kConcept);
+        t.tasa = perc.Rounded(kConcept);
+        t.importe = (l.base * t.tasa).Rounded(kConcept);
         return t;
     };
-    if (c.exempt) l.traslado = Tax{true, 0, 0};
+    if (c.exempt) l.traslado = Tax{true, Decimal(), Decimal()};
     else if (c.taxed) l.traslado = tax(c.taxPerc);
-    if (c.retentionPerc > 0) l.retencion = tax(c.retentionPerc);
+    if (c.retentionPerc.Sign() > 0) l.retencion = tax(c.retentionPerc);
     return l;
 }
 
 Totals Sum(const QList<Line>& lines, int places) {
     Totals t;
-    std::vector<double> importes, descuentos;
-    QMap<double, std::vector<double>> traslados;  // by rate
-    std::vector<double> retenciones;
+    std::map<Decimal, Decimal> traslados;  // by rate
+    bool anyRetencion = false;
+    Decimal retenciones;
     for (const Line& l : lines) {
-        importes.push_back(l.importe);
-        descuentos.push_back(l.descuento);
-        t.anyDescuento = t.anyDescuento || l.descuento > 0;
-        if (l.traslado && !l.traslado->exento) traslados[l.traslado->tasa].push_back(l.traslado->importe);
-        if (l.retencion) retenciones.push_back(l.retencion->importe);
+        t.subTotal = t.subTotal + l.importe;
+        t.descuento = t.descuento + l.descuento;
+        t.anyDescuento = t.anyDescuento || l.descuento.Sign() > 0;
+        if (l.traslado && !l.traslado->exento) traslados[l.traslado->tasa] = traslados[l.traslado->tasa] + l.traslado->importe;
+        if (l.retencion) {
+            anyRetencion = true;
+            retenciones = retenciones + l.retencion->importe;
+        }
     }
-    t.subTotal = DecimalSum(importes, places);
-    t.descuento = DecimalSum(descuentos, places);
-    std::vector<double> trasladados, retenidos;
-    for (auto it = traslados.cbegin(); it != traslados.cend(); ++it) {
-        t.traslados << TaxTotal{kIva, it.key(), DecimalSum(it.value(), places)};
-        trasladados.push_back(t.traslados.last().importe);
+    // Each total is the concepts' exact sum, rounded once to the currency's decimals.
+    t.subTotal = t.subTotal.Rounded(places);
+    t.descuento = t.descuento.Rounded(places);
+    for (const auto& [tasa, importe] : traslados) {
+        t.traslados << TaxTotal{kIva, tasa, importe.Rounded(places)};
+        t.trasladados = t.trasladados + t.traslados.last().importe;
     }
-    if (!retenciones.empty()) {
-        t.retenciones << TaxTotal{kIva, 0, DecimalSum(retenciones, places)};
-        retenidos.push_back(t.retenciones.last().importe);
+    if (anyRetencion) {
+        t.retenciones << TaxTotal{kIva, Decimal(), retenciones.Rounded(places)};
+        t.retenidos = t.retenciones.last().importe;
     }
-    t.trasladados = DecimalSum(trasladados, places);
-    t.retenidos = DecimalSum(retenidos, places);
-    t.total = DecimalSum({t.subTotal, -t.descuento, t.trasladados, -t.retenidos}, places);
+    t.total = (t.subTotal - t.descuento + t.trasladados - t.retenidos).Rounded(places);
     return t;
 }
 

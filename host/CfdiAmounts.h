@@ -4,7 +4,9 @@
 // taxes and each tax's Importe, to the six decimals a concept takes; the totals (SubTotal,
 // Descuento, each tax by rate, Total) rounded to the currency's decimals only when they are
 // summed, as the SAT adds them. The document's stored totals and its CFDI both come from here,
-// so that the total a clerk sees is the one the CFDI states.
+// so that the total a clerk sees is the one the CFDI states. Every amount is a Decimal from
+// the stored numbers' digits to the CFDI's text: a double between two steps would hold 17
+// digits at most, and a line of 206159010871.70079 would be written as another number.
 //
 // The host's tax types say only VAT (engTaxType: IVA_Perc, Retencion_IVA): a line's TaxPerc is
 // VAT transferred and its RetentionPerc VAT withheld, both tax 002; a line of the tax type
@@ -12,6 +14,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+
+#include "ExactDecimals.h"
 
 namespace corvane {
 
@@ -24,34 +28,34 @@ inline const QString kIva = QStringLiteral("002");
 // What a stored line carries.
 struct Carried {
     int32_t itemId = 0;
-    double quantity = 0, price = 0;
-    double discount = 0;  // the fraction taken off: the line's own and the document's global one
+    Decimal quantity, price;
+    Decimal discount;     // the fraction taken off: the line's own and the document's global one
     bool taxed = false;   // it names a tax type the host holds, or a VAT rate
     bool exempt = false;  // of the exempt tax type
-    double taxPerc = 0, retentionPerc = 0;
+    Decimal taxPerc, retentionPerc;
 };
 
 // One tax of a concept; an exempt one has no rate and no amount.
 struct Tax {
     bool exento = false;
-    double tasa = 0;     // TasaOCuota, a fraction to six decimals
-    double importe = 0;  // Base × TasaOCuota to six decimals
+    Decimal tasa;     // TasaOCuota, a fraction to six decimals
+    Decimal importe;  // Base × TasaOCuota to six decimals
 };
 
 struct Line {
-    double importe = 0, descuento = 0, base = 0;
+    Decimal importe, descuento, base;
     std::optional<Tax> traslado, retencion;
 };
 
 // The comprobante's total of one tax at one rate (transferred) or of one tax (withheld).
 struct TaxTotal {
     QString impuesto;
-    double tasa = 0;
-    double importe = 0;
+    Decimal tasa;
+    Decimal importe;
 };
 
 struct Totals {
-    double subTotal = 0, descuento = 0, trasladados = 0, retenidos = 0, total = 0;
+    Decimal subTotal, descuento, trasladados, retenidos, total;
     bool anyDescuento = false;  // some concept states one
     QList<TaxTotal> traslados, retenciones;
 };

@@ -47,6 +47,8 @@ QString stated(double d, int most, int least) {
 
 // An amount with the decimals of its currency, from its decimal digits.
 QString amount(double d, int decimals) { return SatDecimalText(d, decimals, decimals); }
+// A total, worked out to the currency's decimals, with all of them.
+QString amount(const Decimal& d, int decimals) { return d.Rounded(decimals).Text(decimals); }
 
 // A concept's number as its SAT type states it: every decimal the value holds (a price of
 // 1000.125 is not written 1000.13); an amount with at least two.
@@ -55,14 +57,14 @@ QString conceptNumber(double d, const char* field, int least) {
 }
 
 // A concept's amount: six decimals at most, two at least.
-QString conceptAmount(double d) { return SatDecimalText(d, 6, 2); }
+QString conceptAmount(const Decimal& d) { return d.Rounded(6).Text(2); }
 
 // One tax of a concept, as `element` ("Traslado" or "Retencion") states it.
-QString taxXml(const char* element, const CfdiAmounts::Tax& t, double base) {
+QString taxXml(const char* element, const CfdiAmounts::Tax& t, const Decimal& base) {
     QString x = QStringLiteral("<cfdi:") + QLatin1String(element) + attr("Base", conceptAmount(base)) +
                 attr("Impuesto", CfdiAmounts::kIva);
     if (t.exento) return x + attr("TipoFactor", "Exento") + "/>";
-    return x + attr("TipoFactor", "Tasa") + attr("TasaOCuota", SatDecimalText(t.tasa, 6, 6)) +
+    return x + attr("TipoFactor", "Tasa") + attr("TasaOCuota", t.tasa.Rounded(6).Text(6)) +
            attr("Importe", conceptAmount(t.importe)) + "/>";
 }
 
@@ -88,7 +90,7 @@ struct Concepto {
                     attr("Unidad", unidad) + attr("Descripcion", descripcion.trimmed()) +
                     attr("ValorUnitario", conceptNumber(valorUnitario, "ValorUnitario", 2)) +
                     attr("Importe", conceptAmount(a.importe)) +
-                    (a.descuento > 0 ? attr("Descuento", conceptAmount(a.descuento)) : QString());
+                    (a.descuento.Sign() > 0 ? attr("Descuento", conceptAmount(a.descuento)) : QString());
         if (!a.traslado && !a.retencion) return x + "/>";
         x += "><cfdi:Impuestos>";
         if (a.traslado) x += "<cfdi:Traslados>" + taxXml("Traslado", *a.traslado, a.base) + "</cfdi:Traslados>";
@@ -115,7 +117,7 @@ QString impuestosXml(const CfdiAmounts::Totals& t, int places) {
         x += "<cfdi:Traslados>";
         for (const CfdiAmounts::TaxTotal& r : t.traslados)
             x += "<cfdi:Traslado" + attr("Impuesto", r.impuesto) + attr("TipoFactor", "Tasa") +
-                 attr("TasaOCuota", SatDecimalText(r.tasa, 6, 6)) + attr("Importe", amount(r.importe, places)) + "/>";
+                 attr("TasaOCuota", r.tasa.Rounded(6).Text(6)) + attr("Importe", amount(r.importe, places)) + "/>";
         x += "</cfdi:Traslados>";
     }
     return x + "</cfdi:Impuestos>";
@@ -343,7 +345,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     QList<CfdiAmounts::Line> worked;
     for (const Concepto& c : conceptos) worked << c.amounts;
     const CfdiAmounts::Totals totals = CfdiAmounts::Sum(worked, places);
-    if (!traslado) r.Total = Variant(totals.total);
+    if (!traslado) r.Total = Variant(totals.total.Number());
 
     QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     x += "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"" +

@@ -77,8 +77,9 @@ public:
         const CfdiAmounts::Totals t = CfdiAmounts::Sum(lines, places);
         dl.ExecuteNonQuery("UPDATE docDocument SET SubTotal=?, Discount=?, TaxTotal=?, RetentionTotal=?, Total=? "
                            "WHERE DocumentID=?",
-                           {Variant(t.subTotal), Variant(t.descuento), Variant(t.trasladados), Variant(t.retenidos),
-                            Variant(t.total), Variant(DocumentID)});
+                           // The columns keep doubles: each is made from its decimal total here, once.
+                           {Variant(t.subTotal.Number()), Variant(t.descuento.Number()), Variant(t.trasladados.Number()),
+                            Variant(t.retenidos.Number()), Variant(t.total.Number()), Variant(DocumentID)});
         tx.Commit();
     }
 

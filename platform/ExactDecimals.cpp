@@ -25,48 +25,20 @@ __int128 power10(int n) {
     return p;
 }
 
-// The value in whole 10^-places units, from its decimal digits.
-__int128 units(double value, int places) {
-    const std::string digits = RoundedDigits(value, places);
-    __int128 n = 0;
-    for (const char c : digits) n = n * 10 + (c - '0');
-    return value < 0 ? -n : n;
-}
+// The most units a Decimal holds: 38 digits.
+const __int128 kMostUnitCount = power10(38) - 1;
 
-// A count of 10^-places units as its decimal text, without the zeros that end its fraction.
-QString unitsText(__int128 n, int places) {
-    const bool negative = n < 0;
-    if (negative) n = -n;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + int(n % 10)));
-        n /= 10;
-    } while (n > 0);
-    if (places > 0) {
-        if (digits.size() <= size_t(places)) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - size_t(places), 1, '.');
-        while (digits.back() == '0') digits.pop_back();
-        if (digits.back() == '.') digits.pop_back();
-    }
-    if (digits == "0") return QStringLiteral("0");
-    return QString::fromLatin1((negative ? "-" : "") + digits);
-}
+__int128 magnitude(__int128 n) { return n < 0 ? -n : n; }
 
 // numerator / denominator rounded half away from zero to a whole count.
 __int128 roundedQuotient(__int128 numerator, __int128 denominator) {
     const bool negative = (numerator < 0) != (denominator < 0);
-    if (numerator < 0) numerator = -numerator;
-    if (denominator < 0) denominator = -denominator;
+    numerator = magnitude(numerator);
+    denominator = magnitude(denominator);
     __int128 q = numerator / denominator;
     const __int128 rest = numerator % denominator;
     if (rest >= denominator - rest) ++q;
     return negative ? -q : q;
-}
-
-// A count of 10^-from units rounded to 10^-to units (to <= from), as text: a double of 16 or
-// more digits could not tell which side of the half the count lies.
-QString roundedUnitsText(__int128 count, int from, int to) {
-    return unitsText(roundedQuotient(count, power10(from - to)), to);
 }
 
 double numberOf(const QString& text) {
@@ -129,18 +101,19 @@ double DecimalSum(const std::vector<double>& values, int decimals) {
     places = std::min(places, kMostSumDecimals);
     const double count = double(std::max<size_t>(values.size(), 1));
     while (places > 0 && most * count * std::pow(10.0, places) >= kMostUnits) --places;
-    __int128 sum = 0;
+    Decimal sum;
     for (const double v : values)
-        if (std::isfinite(v)) sum += units(v, places);
-    return numberOf(roundedUnitsText(sum, places, placesOf(decimals, places)));
+        if (std::isfinite(v)) sum = sum + Decimal::Of(v, places);
+    return sum.Rounded(placesOf(decimals, places)).Number();
 }
 
 QString DecimalProductText(double a, double b, int decimals) {
     // Past 10^19 the product of the factors' units would not fit: such a figure is no amount
     // or weight of a CFDI, and is rounded as a double.
     if (!fits(a, b)) return ExactNumberText(RoundedNumber(a * b, decimals));
-    return roundedUnitsText(units(a, kFactorDecimals) * units(b, kFactorDecimals), 2 * kFactorDecimals,
-                            placesOf(decimals, 2 * kFactorDecimals));
+    return (Decimal::Of(a, kFactorDecimals) * Decimal::Of(b, kFactorDecimals))
+        .Rounded(placesOf(decimals, 2 * kFactorDecimals))
+        .Text();
 }
 
 double DecimalProduct(double a, double b, int decimals) { return numberOf(DecimalProductText(a, b, decimals)); }
@@ -157,15 +130,133 @@ QString SatProductFault(double a, double b, const QString& field, const QString&
 
 QString DecimalScaledText(double value, double times, double over, int decimals) {
     const int places = placesOf(decimals, kFactorDecimals);
-    const __int128 divisor = fits(over, 1) ? units(over, kFactorDecimals) : 0;
-    if (!fits(value, times) || divisor == 0) return ExactNumberText(RoundedNumber(value * times / over, places));
-    // value × times in 10^-18 units over `over` in 10^-9 units is the result in 10^-9 units.
-    const __int128 product = units(value, kFactorDecimals) * units(times, kFactorDecimals);
-    return unitsText(roundedQuotient(product, divisor * power10(kFactorDecimals - places)), places);
+    const Decimal divisor = fits(over, 1) ? Decimal::Of(over, kFactorDecimals) : Decimal();
+    if (fits(value, times) && divisor.Sign() != 0)
+        if (const auto q = (Decimal::Of(value, kFactorDecimals) * Decimal::Of(times, kFactorDecimals)).Over(divisor, places))
+            return q->Text();
+    return ExactNumberText(RoundedNumber(value * times / over, places));
 }
 
 double DecimalScaled(double value, double times, double over, int decimals) {
     return numberOf(DecimalScaledText(value, times, over, decimals));
+}
+
+Decimal Decimal::Of(double stored, int places) {
+    places = std::clamp(places, 0, kMostPlaces);
+    if (!std::isfinite(stored)) return Decimal();
+    // Past 38 digits no count holds it: the last decimals go first.
+    while (places > 0 && std::fabs(stored) * std::pow(10.0, places) >= 1e37) --places;
+    if (std::fabs(stored) >= 1e37) return Decimal(stored < 0 ? -kMostUnitCount : kMostUnitCount, 0);
+    __int128 n = 0;
+    for (const char c : RoundedDigits(stored, places)) n = n * 10 + (c - '0');
+    return Decimal(stored < 0 ? -n : n, places);
+}
+
+Decimal Decimal::Stored(double stored) {
+    return Of(stored, std::isfinite(stored) ? std::min(WrittenDecimals(stored), kMostPlaces) : 0);
+}
+
+std::optional<Decimal> Decimal::Read(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype at = 0;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+'))) ++at;
+    __int128 n = 0;
+    int places = 0, digits = 0;
+    bool point = false, anyDigit = false;
+    for (; at < t.size(); ++at) {
+        const QChar c = t.at(at);
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        anyDigit = true;
+        if (n > 0 || c != QLatin1Char('0')) ++digits;
+        if (digits > 38 || (point && ++places > kMostPlaces)) return std::nullopt;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    if (!anyDigit) return std::nullopt;
+    return Decimal(negative ? -n : n, places);
+}
+
+Decimal Decimal::Rounded(int places) const {
+    if (places < 0 || places >= places_) return *this;
+    return Decimal(roundedQuotient(units_, power10(places_ - places)), places);
+}
+
+std::optional<Decimal> Decimal::at(int places) const {
+    if (places <= places_) return Rounded(places);
+    __int128 n = 0;
+    if (__builtin_mul_overflow(units_, power10(places - places_), &n) || magnitude(n) > kMostUnitCount)
+        return std::nullopt;
+    return Decimal(n, places);
+}
+
+Decimal Decimal::operator-() const { return Decimal(-units_, places_); }
+
+Decimal Decimal::operator+(const Decimal& other) const {
+    // At the decimals of the finer one; past 38 digits, the last decimals go first.
+    for (int places = std::max(places_, other.places_); places >= 0; --places) {
+        const auto a = at(places), b = other.at(places);
+        __int128 sum = 0;
+        if (a && b && !__builtin_add_overflow(a->units_, b->units_, &sum) && magnitude(sum) <= kMostUnitCount)
+            return Decimal(sum, places);
+    }
+    return Decimal(units_ + other.units_ < 0 ? -kMostUnitCount : kMostUnitCount, 0);
+}
+
+Decimal Decimal::operator*(const Decimal& other) const {
+    Decimal a = *this, b = other;
+    for (;;) {
+        __int128 product = 0;
+        if (!__builtin_mul_overflow(a.units_, b.units_, &product) && magnitude(product) <= kMostUnitCount)
+            return Decimal(product, a.places_ + b.places_);
+        if (a.places_ == 0 && b.places_ == 0)
+            return Decimal(a.Sign() * b.Sign() < 0 ? -kMostUnitCount : kMostUnitCount, 0);
+        if (a.places_ >= b.places_) a = a.Rounded(a.places_ - 1);
+        else b = b.Rounded(b.places_ - 1);
+    }
+}
+
+std::optional<Decimal> Decimal::Over(const Decimal& divisor, int places) const {
+    if (divisor.units_ == 0) return std::nullopt;
+    places = std::max(places, 0);
+    // this / divisor in 10^-places units: units × 10^(places + divisor's − this's) / divisor's units.
+    const int shift = places + divisor.places_ - places_;
+    __int128 numerator = units_, denominator = divisor.units_;
+    if (shift >= 0 && __builtin_mul_overflow(numerator, power10(shift), &numerator)) return std::nullopt;
+    if (shift < 0 && __builtin_mul_overflow(denominator, power10(-shift), &denominator)) return std::nullopt;
+    const __int128 q = roundedQuotient(numerator, denominator);
+    if (magnitude(q) > kMostUnitCount) return std::nullopt;
+    return Decimal(q, places);
+}
+
+int Decimal::compare(const Decimal& other) const { return (*this - other).Sign(); }
+
+QString Decimal::Text(int least) const {
+    __int128 n = magnitude(units_);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(n % 10)));
+        n /= 10;
+    } while (n > 0);
+    if (digits.size() <= size_t(places_)) digits.insert(0, size_t(places_) + 1 - digits.size(), '0');
+    int places = places_;
+    while (places > std::max(least, 0) && digits.back() == '0') {
+        digits.pop_back();
+        --places;
+    }
+    if (places > 0) digits.insert(digits.size() - size_t(places), 1, '.');
+    if (places < least) digits.append(places == 0 ? "." : "").append(size_t(least - places), '0');
+    return QString::fromLatin1((units_ < 0 ? "-" : "") + digits);
+}
+
+double Decimal::Number() const {
+    const QByteArray text = Text().toLatin1();
+    double d = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), d);
+    return d;
 }
 
 }  // namespace corvane

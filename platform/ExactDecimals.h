@@ -4,10 +4,70 @@
 // it is, and how many decimals a stored value holds as written. DecimalSum, DecimalProduct and
 // SatProduct (InputRules.h) are made here too.
 #include <QString>
+#include <algorithm>
+#include <compare>
+#include <optional>
 
 #include "platform_export.h"
 
 namespace corvane {
+
+// A decimal number held as its digits: a whole count of 10^-places units, exact through
+// sums and products and rounded only where a step says so. An invoice's amounts go in it
+// from a line's stored numbers to the text its CFDI writes: a double keeps 15 to 17 digits
+// (206159010871.70079 is none), and a value held in one between two steps may come out
+// another number.
+class PLATFORM_EXPORT Decimal {
+public:
+    // The most decimals one holds.
+    static constexpr int kMostPlaces = 18;
+
+    Decimal() = default;
+    // A whole number.
+    explicit Decimal(long long whole) : units_(whole) {}
+    // A stored number's decimal digits (the shortest text that reads back as it), rounded
+    // half away from zero to `places` (0 to 18).
+    static Decimal Of(double stored, int places);
+    // A stored number at every decimal it holds as written (WrittenDecimals), as many of
+    // the 18 as its magnitude leaves room for.
+    static Decimal Stored(double stored);
+    // A decimal text: an optional sign, digits and a point ("-1234.50", ".5"); nothing when
+    // it is no such text, has more than 18 decimals or more digits than 38.
+    static std::optional<Decimal> Read(const QString& text);
+    // 10^-places: the least step at `places` decimals.
+    static Decimal Unit(int places) { return Decimal(1, std::clamp(places, 0, kMostPlaces)); }
+
+    int Places() const { return places_; }
+    int Sign() const { return units_ > 0 ? 1 : units_ < 0 ? -1 : 0; }
+    // Rounded half away from zero to `places` decimals (one with fewer is as it is).
+    Decimal Rounded(int places) const;
+    Decimal operator-() const;
+    Decimal operator+(const Decimal& other) const;
+    Decimal operator-(const Decimal& other) const { return *this + -other; }
+    // The exact product, at the decimals of both factors together (then Rounded as the step
+    // takes it): past 38 digits the factors lose their last decimals first.
+    Decimal operator*(const Decimal& other) const;
+    // The quotient rounded half away from zero to `places` decimals; nothing for a divisor
+    // of zero or a quotient past 38 digits.
+    std::optional<Decimal> Over(const Decimal& divisor, int places) const;
+    bool operator==(const Decimal& other) const { return compare(other) == 0; }
+    std::strong_ordering operator<=>(const Decimal& other) const { return compare(other) <=> 0; }
+
+    // Every digit, the zeros that end the fraction left out down to `least` decimals (and
+    // added up to them): "1000.125", Text(2) of 3000 "3000.00"; never "-0".
+    QString Text(int least = 0) const;
+    // The double nearest to it, for a column that keeps one.
+    double Number() const;
+
+private:
+    Decimal(__int128 units, int places) : units_(units), places_(places) {}
+    // The same value at `places` decimals, if its units fit.
+    std::optional<Decimal> at(int places) const;
+    int compare(const Decimal& other) const;
+
+    __int128 units_ = 0;
+    int places_ = 0;
+};
 
 // value × times / over, done in decimal on each one's digits (to nine decimals) and rounded
 // once, half away from zero, to `decimals` places (-1: nine): a line's 0.009 kg for 2 units is

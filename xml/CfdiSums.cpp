@@ -6,71 +6,24 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "ExactDecimals.h"
+
 namespace transport {
 
 namespace {
 
-using Units = __int128;  // millionths: the finest decimal any CFDI amount takes
-constexpr int kPlaces = 6;
+using corvane::Decimal;
+constexpr int kPlaces = 6;  // the finest decimal any CFDI amount takes
 
-Units power(int n) {
-    Units p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
-    return p;
+// An amount as written, with as many decimals as its text gives (Places); none past six,
+// which the schema refuses.
+std::optional<Decimal> parse(const QString& written) {
+    const auto d = Decimal::Read(written);
+    if (!d || d->Places() > kPlaces) return std::nullopt;
+    return d;
 }
 
-// An amount as written: its millionths and how many decimals its text gives.
-struct Amount {
-    Units units = 0;
-    int decimals = 0;
-};
-
-std::optional<Amount> parse(const QString& written) {
-    const QString t = written.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    int at = 0;
-    const bool negative = t.at(0) == QLatin1Char('-');
-    if (negative || t.at(0) == QLatin1Char('+')) ++at;
-    Amount a;
-    bool point = false, digits = false;
-    for (; at < t.size(); ++at) {
-        const QChar c = t.at(at);
-        if (c == QLatin1Char('.') && !point) {
-            point = true;
-            continue;
-        }
-        if (!c.isDigit() || a.units > power(30)) return std::nullopt;
-        if (point && ++a.decimals > kPlaces) return std::nullopt;
-        a.units = a.units * 10 + c.digitValue();
-        digits = true;
-    }
-    if (!digits) return std::nullopt;
-    a.units *= power(kPlaces - a.decimals);
-    if (negative) a.units = -a.units;
-    return a;
-}
-
-// Millionths rounded, half away from zero, to `places` decimals.
-Units rounded(Units u, int places) {
-    const Units step = power(kPlaces - places);
-    const Units whole = (u < 0 ? -u : u) + step / 2;
-    return (u < 0 ? -1 : 1) * (whole / step * step);
-}
-
-QString text(Units u) {
-    const bool negative = u < 0;
-    if (negative) u = -u;
-    QString digits;
-    do {
-        digits.prepend(QChar(char('0' + int(u % 10))));
-        u /= 10;
-    } while (u > 0);
-    digits = digits.rightJustified(kPlaces + 1, QLatin1Char('0'));
-    digits.insert(digits.size() - kPlaces, QLatin1Char('.'));
-    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-    if (digits.endsWith(QLatin1Char('.'))) digits.chop(1);
-    return (negative ? QStringLiteral("-") : QString()) + digits;
-}
+Decimal magnitude(const Decimal& d) { return d.Sign() < 0 ? -d : d; }
 
 QString local(const pugi::xml_node& n) {
     const QString name = QString::fromUtf8(n.name());
@@ -97,7 +50,7 @@ public:
 
 private:
     // Each attribute is read once; one that is not a number was the schema's to refuse.
-    std::optional<Amount> read(const pugi::xml_node& n, const char* attribute) const {
+    std::optional<Decimal> read(const pugi::xml_node& n, const char* attribute) const {
         const pugi::xml_attribute a = n.attribute(attribute);
         return a ? parse(QString::fromUtf8(a.value())) : std::nullopt;
     }
@@ -114,45 +67,47 @@ private:
     // The stated amount is the exact product of two, rounded to the decimals it is written with.
     void product(const pugi::xml_node& n, int concepto, const char* stated, const char* a, const char* b, const QString& what);
     // A total the comprobante states against the sum its concepts give, rounded to the currency.
-    void total(const pugi::xml_node& n, const char* attribute, Units expected, const QString& what, bool stated = true);
+    void total(const pugi::xml_node& n, const char* attribute, const Decimal& expected, const QString& what,
+               bool stated = true);
     void tax(const pugi::xml_node& n, int concepto, bool withheld);
 
     int places_;
-    Units importes_ = 0, descuentos_ = 0;
+    Decimal importes_, descuentos_;
     bool anyDescuento_ = false;
-    QMap<QString, Units> traslados_, retenciones_;  // the concepts' taxes by key
+    QMap<QString, Decimal> traslados_, retenciones_;  // the concepts' taxes by key
 };
 
 void Sums::product(const pugi::xml_node& n, int concepto, const char* stated, const char* a, const char* b,
                    const QString& what) {
     const auto s = read(n, stated), x = read(n, a), y = read(n, b);
     if (!x || !y) return;
-    const Units exact = x->units * y->units;  // in 10^-12
+    const Decimal exact = *x * *y;
     if (!s) {
-        fault(n, concepto, stated, QString::fromUtf8("Falta el importe de %1 (%2)").arg(what, text(exact / power(kPlaces))));
+        fault(n, concepto, stated, QString::fromUtf8("Falta el importe de %1 (%2)").arg(what, exact.Rounded(kPlaces).Text()));
         return;
     }
-    const Units difference = s->units * power(kPlaces) - exact;
-    if (2 * (difference < 0 ? -difference : difference) <= power(2 * kPlaces - s->decimals)) return;
+    // Within half a step of the last decimal it is written with, either way.
+    if (magnitude(*s - exact) * Decimal(2) <= Decimal::Unit(s->Places())) return;
     fault(n, concepto, stated,
           QString::fromUtf8("No es %1: %2 × %3 = %4")
               .arg(what, QString::fromUtf8(n.attribute(a).value()), QString::fromUtf8(n.attribute(b).value()),
-                   text((exact + (exact < 0 ? -1 : 1) * power(kPlaces) / 2) / power(kPlaces))));
+                   exact.Rounded(kPlaces).Text()));
 }
 
-void Sums::total(const pugi::xml_node& n, const char* attribute, Units expected, const QString& what, bool stated) {
+void Sums::total(const pugi::xml_node& n, const char* attribute, const Decimal& expected, const QString& what,
+                 bool stated) {
     const auto s = read(n, attribute);
-    const Units sum = rounded(expected, places_);
+    const Decimal sum = expected.Rounded(places_);
     if (!s) {
-        if (stated && sum != 0)
-            fault(n, 0, attribute, QString::fromUtf8("Falta; %1 suma %2").arg(what, text(sum)));
+        if (stated && sum.Sign() != 0)
+            fault(n, 0, attribute, QString::fromUtf8("Falta; %1 suma %2").arg(what, sum.Text()));
         return;
     }
-    if (s->decimals > places_)
+    if (s->Places() > places_)
         fault(n, 0, attribute,
               QString::fromUtf8("Tiene más decimales que los %1 de la moneda del comprobante").arg(places_));
-    else if (s->units != sum)
-        fault(n, 0, attribute, QString::fromUtf8("No cuadra: %1 suma %2").arg(what, text(sum)));
+    else if (*s != sum)
+        fault(n, 0, attribute, QString::fromUtf8("No cuadra: %1 suma %2").arg(what, sum.Text()));
 }
 
 void Sums::tax(const pugi::xml_node& n, int concepto, bool withheld) {
@@ -169,8 +124,8 @@ void Sums::tax(const pugi::xml_node& n, int concepto, bool withheld) {
     // The comprobante states the sum of what the concepts state.
     const auto importe = read(n, "Importe");
     if (!importe) return;
-    if (withheld) retenciones_[impuesto] += importe->units;
-    else traslados_[impuesto + "|" + factor + "|" + text(tasa->units)] += importe->units;
+    Decimal& sum = withheld ? retenciones_[impuesto] : traslados_[impuesto + "|" + factor + "|" + tasa->Text()];
+    sum = sum + *importe;
 }
 
 void Sums::comprobante(const pugi::xml_node& root) {
@@ -179,11 +134,11 @@ void Sums::comprobante(const pugi::xml_node& root) {
         ++concepto;
         product(c, concepto, "Importe", "Cantidad", "ValorUnitario", QString::fromUtf8("Cantidad × ValorUnitario"));
         const auto importe = read(c, "Importe"), descuento = read(c, "Descuento");
-        if (importe) importes_ += importe->units;
+        if (importe) importes_ = importes_ + *importe;
         if (descuento) {
             anyDescuento_ = true;
-            descuentos_ += descuento->units;
-            if (importe && descuento->units > importe->units)
+            descuentos_ = descuentos_ + *descuento;
+            if (importe && *descuento > *importe)
                 fault(c, concepto, "Descuento", QString::fromUtf8("Es mayor que el importe del concepto"));
         }
         const pugi::xml_node impuestos = child(c, "Impuestos");
@@ -195,15 +150,15 @@ void Sums::comprobante(const pugi::xml_node& root) {
 
     // The comprobante's taxes: each of the concepts' totals stated once, and no other.
     const pugi::xml_node impuestos = child(root, "Impuestos");
-    Units trasladados = 0, retenidos = 0;
-    const auto stateEach = [&](const char* group, const char* element, QMap<QString, Units> expected, bool withheld,
-                               Units* sum) {
+    Decimal trasladados, retenidos;
+    const auto stateEach = [&](const char* group, const char* element, QMap<QString, Decimal> expected, bool withheld,
+                               Decimal* sum) {
         for (const pugi::xml_node& t : children(child(impuestos, group), element)) {
             const auto tasa = read(t, "TasaOCuota");
             const QString key = QString::fromUtf8(t.attribute("Impuesto").value()) +
                                 (withheld ? QString() : "|" + QString::fromUtf8(t.attribute("TipoFactor").value()) + "|" +
-                                                            (tasa ? text(tasa->units) : QString()));
-            if (const auto importe = read(t, "Importe")) *sum += importe->units;
+                                                            (tasa ? tasa->Text() : QString()));
+            if (const auto importe = read(t, "Importe")) *sum = *sum + *importe;
             if (expected.contains(key)) total(t, "Importe", expected.take(key), QString::fromUtf8("el impuesto de los conceptos"));
             else fault(t, 0, "Importe", QString::fromUtf8("Ningún concepto lleva este impuesto"));
         }
@@ -211,7 +166,7 @@ void Sums::comprobante(const pugi::xml_node& root) {
             fault(impuestos ? impuestos : root, 0, "",
                   QString::fromUtf8("Falta el total de %1 %2 de los conceptos (%3)")
                       .arg(withheld ? QString::fromUtf8("la retención") : QString::fromUtf8("el traslado"), it.key(),
-                           text(rounded(it.value(), places_))));
+                           it.value().Rounded(places_).Text()));
     };
     stateEach("Traslados", "Traslado", traslados_, false, &trasladados);
     stateEach("Retenciones", "Retencion", retenciones_, true, &retenidos);
@@ -225,9 +180,9 @@ void Sums::comprobante(const pugi::xml_node& root) {
     if (!subTotal) return;
     const auto stated = [&](const pugi::xml_node& n, const char* a) {
         const auto v = read(n, a);
-        return v ? v->units : Units(0);
+        return v ? *v : Decimal();
     };
-    const Units expected = subTotal->units - stated(root, "Descuento") + stated(impuestos, "TotalImpuestosTrasladados") -
+    const Decimal expected = *subTotal - stated(root, "Descuento") + stated(impuestos, "TotalImpuestosTrasladados") -
                            stated(impuestos, "TotalImpuestosRetenidos");
     total(root, "Total", expected, QString::fromUtf8("SubTotal − Descuento + impuestos trasladados − retenidos"));
 }

@@ -6,7 +6,7 @@
 // rate, withheld by tax) the concepts' sum rounded to the currency's decimals, and written
 // with no more; TotalImpuestosTrasladados and TotalImpuestosRetenidos the sums of those; and
 // Total = SubTotal − Descuento + transferred − withheld. Every amount is read from its
-// decimal text, never through a double.
+// decimal text into one Decimal (ExactDecimals.h), never through a double.
 #include <QByteArray>
 #include <vector>
 

@@ -606,3 +606,45 @@ TEST(TypedTexts, AMeasureIsWhatDimensionesTakes) {
                 << c.typed << ": " << fault.toStdString();
     }
 }
+
+// One decimal value carries an amount from the stored digits to the written text: exact
+// through sums and products of more digits than a double keeps, rounded half away from zero
+// only where asked, written with the decimals asked for, and read from a CFDI's text.
+TEST(DecimalNumbers, ADecimalKeepsEveryDigitUntilItIsRounded) {
+    const Decimal none;
+    const auto read = [](const char* text) { return *Decimal::Read(text); };
+    const struct {
+        const char* what;
+        Decimal value;
+        int least;
+        const char* text;
+    } cases[] = {
+        {"a product no double holds", (Decimal::Of(363728.92903, 6) * Decimal::Of(566793, 6)).Rounded(6), 2,
+         "206159010871.70079"},
+        {"its sum with a cent", (Decimal::Of(363728.92903, 6) * Decimal::Of(566793, 6)).Rounded(6) + read("0.01"), 0,
+         "206159010871.71079"},
+        {"fourteen digits and six decimals, less a millionth", read("99999999999999.999999") - read("0.000001"), 0,
+         "99999999999999.999998"},
+        {"a half rounded away from zero", read("2.675").Rounded(2), 0, "2.68"},
+        {"a negative half", read("-0.0000005").Rounded(6), 0, "-0.000001"},
+        {"under the half", read("2.674999999999").Rounded(2), 0, "2.67"},
+        {"carried into the whole", read("99.995").Rounded(2), 2, "100.00"},
+        {"a total with its currency's decimals", read("3000"), 2, "3000.00"},
+        {"zero is never negative", -read("0.000"), 2, "0.00"},
+        {"nothing", none, 0, "0"},
+        {"a stored number's digits, not its binary ones", Decimal::Of(0.1 * 3, 6), 0, "0.3"},
+        {"a stored number as written", Decimal::Stored(1234.5678915), 0, "1234.5678915"},
+        {"a rate", Decimal::Of(0.16, 6), 6, "0.160000"},
+        {"a quotient", *read("1").Over(read("3"), 3), 0, "0.333"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.value.Text(c.least), c.text);
+    }
+    EXPECT_TRUE(read("1.50") == read("1.5"));
+    EXPECT_TRUE(read("0.1") < read("0.10000000000000001"));
+    EXPECT_EQ(read("206159010871.70079").Number(), 206159010871.70079);
+    for (const char* text : {"", "-", ".", "1.2.3", "1e5", "1,000", "0.0000000000000000001", "x1"})
+        EXPECT_FALSE(Decimal::Read(text).has_value()) << text;
+    EXPECT_FALSE(read("1").Over(none, 2).has_value());
+}

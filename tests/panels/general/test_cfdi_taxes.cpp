@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <random>
 
 #include "DocumentEditor.h"
 #include "DocumentLinks.h"
 #include "CfdiSchema.h"
 #include "HostServices.h"
+#include "InputRules.h"
 #include "ProductModule.h"
 #include "SatFields.h"
 #include "StampingFixture.h"
@@ -145,6 +147,154 @@ TEST_F(CfdiTaxes, TheCfdiStatesTheTaxesItsLinesCarryAndAddsUp) {
         EXPECT_EQ(QString::number(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), 'f', 2),
                   cfdi.At("cfdi:Comprobante/@Total"));
     }
+}
+
+namespace {
+
+// Amounts in millionths, worked out here apart from the program: plain whole numbers.
+using Micros = __int128;
+
+// n / 10^shift rounded half away from zero (n is never negative here).
+Micros roundedDown(Micros n, int shift) {
+    Micros step = 1;
+    for (int i = 0; i < shift; ++i) step *= 10;
+    return (n + step / 2) / step;
+}
+
+// A count of 10^-places units as text with exactly `places` decimals.
+QString unitsText(Micros n, int places) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(n % 10)));
+        n /= 10;
+    } while (n > 0);
+    if (places == 0) return QString::fromStdString(digits);
+    if (digits.size() <= size_t(places)) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - size_t(places), 1, '.');
+    return QString::fromStdString(digits);
+}
+
+// A concept's amount as the CFDI writes it: its millionths, two decimals at least.
+QString conceptText(Micros n) {
+    QString t = unitsText(n, 6);
+    while (t.endsWith('0') && t.size() - t.indexOf('.') - 1 > 2) t.chop(1);
+    return t;
+}
+
+// A random number of `whole` integer digits and `decimals` decimals, as text and in millionths.
+struct Factor {
+    QString text;
+    Micros micros = 0;
+};
+Factor randomFactor(std::mt19937_64& random, int whole, int decimals) {
+    // No more digits than a stored number keeps exactly.
+    decimals = std::min(decimals, 15 - whole);
+    std::uniform_int_distribution<int> digit(0, 9), lead(1, 9);
+    Factor f;
+    Micros units = lead(random);
+    QString text = QString::number(int(units));
+    for (int i = 1; i < whole; ++i) {
+        const int d = digit(random);
+        units = units * 10 + d;
+        text += QChar('0' + d);
+    }
+    if (decimals > 0) text += '.';
+    for (int i = 0; i < 6; ++i) {
+        const int d = i < decimals ? (i == decimals - 1 ? lead(random) : digit(random)) : 0;
+        units = units * 10 + d;
+        if (i < decimals) text += QChar('0' + d);
+    }
+    f.text = text;
+    f.micros = units;
+    return f;
+}
+
+}  // namespace
+
+// Random lines (seeded), from small amounts to fourteen integer digits with six decimals:
+// the CFDI states each concept's Importe, Descuento and taxes, the SubTotal, the taxes'
+// totals and the Total as their exact decimal values, which no double holds (363728.92903 ×
+// 566793 is 206159010871.70079), and the program's own sums take what it wrote; the document's
+// stored total is the CFDI's.
+TEST_F(CfdiTaxes, EveryAmountIsTheExactDecimalOfItsLines) {
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<int> wholeDigits(1, 14), places(0, 6), coin(0, 1), lineCount(1, 3);
+    int folio = 1200;
+    int checkedLines = 0;
+    for (int n = 0; n < 24; ++n) {
+        struct Expected {
+            Micros importe, descuento, traslado, retencion;
+        };
+        QList<Line> lines;
+        QList<Expected> expected;
+        Micros importes = 0, descuentos = 0, traslados = 0, retenciones = 0;
+        // The first document is the one the fault was seen in.
+        const int count = n == 0 ? 1 : lineCount(random);
+        for (int l = 0; l < count; ++l) {
+            Factor q, p;
+            if (n == 0) {
+                q = {"363728.92903", Micros(363728929030)};
+                p = {"566793", Micros(566793000000)};
+            } else {
+                // The amount's integer digits split between the two factors.
+                const int whole = wholeDigits(random);
+                const int quantityWhole = std::uniform_int_distribution<int>(1, std::max(1, std::min(whole, 7)))(random);
+                q = randomFactor(random, quantityWhole, places(random));
+                p = randomFactor(random, std::max(1, whole - quantityWhole), places(random));
+            }
+            const bool discounted = coin(random) == 1;
+            lines << Line{q.text.toDouble(), p.text.toDouble(), Variant(int32_t(9)), 0.16, 0.04, discounted ? 0.1 : 0};
+            Expected e;
+            e.importe = roundedDown(q.micros * p.micros, 6);
+            e.descuento = discounted ? roundedDown(e.importe * 100000, 6) : 0;
+            const Micros base = e.importe - e.descuento;
+            e.traslado = roundedDown(base * 160000, 6);
+            e.retencion = roundedDown(base * 40000, 6);
+            expected << e;
+            importes += e.importe;
+            descuentos += e.descuento;
+            traslados += e.traslado;
+            retenciones += e.retencion;
+        }
+        SCOPED_TRACE(QString("document %1, first line %2 × %3")
+                         .arg(n)
+                         .arg(corvane::ExactNumberText(lines[0].quantity), corvane::ExactNumberText(lines[0].price))
+                         .toStdString());
+        const int32_t doc = invoiceOf(lines, QString::number(++folio));
+        corvane::Boxes::Reset();
+        ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
+        const QByteArray file = fileOf(doc);
+        const xmltest::StampedCfdi cfdi(file);
+        ASSERT_TRUE(cfdi.Loaded());
+        EXPECT_TRUE(corvane::CheckCfdi(file, 2).empty());
+        QStringList importe, descuento, traslado, retencion;
+        for (const Expected& e : expected) {
+            importe << conceptText(e.importe);
+            if (e.descuento > 0) descuento << conceptText(e.descuento);
+            traslado << conceptText(e.traslado);
+            retencion << conceptText(e.retencion);
+        }
+        const QString concepto = "cfdi:Comprobante/cfdi:Conceptos/cfdi:Concepto";
+        EXPECT_EQ(cfdi.All(concepto + "/@Importe"), importe);
+        EXPECT_EQ(cfdi.All(concepto + "/@Descuento"), descuento);
+        EXPECT_EQ(cfdi.All(concepto + "/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado/@Importe"), traslado);
+        EXPECT_EQ(cfdi.All(concepto + "/cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion/@Importe"), retencion);
+        // The totals: each sum of the concepts rounded once to the peso's two decimals.
+        const Micros subTotal = roundedDown(importes, 4), descuentoTotal = roundedDown(descuentos, 4),
+                     trasladados = roundedDown(traslados, 4), retenidos = roundedDown(retenciones, 4);
+        const QString total = unitsText(subTotal - descuentoTotal + trasladados - retenidos, 2);
+        const QString impuestos = "cfdi:Comprobante/cfdi:Impuestos/@";
+        EXPECT_EQ(QStringList({cfdi.At("cfdi:Comprobante/@SubTotal"), cfdi.At("cfdi:Comprobante/@Descuento"),
+                               cfdi.At(impuestos + "TotalImpuestosTrasladados"),
+                               cfdi.At(impuestos + "TotalImpuestosRetenidos"), cfdi.At("cfdi:Comprobante/@Total")}),
+                  QStringList({unitsText(subTotal, 2), descuentos > 0 ? unitsText(descuentoTotal, 2) : "(falta)",
+                               unitsText(trasladados, 2), unitsText(retenidos, 2), total}));
+        EXPECT_EQ(cfdi.At("cfdi:Comprobante/cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado/@Importe"), unitsText(trasladados, 2));
+        // The document's stored total is the double nearest to the CFDI's.
+        EXPECT_EQ(scalar("SELECT Total FROM docDocument WHERE DocumentID=?", {Variant(doc)}).toDouble(), total.toDouble());
+        checkedLines += int(expected.size());
+    }
+    EXPECT_GT(checkedLines, 40);
 }
 
 // A CFDI whose sums do not hold is refused before anything is written, naming the document,
