@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "DataLayer.h"
+#include "IssuedCfdi.h"
 #include "RowRules.h"
 #include "SqliteErrors.h"
 #include "SatCatalogs.h"
@@ -85,6 +86,20 @@ void stampedCopies(DataLayer& dl) {
     StampedAddresses::CopyForStampedWaybills(dl);
 }
 
+// The issued CFDIs the previous version listed without the hash of their file get it, when
+// their file is shown to be theirs, in the schema file's transaction: the rules (made again
+// once the schema is applied) keep a stamped document's row from any other writer.
+void stampHashes(DataLayer& dl) {
+    QStringList drops;
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
+                                      "'regla!_%' ESCAPE '!' ORDER BY type");
+    for (; !rs->Eof(); rs->MoveNext())
+        drops << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
+    dl.Dispose(rs);
+    for (const QString& drop : drops) dl.ExecuteNonQuery(drop);
+    IssuedCfdi::ProveEarlierRows(dl);
+}
+
 }  // namespace
 
 QStringList SchemaFiles() {
@@ -134,6 +149,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         }
         if (version == kNameKeysVersion) nameKeyTriggers(dl);
         if (version == kStampedCopiesVersion) stampedCopies(dl);
+        if (version == kStampHashesVersion) stampHashes(dl);
         if (version == kForeignTradeVersion) {
             SatPlaces::LoadForeignStates(dl);
             if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);

@@ -195,10 +195,15 @@ private:
             else contents_->insert(stored.toLatin1());
         }
         dl.Dispose(rs);
-        // A row an earlier version listed without its content: its file says it, when it is the row's.
+        // A row an earlier version listed without its content, its file never proved its own:
+        // a copy of that file is not listed as another CFDI either (it would get a second
+        // document), whichever of the two the stamp was.
         for (int32_t row : unread) {
-            const ListedFile file = ReadListed(engine_, row);
-            if (file.problem.isEmpty()) contents_->insert(ContentKey(file.content));
+            QFile f(FileOfRow(engine_, row));
+            if (f.fileName().isEmpty() || DatabaseFiles::OfOpenDatabase(f.fileName()) || !f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray content = f.readAll();
+            if (f.error() == QFileDevice::NoError) contents_->insert(ContentKey(content));
         }
     }
 
@@ -281,20 +286,21 @@ bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() -
 
 }  // namespace
 
-bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs) {
+bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs, bool* unproven) {
+    if (unproven) *unproven = false;
     QFile f(path);
     if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) {
         if (differs) *differs = QStringLiteral("no se encontró el archivo");
         return false;
     }
-    return ContentIsRow(dl, f.readAll(), docSatId, differs);
+    return ContentIsRow(dl, f.readAll(), docSatId, differs, unproven);
 }
 
-bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
+bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
     QString ignored;
     QString& why = differs ? *differs : ignored;
-    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total, "
-                                      "ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?",
+    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total "
+                                      "FROM docDocumentCFDiSAT WHERE DocSATID=?",
                                       true, {Variant(docSatId)});
     if (rs->Eof()) {
         dl.Dispose(rs);
@@ -303,12 +309,9 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
     }
     const QString uuid = rs->Value("UUID").text().trimmed(), tipo = rs->Value("TipoDeComprobante").text(),
                   serie = rs->Value("Serie").text(), folio = rs->Value("Folio").text(),
-                  rfc = rs->Value("RFCReceptor").text(), hash = rs->Value("ContentHash").text().trimmed();
+                  rfc = rs->Value("RFCReceptor").text();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
-    // Byte for byte what was stamped or registered: a header alike proves nothing more.
-    const bool same = !hash.isEmpty() && ContentKey(content) == hash.toLatin1();
-    if (same) return true;
     const CfdiData d = read(content, QString());
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
@@ -327,14 +330,42 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
     QDateTime listed;
     if (!fecha.isNull() && ParseDate(fecha.text(), &listed) && DateToSql(d.fecha) != DateToSql(listed))
         return differ("fecha", DateToSql(d.fecha), DateToSql(listed));
+    return true;
+}
+
+bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs, bool* unproven) {
+    if (unproven) *unproven = false;
+    QString ignored;
+    QString& why = differs ? *differs : ignored;
+    const QString hash =
+        dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
+    // Byte for byte what was stamped or registered: a header alike proves nothing more.
+    if (!hash.isEmpty() && ContentKey(content) == hash.toLatin1()) return true;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) return false;
     // Its header alike, its content not: changed inside (a street, an amount of a concept).
     if (!hash.isEmpty()) {
         why = QStringLiteral("el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "
                              "(se cambió después)");
         return false;
     }
-    return true;
+    // A row an earlier version listed, whose file the upgrade could not show to be its CFDI:
+    // the file may be it or not, and nothing tells.
+    if (unproven) *unproven = true;
+    QString reason;
+    if (dl.TableExists(QStringLiteral("engStampUnproven")))
+        reason = dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
+    why = QStringLiteral("no se puede comprobar que el archivo sea el CFDI que se timbró o se registró: lo listó una versión "
+                         "anterior del programa, que no guardaba la huella de su contenido, y al actualizarse la base de "
+                         "datos %1")
+              .arg(reason.isEmpty() ? QStringLiteral("no se comprobó") : QStringLiteral("no se pudo comprobar (") + reason + ")");
+    return false;
 }
+
+// The modules read a listed file through this same check.
+const bool readerInstalled = [] {
+    IssuedFileReader() = [](CorvaneLib& engine, int32_t docSatId) { return ReadListed(engine, docSatId); };
+    return true;
+}();
 
 ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     ListedFile out;
@@ -350,7 +381,7 @@ ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     }
     const QByteArray content = f.readAll();
     if (f.error() != QFileDevice::NoError) out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
-    else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem)) out.content = content;
+    else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem, &out.unproven)) out.content = content;
     return out;
 }
 
@@ -401,7 +432,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         const Variant name(file.fileName());
         if (const int32_t row = RowOfFile(dl, processed, file.fileName()); row > 0) {
             // Listed already: told when it is no longer the CFDI its row lists.
-            if (!FileIsRow(dl, file.absoluteFilePath(), row)) r.changed << file.fileName();
+            if (bool unproven = false; !FileIsRow(dl, file.absoluteFilePath(), row, nullptr, &unproven))
+                (unproven ? r.unproven : r.changed) << file.fileName();
             ++r.known;
             continue;
         }

@@ -2,7 +2,6 @@
 // the new waybill and its header, the readers, the reconciliation and the save, the report.
 #include "CfdiTransportes.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include "BoxService.h"
 #include "CfdiReaders.h"
 #include "DocumentLinks.h"
+#include "IssuedFiles.h"
 #include "RowRules.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
@@ -226,17 +226,7 @@ namespace {
 
 // One selected row: its checks, then its file read, bound and saved. The outcome's
 // DocumentID and XMLFileName are set.
-// Whether the file is still what its row listed: the hash of its content the row keeps (a
-// row of an earlier version without one says nothing).
-bool esElListado(const QString& path, const QString& hash) {
-    if (hash.trimmed().isEmpty()) return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() == hash.trimmed().toLatin1();
-}
-
-void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash, corvane::XmlDocumentPtr& xml,
-                 CfdiCorrida& run) {
+void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
     // The name of a file inside the folder: a name with a separator would leave it. Where the
     // backslash is no separator it is a character of the name like any other.
     const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QDir::separator());
@@ -251,7 +241,16 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash
         out.Comments = yaCreado(existente);
         return;
     }
-    if (!esElListado(path, hash)) {
+    // Read once and proved its row's by the host's one check of a listed file: the waybill is
+    // made of what was proved.
+    const corvane::ListedCfdiFile listed = corvane::ReadIssuedFile(*Engine(), out.DocSATID);
+    if (listed.unproven) {
+        out.Comments = QStringLiteral("No se puede comprobar que el archivo '%1' sea el CFDI de la lista de CFDI emitidos: "
+                                      "%2; no se importó")
+                           .arg(out.XMLFileName, listed.problem);
+        return;
+    }
+    if (!listed.problem.isEmpty()) {
         out.Comments = QStringLiteral("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su contenido ya no es "
                                       "el que se timbró o se registró (se cambió o se reemplazó después); no se importó")
                            .arg(out.XMLFileName);
@@ -262,7 +261,7 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash
         return;
     }
     if (!xml) xml = corvane::XmlDocument::create();
-    if (!xml->load(path)) {
+    if (!xml->loadFileContent(listed.content, path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
         return;
     }
@@ -336,8 +335,7 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
             // The file is where its row says (the folder it was stamped into or registered
             // from); a row without a folder is in the company's folder as it is now.
             const QString suya = rs.Value("XMLFolder").text();
-            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), rs.Value("ContentHash").text(), xml,
-                        run);
+            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), xml, run);
         } catch (const std::exception& e) {
             // The file's own transaction is gone with what it wrote; the rows after it wait
             // for another run.
