@@ -83,6 +83,8 @@ QString pathOf(DataLayer& dl, int32_t ownedEntity, const QString& fileName, cons
     if (folder.isEmpty()) {
         QString issued =
             dl.Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?", {Variant(ownedEntity)}).text();
+        // A folder typed with a separator at its end ("C:\\CFDI\\", "/srv/cfdi/") is that folder.
+        while (issued.size() > 1 && (issued.endsWith(QLatin1Char('\\')) || issued.endsWith(QLatin1Char('/')))) issued.chop(1);
         if (issued.isEmpty()) issued = CfdiStamping::DefaultFolder();
         folder = QDir(QDir::fromNativeSeparators(issued)).filePath(QStringLiteral("Procesado"));
     }

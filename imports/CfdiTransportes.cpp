@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <optional>
+#include <utility>
 
 #include "BoxService.h"
 #include "CfdiReaders.h"
@@ -243,7 +244,7 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     }
     // Read once and proved its row's by the host's one check of a listed file: the waybill is
     // made of what was proved.
-    const corvane::ListedCfdiFile listed = corvane::ReadIssuedFile(*Engine(), out.DocSATID);
+    corvane::ListedCfdiFile listed = corvane::ReadIssuedFile(*Engine(), out.DocSATID);
     if (listed.unproven) {
         out.Comments = QStringLiteral("No se puede comprobar que el archivo '%1' sea el CFDI de la lista de CFDI emitidos: "
                                       "%2; no se importó")
@@ -261,7 +262,8 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
     if (!xml) xml = corvane::XmlDocument::create();
-    if (!xml->loadFileContent(listed.content, path)) {
+    // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
+    if (!xml->loadFileContent(std::exchange(listed.content, QByteArray()), path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
         return;
     }

@@ -522,7 +522,8 @@ TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
         const QString name = QString("H%1.xml").arg(++n);
         const QByteArray text = Cfdi().text().toUtf8();
         const int32_t row = issuedFile(name, Cfdi());
-        exec("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
+        // The header as a listing keeps it; the hash when it has one.
+        exec("UPDATE docDocumentCFDiSAT SET Serie='T', Folio='101', ContentHash=? WHERE DocSATID=?",
              {c.hashed ? Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()))
                        : Variant::Null(),
               Variant(row)});
