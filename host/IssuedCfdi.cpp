@@ -353,7 +353,7 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
     if (unproven) *unproven = true;
     QString reason;
     if (dl.TableExists(QStringLiteral("engStampUnproven")))
-        reason = dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
+        reason = dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE IssuedRow=?", {Variant(docSatId)}).text().trimmed();
     why = QStringLiteral("no se puede comprobar que el archivo sea el CFDI que se timbró o se registró: lo listó una versión "
                          "anterior del programa, que no guardaba la huella de su contenido, y al actualizarse la base de "
                          "datos %1")

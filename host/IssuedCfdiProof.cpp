@@ -169,7 +169,7 @@ void ProveEarlierRows(DataLayer& dl) {
             continue;
         }
         dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
-                               " (DocSATID, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
+                               " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
                            {Variant(row.id), Variant(QDir::toNativeSeparators(path)), Variant(why), now});
     }
 }
@@ -179,9 +179,9 @@ QString UnprovenToTell(CorvaneLib& engine) {
     if (engine.GroupID() != 1 || !dl.TableExists(kUnprovenTable)) return QString();
     QStringList lines;
     TransactionScope tx(dl);
-    RecordsetPtr rs = dl.GetRecordset("SELECT u.DocSATID, u.FilePath, u.Reason, s.DocumentID FROM " + kUnprovenTable +
-                                          " u LEFT JOIN docDocumentCFDiSAT s ON s.DocSATID = u.DocSATID WHERE u.ShownOn IS "
-                                          "NULL ORDER BY u.DocSATID",
+    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID FROM " + kUnprovenTable +
+                                          " u LEFT JOIN docDocumentCFDiSAT s ON s.DocSATID = u.IssuedRow WHERE u.ShownOn IS "
+                                          "NULL ORDER BY u.IssuedRow",
                                       true);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString document = rs->Value("DocumentID").text();

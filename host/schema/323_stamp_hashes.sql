@@ -2,8 +2,8 @@
 -- first start of this version each gets it from its file once the file is shown to be its CFDI
 -- (HostDatabase.cpp, IssuedCfdi::ProveEarlierRows); one that is not stays without it, which no
 -- reader takes as proof, and is named here, with why, to be told once to an administrator.
-CREATE TABLE engStampUnproven (
-  DocSATID INTEGER PRIMARY KEY,  -- the issued-CFDI row (docDocumentCFDiSAT.DocSATID)
+CREATE TABLE IF NOT EXISTS engStampUnproven (
+  IssuedRow INTEGER PRIMARY KEY,  -- the issued-CFDI row (docDocumentCFDiSAT.DocSATID): a plain number, as engStampFile.IssuedRow
   FilePath TEXT,
   Reason TEXT,
   RecordedOn DATETIME,

@@ -324,11 +324,15 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
         const QString name = listedName(doc), file = processed().filePath(name);
         const int32_t row = corvane::IssuedCfdi::RowOfDocument(dl(), doc);
         const QString hash = scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)}).text();
-        const QString reason = scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE DocSATID=?", {Variant(row)}).text();
+        const QString reason = scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(row)}).text();
         EXPECT_EQ(hash.isEmpty(), c.outcome == Unproven);
-        if (c.outcome == Proved) EXPECT_EQ(hash.toLatin1(), corvane::IssuedCfdi::ContentKey(read(file)));
+        if (c.outcome == Proved) {
+            EXPECT_EQ(hash.toLatin1(), corvane::IssuedCfdi::ContentKey(read(file)));
+        }
         EXPECT_EQ(reason.isEmpty(), c.outcome != Unproven) << reason.toStdString();
-        if (c.reason) EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        }
         if (c.outcome == Unproven) toldFiles << QDir::toNativeSeparators(file);
         if (c.outcome == Unproven && QFile::exists(file)) unprovenNames << name;
         if (c.outcome == ChangedAfter) changedNames << name;
@@ -355,18 +359,19 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
         EXPECT_EQ(shown, c.outcome == Proved ? QStringList{file} : QStringList());
         const QString box = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
         const QString shownFile = QDir::toNativeSeparators(file);
-        if (c.outcome == ChangedAfter)
+        if (c.outcome == ChangedAfter) {
             EXPECT_EQ(box, QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como "
                                              "ese CFDI.")
                                .arg(shownFile, QString::fromUtf8(kChanged)));
-        else if (c.outcome == Unproven && QFile::exists(file))
+        } else if (c.outcome == Unproven && QFile::exists(file)) {
             EXPECT_TRUE(box.startsWith(QString::fromUtf8("No se puede comprobar que el archivo «%1» sea el CFDI de la fila "
                                                          "seleccionada: no se puede comprobar")
                                            .arg(shownFile)) &&
                         box.contains(reason))
                 << box.toStdString();
-        else if (c.outcome == Unproven)
+        } else if (c.outcome == Unproven) {
             EXPECT_EQ(box, QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.").arg(shownFile));
+        }
     }
     // "Registrar carpeta…": the file changed before the upgrade cannot be proved, the one
     // changed after is no longer its CFDI; neither is listed again.
