@@ -13,6 +13,7 @@
 
 #include "CfdiTransportes.h"
 #include "HostEngine.h"
+#include "IssuedCfdi.h"
 #include "ModuleEngine.h"
 
 using namespace corvane;
@@ -87,12 +88,15 @@ struct Store {
             const QString name = QString("CFDI%1.xml").arg(n, 5, 10, QChar('0'));
             QFile f(dir.filePath("emitidos/Procesado/" + name));
             if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the CFDI files");
-            f.write(only.isEmpty() ? cfdiText(n).toUtf8() : only);
+            const QByteArray text = only.isEmpty() ? cfdiText(n).toUtf8() : only;
+            f.write(text);
             f.close();
             dl.ExecuteNonQuery("INSERT INTO docDocument (ModuleID, DocumentTypeID, DocRecipientID, DateDocument) "
                                "VALUES (30, 44, 1, '2022-03-01 08:00:00')");
             const Variant doc = dl.ExecuteScalar("SELECT last_insert_rowid()");
-            dl.ExecuteNonQuery("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)", {doc, Variant(name)});
+            // Listed as this version lists a file: with the hash of its content.
+            dl.ExecuteNonQuery("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, ContentHash) VALUES (?, ?, ?)",
+                               {doc, Variant(name), Variant(QString::fromLatin1(IssuedCfdi::ContentKey(text)))});
             rows << dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
         }
         tx.Commit();

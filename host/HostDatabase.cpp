@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "DataLayer.h"
+#include "IssuedCfdi.h"
 #include "RowRules.h"
 #include "SqliteErrors.h"
 #include "SatCatalogs.h"
@@ -79,6 +80,14 @@ void stampedCopies(DataLayer& dl) {
     RowRules::WithoutRules(dl, [&] { StampedAddresses::CopyForStampedWaybills(dl); });
 }
 
+// The issued CFDIs the previous version listed without the hash of their file get it, when
+// their file is shown to be theirs, in the schema file's transaction: with the rules off (they
+// keep a stamped document's row from any other writer) and back before that transaction
+// commits, so that a start cut short never leaves the file without them.
+void stampHashes(DataLayer& dl) {
+    RowRules::WithoutRules(dl, [&] { IssuedCfdi::ProveEarlierRows(dl); });
+}
+
 }  // namespace
 
 QStringList SchemaFiles() {
@@ -128,6 +137,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         }
         if (version == kNameKeysVersion) nameKeyTriggers(dl);
         if (version == kStampedCopiesVersion) stampedCopies(dl);
+        if (version == kStampHashesVersion) stampHashes(dl);
         if (version == kForeignTradeVersion) {
             SatPlaces::LoadForeignStates(dl);
             if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);

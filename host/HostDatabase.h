@@ -20,6 +20,9 @@ constexpr int kNameKeysVersion = 317;
 // The schema file after which each stamped waybill keeps its own copies of the addresses it
 // states: its set-up makes them for the stamped waybills of the previous version.
 constexpr int kStampedCopiesVersion = 321;
+// The schema file whose set-up proves the files of the issued CFDIs the previous version
+// listed without the hash of their content (IssuedCfdi::ProveEarlierRows).
+constexpr int kStampHashesVersion = 323;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

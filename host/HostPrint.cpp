@@ -85,10 +85,11 @@ QString stampedHtml(CorvaneLib& engine, int32_t documentId) {
     const QString html = file.problem.isEmpty() ? StampedCfdiHtml(file.path, file.content, &file.problem) : QString();
     if (!html.isEmpty()) return html;
     return "<h3>CFDI timbrado</h3><p>" +
-           esc(QString::fromUtf8("El documento con ID %1 está timbrado, pero su CFDI no se pudo leer%2: %3. No se imprime "
+           esc(QString::fromUtf8("El documento con ID %1 está timbrado, pero su CFDI no se %2%3: %4. No se imprime "
                                  "ese archivo ni lo que dice hoy la base de datos, que pueden no ser lo que se timbró.")
                    .arg(documentId)
-                   .arg(file.path.isEmpty() ? QString() : " («" + QDir::toNativeSeparators(file.path) + "»)",
+                   .arg(file.unproven ? QString::fromUtf8("puede comprobar") : QString::fromUtf8("pudo leer"),
+                        file.path.isEmpty() ? QString() : " («" + QDir::toNativeSeparators(file.path) + "»)",
                         file.problem)) +
            "</p>";
 }
@@ -152,11 +153,10 @@ QString HostEngine::PrintDoc(QWidget* window, int mode) {
                           .toLong();
         else if (auto* owner = dynamic_cast<HostedWindow*>(window->parentWidget()))
             waybill = owner->ID;
-        const QString xml =
-            waybill > 0
-                ? dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(waybill)})
-                      .text()
-                : QString();
+        // The complement as the waybill's rows say it now, which its module built: the text its
+        // last save stored is no longer what an address another record shares says since.
+        auto* built = dynamic_cast<Printing::BuiltByModule*>(window);
+        const QString xml = waybill > 0 && built ? built->PrintedText() : QString();
         if (xml.trimmed().isEmpty() && w->ID <= 0) {
             Boxes::MsgBox(QString::fromUtf8("La carta porte no está guardada todavía: no hay nada que imprimir."),
                           vb::Information, "Imprimir");

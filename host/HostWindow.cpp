@@ -16,6 +16,7 @@
 
 #include "BoxService.h"
 #include "HostEngine.h"
+#include "IssuedCfdi.h"
 #include "ObjectRegistry.h"
 #include "frmCamposExtras.h"
 #include "frmCfdiEmitidos.h"
@@ -100,6 +101,12 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     // A window that saved, deleted or closed changes what the list shows.
     engine_.RecordsChanged = [this] { QTimer::singleShot(0, this, [this] { RefreshList(); }); };
     loadModules();
+    // The files of issued CFDIs the upgrade could not show to be theirs, told once to an
+    // administrator, as the migration tells what it passed over.
+    GuardedRun("CFDI emitidos", [&] {
+        if (const QString note = IssuedCfdi::UnprovenToTell(engine_); !note.isEmpty())
+            Boxes::MsgBox(note, vb::Information, "CFDI emitidos");
+    });
 }
 
 HostWindow::~HostWindow() { engine_.RecordsChanged = nullptr; }

@@ -157,10 +157,7 @@ public:
     // The files of the rows listed without their hash, read (no further than any CFDI
     // measures) while no write lock is held; a row listed after this is read at Load.
     void ReadUnhashed() {
-        for (int32_t row : unhashed()) {
-            const ListedFile file = ReadListed(engine_, row);
-            read_.insert(row, file.problem.isEmpty() ? ContentKey(file.content) : QByteArray());
-        }
+        for (int32_t row : unhashed()) read_.insert(row, rowFileKey(row));
     }
     // The contents listed now.
     void Load() {
@@ -171,8 +168,7 @@ public:
             if (const auto it = read_.constFind(row); it != read_.cend()) {
                 key = *it;
             } else {
-                const ListedFile file = ReadListed(engine_, row);
-                if (file.problem.isEmpty()) key = ContentKey(file.content);
+                key = rowFileKey(row);
             }
             if (!key.isEmpty()) contents_->insert(key);
         }
@@ -192,6 +188,16 @@ public:
     }
 
 private:
+    // The content of a row's file as it is, proved its row's or not: a row an earlier version
+    // listed without its content never had its file proved, and a copy of that file is not
+    // listed as another CFDI either (it would get a second document), whichever of the two
+    // the stamp was.
+    QByteArray rowFileKey(int32_t row) {
+        const QString path = FileOfRow(engine_, row);
+        if (path.isEmpty()) return {};
+        const FileRead file = ReadIssuedFile(path);
+        return file.problem.isEmpty() ? ContentKey(file.content) : QByteArray();
+    }
     // The rows without a stamp's UUID: their hashes go to `contents_` once it is made; those
     // without a hash are returned.
     QList<int32_t> unhashed() {
@@ -297,20 +303,21 @@ bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() -
 
 }  // namespace
 
-bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs) {
+bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs, bool* unproven) {
+    if (unproven) *unproven = false;
     const FileRead file = ReadIssuedFile(path);
     if (!file.problem.isEmpty()) {
         if (differs) *differs = file.problem;
         return false;
     }
-    return ContentIsRow(dl, file.content, docSatId, differs);
+    return ContentIsRow(dl, file.content, docSatId, differs, unproven);
 }
 
-bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
+bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
     QString ignored;
     QString& why = differs ? *differs : ignored;
-    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total, "
-                                      "ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?",
+    RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total "
+                                      "FROM docDocumentCFDiSAT WHERE DocSATID=?",
                                       true, {Variant(docSatId)});
     if (rs->Eof()) {
         dl.Dispose(rs);
@@ -319,12 +326,9 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
     }
     const QString uuid = rs->Value("UUID").text().trimmed(), tipo = rs->Value("TipoDeComprobante").text(),
                   serie = rs->Value("Serie").text(), folio = rs->Value("Folio").text(),
-                  rfc = rs->Value("RFCReceptor").text(), hash = rs->Value("ContentHash").text().trimmed();
+                  rfc = rs->Value("RFCReceptor").text();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
-    // Byte for byte what was stamped or registered: a header alike proves nothing more.
-    const bool same = !hash.isEmpty() && ContentKey(content) == hash.toLatin1();
-    if (same) return true;
     const CfdiData d = read(content, QString());
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
@@ -343,14 +347,42 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
     QDateTime listed;
     if (!fecha.isNull() && ParseDate(fecha.text(), &listed) && DateToSql(d.fecha) != DateToSql(listed))
         return differ("fecha", DateToSql(d.fecha), DateToSql(listed));
+    return true;
+}
+
+bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs, bool* unproven) {
+    if (unproven) *unproven = false;
+    QString ignored;
+    QString& why = differs ? *differs : ignored;
+    const QString hash =
+        dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
+    // Byte for byte what was stamped or registered: a header alike proves nothing more.
+    if (!hash.isEmpty() && ContentKey(content) == hash.toLatin1()) return true;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) return false;
     // Its header alike, its content not: changed inside (a street, an amount of a concept).
     if (!hash.isEmpty()) {
         why = QStringLiteral("el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "
                              "(se cambió después)");
         return false;
     }
-    return true;
+    // A row an earlier version listed, whose file the upgrade could not show to be its CFDI:
+    // the file may be it or not, and nothing tells.
+    if (unproven) *unproven = true;
+    QString reason;
+    if (dl.TableExists(QStringLiteral("engStampUnproven")))
+        reason = dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE IssuedRow=?", {Variant(docSatId)}).text().trimmed();
+    why = QStringLiteral("no se puede comprobar que el archivo sea el CFDI que se timbró o se registró: lo listó una versión "
+                         "anterior del programa, que no guardaba la huella de su contenido, y al actualizarse la base de "
+                         "datos %1")
+              .arg(reason.isEmpty() ? QStringLiteral("no se comprobó") : QStringLiteral("no se pudo comprobar (") + reason + ")");
+    return false;
 }
+
+// The modules read a listed file through this same check.
+const bool readerInstalled = [] {
+    IssuedFileReader() = [](CorvaneLib& engine, int32_t docSatId) { return ReadListed(engine, docSatId); };
+    return true;
+}();
 
 ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     ListedFile out;
@@ -363,7 +395,7 @@ ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     const FileRead file = ReadIssuedFile(out.path);
     const QByteArray& content = file.content;
     if (!file.problem.isEmpty()) out.problem = file.problem;
-    else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem)) out.content = content;
+    else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem, &out.unproven)) out.content = content;
     return out;
 }
 
@@ -460,13 +492,14 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
                     .text()
                     .trimmed()
                     .toLatin1();
-            bool changed = false;
+            bool changed = false, unproven = false;
             if (f.read.tooLarge) changed = listsCfdi(dl, row);
             else if (!f.read.problem.isEmpty()) changed = true;
             else if (!hash.isEmpty()) changed = f.key != hash;
-            // A row an earlier version listed without its hash: its header, read again.
-            else changed = !FileIsRow(dl, file.absoluteFilePath(), row);
-            if (changed) r.changed << file.fileName();
+            // A row an earlier version listed without its hash: its file cannot prove it its own.
+            else changed = !FileIsRow(dl, file.absoluteFilePath(), row, nullptr, &unproven) && !unproven;
+            if (unproven) r.unproven << file.fileName();
+            else if (changed) r.changed << file.fileName();
             ++r.known;
             continue;
         }

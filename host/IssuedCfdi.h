@@ -11,10 +11,11 @@
 #include <QStringList>
 #include <functional>
 
+#include "CorvaneLib.h"
+#include "IssuedFiles.h"
+
 namespace corvane {
 
-class CorvaneLib;
-class DataLayer;
 struct CfdiResumen;
 
 namespace IssuedCfdi {
@@ -53,26 +54,31 @@ QString IssuedFolderFor(const QString& chosen);
 // while the company had no folder) is read from the company's folder as it is now. Every
 // reader of a listed file goes through these.
 QString FileOfRow(CorvaneLib& engine, int32_t docSatId);  // empty when the row names no file
+// The same for the issuing company `ownedEntity`, where no engine is at hand (the upgrade).
+QString FileOfRow(DataLayer& dl, int32_t ownedEntity, int32_t docSatId);
 // The file of the document's issued CFDI (its newest live row); empty when it has none.
 QString FileOfDocument(CorvaneLib& engine, int32_t documentId);
 // That newest live row; 0 when the document has none.
 int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
 // Whether the file is the CFDI the row lists: byte for byte the content whose hash the row
-// keeps (ContentHash: a stamp and a registered file have one); for a row an earlier
-// version listed without it, the UUID the row keeps, and the type, series, folio, date,
-// receiver and total it stored, each where the row has one. When it is not, `differs` says
-// what differs, in the clerk's words. A file listed under a name can have been changed or
-// replaced since (a text editor, another database stamping into the folder, a copy): no
-// file is settled, printed, shown or taken as a row's without this.
-bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs = nullptr);
-bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr);
+// keeps (ContentHash: a stamp, a registered file, and a row an earlier version listed once
+// the first start of this version proved its file, ProveEarlierRows, have one). A row without
+// it proves no file: its header alike says only that the file may be it, which `unproven`
+// tells, and no reader takes it for the row's CFDI. When it is not, `differs` says what
+// differs or why it cannot be proved, in the clerk's words. A file listed under a name can
+// have been changed or replaced since (a text editor, another database stamping into the
+// folder, a copy): no file is settled, printed, shown or taken as a row's without this.
+bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs = nullptr, bool* unproven = nullptr);
+bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr,
+                  bool* unproven = nullptr);
+// Whether the file's header (UUID, receiver, total, type, series, folio and date) is what the
+// row stored of it, each where the row has one; `differs` says what differs. Proves nothing
+// alone: another content can have the same header.
+bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr);
 // A listed file read to be printed, shown or taken as the row's CFDI: read once, whole, and
-// checked (ContentIsRow); the reader uses `content`, never the file again.
-struct ListedFile {
-    QString path;        // where the row says its file is; empty when it names none
-    QByteArray content;  // what was read and checked; empty when `problem` says why
-    QString problem;     // why it is not the row's CFDI, in the clerk's words; empty when it is
-};
+// checked (ContentIsRow); the reader uses `content`, never the file again. `unproven` when the
+// row keeps nothing that proves a file its own.
+using ListedFile = ListedCfdiFile;
 ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId);
 // The live row listing the file of that name in that folder (or without a folder), 0
 // when none does.
@@ -161,8 +167,8 @@ struct Settling {
 };
 // The pending files of this database's identity in a folder of stamped files. A file the
 // list of issued CFDIs holds as it lists it (a live row whose content it is: the row its
-// stamp's key names, or one of that content in that folder; for a row of an earlier version
-// without its hash, the row of its name whose header it is) takes that row's name, whatever
+// stamp's key names, or one of that content in that folder, as ContentIsRow proves it: a row
+// without its hash proves none) takes that row's name, whatever
 // the keys say. Otherwise one whose key this database holds without a committed file's row is
 // a stamp that never committed: its file is removed. Any other is left where it is, to be
 // told: a key this database does not hold is a copy's stamp, committed or in progress; a file
@@ -196,6 +202,7 @@ struct Registration {
     QStringList database;  // names of the open database's own files there, never read
     QStringList leftPending;  // pending files the settling left there (SettlePending)
     QStringList changed;      // listed files whose content is no longer their row's CFDI
+    QStringList unproven;     // listed files whose row keeps nothing that proves them its CFDI
 };
 
 // Stores the folder for the owning company and lists every *.xml file of its
@@ -216,6 +223,19 @@ struct Registration {
 // document that never was (the CFDI this database writes for the document its name
 // gives, byte for byte). Pending stamps are settled first.
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen);
+
+// The rows an earlier version listed without the hash of their file's content (its stamps,
+// the files it registered), at the first start of this version, in the schema upgrade's
+// transaction with the rules off: a row whose file is shown to be its CFDI keeps the hash of
+// that file from then on. Shown when the file's header is what the row stored (HeaderIsRow)
+// and, for a document whose stamped waybill keeps its own copies of the addresses it states,
+// each address of the file's Carta Porte complement is one of those copies as it reads, and
+// the file has the complement. Any other row stays without a hash, which no reader takes as
+// proof, and is named with why in engStampUnproven, to be told once to an administrator.
+void ProveEarlierRows(DataLayer& dl);
+// The rows that upgrade could not prove and no administrator was told of yet, as a text for
+// the box of the start, marked told by this one; empty for another user or when none.
+QString UnprovenToTell(CorvaneLib& engine);
 
 }  // namespace IssuedCfdi
 }  // namespace corvane

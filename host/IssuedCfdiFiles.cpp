@@ -76,12 +76,15 @@ Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Va
 
 // The path of a listed file: in its row's folder or, for a row without one, in the
 // company's folder as it is now (the default folder when the company has none).
-QString pathOf(CorvaneLib& engine, const QString& fileName, const QString& storedFolder) {
+QString pathOf(DataLayer& dl, int32_t ownedEntity, const QString& fileName, const QString& storedFolder) {
     // A listed name is a name inside its folder; one with a separator would leave it.
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QDir::separator())) return {};
     QString folder = storedFolder.trimmed();
     if (folder.isEmpty()) {
-        QString issued = Folder(engine);
+        QString issued =
+            dl.Dlookup("RutaXMLEmitidos", "orgBusinessEntityCFD", "BusinessEntityID=?", {Variant(ownedEntity)}).text();
+        // A folder typed with a separator at its end ("C:\\CFDI\\", "/srv/cfdi/") is that folder.
+        while (issued.size() > 1 && (issued.endsWith(QLatin1Char('\\')) || issued.endsWith(QLatin1Char('/')))) issued.chop(1);
         if (issued.isEmpty()) issued = CfdiStamping::DefaultFolder();
         folder = QDir(QDir::fromNativeSeparators(issued)).filePath(QStringLiteral("Procesado"));
     }
@@ -203,7 +206,10 @@ QByteArray ContentKey(const QByteArray& content) {
 QString StoredFolder(const QDir& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder.absolutePath())); }
 
 QString FileOfRow(CorvaneLib& engine, int32_t docSatId) {
-    DataLayer& dl = *engine.dataLayer();
+    return FileOfRow(*engine.dataLayer(), engine.OwnedBusinessEntityID(), docSatId);
+}
+
+QString FileOfRow(DataLayer& dl, int32_t ownedEntity, int32_t docSatId) {
     RecordsetPtr rs =
         dl.GetRecordset("SELECT XMLFileName, XMLFolder FROM docDocumentCFDiSAT WHERE DocSATID=?", true, {Variant(docSatId)});
     QString name, folder;
@@ -212,7 +218,7 @@ QString FileOfRow(CorvaneLib& engine, int32_t docSatId) {
         folder = rs->Value("XMLFolder").text();
     }
     dl.Dispose(rs);
-    return pathOf(engine, name, folder);
+    return pathOf(dl, ownedEntity, name, folder);
 }
 
 int32_t RowOfDocument(DataLayer& dl, int32_t documentId) {

@@ -157,6 +157,12 @@ void frmCfdiEmitidos::Register(const QString& folder) {
                                       "contenido ya no es el que se timbró o se registró (se cambió o se reemplazó "
                                       "después), y no se toman por ese CFDI")
                         .arg("«" + r.changed.join("», «") + "»");
+        if (!r.unproven.isEmpty())
+            text += QString::fromUtf8(".\n\nDe los que ya estaban en la lista, no se puede comprobar que %1 sean el CFDI "
+                                      "que la lista tiene: los listó una versión anterior, que no guardaba la huella de su "
+                                      "contenido, y al actualizarse la base de datos no se pudo comprobar; no se toman por "
+                                      "ese CFDI")
+                        .arg("«" + r.unproven.join("», «") + "»");
         if (!r.database.isEmpty())
             text += QString::fromUtf8(".\n\nNo se leyeron %1: son la base de datos que el programa tiene abierta (o uno "
                                       "de sus archivos) con otro nombre")
@@ -212,8 +218,10 @@ QString frmCfdiEmitidos::selectedFile(bool checked) {
         if (checked) {
             if (const IssuedCfdi::ListedFile listed = IssuedCfdi::ReadListed(engine_, ids.first());
                 !listed.problem.isEmpty()) {
-                Boxes::MsgBox(QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra "
-                                                "como ese CFDI.")
+                Boxes::MsgBox((listed.unproven ? QString::fromUtf8("No se puede comprobar que el archivo «%1» sea el CFDI de "
+                                                                   "la fila seleccionada: %2. No se muestra como ese CFDI.")
+                                               : QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: "
+                                                                   "%2. No se muestra como ese CFDI."))
                                   .arg(QDir::toNativeSeparators(file), listed.problem),
                               vb::Exclamation, kTitle);
                 return;

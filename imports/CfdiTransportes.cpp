@@ -2,7 +2,6 @@
 // the new waybill and its header, the readers, the reconciliation and the save, the report.
 #include "CfdiTransportes.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +9,12 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <optional>
+#include <utility>
 
 #include "BoxService.h"
 #include "CfdiReaders.h"
 #include "DocumentLinks.h"
+#include "IssuedFiles.h"
 #include "RowRules.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
@@ -226,24 +227,7 @@ namespace {
 
 // One selected row: its checks, then its file read, bound and saved. The outcome's
 // DocumentID and XMLFileName are set.
-// Whether the file is still what its row listed: the hash of its content the row keeps (a
-// row of an earlier version without one says nothing).
-// Read no further than any CFDI measures (the caller refuses a larger file first).
-bool esElListado(const QString& path, const QString& hash) {
-    if (hash.trimmed().isEmpty()) return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    qint64 leidos = 0;
-    for (QByteArray part; !(part = f.read(1 << 20)).isEmpty();) {
-        if ((leidos += part.size()) > corvane::XmlMaxFileBytes) return false;
-        sha.addData(part);
-    }
-    return f.error() == QFileDevice::NoError && sha.result().toHex() == hash.trimmed().toLatin1();
-}
-
-void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash, corvane::XmlDocumentPtr& xml,
-                 CfdiCorrida& run) {
+void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run) {
     // The name of a file inside the folder: a name with a separator would leave it. Where the
     // backslash is no separator it is a character of the name like any other.
     const bool plainName = !out.XMLFileName.contains(QLatin1Char('/')) && !out.XMLFileName.contains(QDir::separator());
@@ -263,7 +247,16 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, {corvane::XmlFileTooLarge, {}, 0, 0});
         return;
     }
-    if (!esElListado(path, hash)) {
+    // Read once and proved its row's by the host's one check of a listed file: the waybill is
+    // made of what was proved.
+    corvane::ListedCfdiFile listed = corvane::ReadIssuedFile(*Engine(), out.DocSATID);
+    if (listed.unproven) {
+        out.Comments = QStringLiteral("No se puede comprobar que el archivo '%1' sea el CFDI de la lista de CFDI emitidos: "
+                                      "%2; no se importó")
+                           .arg(out.XMLFileName, listed.problem);
+        return;
+    }
+    if (!listed.problem.isEmpty()) {
         out.Comments = QStringLiteral("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su contenido ya no es "
                                       "el que se timbró o se registró (se cambió o se reemplazó después); no se importó")
                            .arg(out.XMLFileName);
@@ -274,7 +267,8 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, const QString& hash
         return;
     }
     if (!xml) xml = corvane::XmlDocument::create();
-    if (!xml->load(path)) {
+    // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
+    if (!xml->loadFileContent(std::exchange(listed.content, QByteArray()), path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
         return;
     }
@@ -348,8 +342,7 @@ void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocum
             // The file is where its row says (the folder it was stamped into or registered
             // from); a row without a folder is in the company's folder as it is now.
             const QString suya = rs.Value("XMLFolder").text();
-            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), rs.Value("ContentHash").text(), xml,
-                        run);
+            leerArchivo(out, suya.trimmed().isEmpty() ? carpeta : conSeparador(suya), xml, run);
         } catch (const std::exception& e) {
             // The file's own transaction is gone with what it wrote; the rows after it wait
             // for another run.

@@ -130,6 +130,8 @@ std::function<QStringList()>& InstalledPrinters() {
 
 bool PrintDocument(QTextDocument& document, int mode) { return Printer()(document, mode); }
 
+BuiltByModule::~BuiltByModule() = default;
+
 std::function<bool(QTextDocument&, int)>& Printer() {
     static std::function<bool(QTextDocument&, int)> printer = printOn;
     return printer;

@@ -36,6 +36,15 @@ PLATFORM_EXPORT std::function<QStringList()>& InstalledPrinters();
 // when it was printed or shown.
 PLATFORM_EXPORT std::function<bool(QTextDocument& document, int mode)>& Printer();
 
+// A window printed through the engine whose module builds what the page states of its record
+// as the record's rows say it now (a waybill's complement). What a save stored of it is the
+// cache of that save, stale once a row it names changed (an address other records share).
+class PLATFORM_EXPORT BuiltByModule {
+public:
+    virtual ~BuiltByModule();
+    virtual QString PrintedText() = 0;
+};
+
 // "No hay ninguna impresora instalada: ..." when the installation has no printer.
 PLATFORM_EXPORT QString NoPrinterText();
 

@@ -81,9 +81,13 @@ void copyToNewItem(frmMain* window) {
 // The window object the engine prints from: never shown, it carries the related
 // commercial document's ID (0 when the waybill has none) and the module; the waybill
 // window it belongs to tells the engine which waybill that is.
-class PrintWindow : public QWidget, public corvane::HostedWindow {
+class PrintWindow : public QWidget, public corvane::HostedWindow, public corvane::Printing::BuiltByModule {
 public:
     explicit PrintWindow(frmMain* waybill) : QWidget(waybill) { hide(); }
+    // The waybill's complement as its rows say it now: a window that may only read the waybill
+    // saves nothing before it prints, and another session may have changed an address it shares.
+    QString PrintedText() override { return clsCartaPorte::XMLOfRows(TransportID); }
+    int32_t TransportID = 0;
     QWidget* widget() override { return this; }
     QList<corvane::HostedPanel*> Panels() override { return {}; }
     void ClearForNew() override {}
@@ -107,6 +111,7 @@ void print(frmMain* window, int mode) {
     printWindow->PrimaryKey = k.primaryKey;
     printWindow->QueryPrint = k.queryPrint;
     printWindow->ModuleName = k.moduleName;
+    printWindow->TransportID = doc->TransportID;
     const QString answer = Engine()->PrintDoc(printWindow, mode);
     // The preview may still show it; the others are done with it when nothing came back.
     if (mode != corvane::Printing::Preview && answer.isEmpty()) delete printWindow;

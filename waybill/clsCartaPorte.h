@@ -101,6 +101,10 @@ public:
     QString GetXML(bool IncluirEncabezados = false);
     // The same complement in UTF-8, as it is stored: a large one is never held twice.
     QByteArray GetXMLUtf8(bool IncluirEncabezados = false);
+    // The complement of the stored waybill as its rows say it now (empty for none): what a print
+    // or a window that may only read shows. The text its last save stored is a cache of that
+    // save, which an address other records share has made stale once it changed in place.
+    static QString XMLOfRows(int32_t TransportID, bool IncluirEncabezados = false);
     static QString ReplaceXMLChars(QString& sValue);
     void AddError(int16_t TipoID, const QString& Descripcion, const QString& Seccion, const QString& Atributo,
                   const QString& Elemento, const QString& Valor);

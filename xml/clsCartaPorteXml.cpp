@@ -82,6 +82,14 @@ void headerRules(ComplementWriter& w) {
 
 QString clsCartaPorte::GetXML(bool IncluirEncabezados) { return QString::fromUtf8(GetXMLUtf8(IncluirEncabezados)); }
 
+QString clsCartaPorte::XMLOfRows(int32_t TransportID, bool IncluirEncabezados) {
+    if (TransportID <= 0) return QString();
+    clsCartaPorte rows;
+    rows.TransportID = TransportID;
+    rows.Load(TransportID);
+    return rows.GetXML(IncluirEncabezados);
+}
+
 QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
     errores_ = std::make_shared<clsErrores>();
     // A complement that cannot be written is listed too, so that the error count of such

@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QApplication>
 
 #include "BoxService.h"
 #include "CfdiTransportes.h"
 #include "HostEngine.h"
+#include "IssuedCfdi.h"
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 #include "clsCartaPorte.h"
@@ -174,10 +176,15 @@ protected:
              {Variant(date)});
         return lastId();
     }
-    // An issued-CFDI row; its DocSATID.
+    // An issued-CFDI row, with the hash of its file as it is now when there is one (as this
+    // version lists a file); its DocSATID.
     int32_t issued(int32_t documentId, const QString& file) {
-        exec("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
-             {documentId == 0 ? Variant::Null() : Variant(documentId), Variant(file)});
+        QFile f(processed(file));
+        const Variant hash = QFileInfo(f).isFile() && f.open(QIODevice::ReadOnly)
+                                 ? Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(f.readAll())))
+                                 : Variant::Null();
+        exec("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, ContentHash) VALUES (?, ?, ?)",
+             {documentId == 0 ? Variant::Null() : Variant(documentId), Variant(file), hash});
         return lastId();
     }
     // A document, its issued CFDI and the file; the DocSATID.

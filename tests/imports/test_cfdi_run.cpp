@@ -508,19 +508,24 @@ TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
 
 // A row keeps the hash of the file it listed: a file changed since (one byte of a street)
 // is no longer that CFDI, and no waybill is made of it; the file as listed still makes one.
+// A row an earlier version listed without the hash, its file never proved its own, proves no
+// file: nothing is made of it, and the clerk is told it cannot be proved.
 TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
     const struct {
         const char* what;
         bool changed;
-    } cases[] = {{"as listed", false}, {"one byte changed", true}};
+        bool hashed;  // the row keeps the hash of the file as listed
+    } cases[] = {{"as listed", false, true}, {"one byte changed", true, true}, {"listed without its hash", false, false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QString("H%1.xml").arg(++n);
         const QByteArray text = Cfdi().text().toUtf8();
         const int32_t row = issuedFile(name, Cfdi());
-        exec("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
-             {Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())),
+        // The header as a listing keeps it; the hash when it has one.
+        exec("UPDATE docDocumentCFDiSAT SET Serie='T', Folio='101', ContentHash=? WHERE DocSATID=?",
+             {c.hashed ? Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()))
+                       : Variant::Null(),
               Variant(row)});
         if (c.changed) {
             QByteArray bytes = text;
@@ -531,13 +536,21 @@ TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
         }
         const CfdiCorrida result = CrearTransportes({row});
         ASSERT_EQ(result.Resultados.size(), 1u);
-        EXPECT_EQ(result.Resultados[0].Comments,
-                  c.changed ? QString::fromUtf8("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su contenido "
-                                                "ya no es el que se timbró o se registró (se cambió o se reemplazó "
-                                                "después); no se importó")
-                                  .arg(name)
-                            : QString());
-        EXPECT_EQ(result.Resultados[0].TransportID > 0, !c.changed);
+        const QString comments = result.Resultados[0].Comments;
+        if (!c.hashed)
+            EXPECT_TRUE(comments.startsWith(QString::fromUtf8("No se puede comprobar que el archivo '%1' sea el CFDI de la "
+                                                              "lista de CFDI emitidos: no se puede comprobar que el archivo "
+                                                              "sea el CFDI que se timbró o se registró")
+                                                .arg(name)) &&
+                        comments.endsWith(QString::fromUtf8("; no se importó")))
+                << comments.toStdString();
+        else
+            EXPECT_EQ(comments, c.changed ? QString::fromUtf8("El archivo '%1' no es el CFDI de la lista de CFDI emitidos: su "
+                                                              "contenido ya no es el que se timbró o se registró (se cambió "
+                                                              "o se reemplazó después); no se importó")
+                                                .arg(name)
+                                          : QString());
+        EXPECT_EQ(result.Resultados[0].TransportID > 0, c.hashed && !c.changed);
     }
 }
 

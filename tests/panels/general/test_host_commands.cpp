@@ -576,3 +576,48 @@ TEST_F(HostCommands, TheDocumentOfARegisteredCfdiIsNotStampedAgain) {
     EXPECT_EQ(cfdStatus(documento), 1);
     delete w.data();
 }
+
+// A waybill not stamped prints and previews what its rows say now, also in a window that may
+// only read it (another session holds it, so nothing saves it first): an address it shares,
+// changed since its last save through another connection, prints as changed, not as the
+// complement that save stored.
+TEST_F(HostCommands, AWaybillReadOnlyHerePrintsTheSharedAddressAsItIsNow) {
+    const int32_t invoice = document(5, "F88");
+    const int32_t id = [&] {
+        QPointer<frmMain> w = openStoredWaybill(invoice);
+        const int32_t stored = w->ID;
+        delete w.data();
+        return stored;
+    }();
+    const int32_t address =
+        scalar("SELECT MIN(AddressDetailID) FROM docTransportUbicacion WHERE TransportID=?", {Variant(id)}).toLong();
+    ASSERT_GT(address, 0);
+    const QString before = scalar("SELECT Street FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(address)}).text();
+    ASSERT_FALSE(before.isEmpty());
+    const QString now = QString::fromUtf8("Calzada del Cambio 77");
+    SecondClerk b(dl());
+    sql("UPDATE docTransport SET UserID=2, UserSessionID=? WHERE TransportID=?",
+        {Variant(int32_t(b.engine->SessionID())), Variant(id)});
+    corvane::test::FixtureSql(*b.engine->dataLayer(),
+                              "UPDATE orgAddressDetail SET Street=?, RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+                              {Variant(now), Variant(address)});
+    // What the last save stored says the street as it was.
+    ASSERT_TRUE(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text().contains(before));
+    for (const char* command : {"PrintPreview", "PrintDoc", "PrintDocPopup"}) {
+        SCOPED_TRACE(command);
+        printed.clear();
+        corvane::Boxes::Reset();
+        QPointer<frmMain> w = open(id);
+        ASSERT_TRUE(w->ReadOnlyRecord());
+        transport::ExecuteCommand(w, command);
+        ASSERT_EQ(printed.size(), 1) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_TRUE(printed.first().contains(now)) << printed.first().toStdString();
+        // The destination's own row, not shared with the origin, says the same street still.
+        EXPECT_EQ(printed.first().count(before), 1) << printed.first().toStdString();
+        delete w.data();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docTransport WHERE TransportID=? AND XMLComplemento LIKE ?",
+                     {Variant(id), Variant("%" + before + "%")})
+                  .toLong(),
+              1);
+}

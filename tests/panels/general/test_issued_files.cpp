@@ -11,6 +11,8 @@
 #include <QTextDocument>
 
 #include "DocumentLinks.h"
+#include "HostDatabase.h"
+#include "RowRules.h"
 #include "frmCfdiEmitidos.h"
 #include "IssuedCfdi.h"
 #include "Printing.h"
@@ -150,8 +152,9 @@ TEST_F(IssuedFiles, TheNextStartGivesAStampWhoseNameWasTakenTheNextFreeName) {
     processed().mkpath(".");
     const int32_t doc = document(5, "F11", 0, 3);
     const QString name = QString("CFDI_%1.xml").arg(doc);
-    sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder) VALUES (?, ?, ?)",
-        {Variant(doc), Variant(name), Variant(corvane::IssuedCfdi::StoredFolder(processed()))});
+    sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, ContentHash) VALUES (?, ?, ?, ?)",
+        {Variant(doc), Variant(name), Variant(corvane::IssuedCfdi::StoredFolder(processed())),
+         Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey("<este/>")))});
     PendingFileOf(dl(), processed(), name, "<este/>", lastId());
     write(processed().filePath(name), "<otra base de datos/>");
 
@@ -262,6 +265,137 @@ TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
     EXPECT_EQ(processed().entryList(QDir::Files | QDir::Hidden), QStringList{pending});
 }
 
+// The database of the previous version: its stamps listed without the hash of their file, no
+// list of the files its first start could not prove, and its rules made for that schema.
+void toPreviousVersion(corvane::DataLayer& dl) {
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
+    QStringList drops;
+    for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
+    dl.Dispose(rs);
+    for (const QString& d : drops) dl.ExecuteNonQuery(d);
+    dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=NULL");
+    dl.ExecuteNonQuery("DROP TABLE engStampUnproven");
+    dl.ExecuteNonQuery("DELETE FROM engSchemaVersion WHERE Version >= ?",
+                       {Variant(int32_t(corvane::HostDatabase::kStampHashesVersion))});
+    corvane::RowRules::Install(dl);
+}
+
+// A database of the previous version listed its stamps without the hash of their file. Its
+// first start gives each the hash of its file once the file is shown to be that stamp's (its
+// header, and every address of its complement one its stamped waybill's copies state); a file
+// whose street a text editor changed before, or one gone, keeps none and is named once to an
+// administrator. No reader takes such a file for the stamp: the print and its preview, "Ver
+// archivo" and "Registrar carpeta…" say it cannot be proved; and a file proved at the upgrade
+// and changed afterwards is a changed file as any other.
+TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNamesThem) {
+    enum Outcome { Proved, Unproven, ChangedAfter };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> before, after;  // the file, before and after the upgrade
+        Outcome outcome;
+        const char* reason;  // why the upgrade could not prove it
+        const char* page;    // what the page says in place of the CFDI (%1: the file)
+    } cases[] = {
+        {"as stamped", [](const QString&) {}, [](const QString&) {}, Proved, nullptr, nullptr},
+        {"its street changed before the upgrade", [](const QString& f) { changeOneByte(f); }, [](const QString&) {},
+         Unproven, "no es ninguno de los que dice la carta porte timbrada de su documento",
+         "está timbrado, pero su CFDI no se puede comprobar («%1»): no se puede comprobar que el archivo sea el CFDI que "
+         "se timbró o se registró: lo listó una versión anterior del programa"},
+        {"its file gone", [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }, [](const QString&) {}, Unproven,
+         "no se encontró el archivo", "está timbrado, pero su CFDI no se pudo leer («%1»): no se encontró el archivo."},
+        {"its street changed after the upgrade", [](const QString&) {}, [](const QString& f) { changeOneByte(f); },
+         ChangedAfter, nullptr, "está timbrado, pero su CFDI no se pudo leer («%1»): el archivo no es el CFDI timbrado: su "
+         "contenido ya no es el que se timbró o se registró (se cambió después)."},
+    };
+    QList<int32_t> docs;
+    int folio = 60;
+    for (size_t i = 0; i < std::size(cases); ++i) docs << stampedInvoice(QString("F%1").arg(folio++));
+    toPreviousVersion(dl());
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].before(processed().filePath(listedName(docs[i])));
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].after(processed().filePath(listedName(docs[i])));
+
+    QStringList unprovenNames, changedNames, toldFiles;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t doc = docs[i];
+        const QString name = listedName(doc), file = processed().filePath(name);
+        const int32_t row = corvane::IssuedCfdi::RowOfDocument(dl(), doc);
+        const QString hash = scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)}).text();
+        const QString reason = scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(row)}).text();
+        EXPECT_EQ(hash.isEmpty(), c.outcome == Unproven);
+        if (c.outcome == Proved) {
+            EXPECT_EQ(hash.toLatin1(), corvane::IssuedCfdi::ContentKey(read(file)));
+        }
+        EXPECT_EQ(reason.isEmpty(), c.outcome != Unproven) << reason.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        }
+        if (c.outcome == Unproven) toldFiles << QDir::toNativeSeparators(file);
+        if (c.outcome == Unproven && QFile::exists(file)) unprovenNames << name;
+        if (c.outcome == ChangedAfter) changedNames << name;
+
+        // The print and its preview.
+        const QString printed = page(doc);
+        if (c.outcome == Proved) {
+            EXPECT_TRUE(printed.contains(QString::fromUtf8("Flete Querétaro"))) << printed.toStdString();
+        } else {
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.page).arg(QDir::toNativeSeparators(file))))
+                << printed.toStdString();
+            EXPECT_FALSE(printed.contains(QString::fromUtf8("Flete Querétaro"))) << printed.toStdString();
+        }
+
+        // "Ver archivo".
+        QStringList shown;
+        corvane::CfdiStamping::Presenter() = [&shown](const QString& path, bool) { shown << path; };
+        corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
+        for (int r = 0; r < list.List()->rowCount(); ++r)
+            if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
+        ASSERT_EQ(list.SelectedIDs(), QList<int>{row});
+        corvane::Boxes::Reset();
+        list.VerArchivo();
+        EXPECT_EQ(shown, c.outcome == Proved ? QStringList{file} : QStringList());
+        const QString box = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
+        const QString shownFile = QDir::toNativeSeparators(file);
+        if (c.outcome == ChangedAfter) {
+            EXPECT_EQ(box, QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como "
+                                             "ese CFDI.")
+                               .arg(shownFile, QString::fromUtf8(kChanged)));
+        } else if (c.outcome == Unproven && QFile::exists(file)) {
+            EXPECT_TRUE(box.startsWith(QString::fromUtf8("No se puede comprobar que el archivo «%1» sea el CFDI de la fila "
+                                                         "seleccionada: no se puede comprobar")
+                                           .arg(shownFile)) &&
+                        box.contains(reason))
+                << box.toStdString();
+        } else if (c.outcome == Unproven) {
+            EXPECT_EQ(box, QString::fromUtf8("No se encontró el archivo «%1» del CFDI seleccionado.").arg(shownFile));
+        }
+    }
+    // "Registrar carpeta…": the file changed before the upgrade cannot be proved, the one
+    // changed after is no longer its CFDI; neither is listed again.
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, first.path());
+    EXPECT_EQ(r.unproven, unprovenNames);
+    EXPECT_EQ(r.changed, changedNames);
+    EXPECT_EQ(r.added, 0);
+
+    // The start names the files it could not prove to the first administrator, once; a clerk
+    // is not told.
+    sql("INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')");
+    sql("INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)");
+    {
+        corvane::HostEngine clerk(dl().path(), 2, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+        EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(clerk), QString());
+    }
+    const QString told = corvane::IssuedCfdi::UnprovenToTell(engine);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString f = QDir::toNativeSeparators(processed().filePath(listedName(docs[i])));
+        EXPECT_EQ(told.contains(QString::fromUtf8("«%1»").arg(f)), toldFiles.contains(f)) << told.toStdString();
+    }
+    EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(engine), QString());
+}
+
 // A folder registered with the database under another name among its files (a hard link
 // named as a CFDI) lists the other files and never reads that one: the clerk is told so.
 TEST_F(IssuedFiles, RegisteringAFolderNeverReadsTheDatabaseUnderAnotherName) {
@@ -296,8 +430,11 @@ using corvane::IssuedCfdi::StampName;
 
 constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
 
+QByteArray cfdiOf(const char* receiver, double total);
+
 // A stamp of a document of this database, committed and listed under its first name in the
-// folder, with the receiver and total its row stored (its file written by the caller).
+// folder, with the receiver and total its row stored and the hash of the CFDI of those (its
+// file written by the caller).
 int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, double total) {
     corvane::DataLayer& dl = *e.dataLayer();
     corvane::test::FixtureSql(dl, "INSERT INTO docDocument (DocumentTypeID, DateDocument) VALUES (5, '2026-01-05 10:00:00')");
@@ -305,10 +442,11 @@ int32_t committedStamp(HostEngine& e, const QDir& folder, const char* receiver, 
     // As the stamp writes them: the status, then its file listed.
     corvane::test::FixtureSql(dl, "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (?, 3)", {Variant(doc)});
     corvane::test::FixtureSql(dl,
-                              "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, RFCReceptor, Total) "
-                              "VALUES (?, ?, ?, ?, ?)",
+                              "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, RFCReceptor, Total, "
+                              "ContentHash) VALUES (?, ?, ?, ?, ?, ?)",
                               {Variant(doc), Variant(StampName(doc)), Variant(corvane::IssuedCfdi::StoredFolder(folder)),
-                               Variant(receiver), Variant(total)});
+                               Variant(receiver), Variant(total),
+                               Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(cfdiOf(receiver, total))))});
     return doc;
 }
 

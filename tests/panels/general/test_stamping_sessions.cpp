@@ -249,13 +249,14 @@ TEST_F(OneCfdi, ACopyStartingDuringAStampLeavesItsFile) {
 // The keys of settled files are forgotten.
 TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
     processed().mkpath(".");
-    const QByteArray cfdi = "<cfdi/>";
+    // Each document's CFDI its own content, as stamps are.
+    const auto cfdiOf = [](int32_t doc) { return QString("<cfdi documento=\"%1\"/>").arg(doc).toUtf8(); };
     const QString identity = scalar("SELECT Identity FROM engDatabaseIdentity").text();
-    // A stamped document listing its file; its row.
+    // A stamped document listing its file, with the hash of its content; its row.
     const auto listed = [&](int32_t doc) {
         sql("UPDATE docDocumentCFD SET CFDStatusID=3 WHERE DocumentID=?", {Variant(doc)});
-        sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName) VALUES (?, ?)",
-            {Variant(doc), Variant(fileOf(doc))});
+        sql("INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, ContentHash) VALUES (?, ?, ?)",
+            {Variant(doc), Variant(fileOf(doc)), Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(cfdiOf(doc))))});
         return lastId();
     };
     const auto written = [&](const QString& name, const QByteArray& content) {
@@ -271,32 +272,32 @@ TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
         Outcome outcome;
     } cases[] = {
         {"a committed stamp of this database",
-         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)); },
+         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdiOf(doc), listed(doc)); },
          Named},
         {"a stamp of this database that never committed",
-         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi); }, Removed},
+         [&](int32_t doc) { return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdiOf(doc)); }, Removed},
         {"its key alone, the file listed as it is",
          [&](int32_t doc) {
              listed(doc);
-             return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi);
+             return stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdiOf(doc));
          },
          Named},
         {"a key this database does not hold",
-         [&](int32_t doc) { return written(fileOf(doc) + "." + identity + ".0123456789abcdef.pendiente", cfdi); }, Left},
+         [&](int32_t doc) { return written(fileOf(doc) + "." + identity + ".0123456789abcdef.pendiente", cfdiOf(doc)); }, Left},
         {"a committed stamp whose file changed since",
          [&](int32_t doc) {
-             return written(stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdi, listed(doc)), "<otro/>");
+             return written(stamptest::PendingFileOf(dl(), processed(), fileOf(doc), cfdiOf(doc), listed(doc)), "<otro/>");
          },
          Left},
         {"a name of earlier versions, listed",
          [&](int32_t doc) {
              listed(doc);
-             return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdi);
+             return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdiOf(doc));
          },
          Named},
         {"a name of earlier versions, not listed",
-         [&](int32_t doc) { return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdi); }, Left},
-        {"another database's", [&](int32_t doc) { return written(fileOf(doc) + ".0123456789ab.pendiente", cfdi); },
+         [&](int32_t doc) { return written(stamptest::EarlierPendingName(dl(), fileOf(doc)), cfdiOf(doc)); }, Left},
+        {"another database's", [&](int32_t doc) { return written(fileOf(doc) + ".0123456789ab.pendiente", cfdiOf(doc)); },
          Untouched},
     };
     QList<std::pair<int32_t, QString>> left;
@@ -316,7 +317,7 @@ TEST_F(OneCfdi, TheNextStartSettlesWhatAStoppedStampLeft) {
         EXPECT_EQ(processed().exists(pending), cases[i].outcome == Left || cases[i].outcome == Untouched);
         EXPECT_EQ(processed().exists(fileOf(doc)), cases[i].outcome == Named);
         if (cases[i].outcome == Named) {
-            EXPECT_EQ(read(fileOf(doc)), cfdi);
+            EXPECT_EQ(read(fileOf(doc)), cfdiOf(doc));
         }
         // Told in the log, by name.
         EXPECT_EQ(logged.join('\n').contains(pending), cases[i].outcome == Left) << logged.join('\n').toStdString();

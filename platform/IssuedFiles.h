@@ -1,0 +1,28 @@
+#pragma once
+// The host's list of issued CFDIs (docDocumentCFDiSAT) as a module reads one of its files: read
+// once, whole, and proved its row's CFDI by the one check the host makes of every listed file,
+// for every reader (the print, "Ver archivo", "Registrar carpeta…", "Crear transporte desde
+// XML"). The reader takes `content`, never the file again.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include "platform_export.h"
+
+namespace corvane {
+
+class CorvaneLib;
+
+struct ListedCfdiFile {
+    QString path;           // where the row says its file is; empty when it names none
+    QByteArray content;     // what was read and proved; empty when `problem` says why
+    QString problem;        // why it is not the row's CFDI, in the clerk's words; empty when it is
+    bool unproven = false;  // the row keeps nothing that proves a file its own (an earlier version listed it)
+};
+
+// The host's reading of the file of the listed row `docSatId`; a host that keeps no list of
+// issued CFDIs leaves it empty, and ReadIssuedFile then proves nothing.
+PLATFORM_EXPORT std::function<ListedCfdiFile(CorvaneLib& engine, int32_t docSatId)>& IssuedFileReader();
+PLATFORM_EXPORT ListedCfdiFile ReadIssuedFile(CorvaneLib& engine, int32_t docSatId);
+
+}  // namespace corvane
