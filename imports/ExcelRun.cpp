@@ -85,6 +85,7 @@ const QHash<QString, SatTextPlace>& satTextPlaces() {
                        {ubicacion, "NombreRemitenteDestinatario"});
             out.insert(FieldKey("Ubicaciones", u, origen ? "RFC Remitente" : "RFC Destinatario"),
                        {ubicacion, "RFCRemitenteDestinatario"});
+            out.insert(FieldKey("Ubicaciones", u, "NavegacionTrafico"), {ubicacion, "NavegacionTrafico"});
             for (const char* a : {"Calle", "NumeroExterior", "NumeroInterior", "Colonia", "Localidad", "Referencia",
                                   "Municipio", "Estado", "Pais"})
                 out.insert(FieldKey("Ubicaciones", d, a), {"CartaPorte/Ubicaciones/Ubicacion/Domicilio", a});

@@ -302,8 +302,11 @@ corvane::SatFieldRule boxRule(corvane::SatDocument document, const QString& path
     out.pattern = r.bounds.pattern;
     if (!out.pattern.isEmpty()) out.patternWords = transport::PatternExpectation(out.pattern);
     out.collapse = r.whitespace == transport::SatWhitespace::Collapse;
-    out.codes = r.bounds.enumeration;
-    if (out.codes) {
+    // A catalogue's codes are written in capitals ("h87" is H87); a list of words the schema
+    // writes itself ("Sí", "Altura") is matched as it writes them, never in capitals.
+    out.codes = r.bounds.enumeration && std::all_of(r.bounds.values.cbegin(), r.bounds.values.cend(),
+                                                    [](const QString& v) { return v == v.toUpper(); });
+    if (r.bounds.enumeration) {
         const transport::SatAttributes element =
             transport::SatSchema::Instance().Attributes(which, parts);
         const QString name = attribute;
