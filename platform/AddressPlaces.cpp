@@ -98,15 +98,18 @@ bool IsColoniaCodeForm(const QString& text) {
     return form.match(text).hasMatch();
 }
 
-QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {
+namespace {
+
+// The codes the places filled in fit, at most two (the first, and whether there are more).
+std::pair<QString, bool> fittingCodes(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {
     if (place == Place::Estado)
-        return names.estado.isEmpty() ? QString() : Lookup(dl, "StateCode", "State=?", {Variant(names.estado)});
+        return {names.estado.isEmpty() ? QString() : Lookup(dl, "StateCode", "State=?", {Variant(names.estado)}), false};
     const QString& own = place == Place::Colonia     ? names.colonia
                          : place == Place::Localidad ? names.localidad
                                                      : names.municipio;
-    if (own.isEmpty()) return QString();
+    if (own.isEmpty()) return {};
     // Without postal codes the catalogue lists no colonias: one typed as its code is that code.
-    if (place == Place::Colonia && !postal) return IsColoniaCodeForm(own) ? own : QString();
+    if (place == Place::Colonia && !postal) return {IsColoniaCodeForm(own) ? own : QString(), false};
     // The filled places narrow the row; the locality's own name is one of them, so two
     // localities of one colonia get their own codes. Without postal codes a municipality
     // or locality is found by its state and its own name: the catalogue links them to
@@ -129,16 +132,27 @@ QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal
                            : place == Place::Localidad ? QStringLiteral("AutonomiaCode")
                                                        : QStringLiteral("MunicipalityCode");
     conditions << column + "<>'0'";
-    // Only a code the names determine: where the places filled in fit several (a locality
-    // named "Ciudad de México" without what ties it to its alcaldía), none.
     RecordsetPtr rs = dl.GetRecordset("SELECT DISTINCT " + column + " AS Code FROM " + kCatalogue + " WHERE " +
                                           conditions.join(" AND ") + " AND " + column + " is not Null LIMIT 2",
                                       true, params);
     RecordsetHandBack handBack(dl, rs);
-    if (rs->Eof()) return QString();
+    if (rs->Eof()) return {};
     const QString code = rs->Value("Code").text();
     rs->MoveNext();
-    return rs->Eof() ? code : QString();
+    return {code, !rs->Eof()};
+}
+
+}  // namespace
+
+QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {
+    // Only a code the names determine: where the places filled in fit several (a locality
+    // named "Ciudad de México" without what ties it to its alcaldía), none.
+    const auto [code, more] = fittingCodes(dl, place, names, postal);
+    return more ? QString() : code;
+}
+
+bool FitsSeveralCodes(DataLayer& dl, Place place, const AddressPlaces& names, bool postal) {
+    return place != Place::Estado && fittingCodes(dl, place, names, postal).second;
 }
 
 AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& stored, AddressPlaces written) {

@@ -65,6 +65,9 @@ PLATFORM_EXPORT bool IsColoniaCodeForm(const QString& text);
 // codes within its colonia and postal code too); empty when the place is empty, has none,
 // or when what is filled in fits places of more than one code.
 PLATFORM_EXPORT QString Code(DataLayer& dl, Place place, const AddressPlaces& names, bool postal);
+// Whether what is filled in fits places of more than one code (Code gives none then): the
+// clerk must choose which.
+PLATFORM_EXPORT bool FitsSeveralCodes(DataLayer& dl, Place place, const AddressPlaces& names, bool postal);
 
 // The places an address row is written with. A place whose name, or the state it lies in
 // (a colonia: or its postal code), differs from the stored row while its code is still the

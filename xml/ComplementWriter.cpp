@@ -670,14 +670,36 @@ void ComplementWriter::unlistedPlaces(const clsDomicilio& d, const QString& secc
     const struct {
         Place place;
         const QString& code;
+        const QString& name;
         const char* atributo;
         const char* lista;
     } places[] = {
-        {Place::Municipio, d.MunicipioCode, "Municipio", "municipios"},
-        {Place::Localidad, d.LocalidadCode, "Localidad", "localidades"},
-        {Place::Colonia, d.ColoniaCode, "Colonia", "colonias"},
+        {Place::Municipio, d.MunicipioCode, d.Municipio, "Municipio", "municipios"},
+        {Place::Localidad, d.LocalidadCode, d.Localidad, "Localidad", "localidades"},
+        {Place::Colonia, d.ColoniaCode, d.Colonia, "Colonia", "colonias"},
     };
     for (const auto& p : places) {
+        // A name the SAT's list gives several codes (Mexico City's sixteen localities all named
+        // "Ciudad de México") was left without one: the clerk must choose which it is, or the
+        // complement would leave the place out.
+        if (!hasCode(p.code) && !p.name.trimmed().isEmpty()) {
+            const corvane::AddressPlaces names{d.Estado, d.EstadoCode, d.Municipio, d.MunicipioCode, d.Localidad,
+                                               d.LocalidadCode, d.Colonia, d.ColoniaCode, d.CodigoPostal};
+            const QString asked = QStringLiteral("varias|") + QString::number(int(p.place)) + QLatin1Char('|') +
+                                  QStringList{names.estado, names.municipio, names.localidad, names.colonia,
+                                              names.codigoPostal}
+                                      .join(QLatin1Char('|'));
+            auto several = listed_.constFind(asked);
+            if (several == listed_.constEnd())
+                several = listed_.insert(asked, corvane::AddressCatalogue::FitsSeveralCodes(
+                                                    Data(), p.place, names, corvane::AddressCatalogue::HasPostalCodes(Data())));
+            if (several->value_or(false))
+                Rule(QStringLiteral("El '%1' «%2» del domicilio %3 corresponde a varias claves de la lista de %4 del SAT: "
+                                    "elija en el domicilio cuál es")
+                         .arg(QLatin1String(p.atributo), p.name.trimmed(), owner, QLatin1String(p.lista)),
+                     seccion, QLatin1String(p.atributo), nombre, p.name.trimmed());
+            continue;
+        }
         if (!hasCode(p.code)) continue;
         const QString asked = QString::number(int(p.place)) + QLatin1Char('|') + p.code + QLatin1Char('|') +
                               (p.place == Place::Colonia ? d.CodigoPostal : d.EstadoCode);

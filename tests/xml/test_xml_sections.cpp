@@ -161,7 +161,10 @@ TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
     for (const char* row : {"(412, NULL, 'Jalisco', 'JAL', NULL, NULL, 'Guadalajara', '039', NULL, NULL)",
                             "(412, NULL, 'Jalisco', 'JAL', NULL, NULL, NULL, NULL, 'Guadalajara', '01')",
                             "(412, '44100', 'Jalisco', 'JAL', 'Centro', '0001', 'Guadalajara', '039', NULL, NULL)",
-                            "(412, NULL, 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', NULL, NULL)"})
+                            "(412, NULL, 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', NULL, NULL)",
+                            // Two alcaldías whose localities share one name.
+                            "(412, '06000', 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', 'Ciudad de México', '01')",
+                            "(412, '06000', 'Ciudad de México', 'CMX', NULL, NULL, 'Tlalpan', '012', 'Ciudad de México', '02')"})
         db.dl().ExecuteNonQuery(QString("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, "
                                         "CityCode, Municipality, MunicipalityCode, Autonomia, AutonomiaCode) VALUES ") +
                                 row);
@@ -203,6 +206,30 @@ TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
              a->EstadoCode = "NLE";
              a->MunicipioCode = "999";
              a->ColoniaCode = "";
+         },
+         {}},
+        // A name the list gives several codes is not left out of the complement unsaid: the
+        // clerk chooses which; the alcaldía that tells which leaves nothing to ask.
+        {"a locality's name of several codes", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = loc(d, 1)->Domicilio();
+             a->Estado = a->Localidad = QString::fromUtf8("Ciudad de México");
+             a->EstadoCode = "CMX";
+             a->Municipio = a->MunicipioCode = a->LocalidadCode = a->Colonia = a->ColoniaCode = "";
+             a->CodigoPostal = "06000";
+         },
+         {Rule("El 'Localidad' «Ciudad de México» del domicilio de la ubicación corresponde a varias claves de la lista "
+               "de localidades del SAT: elija en el domicilio cuál es",
+               dom, "Localidad", L1, "Ciudad de México")}},
+        {"a locality's name its alcaldía determines", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = loc(d, 1)->Domicilio();
+             a->Estado = a->Localidad = QString::fromUtf8("Ciudad de México");
+             a->EstadoCode = "CMX";
+             a->Municipio = "Tlalpan";
+             a->MunicipioCode = "012";
+             a->LocalidadCode = a->Colonia = a->ColoniaCode = "";
+             a->CodigoPostal = "06000";
          },
          {}},
         {"a postal code whose colonias the catalogue lacks", Mode::Road,
