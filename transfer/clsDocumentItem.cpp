@@ -36,6 +36,10 @@ bool clsDocumentItem::SetProduct() {
             } else {
                 ProductID = ProductOf("ProductTypeID=? AND ProductName=?",
                                       {Variant(kServiceProductType), Variant(Description)});
+                // A product of that name stored without a type was made by the products window
+                // before it kept one: the clerk's own service, not one more of the same name.
+                if (ProductID == 0)
+                    ProductID = ProductOf("ProductTypeID IS NULL AND ProductName=?", {Variant(Description)});
                 // Goods without a code: the product made for the same goods before, not one
                 // more of them on every import.
                 if (ProductID == 0 && !ClaveProdServ.isEmpty() && !Description.isEmpty())

@@ -235,6 +235,31 @@ TEST_F(StampRun, TheServiceMadeInProductosIsTheOneEachInvoiceBills) {
     }
 }
 
+// A service the products window stored before it kept a product's type (none stored) is the
+// clerk's own all the same: the invoice line that names it bills it, and no second product of
+// its name is made.
+TEST_F(StampRun, AServiceStoredWithoutATypeIsTheOneTheInvoiceBills) {
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
+         "VALUES (NULL, 'Flete local', '78101802', 'E48', 5, 0.16)");
+    const int32_t service = dl().LastInsertID();
+    QStringList header = FullHeader();
+    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    choose(WriteTemplate(file("locales.xlsx"), header, {invoice("1", "Flete local", "900")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    corvane::Boxes::Reset();
+    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE ProductName='Flete local'").toLong(), 1);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT ProductID FROM docDocumentItem WHERE DocumentID=?",
+                                 {corvane::Variant(documentOf("Factura 1"))})
+                  .toLong(),
+              service);
+}
+
 // A transfer's concepts state the unit of the goods they are: the workbook's "Unidad" reaches
 // the transfer's lines, the products made for them and the stamped CFDI's concepts, as the
 // SAT unit key does.
