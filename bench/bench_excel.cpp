@@ -116,7 +116,7 @@ QString cells(int documents, int lines, Places places) {
                           {"FiguraTransporte|TiposFigura|TipoFigura", "1"},
                           {"FiguraTransporte|TiposFigura|NombreFigura", QString("Operador Número %1").arg(d % 15)},
                           {"FiguraTransporte|TiposFigura|RFCFigura", "PEPJ800101AB1"},
-                          {"FiguraTransporte|TiposFigura|NumLicencia", QString("LIC-%1").arg(d % 15)}});
+                          {"FiguraTransporte|TiposFigura|NumLicencia", QString("LIC-%1").arg(d % 15, 2, 10, QChar('0'))}});
             for (auto it = v.begin(); it != v.end(); ++it) put(row, int(h.indexOf(it.key())) + 1, it.value());
         }
     }

@@ -385,8 +385,8 @@ TEST_F(EstravaTest, ActivatingTheWindowRefreshesTheRibbonsStates) {
 // holds it: a name of the SAT's list longer than 50 characters is refused at the save,
 // naming the box, and nothing is stored; one of 50 is stored.
 TEST_F(EstravaTest, AStationNameTheComplementRefusesIsRefusedAtTheSave) {
-    const QString longest = QString::fromUtf8("Baltimore/Washington International Thurgood Marshall");  // 51
-    ASSERT_EQ(longest.size(), 51);
+    const QString longest = QString::fromUtf8("Baltimore/Washington International Thurgood Marshall");
+    ASSERT_GT(longest.size(), 50);
     for (const QString& name : {longest, longest.left(50)}) {
         SCOPED_TRACE(name.toStdString());
         corvane::Boxes::Reset();
