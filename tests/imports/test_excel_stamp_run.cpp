@@ -48,6 +48,22 @@ protected:
                   {"Documento|Factura|P. Unitario", price}});
         return r;
     }
+    // The template's columns with an invoice's.
+    static QStringList InvoiceHeader() {
+        QStringList header = FullHeader();
+        return header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
+                      << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    }
+    // "Generar documentos y Timbrar" of the chosen workbook, its boxes counted from there on;
+    // false when the import's list did not open.
+    bool generateAndStamp() {
+        ImportarExcel(nullptr, 0);
+        if (!frmImportExcelStatus::IsLoaded()) return false;
+        corvane::Boxes::Reset();
+        frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    }
     int32_t documentOf(const QString& title) {
         return dl().ExecuteScalar("SELECT DocumentID FROM docDocument WHERE Title=?", {corvane::Variant(title)}).toLong();
     }
@@ -65,17 +81,11 @@ protected:
 // that has it: the fourth is stamped, with its 16 % VAT, and each of the three is named with
 // its reason in the one box of the run.
 TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
-    QStringList header = FullHeader();
-    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
-           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    const QStringList header = InvoiceHeader();
     choose(WriteTemplate(file("facturas.xlsx"), header,
                          {invoice("1", "Flete", "16500"), invoice("2", "Flete", "16500"), invoice("3", "Flete", "16500"),
                           invoice("4", "Maniobra", "1000")}));
-    ImportarExcel(nullptr, 0);
-    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
-    corvane::Boxes::Reset();
-    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(generateAndStamp());
 
     ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
     const corvane::ShownBox summary = corvane::Boxes::Last();
@@ -112,9 +122,7 @@ TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
 // other, with the failure's words read as one sentence with what stays saved ("…ni se
 // guardó nada más del timbrado"), and says of the others where the stamping stopped.
 TEST_F(StampRun, AFailureThatStopsTheRunNamesItsDocumentByItsRow) {
-    QStringList header = FullHeader();
-    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
-           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    const QStringList header = InvoiceHeader();
     choose(WriteTemplate(file("llena.xlsx"), header,
                          {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500"), invoice("3", "Maniobra", "700")}));
     ImportarExcel(nullptr, 0);
@@ -156,9 +164,7 @@ TEST_F(StampRun, AFailureThatStopsTheRunNamesItsDocumentByItsRow) {
 // cannot hold its "Procesado" folder) is told in its own box, with its cause and what stays
 // saved, and the run's summary names every document as not stamped.
 TEST_F(StampRun, AFolderThatCannotBeMadeIsToldOnceInWholeWords) {
-    QStringList header = FullHeader();
-    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
-           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    const QStringList header = InvoiceHeader();
     choose(WriteTemplate(file("carpeta.xlsx"), header, {invoice("1", "Maniobra", "1000"), invoice("2", "Maniobra", "500")}));
     ImportarExcel(nullptr, 0);
     ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
@@ -199,17 +205,11 @@ TEST_F(StampRun, TheServiceMadeInProductosIsTheOneEachInvoiceBills) {
     ASSERT_TRUE(window.Store()) << corvane::Boxes::Last().text.toStdString();
     const int32_t service = window.ProductID;
 
-    QStringList header = FullHeader();
-    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
-           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    const QStringList header = InvoiceHeader();
     choose(WriteTemplate(file("fletes.xlsx"), header,
                          {invoice("1", "Flete terrestre", "10000"), invoice("2", "Flete terrestre", "12500"),
                           invoice("3", "Flete terrestre", "8000")}));
-    ImportarExcel(nullptr, 0);
-    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
-    corvane::Boxes::Reset();
-    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(generateAndStamp());
 
     ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
     EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("3 documentos creados; timbrados: 3 de 3"))
@@ -242,15 +242,9 @@ TEST_F(StampRun, AServiceStoredWithoutATypeIsTheOneTheInvoiceBills) {
     exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
          "VALUES (NULL, 'Flete local', '78101802', 'E48', 5, 0.16)");
     const int32_t service = dl().LastInsertID();
-    QStringList header = FullHeader();
-    header << "Documento|General|RFCReceptor" << "Documento|General|RazonSocial" << "Documento|Factura|Cantidad"
-           << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    const QStringList header = InvoiceHeader();
     choose(WriteTemplate(file("locales.xlsx"), header, {invoice("1", "Flete local", "900")}));
-    ImportarExcel(nullptr, 0);
-    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
-    corvane::Boxes::Reset();
-    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(generateAndStamp());
     EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
         << corvane::Boxes::Last().text.toStdString();
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE ProductName='Flete local'").toLong(), 1);
@@ -275,11 +269,7 @@ TEST_F(StampRun, ATransfersConceptsStateTheGoodsUnit) {
     Row second = Waybill("1", "Traslado 1", 2);
     second.insert("Mercancias|Mercancia|Unidad", "Caja");
     choose(WriteTemplate(file("traslados.xlsx"), header, {first, second}));
-    ImportarExcel(nullptr, 0);
-    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
-    corvane::Boxes::Reset();
-    frmImportExcelStatus::Instance()->cmdGenerarDocumentosYTimbrar->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(generateAndStamp());
 
     ASSERT_EQ(corvane::Boxes::Shown().size(), 1) << corvane::Boxes::Last().text.toStdString();
     EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
