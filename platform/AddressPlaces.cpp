@@ -76,18 +76,20 @@ std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code, 
     QString where;
     Params params{Variant(code.trimmed())};
     if (place == Place::Colonia) {
-        where = QStringLiteral("ZipCode=?");
+        // By the postal code's index: the country's, which SQLite would pick for its
+        // CountryID term, leads through every Mexican row of the catalogue for each address.
+        where = QStringLiteral("+CountryID=412 AND ZipCode=?");
         params.push_back(Variant(codigoPostal.trimmed()));
     } else {
         // Mexico City is "DIF" to the older annex and "CMX" to the later: one state.
         const QString state = estadoCode.trimmed();
         const bool mexicoCity = state == QLatin1String("DIF") || state == QLatin1String("CMX");
-        where = QStringLiteral("StateCode IN (?, ?)");
+        where = QStringLiteral("CountryID=412 AND StateCode IN (?, ?)");
         params.push_back(Variant(mexicoCity ? QStringLiteral("DIF") : state));
         params.push_back(Variant(mexicoCity ? QStringLiteral("CMX") : state));
     }
-    const Variant listed = dl.ExecuteScalar("SELECT MAX(" + column + "=?) FROM " + kCatalogue + " WHERE CountryID=412 AND " +
-                                                where + " AND " + column + " is not Null AND " + column + "<>'0'",
+    const Variant listed = dl.ExecuteScalar("SELECT MAX(" + column + "=?) FROM " + kCatalogue + " WHERE " + where + " AND " + column +
+                                                " is not Null AND " + column + "<>'0'",
                                             params);
     if (listed.isNull()) return std::nullopt;
     return listed.toLong() != 0;
