@@ -113,11 +113,22 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
     address.RowVersion = rs.HasField("RowVersion") ? static_cast<qint64>(rs.Value("RowVersion").toDouble()) : 0;
 }
 
-void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID,
-                      const QString& linkCriteria, int maxLength) {
+void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID,
+                      int32_t ContactID, int maxLength) {
     if (address.Nombre.isEmpty() || AddressDetailID <= 0) return;
     corvane::DataLayer& dl = context.Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE " + linkCriteria, false);
+    // Bound, so that one statement serves every address a run of waybills names.
+    QString criteria = QStringLiteral("DeletedOn is Null AND AddressDetailID=?");
+    std::vector<Variant> params{Variant(AddressDetailID)};
+    if (BusinessEntityID > 0) {
+        criteria += QStringLiteral(" AND BusinessEntityID=?");
+        params.push_back(Variant(BusinessEntityID));
+    }
+    if (ContactID > 0) {
+        criteria += QStringLiteral(" AND ContactID=?");
+        params.push_back(Variant(ContactID));
+    }
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE " + criteria, false, params);
     corvane::RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
     const QString name = maxLength > 0 ? address.Nombre.left(maxLength) : address.Nombre;
     if (rs->Eof() || rs->Value("AddressName").text() == name) return;

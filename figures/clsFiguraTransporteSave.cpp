@@ -77,10 +77,7 @@ void clsFiguraTransporte::saveHostLinks() {
 void clsFiguraTransporte::renameLinkedAddress() {
     // An address whose name was never read (a figure an import bound to the host) has no
     // name to give: the host's row keeps its own, as a location's save leaves it.
-    QString criteria = "DeletedOn is Null AND AddressDetailID=" + number(AddressDetailID);
-    if (BusinessEntityID > 0) criteria += " AND BusinessEntityID=" + number(BusinessEntityID);
-    if (ContactID > 0) criteria += " AND ContactID=" + number(ContactID);
-    WriteAddressName(*Domicilio(), AddressDetailID, criteria);
+    WriteAddressName(*Domicilio(), AddressDetailID, BusinessEntityID, ContactID);
 }
 
 void clsFiguraTransporte::insertLinkedAddress() {

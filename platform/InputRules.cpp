@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "RegExp.h"
 #include "SatFields.h"
 #include "ShownText.h"
 #include "StoredBoxes.h"
@@ -217,8 +218,16 @@ QString SatTextFault(const QString& text, const QString& box, const SatFieldRule
             .arg(t, UnseenNote(t))
             .arg(length);
     if (!r.pattern.isEmpty()) {
-        const QRegularExpression form(QRegularExpression::anchoredPattern(r.pattern));
-        if (form.isValid() && !form.match(t).hasMatch())
+        // Compiled once for the process (RegExp's shared cache): an import checks every cell
+        // of a workbook by the same few patterns. A pattern PCRE cannot read checks nothing.
+        RegExp form;
+        form.setPattern(QRegularExpression::anchoredPattern(r.pattern));
+        bool matches = true;
+        try {
+            matches = form.Test(t);
+        } catch (const RuntimeError&) {
+        }
+        if (!matches)
             return QString::fromUtf8("El valor «%1»%2 de «%3» no tiene la forma que pide el SAT: se espera %4.")
                 .arg(t, UnseenNote(t), box, r.patternWords.isEmpty() ? r.pattern : r.patternWords);
     }

@@ -451,6 +451,9 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
                           const QString& waybills, bool claim) {
         out.append({name, trigger(name, timing, table, when, sa::CopyStatements(dl, waybills, claim).join(' '))});
     };
+    const auto copyRow = [&](const QString& name, const QString& timing, const QString& table, const QString& when) {
+        out.append({name, trigger(name, timing, table, when, sa::CopyRowStatements(dl, table).join(' '))});
+    };
     const auto stamped = [&](const QString& doc) { return DocumentStampedSql(dl, doc); };
     // The document's CFDI stamped or registered: its waybills, not stamped before, are claimed.
     // A row given its document afterwards stamps that document as much as one added with it.
@@ -474,14 +477,14 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         copy("regla_copia_alta_" + issued, "BEFORE INSERT", issued, "NEW.DeletedOn IS NULL" + notYet, ofDocument, true);
     }
     // A waybill this transaction makes for a document that has its CFDI (an import, a
-    // migration): each of its rows as it is written (the rules refuse any other's).
+    // migration): each of its rows as it is written (the rules refuse any other's), that row alone.
     const QString own = "SELECT NEW.TransportID";
     const QString rowStamped = stamped("(SELECT DocumentID FROM docTransport WHERE TransportID = NEW.TransportID)");
     const std::pair<QString, QString> parts[] = {{"docTransportUbicacion", "TransportID, AddressDetailID, UbicacionID"},
                                                  {"docTransportFigura", "TransportID, AddressDetailID"}};
     for (const auto& [part, columns] : parts) {
-        copy("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped, own, false);
-        copy("regla_copia_" + part, "AFTER UPDATE OF " + columns, part, rowStamped, own, false);
+        copyRow("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped);
+        copyRow("regla_copia_" + part, "AFTER UPDATE OF " + columns, part, rowStamped);
     }
     copy("regla_copia_docTransport", "AFTER UPDATE OF DocumentID", "docTransport",
          "NEW.DocumentID IS NOT OLD.DocumentID AND " + stamped("NEW.DocumentID"), own, false);

@@ -79,6 +79,24 @@ QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim) {
     return out;
 }
 
+QStringList CopyRowStatements(DataLayer& dl, const QString& table) {
+    if (!Kept(dl)) return {};
+    const bool location = table == QLatin1String("docTransportUbicacion");
+    const QString stated = location ? locationSource("NEW") : QStringLiteral("NEW.AddressDetailID");
+    const QStringList columns = copiedColumns(dl);
+    QStringList fromSource;
+    for (const QString& c : columns) fromSource << "a." + c;
+    QStringList out;
+    out << "INSERT INTO orgAddressDetail (" + columns.join(", ") + ", " + kWaybillColumn + ", " + kSourceColumn + ") SELECT " +
+               fromSource.join(", ") + ", NEW.TransportID, a.AddressDetailID FROM orgAddressDetail a WHERE a.AddressDetailID = " +
+               stated + " AND a." + kWaybillColumn + " IS NULL AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c." +
+               kWaybillColumn + " = NEW.TransportID AND c." + kSourceColumn + " = a.AddressDetailID)" + ";";
+    const QString source = location ? locationSource(table) : table + ".AddressDetailID";
+    out << QStringLiteral("UPDATE %1 SET AddressDetailID = %2 WHERE rowid = NEW.rowid AND %2 IS NOT NULL;")
+               .arg(table, copyOf(table, source));
+    return out;
+}
+
 QString IsCopySql(DataLayer& dl, const QString& row) {
     const QString waybill = row + "." + kWaybillColumn, source = row + "." + kSourceColumn;
     QStringList same;

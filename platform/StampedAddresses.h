@@ -31,6 +31,12 @@ PLATFORM_EXPORT bool Kept(DataLayer& dl);
 // tables.
 PLATFORM_EXPORT QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim);
 
+// The same for one location or figure row, a trigger's NEW of `table` (docTransportUbicacion or
+// docTransportFigura), written to a waybill stamped already: the copy of the address that row
+// states, and the row named from it. Each row written pays for itself alone: the whole waybill's
+// statements run for every row an import writes made its save grow with the square of its rows.
+PLATFORM_EXPORT QStringList CopyRowStatements(DataLayer& dl, const QString& table);
+
 // Whether the row `row` (a trigger's NEW) is a copy as CopyStatements makes it: of a row that is no
 // copy and that its waybill states (a location's own, the catalogue location's one reads, a
 // figure's), saying all that row says, and that waybill's first copy of it. The rules add a row

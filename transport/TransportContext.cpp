@@ -68,8 +68,9 @@ void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
     ReadAddressDetail(TransportContext(), address, rs);
 }
 
-void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, const QString& linkCriteria, int maxLength) {
-    WriteAddressName(TransportContext(), address, AddressDetailID, linkCriteria, maxLength);
+void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID,
+                      int maxLength) {
+    WriteAddressName(TransportContext(), address, AddressDetailID, BusinessEntityID, ContactID, maxLength);
 }
 
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {

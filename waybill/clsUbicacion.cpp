@@ -95,11 +95,7 @@ void clsUbicacion::BeforeSave() {
     if (AddressDetailID > 0) {
         // Only a name that differs from the stored one is written: what another window
         // stored since this one read the address stays (FollowStoredAddress read it).
-        if (domicilio_)
-            WriteAddressName(*domicilio_, AddressDetailID,
-                             "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) +
-                                 " AND AddressDetailID=" + QString::number(AddressDetailID),
-                             50);
+        if (domicilio_) WriteAddressName(*domicilio_, AddressDetailID, BusinessEntityID, 0, 50);
         return;
     }
     if (!domicilio_ || domicilio_->AddressDetailID >= 0) return;
