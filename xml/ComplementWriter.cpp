@@ -7,7 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "BoxService.h"
 #include "AddressPlaces.h"
@@ -444,29 +447,50 @@ bool brokenSurrogate(const QString& value) {
 
 }  // namespace
 
+// Most SAT patterns are simple ("[^|]{m,n}", "OR[0-9]{6}"), checked without the regular
+// expression, which is compiled when a value first needs it. Entries live as long as the
+// process: the patterns are the program's own literals, a set of a few dozen.
+struct ComplementWriter::SharedPattern {
+    std::optional<SimplePattern> simple;
+    QRegularExpression re;
+    bool compiled = false;
+};
+
+namespace {
+std::mutex g_patternsMutex;
+}  // namespace
+
 bool ComplementWriter::Matches(const QString& value, const char* pattern) {
     if (value.isEmpty()) return true;  // an empty value passes every pattern
     auto it = patterns_.find(pattern);
     if (it == patterns_.end()) {
-        CompiledPattern compiled;
-        compiled.simple = SimplePattern::Parse(QString::fromUtf8(pattern));
-        it = patterns_.insert(pattern, compiled);
+        static std::unordered_map<std::string, std::unique_ptr<SharedPattern>> shared;
+        std::lock_guard lock(g_patternsMutex);
+        std::unique_ptr<SharedPattern>& entry = shared[pattern];
+        if (!entry) {
+            entry = std::make_unique<SharedPattern>();
+            entry->simple = SimplePattern::Parse(QString::fromUtf8(pattern));
+        }
+        it = patterns_.insert(pattern, CompiledPattern{entry.get(), {}});
     }
-    if (it->simple) {
+    SharedPattern& p = *it->shared;
+    if (p.simple) {
         SimplePattern::Utf16 chars(value);
-        const bool match = it->simple->Matches(chars);
+        const bool match = p.simple->Matches(chars);
         if (match || !brokenSurrogate(value)) return match;
     }
-    // The regular expression, compiled when a value first needs it.
-    if (!it->compiled) {
-        it->re = QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
-        it->re.optimize();
-        it->compiled = true;
+    {
+        std::lock_guard lock(g_patternsMutex);
+        if (!p.compiled) {
+            p.re = QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+            p.re.optimize();
+            p.compiled = true;
+        }
     }
-    if (!it->re.isValid()) return ValidPattern(value, QString::fromUtf8(pattern));  // reports the pattern's fault
+    if (!p.re.isValid()) return ValidPattern(value, QString::fromUtf8(pattern));  // reports the pattern's fault
     auto known = it->answers.constFind(value);
     if (known != it->answers.constEnd()) return *known;
-    const bool match = it->re.match(value).hasMatch();
+    const bool match = p.re.match(value).hasMatch();
     constexpr qsizetype kMaxAnswers = 512;  // identifiers repeat, customs numbers do not: keep the memo small
     if (it->answers.size() < kMaxAnswers) it->answers.insert(value, match);
     return match;

@@ -159,12 +159,11 @@ private:
     QHash<int32_t, PeligroClave> hazardous_;            // by catalogue key
     QHash<QString, std::optional<int32_t>> keyOf_;     // a product key's catalogue key, if any
     QHash<int32_t, QString> origenes_, destinos_;
-    // A pattern compiled for the pass. Most SAT patterns are simple ("[^|]{m,n}", "OR[0-9]{6}"),
-    // checked without the regular expression.
+    // A pattern as the pass uses it: its compiled form, made once for the process (a workbook's
+    // run writes thousands of complements by the same few patterns), and the values tested.
+    struct SharedPattern;
     struct CompiledPattern {
-        QRegularExpression re;
-        bool compiled = false;  // re, once a value needed it
-        std::optional<SimplePattern> simple;
+        SharedPattern* shared = nullptr;
         QHash<QString, bool> answers;  // values already tested (identifiers repeat a lot)
     };
     QHash<const char*, CompiledPattern> patterns_;  // by the address of the section's literal
