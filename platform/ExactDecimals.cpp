@@ -41,8 +41,23 @@ __int128 roundedQuotient(__int128 numerator, __int128 denominator) {
     return negative ? -q : q;
 }
 
+// The texts made here are plain ("-123.45"): read as the C library reads them, correctly
+// rounded, and only another text by the general reader.
 double numberOf(const QString& text) {
     double d = 0;
+    if (text.size() < 64) {
+        char latin[64];
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t c = text.at(i).unicode();
+            plain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
+            latin[i] = char(c);
+        }
+        if (plain && !text.isEmpty()) {
+            const auto [end, error] = std::from_chars(latin, latin + text.size(), d);
+            if (error == std::errc() && end == latin + text.size() && d != 0) return d;
+        }
+    }
     ParseNumber(text, &d);
     return d;
 }

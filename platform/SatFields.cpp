@@ -141,6 +141,8 @@ struct State {
     CfdiChecker checker;
     bool tried = false;  // the schemas' library was looked for
     QHash<QString, SatFieldRule> rules;
+    // The same by the field's row: a value of a run of thousands asks for its field's rule.
+    QHash<const SatField*, SatFieldRule> byField;
 };
 
 State& state() {
@@ -196,6 +198,7 @@ SatRuleSource SetSatRuleSource(SatRuleSource s) {
     QMutexLocker lock(&st.mutex);
     SatRuleSource before = std::exchange(st.source, std::move(s));
     st.rules.clear();
+    st.byField.clear();
     return before;
 }
 
@@ -230,7 +233,19 @@ std::vector<CfdiFault> CheckCfdi(const QByteArray& cfdi, int currencyDecimals) {
 SatFieldRule SatRuleOf(const QString& field) {
     const SatField* f = FindSatField(field);
     if (!f) return {};
-    return SatRuleOf(f->document, QString::fromLatin1(f->path), QString::fromLatin1(f->attribute));
+    State& s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        const auto found = s.byField.constFind(f);
+        if (found != s.byField.constEnd()) return *found;
+    }
+    const SatFieldRule rule = SatRuleOf(f->document, QString::fromLatin1(f->path), QString::fromLatin1(f->attribute));
+    // A rule asked before the schemas' reader was handed over is asked again.
+    if (rule.known) {
+        QMutexLocker lock(&s.mutex);
+        s.byField.insert(f, rule);
+    }
+    return rule;
 }
 
 }  // namespace corvane
