@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 #endif
 
@@ -199,8 +200,14 @@ FileRead ReadIssuedFile(const QString& path) {
     return out;
 }
 
+// SHA-256, in hexadecimal. Every file of a run is hashed: libcrypto's digest uses the
+// processor's hashing instructions, several times faster than the portable one.
 QByteArray ContentKey(const QByteArray& content) {
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(content.constData(), size_t(content.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+        return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex();
 }
 
 QString StoredFolder(const QDir& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder.absolutePath())); }

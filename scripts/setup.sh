@@ -9,6 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils libxml2-dev locales
   libxlsxwriter-dev
+  libssl-dev
   tango-icon-theme
   qt6-translations-l10n
 )

@@ -4,6 +4,7 @@
 // its deleted lines out.
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -224,6 +225,19 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
                 EXPECT_FALSE(printed.contains(QString::fromUtf8(live))) << live << "\n" << printed.toStdString();
         }
     }
+}
+
+// The hash every reader proves a file by is the one stored with the rows of earlier versions:
+// SHA-256 in lower-case hexadecimal, byte for byte, whatever the file's size.
+TEST(IssuedFileHash, IsTheSha256StoredRowsWereGiven) {
+    QByteArray large;
+    for (int i = 0; large.size() < (1 << 20) + 37; ++i) large += "<cfdi:Concepto Importe=\"" + QByteArray::number(i) + "\"/>";
+    const QByteArray contents[] = {QByteArray(), QByteArray("abc"), QByteArray("<este/>"), large};
+    for (const QByteArray& content : contents)
+        EXPECT_EQ(corvane::IssuedCfdi::ContentKey(content),
+                  QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
+            << content.size();
+    EXPECT_EQ(corvane::IssuedCfdi::ContentKey("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 // One byte of a stamped file changed: no reader takes it for the stamped CFDI. "Ver archivo"
