@@ -484,7 +484,10 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
                                                  {"docTransportFigura", "TransportID, AddressDetailID"}};
     for (const auto& [part, columns] : parts) {
         copyRow("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped);
-        copyRow("regla_copia_" + part, "AFTER UPDATE OF " + columns, part, rowStamped);
+        // A row the copy itself names again (its own copy's update) has nothing left to copy.
+        copyRow("regla_copia_" + part, "AFTER UPDATE OF " + columns, part,
+                rowStamped + " AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c.AddressDetailID = NEW.AddressDetailID AND c." +
+                    sa::kWaybillColumn + " = NEW.TransportID)");
     }
     copy("regla_copia_docTransport", "AFTER UPDATE OF DocumentID", "docTransport",
          "NEW.DocumentID IS NOT OLD.DocumentID AND " + stamped("NEW.DocumentID"), own, false);
