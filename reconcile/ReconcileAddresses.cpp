@@ -98,8 +98,12 @@ bool saysExactly(const Detail& rs, const clsDomicilio& d) {
 
 void CompleteNames(clsDomicilio& d) {
     const bool mexico = d.CountryID == kMexico;
+    // The state of the first place of its code: the state's other places are not read.
     if (d.Estado.isEmpty() && !d.EstadoCode.isEmpty())
-        d.Estado = mexico ? LookupText("State", "engrefCountryAddress", "StateCode=?", {d.EstadoCode}) : d.EstadoCode;
+        d.Estado = mexico ? Data().ExecuteScalar("SELECT State FROM engrefCountryAddress WHERE StateCode=? LIMIT 1",
+                                                 {Variant(d.EstadoCode)})
+                                .text()
+                          : d.EstadoCode;
     // The colonia, municipality and locality: each the first place of the state (in the
     // order of the state's index) of its code, found in one pass over the state's places
     // rather than one pass for each. SQLite compares the codes, as a lookup of each would.
