@@ -112,7 +112,10 @@ void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
         }
     }
     if (u.UbicacionID == 0) {
-        Rows rs("SELECT * FROM cEstrava WHERE UbicacionID is Null");
+        // The columns written and the key read back: an added row of every column would be
+        // read back whole.
+        Rows rs("SELECT UbicacionID, UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID, CreatedOn, "
+                "CreatedBy FROM cEstrava WHERE UbicacionID is Null");
         rs->AddNew();
         Stamp(*rs);
         rs->Fields("UbicacionNombre") = TextOrNull(u.UbicacionNombre);

@@ -50,6 +50,16 @@ int32_t presetOfWay(int32_t vehicleId, int32_t subVia) {
                     {vehicleId, subVia});
 }
 
+// A recordset to add a road vehicle to: the key, the columns AddVehicle writes, the pairs'
+// columns and `extra` when given. An added row is read back whole, so only what is written.
+QString newVehicle(const std::vector<TextPair>& pairs, const char* extra) {
+    QStringList columns{"VehicleID", "BusinessEntityID", "ViaTransporteID", "VehicleTypeID", "SubViaTransporteID",
+                        "VehicleName"};
+    for (const TextPair& p : pairs) columns << QLatin1String(p.column);
+    if (extra) columns << QLatin1String(extra);
+    return "SELECT " + columns.join(QStringLiteral(", ")) + " FROM orgVehicle WHERE VehicleID is Null";
+}
+
 // The stored values of the pairs' columns, then of `extra` when given, in the one row of
 // orgVehicle that `where` selects; none when there is no such row. Only read: a found
 // vehicle is rewritten only when the waybill has a value its row lacks.
@@ -92,7 +102,7 @@ void ReconcileVehiculo(clsAutotransporte& a) {
     const std::vector<TextPair> pairs = vehiclePairs(a);
     double& prima = a.Seguros()->PrimaSeguro;
     if (a.VehicleID <= 0) {
-        Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
+        Rows rs(newVehicle(pairs, "AutotransportePrimaSeguro"));
         AddVehicle(rs, 1, 1, a.NombreVehiculo, true);
         WriteTexts(*rs, pairs);
         rs->Fields("AutotransportePrimaSeguro") = Variant(prima);
@@ -128,7 +138,7 @@ void ReconcileRemolques(clsAutotransporte& a) {
         const std::vector<TextPair> pairs = {{"AutotransporteSubTipoRem", &t->SubTipoRem},
                                              {"AutotransporteRemolquePlaca", &t->Placa}};
         if (t->VehicleID <= 0) {
-            Rows rs("SELECT * FROM orgVehicle WHERE VehicleID is Null");
+            Rows rs(newVehicle(pairs, nullptr));
             AddVehicle(rs, 1, 2, t->Nombre, true);
             WriteTexts(*rs, pairs);
             rs->Update();
