@@ -50,6 +50,17 @@ struct Detail {
     QString countryCode() const { return rs.Fields(at + int(AddressDetailTextColumns().size()) + 1).Value().text(); }
 };
 
+// Whether the detail row `id` is there and `test` holds for it, read without an updatable
+// recordset and only its compared columns.
+template <class Test>
+bool detailHolds(int32_t id, Test test) {
+    static const QString select =
+        "SELECT AddressDetailID" + detailColumns(QStringLiteral("orgAddressDetail")) + " FROM orgAddressDetail WHERE AddressDetailID=?";
+    corvane::RecordsetPtr rs = Data().ReadRecordset(select, {Variant(id)});
+    corvane::RecordsetHandBack handBack(Data(), rs);
+    return !rs->Eof() && test(Detail{*rs, 1});
+}
+
 // Whether the stored row is the place of the file's address: every column that says where
 // it is (postal code, street, numbers, state) is the same as names compare, and no other
 // column says otherwise; a column one of them leaves empty says nothing.
@@ -148,32 +159,38 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
     const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?") : QStringLiteral("orgAddress.ContactID=?");
     const Variant ownerId(entity ? BusinessEntityID : ContactID);
     const QString key = corvane::NameKey(d.Nombre);
-    // Named, the lookup goes by owner and name key (an index): folding every name of the
-    // owner for each location of a workbook took time that grew with the square of its
-    // locations. Unnamed, the addresses of the owner at the postal code, those of the name
-    // first. The detail row comes with each: nothing is written while they are compared.
-    if (named) KeyNames(kAddressNames, owner, {ownerId});
-    static const QString columns = detailColumns(QStringLiteral("orgAddressDetail"));
-    const QString select = "SELECT orgAddress.AddressDetailID, orgAddress.AddressName" + columns +
-                           " FROM orgAddress INNER JOIN orgAddressDetail ON "
-                           "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
-                           "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
-    const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
-                                         "orgAddress.AddressDetailID");
-    corvane::RecordsetPtr list =
-        named ? Data().ReadRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order,
-                                     {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
-              : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
-    corvane::RecordsetHandBack handBack(Data(), list);
+    std::vector<std::pair<int32_t, QString>> candidates;
+    {
+        // Named, the lookup goes by owner and name key (an index): folding every name of
+        // the owner for each location of a workbook took time that grew with the square of
+        // its locations. Unnamed, the addresses of the owner at the postal code, those of
+        // the name first.
+        if (named) KeyNames(kAddressNames, owner, {ownerId});
+        const QString select =
+            "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
+            "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
+            "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
+        const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
+                                             "orgAddress.AddressDetailID");
+        corvane::RecordsetPtr list =
+            named ? Data().ReadRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order,
+                                         {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
+                  : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
+        corvane::RecordsetHandBack handBack(Data(), list);
+        for (; !list->Eof(); list->MoveNext()) {
+            const QString name = list->Fields(1).Value().text();
+            // A key written by another program is only a hint: the name decides.
+            if (named && corvane::NameKey(name) != key) continue;
+            candidates.emplace_back(list->Fields(0).Value().toLong(), name);
+        }
+    }
     // Nothing of the row is written: it is the master data the binding found, which other
-    // records and windows read; what the waybill states is the file's (StatedAddress).
-    for (; !list->Eof(); list->MoveNext()) {
-        const QString name = list->Fields(1).Value().text();
-        // A key written by another program is only a hint: the name decides.
-        if (named && corvane::NameKey(name) != key) continue;
-        if (!samePlace(Detail{*list, 2}, d)) continue;
+    // records and windows read; what the waybill states is the file's (StatedAddress). The
+    // first candidate mostly is the place: the rest are not read.
+    for (const auto& [id, name] : candidates) {
+        if (!detailHolds(id, [&](const Detail& row) { return samePlace(row, d); })) continue;
         if (!name.isEmpty()) d.Nombre = name;
-        return list->Fields(0).Value().toLong();
+        return id;
     }
     return 0;
 }
@@ -182,18 +199,20 @@ int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d
     // The owner's live addresses at the postal code, of the address's name first.
     const bool entity = BusinessEntityID > 0;
     const QString owner = entity ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?");
-    static const QString columns = detailColumns(QStringLiteral("r"));
-    corvane::RecordsetPtr list = Data().ReadRecordset(
-        "SELECT a.AddressDetailID, a.AddressName" + columns +
-            " FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = a.AddressDetailID WHERE a.DeletedOn "
-            "is Null AND r.DeletedOn is Null AND " + owner +
-            " AND IFNULL(r.ZipCode, '')=? ORDER BY CASE WHEN cv_name(a.AddressName)=? THEN 0 ELSE 1 END, a.AddressDetailID",
-        {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
-    corvane::RecordsetHandBack handBack(Data(), list);
-    for (; !list->Eof(); list->MoveNext()) {
-        const int32_t id = list->Fields(0).Value().toLong();
-        if (id == except || !saysExactly(Detail{*list, 2}, d)) continue;
-        const QString name = list->Fields(1).Value().text();
+    std::vector<std::pair<int32_t, QString>> candidates;
+    {
+        corvane::RecordsetPtr list = Data().ReadRecordset(
+            "SELECT a.AddressDetailID, a.AddressName FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = "
+            "a.AddressDetailID WHERE a.DeletedOn is Null AND r.DeletedOn is Null AND " + owner +
+                " AND IFNULL(r.ZipCode, '')=? ORDER BY CASE WHEN cv_name(a.AddressName)=? THEN 0 ELSE 1 END, "
+                "a.AddressDetailID",
+            {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
+        corvane::RecordsetHandBack handBack(Data(), list);
+        for (; !list->Eof(); list->MoveNext())
+            candidates.emplace_back(list->Fields(0).Value().toLong(), list->Fields(1).Value().text());
+    }
+    for (const auto& [id, name] : candidates) {
+        if (id == except || !detailHolds(id, [&](const Detail& row) { return saysExactly(row, d); })) continue;
         if (!name.isEmpty()) d.Nombre = name;
         return id;
     }
@@ -202,11 +221,7 @@ int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d
 
 int32_t StatedAddress(int32_t BusinessEntityID, int32_t ContactID, int32_t bound, clsDomicilio& d) {
     if (bound > 0) {
-        static const QString select =
-            "SELECT AddressDetailID" + detailColumns(QStringLiteral("orgAddressDetail")) + " FROM orgAddressDetail WHERE AddressDetailID=?";
-        corvane::RecordsetPtr rs = Data().ReadRecordset(select, {Variant(bound)});
-        corvane::RecordsetHandBack handBack(Data(), rs);
-        if (!rs->Eof() && saysExactly(Detail{*rs, 1}, d)) return bound;
+        if (detailHolds(bound, [&](const Detail& row) { return saysExactly(row, d); })) return bound;
     }
     // Another address of the owner that says it (one an earlier file's waybill made), else a new one.
     if (const int32_t said = SaidAddress(BusinessEntityID, ContactID, d, bound)) return said;
