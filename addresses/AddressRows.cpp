@@ -225,8 +225,9 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
         address.CountryCode = dl.Dlookup("ISO3", "engRefCountry", country).text();
         if (AddressDetailID < 1) return;
 
+        // Bound: one prepared statement serves every address read, not one prepared for each.
         corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID), true);
+            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(AddressDetailID)});
         corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
         if (rs->Eof()) return;
         // The row as stored, and nothing written: a reader ("Crear traslado", an import) that

@@ -31,14 +31,46 @@ QString asStored(const QString& column, const QString& value) {
                                                                                                   : value;
 }
 
+// The detail columns the comparisons read, in this order after the columns a query puts
+// first: the text columns, then CountryID and CountryCode. Read by position: a name would be
+// looked up again for every column of every candidate.
+QString detailColumns(const QString& table) {
+    QString out;
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        out += QStringLiteral(", %1.%2 AS %2").arg(table, QLatin1String(c.column));
+    return out + QStringLiteral(", %1.CountryID AS CountryID, %1.CountryCode AS CountryCode").arg(table);
+}
+
+// The detail row `at` the position of its first text column, as the comparisons read it.
+struct Detail {
+    corvane::Recordset& rs;
+    int at;
+    QString text(size_t column) const { return rs.Fields(at + static_cast<int>(column)).Value().text(); }
+    corvane::Variant countryId() const { return rs.Fields(at + int(AddressDetailTextColumns().size())).Value(); }
+    QString countryCode() const { return rs.Fields(at + int(AddressDetailTextColumns().size()) + 1).Value().text(); }
+};
+
+// Whether the detail row `id` is there and `test` holds for it, read without an updatable
+// recordset and only its compared columns.
+template <class Test>
+bool detailHolds(int32_t id, Test test) {
+    static const QString select =
+        "SELECT AddressDetailID" + detailColumns(QStringLiteral("orgAddressDetail")) + " FROM orgAddressDetail WHERE AddressDetailID=?";
+    corvane::RecordsetPtr rs = Data().ReadRecordset(select, {Variant(id)});
+    corvane::RecordsetHandBack handBack(Data(), rs);
+    return !rs->Eof() && test(Detail{*rs, 1});
+}
+
 // Whether the stored row is the place of the file's address: every column that says where
 // it is (postal code, street, numbers, state) is the same as names compare, and no other
 // column says otherwise; a column one of them leaves empty says nothing.
-bool samePlace(corvane::Recordset& rs, const clsDomicilio& d) {
-    for (const AddressDetailColumn& c : AddressDetailTextColumns()) {
+bool samePlace(const Detail& rs, const clsDomicilio& d) {
+    const auto& columns = AddressDetailTextColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const AddressDetailColumn& c = columns[i];
         const QString column = QLatin1String(c.column);
         const QString mine = asStored(column, d.*c.field);
-        const QString theirs = rs.Value(c.column).text();
+        const QString theirs = rs.text(i);
         if (normal(mine) == normal(theirs)) continue;
         const bool zip = column == QLatin1String("ZipCode");
         if (theirs.trimmed().isEmpty() && !zip) continue;
@@ -46,43 +78,79 @@ bool samePlace(corvane::Recordset& rs, const clsDomicilio& d) {
     }
     // A new address without country is stored as Mexico's.
     const int32_t mine = d.CountryID == 0 ? kMexico : d.CountryID;
-    const int32_t country = Engine()->getValue(rs.Value("CountryID")).toLong();
+    const int32_t country = Engine()->getValue(rs.countryId()).toLong();
     return country == 0 || country == mine;
 }
 
 // Whether the stored row says exactly what the file's address says, column by column: case,
 // blanks and empty columns count, and so do the country and its code.
-bool saysExactly(corvane::Recordset& rs, const clsDomicilio& d) {
-    for (const AddressDetailColumn& c : AddressDetailTextColumns())
-        if (rs.Value(c.column).text() != (c.field == &clsDomicilio::CodigoPostal ? d.*c.field : asStored(QLatin1String(c.column), d.*c.field)))
+bool saysExactly(const Detail& rs, const clsDomicilio& d) {
+    const auto& columns = AddressDetailTextColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const AddressDetailColumn& c = columns[i];
+        if (rs.text(i) != (c.field == &clsDomicilio::CodigoPostal ? d.*c.field : asStored(QLatin1String(c.column), d.*c.field)))
             return false;
+    }
     const int32_t country = d.CountryID == 0 ? kMexico : d.CountryID;
-    if (Engine()->getValue(rs.Value("CountryID")).toLong() != country) return false;
-    const QString stored = rs.Value("CountryCode").text();
-    const QString mine = d.CountryCode.isEmpty() ? CountryCodeOf(Data(), country) : d.CountryCode;
-    return (stored.isEmpty() ? CountryCodeOf(Data(), country) : stored) == mine;
+    if (Engine()->getValue(rs.countryId()).toLong() != country) return false;
+    const QString stored = rs.countryCode();
+    // The country's own code is asked once, whichever side lacks one.
+    QString code;
+    bool asked = false;
+    const auto countryCode = [&]() -> const QString& {
+        if (!asked) code = CountryCodeOf(Data(), country), asked = true;
+        return code;
+    };
+    const QString mine = d.CountryCode.isEmpty() ? countryCode() : d.CountryCode;
+    return (stored.isEmpty() ? countryCode() : stored) == mine;
 }
 
 }  // namespace
 
 void CompleteNames(clsDomicilio& d) {
     const bool mexico = d.CountryID == kMexico;
-    auto fill = [&](QString& name, const QString& code, const char* column, const char* codeColumn, bool inState) {
-        if (!name.isEmpty() || code.isEmpty()) return;
-        if (!mexico) {
-            name = code;
-            return;
-        }
-        if (inState)
-            name = LookupText(column, "engrefCountryAddress", "State=? AND " + QLatin1String(codeColumn) + "=?",
-                              {d.Estado, code});
-        else
-            name = LookupText(column, "engrefCountryAddress", QLatin1String(codeColumn) + "=?", {code});
+    // The state of the first place of its code: the state's other places are not read.
+    if (d.Estado.isEmpty() && !d.EstadoCode.isEmpty())
+        d.Estado = mexico ? Data().ExecuteScalar("SELECT State FROM engrefCountryAddress WHERE StateCode=? LIMIT 1",
+                                                 {Variant(d.EstadoCode)})
+                                .text()
+                          : d.EstadoCode;
+    // The colonia, municipality and locality: each the first place of the state (in the
+    // order of the state's index) of its code, found in one pass over the state's places
+    // rather than one pass for each. SQLite compares the codes, as a lookup of each would.
+    struct Part {
+        QString* name;
+        const QString* code;
     };
-    fill(d.Estado, d.EstadoCode, "State", "StateCode", false);
-    fill(d.Colonia, d.ColoniaCode, "City", "CityCode", true);
-    fill(d.Municipio, d.MunicipioCode, "Municipality", "MunicipalityCode", true);
-    fill(d.Localidad, d.LocalidadCode, "Autonomia", "AutonomiaCode", true);
+    const Part parts[] = {{&d.Colonia, &d.ColoniaCode}, {&d.Municipio, &d.MunicipioCode}, {&d.Localidad, &d.LocalidadCode}};
+    std::vector<Variant> codes;
+    bool wanted = false;
+    for (const Part& p : parts) {
+        const bool empty = p.name->isEmpty() && !p.code->isEmpty();
+        if (empty && !mexico) *p.name = *p.code;
+        codes.push_back(empty && mexico ? Variant(*p.code) : Variant::Null());
+        wanted = wanted || (empty && mexico);
+    }
+    if (!wanted) return;
+    corvane::Params params = codes;
+    params.push_back(Variant(d.Estado));
+    params.insert(params.end(), codes.begin(), codes.end());
+    corvane::RecordsetPtr rs = Data().ReadRecordset(
+        "SELECT City, CityCode=?, Municipality, MunicipalityCode=?, Autonomia, AutonomiaCode=? FROM engrefCountryAddress "
+        "WHERE State=? AND (CityCode=? OR MunicipalityCode=? OR AutonomiaCode=?)",
+        params);
+    corvane::RecordsetHandBack handBack(Data(), rs);
+    QString names[3];
+    bool found[3] = {false, false, false};
+    for (; !rs->Eof(); rs->MoveNext())
+        for (int i = 0; i < 3; ++i) {
+            const Variant same = rs->Fields(2 * i + 1).Value();
+            if (found[i] || codes[size_t(i)].isNull() || same.isNull() || same.toLong() != 1) continue;
+            names[i] = rs->Fields(2 * i).Value().text();
+            found[i] = true;
+        }
+    for (int i = 0; i < 3; ++i)
+        if (!codes[size_t(i)].isNull()) *parts[i].name = names[i];
 }
 
 int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, bool named) {
@@ -105,22 +173,22 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
                                              "orgAddress.AddressDetailID");
         corvane::RecordsetPtr list =
-            named ? Data().GetRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order, true,
-                                        {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
-                  : Data().GetRecordset(select + order, true, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
+            named ? Data().ReadRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order,
+                                         {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
+                  : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext()) {
-            const QString name = list->Value("AddressName").text();
+            const QString name = list->Fields(1).Value().text();
             // A key written by another program is only a hint: the name decides.
             if (named && corvane::NameKey(name) != key) continue;
-            candidates.emplace_back(list->Value("AddressDetailID").toLong(), name);
+            candidates.emplace_back(list->Fields(0).Value().toLong(), name);
         }
     }
     // Nothing of the row is written: it is the master data the binding found, which other
-    // records and windows read; what the waybill states is the file's (StatedAddress).
+    // records and windows read; what the waybill states is the file's (StatedAddress). The
+    // first candidate mostly is the place: the rest are not read.
     for (const auto& [id, name] : candidates) {
-        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
-        if (rs->Eof() || !samePlace(*rs, d)) continue;
+        if (!detailHolds(id, [&](const Detail& row) { return samePlace(row, d); })) continue;
         if (!name.isEmpty()) d.Nombre = name;
         return id;
     }
@@ -133,20 +201,18 @@ int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d
     const QString owner = entity ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?");
     std::vector<std::pair<int32_t, QString>> candidates;
     {
-        corvane::RecordsetPtr list = Data().GetRecordset(
+        corvane::RecordsetPtr list = Data().ReadRecordset(
             "SELECT a.AddressDetailID, a.AddressName FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = "
             "a.AddressDetailID WHERE a.DeletedOn is Null AND r.DeletedOn is Null AND " + owner +
                 " AND IFNULL(r.ZipCode, '')=? ORDER BY CASE WHEN cv_name(a.AddressName)=? THEN 0 ELSE 1 END, "
                 "a.AddressDetailID",
-            true, {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
+            {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext())
-            candidates.emplace_back(list->Value("AddressDetailID").toLong(), list->Value("AddressName").text());
+            candidates.emplace_back(list->Fields(0).Value().toLong(), list->Fields(1).Value().text());
     }
     for (const auto& [id, name] : candidates) {
-        if (id == except) continue;
-        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {id});
-        if (rs->Eof() || !saysExactly(*rs, d)) continue;
+        if (id == except || !detailHolds(id, [&](const Detail& row) { return saysExactly(row, d); })) continue;
         if (!name.isEmpty()) d.Nombre = name;
         return id;
     }
@@ -155,8 +221,7 @@ int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d
 
 int32_t StatedAddress(int32_t BusinessEntityID, int32_t ContactID, int32_t bound, clsDomicilio& d) {
     if (bound > 0) {
-        Rows rs("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", {bound});
-        if (!rs->Eof() && saysExactly(*rs, d)) return bound;
+        if (detailHolds(bound, [&](const Detail& row) { return saysExactly(row, d); })) return bound;
     }
     // Another address of the owner that says it (one an earlier file's waybill made), else a new one.
     if (const int32_t said = SaidAddress(BusinessEntityID, ContactID, d, bound)) return said;

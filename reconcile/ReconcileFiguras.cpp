@@ -44,6 +44,11 @@ void setDomicilio(clsDomicilio& d, int32_t addressDetailId) {
 void bindEmployee(int32_t contactId) {
     if (LookupId("ContactID", "orgContact", "ContactID=?", {contactId}) == 0) return;
     const int32_t owned = Engine()->OwnedBusinessEntityID();
+    // Mostly there: only read, and an updatable recordset opened to add it.
+    if (!Data().Dlookup("EmployeeID", "orgEmployee", "DeletedOn is Null AND BusinessEntityID=? AND ContactID=?",
+                        {owned, contactId})
+             .isNull())
+        return;
     Rows rs("SELECT * FROM orgEmployee WHERE DeletedOn is Null AND BusinessEntityID=? AND ContactID=?",
             {owned, contactId});
     if (!rs->Eof()) return;

@@ -56,8 +56,11 @@ void KeyNames(const NameKeyed& keyed, const QString& scope, const corvane::Param
                   key = QLatin1String(keyed.key);
     std::vector<std::pair<int32_t, QString>> unkeyed;
     {
-        Rows rs(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND %5 IS NULL").arg(id, name, table, scope, key), params);
-        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Value(keyed.id).toLong(), rs->Value(keyed.name).text());
+        // Only read: the keys are written by the statement below.
+        corvane::RecordsetPtr rs = Data().ReadRecordset(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND %5 IS NULL").arg(id, name, table, scope, key), params);
+        corvane::RecordsetHandBack handBack(Data(), rs);
+        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
     }
     // The name is asked again: a key is written only for the name it was made of.
     const QString update = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND IFNULL(%4, '')=?").arg(table, key, id, name);
@@ -78,7 +81,7 @@ int32_t VehicleByName(int32_t via, int32_t subVia, const QString& name) {
     corvane::RecordsetHandBack handBack(Data(), rs);
     // A key written by another program is only a hint: the name decides.
     for (; !rs->Eof(); rs->MoveNext())
-        if (corvane::NameKey(rs->Value("VehicleName").text()) == key) return rs->Value("VehicleID").toLong();
+        if (corvane::NameKey(rs->Fields(1).Value().text()) == key) return rs->Fields(0).Value().toLong();
     return 0;
 }
 

@@ -94,16 +94,28 @@ bool bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
 // by another location of the same kind in this waybill is left to it: two locations of one
 // file stay two.
 void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
-    QString sql = QStringLiteral("SELECT * FROM cEstrava WHERE DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?");
+    QString where = QStringLiteral(" FROM cEstrava WHERE DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?");
     corvane::Params params{u.BusinessEntityID, u.AddressDetailID};
     for (const auto& other : *doc.Ubicaciones())
         if (other.get() != &u && other->UbicacionID > 0 && other->TipoUbicacion == u.TipoUbicacion) {
-            sql += QStringLiteral(" AND UbicacionID<>?");
+            where += QStringLiteral(" AND UbicacionID<>?");
             params.emplace_back(other->UbicacionID);
         }
-    sql += QStringLiteral(" ORDER BY UbicacionID");
-    Rows rs(sql, params);
-    if (rs->Eof()) {
+    where += QStringLiteral(" ORDER BY UbicacionID");
+    {
+        // A found location is only read; an updatable recordset is opened to add one.
+        corvane::RecordsetPtr found = Data().ReadRecordset("SELECT UbicacionID, UbicacionNombre" + where, params);
+        corvane::RecordsetHandBack handBack(Data(), found);
+        if (!found->Eof()) {
+            u.UbicacionNombre = found->Fields(1).Value().text();
+            u.UbicacionID = found->Fields(0).Value().toLong();
+        }
+    }
+    if (u.UbicacionID == 0) {
+        // The columns written and the key read back: an added row of every column would be
+        // read back whole.
+        Rows rs("SELECT UbicacionID, UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID, CreatedOn, "
+                "CreatedBy FROM cEstrava WHERE UbicacionID is Null");
         rs->AddNew();
         Stamp(*rs);
         rs->Fields("UbicacionNombre") = TextOrNull(u.UbicacionNombre);
@@ -111,10 +123,8 @@ void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
         rs->Fields("TipoTransporteID") = Variant(int32_t(1));
         rs->Fields("AddressDetailID") = Variant(u.AddressDetailID);
         rs->Update();
-    } else {
-        u.UbicacionNombre = rs->Value("UbicacionNombre").text();
+        u.UbicacionID = rs->Value("UbicacionID").toLong();
     }
-    u.UbicacionID = rs->Value("UbicacionID").toLong();
     u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0');
 }
 
