@@ -37,14 +37,23 @@ enum class Fill { Each, Once };
 template <class T>
 void Apply(ExcelRun& run, const QString& section, const QString& group, T& target, const std::vector<Mapping<T>>& table,
            bool destino = false, Fill fill = Fill::Each) {
-    for (const Mapping<T>& m : table) {
-        const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
+    // The table's fields are the same for every record: looked up once a run.
+    std::vector<const FieldInfo*>& fields = run.TableFields(&table, section, group, destino);
+    if (fields.empty())
+        for (const Mapping<T>& m : table)
+            fields.push_back(
+                &run.Field(section, group, QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field)));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Mapping<T>& m = table[i];
+        const FieldInfo& f = *fields[i];
         const bool text = std::holds_alternative<QString T::*>(m.member);
-        if (fill == Fill::Once && !run.Fills(section, group, field, text ? m.conv : Conv::Text)) continue;
+        // A text the row fills is the one Fills read (the conversion gives the same again).
+        QString filled;
+        if (fill == Fill::Once && !run.Fills(f, text ? m.conv : Conv::Text, &filled)) continue;
         if (auto p = std::get_if<QString T::*>(&m.member))
-            target.*(*p) = run.Value(section, group, field, m.conv, m.message);
-        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(section, group, field);
-        else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(section, group, field);
+            target.*(*p) = fill == Fill::Once ? std::move(filled) : run.Value(f, m.conv, m.message);
+        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(f);
+        else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(f);
     }
 }
 
