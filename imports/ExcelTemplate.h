@@ -62,6 +62,10 @@ public:
     QString Column(int c) const { return TextAt(c); }
     // The same, without a copy: valid until the next Read.
     const QString& TextAt(int c) const { return c >= 0 && c <= kMaxColumns ? cells_[c].text : none(); }
+    const CellValue& CellAt(int c) const {
+        static const CellValue empty;
+        return c >= 0 && c <= kMaxColumns ? cells_[c] : empty;
+    }
     const QString& ErrorAt(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : none(); }
     CellValue Cell(int c) const { return c >= 0 && c <= kMaxColumns ? cells_[c] : CellValue(); }
     // Why the cell of column c cannot be read; empty for a readable cell.
