@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <map>
 #include <memory>
@@ -62,6 +63,9 @@ struct FieldInfo {
     QString box;     // the name a refusal gives the field's box (its group for a field "*")
     bool satText = false;        // a text of the complement, held to the rule below
     corvane::SatFieldRule rule;  // the rule of its attribute's SAT type
+    // The texts the rule took so far: rows repeat their keys, units and names, and a text
+    // the rule takes once it takes again.
+    mutable QSet<QString> accepted;
     const KeyType* keyType = nullptr;  // the zeros a key of digits lost (WithZeros)
     transport::SatAttributes declared;  // the element its number feeds, and the attribute
     QString attribute;

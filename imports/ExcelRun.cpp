@@ -229,9 +229,10 @@ void ExcelRun::HoldToSat(const QString& key, const QString& value, const QString
 
 void ExcelRun::HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as) const {
     const FieldInfo& place = as ? *as : f;
-    if (value.isEmpty() || !place.satText) return;
+    if (value.isEmpty() || !place.satText || place.accepted.contains(value)) return;
     const QString fault = corvane::SatTextFault(value, f.box, place.rule);
     if (!fault.isEmpty()) throw CellFailure{Where(f.column) + QStringLiteral(": ") + fault};
+    place.accepted.insert(value);
 }
 
 QString ExcelRun::Where(int column) const {
