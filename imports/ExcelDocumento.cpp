@@ -84,11 +84,16 @@ void MapDocumento(ExcelRun& run) {
     const bool newRfc = run.Fills("Documento", "General", "RFCReceptor", Conv::Rfc);
     const bool newName = run.Fills("Documento", "General", "RazonSocial");
     // The workbook's texts are bound, never spliced into the criteria.
-    if (newModule)
-        document->ModuleID =
-            engine->DlookupValue("ModuleID", "engModule", corvane::NameKeySql("ModuleName") + "=?",
-                                 {corvane::Variant(corvane::NameKey(modulo))})
-                .toLong();
+    if (newModule) {
+        const QString name = corvane::NameKey(modulo);
+        auto known = run.moduleIDs.constFind(name);
+        if (known == run.moduleIDs.cend())
+            known = run.moduleIDs.insert(name, engine->DlookupValue("ModuleID", "engModule",
+                                                                    corvane::NameKeySql("ModuleName") + "=?",
+                                                                    {corvane::Variant(name)})
+                                                   .toLong());
+        document->ModuleID = *known;
+    }
     if (document->ModuleID == 0) {
         corvane::Boxes::MsgBox(QStringLiteral("No se encontró el módulo con el nombre ") + corvane::QuotedValue(modulo),
                                corvane::vb::Information, kTitleValidation);
@@ -101,7 +106,11 @@ void MapDocumento(ExcelRun& run) {
     if (newRfc || newName) {
         const QString rfc = run.Value("Documento", "General", "RFCReceptor", Conv::Rfc);
         const QString razon = run.Text("Documento", "General", "RazonSocial");
-        document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
+        auto known = run.customers.constFind({rfc, razon});
+        if (known == run.customers.cend())
+            known = run.customers.insert(
+                {rfc, razon}, reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes));
+        document->BusinessEntityID = *known;
         // Not on file: the record stands only when its destination is that same party,
         // which the binding finds or makes and gives the document (CheckCustomer).
         if (document->BusinessEntityID == 0) {

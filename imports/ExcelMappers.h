@@ -162,6 +162,11 @@ struct ExcelRun {
     ClienteNuevo clienteNuevo;
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
+    // What the host's tables gave the run so far, asked once for all its waybills (the read
+    // writes nothing there): a module's name (NameKey) -> its ID, and a customer's RFC and
+    // name -> its business entity (0: none).
+    QHash<QString, int32_t> moduleIDs;
+    QHash<QPair<QString, QString>, int32_t> customers;
 
 private:
     QString converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const;
