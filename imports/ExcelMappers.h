@@ -173,6 +173,8 @@ private:
     // Key -> field, made on first asking (a shared pointer: a field's place stays put).
     mutable QHash<QString, std::shared_ptr<FieldInfo>> fields_;
     std::map<std::tuple<const void*, QString, QString, bool>, std::vector<const FieldInfo*>> tables_;
+    // FirstFilled's groups and fields left out -> the columns it looks at, leftmost first.
+    mutable QHash<QString, QList<int>> groupColumns_;
 };
 
 // Every conversion but Rfc and SiNo gives a key of digits of a field whose SAT key has a

@@ -300,15 +300,25 @@ bool ExcelRun::Filled(const FieldInfo& f) const {
 }
 
 int ExcelRun::FirstFilled(const QStringList& groups, const QStringList& besides) const {
-    int first = 0;
-    for (auto it = map.columns.begin(); it != map.columns.end(); ++it) {
-        const int c = it.value();
-        if ((first && c > first) || besides.contains(it.key())) continue;
-        if (record.TextAt(c).isEmpty() && record.ErrorAt(c).isEmpty()) continue;
-        for (const QString& group : groups)
-            if (it.key().startsWith(group)) first = c;
+    // The columns of those groups' fields, leftmost first, are the same for every record.
+    const QString asked = groups.join(QLatin1Char('\n')) + QLatin1Char('\t') + besides.join(QLatin1Char('\n'));
+    auto columns = groupColumns_.constFind(asked);
+    if (columns == groupColumns_.cend()) {
+        QList<int> found;
+        for (auto it = map.columns.cbegin(); it != map.columns.cend(); ++it) {
+            if (besides.contains(it.key())) continue;
+            for (const QString& group : groups)
+                if (it.key().startsWith(group)) {
+                    found << it.value();
+                    break;
+                }
+        }
+        std::sort(found.begin(), found.end());
+        columns = groupColumns_.insert(asked, found);
     }
-    return first;
+    for (int c : *columns)
+        if (!record.TextAt(c).isEmpty() || !record.ErrorAt(c).isEmpty()) return c;
+    return 0;
 }
 
 void ExcelRun::Unopened(const QStringList& groups, const QString& why, const QStringList& besides) const {
