@@ -98,7 +98,9 @@ struct ExcelRun {
                                                bool destino);
 
     // The record's text of a field; a cell holding an error value is a CellFailure.
-    QString Text(const QString& section, const QString& group, const QString& field) const { return Text(Field(section, group, field)); }
+    QString Text(const QString& section, const QString& group, const QString& field) const {
+        return Text(Field(section, group, field));
+    }
     const QString& Text(const FieldInfo& f) const;
     // "Hoja 'S', fila 7, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen)".
     QString Where(int column) const;
