@@ -66,10 +66,21 @@ void CheckCustomer(ExcelRun& run) {
 }
 
 void MapDocumento(ExcelRun& run) {
-    const QString modulo = run.Text("Documento", "General", "Modulo");
+    // The section's keys, made once for the process: every record asks for them.
+    static const QString kModulo = FieldKey("Documento", "General", "Modulo"),
+                         kRfc = FieldKey("Documento", "General", "RFCReceptor"),
+                         kRazon = FieldKey("Documento", "General", "RazonSocial"),
+                         kSerie = FieldKey("Documento", "General", "Serie"),
+                         kFolio = FieldKey("Documento", "General", "Folio"),
+                         kTitulo = FieldKey("Documento", "General", "Titulo"),
+                         kServicio = FieldKey("Documento", "Factura", "Servicio"),
+                         kCantidad = FieldKey("Documento", "Factura", "Cantidad"),
+                         kUnitario = FieldKey("Documento", "Factura", "P. Unitario");
+    const FieldInfo& moduloField = run.Field(kModulo);
+    const QString modulo = run.Text(moduloField);
     // A later row of the waybill leaves the module to the row that gave it; without one,
     // the row's document data would be lost.
-    if (modulo.isEmpty() && !run.given.contains(FieldKey("Documento", "General", "Modulo"))) {
+    if (modulo.isEmpty() && !run.given.contains(kModulo)) {
         run.Unopened({QStringLiteral("Documento|")},
                      QStringLiteral("la fila no tiene 'Modulo' (Documento / General), ni lo dio una fila anterior del "
                                     "documento"),
@@ -80,15 +91,22 @@ void MapDocumento(ExcelRun& run) {
     corvane::CorvaneLib* engine = Engine();
     // The document is the waybill's one: a later row of the waybill fills what is still
     // empty, never erases nor changes it.
-    const bool newModule = run.Fills("Documento", "General", "Modulo");
-    const bool newRfc = run.Fills("Documento", "General", "RFCReceptor", Conv::Rfc);
-    const bool newName = run.Fills("Documento", "General", "RazonSocial");
+    const FieldInfo& rfcField = run.Field(kRfc);
+    const FieldInfo& razonField = run.Field(kRazon);
+    const bool newModule = run.Fills(moduloField, Conv::Text);
+    const bool newRfc = run.Fills(rfcField, Conv::Rfc);
+    const bool newName = run.Fills(razonField, Conv::Text);
     // The workbook's texts are bound, never spliced into the criteria.
-    if (newModule)
-        document->ModuleID =
-            engine->DlookupValue("ModuleID", "engModule", corvane::NameKeySql("ModuleName") + "=?",
-                                 {corvane::Variant(corvane::NameKey(modulo))})
-                .toLong();
+    if (newModule) {
+        const QString name = corvane::NameKey(modulo);
+        auto known = run.moduleIDs.constFind(name);
+        if (known == run.moduleIDs.cend())
+            known = run.moduleIDs.insert(name, engine->DlookupValue("ModuleID", "engModule",
+                                                                    corvane::NameKeySql("ModuleName") + "=?",
+                                                                    {corvane::Variant(name)})
+                                                   .toLong());
+        document->ModuleID = *known;
+    }
     if (document->ModuleID == 0) {
         corvane::Boxes::MsgBox(QStringLiteral("No se encontró el módulo con el nombre ") + corvane::QuotedValue(modulo),
                                corvane::vb::Information, kTitleValidation);
@@ -99,9 +117,13 @@ void MapDocumento(ExcelRun& run) {
     // record has another RFC; never a deleted one. Only a record that names no customer
     // leaves it to the reconciliation, which takes the destination's.
     if (newRfc || newName) {
-        const QString rfc = run.Value("Documento", "General", "RFCReceptor", Conv::Rfc);
-        const QString razon = run.Text("Documento", "General", "RazonSocial");
-        document->BusinessEntityID = reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
+        const QString rfc = run.Value(rfcField, Conv::Rfc);
+        const QString razon = run.Text(razonField);
+        auto known = run.customers.constFind({rfc, razon});
+        if (known == run.customers.cend())
+            known = run.customers.insert(
+                {rfc, razon}, reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes));
+        document->BusinessEntityID = *known;
         // Not on file: the record stands only when its destination is that same party,
         // which the binding finds or makes and gives the document (CheckCustomer).
         if (document->BusinessEntityID == 0) {
@@ -112,27 +134,29 @@ void MapDocumento(ExcelRun& run) {
             }
         }
     }
-    if (run.Fills("Documento", "General", "Serie")) document->FolioPrefix = run.Text("Documento", "General", "Serie");
-    if (run.Fills("Documento", "General", "Folio")) document->Folio = run.Text("Documento", "General", "Folio");
-    if (run.Fills("Documento", "General", "Titulo")) document->Title = run.Text("Documento", "General", "Titulo");
+    if (const FieldInfo& f = run.Field(kSerie); run.Fills(f, Conv::Text)) document->FolioPrefix = run.Text(f);
+    if (const FieldInfo& f = run.Field(kFolio); run.Fills(f, Conv::Text)) document->Folio = run.Text(f);
+    if (const FieldInfo& f = run.Field(kTitulo); run.Fills(f, Conv::Text)) document->Title = run.Text(f);
     // What the clerk numbered is stored so, not replaced by the host's next folio.
     document->FolioGiven = !document->FolioPrefix.isEmpty() || !document->Folio.isEmpty();
-    const QString servicio = run.Text("Documento", "Factura", "Servicio");
+    const FieldInfo& servicioField = run.Field(kServicio);
+    const QString servicio = run.Text(servicioField);
     if (servicio.isEmpty()) {
         run.Unopened({QStringLiteral("Documento|Factura|")}, QStringLiteral("la fila no tiene 'Servicio' (Documento / Factura)"));
         return;
     }
     // An invoice line makes the document an invoice: a module that makes none cannot hold it.
     if (QString why; reconcile::DocumentTypeOfModule(document->ModuleID, true, &why) == 0)
-        run.Fail(FieldKey("Documento", "Factura", "Servicio"), servicio, QStringLiteral("es una línea de factura, y ") + why);
+        run.Fail(servicioField, servicio, QStringLiteral("es una línea de factura, y ") + why);
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
-    line->Quantity = run.Number("Documento", "Factura", "Cantidad");
+    line->Quantity = run.Number(run.Field(kCantidad));
     line->Description = servicio;
-    line->UnitPrice = run.Number("Documento", "Factura", "P. Unitario");
+    const FieldInfo& unitario = run.Field(kUnitario);
+    line->UnitPrice = run.Number(unitario);
     // The amount is the exact product, or the line is refused: no other number is stored.
     const QString importe = QStringLiteral("Importe");
     if (!corvane::SatProductFault(line->Quantity, line->UnitPrice, importe, importe).isEmpty())
-        run.Fail(FieldKey("Documento", "Factura", "P. Unitario"), run.Text("Documento", "Factura", "P. Unitario"),
+        run.Fail(unitario, run.Text(unitario),
                  QStringLiteral("por la cantidad %1 da un importe de %2, con más cifras de las que se pueden guardar "
                                 "exactamente")
                      .arg(corvane::ExactNumberText(line->Quantity),

@@ -9,16 +9,18 @@ namespace transport::excel {
 
 using corvane::Variant;
 
-void HuellasRegistros::AddRow(const QString& key, const QList<std::pair<QString, QString>>& cells) {
+void HuellasRegistros::AppendCell(QByteArray& cells, QByteArrayView field, const QString& text) {
+    // Separators that no cell text holds keep "ab"+"c" apart from "a"+"bc".
+    cells.append(field);
+    cells.append('\x1f');
+    cells.append(text.toUtf8());
+    cells.append('\x1e');
+}
+
+void HuellasRegistros::AddRow(const QString& key, const QByteArray& cells) {
     auto& h = hashes_[key];
     if (!h) h = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
-    // Separators that no cell text holds keep "ab"+"c" apart from "a"+"bc".
-    for (const auto& [field, text] : cells) {
-        h->addData(field.toUtf8());
-        h->addData(QByteArrayView("\x1f", 1));
-        h->addData(text.toUtf8());
-        h->addData(QByteArrayView("\x1e", 1));
-    }
+    h->addData(cells);
     h->addData(QByteArrayView("\x1d", 1));
 }
 

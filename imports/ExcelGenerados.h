@@ -17,8 +17,10 @@ namespace transport::excel {
 // Builds the fingerprints of a workbook's records while its rows are read.
 class HuellasRegistros {
 public:
-    // Adds a row's filled cells (field name and text) to the record `key`.
-    void AddRow(const QString& key, const QList<std::pair<QString, QString>>& cells);
+    // Adds a row to the record `key`: its filled cells, each put by AppendCell in order.
+    void AddRow(const QString& key, const QByteArray& cells);
+    // Puts a filled cell (its field's name in UTF-8, and its text) at the end of a row's cells.
+    static void AppendCell(QByteArray& cells, QByteArrayView field, const QString& text);
     // Record key -> fingerprint (hex), for every record a row was added to.
     QHash<QString, QByteArray> Result() const;
 

@@ -148,9 +148,12 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     used.erase(std::unique(used.begin(), used.end()), used.end());
     // A record's fingerprint takes its cells by field name, in the names' order: the same
     // record with its columns moved is the same record.
-    QList<std::pair<QString, int>> campos;
-    for (int c : used) campos.append({run.map.headers.value(c, ColumnName(c)), c});
-    std::sort(campos.begin(), campos.end());
+    QList<std::pair<QString, int>> nombres;
+    for (int c : used) nombres.append({run.map.headers.value(c, ColumnName(c)), c});
+    std::sort(nombres.begin(), nombres.end());
+    // The names in the bytes the fingerprint takes, made once.
+    QList<std::pair<QByteArray, int>> campos;
+    for (const auto& [nombre, c] : nombres) campos.append({nombre.toUtf8(), c});
     HuellasRegistros registros;
     qint64 chars = 0;
     if (run.map.tooWide) {
@@ -183,7 +186,7 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                                                       .arg(limits.records)
                                                       .arg(limits.records + 3));
             for (int c : used)
-                if (const CellValue cell = run.record.Cell(c); !cell.held) chars += cell.text.size();
+                if (const CellValue& cell = run.record.CellAt(c); !cell.held) chars += cell.text.size();
             if (chars > limits.textChars)
                 throw corvane::RuntimeError(1004, QStringLiteral("Los textos de la hoja '%1' pasan de %2 caracteres en la fila "
                                                                  "%3. No se importó nada; importe el libro en partes.")
@@ -199,9 +202,10 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
                 throw corvane::RuntimeError(e.Number(), where + QStringLiteral(": ") + e.Description());
             }
             if (huellas) {
-                QList<std::pair<QString, QString>> filled;
+                QByteArray filled;
                 for (const auto& [campo, c] : campos)
-                    if (const QString text = run.record.Column(c); !text.isEmpty()) filled.append({campo, text});
+                    if (const QString& text = run.record.TextAt(c); !text.isEmpty())
+                        HuellasRegistros::AppendCell(filled, campo, text);
                 registros.AddRow(run.current->Key, filled);
             }
             const int count = run.cartaPortes ? run.cartaPortes->Count() : 0;

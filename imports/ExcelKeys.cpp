@@ -9,8 +9,6 @@
 
 namespace transport::excel {
 
-namespace {
-
 // The widths of the SAT keys the template's fields give, each derived from the SAT's type
 // of the attribute it feeds, so that a key a spreadsheet turned into a number ("014" into
 // 14) gets back the zeros it lost. The address places the complement types as free text
@@ -22,6 +20,8 @@ struct KeyType {
     SatAttributes element;  // where its catalogue is, if it has one
     QString attribute;
 };
+
+namespace {
 
 const QHash<QString, KeyType>& keyWidths() {
     static const QHash<QString, KeyType> widths = [] {
@@ -94,9 +94,15 @@ bool allDigits(const QString& text) {
 
 QList<int> KeyWidths(const QString& key) { return keyWidths().value(key).widths; }
 
-QString WithZeros(const QString& key, const QString& text) {
+const KeyType* KeyTypeOf(const QString& key) {
     const auto type = keyWidths().constFind(key);
-    if (type == keyWidths().constEnd() || !allDigits(text)) return text;
+    return type == keyWidths().constEnd() ? nullptr : &*type;
+}
+
+QString WithZeros(const QString& key, const QString& text) { return WithZeros(KeyTypeOf(key), text); }
+
+QString WithZeros(const KeyType* type, const QString& text) {
+    if (!type || !allDigits(text)) return text;
     // Of the widths that hold it, the one where it is a code of the catalogue (a number 4
     // of hazardous materials is "0004", though the list has a "119"); else the narrowest.
     QString narrowest;

@@ -37,14 +37,23 @@ enum class Fill { Each, Once };
 template <class T>
 void Apply(ExcelRun& run, const QString& section, const QString& group, T& target, const std::vector<Mapping<T>>& table,
            bool destino = false, Fill fill = Fill::Each) {
-    for (const Mapping<T>& m : table) {
-        const QString field = QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field);
+    // The table's fields are the same for every record: looked up once a run.
+    std::vector<const FieldInfo*>& fields = run.TableFields(&table, section, group, destino);
+    if (fields.empty())
+        for (const Mapping<T>& m : table)
+            fields.push_back(
+                &run.Field(section, group, QString::fromUtf8(destino && m.destinoField ? m.destinoField : m.field)));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Mapping<T>& m = table[i];
+        const FieldInfo& f = *fields[i];
         const bool text = std::holds_alternative<QString T::*>(m.member);
-        if (fill == Fill::Once && !run.Fills(section, group, field, text ? m.conv : Conv::Text)) continue;
+        // A text the row fills is the one Fills read (the conversion gives the same again).
+        QString filled;
+        if (fill == Fill::Once && !run.Fills(f, text ? m.conv : Conv::Text, &filled)) continue;
         if (auto p = std::get_if<QString T::*>(&m.member))
-            target.*(*p) = run.Value(section, group, field, m.conv, m.message);
-        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(section, group, field);
-        else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(section, group, field);
+            target.*(*p) = fill == Fill::Once ? std::move(filled) : run.Value(f, m.conv, m.message);
+        else if (auto d = std::get_if<double T::*>(&m.member)) target.*(*d) = run.Number(f);
+        else target.*(std::get<int32_t T::*>(m.member)) = run.Whole(f);
     }
 }
 
@@ -79,24 +88,22 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
 // A date or an hour that does not read fails the waybill, naming its cell. A number is a
 // date serial only in a number cell (in the workbook's date system): digits written as
 // text ("050324") are no date the sheet shows.
-QDateTime fechaHora(const ExcelRun& run, const QString& group, const char* fechaField, const char* horaField) {
-    const QString key = FieldKey(QStringLiteral("Ubicaciones"), group, fechaField);
-    const QString fecha = run.Text(QStringLiteral("Ubicaciones"), group, fechaField);
-    const QString hora = run.Text(QStringLiteral("Ubicaciones"), group, horaField);
+QDateTime fechaHora(const ExcelRun& run, const FieldInfo& fechaField, const FieldInfo& horaField) {
+    const QString& fecha = run.Text(fechaField);
+    const QString& hora = run.Text(horaField);
     QDateTime read;
     double serial = 0;
     if (corvane::ParseNumber(fecha, &serial)) {
-        if (!run.record.Cell(run.map.Column(key)).number)
-            run.Fail(key, fecha, QStringLiteral("no es una fecha: son dígitos escritos como texto; escriba la fecha como dd/mm/aaaa"));
+        if (!run.record.CellAt(fechaField.column).number)
+            run.Fail(fechaField, fecha, QStringLiteral("no es una fecha: son dígitos escritos como texto; escriba la fecha como dd/mm/aaaa"));
         if (!ReadDateText(NumberText(run.date1904 ? serial + kDays1904 : serial), &read))
-            run.Fail(key, fecha, QStringLiteral("no es una fecha"));
+            run.Fail(fechaField, fecha, QStringLiteral("no es una fecha"));
     } else if (!ReadDateText(fecha, &read)) {
-        run.Fail(key, fecha, QStringLiteral("no es una fecha"));
+        run.Fail(fechaField, fecha, QStringLiteral("no es una fecha"));
     }
     // Without an hour, the date cell's own time counts (midnight for a date alone).
     QTime time = read.time();
-    if (!hora.isEmpty() && !ReadTimeText(hora, &time))
-        run.Fail(FieldKey(QStringLiteral("Ubicaciones"), group, horaField), hora, QStringLiteral("no es una hora"));
+    if (!hora.isEmpty() && !ReadTimeText(hora, &time)) run.Fail(horaField, hora, QStringLiteral("no es una hora"));
     return corvane::CivilDateTime(read.date(), QTime(time.hour(), time.minute(), time.second()));
 }
 
@@ -282,10 +289,23 @@ bool noProduct(int32_t id) {
 }  // namespace
 
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
-    const QString ubicacion = destino ? QStringLiteral("Ubicacion Destino") : QStringLiteral("Ubicacion Origen");
-    const QString domicilio = destino ? QStringLiteral("Domicilio Destino") : QStringLiteral("Domicilio Origen");
+    // The keys of origin [0] and destination [1], made once for the process.
+    static const QString kUbicacion[] = {QStringLiteral("Ubicacion Origen"), QStringLiteral("Ubicacion Destino")},
+                         kDomicilio[] = {QStringLiteral("Domicilio Origen"), QStringLiteral("Domicilio Destino")},
+                         kFecha[] = {FieldKey(kUbicaciones, kUbicacion[0], QStringLiteral("Fecha Salida")),
+                                     FieldKey(kUbicaciones, kUbicacion[1], QStringLiteral("Fecha Llegada"))},
+                         kHora[] = {FieldKey(kUbicaciones, kUbicacion[0], QStringLiteral("Hora Salida")),
+                                    FieldKey(kUbicaciones, kUbicacion[1], QStringLiteral("Hora Llegada"))},
+                         kNombre[] = {FieldKey(kUbicaciones, kUbicacion[0], QStringLiteral("Nombre Ubicacion")),
+                                      FieldKey(kUbicaciones, kUbicacion[1], QStringLiteral("Nombre Ubicacion"))},
+                         kRemitente[] = {FieldKey(kUbicaciones, kUbicacion[0], QStringLiteral("Nombre Remitente")),
+                                         FieldKey(kUbicaciones, kUbicacion[1], QStringLiteral("Nombre Destinatario"))},
+                         kDistancia = FieldKey(kUbicaciones, kDomicilio[1], QStringLiteral("Distancia Recorrida"));
+    const QString& ubicacion = kUbicacion[destino];
+    const QString& domicilio = kDomicilio[destino];
     const char* fechaField = destino ? "Fecha Llegada" : "Fecha Salida";
-    const QString fecha = run.Text(kUbicaciones, ubicacion, fechaField);
+    const FieldInfo& fechaInfo = run.Field(kFecha[destino]);
+    const QString fecha = run.Text(fechaInfo);
     if (fecha.isEmpty()) {
         run.Unopened({group(kUbicaciones, ubicacion), group(kUbicaciones, domicilio)},
                      QStringLiteral("la fila no tiene '%1' (Ubicaciones / %2), sin la cual no hay %3")
@@ -296,21 +316,18 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     auto u = run.current->Ubicaciones()->Add(QStringLiteral("IDNew"));
     u->TipoUbicacion = destino ? QStringLiteral("Destino") : QStringLiteral("Origen");
     u->TipoUbicacionID = destino ? 1 : 0;
-    u->FechaHoraSalidaLlegada = fechaHora(run, ubicacion, destino ? "Fecha Llegada" : "Fecha Salida",
-                                          destino ? "Hora Llegada" : "Hora Salida");
+    u->FechaHoraSalidaLlegada = fechaHora(run, fechaInfo, run.Field(kHora[destino]));
     Apply(run, kUbicaciones, ubicacion, *u, ubicacionTable(), destino);
     if (u->NombreRemitenteDestinatario.isEmpty()) {
         // The location's name stands for its sender's or receiver's, and is held to that.
         u->NombreRemitenteDestinatario = u->UbicacionNombre;
-        run.HoldToSat(FieldKey(kUbicaciones, ubicacion, QStringLiteral("Nombre Ubicacion")), u->UbicacionNombre,
-                      FieldKey(kUbicaciones, ubicacion, destino ? QStringLiteral("Nombre Destinatario")
-                                                                : QStringLiteral("Nombre Remitente")));
+        run.HoldToSat(run.Field(kNombre[destino]), u->UbicacionNombre, &run.Field(kRemitente[destino]));
     }
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
     stateKey(*d);
     u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
-    if (destino) u->DistanciaRecorrida = run.Number(kUbicaciones, domicilio, "Distancia Recorrida");
+    if (destino) u->DistanciaRecorrida = run.Number(run.Field(kDistancia));
     return u;
 }
 
@@ -342,10 +359,13 @@ void noGoodsLine(const ExcelRun& run) {
 }  // namespace
 
 void MapMercancia(ExcelRun& run) {
+    static const QString kUnidadPeso = FieldKey(kMercancias, QStringLiteral("*"), QStringLiteral("UnidadPeso")),
+                         kCantidad = FieldKey(kMercancias, QStringLiteral("Mercancia"), QStringLiteral("Cantidad")),
+                         kPedimentos = FieldKey(kMercancias, QStringLiteral("Pedimentos"), QStringLiteral("*"));
     auto goods = run.current->Mercancias();
-    const QString unidad = run.Value(kMercancias, "*", "UnidadPeso", Conv::Key);
+    const QString unidad = run.Value(run.Field(kUnidadPeso), Conv::Key);
     if (!unidad.isEmpty()) goods->UnidadPeso = unidad;
-    if (!(run.Number(kMercancias, "Mercancia", "Cantidad") > 0)) {
+    if (!(run.Number(run.Field(kCantidad)) > 0)) {
         noGoodsLine(run);
         return;
     }
@@ -361,17 +381,26 @@ void MapMercancia(ExcelRun& run) {
         run.Fail(FieldKey(kMercancias, QStringLiteral("Mercancia"), QStringLiteral("ID Producto")),
                  run.Text(kMercancias, "Mercancia", "ID Producto"), QStringLiteral("no es el ID de ningún producto"));
     Apply(run, kMercancias, "Mercancia", *m->DetalleMercancia(), detalleTable());
-    const QString pedimentos = run.Text(kMercancias, "Pedimentos", "*");
+    const FieldInfo& pedimentosField = run.Field(kPedimentos);
+    const QString pedimentos = run.Text(pedimentosField);
     if (pedimentos.isEmpty()) return;
     for (const QString& item : CommaList(pedimentos)) {
-        run.HoldToSat(FieldKey(kMercancias, QStringLiteral("Pedimentos"), QStringLiteral("*")), item);
+        run.HoldToSat(pedimentosField, item);
         m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = item;
     }
 }
 
 void MapAutotransporte(ExcelRun& run) {
+    static const QString kNombre = FieldKey(kAutotransporte, kGeneral, QStringLiteral("Nombre")),
+                         kPermSCT = FieldKey(kAutotransporte, kGeneral, QStringLiteral("PermSCT")),
+                         kRemolque[] = {QStringLiteral("Remolque 1"), QStringLiteral("Remolque 2")},
+                         kTrailerKey[] = {QStringLiteral("ID1"), QStringLiteral("ID2")},
+                         kTrailerName[] = {FieldKey(kAutotransporte, kRemolque[0], QStringLiteral("Nombre")),
+                                           FieldKey(kAutotransporte, kRemolque[1], QStringLiteral("Nombre"))},
+                         kTrailerType[] = {FieldKey(kAutotransporte, kRemolque[0], QStringLiteral("SubTipoRem")),
+                                           FieldKey(kAutotransporte, kRemolque[1], QStringLiteral("SubTipoRem"))};
     // One truck per waybill: a later row of it fills what is still empty.
-    if (!run.Filled(kAutotransporte, kGeneral, "Nombre") && !run.Filled(kAutotransporte, kGeneral, "PermSCT") &&
+    if (!run.Filled(run.Field(kNombre)) && !run.Filled(run.Field(kPermSCT)) &&
         !run.current->Autotransporte) {
         run.Unopened({kAutotransporte + QLatin1Char('|')},
                      QStringLiteral("la fila no tiene 'Nombre' ni 'PermSCT' (Autotransporte / General), ni los dio una fila "
@@ -386,11 +415,11 @@ void MapAutotransporte(ExcelRun& run) {
           Fill::Once);
     Apply(run, kAutotransporte, "Seguros", *road->Seguros(), segurosTable(), false, Fill::Once);
     for (int n = 1; n <= 2; ++n) {
-        const QString remolque = QStringLiteral("Remolque %1").arg(n);
+        const QString& remolque = kRemolque[n - 1];
         // Each group fills its own slot: "Remolque 2" is always "ID2", whatever came first.
-        const QString key = QStringLiteral("ID%1").arg(n);
+        const QString& key = kTrailerKey[n - 1];
         auto trailer = road->Remolques()->Item(key);
-        if (!trailer && !run.Filled(kAutotransporte, remolque, "Nombre") && !run.Filled(kAutotransporte, remolque, "SubTipoRem")) {
+        if (!trailer && !run.Filled(run.Field(kTrailerName[n - 1])) && !run.Filled(run.Field(kTrailerType[n - 1]))) {
             run.Unopened({group(kAutotransporte, remolque)},
                          QStringLiteral("la fila no tiene 'Nombre' ni 'SubTipoRem' (Autotransporte / %1), ni los dio una "
                                         "fila anterior del documento")
@@ -403,7 +432,9 @@ void MapAutotransporte(ExcelRun& run) {
 }
 
 void MapTransporteMaritimo(ExcelRun& run) {
-    if (!run.Filled(kMaritimo, kGeneral, "Nombre") && !run.Filled(kMaritimo, kGeneral, "PermSCT") &&
+    static const QString kNombre = FieldKey(kMaritimo, kGeneral, QStringLiteral("Nombre")),
+                         kPermSCT = FieldKey(kMaritimo, kGeneral, QStringLiteral("PermSCT"));
+    if (!run.Filled(run.Field(kNombre)) && !run.Filled(run.Field(kPermSCT)) &&
         !run.current->TransporteMaritimo) {
         run.Unopened({group(kMaritimo, kGeneral)},
                      QStringLiteral("la fila no tiene 'Nombre' ni 'PermSCT' (TransporteMaritimo / General), ni los dio "
@@ -416,7 +447,9 @@ void MapTransporteMaritimo(ExcelRun& run) {
 
 void MapContenedor(ExcelRun& run) {
     const QString contenedores = group(kMaritimo, QStringLiteral("Contenedores"));
-    if (!run.Filled(kMaritimo, "Contenedores", "MatriculaContenedor")) {
+    static const QString kMatricula =
+        FieldKey(kMaritimo, QStringLiteral("Contenedores"), QStringLiteral("MatriculaContenedor"));
+    if (!run.Filled(run.Field(kMatricula))) {
         run.Unopened({contenedores}, QStringLiteral("la fila no tiene 'MatriculaContenedor' (TransporteMaritimo / "
                                                     "Contenedores)"));
         return;
@@ -434,12 +467,14 @@ void MapContenedor(ExcelRun& run) {
 }
 
 void MapFigura(ExcelRun& run) {
+    static const QString kTipo = FieldKey(kFigura, QStringLiteral("TiposFigura"), QStringLiteral("TipoFigura")),
+                         kPartes = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
     auto figuras = run.current->FigurasTransporte();
-    if (!run.Filled(kFigura, "TiposFigura", "TipoFigura")) {
+    if (!run.Filled(run.Field(kTipo))) {
         // A row of parts of transport alone goes with the figure of the rows above it.
         const QString partes = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
         const bool above = figuras->Count() > 0;
-        if (above) addParts(run, *figuras->Item(figuras->Count()), run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
+        if (above) addParts(run, *figuras->Item(figuras->Count()), run.Text(run.Field(kPartes)));
         run.Unopened({kFigura + QLatin1Char('|')},
                      above ? QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura)")
                            : QStringLiteral("la fila no tiene 'TipoFigura' (FiguraTransporte / TiposFigura), ni hay una "
@@ -451,7 +486,7 @@ void MapFigura(ExcelRun& run) {
     Apply(run, kFigura, "TiposFigura", *f, figuraTable());
     Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
     stateKey(*f->Domicilio());
-    addParts(run, *f, run.Text(kFigura, "PartesTransporte", "ParteTransporte"));
+    addParts(run, *f, run.Text(run.Field(kPartes)));
 }
 
 void MapRecord(ExcelRun& run) {

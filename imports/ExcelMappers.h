@@ -7,8 +7,12 @@
 #include <QMap>
 #include <QStringList>
 #include <QPair>
+#include <QSet>
 #include <QString>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "ExcelTemplate.h"
 #include "SatFields.h"
@@ -45,6 +49,28 @@ enum class Conv : char {
     SiNo,  // "Sí" or "No" from their usual spellings ("si", "NO"); another text fails the waybill
 };
 
+// A field's SAT key of digits of fixed width (ExcelKeys.cpp); null for a field of none.
+struct KeyType;
+const KeyType* KeyTypeOf(const QString& key);
+// WithZeros of the field of that key type.
+QString WithZeros(const KeyType* type, const QString& text);
+
+// What a run knows of a field for every record it reads: asked for each cell, worked out
+// once (ExcelRun::Field).
+struct FieldInfo {
+    QString key;     // FieldKey
+    int column = 0;  // in the run's header; 0 when the workbook lacks the field
+    QString box;     // the name a refusal gives the field's box (its group for a field "*")
+    bool satText = false;        // a text of the complement, held to the rule below
+    corvane::SatFieldRule rule;  // the rule of its attribute's SAT type
+    // The texts the rule took so far: rows repeat their keys, units and names, and a text
+    // the rule takes once it takes again.
+    mutable QSet<QString> accepted;
+    const KeyType* keyType = nullptr;  // the zeros a key of digits lost (WithZeros)
+    transport::SatAttributes declared;  // the element its number feeds, and the attribute
+    QString attribute;
+};
+
 // State of one import run that the mappers read and write.
 struct ExcelRun {
     ReadLimits limits;
@@ -60,30 +86,62 @@ struct ExcelRun {
     // its rows gave so far: field key -> (text, row).
     QHash<QString, QPair<QString, int>> given;
 
+    // The field of that key, as the run's header maps it. The header is read before the
+    // first record and never changes during the run.
+    const FieldInfo& Field(const QString& key) const;
+    const FieldInfo& Field(const QString& section, const QString& group, const QString& field) const {
+        return Field(FieldKey(section, group, field));
+    }
+    // The fields of a mapper table's rows for one group (destino: the destination's names),
+    // worked out once a run; empty until the caller fills it.
+    std::vector<const FieldInfo*>& TableFields(const void* table, const QString& section, const QString& group,
+                                               bool destino);
+
     // The record's text of a field; a cell holding an error value is a CellFailure.
-    QString Text(const QString& section, const QString& group, const QString& field) const;
+    QString Text(const QString& section, const QString& group, const QString& field) const {
+        return Text(Field(section, group, field));
+    }
+    const QString& Text(const FieldInfo& f) const;
     // "Hoja 'S', fila 7, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen)".
     QString Where(int column) const;
     [[noreturn]] void Fail(const QString& key, const QString& text, const QString& what) const;
+    [[noreturn]] void Fail(const FieldInfo& f, const QString& text, const QString& what) const;
     // A number (an empty text is 0), and a whole number rounded half to even.
-    double Number(const QString& section, const QString& group, const QString& field) const;
-    int32_t Whole(const QString& section, const QString& group, const QString& field) const;
+    double Number(const QString& section, const QString& group, const QString& field) const {
+        return Number(Field(section, group, field));
+    }
+    double Number(const FieldInfo& f) const;
+    int32_t Whole(const QString& section, const QString& group, const QString& field) const {
+        return Whole(Field(section, group, field));
+    }
+    int32_t Whole(const FieldInfo& f) const;
     // The text converted as `conv` says (Conv::Text, Code and the codes); `message` as in
     // the mapper tables.
     // A text of the complement is then held to its attribute's SAT type (SatTextFields).
     QString Value(const QString& section, const QString& group, const QString& field, Conv conv,
-                  const char* message = nullptr) const;
+                  const char* message = nullptr) const {
+        return Value(Field(section, group, field), conv, message);
+    }
+    QString Value(const FieldInfo& f, Conv conv, const char* message = nullptr) const;
     // A text the field `key` gives to the complement, held to its attribute's SAT type by the
     // check the window's boxes read by: one it refuses fails the waybill naming the cell.
     // `as`: the field whose attribute the text feeds, when not the cell's own (a location's
     // name standing for its sender's).
     void HoldToSat(const QString& key, const QString& value, const QString& as = QString()) const;
+    void HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as = nullptr) const;
     // For a field the waybill has once: whether this record sets it. An empty cell never
     // erases what an earlier row of the waybill gave; a text that contradicts it (as `conv`
     // reads both) fails the waybill naming the cell; the same value again changes nothing.
-    bool Fills(const QString& section, const QString& group, const QString& field, Conv conv = Conv::Text);
+    bool Fills(const QString& section, const QString& group, const QString& field, Conv conv = Conv::Text) {
+        return Fills(Field(section, group, field), conv);
+    }
+    // `value`, when given, takes the text as `conv` read it.
+    bool Fills(const FieldInfo& f, Conv conv, QString* value = nullptr);
     // Whether the record's cell of the field holds a text or an error value.
-    bool Filled(const QString& section, const QString& group, const QString& field) const;
+    bool Filled(const QString& section, const QString& group, const QString& field) const {
+        return Filled(Field(section, group, field));
+    }
+    bool Filled(const FieldInfo& f) const;
     // The leftmost column of the record, of a field whose key starts with one of `groups`
     // ("Ubicaciones|Ubicacion Origen|"), that holds something; 0 for none. `besides`: keys
     // not looked at.
@@ -106,9 +164,19 @@ struct ExcelRun {
     ClienteNuevo clienteNuevo;
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
+    // What the host's tables gave the run so far, asked once for all its waybills (the read
+    // writes nothing there): a module's name (NameKey) -> its ID, and a customer's RFC and
+    // name -> its business entity (0: none).
+    QHash<QString, int32_t> moduleIDs;
+    QHash<QPair<QString, QString>, int32_t> customers;
 
 private:
-    QString converted(const QString& key, const QString& text, Conv conv, const char* message) const;
+    QString converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const;
+    // Key -> field, made on first asking (a shared pointer: a field's place stays put).
+    mutable QHash<QString, std::shared_ptr<FieldInfo>> fields_;
+    std::map<std::tuple<const void*, QString, QString, bool>, std::vector<const FieldInfo*>> tables_;
+    // FirstFilled's groups and fields left out -> the columns it looks at, leftmost first.
+    mutable QHash<QString, QList<int>> groupColumns_;
 };
 
 // Every conversion but Rfc and SiNo gives a key of digits of a field whose SAT key has a

@@ -159,29 +159,48 @@ namespace {
 
 }  // namespace
 
-QString ExcelRun::Text(const QString& section, const QString& group, const QString& field) const {
-    const int column = map.Column(FieldKey(section, group, field));
-    const QString error = record.Error(column);
-    if (!error.isEmpty()) throw CellFailure{Where(column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
-    return record.Column(column);
+const FieldInfo& ExcelRun::Field(const QString& key) const {
+    const auto found = fields_.constFind(key);
+    if (found != fields_.cend()) return **found;
+    auto f = std::make_shared<FieldInfo>();
+    f->key = key;
+    f->column = map.Column(key);
+    // The field's name as the template writes it names the box in a refusal.
+    const QString box = key.section(QLatin1Char('|'), 2, 2);
+    f->box = box == QLatin1String("*") ? key.section(QLatin1Char('|'), 1, 1) : box;
+    f->satText = satTextPlaces().contains(key);
+    if (f->satText) f->rule = SatTextRule(key);
+    f->keyType = KeyTypeOf(key);
+    f->declared = SatDeclarations(key);
+    f->attribute = SatAttribute(key);
+    return **fields_.insert(key, std::move(f));
 }
 
-QString ExcelRun::Value(const QString& section, const QString& group, const QString& field, Conv conv,
-                        const char* message) const {
-    const QString key = FieldKey(section, group, field);
-    const QString text = Text(section, group, field);
+std::vector<const FieldInfo*>& ExcelRun::TableFields(const void* table, const QString& section, const QString& group,
+                                                     bool destino) {
+    return tables_[{table, section, group, destino}];
+}
+
+const QString& ExcelRun::Text(const FieldInfo& f) const {
+    const QString& error = record.ErrorAt(f.column);
+    if (!error.isEmpty()) throw CellFailure{Where(f.column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
+    return record.TextAt(f.column);
+}
+
+QString ExcelRun::Value(const FieldInfo& f, Conv conv, const char* message) const {
+    const QString& text = Text(f);
     // A code written as a number gets its leading zeros, but is never rounded: "7600.6"
     // rounded and padded would be another postal code.
     double number = 0;
-    if (conv != Conv::Text && conv != Conv::Rfc && conv != Conv::SiNo && corvane::ParseNumber(text, &number) &&
-        number != std::trunc(number))
-        Fail(key, text, QStringLiteral("no es un código: es un número con decimales"));
-    const QString value = converted(key, text, conv, message);
-    HoldToSat(key, value);
+    if (conv != Conv::Text && conv != Conv::Rfc && conv != Conv::SiNo && !text.isEmpty() &&
+        corvane::ParseNumber(text, &number) && number != std::trunc(number))
+        Fail(f, text, QStringLiteral("no es un código: es un número con decimales"));
+    QString value = converted(f, text, conv, message);
+    HoldToSat(f, value);
     return value;
 }
 
-QString ExcelRun::converted(const QString& key, const QString& text, Conv conv, const char* message) const {
+QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const {
     switch (conv) {
         case Conv::Code:
             if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
@@ -190,28 +209,30 @@ QString ExcelRun::converted(const QString& key, const QString& text, Conv conv, 
                                        corvane::vb::Information, QStringLiteral("Validación"));
                 throw ImportAborted{};
             }
-            return WithZeros(key, text);
+            return WithZeros(f.keyType, text);
         // One rule with the boxes where a clerk types them (InputRules.h).
         case Conv::Rfc: return corvane::SatRfc(text);
-        case Conv::Key: return WithZeros(key, corvane::SatKey(text));
+        case Conv::Key: return WithZeros(f.keyType, corvane::SatKey(text));
         case Conv::SiNo: {
             if (text.isEmpty()) return text;
             const QString siNo = corvane::SatSiNo(text);
-            if (siNo.isEmpty()) Fail(key, text, QStringLiteral("no es 'Sí' ni 'No'"));
+            if (siNo.isEmpty()) Fail(f, text, QStringLiteral("no es 'Sí' ni 'No'"));
             return siNo;
         }
-        default: return WithZeros(key, text);
+        default: return WithZeros(f.keyType, text);
     }
 }
 
 void ExcelRun::HoldToSat(const QString& key, const QString& value, const QString& as) const {
-    const QString place = as.isEmpty() ? key : as;
-    if (value.isEmpty() || !satTextPlaces().contains(place)) return;
-    // The field's name as the template writes it names the box in the message.
-    const QString box = key.section(QLatin1Char('|'), 2, 2);
-    const QString fault = corvane::SatTextFault(value, box == QLatin1String("*") ? key.section(QLatin1Char('|'), 1, 1) : box,
-                                                SatTextRule(place));
-    if (!fault.isEmpty()) throw CellFailure{Where(map.Column(key)) + QStringLiteral(": ") + fault};
+    HoldToSat(Field(key), value, as.isEmpty() ? nullptr : &Field(as));
+}
+
+void ExcelRun::HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as) const {
+    const FieldInfo& place = as ? *as : f;
+    if (value.isEmpty() || !place.satText || place.accepted.contains(value)) return;
+    const QString fault = corvane::SatTextFault(value, f.box, place.rule);
+    if (!fault.isEmpty()) throw CellFailure{Where(f.column) + QStringLiteral(": ") + fault};
+    place.accepted.insert(value);
 }
 
 QString ExcelRun::Where(int column) const {
@@ -225,71 +246,79 @@ void ExcelRun::Fail(const QString& key, const QString& text, const QString& what
     throw CellFailure{Where(map.Column(key)) + QStringLiteral(": el texto '%1' %2.").arg(text, what)};
 }
 
-double ExcelRun::Number(const QString& section, const QString& group, const QString& field) const {
-    const QString key = FieldKey(section, group, field);
-    const QString text = Text(section, group, field);
+void ExcelRun::Fail(const FieldInfo& f, const QString& text, const QString& what) const {
+    throw CellFailure{Where(f.column) + QStringLiteral(": el texto '%1' %2.").arg(text, what)};
+}
+
+double ExcelRun::Number(const FieldInfo& f) const {
+    const QString& text = Text(f);
     double d = 0;
     if (!text.isEmpty() && !ReadNumberText(text, &d))
-        Fail(key, text,
+        Fail(f, text,
              text.contains(QLatin1Char(',')) ? QStringLiteral("no es un número: la coma solo separa miles (1,250.5); "
                                                               "escriba los decimales con punto")
                                              : QStringLiteral("no es un número"));
     // Never rounded to what the SAT takes, nor to what a double holds: the value is the
-    // cell's, or the waybill is refused naming it. The declarations are the process's.
-    static QHash<QString, SatAttributes> declared;
-    auto it = declared.constFind(key);
-    if (it == declared.cend()) it = declared.insert(key, SatDeclarations(key));
-    const QString fault = it->NumberFault(SatAttribute(key), QString(text).remove(QLatin1Char(',')));
-    if (!fault.isEmpty()) Fail(key, text, fault);
+    // cell's, or the waybill is refused naming it.
+    const QString fault = f.declared.NumberFault(
+        f.attribute, text.contains(QLatin1Char(',')) ? QString(text).remove(QLatin1Char(',')) : text);
+    if (!fault.isEmpty()) Fail(f, text, fault);
     return d;
 }
 
-int32_t ExcelRun::Whole(const QString& section, const QString& group, const QString& field) const {
-    const double d = Number(section, group, field);
+int32_t ExcelRun::Whole(const FieldInfo& f) const {
+    const double d = Number(f);
     // Never rounded: 2.5 pieces are no count of pieces.
-    if (d != std::trunc(d))
-        Fail(FieldKey(section, group, field), Text(section, group, field), QStringLiteral("no es un número entero"));
+    if (d != std::trunc(d)) Fail(f, Text(f), QStringLiteral("no es un número entero"));
     try {
         return Variant(d).toLong();
     } catch (const corvane::RuntimeError&) {
-        Fail(FieldKey(section, group, field), Text(section, group, field),
-             QStringLiteral("no cabe en un número entero"));
+        Fail(f, Text(f), QStringLiteral("no cabe en un número entero"));
     }
 }
 
-bool ExcelRun::Fills(const QString& section, const QString& group, const QString& field, Conv conv) {
-    const QString key = FieldKey(section, group, field);
-    const QString text = Value(section, group, field, conv);
+bool ExcelRun::Fills(const FieldInfo& f, Conv conv, QString* value) {
+    const QString text = Value(f, conv);
+    if (value) *value = text;
     if (text.isEmpty()) return false;
-    const auto it = given.constFind(key);
+    const auto it = given.constFind(f.key);
     if (it == given.constEnd()) {
-        given.insert(key, {text, record.Row()});
+        given.insert(f.key, {text, record.Row()});
         return true;
     }
     double a = 0, b = 0;
     if (it->first == text || (ReadNumberText(it->first, &a) && ReadNumberText(text, &b) && a == b)) return false;
-    throw CellFailure{Where(map.Column(key)) +
+    throw CellFailure{Where(f.column) +
                       QStringLiteral(": el texto '%1' contradice '%2', que la fila %3 dio al mismo documento. Deje la "
                                      "celda vacía o escriba el mismo valor.")
                           .arg(text, it->first)
                           .arg(it->second)};
 }
 
-bool ExcelRun::Filled(const QString& section, const QString& group, const QString& field) const {
-    const int c = map.Column(FieldKey(section, group, field));
-    return c && (!record.Column(c).isEmpty() || !record.Error(c).isEmpty());
+bool ExcelRun::Filled(const FieldInfo& f) const {
+    return f.column && (!record.TextAt(f.column).isEmpty() || !record.ErrorAt(f.column).isEmpty());
 }
 
 int ExcelRun::FirstFilled(const QStringList& groups, const QStringList& besides) const {
-    int first = 0;
-    for (auto it = map.columns.begin(); it != map.columns.end(); ++it) {
-        const int c = it.value();
-        if ((first && c > first) || besides.contains(it.key())) continue;
-        if (record.Column(c).isEmpty() && record.Error(c).isEmpty()) continue;
-        for (const QString& group : groups)
-            if (it.key().startsWith(group)) first = c;
+    // The columns of those groups' fields, leftmost first, are the same for every record.
+    const QString asked = groups.join(QLatin1Char('\n')) + QLatin1Char('\t') + besides.join(QLatin1Char('\n'));
+    auto columns = groupColumns_.constFind(asked);
+    if (columns == groupColumns_.cend()) {
+        QList<int> found;
+        for (auto it = map.columns.cbegin(); it != map.columns.cend(); ++it) {
+            if (besides.contains(it.key())) continue;
+            for (const QString& group : groups)
+                if (it.key().startsWith(group)) {
+                    found << it.value();
+                    break;
+                }
+        }
+        std::sort(found.begin(), found.end());
+        columns = groupColumns_.insert(asked, found);
     }
-    return first;
+    for (int c : *columns)
+        if (!record.TextAt(c).isEmpty() || !record.ErrorAt(c).isEmpty()) return c;
+    return 0;
 }
 
 void ExcelRun::Unopened(const QStringList& groups, const QString& why, const QStringList& besides) const {

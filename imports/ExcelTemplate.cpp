@@ -9,7 +9,10 @@
 namespace transport::excel {
 
 QString FieldKey(const QString& section, const QString& group, const QString& field) {
-    return section + QLatin1Char('|') + group + QLatin1Char('|') + field;
+    QString key;
+    key.reserve(section.size() + group.size() + field.size() + 2);
+    key.append(section).append(QLatin1Char('|')).append(group).append(QLatin1Char('|')).append(field);
+    return key;
 }
 
 QString Recognise(const QString& section, const QString& group, const QString& field) {

@@ -59,7 +59,14 @@ public:
     // read, and counts as filled.
     bool Read(const ExcelWorkbook& book, int row, int lastColumn);
     QString Text(const HeaderMap& map, const QString& key) const { return cells_[map.Column(key)].text; }
-    QString Column(int c) const { return Cell(c).text; }
+    QString Column(int c) const { return TextAt(c); }
+    // The same, without a copy: valid until the next Read.
+    const QString& TextAt(int c) const { return c >= 0 && c <= kMaxColumns ? cells_[c].text : none(); }
+    const CellValue& CellAt(int c) const {
+        static const CellValue empty;
+        return c >= 0 && c <= kMaxColumns ? cells_[c] : empty;
+    }
+    const QString& ErrorAt(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : none(); }
     CellValue Cell(int c) const { return c >= 0 && c <= kMaxColumns ? cells_[c] : CellValue(); }
     // Why the cell of column c cannot be read; empty for a readable cell.
     QString Error(int c) const { return c >= 0 && c <= kMaxColumns ? errors_[c] : QString(); }
@@ -69,6 +76,10 @@ public:
     const MergedRange* Merged(int c) const { return c >= 0 && c <= kMaxColumns ? merged_[c] : nullptr; }
 
 private:
+    static const QString& none() {
+        static const QString empty;
+        return empty;
+    }
     QVector<CellValue> cells_;
     QVector<QString> errors_;
     QVector<const MergedRange*> merged_;

@@ -98,11 +98,44 @@ QString DateToSql(const QDateTime& d) {
     return QString::fromLatin1(text, 19);
 }
 
+namespace {
+
+// Whether a trimmed text is a decimal number: [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?, with
+// ASCII digits. Read by hand: every cell of an import asks.
+bool numberShape(QStringView t) {
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+        return i - from;
+    };
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+    if (digits() > 0) {
+        if (i < n && t[i] == u'.') {
+            ++i;
+            digits();
+        }
+    } else if (i < n && t[i] == u'.') {
+        ++i;
+        if (digits() == 0) return false;
+    } else {
+        return false;
+    }
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
+}  // namespace
+
 bool ParseNumber(const QString& s, double* out) {
     const QString t = s.trimmed();
     if (t.isEmpty()) return false;
-    static const QRegularExpression re(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
-    if (!re.match(t).hasMatch()) return false;
+    if (!numberShape(t)) return false;
     bool ok = false;
     const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d)) return false;
