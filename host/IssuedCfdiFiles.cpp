@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +21,7 @@
 #include "IssuedCfdi.h"
 #include "IssuedCfdiPending.h"
 #include "RowRules.h"
+#include "Sha256.h"
 #include "XmlDom.h"
 
 namespace corvane::IssuedCfdi {
@@ -200,15 +200,8 @@ FileRead ReadIssuedFile(const QString& path) {
     return out;
 }
 
-// SHA-256, in hexadecimal. Every file of a run is hashed: libcrypto's digest uses the
-// processor's hashing instructions, several times faster than the portable one.
-QByteArray ContentKey(const QByteArray& content) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(content.constData(), size_t(content.size()), digest, &size, EVP_sha256(), nullptr) != 1)
-        return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
-    return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex();
-}
+// SHA-256, in hexadecimal: every file of a run is hashed.
+QByteArray ContentKey(const QByteArray& content) { return Sha256::hash(content).toHex(); }
 
 QString StoredFolder(const QDir& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder.absolutePath())); }
 

@@ -19,7 +19,7 @@ void HuellasRegistros::AppendCell(QByteArray& cells, QByteArrayView field, const
 
 void HuellasRegistros::AddRow(const QString& key, const QByteArray& cells) {
     auto& h = hashes_[key];
-    if (!h) h = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    if (!h) h = std::make_unique<corvane::Sha256>();
     h->addData(cells);
     h->addData(QByteArrayView("\x1d", 1));
 }

@@ -5,12 +5,13 @@
 // workbook imported again (by any session, or saved again unchanged) is known, and a
 // record whose texts changed is another record.
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <map>
 #include <memory>
+
+#include "Sha256.h"
 
 namespace transport::excel {
 
@@ -25,7 +26,7 @@ public:
     QHash<QString, QByteArray> Result() const;
 
 private:
-    std::map<QString, std::unique_ptr<QCryptographicHash>> hashes_;
+    std::map<QString, std::unique_ptr<corvane::Sha256>> hashes_;
 };
 
 // The last generation of a record.
