@@ -174,7 +174,13 @@ Variant readColumn(sqlite3_stmt* st, int c, ColumnKind kind) {
 // For the recordsets of this library: whether a column of this declared type gives a text
 // back just as it was written.
 bool readsTextAsWritten(const QString& declaredType) {
-    return kindOf(declaredType.toUtf8().constData()) == ColumnKind::Text;
+    // A schema declares a few types ("TEXT", "NVARCHAR(50)"), asked for every column a row adds.
+    thread_local QHash<QString, bool> known;
+    const auto found = known.constFind(declaredType);
+    if (found != known.constEnd()) return *found;
+    const bool text = kindOf(declaredType.toUtf8().constData()) == ColumnKind::Text;
+    if (known.size() < 1024) known.insert(declaredType, text);
+    return text;
 }
 
 struct DataLayer::Prepared {

@@ -113,22 +113,36 @@ void Recordset::Update() {
     checkCurrent();
     std::vector<Variant>& row = rows_[pos_];
     const int key = indexOf(keyColumn_);
+    // The statement's text is built in one buffer: a run of thousands of rows builds it for each.
+    const auto bracketed = [](QString& out, const QString& name) {
+        out += QLatin1Char('[');
+        out += name;
+        out += QLatin1Char(']');
+    };
     QStringList cols;
     Params values;
     for (int c = 0; c < names_.size(); ++c) {
         if (!assigned_[c]) continue;
         if (edit_ == Edit::Adding && c == key && (row[c].isNull() || row[c].text().isEmpty())) continue;
-        cols << "[" + names_[c] + "]";
+        QString col;
+        col.reserve(names_[c].size() + 2);
+        bracketed(col, names_[c]);
+        cols << col;
         values.push_back(row[c]);
     }
     if (edit_ == Edit::Adding) {
         QString sql;
+        sql.reserve(32 + table_.size() + cols.size() * 24);
+        sql += QLatin1String("INSERT INTO ");
+        bracketed(sql, table_);
         if (cols.isEmpty()) {
-            sql = "INSERT INTO [" + table_ + "] DEFAULT VALUES";
+            sql += QLatin1String(" DEFAULT VALUES");
         } else {
-            QStringList marks;
-            for (int i = 0; i < cols.size(); ++i) marks << "?";
-            sql = "INSERT INTO [" + table_ + "] (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+            sql += QLatin1String(" (");
+            sql += cols.join(QLatin1String(", "));
+            sql += QLatin1String(") VALUES (");
+            for (qsizetype i = 0; i < cols.size(); ++i) sql += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
+            sql += QLatin1Char(')');
         }
         TransactionScope tx(*dl_);
         claimOwner(row);
@@ -136,20 +150,25 @@ void Recordset::Update() {
         // Read the row back: the generated key and any column defaults. A text written to a
         // text column reads back as it is, so it is not read again: a stored document can
         // be tens of megabytes, and a second copy of it would double the save's peak.
-        QStringList readBack;
+        QString readBack;
         std::vector<int> readInto;
         for (int c = 0; c < names_.size(); ++c) {
             const Variant& v = row[c];
             if (assigned_[c] && c != key && v.type() == VarType::String && readsTextAsWritten(declTypes_[c]) &&
                 (v.utf8() || QStringView(v.text()).isValidUtf16()))
                 continue;
-            readBack << "[" + names_[c] + "]";
+            if (!readInto.empty()) readBack += QLatin1String(", ");
+            bracketed(readBack, names_[c]);
             readInto.push_back(c);
         }
         const Variant rowid(dl_->LastInsertID());
         RecordsetPtr back;
-        if (!readBack.isEmpty())
-            back = dl_->run("SELECT " + readBack.join(", ") + " FROM [" + table_ + "] WHERE rowid=?", {rowid}, true);
+        if (!readInto.empty()) {
+            QString select = QLatin1String("SELECT ") + readBack + QLatin1String(" FROM ");
+            bracketed(select, table_);
+            select += QLatin1String(" WHERE rowid=?");
+            back = dl_->run(select, {rowid}, true);
+        }
         if (back && !back->rows_.empty())
             for (size_t i = 0; i < readInto.size(); ++i) row[readInto[i]] = back->rows_[0][i];
         tx.Commit();
