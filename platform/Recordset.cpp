@@ -124,10 +124,7 @@ void Recordset::Update() {
     for (int c = 0; c < names_.size(); ++c) {
         if (!assigned_[c]) continue;
         if (edit_ == Edit::Adding && c == key && (row[c].isNull() || row[c].text().isEmpty())) continue;
-        QString col;
-        col.reserve(names_[c].size() + 2);
-        bracketed(col, names_[c]);
-        cols << col;
+        cols << QLatin1Char('[') + names_[c] + QLatin1Char(']');
         values.push_back(row[c]);
     }
     if (edit_ == Edit::Adding) {

@@ -20,6 +20,7 @@
 #include "CompanyData.h"
 #include "IssuedCfdi.h"
 #include "GeneralFixture.h"
+#include "HostedWindow.h"
 #include "OnDialog.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
@@ -107,6 +108,14 @@ public:
 
 private:
     int32_t documentId_ = 0;
+};
+
+// The engine's print window of a waybill, as the module hands it over: the related
+// document's ID under the waybill's table.
+struct PrintWindow : QWidget, corvane::HostedWindow {
+    QWidget* widget() override { return this; }
+    QList<corvane::HostedPanel*> Panels() override { return {}; }
+    void ClearForNew() override {}
 };
 
 class StampingTest : public generaltest::GeneralTest {

@@ -23,16 +23,24 @@ using namespace stamptest;
 
 namespace {
 
-// The engine's print window of a waybill, as the module hands it over: the related
-// document's ID under the waybill's table.
-struct PrintWindow : QWidget, corvane::HostedWindow {
-    QWidget* widget() override { return this; }
-    QList<corvane::HostedPanel*> Panels() override { return {}; }
-    void ClearForNew() override {}
-};
-
 class IssuedFiles : public StampingTest {
 protected:
+    // "Ver archivo" on the issued list's row `row`, the boxes read afresh: the files it showed.
+    QStringList viewFile(int32_t row) {
+        QStringList shown;
+        auto& presenter = corvane::CfdiStamping::Presenter();
+        const auto before = presenter;
+        presenter = [&shown](const QString& path, bool) { shown << path; };
+        corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
+        for (int r = 0; r < list.List()->rowCount(); ++r)
+            if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
+        EXPECT_EQ(list.SelectedIDs(), QList<int>{row});
+        corvane::Boxes::Reset();
+        if (list.SelectedIDs() == QList<int>{row}) list.VerArchivo();
+        presenter = before;
+        return shown;
+    }
+
     IssuedFiles() {
         corvane::IssuedCfdi::SetFolder(engine, first.path());
         sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'GODE561231GR8')",
@@ -252,21 +260,11 @@ TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
     changeOneByte(file);
     const QByteArray changed = read(file);
 
-    QStringList shown;
-    corvane::CfdiStamping::Presenter() = [&shown](const QString& path, bool) { shown << path; };
-    {
-        corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
-        for (int r = 0; r < list.List()->rowCount(); ++r)
-            if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
-        ASSERT_EQ(list.SelectedIDs(), QList<int>{row});
-        corvane::Boxes::Reset();
-        list.VerArchivo();
-        EXPECT_TRUE(shown.isEmpty());
-        ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
-        EXPECT_EQ(corvane::Boxes::Last().text,
-                  QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como ese CFDI.")
-                      .arg(QDir::toNativeSeparators(file), QString::fromUtf8(kChanged)));
-    }
+    EXPECT_TRUE(viewFile(row).isEmpty());
+    ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+    EXPECT_EQ(corvane::Boxes::Last().text,
+              QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como ese CFDI.")
+                  .arg(QDir::toNativeSeparators(file), QString::fromUtf8(kChanged)));
 
     const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, first.path());
     EXPECT_EQ(r.changed, QStringList{name});
@@ -362,15 +360,7 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
         }
 
         // "Ver archivo".
-        QStringList shown;
-        corvane::CfdiStamping::Presenter() = [&shown](const QString& path, bool) { shown << path; };
-        corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
-        for (int r = 0; r < list.List()->rowCount(); ++r)
-            if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
-        ASSERT_EQ(list.SelectedIDs(), QList<int>{row});
-        corvane::Boxes::Reset();
-        list.VerArchivo();
-        EXPECT_EQ(shown, c.outcome == Proved ? QStringList{file} : QStringList());
+        EXPECT_EQ(viewFile(row), c.outcome == Proved ? QStringList{file} : QStringList());
         const QString box = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
         const QString shownFile = QDir::toNativeSeparators(file);
         if (c.outcome == ChangedAfter) {

@@ -27,12 +27,6 @@ namespace {
 constexpr qint64 kLarge = corvane::XmlMaxFileBytes * 4;
 const QString kTooLarge = QString::fromUtf8("mide más de 64 MB, más de lo que mide un CFDI");
 
-struct PrintWindow : QWidget, corvane::HostedWindow {
-    QWidget* widget() override { return this; }
-    QList<corvane::HostedPanel*> Panels() override { return {}; }
-    void ClearForNew() override {}
-};
-
 class FolderReads : public StampingTest {
 protected:
     FolderReads() {
