@@ -17,6 +17,9 @@ namespace transport::excel {
 
 namespace {
 
+// The product type of a service the company bills.
+constexpr int32_t kServiceType = 4;
+
 // A customer the record names and "Empresas" does not hold: the document would be made to
 // another company (the destination's), so the record is refused naming the cell that
 // names the customer. The customer is given in "Empresas" first, where its data is kept.
@@ -134,8 +137,9 @@ void MapDocumento(ExcelRun& run) {
             }
         }
     }
-    if (const FieldInfo& f = run.Field(kSerie); run.Fills(f, Conv::Text)) document->FolioPrefix = run.Text(f);
-    if (const FieldInfo& f = run.Field(kFolio); run.Fills(f, Conv::Text)) document->Folio = run.Text(f);
+    // The series and folio as the CFDI takes them, or the record is refused naming the cell.
+    if (QString serie; run.Fills(run.Field(kSerie), Conv::Text, &serie)) document->FolioPrefix = serie;
+    if (QString folio; run.Fills(run.Field(kFolio), Conv::Text, &folio)) document->Folio = folio;
     if (const FieldInfo& f = run.Field(kTitulo); run.Fills(f, Conv::Text)) document->Title = run.Text(f);
     // What the clerk numbered is stored so, not replaced by the host's next folio.
     document->FolioGiven = !document->FolioPrefix.isEmpty() || !document->Folio.isEmpty();
@@ -148,7 +152,32 @@ void MapDocumento(ExcelRun& run) {
     // An invoice line makes the document an invoice: a module that makes none cannot hold it.
     if (QString why; reconcile::DocumentTypeOfModule(document->ModuleID, true, &why) == 0)
         run.Fail(servicioField, servicio, QStringLiteral("es una línea de factura, y ") + why);
+    // The clerk's own service, found as a box finds a name: its taxes and SAT keys bill the
+    // line. One the clerk does not have is no service to bill.
+    const QString nombre = corvane::NameKey(servicio);
+    auto known = run.services.constFind(nombre);
+    if (known == run.services.cend()) {
+        corvane::RecordsetPtr rs = Data().GetRecordset(
+            QStringLiteral("SELECT ProductID FROM orgProduct WHERE DeletedOn is Null AND (ProductTypeID=? OR ProductTypeID "
+                           "IS NULL) AND ") +
+                corvane::NameKeySql(QStringLiteral("ProductName")) + QStringLiteral("=? ORDER BY ProductID LIMIT 2"),
+            true, {corvane::Variant(kServiceType), corvane::Variant(nombre)});
+        QList<int32_t> found;
+        for (; !rs->Eof(); rs->MoveNext()) found << rs->Value("ProductID").toLong();
+        Data().Dispose(rs);
+        // Two services of one name bill at whose taxes is a guess.
+        known = run.services.insert(nombre, found.size() == 1 ? found.front() : -int32_t(found.size()));
+    }
+    if (*known == 0)
+        run.Fail(servicioField, servicio,
+                 QStringLiteral("no es un servicio de «Productos»; dé de alta el servicio con sus claves del SAT e "
+                                "impuestos, o escriba su nombre como está allí"));
+    if (*known < 0)
+        run.Fail(servicioField, servicio,
+                 QStringLiteral("es el nombre de varios servicios de «Productos»; no se sabe con cuál facturar. Deje uno "
+                                "solo con ese nombre"));
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
+    line->ProductID = *known;
     line->Quantity = run.Number(run.Field(kCantidad));
     line->Description = servicio;
     const FieldInfo& unitario = run.Field(kUnitario);

@@ -70,6 +70,7 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
     modelo->Title = leido.Title;
     for (const auto& l : *leido.DocumentItems) {
         auto line = modelo->DocumentItems->Add(QStringLiteral("IDNew"));
+        line->ProductID = l->ProductID;
         line->Quantity = l->Quantity;
         line->Description = l->Description;
         line->UnitPrice = l->UnitPrice;
@@ -87,6 +88,7 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
         d.Title = modelo->Title;
         for (const auto& l : *modelo->DocumentItems) {
             auto line = d.DocumentItems->Add(QStringLiteral("IDNew"));
+            line->ProductID = l->ProductID;
             line->Quantity = l->Quantity;
             line->Description = l->Description;
             line->UnitPrice = l->UnitPrice;

@@ -1,6 +1,7 @@
 // The import run in both modes, the status window and generation.
 #include "Dispatcher.h"
 #include "ExcelRunFixture.h"
+#include "PartyNames.h"
 
 namespace exceltest {
 namespace {
@@ -41,6 +42,7 @@ TEST_F(RunTest, TheWindowsImportTakesTheRecordsDocument) {
     r["Documento|Factura|Cantidad"] = "3";
     r["Documento|Factura|Servicio"] = "Flete";
     r["Documento|Factura|P. Unitario"] = "0.1";
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete')");
     choose(WriteTemplate(file("factura.xlsx"), header, {r}));
     auto* w = window();
     transport::ExecuteCommand(w, "ImportarExcel");
@@ -212,6 +214,8 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
                            "Documento|General|Titulo"};
     exec("INSERT INTO orgBusinessEntity (OfficialName) VALUES ('Fletes O''Higgins')");
     const int32_t be = dl().LastInsertID();
+    // The services the clerk bills.
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete'), (4, 'Maniobra'), (4, 'Seguro')");
     auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
                           {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
                          {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}},
@@ -244,6 +248,7 @@ TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
     const int32_t facturas = dl().LastInsertID();
     exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (?, 44, 1), (?, 5, 1)",
          {corvane::Variant(traslados), corvane::Variant(facturas)});
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete')");
     QStringList header = FullHeader();
     header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
     auto invoiced = [](const QString& id, const QString& module) {
@@ -281,6 +286,56 @@ TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
                               rs->Value("Fletes").text()}
                       .join('|');
     EXPECT_EQ(stored, QStringList({"1|5|Documentos|1", "2|44|Documentos|0", "5|5|Facturas|1"}));
+}
+
+// Every line of an invoice bills the clerk's service its row names, found as a box finds
+// a name (case and blanks at its ends aside), at that service's taxes; a service the clerk
+// does not have refuses its record at the import, naming the cell, and no product is made.
+TEST_F(RunTest, EveryInvoiceLineBillsTheClerksServiceAtItsTaxes) {
+    exec("INSERT INTO engTaxType (TaxTypeName, IVA_Perc, Retencion_IVA) VALUES ('IVA 16 % ret. 4 %', 0.16, 0.04)");
+    const int32_t retenido = dl().LastInsertID();
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) VALUES (4, "
+         "'Flete terrestre', '78101802', 'E48', ?, 0.16)",
+         {corvane::Variant(retenido)});
+    const int32_t flete = dl().LastInsertID();
+    QStringList header = FullHeader();
+    header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    auto line = [](Row r, const QString& servicio) {
+        r["Documento|Factura|Cantidad"] = "1";
+        r["Documento|Factura|Servicio"] = servicio;
+        r["Documento|Factura|P. Unitario"] = "100.25";
+        return r;
+    };
+    choose(WriteTemplate(file("servicios.xlsx"), header,
+                         {line(Waybill("15", "Dos filas"), "Flete terrestre"), line(Waybill("15", "", 2), "Flete terrestre"),
+                          line(Waybill("16", "Otro caso"), "  flete TERRESTRE "),
+                          line(Waybill("17", "Sin servicio"), "Flete marítimo")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    EXPECT_EQ(rowTexts(s->List(), 4).value(2),
+              QString::fromUtf8("Hoja 'Plantilla', fila 7, columna AL 'Servicio' (Documento / Factura): el texto 'Flete "
+                                "marítimo' no es un servicio de «Productos»; dé de alta el servicio con sus claves del SAT e "
+                                "impuestos, o escriba su nombre como está allí."));
+    s->cmdGenerarDocumentos->click();
+    QStringList lines;
+    for (auto rs = dl().GetRecordset("SELECT d.Title, i.ProductID, i.TaxTypeID, i.TaxPerc, i.RetentionPerc FROM "
+                                     "docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID ORDER BY "
+                                     "i.DocumentItemID");
+         !rs->Eof(); rs->MoveNext())
+        lines << QStringList{rs->Value("Title").text(), QString::number(rs->Value("ProductID").toLong() == flete),
+                             rs->Value("TaxTypeID").text(), rs->Value("TaxPerc").text(), rs->Value("RetentionPerc").text()}
+                     .join('|');
+    const QString taxed = "|1|" + QString::number(retenido) + "|0.16|0.04";
+    EXPECT_EQ(lines, QStringList({"Dos filas" + taxed, "Dos filas" + taxed, "Otro caso" + taxed}));
+    EXPECT_EQ(dl().ExecuteScalar("SELECT SubTotal || '|' || TaxTotal || '|' || RetentionTotal || '|' || Total FROM "
+                                 "docDocument WHERE Title='Dos filas'")
+                  .text(),
+              "200.5|32.08|8.02|224.56");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE " + corvane::NameKeySql("ProductName") + "=?",
+                                 {corvane::Variant(corvane::NameKey("Flete terrestre"))})
+                  .toLong(),
+              1);
 }
 
 // --- Mode 0: the status window
