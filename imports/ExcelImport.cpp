@@ -19,7 +19,11 @@
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 #include "frmImportExcelStatus.h"
+#include "CommandTable.h"
+#include "ModePanel.h"
+#include "ucFigurasTransporte.h"
 #include "ucGeneral.h"
+#include "ucUbicaciones.h"
 
 namespace transport {
 
@@ -96,6 +100,38 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
         }
         return GuardarDocumento(d, doc);
     };
+}
+
+// Marks each stored row of `from` (and each it was to delete) for deletion by the save of
+// `to`: a placeholder of its ID in `to`'s companion of removed rows.
+template <class Collection, class Companion>
+void removedAtSave(const Collection& from, const Collection& fromRemoved, Companion& to) {
+    const auto mark = [&to](int32_t id) {
+        const QString key = QStringLiteral("ID") + QString::number(id);
+        if (id > 0 && !to.Contains(key)) to.Add(key)->ID = id;
+    };
+    for (const auto& item : from) mark(item->ID);
+    for (const auto& item : fromRemoved) mark(item->ID);
+}
+
+// The workbook's waybill takes the place of what the window showed of a stored one: the
+// save stores its rows and deletes every row the window held before (locations, goods,
+// figures, containers, rail cars and rights of way), so that what the window shows after
+// the import is what the save stores. The vehicle's and vessel's own rows are the
+// waybill's one each, written over by the save.
+void takesThePlaceOf(clsCartaPorte& doc, clsCartaPorte& stored) {
+    removedAtSave(*stored.Ubicaciones(), *stored.UbicacionesDeleted(), *doc.UbicacionesDeleted());
+    removedAtSave(*stored.Mercancias(), *stored.MercanciasDeleted(), *doc.MercanciasDeleted());
+    removedAtSave(*stored.FigurasTransporte(), *stored.FigurasTransporteDeleted(), *doc.FigurasTransporteDeleted());
+    const auto goods = stored.Mercancias(), now = doc.Mercancias();
+    if (const auto sea = goods->TransporteMaritimo(); sea && now->TransporteMaritimo())
+        removedAtSave(*sea->Contenedores(), *sea->ContenedoresDeleted(), *now->TransporteMaritimo()->ContenedoresDeleted());
+    if (const auto rail = goods->TransporteFerroviario(); rail && now->TransporteFerroviario()) {
+        removedAtSave(*rail->Carros(), *rail->CarrosDeleted(), *now->TransporteFerroviario()->CarrosDeleted());
+        removedAtSave(*rail->DerechosDePaso(), *rail->DerechosDePasoDeleted(),
+                      *now->TransporteFerroviario()->DerechosDePasoDeleted());
+    }
+    doc.TransportID = stored.TransportID;
 }
 
 // What the related-document box shows of a document still to be made.
@@ -333,8 +369,14 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
             const int32_t relacionado = general->CartaPorte ? general->CartaPorte->DocumentID : 0;
             const QString nombreRelacionado = general->txtDocumento->text();
             doc->DocumentID = relacionado;
+            if (const auto antes = general->CartaPorte; antes && antes->TransportID > 0) takesThePlaceOf(*doc, *antes);
             general->CartaPorte = doc;
             general->LoadControlWithData();
+            // The window's other panels show the waybill the save will store.
+            for (Panel* panel : LoadedPanels(target))
+                if (dynamic_cast<ucUbicaciones*>(panel) || dynamic_cast<ucFigurasTransporte*>(panel) ||
+                    dynamic_cast<ModePanel*>(panel))
+                    panel->LoadData();
             QStringList noTomado;
             if (conDocumento) {
                 const QString seccion =

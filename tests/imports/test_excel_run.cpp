@@ -2,6 +2,7 @@
 #include "Dispatcher.h"
 #include "ExcelRunFixture.h"
 #include "PartyNames.h"
+#include "ucUbicaciones.h"
 
 namespace exceltest {
 namespace {
@@ -336,6 +337,64 @@ TEST_F(RunTest, EveryInvoiceLineBillsTheClerksServiceAtItsTaxes) {
                                  {corvane::Variant(corvane::NameKey("Flete terrestre"))})
                   .toLong(),
               1);
+}
+
+// "Importar Excel" into a saved waybill: the workbook's waybill takes the place of the one
+// the window showed. Its panels show the workbook's rows alone, the save stores those and
+// deletes the rows they replaced, and the waybill reopened shows what the window showed,
+// without a location twice.
+TEST_F(RunTest, TheWindowsImportIntoASavedWaybillStoresWhatTheWindowShows) {
+    Row first = Waybill("63", "Guardada");
+    first["Mercancias|Mercancia|Descripcion"] = "Articulo 55";
+    choose(workbook({first}, "primera.xlsx"));
+    auto* w = window();
+    transport::ExecuteCommand(w, "ImportarExcel");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    const int32_t id = w->ID;
+    ASSERT_GT(id, 0);
+    delete w;
+
+    // What a window on the stored waybill shows: its goods and its locations, as their panels list them.
+    const auto shown = [this](transport::frmMain* win) {
+        auto* locations = static_cast<transport::ucUbicaciones*>(win->ucUbicaciones);
+        engine.ShowPanel(win, locations->objectName());
+        QStringList out;
+        corvane::UnboundGrid* goods = win->ucGeneral->jgdItems;
+        for (int r = 1; r <= goods->ItemCount(); ++r)
+            out << "mercancía " + goods->CellText(r, goods->ColumnIndex("Descripcion"));
+        for (int r = 1; r <= locations->jgdItems->ItemCount(); ++r)
+            out << "ubicación " + locations->jgdItems->CellText(r, locations->jgdItems->ColumnIndex("UbicacionID"));
+        return out;
+    };
+    const auto open = [this] (int32_t transport) {
+        auto* win = new transport::frmMain;
+        win->ModuleID = 1;
+        win->ID = transport;
+        win->DefaultTab = 1;
+        win->show();
+        QCoreApplication::processEvents();
+        return win;
+    };
+    auto* again = open(id);
+    EXPECT_EQ(shown(again), QStringList({"mercancía Articulo 55", "ubicación Planta 63", "ubicación Cliente 63"}));
+    corvane::Boxes::Reset();
+    choose(workbook({Waybill("1", "Del libro")}, "segunda.xlsx"));
+    transport::ExecuteCommand(again, "ImportarExcel");
+    const QStringList imported = {"mercancía Artículo 1", "ubicación Planta 1", "ubicación Cliente 1"};
+    EXPECT_EQ(shown(again), imported);
+    ASSERT_TRUE(engine.SaveWindow(again)) << corvane::Boxes::Last().text.toStdString();
+    delete again;
+
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=?", {corvane::Variant(id)})
+                  .toLong(),
+              2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia WHERE TransportID=?", {corvane::Variant(id)})
+                  .toLong(),
+              1);
+    auto* reopened = open(id);
+    EXPECT_EQ(shown(reopened), imported);
+    EXPECT_EQ(reopened->ucGeneral->RefreshNumErrores(), 0);
+    delete reopened;
 }
 
 // --- Mode 0: the status window
