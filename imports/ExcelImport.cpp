@@ -13,6 +13,7 @@
 #include "ExcelTemplate.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "ReconcileParties.h"
 #include "Reconciliation.h"
 #include "RunProgress.h"
 #include "TransportWindow.h"
@@ -173,7 +174,8 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
                                                 RunProgress* progress, const ReadLimits& limits,
-                                                QHash<QString, QByteArray>* huellas) {
+                                                QHash<QString, QByteArray>* huellas,
+                                                QHash<QString, ClienteDelLibro>* clientes) {
     ExcelRun run;
     run.limits = limits;
     run.date1904 = book.Date1904();
@@ -273,6 +275,7 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     } catch (const ImportAborted&) {
         return nullptr;
     }
+    ResolveCustomers(run, clientes);
     if (fallidos) *fallidos = run.fallidos;
     if (huellas) *huellas = registros.Result();
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
@@ -312,13 +315,14 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     std::shared_ptr<clsCartaPortes> docs;
     QMap<QString, QString> fallidos;
     QHash<QString, QByteArray> huellas;
+    QHash<QString, ClienteDelLibro> clientes;  // customers another record's destination makes
     QString empty;  // why a workbook read whole gave no waybill
     const QString sheet = book->SheetName();
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
-                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas);
+                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas, &clientes);
                 if (docs && docs->Count() == 0) empty = SinRegistros(*book);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
@@ -347,6 +351,16 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             auto doc = docs->Item(1);
+            // The window takes one waybill: a customer another record's destination makes is not made.
+            if (clientes.contains(doc->Key))
+                fallidos.insert(doc->Key,
+                                QStringLiteral("El cliente '%1' del documento %2 no está en «Empresas»: lo da de alta el "
+                                               "destino de otro documento del libro, que esta ventana no recibe. Impórtelo "
+                                               "con «Importar Excel (varios documentos)», o dé de alta al cliente en "
+                                               "«Empresas».")
+                                    .arg(clientes.value(doc->Key).razon.isEmpty() ? clientes.value(doc->Key).rfc
+                                                                                  : clientes.value(doc->Key).razon,
+                                         doc->Key));
             if (fallidos.contains(doc->Key)) {
                 busy.Restore();
                 corvane::Boxes::MsgBox(fallidos.value(doc->Key), corvane::vb::Information, kTitleValidation);
@@ -413,7 +427,12 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         progress.SetTotal(total);
         BatchTransaction lote(Data());
         int n = 0;
-        for (const auto& doc : *docs) {
+        // A waybill whose customer another record's destination makes is bound after the
+        // others, that company made by then, whichever comes first in the workbook.
+        QList<std::shared_ptr<clsCartaPorte>> orden, despues;
+        for (const auto& doc : *docs) (clientes.contains(doc->Key) ? despues : orden) << doc;
+        orden << despues;
+        for (const auto& doc : orden) {
             ++n;
             progress.Step(n, RunProgress::Label(n, total, name));
             if (progress.Cancelled()) {
@@ -429,6 +448,18 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             if (fallidos.contains(doc->Key)) continue;
+            if (const auto cliente = clientes.constFind(doc->Key); cliente != clientes.cend()) {
+                const int32_t hecho = reconcile::FindBusinessEntity({cliente->rfc, cliente->razon, 0, QString()},
+                                                                    reconcile::ByName::Yes);
+                if (hecho == 0) {
+                    sinConciliar.insert(doc->Key, QStringLiteral("No se pudo completar el transporte con los datos del "
+                                                                 "sistema: el destino que daba de alta al cliente '%1' no "
+                                                                 "se completó")
+                                                      .arg(cliente->razon.isEmpty() ? cliente->rfc : cliente->razon));
+                    continue;
+                }
+                doc->Document()->BusinessEntityID = hecho;
+            }
             lote.Begin();
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);

@@ -29,6 +29,9 @@ namespace transport::excel {
 // A validation message ended the import: the box was shown, nothing is kept.
 struct ImportAborted {};
 
+// A customer that a destination of the workbook makes (ExcelImport.h).
+struct ClienteDelLibro;
+
 // A cell of the record that does not read as its field needs (a number, a date, an hour,
 // an error value): the record's waybill is not imported; the others go on. The message
 // names the sheet, row, column and text.
@@ -164,11 +167,19 @@ struct ExcelRun {
     // down the rows of its waybill.
     void CheckMerged();
     // A customer the record names that "Empresas" does not hold, and the refusal that names
-    // its cell: it stands only when the record's destination is that party (CheckCustomer).
+    // its cell: it stands only when a destination of the workbook makes that party, this
+    // record's own (CheckCustomer) or another's (ResolveCustomers).
     struct ClienteNuevo {
         QString rfc, razon, why;
     };
     ClienteNuevo clienteNuevo;
+    // The waybills whose customer another record's destination is to make: key -> customer.
+    QHash<QString, ClienteNuevo> pendientes;
+    // Each destination the records made so far: its waybill's key, RFC and name.
+    struct Destino {
+        QString key, rfc, nombre;
+    };
+    QList<Destino> destinos;
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
     // What the host's tables gave the run so far, asked once for all its waybills (the read
@@ -229,6 +240,10 @@ void MapDocumento(ExcelRun& run);
 // the binding finds or makes and gives the document; any other fails the waybill naming
 // the cell that named it.
 void CheckCustomer(ExcelRun& run);
+// After the last record: a customer a record named that another record's destination makes
+// (in any order of the two) stands, and goes into `clientes` (waybill key -> the party to
+// bill once that destination is bound); any other refuses its waybill naming the cell.
+void ResolveCustomers(ExcelRun& run, QHash<QString, ClienteDelLibro>* clientes);
 // Origin (destino false) or destination; nothing without its date (then the location's
 // data fails the waybill). Returns the new location.
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino);

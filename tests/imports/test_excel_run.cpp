@@ -217,14 +217,14 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
     const int32_t be = dl().LastInsertID();
     // The services the clerk bills.
     exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete'), (4, 'Maniobra'), (4, 'Seguro')");
-    auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
+    auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], ""}, {h[3], "Fletes O'Higgins"},
                           {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
                          {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}},
                          {{"ID", "4"}, {h[1], "Documentos"}, {h[6], "Seguro"}, {h[5], "2"}, {h[7], "10"}}});
     ASSERT_TRUE(docs);
     auto d = docs->Item(1)->Document();
     EXPECT_EQ(d->ModuleID, 3);
-    EXPECT_EQ(d->BusinessEntityID, be);  // no entity with that RFC: found by its name
+    EXPECT_EQ(d->BusinessEntityID, be);  // no RFC: found by its name
     // The last record with a module had none: an empty cell erases nothing.
     EXPECT_EQ(d->FolioPrefix, "A");
     EXPECT_EQ(d->Title, "Uno");
