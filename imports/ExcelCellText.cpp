@@ -201,12 +201,277 @@ NumberLook NumberLook::Of(int numFmtId, const QHash<int, QString>& defined) {
     return Of(numFmtId, QString());
 }
 
+namespace {
+
+// The codes of the built-in number formats that are no date, as a spreadsheet shows them
+// (the currency ones, 5 to 8, in the file's own locale, are written with "$").
+QString builtInCode(int numFmtId) {
+    switch (numFmtId) {
+        case 1: return QStringLiteral("0");
+        case 2: return QStringLiteral("0.00");
+        case 3: return QStringLiteral("#,##0");
+        case 4: return QStringLiteral("#,##0.00");
+        case 5: case 6: return QStringLiteral("\"$\"#,##0;-\"$\"#,##0");
+        case 7: case 8: return QStringLiteral("\"$\"#,##0.00;-\"$\"#,##0.00");
+        case 9: return QStringLiteral("0%");
+        case 10: return QStringLiteral("0.00%");
+        case 11: return QStringLiteral("0.00E+00");
+        case 37: case 38: return QStringLiteral("#,##0 ;(#,##0)");
+        case 39: case 40: return QStringLiteral("#,##0.00;(#,##0.00)");
+        case 48: return QStringLiteral("##0.0E+0");
+        default: return QString();  // General, text (49), and fractions, written as General
+    }
+}
+
+}  // namespace
+
 NumberLook NumberLook::Of(int numFmtId, const QString& formatCode) {
     NumberLook look;
     if (IsElapsedFormat(numFmtId, formatCode)) look.kind = Elapsed;
     else if (IsDateFormat(numFmtId, formatCode)) look.kind = Date;
-    else look.zeros = char(qMin(FormatZeros(formatCode), 30));
+    else {
+        look.zeros = char(qMin(FormatZeros(formatCode), 30));
+        look.code = formatCode.isEmpty() ? builtInCode(numFmtId) : formatCode;
+    }
     return look;
+}
+
+CellValue NumberLook::Cell(double number, bool date1904) const {
+    CellValue cell{Text(number, date1904), true, false};
+    if (kind == Plain) {
+        bool exact = true;
+        cell.shown = ShownNumberText(number, code, &exact);
+        cell.inexact = !exact;
+    }
+    return cell;
+}
+
+namespace {
+
+// A number's decimal digits: value = 0.digits x 10^intLen, so that `intLen` digits stand
+// before the point (zeros added where the digits run out).
+struct Decimal {
+    bool negative = false;
+    QByteArray digits;
+    int intLen = 1;
+};
+
+// The digits a spreadsheet shows of a double: an integer whole up to 2^53, any other number
+// at 15 significant digits; false for one whose integer digits the double does not keep.
+bool decimalOf(double value, Decimal* out, bool wholeDigits) {
+    out->negative = std::signbit(value) && value != 0;
+    const double a = std::fabs(value);
+    char buf[400];
+    if (a == std::trunc(a) && a < 9007199254740992.0) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 0);
+        out->digits = QByteArray(buf, r.ptr - buf);
+        out->intLen = int(out->digits.size());
+        return true;
+    }
+    if (wholeDigits && a >= 1e15) return false;
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    const std::string_view text(buf, size_t(r.ptr - buf));
+    const size_t e = text.find('e');
+    QByteArray digits;
+    for (char c : text.substr(0, e))
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+    out->digits = digits;
+    out->intLen = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    return true;
+}
+
+// The digits before the point ("" for none) and `decimals` after it, rounded half away
+// from zero as a spreadsheet rounds what it shows.
+void rounded(Decimal d, int decimals, QByteArray* whole, QByteArray* fraction) {
+    if (d.intLen < 1) {
+        d.digits.prepend(QByteArray(1 - d.intLen, '0'));
+        d.intLen = 1;
+    }
+    const int keep = d.intLen + decimals;
+    if (d.digits.size() < keep) d.digits.append(QByteArray(keep - d.digits.size(), '0'));
+    const bool up = d.digits.size() > keep && d.digits.at(keep) >= '5';
+    d.digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && d.digits.at(i) == '9'; --i) d.digits[i] = '0';
+        if (i >= 0) d.digits[i] = char(d.digits.at(i) + 1);
+        else {
+            d.digits.prepend('1');
+            ++d.intLen;
+        }
+    }
+    *whole = d.digits.left(d.intLen);
+    *fraction = d.digits.mid(d.intLen);
+    while (whole->startsWith('0')) whole->remove(0, 1);
+}
+
+QString grouped(const QByteArray& digits) {
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += QLatin1Char(digits.at(i));
+    }
+    return out;
+}
+
+// The sections of a format code, split at ";" outside quotes and brackets.
+QStringList sections(const QString& code) {
+    QStringList out;
+    QString current;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (!quoted && !bracket && c == QLatin1Char('\\') && i + 1 < code.size()) {
+            current += c;
+            current += code.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"') && !bracket) quoted = !quoted;
+        else if (c == QLatin1Char('[') && !quoted) bracket = true;
+        else if (c == QLatin1Char(']') && !quoted) bracket = false;
+        else if (c == QLatin1Char(';') && !quoted && !bracket) {
+            out << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out << current;
+    return out;
+}
+
+// One section's layout: literal texts between the number's parts, and its placeholders.
+struct Layout {
+    bool general = false;
+    QString before, after;  // literal texts before the number, and after it
+    int zeros = 0;          // integer placeholders that show a digit always ("0", "?")
+    int minDecimals = 0, maxDecimals = 0;
+    bool point = false, grouping = false, exponent = false, exponentPlus = false;
+    int exponentDigits = 0, scale = 0;  // scale: powers of ten (percent +2, a trailing comma -3)
+};
+
+Layout layoutOf(const QString& section) {
+    Layout l;
+    bool digitsSeen = false, afterPoint = false, inExponent = false;
+    int lastComma = -1, lastPlaceholder = -1, position = 0;
+    const auto literal = [&](const QString& t) { (digitsSeen ? l.after : l.before) += t; };
+    for (qsizetype i = 0; i < section.size(); ++i, ++position) {
+        const QChar c = section.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = section.indexOf(QLatin1Char('"'), i + 1);
+            literal(section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1));
+            i = end < 0 ? section.size() : end;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < section.size()) literal(QString(section.at(++i)));
+        } else if (c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;  // a blank as wide as a character, a fill: no character of the value
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = section.indexOf(QLatin1Char(']'), i);
+            const QString inner = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            // [$€-80A]: a currency's symbol; colours and conditions show nothing.
+            if (inner.startsWith(QLatin1Char('$'))) literal(inner.mid(1).section(QLatin1Char('-'), 0, 0));
+            i = end < 0 ? section.size() : end;
+        } else if (section.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+            l.general = true;
+            digitsSeen = true;
+            i += 6;
+        } else if (c == QLatin1Char('@')) {
+            l.general = true;
+            digitsSeen = true;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?')) {
+            digitsSeen = true;
+            lastPlaceholder = position;
+            if (inExponent) ++l.exponentDigits;
+            else if (afterPoint) {
+                ++l.maxDecimals;
+                if (c != QLatin1Char('#')) l.minDecimals = l.maxDecimals;
+            } else if (c != QLatin1Char('#')) ++l.zeros;
+        } else if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
+            afterPoint = l.point = digitsSeen = true;
+        } else if (c == QLatin1Char(',') && digitsSeen && !afterPoint && !inExponent) {
+            lastComma = position;
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && digitsSeen && i + 1 < section.size() &&
+                   (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
+            l.exponent = inExponent = true;
+            l.exponentPlus = section.at(++i) == QLatin1Char('+');
+        } else if (c == QLatin1Char('%')) {
+            l.scale += 2;
+            literal(QStringLiteral("%"));
+        } else {
+            literal(QString(c));
+        }
+        // A comma between integer placeholders groups thousands; one after the last scales.
+        if (lastComma >= 0 && lastPlaceholder > lastComma) {
+            l.grouping = true;
+            lastComma = -1;
+        }
+    }
+    if (lastComma >= 0 && lastComma > lastPlaceholder) l.scale -= 3;
+    return l;
+}
+
+}  // namespace
+
+QString ShownNumberText(double value, const QString& formatCode, bool* exact) {
+    *exact = true;
+    if (!std::isfinite(value)) return NumberText(value);
+    // The section for the number's sign: the second one shows a negative without its sign.
+    const QStringList parts = sections(formatCode);
+    QString section = parts.value(0);
+    bool sign = value < 0;
+    if (value < 0 && parts.size() > 1) {
+        section = parts.at(1);
+        sign = false;
+    } else if (value == 0 && parts.size() > 2) {
+        section = parts.at(2);
+    }
+    const Layout l = layoutOf(section.trimmed().isEmpty() && parts.size() == 1 ? QStringLiteral("General") : section);
+    Decimal d;
+    if (!decimalOf(value, &d, !l.exponent)) {
+        *exact = false;
+        return NumberText(value);
+    }
+    QString number;
+    if (l.exponent) {
+        // One integer digit, the rest after the point, the power of ten after "E".
+        const int power = d.digits == "0" ? 0 : d.intLen - 1;
+        Decimal m = d;
+        m.intLen = 1;
+        QByteArray whole, fraction;
+        rounded(m, l.maxDecimals, &whole, &fraction);
+        int shownPower = power;
+        if (whole.size() > 1) {  // 9.99 rounded to 10.0
+            ++shownPower;
+            fraction = (whole.mid(1) + fraction).left(l.maxDecimals);
+            whole.truncate(1);
+        }
+        while (fraction.size() > l.minDecimals && fraction.endsWith('0')) fraction.chop(1);
+        number = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
+        if (!fraction.isEmpty() || (l.point && l.maxDecimals > 0 && l.minDecimals > 0))
+            number += QLatin1Char('.') + QString::fromLatin1(fraction);
+        const QString digits = QString::number(std::abs(shownPower)).rightJustified(qMax(l.exponentDigits, 1), QLatin1Char('0'));
+        number += QStringLiteral("E") + (shownPower < 0 ? QStringLiteral("-") : l.exponentPlus ? QStringLiteral("+") : QString()) +
+                  digits;
+    } else if (l.general && l.zeros == 0 && !l.point) {
+        d.intLen += l.scale;
+        QByteArray whole, fraction;
+        rounded(d, qMax(0, int(d.digits.size()) - d.intLen), &whole, &fraction);
+        while (fraction.endsWith('0')) fraction.chop(1);
+        number = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
+        if (!fraction.isEmpty()) number += QLatin1Char('.') + QString::fromLatin1(fraction);
+    } else {
+        d.intLen += l.scale;
+        QByteArray whole, fraction;
+        rounded(d, l.maxDecimals, &whole, &fraction);
+        while (fraction.size() > l.minDecimals && fraction.endsWith('0')) fraction.chop(1);
+        if (whole.size() < l.zeros) whole.prepend(QByteArray(l.zeros - whole.size(), '0'));
+        number = l.grouping ? grouped(whole) : QString::fromLatin1(whole);
+        if (l.point) number += QLatin1Char('.') + QString::fromLatin1(fraction);
+        // A number that rounds to zero shows no minus.
+        if (whole.count('0') == whole.size() && fraction.count('0') == fraction.size()) sign = false;
+    }
+    return ((sign ? QStringLiteral("-") : QString()) + l.before + number + l.after).trimmed();
 }
 
 namespace {

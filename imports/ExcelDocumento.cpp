@@ -17,6 +17,9 @@ namespace transport::excel {
 
 namespace {
 
+// The product type of a service the company bills.
+constexpr int32_t kServiceType = 4;
+
 // A customer the record names and "Empresas" does not hold: the document would be made to
 // another company (the destination's), so the record is refused naming the cell that
 // names the customer. The customer is given in "Empresas" first, where its data is kept.
@@ -43,26 +46,125 @@ namespace {
                  fix);
 }
 
+// The company a record's RFC and name bill; 0 when "Empresas" holds no such party (the
+// record then stands only as a destination's). A record that names a company on file
+// otherwise than "Empresas" has it is refused naming its cells: its RFC with another
+// company's name, an RFC of several companies without the name that chooses, an RFC not on
+// file with the name of a company kept without RFC.
+int32_t customerOf(const ExcelRun& run, const QString& rfc, const QString& razon) {
+    const QString rfcKey = FieldKey("Documento", "General", "RFCReceptor");
+    const QString razonKey = FieldKey("Documento", "General", "RazonSocial");
+    const QString rfcCell = ColumnName(run.map.Column(rfcKey)) + QStringLiteral(" 'RFCReceptor'");
+    if (rfc.isEmpty() || reconcile::IsGenericRfc(rfc))
+        return reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
+    // The live companies of the RFC, by ID.
+    QList<QPair<int32_t, QString>> companies;
+    corvane::RecordsetPtr rs = Data().GetRecordset(
+        QStringLiteral("SELECT e.BusinessEntityID, e.OfficialName FROM orgBusinessEntity e JOIN orgBusinessEntityMainInfo m "
+                       "ON m.BusinessEntityID = e.BusinessEntityID WHERE e.DeletedOn is Null AND ") +
+            corvane::RfcKeySql(QStringLiteral("IFNULL(m.OfficialNumber, '')")) +
+            QStringLiteral("=? ORDER BY e.BusinessEntityID"),
+        true, {corvane::Variant(corvane::RfcKey(rfc))});
+    for (; !rs->Eof(); rs->MoveNext())
+        companies.append({rs->Value("BusinessEntityID").toLong(), rs->Value("OfficialName").text()});
+    Data().Dispose(rs);
+    QStringList names;
+    for (const auto& [id, name] : companies) names << QLatin1Char('\'') + name + QLatin1Char('\'');
+    if (companies.isEmpty()) {
+        if (razon.isEmpty()) return 0;
+        const int32_t byName = reconcile::FindBusinessEntity({QString(), razon, 0, QString()}, reconcile::ByName::Yes);
+        if (byName == 0) return 0;
+        run.Fail(rfcKey, run.Text("Documento", "General", "RFCReceptor"),
+                 QStringLiteral("no es el RFC de ninguna empresa de «Empresas», y '%1' (columna %2) es una empresa "
+                                "que «Empresas» tiene sin RFC; el documento no se hace a una empresa sin el RFC del "
+                                "libro. Escriba el RFC de la empresa en «Empresas», o corrija la celda")
+                     .arg(razon, ColumnName(run.map.Column(razonKey)) + QStringLiteral(" 'RazonSocial'")));
+    }
+    if (razon.isEmpty()) {
+        if (companies.size() == 1) return companies.front().first;
+        run.Fail(rfcKey, run.Text("Documento", "General", "RFCReceptor"),
+                 QStringLiteral("es el RFC de %1 empresas de «Empresas» (%2); escriba en 'RazonSocial' (Documento / "
+                                "General) el nombre de la que se factura")
+                     .arg(companies.size())
+                     .arg(names.join(QStringLiteral(", "))));
+    }
+    for (const auto& [id, name] : companies)
+        if (corvane::NameKey(name) == corvane::NameKey(razon)) return id;
+    run.Fail(razonKey, razon,
+             QStringLiteral("no es la razón social de la empresa del RFC %1 (columna %2), que en «Empresas» es %3; el "
+                            "documento no se hace a otra empresa. Corrija el RFC o la razón social")
+                 .arg(corvane::RfcKey(rfc), rfcCell, names.join(QStringLiteral(" o "))));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a destination (its RFC and name) is the customer a record names: a taxpayer's own
+// RFC and, where the record gives one, its name; a generic RFC, or none, with its name.
+bool esElCliente(const ExcelRun::ClienteNuevo& c, const QString& rfcDestino, const QString& nombreDestino) {
+    const QString rfc = corvane::RfcKey(c.rfc);
+    const bool sameName = corvane::NameKey(c.razon) == corvane::NameKey(nombreDestino);
+    if (!rfc.isEmpty() && rfc != corvane::RfcKey(rfcDestino)) return false;
+    if (!rfc.isEmpty() && !reconcile::IsGenericRfc(rfc)) return c.razon.isEmpty() || sameName;
+    return !c.razon.isEmpty() && sameName;
+}
+
+// Whether the binding makes the destination's party anew, with its RFC and name: one it
+// finds on file is that company, under its own name.
+bool destinoNuevo(const QString& rfc, const QString& nombre) {
+    return reconcile::FindBusinessEntity({rfc, nombre, 0, QString()}, reconcile::ByName::No) == 0;
+}
+
 }  // namespace
 
 void CheckCustomer(ExcelRun& run) {
-    if (run.clienteNuevo.why.isEmpty()) return;
-    const ExcelRun::ClienteNuevo c = std::exchange(run.clienteNuevo, {});
     std::shared_ptr<clsUbicacion> destino;
     for (const auto& u : *run.current->Ubicaciones())
         if (u->TipoUbicacion == QLatin1String("Destino")) {
             destino = u;
             break;
         }
-    // A taxpayer's own RFC names one party; a generic one, or none, only with the same name.
-    bool same = false;
-    if (destino) {
-        const QString rfc = corvane::RfcKey(c.rfc);
-        if (rfc.isEmpty() || rfc == corvane::RfcKey(destino->RFCRemitenteDestinatario))
-            same = (!rfc.isEmpty() && !reconcile::IsGenericRfc(rfc)) ||
-                   (!c.razon.isEmpty() && corvane::NameKey(c.razon) == corvane::NameKey(destino->NombreRemitenteDestinatario));
+    if (destino && !run.fallidos.contains(run.current->Key))
+        run.destinos.append({run.current->Key, destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario});
+    if (run.clienteNuevo.why.isEmpty()) return;
+    const ExcelRun::ClienteNuevo c = std::exchange(run.clienteNuevo, {});
+    // Its own destination makes it: the binding gives the document the destination's company.
+    if (destino && esElCliente(c, destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario) &&
+        destinoNuevo(destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario))
+        return;
+    // Another record's, before or after this one, may: decided once all are read.
+    run.pendientes.insert(run.current->Key, c);
+}
+
+void ResolveCustomers(ExcelRun& run, QHash<QString, ClienteDelLibro>* clientes) {
+    // A waybill refused makes no destination: a customer only it made is refused in turn.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = run.pendientes.begin(); it != run.pendientes.end();) {
+            const ExcelRun::ClienteNuevo& c = *it;
+            bool made = false;
+            if (!run.fallidos.contains(it.key()))
+                for (const ExcelRun::Destino& d : run.destinos)
+                    if (d.key != it.key() && !run.fallidos.contains(d.key) && esElCliente(c, d.rfc, d.nombre) &&
+                        destinoNuevo(d.rfc, d.nombre)) {
+                        made = true;
+                        break;
+                    }
+            if (made) {
+                ++it;
+                continue;
+            }
+            if (!run.fallidos.contains(it.key())) {
+                run.fallidos.insert(it.key(), c.why);
+                changed = true;
+            }
+            it = run.pendientes.erase(it);
+        }
     }
-    if (!same) throw CellFailure{c.why};
+    if (clientes)
+        for (auto it = run.pendientes.cbegin(); it != run.pendientes.cend(); ++it)
+            clientes->insert(it.key(), {it->rfc, it->razon});
 }
 
 void MapDocumento(ExcelRun& run) {
@@ -114,18 +216,18 @@ void MapDocumento(ExcelRun& run) {
     }
     // The customer, as every party a file names is found: by the RFC (read in the case its
     // SAT pattern writes), by the name where the RFC is generic, by the name alone where no
-    // record has another RFC; never a deleted one. Only a record that names no customer
-    // leaves it to the reconciliation, which takes the destination's.
+    // record has another RFC; never a deleted one. A taxpayer's own RFC and a name name the
+    // company that has both: the name chooses among the companies of one RFC. Only a record
+    // that names no customer leaves it to the reconciliation, which takes the destination's.
     if (newRfc || newName) {
         const QString rfc = run.Value(rfcField, Conv::Rfc);
         const QString razon = run.Text(razonField);
         auto known = run.customers.constFind({rfc, razon});
         if (known == run.customers.cend())
-            known = run.customers.insert(
-                {rfc, razon}, reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes));
+            known = run.customers.insert({rfc, razon}, customerOf(run, rfc, razon));
         document->BusinessEntityID = *known;
-        // Not on file: the record stands only when its destination is that same party,
-        // which the binding finds or makes and gives the document (CheckCustomer).
+        // Not on file: the record stands only when a destination of the workbook is that
+        // same party, which the binding makes and gives the document (CheckCustomer).
         if (document->BusinessEntityID == 0) {
             try {
                 noCustomer(run, rfc, razon);
@@ -134,8 +236,9 @@ void MapDocumento(ExcelRun& run) {
             }
         }
     }
-    if (const FieldInfo& f = run.Field(kSerie); run.Fills(f, Conv::Text)) document->FolioPrefix = run.Text(f);
-    if (const FieldInfo& f = run.Field(kFolio); run.Fills(f, Conv::Text)) document->Folio = run.Text(f);
+    // The series and folio as the CFDI takes them, or the record is refused naming the cell.
+    if (QString serie; run.Fills(run.Field(kSerie), Conv::Text, &serie)) document->FolioPrefix = serie;
+    if (QString folio; run.Fills(run.Field(kFolio), Conv::Text, &folio)) document->Folio = folio;
     if (const FieldInfo& f = run.Field(kTitulo); run.Fills(f, Conv::Text)) document->Title = run.Text(f);
     // What the clerk numbered is stored so, not replaced by the host's next folio.
     document->FolioGiven = !document->FolioPrefix.isEmpty() || !document->Folio.isEmpty();
@@ -148,7 +251,32 @@ void MapDocumento(ExcelRun& run) {
     // An invoice line makes the document an invoice: a module that makes none cannot hold it.
     if (QString why; reconcile::DocumentTypeOfModule(document->ModuleID, true, &why) == 0)
         run.Fail(servicioField, servicio, QStringLiteral("es una línea de factura, y ") + why);
+    // The clerk's own service, found as a box finds a name: its taxes and SAT keys bill the
+    // line. One the clerk does not have is no service to bill.
+    const QString nombre = corvane::NameKey(servicio);
+    auto known = run.services.constFind(nombre);
+    if (known == run.services.cend()) {
+        corvane::RecordsetPtr rs = Data().GetRecordset(
+            QStringLiteral("SELECT ProductID FROM orgProduct WHERE DeletedOn is Null AND (ProductTypeID=? OR ProductTypeID "
+                           "IS NULL) AND ") +
+                corvane::NameKeySql(QStringLiteral("ProductName")) + QStringLiteral("=? ORDER BY ProductID LIMIT 2"),
+            true, {corvane::Variant(kServiceType), corvane::Variant(nombre)});
+        QList<int32_t> found;
+        for (; !rs->Eof(); rs->MoveNext()) found << rs->Value("ProductID").toLong();
+        Data().Dispose(rs);
+        // Two services of one name bill at whose taxes is a guess.
+        known = run.services.insert(nombre, found.size() == 1 ? found.front() : -int32_t(found.size()));
+    }
+    if (*known == 0)
+        run.Fail(servicioField, servicio,
+                 QStringLiteral("no es un servicio de «Productos»; dé de alta el servicio con sus claves del SAT e "
+                                "impuestos, o escriba su nombre como está allí"));
+    if (*known < 0)
+        run.Fail(servicioField, servicio,
+                 QStringLiteral("es el nombre de varios servicios de «Productos»; no se sabe con cuál facturar. Deje uno "
+                                "solo con ese nombre"));
     auto line = document->DocumentItems->Add(QStringLiteral("IDNew"));
+    line->ProductID = *known;
     line->Quantity = run.Number(run.Field(kCantidad));
     line->Description = servicio;
     const FieldInfo& unitario = run.Field(kUnitario);

@@ -53,20 +53,18 @@ void lineasTraslado(clsDocument& d, const clsCartaPorte& doc) {
     }
 }
 
-// An invoice keeps the workbook's lines; its first line becomes a service product.
+// An invoice keeps the workbook's lines, each billing the clerk's service the import found
+// for it at that service's taxes.
 void lineasFactura(clsDocument& d) {
     d.ReceptorUsoCFDI = QStringLiteral("G01");
     d.MetodoPago = QStringLiteral("PPD");
     d.Formapago = QStringLiteral("99");
-    auto line = d.DocumentItems->Item(1);
-    if (!line) throw corvane::RuntimeError(91, QStringLiteral("la factura no tiene partidas"));
-    if (!line->SetProduct()) throw corvane::RuntimeError(5, QStringLiteral("no se encontró ni creó el producto '%1'").arg(line->Description));
-    if (line->ProductID != 0) {
-        // A product found, not made here, is another window's record too: claimed first.
-        corvane::ClaimRow(Data(), QStringLiteral("orgProduct"), line->ProductID);
-        Data().ExecuteNonQuery("UPDATE orgProduct SET ProductTypeID=4 WHERE ProductID=?", {Variant(line->ProductID)});
+    if (d.DocumentItems->Count() == 0) throw corvane::RuntimeError(91, QStringLiteral("la factura no tiene partidas"));
+    for (const auto& line : *d.DocumentItems) {
+        if (!line->SetProduct())
+            throw corvane::RuntimeError(5, QStringLiteral("no se encontró ni creó el producto '%1'").arg(line->Description));
+        line->ApplyGlobalDiscount = true;
     }
-    line->ApplyGlobalDiscount = true;
 }
 
 }  // namespace

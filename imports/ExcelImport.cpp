@@ -13,13 +13,18 @@
 #include "ExcelTemplate.h"
 #include "Imports.h"
 #include "ModuleEngine.h"
+#include "ReconcileParties.h"
 #include "Reconciliation.h"
 #include "RunProgress.h"
 #include "TransportWindow.h"
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 #include "frmImportExcelStatus.h"
+#include "CommandTable.h"
+#include "ModePanel.h"
+#include "ucFigurasTransporte.h"
 #include "ucGeneral.h"
+#include "ucUbicaciones.h"
 
 namespace transport {
 
@@ -70,6 +75,7 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
     modelo->Title = leido.Title;
     for (const auto& l : *leido.DocumentItems) {
         auto line = modelo->DocumentItems->Add(QStringLiteral("IDNew"));
+        line->ProductID = l->ProductID;
         line->Quantity = l->Quantity;
         line->Description = l->Description;
         line->UnitPrice = l->UnitPrice;
@@ -87,6 +93,7 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
         d.Title = modelo->Title;
         for (const auto& l : *modelo->DocumentItems) {
             auto line = d.DocumentItems->Add(QStringLiteral("IDNew"));
+            line->ProductID = l->ProductID;
             line->Quantity = l->Quantity;
             line->Description = l->Description;
             line->UnitPrice = l->UnitPrice;
@@ -94,6 +101,38 @@ ucGeneral::DocumentoPorCrear DocumentoDelLibro(const clsDocument& leido) {
         }
         return GuardarDocumento(d, doc);
     };
+}
+
+// Marks each stored row of `from` (and each it was to delete) for deletion by the save of
+// `to`: a placeholder of its ID in `to`'s companion of removed rows.
+template <class Collection, class Companion>
+void removedAtSave(const Collection& from, const Collection& fromRemoved, Companion& to) {
+    const auto mark = [&to](int32_t id) {
+        const QString key = QStringLiteral("ID") + QString::number(id);
+        if (id > 0 && !to.Contains(key)) to.Add(key)->ID = id;
+    };
+    for (const auto& item : from) mark(item->ID);
+    for (const auto& item : fromRemoved) mark(item->ID);
+}
+
+// The workbook's waybill takes the place of what the window showed of a stored one: the
+// save stores its rows and deletes every row the window held before (locations, goods,
+// figures, containers, rail cars and rights of way), so that what the window shows after
+// the import is what the save stores. The vehicle's and vessel's own rows are the
+// waybill's one each, written over by the save.
+void takesThePlaceOf(clsCartaPorte& doc, clsCartaPorte& stored) {
+    removedAtSave(*stored.Ubicaciones(), *stored.UbicacionesDeleted(), *doc.UbicacionesDeleted());
+    removedAtSave(*stored.Mercancias(), *stored.MercanciasDeleted(), *doc.MercanciasDeleted());
+    removedAtSave(*stored.FigurasTransporte(), *stored.FigurasTransporteDeleted(), *doc.FigurasTransporteDeleted());
+    const auto goods = stored.Mercancias(), now = doc.Mercancias();
+    if (const auto sea = goods->TransporteMaritimo(); sea && now->TransporteMaritimo())
+        removedAtSave(*sea->Contenedores(), *sea->ContenedoresDeleted(), *now->TransporteMaritimo()->ContenedoresDeleted());
+    if (const auto rail = goods->TransporteFerroviario(); rail && now->TransporteFerroviario()) {
+        removedAtSave(*rail->Carros(), *rail->CarrosDeleted(), *now->TransporteFerroviario()->CarrosDeleted());
+        removedAtSave(*rail->DerechosDePaso(), *rail->DerechosDePasoDeleted(),
+                      *now->TransporteFerroviario()->DerechosDePasoDeleted());
+    }
+    doc.TransportID = stored.TransportID;
 }
 
 // What the related-document box shows of a document still to be made.
@@ -135,7 +174,8 @@ void CerrarArchivoExcel(std::unique_ptr<ExcelWorkbook>& book) { book.reset(); }
 
 std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<QString, QString>* fallidos,
                                                 RunProgress* progress, const ReadLimits& limits,
-                                                QHash<QString, QByteArray>* huellas) {
+                                                QHash<QString, QByteArray>* huellas,
+                                                QHash<QString, ClienteDelLibro>* clientes) {
     ExcelRun run;
     run.limits = limits;
     run.date1904 = book.Date1904();
@@ -235,6 +275,7 @@ std::shared_ptr<clsCartaPortes> LeerCartaPortes(const ExcelWorkbook& book, QMap<
     } catch (const ImportAborted&) {
         return nullptr;
     }
+    ResolveCustomers(run, clientes);
     if (fallidos) *fallidos = run.fallidos;
     if (huellas) *huellas = registros.Result();
     return run.cartaPortes ? run.cartaPortes : std::make_shared<clsCartaPortes>();
@@ -274,13 +315,14 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
     std::shared_ptr<clsCartaPortes> docs;
     QMap<QString, QString> fallidos;
     QHash<QString, QByteArray> huellas;
+    QHash<QString, ClienteDelLibro> clientes;  // customers another record's destination makes
     QString empty;  // why a workbook read whole gave no waybill
     const QString sheet = book->SheetName();
     {
         BusyCursor busy;
         const bool read = corvane::GuardedRun(kTitleRun, [&] {
             try {
-                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas);
+                docs = LeerCartaPortes(*book, &fallidos, &progress, {}, &huellas, &clientes);
                 if (docs && docs->Count() == 0) empty = SinRegistros(*book);
             } catch (...) {
                 // The workbook goes on every path; the handler shows the error.
@@ -309,6 +351,16 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             auto doc = docs->Item(1);
+            // The window takes one waybill: a customer another record's destination makes is not made.
+            if (clientes.contains(doc->Key))
+                fallidos.insert(doc->Key,
+                                QStringLiteral("El cliente '%1' del documento %2 no está en «Empresas»: lo da de alta el "
+                                               "destino de otro documento del libro, que esta ventana no recibe. Impórtelo "
+                                               "con «Importar Excel (varios documentos)», o dé de alta al cliente en "
+                                               "«Empresas».")
+                                    .arg(clientes.value(doc->Key).razon.isEmpty() ? clientes.value(doc->Key).rfc
+                                                                                  : clientes.value(doc->Key).razon,
+                                         doc->Key));
             if (fallidos.contains(doc->Key)) {
                 busy.Restore();
                 corvane::Boxes::MsgBox(fallidos.value(doc->Key), corvane::vb::Information, kTitleValidation);
@@ -331,8 +383,14 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
             const int32_t relacionado = general->CartaPorte ? general->CartaPorte->DocumentID : 0;
             const QString nombreRelacionado = general->txtDocumento->text();
             doc->DocumentID = relacionado;
+            if (const auto antes = general->CartaPorte; antes && antes->TransportID > 0) takesThePlaceOf(*doc, *antes);
             general->CartaPorte = doc;
             general->LoadControlWithData();
+            // The window's other panels show the waybill the save will store.
+            for (Panel* panel : LoadedPanels(target))
+                if (dynamic_cast<ucUbicaciones*>(panel) || dynamic_cast<ucFigurasTransporte*>(panel) ||
+                    dynamic_cast<ModePanel*>(panel))
+                    panel->LoadData();
             QStringList noTomado;
             if (conDocumento) {
                 const QString seccion =
@@ -369,7 +427,12 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
         progress.SetTotal(total);
         BatchTransaction lote(Data());
         int n = 0;
-        for (const auto& doc : *docs) {
+        // A waybill whose customer another record's destination makes is bound after the
+        // others, that company made by then, whichever comes first in the workbook.
+        QList<std::shared_ptr<clsCartaPorte>> orden, despues;
+        for (const auto& doc : *docs) (clientes.contains(doc->Key) ? despues : orden) << doc;
+        orden << despues;
+        for (const auto& doc : orden) {
             ++n;
             progress.Step(n, RunProgress::Label(n, total, name));
             if (progress.Cancelled()) {
@@ -385,6 +448,18 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
                 return;
             }
             if (fallidos.contains(doc->Key)) continue;
+            if (const auto cliente = clientes.constFind(doc->Key); cliente != clientes.cend()) {
+                const int32_t hecho = reconcile::FindBusinessEntity({cliente->rfc, cliente->razon, 0, QString()},
+                                                                    reconcile::ByName::Yes);
+                if (hecho == 0) {
+                    sinConciliar.insert(doc->Key, QStringLiteral("No se pudo completar el transporte con los datos del "
+                                                                 "sistema: el destino que daba de alta al cliente '%1' no "
+                                                                 "se completó")
+                                                      .arg(cliente->razon.isEmpty() ? cliente->rfc : cliente->razon));
+                    continue;
+                }
+                doc->Document()->BusinessEntityID = hecho;
+            }
             lote.Begin();
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);

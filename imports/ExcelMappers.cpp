@@ -270,9 +270,7 @@ void stateKey(clsDomicilio& d) {
 void addParts(const ExcelRun& run, clsFiguraTransporte& f, const QString& partes) {
     const QString key = FieldKey(kFigura, QStringLiteral("PartesTransporte"), QStringLiteral("ParteTransporte"));
     for (const QString& item : CommaList(partes)) {
-        const QString parte = corvane::SatKey(item);
-        run.HoldToSat(key, parte);
-        f.PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = parte;
+        f.PartesTransporte()->Add(QStringLiteral("IDNew"))->ParteTransporte = run.HoldToSat(key, corvane::SatKey(item));
     }
 }
 
@@ -320,8 +318,8 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     Apply(run, kUbicaciones, ubicacion, *u, ubicacionTable(), destino);
     if (u->NombreRemitenteDestinatario.isEmpty()) {
         // The location's name stands for its sender's or receiver's, and is held to that.
-        u->NombreRemitenteDestinatario = u->UbicacionNombre;
-        run.HoldToSat(run.Field(kNombre[destino]), u->UbicacionNombre, &run.Field(kRemitente[destino]));
+        u->NombreRemitenteDestinatario =
+            run.HoldToSat(run.Field(kNombre[destino]), u->UbicacionNombre, &run.Field(kRemitente[destino]));
     }
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
@@ -385,8 +383,7 @@ void MapMercancia(ExcelRun& run) {
     const QString pedimentos = run.Text(pedimentosField);
     if (pedimentos.isEmpty()) return;
     for (const QString& item : CommaList(pedimentos)) {
-        run.HoldToSat(pedimentosField, item);
-        m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = item;
+        m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = run.HoldToSat(pedimentosField, item);
     }
 }
 

@@ -29,6 +29,9 @@ namespace transport::excel {
 // A validation message ended the import: the box was shown, nothing is kept.
 struct ImportAborted {};
 
+// A customer that a destination of the workbook makes (ExcelImport.h).
+struct ClienteDelLibro;
+
 // A cell of the record that does not read as its field needs (a number, a date, an hour,
 // an error value): the record's waybill is not imported; the others go on. The message
 // names the sheet, row, column and text.
@@ -63,9 +66,12 @@ struct FieldInfo {
     QString box;     // the name a refusal gives the field's box (its group for a field "*")
     bool satText = false;        // a text of the complement, held to the rule below
     corvane::SatFieldRule rule;  // the rule of its attribute's SAT type
-    // The texts the rule took so far: rows repeat their keys, units and names, and a text
-    // the rule takes once it takes again.
-    mutable QSet<QString> accepted;
+    // The texts the rule took so far, each with the form it takes: rows repeat their keys,
+    // units and names, and a text the rule takes once it takes again.
+    mutable QHash<QString, QString> accepted;
+    // A list of words the schema writes itself ("Altura", "Cabotaje"): a cell names one in
+    // any case, and is taken as the list writes it.
+    QStringList words;
     const KeyType* keyType = nullptr;  // the zeros a key of digits lost (WithZeros)
     transport::SatAttributes declared;  // the element its number feeds, and the attribute
     QString attribute;
@@ -97,7 +103,9 @@ struct ExcelRun {
     std::vector<const FieldInfo*>& TableFields(const void* table, const QString& section, const QString& group,
                                                bool destino);
 
-    // The record's text of a field; a cell holding an error value is a CellFailure.
+    // The record's text of a field; a cell holding an error value is a CellFailure. A number
+    // cell gives the text its format shows digit for digit (a text column's), and is a
+    // CellFailure when that text would show digits the workbook does not keep.
     QString Text(const QString& section, const QString& group, const QString& field) const {
         return Text(Field(section, group, field));
     }
@@ -123,12 +131,14 @@ struct ExcelRun {
         return Value(Field(section, group, field), conv, message);
     }
     QString Value(const FieldInfo& f, Conv conv, const char* message = nullptr) const;
-    // A text the field `key` gives to the complement, held to its attribute's SAT type by the
-    // check the window's boxes read by: one it refuses fails the waybill naming the cell.
+    // A text the field `key` gives to the CFDI or its complement, held to its attribute's SAT
+    // type by the check the window's boxes read by: one it refuses fails the waybill naming
+    // the cell. Gives the text as the SAT writes it (a catalogue's key in capitals, a word
+    // of the schema's list as the list writes it), the form that is stored.
     // `as`: the field whose attribute the text feeds, when not the cell's own (a location's
     // name standing for its sender's).
-    void HoldToSat(const QString& key, const QString& value, const QString& as = QString()) const;
-    void HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as = nullptr) const;
+    QString HoldToSat(const QString& key, const QString& value, const QString& as = QString()) const;
+    QString HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as = nullptr) const;
     // For a field the waybill has once: whether this record sets it. An empty cell never
     // erases what an earlier row of the waybill gave; a text that contradicts it (as `conv`
     // reads both) fails the waybill naming the cell; the same value again changes nothing.
@@ -157,11 +167,19 @@ struct ExcelRun {
     // down the rows of its waybill.
     void CheckMerged();
     // A customer the record names that "Empresas" does not hold, and the refusal that names
-    // its cell: it stands only when the record's destination is that party (CheckCustomer).
+    // its cell: it stands only when a destination of the workbook makes that party, this
+    // record's own (CheckCustomer) or another's (ResolveCustomers).
     struct ClienteNuevo {
         QString rfc, razon, why;
     };
     ClienteNuevo clienteNuevo;
+    // The waybills whose customer another record's destination is to make: key -> customer.
+    QHash<QString, ClienteNuevo> pendientes;
+    // Each destination the records made so far: its waybill's key, RFC and name.
+    struct Destino {
+        QString key, rfc, nombre;
+    };
+    QList<Destino> destinos;
     // Each multi-row range read so far -> the waybill that took its value, and on which row.
     QHash<const MergedRange*, QPair<QString, int>> mergedTaken;
     // What the host's tables gave the run so far, asked once for all its waybills (the read
@@ -169,8 +187,12 @@ struct ExcelRun {
     // name -> its business entity (0: none).
     QHash<QString, int32_t> moduleIDs;
     QHash<QPair<QString, QString>, int32_t> customers;
+    // A service's name (NameKey) -> the clerk's service of that name; 0: none, below 0: several.
+    QHash<QString, int32_t> services;
 
 private:
+    // The record's text of a number field: a number cell's at 15 significant digits.
+    const QString& numberText(const FieldInfo& f) const;
     QString converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const;
     // Key -> field, made on first asking (a shared pointer: a field's place stays put).
     mutable QHash<QString, std::shared_ptr<FieldInfo>> fields_;
@@ -218,6 +240,10 @@ void MapDocumento(ExcelRun& run);
 // the binding finds or makes and gives the document; any other fails the waybill naming
 // the cell that named it.
 void CheckCustomer(ExcelRun& run);
+// After the last record: a customer a record named that another record's destination makes
+// (in any order of the two) stands, and goes into `clientes` (waybill key -> the party to
+// bill once that destination is bound); any other refuses its waybill naming the cell.
+void ResolveCustomers(ExcelRun& run, QHash<QString, ClienteDelLibro>* clientes);
 // Origin (destino false) or destination; nothing without its date (then the location's
 // data fails the waybill). Returns the new location.
 std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino);

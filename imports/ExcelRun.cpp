@@ -70,12 +70,16 @@ const QHash<QString, SatPlace>& satPlaces() {
 // The words of a list of the schema's own ("Altura", "Sí") are read by their list, as the
 // window's lists take them.
 struct SatTextPlace {
-    const char* path;  // below the complement's root
+    const char* path;  // below the document's root
     const char* attribute;
+    corvane::SatDocument document = corvane::SatDocument::Complement;
 };
 const QHash<QString, SatTextPlace>& satTextPlaces() {
     static const QHash<QString, SatTextPlace> places = [] {
         QHash<QString, SatTextPlace> out;
+        // The document's series and folio are the CFDI's own.
+        for (const char* a : {"Serie", "Folio"})
+            out.insert(FieldKey("Documento", "General", a), {"Comprobante", a, corvane::SatDocument::Cfdi});
         const char* ubicacion = "CartaPorte/Ubicaciones/Ubicacion";
         for (const char* tipo : {"Origen", "Destino"}) {
             const bool origen = tipo[0] == 'O';
@@ -142,9 +146,24 @@ QStringList SatTextFields() { return satTextPlaces().keys(); }
 corvane::SatFieldRule SatTextRule(const QString& key) {
     const auto it = satTextPlaces().constFind(key);
     if (it == satTextPlaces().cend()) return {};
-    return corvane::SatRuleOf(corvane::SatDocument::Complement, QString::fromLatin1(it->path),
-                              QString::fromLatin1(it->attribute));
+    return corvane::SatRuleOf(it->document, QString::fromLatin1(it->path), QString::fromLatin1(it->attribute));
 }
+
+namespace {
+
+// The words of a list the schema writes itself for the field's attribute (NavegacionTrafico:
+// "Altura", "Cabotaje"); empty for a catalogue of codes or a free text.
+QStringList schemaWords(const QString& key, const corvane::SatFieldRule& rule) {
+    const auto it = satTextPlaces().constFind(key);
+    if (it == satTextPlaces().cend() || !rule.inCatalogue || rule.codes) return {};
+    const QStringList parts = QString::fromLatin1(it->path).split(QLatin1Char('/'));
+    const QList<QStringView> path(parts.cbegin(), parts.cend());
+    const auto document =
+        it->document == corvane::SatDocument::Cfdi ? SatSchema::Document::Cfdi : SatSchema::Document::Complement;
+    return SatSchema::Instance().Attributes(document, path).Rule(QString::fromLatin1(it->attribute)).bounds.values;
+}
+
+}  // namespace
 
 SatAttributes SatDeclarations(const QString& key) {
     const auto it = satPlaces().constFind(key);
@@ -169,7 +188,10 @@ const FieldInfo& ExcelRun::Field(const QString& key) const {
     const QString box = key.section(QLatin1Char('|'), 2, 2);
     f->box = box == QLatin1String("*") ? key.section(QLatin1Char('|'), 1, 1) : box;
     f->satText = satTextPlaces().contains(key);
-    if (f->satText) f->rule = SatTextRule(key);
+    if (f->satText) {
+        f->rule = SatTextRule(key);
+        f->words = schemaWords(key, f->rule);
+    }
     f->keyType = KeyTypeOf(key);
     f->declared = SatDeclarations(key);
     f->attribute = SatAttribute(key);
@@ -182,6 +204,20 @@ std::vector<const FieldInfo*>& ExcelRun::TableFields(const void* table, const QS
 }
 
 const QString& ExcelRun::Text(const FieldInfo& f) const {
+    const QString& text = numberText(f);
+    const CellValue& cell = record.CellAt(f.column);
+    if (!cell.number || (cell.shown.isEmpty() && !cell.inexact)) return text;
+    // A number in a column of text is the text its format shows, digit for digit.
+    if (cell.inexact)
+        throw CellFailure{Where(f.column) +
+                          QStringLiteral(": el número %1 tiene más cifras de las que un número de Excel guarda "
+                                         "exactamente; escríbalo como texto (con un apóstrofo delante) para que se lea "
+                                         "cifra por cifra.")
+                              .arg(text)};
+    return cell.shown;
+}
+
+const QString& ExcelRun::numberText(const FieldInfo& f) const {
     const QString& error = record.ErrorAt(f.column);
     if (!error.isEmpty()) throw CellFailure{Where(f.column) + QStringLiteral(": ") + lowerFirst(error) + QLatin1Char('.')};
     return record.TextAt(f.column);
@@ -190,14 +226,12 @@ const QString& ExcelRun::Text(const FieldInfo& f) const {
 QString ExcelRun::Value(const FieldInfo& f, Conv conv, const char* message) const {
     const QString& text = Text(f);
     // A code written as a number gets its leading zeros, but is never rounded: "7600.6"
-    // rounded and padded would be another postal code.
+    // rounded and padded would be another postal code, also where a format shows it whole.
     double number = 0;
     if (conv != Conv::Text && conv != Conv::Rfc && conv != Conv::SiNo && !text.isEmpty() &&
-        corvane::ParseNumber(text, &number) && number != std::trunc(number))
-        Fail(f, text, QStringLiteral("no es un código: es un número con decimales"));
-    QString value = converted(f, text, conv, message);
-    HoldToSat(f, value);
-    return value;
+        corvane::ParseNumber(numberText(f), &number) && number != std::trunc(number))
+        Fail(f, numberText(f), QStringLiteral("no es un código: es un número con decimales"));
+    return HoldToSat(f, converted(f, text, conv, message));
 }
 
 QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const {
@@ -223,16 +257,22 @@ QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, 
     }
 }
 
-void ExcelRun::HoldToSat(const QString& key, const QString& value, const QString& as) const {
-    HoldToSat(Field(key), value, as.isEmpty() ? nullptr : &Field(as));
+QString ExcelRun::HoldToSat(const QString& key, const QString& value, const QString& as) const {
+    return HoldToSat(Field(key), value, as.isEmpty() ? nullptr : &Field(as));
 }
 
-void ExcelRun::HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as) const {
+QString ExcelRun::HoldToSat(const FieldInfo& f, const QString& value, const FieldInfo* as) const {
     const FieldInfo& place = as ? *as : f;
-    if (value.isEmpty() || !place.satText || place.accepted.contains(value)) return;
-    const QString fault = corvane::SatTextFault(value, f.box, place.rule);
+    if (value.isEmpty() || !place.satText) return value;
+    if (const auto known = place.accepted.constFind(value); known != place.accepted.cend()) return *known;
+    QString form = corvane::SatText(value, place.rule);
+    // A word of the schema's own list in another case is that word ("cabotaje" is Cabotaje).
+    for (const QString& word : place.words)
+        if (word.compare(form, Qt::CaseInsensitive) == 0) form = word;
+    const QString fault = corvane::SatTextFault(form, f.box, place.rule);
     if (!fault.isEmpty()) throw CellFailure{Where(f.column) + QStringLiteral(": ") + fault};
-    place.accepted.insert(value);
+    place.accepted.insert(value, form);
+    return form;
 }
 
 QString ExcelRun::Where(int column) const {
@@ -251,7 +291,7 @@ void ExcelRun::Fail(const FieldInfo& f, const QString& text, const QString& what
 }
 
 double ExcelRun::Number(const FieldInfo& f) const {
-    const QString& text = Text(f);
+    const QString& text = numberText(f);
     double d = 0;
     if (!text.isEmpty() && !ReadNumberText(text, &d))
         Fail(f, text,
@@ -269,11 +309,11 @@ double ExcelRun::Number(const FieldInfo& f) const {
 int32_t ExcelRun::Whole(const FieldInfo& f) const {
     const double d = Number(f);
     // Never rounded: 2.5 pieces are no count of pieces.
-    if (d != std::trunc(d)) Fail(f, Text(f), QStringLiteral("no es un número entero"));
+    if (d != std::trunc(d)) Fail(f, numberText(f), QStringLiteral("no es un número entero"));
     try {
         return Variant(d).toLong();
     } catch (const corvane::RuntimeError&) {
-        Fail(f, Text(f), QStringLiteral("no cabe en un número entero"));
+        Fail(f, numberText(f), QStringLiteral("no cabe en un número entero"));
     }
 }
 

@@ -34,9 +34,14 @@ int ChooseSheet(const std::vector<SheetEntry>& sheets);
 
 // What a cell holds, as the import reads it.
 struct CellValue {
-    QString text;         // what the sheet shows, trimmed
+    QString text;         // what the sheet shows, trimmed; a number at 15 significant digits
     bool number = false;  // a number cell (also one shown as a date or a time)
     bool held = false;    // the text is held by the workbook once (a long shared text): copies cost nothing
+    // A number cell under no date or time format: the text its number format shows, digit
+    // for digit (ShownNumberText), which a text column takes; `inexact` when it shows more
+    // digits than the double keeps (1E+20 shown whole).
+    QString shown;
+    bool inexact = false;
 };
 
 class ExcelWorkbook {
@@ -107,6 +112,15 @@ QString SerialText(double serial);
 // A number under an elapsed-time format ("[h]:mm"): its whole hours, as many as there are
 // ("24:00:00" for 1), then minutes and seconds.
 QString ElapsedText(double serial);
+// A number as its format code shows it in a cell, digit for digit: "General" (or "@", or
+// no code) writes an integer whole (1234567890123456, 1000000000000000) and any other
+// number at its 15 significant digits without an exponent (0.00001); a code writes its
+// integer zeros ("0000000"), its decimals ("0.00": 123.40), its thousands commas, its
+// percent, its exponent ("0.00E+00") and its literal texts, from the section for the
+// number's sign. `exact` false when the text would show digits the double does not keep:
+// an integer from 2^53 on, or a fraction of 16 or more integer digits, written without an
+// exponent.
+QString ShownNumberText(double value, const QString& formatCode, bool* exact);
 // A number written with at least `zeros` integer digits, as a format "000" shows it
 // ("014" for 14 and 3 zeros).
 QString PaddedNumberText(double value, int zeros);
@@ -116,6 +130,7 @@ struct NumberLook {
     enum Kind : char { Plain, Date, Elapsed };
     Kind kind = Plain;
     char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
+    QString code;    // Plain: the format code (a built-in id's own), empty for "General"
     // The look of a cell format's number format id, given the codes the file defines by id:
     // a code the file defines holds over any built-in meaning of its id; an id it does not
     // define is the built-in one. Every reader resolves its formats here.
@@ -128,6 +143,8 @@ struct NumberLook {
     QString Fault(double number, bool date1904) const;
     // Its text; only for a number without a fault.
     QString Text(double number, bool date1904) const;
+    // The cell of that number as a reader gives it: its text, and what a text column takes.
+    CellValue Cell(double number, bool date1904) const;
 };
 // The failure of a number cell whose number has that fault, naming the cell.
 corvane::RuntimeError NumberFault(int row, int column, const QString& fault);

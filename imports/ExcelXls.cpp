@@ -99,7 +99,7 @@ public:
                 const NumberLook look = c.xf < looks_.size() ? looks_[c.xf] : NumberLook{};
                 const QString fault = look.Fault(c.value, records_.Date1904());
                 if (!fault.isEmpty()) throw NumberFault(row, column, fault);
-                return {look.Text(c.value, records_.Date1904()), true, false};
+                return look.Cell(c.value, records_.Date1904());
             }
             case XlsRecords::Cell::Bool: return {BoolText(c.value != 0), false, false};
             case XlsRecords::Cell::Error: throw ErrorCell(row, column, XlsRecords::ErrorText(c.code));

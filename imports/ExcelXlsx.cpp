@@ -68,7 +68,8 @@ struct StoredCell {
     int column = 0;
     Kind kind = Text;
     QString text;        // Shared: empty (the text is the shared string's)
-    qsizetype index = 0;  // Shared: the shared string's number
+    qsizetype index = 0;  // Shared: the shared string's number; Number: its cell format
+    double number = 0;    // Number: the value saved
 };
 
 struct Row {
@@ -416,6 +417,8 @@ private:
                 // past the fifteenth are the double's, not its user's.
                 cell->kind = StoredCell::Number;
                 cell->text = numberText(number);
+                cell->number = number;
+                cell->index = style_;
             }
         }
         return true;
@@ -578,7 +581,13 @@ public:
                                                 .arg(reference(row, column)));
             case StoredCell::Refused: throw NumberFault(row, column, c->text);
             case StoredCell::Shared: return strings_.At(c->index);
-            case StoredCell::Number: return {c->text, true, false};
+            case StoredCell::Number: {
+                // The format's text is made for the cells read, the number's text for all.
+                const NumberLook look = size_t(c->index) < looks_.size() ? looks_[size_t(c->index)] : NumberLook{};
+                CellValue cell = look.Cell(c->number, date1904_);
+                cell.text = c->text;
+                return cell;
+            }
             default: return {c->text, false, false};
         }
     }

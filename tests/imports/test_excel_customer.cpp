@@ -45,9 +45,10 @@ TEST_F(RunTest, TheDocumentsCustomerIsTheOneTheRecordNamesOrTheRecordIsRefused) 
     };
     const Case cases[] = {
         {"a customer's own RFC", "FNO010101AA1", "", "Fletes Norte", "", ""},
-        {"a customer's own RFC in lower case", "fno010101aa1", "Otro nombre", "Fletes Norte", "", ""},
+        {"a customer's own RFC in lower case", "fno010101aa1", "FLETES  NORTE", "Fletes Norte", "", ""},
+        {"a customer's own RFC with another name", "FNO010101AA1", "Otro nombre", "", "E", "Otro nombre"},
         {"a customer's name and no RFC", "", "Fletes Norte", "Fletes Norte", "", ""},
-        {"an RFC in no record, named as a customer without RFC", "ZZZ010101ZZZ", "Sin RFC SA", "Sin RFC", "", ""},
+        {"an RFC in no record, named as a customer without RFC", "ZZZ010101ZZZ", "Sin RFC SA", "", "D", "ZZZ010101ZZZ"},
         {"an RFC in no record, without a name", "ZZZ010101ZZZ", "", "", "D", "ZZZ010101ZZZ"},
         {"an RFC in no record, named as a customer of another RFC", "ZZZ010101ZZZ", "Fletes Norte", "", "D",
          "ZZZ010101ZZZ"},
@@ -62,12 +63,12 @@ TEST_F(RunTest, TheDocumentsCustomerIsTheOneTheRecordNamesOrTheRecordIsRefused) 
          "Bodega Guadalajara"},
         {"sales to the public without a name", "XAXX010101000", "", "", "D", "XAXX010101000"},
         {"a foreign customer by its name", "XEXX010101000", "Comprador GT", "Comprador GT", "", ""},
-        {"a foreign customer the host does not know", "XEXX010101000", "Otro Extranjero", "", "E", "Otro Extranjero"},
+        {"a foreign customer the host does not know", "XEXX010101000", "Extranjero Nuevo", "", "E", "Extranjero Nuevo"},
         // A customer not on file that is the record's destination: the binding makes it, and the document is its.
         {"a new customer that is its destination, by RFC", "NUE010101AA1", "Nuevo SA", "", "", "", "NUE010101AA1|Nuevo SA"},
         {"a new foreign customer that is its destination, by name", "XEXX010101000", "Otro Extranjero", "", "", "",
          "XEXX010101000|OTRO  EXTRANJERO"},
-        {"a new customer whose destination is another", "NUE010101AA1", "Nuevo SA", "", "D", "NUE010101AA1",
+        {"a new customer whose destination is another", "NUF010101AA1", "Nuevo Dos SA", "", "D", "NUF010101AA1",
          "BBB010101BB1|Bodega Guadalajara"},
         {"the public, sent to a company on file", "XAXX010101000", "Mostrador Centro", "", "E", "Mostrador Centro",
          "BBB010101BB1|Bodega Guadalajara"},
@@ -106,6 +107,100 @@ TEST_F(RunTest, TheDocumentsCustomerIsTheOneTheRecordNamesOrTheRecordIsRefused) 
         EXPECT_TRUE(why.startsWith(cell)) << why.toStdString();
         EXPECT_EQ(doc->Document()->BusinessEntityID, 0);
     }
+}
+
+// The company a generated document bills has the RFC and the name its record gives: the
+// name chooses among the companies of one RFC, and a record that names a company otherwise
+// than "Empresas" has it is refused naming its cells. A customer the workbook makes as a
+// destination is billed by every record that names it, whichever of the two comes first;
+// the workbook makes it once.
+TEST_F(RunTest, TheCompanyBilledHasTheRfcAndTheNameTheRecordGives) {
+    hostEntity(dl(), "Cliente del Norte SA de CV", "CNO010101AA1");
+    hostEntity(dl(), "Cliente del Norte Sucursal Sur", "CNO010101AA1");
+    hostEntity(dl(), "Sin RFC SA", "");
+    struct Case {
+        const char* what;
+        const char* rfc;
+        const char* name;
+        const char* destino;  // "RFC|Nombre"; empty: the workbook's usual one (BBB010101BB1, "Cliente <ID>")
+        QString billed;       // "Name|RFC" of the document's company; or, after "!", the refusal's cell and text
+    };
+    const Case cases[] = {
+        {"the name chooses among the companies of one RFC", "CNO010101AA1", "Cliente del Norte Sucursal Sur", "",
+         "Cliente del Norte Sucursal Sur|CNO010101AA1"},
+        {"the other one, named in another case", "cno010101aa1", "cliente del norte sa de cv", "",
+         "Cliente del Norte SA de CV|CNO010101AA1"},
+        {"an RFC on file with another name", "CNO010101AA1", "Otro Nombre SA", "",
+         "!columna AL 'RazonSocial' (Documento / General): el texto 'Otro Nombre SA' no es la razón social de la "
+         "empresa del RFC CNO010101AA1 (columna AK 'RFCReceptor')"},
+        {"an RFC of two companies without a name", "CNO010101AA1", "", "",
+         "!columna AK 'RFCReceptor' (Documento / General): el texto 'CNO010101AA1' es el RFC de 2 empresas"},
+        {"a name not on file delivered to a company on file", "", "Solo Nombre SA", "CNO010101AA1|Solo Nombre SA",
+         "!columna AL 'RazonSocial' (Documento / General): el texto 'Solo Nombre SA' no es la razón social de ninguna"},
+        {"a new RFC whose destination bears another name", "DNB010101AA1", "Nombre A SA", "DNB010101AA1|Nombre B SA",
+         "!columna AK 'RFCReceptor' (Documento / General): el texto 'DNB010101AA1' no es el RFC de ninguna"},
+        {"a new customer that is its own destination", "DNC010101AA1", "Nombre C SA", "DNC010101AA1|Nombre C SA",
+         "Nombre C SA|DNC010101AA1"},
+        {"a new RFC with the name of a company without RFC", "NOF030303CC3", "Sin RFC SA", "",
+         "!columna AK 'RFCReceptor' (Documento / General): el texto 'NOF030303CC3' no es el RFC de ninguna empresa de "
+         "«Empresas», y 'Sin RFC SA' (columna AL 'RazonSocial') es una empresa que «Empresas» tiene sin RFC"},
+        // The first record makes the customer as its destination, the next bills it and delivers elsewhere.
+        {"a destination made by a record", "", "", "URE180429TM6|Distribuidora Regional SA de CV", "NONE"},
+        {"billed by the next record", "URE180429TM6", "Distribuidora Regional SA de CV", "",
+         "Distribuidora Regional SA de CV|URE180429TM6"},
+        // The other way round.
+        {"billed before the record that makes it", "URF180429TM7", "Distribuidora Oriente SA", "",
+         "Distribuidora Oriente SA|URF180429TM7"},
+        {"made by the record after", "URF180429TM7", "Distribuidora Oriente SA", "URF180429TM7|Distribuidora Oriente SA",
+         "Distribuidora Oriente SA|URF180429TM7"},
+        {"a new customer no destination makes", "NUE010101AA1", "Nadie SA", "",
+         "!columna AK 'RFCReceptor' (Documento / General): el texto 'NUE010101AA1' no es el RFC de ninguna"},
+    };
+    QStringList header = FullHeader();
+    header << kRfc << kName;
+    QList<Row> rows;
+    for (const Case& c : cases) {
+        const QString id = QString::number(&c - cases + 1);
+        Row r = Waybill(id, "Caso " + id);
+        if (*c.rfc) r[kRfc] = c.rfc;
+        if (*c.name) r[kName] = QString::fromUtf8(c.name);
+        if (const QString destino = QString::fromUtf8(c.destino); !destino.isEmpty()) {
+            r["Ubicaciones|Ubicacion Destino|RFC Destinatario"] = destino.section('|', 0, 0);
+            r["Ubicaciones|Ubicacion Destino|Nombre Ubicacion"] = destino.section('|', 1);
+        }
+        rows << r;
+    }
+    choose(WriteTemplate(file("clientes.xlsx"), header, rows));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* status = frmImportExcelStatus::Instance();
+    const QStringList reasons = rowTexts(status->List(), 4);
+    status->cmdGenerarDocumentos->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = int(&c - cases);
+        const QString billed =
+            dl().ExecuteScalar("SELECT e.OfficialName || '|' || IFNULL(m.OfficialNumber, '') FROM docDocument d JOIN "
+                               "orgBusinessEntity e ON e.BusinessEntityID = d.BusinessEntityID LEFT JOIN "
+                               "orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID WHERE d.Title=?",
+                               {corvane::Variant("Caso " + QString::number(n + 1))})
+                .text();
+        if (c.billed == "NONE") continue;  // a record that names no customer
+        if (!c.billed.startsWith('!')) {
+            EXPECT_EQ(billed, c.billed) << reasons.value(n).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(reasons.value(n).startsWith(QString("Hoja 'Plantilla', fila %1, ").arg(n + 4) + c.billed.mid(1)))
+            << reasons.value(n).toStdString();
+        EXPECT_EQ(billed, QString());
+    }
+    // The workbook made each of its customers once.
+    for (const char* rfc : {"URE180429TM6", "URF180429TM7"})
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgBusinessEntityMainInfo WHERE OfficialNumber=?",
+                                     {corvane::Variant(rfc)})
+                      .toLong(),
+                  1)
+            << rfc;
 }
 
 // The workbook's invoice to a customer "Empresas" does not hold, sent to a company on file:

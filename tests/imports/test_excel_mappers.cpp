@@ -651,8 +651,8 @@ TEST_F(ExcelTest, TextsAreHeldToTheirSatTypesAsTheBoxesHoldThem) {
         {"rail car waybill", "", QString(15, 'G'), QString(16, 'G'), "GuiaCarro"},
         {"sender's name", O + "Nombre Remitente", QString(254, 'N'), QString(255, 'N'), nullptr},
         {"receiver's RFC", D + "RFC Destinatario", "BBB010101BB1", "BBB010101BB", "RFCRemitenteDestinatario"},
-        // A list of words the schema writes itself is matched as written.
-        {"sea traffic", O + "NavegacionTrafico", "Cabotaje", "CABOTAJE", nullptr},
+        // A list of words the schema writes itself: a word not on it.
+        {"sea traffic", O + "NavegacionTrafico", "Cabotaje", "Costera", nullptr},
         {"street", OD + "Calle", QString(100, 'C'), QString(101, 'C'), nullptr},
         {"reference", DD + "Referencia", QString(250, 'R'), QString(251, 'R'), nullptr},
         {"goods description", M + "Descripcion", QString(1000, 'D'), QString(1001, 'D'), "Descripcion"},

@@ -1,6 +1,8 @@
 // The import run in both modes, the status window and generation.
 #include "Dispatcher.h"
 #include "ExcelRunFixture.h"
+#include "PartyNames.h"
+#include "ucUbicaciones.h"
 
 namespace exceltest {
 namespace {
@@ -41,6 +43,7 @@ TEST_F(RunTest, TheWindowsImportTakesTheRecordsDocument) {
     r["Documento|Factura|Cantidad"] = "3";
     r["Documento|Factura|Servicio"] = "Flete";
     r["Documento|Factura|P. Unitario"] = "0.1";
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete')");
     choose(WriteTemplate(file("factura.xlsx"), header, {r}));
     auto* w = window();
     transport::ExecuteCommand(w, "ImportarExcel");
@@ -212,14 +215,16 @@ TEST_F(RunTest, DocumentFieldsAndInvoiceLines) {
                            "Documento|General|Titulo"};
     exec("INSERT INTO orgBusinessEntity (OfficialName) VALUES ('Fletes O''Higgins')");
     const int32_t be = dl().LastInsertID();
-    auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], "ZZZ010101ZZZ"}, {h[3], "Fletes O'Higgins"},
+    // The services the clerk bills.
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete'), (4, 'Maniobra'), (4, 'Seguro')");
+    auto docs = read(h, {{{"ID", "4"}, {h[1], "Documentos"}, {h[2], ""}, {h[3], "Fletes O'Higgins"},
                           {h[4], "A"}, {h[5], "3"}, {h[6], "Flete"}, {h[7], "2.5"}, {h[8], "Uno"}},
                          {{"ID", "4"}, {h[1], ""}, {h[6], "Maniobra"}, {h[5], "1"}},
                          {{"ID", "4"}, {h[1], "Documentos"}, {h[6], "Seguro"}, {h[5], "2"}, {h[7], "10"}}});
     ASSERT_TRUE(docs);
     auto d = docs->Item(1)->Document();
     EXPECT_EQ(d->ModuleID, 3);
-    EXPECT_EQ(d->BusinessEntityID, be);  // no entity with that RFC: found by its name
+    EXPECT_EQ(d->BusinessEntityID, be);  // no RFC: found by its name
     // The last record with a module had none: an empty cell erases nothing.
     EXPECT_EQ(d->FolioPrefix, "A");
     EXPECT_EQ(d->Title, "Uno");
@@ -244,6 +249,7 @@ TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
     const int32_t facturas = dl().LastInsertID();
     exec("INSERT INTO docDocumentMainParameter (ModuleID, DocumentTypeID, DocRecipient) VALUES (?, 44, 1), (?, 5, 1)",
          {corvane::Variant(traslados), corvane::Variant(facturas)});
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName) VALUES (4, 'Flete')");
     QStringList header = FullHeader();
     header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
     auto invoiced = [](const QString& id, const QString& module) {
@@ -281,6 +287,114 @@ TEST_F(RunTest, WhatTheRowCarriesSaysTheDocumentsType) {
                               rs->Value("Fletes").text()}
                       .join('|');
     EXPECT_EQ(stored, QStringList({"1|5|Documentos|1", "2|44|Documentos|0", "5|5|Facturas|1"}));
+}
+
+// Every line of an invoice bills the clerk's service its row names, found as a box finds
+// a name (case and blanks at its ends aside), at that service's taxes; a service the clerk
+// does not have refuses its record at the import, naming the cell, and no product is made.
+TEST_F(RunTest, EveryInvoiceLineBillsTheClerksServiceAtItsTaxes) {
+    exec("INSERT INTO engTaxType (TaxTypeName, IVA_Perc, Retencion_IVA) VALUES ('IVA 16 % ret. 4 %', 0.16, 0.04)");
+    const int32_t retenido = dl().LastInsertID();
+    exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) VALUES (4, "
+         "'Flete terrestre', '78101802', 'E48', ?, 0.16)",
+         {corvane::Variant(retenido)});
+    const int32_t flete = dl().LastInsertID();
+    QStringList header = FullHeader();
+    header << "Documento|Factura|Cantidad" << "Documento|Factura|Servicio" << "Documento|Factura|P. Unitario";
+    auto line = [](Row r, const QString& servicio) {
+        r["Documento|Factura|Cantidad"] = "1";
+        r["Documento|Factura|Servicio"] = servicio;
+        r["Documento|Factura|P. Unitario"] = "100.25";
+        return r;
+    };
+    choose(WriteTemplate(file("servicios.xlsx"), header,
+                         {line(Waybill("15", "Dos filas"), "Flete terrestre"), line(Waybill("15", "", 2), "Flete terrestre"),
+                          line(Waybill("16", "Otro caso"), "  flete TERRESTRE "),
+                          line(Waybill("17", "Sin servicio"), "Flete marítimo")}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    EXPECT_EQ(rowTexts(s->List(), 4).value(2),
+              QString::fromUtf8("Hoja 'Plantilla', fila 7, columna AL 'Servicio' (Documento / Factura): el texto 'Flete "
+                                "marítimo' no es un servicio de «Productos»; dé de alta el servicio con sus claves del SAT e "
+                                "impuestos, o escriba su nombre como está allí."));
+    s->cmdGenerarDocumentos->click();
+    QStringList lines;
+    for (auto rs = dl().GetRecordset("SELECT d.Title, i.ProductID, i.TaxTypeID, i.TaxPerc, i.RetentionPerc FROM "
+                                     "docDocumentItem i JOIN docDocument d ON d.DocumentID = i.DocumentID ORDER BY "
+                                     "i.DocumentItemID");
+         !rs->Eof(); rs->MoveNext())
+        lines << QStringList{rs->Value("Title").text(), QString::number(rs->Value("ProductID").toLong() == flete),
+                             rs->Value("TaxTypeID").text(), rs->Value("TaxPerc").text(), rs->Value("RetentionPerc").text()}
+                     .join('|');
+    const QString taxed = "|1|" + QString::number(retenido) + "|0.16|0.04";
+    EXPECT_EQ(lines, QStringList({"Dos filas" + taxed, "Dos filas" + taxed, "Otro caso" + taxed}));
+    EXPECT_EQ(dl().ExecuteScalar("SELECT SubTotal || '|' || TaxTotal || '|' || RetentionTotal || '|' || Total FROM "
+                                 "docDocument WHERE Title='Dos filas'")
+                  .text(),
+              "200.5|32.08|8.02|224.56");
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE " + corvane::NameKeySql("ProductName") + "=?",
+                                 {corvane::Variant(corvane::NameKey("Flete terrestre"))})
+                  .toLong(),
+              1);
+}
+
+// "Importar Excel" into a saved waybill: the workbook's waybill takes the place of the one
+// the window showed. Its panels show the workbook's rows alone, the save stores those and
+// deletes the rows they replaced, and the waybill reopened shows what the window showed,
+// without a location twice.
+TEST_F(RunTest, TheWindowsImportIntoASavedWaybillStoresWhatTheWindowShows) {
+    Row first = Waybill("63", "Guardada");
+    first["Mercancias|Mercancia|Descripcion"] = "Articulo 55";
+    choose(workbook({first}, "primera.xlsx"));
+    auto* w = window();
+    transport::ExecuteCommand(w, "ImportarExcel");
+    ASSERT_TRUE(engine.SaveWindow(w)) << corvane::Boxes::Last().text.toStdString();
+    const int32_t id = w->ID;
+    ASSERT_GT(id, 0);
+    delete w;
+
+    // What a window on the stored waybill shows: its goods and its locations, as their panels list them.
+    const auto shown = [this](transport::frmMain* win) {
+        auto* locations = static_cast<transport::ucUbicaciones*>(win->ucUbicaciones);
+        engine.ShowPanel(win, locations->objectName());
+        QStringList out;
+        corvane::UnboundGrid* goods = win->ucGeneral->jgdItems;
+        for (int r = 1; r <= goods->ItemCount(); ++r)
+            out << "mercancía " + goods->CellText(r, goods->ColumnIndex("Descripcion"));
+        for (int r = 1; r <= locations->jgdItems->ItemCount(); ++r)
+            out << "ubicación " + locations->jgdItems->CellText(r, locations->jgdItems->ColumnIndex("UbicacionID"));
+        return out;
+    };
+    const auto open = [this] (int32_t transport) {
+        auto* win = new transport::frmMain;
+        win->ModuleID = 1;
+        win->ID = transport;
+        win->DefaultTab = 1;
+        win->show();
+        QCoreApplication::processEvents();
+        return win;
+    };
+    auto* again = open(id);
+    EXPECT_EQ(shown(again), QStringList({"mercancía Articulo 55", "ubicación Planta 63", "ubicación Cliente 63"}));
+    corvane::Boxes::Reset();
+    choose(workbook({Waybill("1", "Del libro")}, "segunda.xlsx"));
+    transport::ExecuteCommand(again, "ImportarExcel");
+    const QStringList imported = {"mercancía Artículo 1", "ubicación Planta 1", "ubicación Cliente 1"};
+    EXPECT_EQ(shown(again), imported);
+    ASSERT_TRUE(engine.SaveWindow(again)) << corvane::Boxes::Last().text.toStdString();
+    delete again;
+
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportUbicacion WHERE TransportID=?", {corvane::Variant(id)})
+                  .toLong(),
+              2);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercancia WHERE TransportID=?", {corvane::Variant(id)})
+                  .toLong(),
+              1);
+    auto* reopened = open(id);
+    EXPECT_EQ(shown(reopened), imported);
+    EXPECT_EQ(reopened->ucGeneral->RefreshNumErrores(), 0);
+    delete reopened;
 }
 
 // --- Mode 0: the status window

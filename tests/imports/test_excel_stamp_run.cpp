@@ -31,9 +31,10 @@ protected:
         exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES ('Cliente del Norte', 412)");
         exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
              {corvane::Variant(int32_t(dl().LastInsertID()))});
-        // A service the company bills already, with its SAT keys and VAT 16 %.
+        // A service the company bills already, with its SAT keys and VAT 16 %; and one it
+        // keeps without its SAT product key.
         exec("INSERT INTO orgProduct (ProductTypeID, ProductName, ClaveProdServ, ClaveUnidad, TaxTypeID, TaxPerc) "
-             "VALUES (4, 'Maniobra', '78101800', 'E48', 5, 0.16)");
+             "VALUES (4, 'Maniobra', '78101800', 'E48', 5, 0.16), (4, 'Flete', NULL, 'E48', 5, 0.16)");
     }
     ~StampRun() override {
         corvane::CfdiStamping::Presenter() = presenter;
@@ -77,7 +78,7 @@ protected:
     std::function<void(const QString&, bool)> presenter;
 };
 
-// Three invoices whose new freight product has no SAT product key, and one of a service
+// Three invoices of a freight service that has no SAT product key, and one of a service
 // that has it: the fourth is stamped, with its 16 % VAT, and each of the three is named with
 // its reason in the one box of the run.
 TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
@@ -107,7 +108,7 @@ TEST_F(StampRun, EachDocumentIsStampedOrRefusedOnItsOwnAndEveryRefusalIsNamed) {
     const int32_t stamped = documentOf("Factura 4");
     EXPECT_EQ(cfdStatus(stamped), 3);
     EXPECT_EQ(QDir(issued.filePath("Procesado")).entryList(QDir::Files).size(), 1);
-    // The freight the module made carries VAT 16 %, and the document's total says so.
+    // The freight service carries VAT 16 %, and the document's total says so.
     EXPECT_DOUBLE_EQ(dl().ExecuteScalar("SELECT Total FROM docDocument WHERE DocumentID=?",
                                         {corvane::Variant(documentOf("Factura 1"))})
                          .toDouble(),
