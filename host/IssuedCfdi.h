@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "CorvaneLib.h"
 #include "IssuedFiles.h"
@@ -224,15 +225,28 @@ struct Registration {
 // gives, byte for byte). Pending stamps are settled first.
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen);
 
+// Why the content is not what this database stamped or listed for the row, as far as it keeps
+// what it stamped: the header the row stored (HeaderIsRow), the receptor's name and use, the
+// concepts and amounts its document's stored lines state (CfdiComprobante::StatedAmounts),
+// and the Carta Porte complement its waybill stored and stamped, element by element and
+// attribute by attribute, whose addresses its copies state as well. Empty when it is. What a
+// row without its file's hash is proved by (ContentIsRow, ProveEarlierRows).
+QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId);
+
 // The rows an earlier version listed without the hash of their file's content (its stamps,
-// the files it registered), at the first start of this version, in the schema upgrade's
-// transaction with the rules off: a row whose file is shown to be its CFDI keeps the hash of
-// that file from then on. Shown when the file's header is what the row stored (HeaderIsRow)
-// and, for a document whose stamped waybill keeps its own copies of the addresses it states,
-// each address of the file's Carta Porte complement is one of those copies as it reads, and
-// the file has the complement. Any other row stays without a hash, which no reader takes as
-// proof, and is named with why in engStampUnproven, to be told once to an administrator.
-void ProveEarlierRows(DataLayer& dl);
+// the files it registered), at the first start of this version. Their files are read and
+// proved (NotAsStamped) before the schema upgrade's transaction, each once and no further than
+// any CFDI measures (ReadEarlierRows); then, in that transaction with the rules off, a row
+// whose file was shown to be its CFDI keeps the hash of the bytes proved from then on
+// (ProveEarlierRows). Any other row stays without a hash, and is named with why in
+// engStampUnproven, to be told once to an administrator.
+struct EarlierProofs {
+    EarlierProofs();
+    struct Rows;
+    std::shared_ptr<Rows> rows;
+};
+EarlierProofs ReadEarlierRows(DataLayer& dl);
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read);
 // The rows that upgrade could not prove and no administrator was told of yet, as a text for
 // the box of the start, marked told by this one; empty for another user or when none.
 QString UnprovenToTell(CorvaneLib& engine);

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "CfdiComprobante.h"
 #include "CorvaneLib.h"
 #include "DatabaseFiles.h"
 #include "IssuedCfdi.h"
@@ -114,10 +117,10 @@ QList<Copy> copiesOf(DataLayer& dl, const Variant& documentId) {
     return out;
 }
 
-// Why the content is not shown to be the row's CFDI; empty when it is.
-QString unproven(DataLayer& dl, const QByteArray& content, int32_t docSatId, const Variant& documentId) {
-    QString why;
-    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+// Why the addresses of the content's complement are not those its document's stamped
+// waybill keeps copies of: each must be one of them as it reads. Empty when they are, or when
+// the waybill keeps none.
+QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Variant& documentId) {
     const QList<Copy> copies = copiesOf(dl, documentId);
     if (copies.isEmpty()) return QString();
     bool hasComplement = false;
@@ -134,43 +137,243 @@ QString unproven(DataLayer& dl, const QByteArray& content, int32_t docSatId, con
     return QString();
 }
 
-}  // namespace
+// A node's attributes as the SAT reads them, but the namespaces' declarations and where the
+// schemas are (no part of what the CFDI states).
+QMap<QString, QString> stated(const XmlNodePtr& node) {
+    QMap<QString, QString> out;
+    for (const XmlAttribute& a : node->attributes()) {
+        if (a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
+            a.baseName() == QLatin1String("schemaLocation"))
+            continue;
+        out.insert(a.name, collapsed(a.value));
+    }
+    return out;
+}
 
-void ProveEarlierRows(DataLayer& dl) {
+QList<XmlNodePtr> elements(const XmlNodePtr& node) {
+    QList<XmlNodePtr> out;
+    for (const auto& c : node->childNodes())
+        if (c->isElement()) out << c;
+    return out;
+}
+
+QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
+
+// Where the first difference between what the file states and what was stamped is, element by
+// element and attribute by attribute (`where` names the element, as "Mercancias/Mercancia 2");
+// empty when they state the same.
+QString firstDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const QString& where) {
+    if (file->namespaceURI() != stamped->namespaceURI() || file->baseName() != stamped->baseName())
+        return QStringLiteral("en %1 el archivo tiene un elemento %2 donde se timbró %3")
+            .arg(where, file->baseName(), stamped->baseName());
+    const QMap<QString, QString> a = stated(file), b = stated(stamped);
+    QStringList names = a.keys() + b.keys();
+    names.removeDuplicates();
+    for (const QString& name : names)
+        if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
+            return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
+                .arg(where, name, quoted(a.value(name), a.contains(name)), quoted(b.value(name), b.contains(name)));
+    const QList<XmlNodePtr> fc = elements(file), sc = elements(stamped);
+    QHash<QString, int> seen;
+    for (int i = 0; i < qMax(fc.size(), sc.size()); ++i) {
+        if (i >= fc.size())
+            return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, sc[i]->baseName());
+        if (i >= sc.size()) return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
+        const QString name = sc[i]->baseName();
+        const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(++seen[name]);
+        if (QString d = firstDifference(fc[i], sc[i], child); !d.isEmpty()) return d;
+    }
+    return QString();
+}
+
+XmlNodePtr documentElement(const QString& text, XmlDocumentPtr* keep) {
+    *keep = XmlDocument::create();
+    if (!(*keep)->loadXML(text)) return nullptr;
+    return (*keep)->documentElement();
+}
+
+// The file's only element of that local name under `node` (any prefix), or why not.
+XmlNodePtr onlyChild(const XmlNodePtr& node, const char* local, int* count) {
+    XmlNodePtr found;
+    *count = 0;
+    for (const auto& c : node->childNodes())
+        if (c->isElement() && c->baseName() == QLatin1String(local)) {
+            ++*count;
+            found = c;
+        }
+    return *count == 1 ? found : nullptr;
+}
+
+const QString kCartaPorteNs = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+
+// Whether what the content states is what this database stamped (or listed) for the row, read
+// from what it keeps of the stamp: the header the row stored, the receptor, the concepts and
+// amounts its document's stored lines give (CfdiComprobante::StatedAmounts, the stamp's own
+// writing), and the Carta Porte complement its waybill stored and stamped, whose addresses its
+// copies state as well. Why not, in the clerk's words; empty when it is.
+QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
+    QString why;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocumentID, NombreReceptor FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
+                                      {Variant(docSatId)});
+    const Variant documentId = rs->Eof() ? Variant::Null() : rs->Value("DocumentID");
+    const QString nombre = rs->Eof() ? QString() : collapsed(rs->Value("NombreReceptor").text());
+    dl.Dispose(rs);
+    if (documentId.isNull() || documentId.toLong() <= 0)
+        return QStringLiteral("la lista de CFDI emitidos no le da documento: no hay con qué comprobar lo que dice");
+    auto xml = XmlDocument::create();
+    if (!xml->loadFileContent(content, QString()) || !xml->documentElement())
+        return QStringLiteral("el archivo no es un XML que se pueda leer");
+    const XmlNodePtr root = xml->documentElement();
+
+    int count = 0;
+    const XmlNodePtr receptor = onlyChild(root, "Receptor", &count);
+    if (!receptor) return QStringLiteral("el archivo tiene %1 elementos Receptor y un CFDI lleva uno").arg(count);
+    if (!nombre.isEmpty() && attribute(receptor, "Nombre") != nombre)
+        return QStringLiteral("el nombre de su receptor es %1 y la lista de CFDI emitidos dice «%2»")
+            .arg(quoted(attribute(receptor, "Nombre"), true), nombre);
+    QString uso = collapsed(
+        dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
+    if (uso.isEmpty()) uso = QStringLiteral("P01");
+    if (attribute(receptor, "UsoCFDI") != uso)
+        return QStringLiteral("el uso del CFDI de su receptor es %1 y su documento dice «%2»")
+            .arg(quoted(attribute(receptor, "UsoCFDI"), true), uso);
+
+    // The concepts and amounts.
+    QString amounts;
+    try {
+        amounts = CfdiComprobante::StatedAmounts(dl, documentId.toLong());
+    } catch (const std::exception& e) {
+        return QStringLiteral("sus conceptos no se pueden comparar con las líneas de su documento (%1)")
+            .arg(QString::fromUtf8(e.what()));
+    }
+    XmlDocumentPtr keep;
+    const XmlNodePtr written = documentElement(amounts, &keep);
+    if (!written) return QStringLiteral("sus conceptos no se pueden comparar con las líneas de su documento");
+    for (const char* name : {"SubTotal", "Descuento", "Moneda", "TipoCambio", "Total"}) {
+        const Variant f = root->getAttribute(QString::fromLatin1(name)), w = written->getAttribute(QString::fromLatin1(name));
+        if (f.isNull() != w.isNull() || collapsed(f.text()) != collapsed(w.text()))
+            return QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento dice %3")
+                .arg(QLatin1String(name), quoted(collapsed(f.text()), !f.isNull()), quoted(collapsed(w.text()), !w.isNull()));
+    }
+    for (const char* name : {"Conceptos", "Impuestos"}) {
+        int fileCount = 0, writtenCount = 0;
+        const XmlNodePtr f = onlyChild(root, name, &fileCount), w = onlyChild(written, name, &writtenCount);
+        if (fileCount != writtenCount)
+            return QStringLiteral("tiene %1 elementos %2 y lo que se timbró de las líneas de su documento, %3")
+                .arg(fileCount)
+                .arg(QLatin1String(name))
+                .arg(writtenCount);
+        if (f && w)
+            if (const QString d = firstDifference(f, w, QLatin1String(name)); !d.isEmpty())
+                return QStringLiteral("sus conceptos no son las líneas de su documento: %1").arg(d);
+    }
+
+    // The complement: its addresses, as its stamped waybill's copies state them, then whole, as
+    // the waybill stored and stamped it.
+    if (const QString d = unprovenAddresses(dl, content, documentId); !d.isEmpty()) return d;
+    const QString stored =
+        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn IS NULL ORDER BY "
+                         "TransportID DESC",
+                         {documentId})
+            .text();
+    if (stored.trimmed().isEmpty())
+        return QStringLiteral("su documento no tiene carta porte: no hay con qué comprobar su complemento");
+    XmlDocumentPtr storedXml;
+    const XmlNodePtr wrapper = documentElement(
+        QStringLiteral("<c xmlns:cartaporte20=\"%1\">").arg(kCartaPorteNs) + stored + QStringLiteral("</c>"), &storedXml);
+    XmlNodePtr stamped;
+    for (const XmlNodePtr& c : wrapper ? elements(wrapper) : QList<XmlNodePtr>())
+        if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) stamped = c;
+    if (!stamped) return QStringLiteral("el complemento que guarda su carta porte no se puede leer");
+    XmlNodePtr inFile;
+    int complements = 0;
+    for (const XmlNodePtr& complemento : elements(root))
+        if (complemento->baseName() == QLatin1String("Complemento"))
+            for (const XmlNodePtr& c : elements(complemento))
+                if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
+                    inFile = c;
+                    ++complements;
+                }
+    if (complements != 1)
+        return complements == 0
+                   ? QStringLiteral("el archivo no tiene el complemento Carta Porte de la carta porte timbrada de su documento")
+                   : QStringLiteral("el archivo tiene %1 complementos Carta Porte y se timbró uno").arg(complements);
+    if (const QString d = firstDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty())
+        return QStringLiteral("su complemento Carta Porte no es el de la carta porte timbrada de su documento: %1").arg(d);
+    return QString();
+}
+
+// One row an earlier version listed without its file's hash, its file read (once, bounded)
+// and proved or not outside any transaction.
+struct Earlier {
+    int32_t row = 0;
+    QString path;
+    QByteArray hash;  // of the bytes proved; empty when not proved
+    QString why;      // why not
+};
+
+Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row) {
+    Earlier e{row, FileOfRow(dl, ownedEntity, row), {}, {}};
+    if (e.path.isEmpty()) {
+        e.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        return e;
+    }
+    const FileRead file = ReadIssuedFile(e.path);
+    if (!file.problem.isEmpty()) e.why = file.problem;
+    else e.why = notAsStamped(dl, file.content, row);
+    if (e.why.isEmpty()) e.hash = ContentKey(file.content);
+    return e;
+}
+
+int32_t ownedEntity(DataLayer& dl) {
     const Variant owned = dl.ExecuteScalar(
         "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
-    const int32_t ownedEntity = owned.isNull() ? 0 : owned.toLong();
-    struct Row {
-        int32_t id;
-        Variant document;
-    };
-    QList<Row> rows;
-    RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, DocumentID FROM docDocumentCFDiSAT WHERE DeletedOn IS NULL AND "
+    return owned.isNull() ? 0 : owned.toLong();
+}
+
+QList<int32_t> rowsWithoutHash(DataLayer& dl) {
+    QList<int32_t> rows;
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID FROM docDocumentCFDiSAT WHERE DeletedOn IS NULL AND "
                                       "IFNULL(TRIM(ContentHash), '')='' ORDER BY DocSATID",
                                       true);
-    for (; !rs->Eof(); rs->MoveNext()) rows.push_back({int32_t(rs->Value("DocSATID").toLong()), rs->Value("DocumentID")});
+    for (; !rs->Eof(); rs->MoveNext()) rows << int32_t(rs->Value("DocSATID").toLong());
     dl.Dispose(rs);
+    return rows;
+}
+
+}  // namespace
+
+QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
+    return notAsStamped(dl, content, docSatId);
+}
+
+struct EarlierProofs::Rows : QList<Earlier> {};
+
+EarlierProofs::EarlierProofs() : rows(std::make_shared<Rows>()) {}
+
+EarlierProofs ReadEarlierRows(DataLayer& dl) {
+    EarlierProofs out;
+    const int32_t owned = ownedEntity(dl);
+    for (int32_t row : rowsWithoutHash(dl)) out.rows->push_back(proveRow(dl, owned, row));
+    return out;
+}
+
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
+    const int32_t owned = ownedEntity(dl);
     const Variant now(DateToSql(corvane::CivilNow()));
-    for (const Row& row : rows) {
-        const QString path = FileOfRow(dl, ownedEntity, row.id);
-        QString why;
-        QByteArray content;
-        QFile f(path);
-        if (path.isEmpty()) why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
-        else if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly))
-            why = QStringLiteral("no se encontró el archivo");
-        else if (content = f.readAll(); f.error() != QFileDevice::NoError)
-            why = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
-        else
-            why = unproven(dl, content, row.id, row.document);
-        if (why.isEmpty()) {
+    for (int32_t row : rowsWithoutHash(dl)) {
+        // Read before the transaction as a rule; a row listed meanwhile is read now.
+        const auto it = std::find_if(read.rows->cbegin(), read.rows->cend(), [&](const Earlier& e) { return e.row == row; });
+        const Earlier e = it != read.rows->cend() ? *it : proveRow(dl, owned, row);
+        if (e.why.isEmpty()) {
             dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
-                               {Variant(QString::fromLatin1(ContentKey(content))), Variant(row.id)});
+                               {Variant(QString::fromLatin1(e.hash)), Variant(row)});
             continue;
         }
         dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
                                " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
-                           {Variant(row.id), Variant(QDir::toNativeSeparators(path)), Variant(why), now});
+                           {Variant(row), Variant(QDir::toNativeSeparators(e.path)), Variant(e.why), now});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -279,7 +280,7 @@ TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
 
 // The database of the previous version: its stamps listed without the hash of their file, no
 // list of the files its first start could not prove, and its rules made for that schema.
-void toPreviousVersion(corvane::DataLayer& dl) {
+void toPreviousVersion(corvane::DataLayer& dl, const std::function<void()>& withoutRules = {}) {
     corvane::RecordsetPtr rs =
         dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
     QStringList drops;
@@ -290,6 +291,7 @@ void toPreviousVersion(corvane::DataLayer& dl) {
     dl.ExecuteNonQuery("DROP TABLE engStampUnproven");
     dl.ExecuteNonQuery("DELETE FROM engSchemaVersion WHERE Version >= ?",
                        {Variant(int32_t(corvane::HostDatabase::kStampHashesVersion))});
+    if (withoutRules) withoutRules();
     corvane::RowRules::Install(dl);
 }
 
@@ -398,6 +400,162 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
         EXPECT_EQ(told.contains(QString::fromUtf8("«%1»").arg(f)), toldFiles.contains(f)) << told.toStdString();
     }
     EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(engine), QString());
+}
+
+// What a file states, changed in one place after its stamp: `from` becomes `to` (a regular
+// expression and its replacement), which must be there.
+void restate(const QString& path, const char* from, const char* to) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const QRegularExpression pattern(QString::fromUtf8(from));
+    ASSERT_TRUE(text.contains(pattern)) << from;
+    text.replace(pattern, QString::fromUtf8(to));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// A file the previous version listed is that stamp's only when what it states is what the
+// database stamped: the header, the receptor, the concepts and amounts of its document's lines,
+// and the whole Carta Porte complement its waybill stored and stamped. A file edited anywhere
+// else than its header (the goods' description, the plate and the licence; a concept; the
+// receptor's name; origin and destination swapped), a stamp whose document keeps no waybill,
+// and a file larger than any CFDI are named at the first start, which reads each listed file
+// once and before it takes the write lock, and no reader takes them for the stamp; a file
+// edited before the upgrade and restored afterwards proves again at every reader.
+TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
+    enum Outcome { Proved, Unproven, Restored };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> edit;  // before the upgrade
+        std::function<void(corvane::DataLayer&, int32_t doc)> database;  // the previous version's rows, before the upgrade
+        Outcome outcome;
+        const char* reason;  // in why the upgrade could not prove it
+    } cases[] = {
+        {"as stamped", [](const QString&) {}, {}, Proved, nullptr},
+        {"its goods' description, plate and licence edited",
+         [](const QString& f) {
+             restate(f, "Descripcion=\"Perros &amp; gatos &lt;de peluche&gt;\"", "Descripcion=\"Toros\"");
+             restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\"");
+             restate(f, "NumLicencia=\"LIC1234567\"", "NumLicencia=\"LIC7654321\"");
+         },
+         {}, Unproven, "su atributo Descripcion dice «Toros» y lo que se timbró dice «Perros & gatos <de peluche>»"},
+        {"its plate alone edited", [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {},
+         Unproven, "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+        {"its licence alone edited",
+         [](const QString& f) { restate(f, "NumLicencia=\"LIC1234567\"", "NumLicencia=\"LIC7654321\""); }, {}, Unproven,
+         "su atributo NumLicencia dice «LIC7654321» y lo que se timbró dice «LIC1234567»"},
+        {"a concept's description edited",
+         [](const QString& f) { restate(f, "Descripcion=\"Flete Querétaro\"", "Descripcion=\"Flete Saltillo\""); }, {},
+         Unproven, "sus conceptos no son las líneas de su documento: en Conceptos/Concepto 1 su atributo Descripcion dice "
+                   "«Flete Saltillo» y lo que se timbró dice «Flete Querétaro»"},
+        {"the receptor's name edited",
+         [](const QString& f) { restate(f, "(<cfdi:Receptor [^>]*Nombre=\")[^\"]*\"", "\\1Otro Cliente\""); }, {}, Unproven,
+         "el nombre de su receptor es «Otro Cliente»"},
+        {"origin and destination swapped",
+         [](const QString& f) {
+             restate(f, "TipoUbicacion=\"Origen\" IDUbicacion=\"OR000001\"", "TipoUbicacion=\"Intercambio\"");
+             restate(f, "TipoUbicacion=\"Destino\" IDUbicacion=\"DE000002\"",
+                     "TipoUbicacion=\"Origen\" IDUbicacion=\"OR000001\"");
+             restate(f, "TipoUbicacion=\"Intercambio\"", "TipoUbicacion=\"Destino\" IDUbicacion=\"DE000002\"");
+         },
+         {}, Unproven, "su complemento Carta Porte no es el de la carta porte timbrada de su documento"},
+        {"its document keeps no waybill", [](const QString&) {},
+         [](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docTransport SET DeletedOn='2024-03-06' WHERE DocumentID=?", {Variant(doc)});
+         },
+         Unproven, "su documento no tiene carta porte"},
+        {"larger than any CFDI", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, (65 << 20))); }, {}, Unproven,
+         "mide más de 64 MB, más de lo que mide un CFDI"},
+        {"edited before the upgrade, restored after",
+         [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {}, Restored,
+         "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+    };
+    QList<int32_t> docs;
+    QHash<QString, QByteArray> stamped;  // each file as it was stamped
+    int folio = 80;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        docs << stampedInvoice(QString("F%1").arg(folio++));
+        const QString file = processed().filePath(listedName(docs.last()));
+        stamped.insert(file, read(file));
+    }
+    toPreviousVersion(dl(), [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].database) cases[i].database(dl(), docs[i]);
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].edit(processed().filePath(listedName(docs[i])));
+
+    // The upgrade reads each listed file once, while no write transaction is open.
+    QHash<QString, int> reads;
+    int readsInTransaction = 0;
+    auto& fault = corvane::IssuedCfdi::FileFault();
+    fault = [&](corvane::IssuedCfdi::FileCall call, const QString& path) {
+        if (call == corvane::IssuedCfdi::FileCall::Read && stamped.contains(path)) {
+            ++reads[path];
+            if (corvane::DataLayer::OpenWriteTransactions() > 0) ++readsInTransaction;
+        }
+        return 0;
+    };
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    fault = nullptr;
+    for (const QString& file : stamped.keys()) EXPECT_EQ(reads.value(file), 1) << file.toStdString();
+    EXPECT_EQ(readsInTransaction, 0);
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].outcome == Restored) {
+            const QString file = processed().filePath(listedName(docs[i]));
+            write(file, stamped.value(file));
+        }
+
+    QStringList notTaken;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t doc = docs[i];
+        const QString name = listedName(doc), file = processed().filePath(name);
+        const int32_t row = corvane::IssuedCfdi::RowOfDocument(dl(), doc);
+        const QString hash = scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)}).text();
+        const QString reason = scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(row)}).text();
+        EXPECT_EQ(hash.isEmpty(), c.outcome != Proved);
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        } else {
+            EXPECT_EQ(reason, QString());
+        }
+        const bool taken = c.outcome != Unproven;
+        if (!taken) notTaken << name;
+
+        // The print and its preview (of the waybill, where the document keeps one) print the
+        // file only when it is the stamp's; otherwise they say why, and print nothing of it.
+        const QString printed = c.database ? QString() : page(doc);
+        if (c.database) {
+        } else if (taken) {
+            EXPECT_TRUE(printed.contains(QString::fromUtf8("Flete Querétaro"))) << printed.toStdString();
+        } else {
+            EXPECT_TRUE(printed.contains(QDir::toNativeSeparators(file)) &&
+                        printed.contains(QString::fromUtf8(c.reason)) &&
+                        printed.contains(QString::fromUtf8("No se imprime ese archivo")))
+                << printed.toStdString();
+        }
+        // "Ver archivo": shown as the stamp's only when it is; otherwise the reader says why as
+        // it finds the file now.
+        EXPECT_EQ(viewFile(row), taken ? QStringList{file} : QStringList());
+        if (!taken) {
+            const QString box = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(file)) && box.contains(QString::fromUtf8(c.reason)))
+                << box.toStdString();
+        }
+    }
+    // "Registrar carpeta…" counts none of the files not taken as known and good, and lists
+    // none of them again.
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, first.path());
+    QStringList told = r.unproven + r.changed;
+    told.sort();
+    notTaken.sort();
+    EXPECT_EQ(told, notTaken);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.known, int(std::size(cases)));
 }
 
 // A folder registered with the database under another name among its files (a hard link
