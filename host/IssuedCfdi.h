@@ -239,7 +239,12 @@ QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
 // any CFDI measures (ReadEarlierRows); then, in that transaction with the rules off, a row
 // whose file was shown to be its CFDI keeps the hash of the bytes proved from then on
 // (ProveEarlierRows). Any other row stays without a hash, and is named with why in
-// engStampUnproven, to be told once to an administrator.
+// engStampUnproven, to be told once to an administrator. In the same way, the stamped waybill
+// of a document whose CFDI a listed file is by its hash (one the previous version registered,
+// and made the waybill of) gets copies of its addresses that state what that file states (its
+// locations and figures paired with the file's in order and type), not what the stored rows it
+// was bound to state; one whose file is not at hand, or whose rows cannot be paired so, keeps
+// the copies of its rows and is named there with its file's row.
 struct EarlierProofs {
     EarlierProofs();
     struct Rows;
@@ -247,8 +252,9 @@ struct EarlierProofs {
 };
 EarlierProofs ReadEarlierRows(DataLayer& dl);
 void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read);
-// The rows that upgrade could not prove and no administrator was told of yet, as a text for
-// the box of the start, marked told by this one; empty for another user or when none.
+// The rows that upgrade could not prove, and the waybills it could not give what their file
+// states, that no administrator was told of yet, as a text for the box of the start, marked
+// told by this one; empty for another user or when none.
 QString UnprovenToTell(CorvaneLib& engine);
 
 }  // namespace IssuedCfdi

@@ -1,5 +1,7 @@
-// The rows an earlier version listed without the hash of their file: proved once, at the first
-// start of this version, or named as files that nothing proves.
+// The rows an earlier version listed without the hash of their file: proved by all their file
+// states, at the first start of this version and by every reader, or named as files that
+// nothing proves; and the waybills of the files it registered, given copies of what their file
+// states at that first start.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "CfdiComprobante.h"
 #include "CorvaneLib.h"
@@ -342,13 +346,256 @@ QList<int32_t> rowsWithoutHash(DataLayer& dl) {
     return rows;
 }
 
+// What a listed file states of a waybill's addresses: its locations and its figures in the
+// file's order, each with its type and the attributes of its address (none without one).
+struct StatedParty {
+    QString tipo;
+    std::optional<QMap<QString, QString>> domicilio;
+};
+struct StatedWaybill {
+    int32_t row = 0, waybill = 0;
+    QString path;
+    QString why;  // why the file cannot give the waybill its copies; empty when it can
+    QList<StatedParty> locations, figures;
+};
+
+bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
+    auto xml = XmlDocument::create();
+    if (!xml->loadFileContent(content, QString()) || !xml->documentElement()) return false;
+    const auto party = [](const XmlNodePtr& node, const char* tipo) {
+        StatedParty p{attribute(node, tipo), std::nullopt};
+        for (const XmlNodePtr& d : elements(node))
+            if (d->isElement(kCartaPorteNs, QLatin1StringView("Domicilio"))) {
+                p.domicilio = stated(d);
+                break;  // the first one, as a waybill made from a file reads it
+            }
+        return p;
+    };
+    for (const XmlNodePtr& complemento : elements(xml->documentElement()))
+        if (complemento->baseName() == QLatin1String("Complemento"))
+            for (const XmlNodePtr& cp : elements(complemento))
+                if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte")))
+                    for (const XmlNodePtr& section : elements(cp)) {
+                        if (section->isElement(kCartaPorteNs, QLatin1StringView("Ubicaciones")))
+                            for (const XmlNodePtr& u : elements(section)) out->locations << party(u, "TipoUbicacion");
+                        if (section->isElement(kCartaPorteNs, QLatin1StringView("FiguraTransporte")))
+                            for (const XmlNodePtr& f : elements(section)) out->figures << party(f, "TipoFigura");
+                    }
+    return true;
+}
+
+// The stamped waybills of documents whose CFDI a listed file is, known by its hash (a file the
+// previous version registered, of which it made the waybill, or for which a clerk made it):
+// each file read once, no further than any CFDI measures, for what it states of their addresses.
+QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned) {
+    QList<StatedWaybill> out;
+    if (!StampedAddresses::Kept(dl)) return out;
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT s.DocSATID, s.ContentHash, (SELECT MAX(t.TransportID) FROM docTransport t WHERE t.DocumentID = s.DocumentID "
+        "AND t.DeletedOn IS NULL) AS TransportID FROM docDocumentCFDiSAT s WHERE s.DeletedOn IS NULL AND "
+        "IFNULL(TRIM(s.ContentHash), '')<>'' AND s.DocumentID IS NOT NULL ORDER BY s.DocSATID",
+        true);
+    QList<std::tuple<int32_t, int32_t, QByteArray>> rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (!rs->Value("TransportID").isNull())
+            rows.push_back({int32_t(rs->Value("DocSATID").toLong()), int32_t(rs->Value("TransportID").toLong()),
+                            rs->Value("ContentHash").text().trimmed().toLatin1()});
+    dl.Dispose(rs);
+    for (const auto& [row, waybill, hash] : rows) {
+        StatedWaybill w;
+        w.row = row;
+        w.waybill = waybill;
+        w.path = FileOfRow(dl, owned, row);
+        const FileRead file = w.path.isEmpty() ? FileRead{} : ReadIssuedFile(w.path);
+        if (w.path.isEmpty()) w.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        else if (!file.problem.isEmpty()) w.why = file.problem;
+        else if (ContentKey(file.content) != hash)
+            w.why = QStringLiteral("el archivo ya no es el CFDI que se registró (su contenido cambió después)");
+        else if (!readStatedWaybill(file.content, &w)) w.why = QStringLiteral("el archivo no es un XML que se pueda leer");
+        out << w;
+    }
+    return out;
+}
+
+// A copy's columns as the file's address states them: the texts as the file has them; a place
+// as stored where the file states its code (or, abroad, its name), else the code or name the
+// file states; nothing the file does not state.
+void restate(const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
+    const auto text = [&](const char* column, const char* name) {
+        const QString v = file.value(QLatin1String(name));
+        copy[QLatin1String(column)] = v.isEmpty() ? Variant::Null() : Variant(v);
+    };
+    text("Street", "Calle");
+    text("ExtNumber", "NumeroExterior");
+    text("IntNumber", "NumeroInterior");
+    text("Comments", "Referencia");
+    text("ZipCode", "CodigoPostal");
+    const QString pais = file.value(QStringLiteral("Pais"));
+    const bool mexico = pais == QLatin1String("MEX");
+    const auto place = [&](const char* nameColumn, const char* codeColumn, const char* attributeName) {
+        const QString v = file.value(QLatin1String(attributeName));
+        Variant& name = copy[QLatin1String(nameColumn)];
+        Variant& code = copy[QLatin1String(codeColumn)];
+        const QString storedCode = collapsed(code.text()), storedName = collapsed(name.text());
+        if (v.isEmpty()) {
+            name = Variant::Null();
+            if (storedCode != QLatin1String("0")) code = Variant::Null();  // "0": no code at this level
+        } else if (v == storedCode && !storedCode.isEmpty()) {
+        } else if (v == storedName && !storedName.isEmpty()) {
+            code = Variant::Null();
+        } else if (mexico) {
+            code = Variant(v);
+            name = Variant::Null();
+        } else {
+            name = Variant(v);
+            code = Variant::Null();
+        }
+    };
+    place("City", "CityCode", "Colonia");
+    place("Region", "ProvinceCode", "Localidad");
+    place("Municipality", "MunicipalityCode", "Municipio");
+    place("StateProvince", "StateProvinceCode", "Estado");
+    if (collapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
+        copy[QStringLiteral("CountryCode")] = pais.isEmpty() ? Variant::Null() : Variant(pais);
+        copy[QStringLiteral("CountryID")] = Variant::Null();
+    }
+}
+
+QMap<QString, Variant> addressRow(DataLayer& dl, int32_t id) {
+    QMap<QString, Variant> out;
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(id)});
+    if (!rs->Eof())
+        for (const QString& c : dl.TableColumns(QStringLiteral("orgAddressDetail"))) out.insert(c, rs->Value(c));
+    dl.Dispose(rs);
+    return out;
+}
+
+// Gives the waybill copies that state what its file states, each location and figure paired
+// with the file's in order and of the same type; why it cannot, naming the waybill, in which
+// case nothing of it is changed. In the upgrade's transaction, with the rules off.
+QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
+    struct Part {
+        QString table, key;
+        int32_t id = 0, address = 0;
+        bool catalogue = false;  // a location reading a catalogue location's address
+        QString what;            // "la ubicación 2", "la figura 1"
+        const StatedParty* file = nullptr;
+    };
+    QList<Part> parts;
+    const auto pair = [&](const QString& table, const QString& key, const char* tipoColumn, const char* extra,
+                          const QList<StatedParty>& stated, const char* one, const char* many) -> QString {
+        RecordsetPtr rs = dl.GetRecordset(QStringLiteral("SELECT %1, %2, IFNULL(AddressDetailID, 0) AS Address, %3 AS Extra "
+                                                         "FROM %4 WHERE TransportID=? ORDER BY %1")
+                                              .arg(key, QLatin1String(tipoColumn), QLatin1String(extra), table),
+                                          true, {Variant(w.waybill)});
+        QList<Part> found;
+        QStringList tipos;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            found << Part{table, key, int32_t(rs->Value(key).toLong()), int32_t(rs->Value("Address").toLong()),
+                          !rs->Value("Extra").isNull() && rs->Value("Extra").toLong() > 0, QString(), nullptr};
+            tipos << collapsed(rs->Value(QLatin1String(tipoColumn)).text());
+        }
+        dl.Dispose(rs);
+        if (found.size() != stated.size())
+            return QStringLiteral("tiene %1 %2 y el archivo %3").arg(found.size()).arg(QLatin1String(many)).arg(stated.size());
+        for (int i = 0; i < found.size(); ++i) {
+            const auto number = [](const QString& t) { bool ok = false; const int n = t.toInt(&ok); return ok ? QString::number(n) : t.toLower(); };
+            found[i].what = QStringLiteral("%1 %2").arg(QLatin1String(one)).arg(i + 1);
+            if (number(tipos[i]) != number(stated[i].tipo))
+                return QStringLiteral("%1 es de tipo «%2» y en el archivo de tipo «%3»").arg(found[i].what, tipos[i], stated[i].tipo);
+            found[i].file = &stated[i];
+        }
+        parts << found;
+        return QString();
+    };
+    QString why = pair(QStringLiteral("docTransportUbicacion"), QStringLiteral("TransportUbicacionID"), "TipoUbicacion",
+                       "UbicacionID", w.locations, "la ubicación", "ubicaciones");
+    if (why.isEmpty())
+        why = pair(QStringLiteral("docTransportFigura"), QStringLiteral("TransportFiguraID"), "TipoFigura", "NULL", w.figures,
+                   "la figura", "figuras");
+    // What each copy is to state, and the rows that name none any more; checked whole first.
+    QList<std::pair<const Part*, QMap<QString, Variant>>> restated;
+    QList<const Part*> cleared;
+    for (const Part& p : parts) {
+        if (!why.isEmpty()) break;
+        const bool copy = p.address > 0 &&
+                          dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE AddressDetailID=? AND " +
+                                               StampedAddresses::kWaybillColumn + "=?",
+                                           {Variant(p.address), Variant(w.waybill)})
+                                  .toLong() > 0;
+        if (p.file->domicilio) {
+            if (!copy) why = QStringLiteral("%1 tiene domicilio en el archivo y no en la carta porte").arg(p.what);
+            else {
+                QMap<QString, Variant> row = addressRow(dl, p.address);
+                restate(*p.file->domicilio, row);
+                restated.push_back({&p, row});
+            }
+        } else if (p.address > 0) {
+            // Without an address of its own, a location would read its catalogue location's.
+            if (p.catalogue) why = QStringLiteral("%1 no tiene domicilio en el archivo y en la carta porte lee el de su "
+                                                  "ubicación del catálogo")
+                                       .arg(p.what);
+            else cleared << &p;
+        }
+    }
+    if (!why.isEmpty())
+        return QStringLiteral("la carta porte %1 no pudo quedar con los domicilios que dice este archivo, su CFDI: %2; "
+                              "sus copias son las de los domicilios guardados")
+            .arg(w.waybill)
+            .arg(why);
+    // A copy several of the waybill's rows named, which the file gives different addresses, is
+    // one copy for each.
+    QHash<int32_t, QMap<QString, Variant>> written;
+    for (const auto& [p, row] : restated) {
+        int32_t target = p->address;
+        if (const auto it = written.constFind(p->address); it != written.cend() && *it != row) {
+            QStringList columns, marks;
+            Params values;
+            for (auto c = row.cbegin(); c != row.cend(); ++c) {
+                if (c.key().compare(QLatin1String("AddressDetailID"), Qt::CaseInsensitive) == 0) continue;
+                columns << "[" + c.key() + "]";
+                marks << QStringLiteral("?");
+                values.push_back(c.value());
+            }
+            dl.ExecuteNonQuery("INSERT INTO orgAddressDetail (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                               values);
+            target = dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+            dl.ExecuteNonQuery(QStringLiteral("UPDATE %1 SET AddressDetailID=? WHERE %2=?").arg(p->table, p->key),
+                               {Variant(target), Variant(p->id)});
+            continue;
+        }
+        written.insert(p->address, row);
+        QStringList sets;
+        Params values;
+        for (auto c = row.cbegin(); c != row.cend(); ++c) {
+            if (c.key().compare(QLatin1String("AddressDetailID"), Qt::CaseInsensitive) == 0) continue;
+            sets << "[" + c.key() + "]=?";
+            values.push_back(c.value());
+        }
+        values.push_back(Variant(target));
+        dl.ExecuteNonQuery("UPDATE orgAddressDetail SET " + sets.join(", ") + " WHERE AddressDetailID=?", values);
+    }
+    for (const Part* p : cleared)
+        dl.ExecuteNonQuery(QStringLiteral("UPDATE %1 SET AddressDetailID=NULL WHERE %2=?").arg(p->table, p->key),
+                           {Variant(p->id)});
+    // A copy no row of its waybill names any more is no copy of anything it states.
+    dl.ExecuteNonQuery("DELETE FROM orgAddressDetail WHERE " + StampedAddresses::kWaybillColumn +
+                           "=? AND AddressDetailID NOT IN (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
+                           "TransportID=? AND AddressDetailID IS NOT NULL UNION SELECT AddressDetailID FROM "
+                           "docTransportFigura WHERE TransportID=? AND AddressDetailID IS NOT NULL)",
+                       {Variant(w.waybill), Variant(w.waybill), Variant(w.waybill)});
+    return QString();
+}
+
 }  // namespace
 
 QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
     return notAsStamped(dl, content, docSatId);
 }
 
-struct EarlierProofs::Rows : QList<Earlier> {};
+struct EarlierProofs::Rows : QList<Earlier> {
+    QList<StatedWaybill> waybills;
+};
 
 EarlierProofs::EarlierProofs() : rows(std::make_shared<Rows>()) {}
 
@@ -356,6 +603,7 @@ EarlierProofs ReadEarlierRows(DataLayer& dl) {
     EarlierProofs out;
     const int32_t owned = ownedEntity(dl);
     for (int32_t row : rowsWithoutHash(dl)) out.rows->push_back(proveRow(dl, owned, row));
+    out.rows->waybills = readStatedWaybills(dl, owned);
     return out;
 }
 
@@ -375,35 +623,61 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
                                " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
                            {Variant(row), Variant(QDir::toNativeSeparators(e.path)), Variant(e.why), now});
     }
+    // The waybills of listed files proved by their hash state what their file states; one that
+    // cannot is named with its file.
+    for (const StatedWaybill& w : read.rows->waybills) {
+        const QString why = w.why.isEmpty()
+                                ? stateFileAddresses(dl, w)
+                                : QStringLiteral("la carta porte %1 no pudo quedar con los domicilios que dice su CFDI: %2; "
+                                                 "sus copias son las de los domicilios guardados")
+                                      .arg(w.waybill)
+                                      .arg(w.why);
+        if (why.isEmpty()) continue;
+        dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
+                               " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
+                           {Variant(w.row), Variant(QDir::toNativeSeparators(w.path)), Variant(why), now});
+    }
 }
 
 QString UnprovenToTell(CorvaneLib& engine) {
     DataLayer& dl = *engine.dataLayer();
     if (engine.GroupID() != 1 || !dl.TableExists(kUnprovenTable)) return QString();
-    QStringList lines;
+    // A row without its file's hash is a file nothing proves; one with it, a file proved whose
+    // waybill could not be given what it states.
+    QStringList unproven, waybills;
     TransactionScope tx(dl);
-    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID FROM " + kUnprovenTable +
+    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID, IFNULL(TRIM(s.ContentHash), "
+                                      "'') AS Hash FROM " +
+                                          kUnprovenTable +
                                           " u LEFT JOIN docDocumentCFDiSAT s ON s.DocSATID = u.IssuedRow WHERE u.ShownOn IS "
                                           "NULL ORDER BY u.IssuedRow",
                                       true);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString document = rs->Value("DocumentID").text();
-        lines << QStringLiteral("«%1»%2: %3.")
-                     .arg(rs->Value("FilePath").text(),
-                          document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
-                          rs->Value("Reason").text());
+        (rs->Value("Hash").text().isEmpty() ? unproven : waybills)
+            << QStringLiteral("«%1»%2: %3.")
+                   .arg(rs->Value("FilePath").text(),
+                        document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
+                        rs->Value("Reason").text());
     }
     dl.Dispose(rs);
-    if (lines.isEmpty()) return QString();
+    if (unproven.isEmpty() && waybills.isEmpty()) return QString();
     dl.ExecuteNonQuery("UPDATE " + kUnprovenTable + " SET ShownOn=?, ShownBy=? WHERE ShownOn IS NULL",
                        {Variant(DateToSql(corvane::CivilNow())), Variant(int32_t(engine.UserID()))});
     tx.Commit();
-    return QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que se "
-                          "timbró o se registró (la versión anterior no guardaba la huella de su contenido):\n\n%1\n\n"
-                          "El programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte desde "
-                          "XML» dicen que no se pueden comprobar. La lista queda en la tabla engStampUnproven y este "
-                          "aviso no se repetirá.")
-        .arg(lines.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!unproven.isEmpty())
+        parts << QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que "
+                                "se timbró o se registró (la versión anterior no guardaba la huella de su contenido):\n\n%1"
+                                "\n\nEl programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte "
+                                "desde XML» dicen que no se pueden comprobar.")
+                     .arg(unproven.join(QLatin1Char('\n')));
+    if (!waybills.isEmpty())
+        parts << QStringLiteral("Al actualizarse la base de datos estas cartas porte, de CFDI registrados, no pudieron quedar "
+                                "con los domicilios que dice su archivo:\n\n%1")
+                     .arg(waybills.join(QLatin1Char('\n')));
+    return parts.join(QStringLiteral("\n\n")) +
+           QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");
 }
 
 }  // namespace corvane::IssuedCfdi

@@ -279,7 +279,9 @@ TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
 }
 
 // The database of the previous version: its stamps listed without the hash of their file, no
-// list of the files its first start could not prove, and its rules made for that schema.
+// list of the files its first start could not prove, its stamped waybills naming the shared
+// address rows (no copies, nor the copies' columns), and its rules made for that schema.
+// `withoutRules` writes what else it held, with its rules away.
 void toPreviousVersion(corvane::DataLayer& dl, const std::function<void()>& withoutRules = {}) {
     corvane::RecordsetPtr rs =
         dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
@@ -287,10 +289,18 @@ void toPreviousVersion(corvane::DataLayer& dl, const std::function<void()>& with
     for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
     dl.Dispose(rs);
     for (const QString& d : drops) dl.ExecuteNonQuery(d);
-    dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=NULL");
-    dl.ExecuteNonQuery("DROP TABLE engStampUnproven");
+    for (const char* table : {"docTransportUbicacion", "docTransportFigura"})
+        dl.ExecuteNonQuery(QString("UPDATE %1 SET AddressDetailID = (SELECT c.StampedFromAddressDetailID FROM orgAddressDetail c "
+                                   "WHERE c.AddressDetailID = %1.AddressDetailID) WHERE AddressDetailID IN (SELECT "
+                                   "AddressDetailID FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL)")
+                               .arg(table));
+    for (const char* st : {"DELETE FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL",
+                           "DROP INDEX ixOrgAddressDetailStamped", "ALTER TABLE orgAddressDetail DROP COLUMN StampedTransportID",
+                           "ALTER TABLE orgAddressDetail DROP COLUMN StampedFromAddressDetailID",
+                           "UPDATE docDocumentCFDiSAT SET ContentHash=NULL", "DROP TABLE engStampUnproven"})
+        dl.ExecuteNonQuery(st);
     dl.ExecuteNonQuery("DELETE FROM engSchemaVersion WHERE Version >= ?",
-                       {Variant(int32_t(corvane::HostDatabase::kStampHashesVersion))});
+                       {Variant(int32_t(corvane::HostDatabase::kStampedCopiesVersion))});
     if (withoutRules) withoutRules();
     corvane::RowRules::Install(dl);
 }
@@ -556,6 +566,168 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
     EXPECT_EQ(told, notTaken);
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.known, int(std::size(cases)));
+}
+
+// A CFDI registered from the folder, of a road waybill whose origin is written in capitals with
+// no reference and whose driver has no address.
+QByteArray registeredCfdi(const QString& folio) {
+    return QString::fromUtf8(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+               "xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\" Version=\"3.3\" Serie=\"R\" Folio=\"%1\" "
+               "Fecha=\"2024-03-05T10:00:00\" SubTotal=\"1000.00\" Moneda=\"MXN\" Total=\"1160.00\" "
+               "TipoDeComprobante=\"I\" LugarExpedicion=\"64000\">"
+               "<cfdi:Emisor Rfc=\"EKU9003173C9\" Nombre=\"Transportes Corvane\" RegimenFiscal=\"601\"/>"
+               "<cfdi:Receptor Rfc=\"GODE561231GR8\" Nombre=\"Cliente del Norte\" UsoCFDI=\"P01\"/>"
+               "<cfdi:Conceptos><cfdi:Concepto ClaveProdServ=\"78101800\" Cantidad=\"1\" ClaveUnidad=\"E48\" "
+               "Descripcion=\"Flete\" ValorUnitario=\"1000.00\" Importe=\"1000.00\"/></cfdi:Conceptos>"
+               "<cfdi:Complemento><cartaporte20:CartaPorte Version=\"2.0\" TranspInternac=\"No\" TotalDistRec=\"100\">"
+               "<cartaporte20:Ubicaciones>"
+               "<cartaporte20:Ubicacion TipoUbicacion=\"Origen\" IDUbicacion=\"OR000101\" "
+               "RFCRemitenteDestinatario=\"AAA010101AAA\" FechaHoraSalidaLlegada=\"2024-03-05T08:00:00\">"
+               "<cartaporte20:Domicilio Calle=\"AV. JUAREZ NUEVA\" NumeroExterior=\"100\" Municipio=\"039\" "
+               "Estado=\"JAL\" Pais=\"MEX\" CodigoPostal=\"44100\"/></cartaporte20:Ubicacion>"
+               "<cartaporte20:Ubicacion TipoUbicacion=\"Destino\" IDUbicacion=\"DE000202\" "
+               "RFCRemitenteDestinatario=\"AAA010101AAA\" FechaHoraSalidaLlegada=\"2024-03-05T18:00:00\" "
+               "DistanciaRecorrida=\"100\"><cartaporte20:Domicilio Calle=\"Hidalgo\" NumeroExterior=\"5\" "
+               "Municipio=\"039\" Estado=\"JAL\" Pais=\"MEX\" CodigoPostal=\"44100\"/></cartaporte20:Ubicacion>"
+               "</cartaporte20:Ubicaciones>"
+               "<cartaporte20:FiguraTransporte><cartaporte20:TiposFigura TipoFigura=\"01\" RFCFigura=\"VAAM130719H60\" "
+               "NumLicencia=\"LIC1\" NombreFigura=\"Chofer\"/></cartaporte20:FiguraTransporte>"
+               "</cartaporte20:CartaPorte></cfdi:Complemento></cfdi:Comprobante>")
+        .arg(folio)
+        .toUtf8();
+}
+
+// A waybill the previous version made from a registered file was bound to stored address rows
+// that say otherwise ("Av. Juarez Nueva" with a reference and codes the file does not have, the
+// driver's address where the file has none). Its first start gives such a waybill copies that
+// state what its file states, leaving the stored rows as they are; where it cannot (the file
+// gone, a location the file does not have), the start names the waybill.
+TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFileStates) {
+    const struct {
+        const char* what;
+        const char* locations;  // the stored rows its locations name, in order: Origen, then Destino
+        bool driverAddress;     // its driver names a stored address
+        bool fileGone;
+        const char* origin;       // the street and reference the origin's copy states
+        const char* destination;  // the street the (first) destination's copy states
+        const char* named;        // in why the start names it; none when it does not
+    } cases[] = {
+        {"made from its file", "A,B", true, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
+        {"origin and destination named one stored row", "A,A", false, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
+        {"its file gone", "A,B", true, true, "Av. Juarez Nueva|Porton azul", "Hidalgo", "no se encontró el archivo"},
+        {"a location its file does not have", "A,B,B", true, false, "Av. Juarez Nueva|Porton azul", "Hidalgo",
+         "tiene 3 ubicaciones y el archivo 2"},
+    };
+    ASSERT_TRUE(QDir().mkpath(processed().path()));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        write(processed().filePath(QString("R%1.xml").arg(i)), registeredCfdi(QString("R%1").arg(i)));
+    ASSERT_EQ(corvane::IssuedCfdi::RegisterFolder(engine, first.path()).added, int(std::size(cases)));
+    struct Listed {
+        int32_t row, document;
+        QString hash;
+    };
+    QList<Listed> listed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        corvane::RecordsetPtr rs = dl().GetRecordset(
+            "SELECT DocSATID, DocumentID, ContentHash FROM docDocumentCFDiSAT WHERE XMLFileName=?", true,
+            {Variant(QString("R%1.xml").arg(i))});
+        ASSERT_FALSE(rs->Eof());
+        listed.push_back({int32_t(rs->Value("DocSATID").toLong()), int32_t(rs->Value("DocumentID").toLong()),
+                          rs->Value("ContentHash").text()});
+        dl().Dispose(rs);
+        ASSERT_GT(listed.last().document, 0);
+    }
+    // The previous version: its registered files listed with their hash, and a waybill of each
+    // bound to the stored rows.
+    QList<int32_t> waybills;
+    int32_t a = 0;
+    toPreviousVersion(dl(), [&] {
+        const auto id = [&] { return int32_t(scalar("SELECT last_insert_rowid()").toLong()); };
+        for (const Listed& l : listed)
+            sql("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?", {Variant(l.hash), Variant(l.row)});
+        sql("INSERT INTO orgAddressDetail (Street, ExtNumber, Comments, City, CityCode, Municipality, MunicipalityCode, "
+            "StateProvince, StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Av. Juarez Nueva', '100', "
+            "'Porton azul', 'Centro', '0001', 'Guadalajara', '039', 'Jalisco', 'JAL', 412, 'MEX', '44100')");
+        a = id();
+        sql("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
+            "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '5', 'Guadalajara', '039', "
+            "'Jalisco', 'JAL', 412, 'MEX', '44100')");
+        const int32_t b = id();
+        sql("INSERT INTO orgAddressDetail (Street, CountryCode, ZipCode) VALUES ('Insurgentes', 'MEX', '03100')");
+        const int32_t driver = id();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            sql("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (?, '<cartaporte20:CartaPorte/>')",
+                {Variant(listed[int(i)].document)});
+            waybills << id();
+            const QStringList rows = QString(cases[i].locations).split(',');
+            for (int r = 0; r < rows.size(); ++r)
+                sql("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID) VALUES (?, ?, ?)",
+                    {Variant(waybills.last()), Variant(r == 0 ? "Origen" : "Destino"), Variant(rows[r] == "A" ? a : b)});
+            sql("INSERT INTO docTransportFigura (TransportID, TipoFigura, AddressDetailID) VALUES (?, '01', ?)",
+                {Variant(waybills.last()), cases[i].driverAddress ? Variant(driver) : Variant::Null()});
+        }
+    });
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].fileGone) ASSERT_TRUE(QFile::remove(processed().filePath(QString("R%1.xml").arg(i))));
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+
+    const QString told = corvane::IssuedCfdi::UnprovenToTell(engine);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t waybill = waybills[int(i)];
+        // What each location's address row states, and whose copy it is.
+        QStringList states, copies;
+        corvane::RecordsetPtr rs = dl().GetRecordset(
+            "SELECT a.AddressDetailID, a.Street, IFNULL(a.Comments, '') AS Comments, IFNULL(a.CityCode, '') AS CityCode, "
+            "IFNULL(a.City, '') AS City, a.MunicipalityCode, a.StateProvinceCode, a.StampedTransportID FROM "
+            "docTransportUbicacion u JOIN orgAddressDetail a ON a.AddressDetailID = u.AddressDetailID WHERE "
+            "u.TransportID=? ORDER BY u.TransportUbicacionID",
+            true, {Variant(waybill)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            states << rs->Value("Street").text() + "|" + rs->Value("Comments").text();
+            copies << rs->Value("AddressDetailID").text();
+            EXPECT_EQ(rs->Value("StampedTransportID").toLong(), waybill);
+            EXPECT_EQ(rs->Value("MunicipalityCode").text() + rs->Value("StateProvinceCode").text(), "039JAL");
+            // The origin's colonia, which the stored row has and the file does not.
+            if (states.size() == 1) {
+                EXPECT_EQ(rs->Value("CityCode").text().isEmpty() && rs->Value("City").text().isEmpty(), !c.named);
+            }
+        }
+        dl().Dispose(rs);
+        ASSERT_GE(states.size(), 2);
+        EXPECT_EQ(states[0], QString::fromUtf8(c.origin));
+        EXPECT_EQ(states[1].section('|', 0, 0), QString::fromUtf8(c.destination));
+        if (QString(c.locations) == "A,A") EXPECT_NE(copies[0], copies[1]);
+        const bool driverAddress =
+            scalar("SELECT IFNULL(AddressDetailID, 0) FROM docTransportFigura WHERE TransportID=?", {Variant(waybill)})
+                .toLong() > 0;
+        EXPECT_EQ(driverAddress, c.driverAddress && c.named);
+
+        const QString reason =
+            scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(listed[int(i)].row)})
+                .text();
+        EXPECT_EQ(reason.contains(QString("la carta porte %1 no pudo quedar").arg(waybill)), c.named != nullptr)
+            << reason.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.named))) << reason.toStdString();
+        }
+        EXPECT_EQ(told.contains(QString("la carta porte %1 no pudo quedar").arg(waybill)), c.named != nullptr)
+            << told.toStdString();
+    }
+    // The stored rows say what they said.
+    EXPECT_EQ(scalar("SELECT Street || '|' || Comments || '|' || CityCode FROM orgAddressDetail WHERE AddressDetailID=?",
+                     {Variant(a)})
+                  .text(),
+              "Av. Juarez Nueva|Porton azul|0001");
+    // The files proved by their hash are proved still.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?",
+                         {Variant(listed[int(i)].row)})
+                      .text(),
+                  listed[int(i)].hash);
 }
 
 // A folder registered with the database under another name among its files (a hard link
