@@ -236,8 +236,11 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     if (!nombre.isEmpty() && attribute(receptor, "Nombre") != nombre)
         return QStringLiteral("el nombre de su receptor es %1 y la lista de CFDI emitidos dice «%2»")
             .arg(quoted(attribute(receptor, "Nombre"), true), nombre);
-    QString uso = collapsed(
-        dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
+    // As the stamp states it: a transfer's always "P01", an invoice's the one its document stores.
+    const bool transfer =
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DocumentTypeID=44", {documentId}).toLong() > 0;
+    QString uso = transfer ? QString()
+                           : collapsed(dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
     if (uso.isEmpty()) uso = QStringLiteral("P01");
     if (attribute(receptor, "UsoCFDI") != uso)
         return QStringLiteral("el uso del CFDI de su receptor es %1 y su documento dice «%2»")

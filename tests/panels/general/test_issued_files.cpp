@@ -442,8 +442,10 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
         std::function<void(corvane::DataLayer&, int32_t doc)> database;  // the previous version's rows, before the upgrade
         Outcome outcome;
         const char* reason;  // in why the upgrade could not prove it
+        bool transfer = false;  // a transfer of the goods, which states no use of its own
     } cases[] = {
         {"as stamped", [](const QString&) {}, {}, Proved, nullptr},
+        {"a transfer as stamped, its document storing another use", [](const QString&) {}, {}, Proved, nullptr, true},
         {"its goods' description, plate and licence edited",
          [](const QString& f) {
              restate(f, "Descripcion=\"Perros &amp; gatos &lt;de peluche&gt;\"", "Descripcion=\"Toros\"");
@@ -486,7 +488,16 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
     QHash<QString, QByteArray> stamped;  // each file as it was stamped
     int folio = 80;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        docs << stampedInvoice(QString("F%1").arg(folio++));
+        if (cases[i].transfer) {
+            const int32_t doc = document(44, QString("T%1").arg(folio++));
+            sql("UPDATE docDocumentCFD SET ReceptorUsoCFDI='G03' WHERE DocumentID=?", {Variant(doc)});
+            delete openStoredWaybill(doc);
+            corvane::Boxes::Reset();
+            ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
+            docs << doc;
+        } else {
+            docs << stampedInvoice(QString("F%1").arg(folio++));
+        }
         const QString file = processed().filePath(listedName(docs.last()));
         stamped.insert(file, read(file));
     }
@@ -541,7 +552,8 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
         const QString printed = c.database ? QString() : page(doc);
         if (c.database) {
         } else if (taken) {
-            EXPECT_TRUE(printed.contains(QString::fromUtf8("Flete Querétaro"))) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.transfer ? "Perros & gatos" : "Flete Querétaro")))
+                << printed.toStdString();
         } else {
             EXPECT_TRUE(printed.contains(QDir::toNativeSeparators(file)) &&
                         printed.contains(QString::fromUtf8(c.reason)) &&
