@@ -182,7 +182,8 @@ QString firstDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const
     for (int i = 0; i < qMax(fc.size(), sc.size()); ++i) {
         if (i >= fc.size())
             return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, sc[i]->baseName());
-        if (i >= sc.size()) return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
+        if (i >= sc.size())
+            return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
         const QString name = sc[i]->baseName();
         const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(++seen[name]);
         if (QString d = firstDifference(fc[i], sc[i], child); !d.isEmpty()) return d;
@@ -238,7 +239,8 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
             .arg(quoted(attribute(receptor, "Nombre"), true), nombre);
     // As the stamp states it: a transfer's always "P01", an invoice's the one its document stores.
     const bool transfer =
-        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DocumentTypeID=44", {documentId}).toLong() > 0;
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DocumentTypeID=44", {documentId})
+            .toLong() > 0;
     QString uso = transfer ? QString()
                            : collapsed(dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
     if (uso.isEmpty()) uso = QStringLiteral("P01");
@@ -258,10 +260,12 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     const XmlNodePtr written = documentElement(amounts, &keep);
     if (!written) return QStringLiteral("sus conceptos no se pueden comparar con las líneas de su documento");
     for (const char* name : {"SubTotal", "Descuento", "Moneda", "TipoCambio", "Total"}) {
-        const Variant f = root->getAttribute(QString::fromLatin1(name)), w = written->getAttribute(QString::fromLatin1(name));
+        const Variant f = root->getAttribute(QString::fromLatin1(name));
+        const Variant w = written->getAttribute(QString::fromLatin1(name));
         if (f.isNull() != w.isNull() || collapsed(f.text()) != collapsed(w.text()))
             return QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento dice %3")
-                .arg(QLatin1String(name), quoted(collapsed(f.text()), !f.isNull()), quoted(collapsed(w.text()), !w.isNull()));
+                .arg(QLatin1String(name), quoted(collapsed(f.text()), !f.isNull()),
+                     quoted(collapsed(w.text()), !w.isNull()));
     }
     for (const char* name : {"Conceptos", "Impuestos"}) {
         int fileCount = 0, writtenCount = 0;
@@ -500,12 +504,21 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
         }
         dl.Dispose(rs);
         if (found.size() != stated.size())
-            return QStringLiteral("tiene %1 %2 y el archivo %3").arg(found.size()).arg(QLatin1String(many)).arg(stated.size());
+            return QStringLiteral("tiene %1 %2 y el archivo %3")
+                .arg(found.size())
+                .arg(QLatin1String(many))
+                .arg(stated.size());
         for (int i = 0; i < found.size(); ++i) {
-            const auto number = [](const QString& t) { bool ok = false; const int n = t.toInt(&ok); return ok ? QString::number(n) : t.toLower(); };
+            // A figure's type "01" is the stored 1.
+            const auto number = [](const QString& t) {
+                bool ok = false;
+                const int n = t.toInt(&ok);
+                return ok ? QString::number(n) : t.toLower();
+            };
             found[i].what = QStringLiteral("%1 %2").arg(QLatin1String(one)).arg(i + 1);
             if (number(tipos[i]) != number(stated[i].tipo))
-                return QStringLiteral("%1 es de tipo «%2» y en el archivo de tipo «%3»").arg(found[i].what, tipos[i], stated[i].tipo);
+                return QStringLiteral("%1 es de tipo «%2» y en el archivo de tipo «%3»")
+                    .arg(found[i].what, tipos[i], stated[i].tipo);
             found[i].file = &stated[i];
         }
         parts << found;
