@@ -64,8 +64,10 @@ int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
 // Whether the file is the CFDI the row lists: byte for byte the content whose hash the row
 // keeps (ContentHash: a stamp, a registered file, and a row an earlier version listed once
 // the first start of this version proved its file, ProveEarlierRows, have one). A row without
-// it proves no file: its header alike says only that the file may be it, which `unproven`
-// tells, and no reader takes it for the row's CFDI. When it is not, `differs` says what
+// it (an earlier version's, whose file that start could not prove) takes a file only when the
+// file states all the database keeps of what was stamped (NotAsStamped: a file restored since
+// is taken again); otherwise `unproven` tells that nothing proves the file the row's, and no
+// reader takes it for the row's CFDI. When it is not, `differs` says what
 // differs or why it cannot be proved, in the clerk's words. A file listed under a name can
 // have been changed or replaced since (a text editor, another database stamping into the
 // folder, a copy): no file is settled, printed, shown or taken as a row's without this.
@@ -78,7 +80,7 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
 bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr);
 // A listed file read to be printed, shown or taken as the row's CFDI: read once, whole, and
 // checked (ContentIsRow); the reader uses `content`, never the file again. `unproven` when the
-// row keeps nothing that proves a file its own.
+// row keeps no hash and the file does not state what the row's stamp stated.
 using ListedFile = ListedCfdiFile;
 ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId);
 // The live row listing the file of that name in that folder (or without a folder), 0
