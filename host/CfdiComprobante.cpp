@@ -170,6 +170,51 @@ QList<Concepto> mercancias(const QString& complemento) {
     return out;
 }
 
+// What the CFDI states of the document's concepts and amounts: its currency, its concepts (the
+// lines, or a transfer's goods) and their totals, as the stamp writes them.
+struct Stated {
+    QString moneda = QStringLiteral("XXX"), tipoCambio;
+    int places = 0;
+    QString conceptos;  // the Concepto elements
+    QString origen;     // how a fault names a concept
+    CfdiAmounts::Totals totals;
+
+    // The header's amount attributes, as ` SubTotal="…" … Total="…"`.
+    QString attributes() const {
+        return attr("SubTotal", amount(totals.subTotal, places)) +
+               (totals.anyDescuento ? attr("Descuento", amount(totals.descuento, places)) : QString()) +
+               attr("Moneda", moneda) + attr("TipoCambio", tipoCambio) + attr("Total", amount(totals.total, places));
+    }
+    // The Conceptos element and the comprobante's Impuestos.
+    QString body() const { return "<cfdi:Conceptos>" + conceptos + "</cfdi:Conceptos>" + impuestosXml(totals, places); }
+};
+
+Stated statedAmounts(DataLayer& dl, int32_t documentId, bool traslado, int32_t currency, double rate,
+                     const QString& complemento) {
+    Stated s;
+    if (!traslado) {
+        s.moneda = dl.Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant(currency)}).text();
+        if (s.moneda.isEmpty()) s.moneda = "MXN";
+        if (s.moneda != "MXN" && s.moneda != "XXX" && rate > 0) s.tipoCambio = amount(rate, 6);
+    }
+    // The SAT takes the totals with the decimals of their currency, no more.
+    s.places = SatCatalogs::CurrencyDecimals(s.moneda);
+    QList<Concepto> conceptos = lineas(dl, documentId, traslado);
+    s.origen = QString::fromUtf8("La línea %1 del documento con ID %2");
+    if (conceptos.isEmpty() && traslado) {
+        conceptos = mercancias(complemento);
+        s.origen = QString::fromUtf8("La mercancía %1 de la carta porte del documento con ID %2");
+    }
+    if (conceptos.isEmpty())
+        refuse(QString::fromUtf8("El documento con ID %1 no tiene conceptos (líneas ni mercancías) que timbrar.").arg(documentId));
+    for (int i = 0; i < conceptos.size(); ++i) s.conceptos += conceptos[i].xml(s.origen.arg(i + 1).arg(documentId));
+    // What the lines carry, added up once: the CFDI states it, and its total is the list's.
+    QList<CfdiAmounts::Line> worked;
+    for (const Concepto& c : conceptos) worked << c.amounts;
+    s.totals = CfdiAmounts::Sum(worked, s.places);
+    return s;
+}
+
 // Each fault the schema finds, named by where it is, which attribute and the value, and
 // where the clerk mends it; `origen` names a concept ("La línea %1 del documento con ID %2").
 void refuseFaults(const std::vector<CfdiFault>& faults, const QString& origen, int32_t documentId) {
@@ -289,9 +334,8 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
 
     const bool traslado = type == kTransfer;
     const QString rfcEmisor = SatPatterns::NormalizeRfc(emisor.Rfc);
-    QString moneda = "XXX", uso = "P01", tipoCambio;
+    QString uso = "P01";
     Payment pago;  // none in a transfer, which the SAT takes without
-    int places = SatCatalogs::CurrencyDecimals(moneda);
     if (traslado) {
         // The SAT asks a transfer to name the issuer as its receiver.
         r.TipoDeComprobante = "T";
@@ -321,31 +365,13 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
                                      "«Empresas».")
                        .arg(r.RfcReceptor, r.NombreReceptor)
                        .arg(documentId));
-        moneda = dl.Dlookup("IntlSymbol", "engRefCurrency", "CurrencyID=?", {Variant(currency)}).text();
-        if (moneda.isEmpty()) moneda = "MXN";
-        // The SAT takes the totals with the decimals of their currency, no more.
-        places = SatCatalogs::CurrencyDecimals(moneda);
-        if (moneda != "MXN" && moneda != "XXX" && rate > 0) tipoCambio = amount(rate, 6);
         const QString stored = dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {Variant(documentId)}).text();
         if (!stored.isEmpty()) uso = stored;
         pago = payment(engine, documentId, customer);
     }
 
-    QList<Concepto> conceptos = lineas(dl, documentId, traslado);
-    QString origen = QString::fromUtf8("La línea %1 del documento con ID %2");
-    if (conceptos.isEmpty() && traslado) {
-        conceptos = mercancias(complemento);
-        origen = QString::fromUtf8("La mercancía %1 de la carta porte del documento con ID %2");
-    }
-    if (conceptos.isEmpty())
-        refuse(QString::fromUtf8("El documento con ID %1 no tiene conceptos (líneas ni mercancías) que timbrar.").arg(documentId));
-    QString xmlConceptos;
-    for (int i = 0; i < conceptos.size(); ++i) xmlConceptos += conceptos[i].xml(origen.arg(i + 1).arg(documentId));
-    // What the lines carry, added up once: the CFDI states it, and its total is the list's.
-    QList<CfdiAmounts::Line> worked;
-    for (const Concepto& c : conceptos) worked << c.amounts;
-    const CfdiAmounts::Totals totals = CfdiAmounts::Sum(worked, places);
-    if (!traslado) r.Total = Variant(totals.total.Number());
+    const Stated stated = statedAmounts(dl, documentId, traslado, currency, rate, complemento);
+    if (!traslado) r.Total = Variant(stated.totals.total.Number());
 
     QString x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     x += "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"" +
@@ -355,16 +381,14 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     // Test mode: nothing is signed, so seal and certificate stay empty.
     x += " Version=\"3.3\"" + attr("Serie", r.Serie) + attr("Folio", r.Folio) +
          attr("Fecha", r.Fecha.toString("yyyy-MM-ddTHH:mm:ss")) + " Sello=\"\" NoCertificado=\"00000000000000000000\"" +
-         " Certificado=\"\"" + attr("SubTotal", amount(totals.subTotal, places)) +
-         (totals.anyDescuento ? attr("Descuento", amount(totals.descuento, places)) : QString()) + attr("Moneda", moneda) +
-         attr("TipoCambio", tipoCambio) + attr("Total", amount(totals.total, places)) + attr("FormaPago", pago.forma) +
+         " Certificado=\"\"" + stated.attributes() + attr("FormaPago", pago.forma) +
          attr("MetodoPago", pago.metodo) +
          attr("TipoDeComprobante", r.TipoDeComprobante) + attr("LugarExpedicion", emisor.CodigoPostal.trimmed()) + ">";
     x += "<cfdi:Emisor" + attr("Rfc", rfcEmisor) + attr("Nombre", emisor.Nombre.trimmed()) +
          attr("RegimenFiscal", emisor.RegimenFiscal.trimmed()) + "/>";
     x += "<cfdi:Receptor" + attr("Rfc", r.RfcReceptor) + attr("Nombre", r.NombreReceptor.trimmed()) + attr("UsoCFDI", uso) +
          "/>";
-    x += "<cfdi:Conceptos>" + xmlConceptos + "</cfdi:Conceptos>" + impuestosXml(totals, places);
+    x += stated.body();
     x += "<cfdi:Complemento>" + complemento + "</cfdi:Complemento></cfdi:Comprobante>";
 
     // Whatever the waybill stored, only a well-formed CFDI is written.
@@ -373,9 +397,30 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
         throw RuntimeError(XmlDomErrorNumber,
                            QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
     // The whole Comprobante goes through the SAT's schema and its sums before anything is written.
-    refuseFaults(CheckCfdi(x.toUtf8(), places), origen, documentId);
+    refuseFaults(CheckCfdi(x.toUtf8(), stated.places), stated.origen, documentId);
     if (resumen) *resumen = r;
     return x;
+}
+
+QString StatedAmounts(DataLayer& dl, int32_t documentId) {
+    RecordsetPtr doc = dl.GetRecordset("SELECT DocumentTypeID, CurrencyID, Rate FROM docDocument WHERE DocumentID=?", true,
+                                       {Variant(documentId)});
+    if (doc->Eof()) {
+        dl.Dispose(doc);
+        refuse(missingDocument(dl, documentId));
+    }
+    const bool traslado = CorvaneLib::ZeroForNull(doc->Value("DocumentTypeID")).toLong() == kTransfer;
+    const int32_t currency = CorvaneLib::ZeroForNull(doc->Value("CurrencyID")).toLong();
+    const double rate = number(doc->Value("Rate"));
+    dl.Dispose(doc);
+    const QString complemento =
+        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
+                         "ORDER BY TransportID DESC",
+                         {Variant(documentId)})
+            .text();
+    const Stated stated = statedAmounts(dl, documentId, traslado, currency, rate, complemento);
+    return "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\"" + stated.attributes() + ">" + stated.body() +
+           "</cfdi:Comprobante>";
 }
 
 }  // namespace corvane::CfdiComprobante

@@ -13,6 +13,7 @@
 namespace corvane {
 
 class CorvaneLib;
+class DataLayer;
 
 // What the list of issued CFDIs shows of one.
 struct CfdiResumen {
@@ -28,6 +29,13 @@ namespace CfdiComprobante {
 // lines takes the goods of its waybill's complement as its concepts. Throws, with the
 // message for the user, when something the CFDI needs is missing.
 QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company& emisor, CfdiResumen* resumen);
+
+// What Build states of the document's concepts and amounts, from its stored lines alone: a
+// Comprobante element with the header's amounts (SubTotal, Descuento, Moneda, TipoCambio,
+// Total), its Conceptos and its Impuestos, nothing else. A stamped document's lines no writer
+// changes, so this is what its stamp stated of them. Throws as Build does when the lines make
+// no CFDI.
+QString StatedAmounts(DataLayer& dl, int32_t documentId);
 
 }  // namespace CfdiComprobante
 }  // namespace corvane

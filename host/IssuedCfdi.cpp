@@ -365,16 +365,15 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
                              "(se cambió después)");
         return false;
     }
-    // A row an earlier version listed, whose file the upgrade could not show to be its CFDI:
-    // the file may be it or not, and nothing tells.
+    // A row an earlier version listed without its file's hash: the file is its CFDI when it
+    // states what this database keeps of it (a file restored since the upgrade too); otherwise
+    // nothing tells whether it is, and the reader says why as it finds it now.
+    const QString notStamped = NotAsStamped(dl, content, docSatId);
+    if (notStamped.isEmpty()) return true;
     if (unproven) *unproven = true;
-    QString reason;
-    if (dl.TableExists(QStringLiteral("engStampUnproven")))
-        reason = dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE IssuedRow=?", {Variant(docSatId)}).text().trimmed();
     why = QStringLiteral("no se puede comprobar que el archivo sea el CFDI que se timbró o se registró: lo listó una versión "
-                         "anterior del programa, que no guardaba la huella de su contenido, y al actualizarse la base de "
-                         "datos %1")
-              .arg(reason.isEmpty() ? QStringLiteral("no se comprobó") : QStringLiteral("no se pudo comprobar (") + reason + ")");
+                         "anterior del programa, que no guardaba la huella de su contenido, y %1")
+              .arg(notStamped);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "CorvaneLib.h"
 #include "IssuedFiles.h"
@@ -63,8 +64,10 @@ int32_t RowOfDocument(DataLayer& dl, int32_t documentId);
 // Whether the file is the CFDI the row lists: byte for byte the content whose hash the row
 // keeps (ContentHash: a stamp, a registered file, and a row an earlier version listed once
 // the first start of this version proved its file, ProveEarlierRows, have one). A row without
-// it proves no file: its header alike says only that the file may be it, which `unproven`
-// tells, and no reader takes it for the row's CFDI. When it is not, `differs` says what
+// it (an earlier version's, whose file that start could not prove) takes a file only when the
+// file states all the database keeps of what was stamped (NotAsStamped: a file restored since
+// is taken again); otherwise `unproven` tells that nothing proves the file the row's, and no
+// reader takes it for the row's CFDI. When it is not, `differs` says what
 // differs or why it cannot be proved, in the clerk's words. A file listed under a name can
 // have been changed or replaced since (a text editor, another database stamping into the
 // folder, a copy): no file is settled, printed, shown or taken as a row's without this.
@@ -77,7 +80,7 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
 bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs = nullptr);
 // A listed file read to be printed, shown or taken as the row's CFDI: read once, whole, and
 // checked (ContentIsRow); the reader uses `content`, never the file again. `unproven` when the
-// row keeps nothing that proves a file its own.
+// row keeps no hash and the file does not state what the row's stamp stated.
 using ListedFile = ListedCfdiFile;
 ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId);
 // The live row listing the file of that name in that folder (or without a folder), 0
@@ -224,17 +227,36 @@ struct Registration {
 // gives, byte for byte). Pending stamps are settled first.
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen);
 
+// Why the content is not what this database stamped or listed for the row, as far as it keeps
+// what it stamped: the header the row stored (HeaderIsRow), the receptor's name and use, the
+// concepts and amounts its document's stored lines state (CfdiComprobante::StatedAmounts),
+// and the Carta Porte complement its waybill stored and stamped, element by element and
+// attribute by attribute, whose addresses its copies state as well. Empty when it is. What a
+// row without its file's hash is proved by (ContentIsRow, ProveEarlierRows).
+QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId);
+
 // The rows an earlier version listed without the hash of their file's content (its stamps,
-// the files it registered), at the first start of this version, in the schema upgrade's
-// transaction with the rules off: a row whose file is shown to be its CFDI keeps the hash of
-// that file from then on. Shown when the file's header is what the row stored (HeaderIsRow)
-// and, for a document whose stamped waybill keeps its own copies of the addresses it states,
-// each address of the file's Carta Porte complement is one of those copies as it reads, and
-// the file has the complement. Any other row stays without a hash, which no reader takes as
-// proof, and is named with why in engStampUnproven, to be told once to an administrator.
-void ProveEarlierRows(DataLayer& dl);
-// The rows that upgrade could not prove and no administrator was told of yet, as a text for
-// the box of the start, marked told by this one; empty for another user or when none.
+// the files it registered), at the first start of this version. Their files are read and
+// proved (NotAsStamped) before the schema upgrade's transaction, each once and no further than
+// any CFDI measures (ReadEarlierRows); then, in that transaction with the rules off, a row
+// whose file was shown to be its CFDI keeps the hash of the bytes proved from then on
+// (ProveEarlierRows). Any other row stays without a hash, and is named with why in
+// engStampUnproven, to be told once to an administrator. In the same way, the stamped waybill
+// of a document whose CFDI a listed file is by its hash (one the previous version registered,
+// and made the waybill of) gets copies of its addresses that state what that file states (its
+// locations and figures paired with the file's in order and type), not what the stored rows it
+// was bound to state; one whose file is not at hand, or whose rows cannot be paired so, keeps
+// the copies of its rows and is named there with its file's row.
+struct EarlierProofs {
+    EarlierProofs();
+    struct Rows;
+    std::shared_ptr<Rows> rows;
+};
+EarlierProofs ReadEarlierRows(DataLayer& dl);
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read);
+// The rows that upgrade could not prove, and the waybills it could not give what their file
+// states, that no administrator was told of yet, as a text for the box of the start, marked
+// told by this one; empty for another user or when none.
 QString UnprovenToTell(CorvaneLib& engine);
 
 }  // namespace IssuedCfdi

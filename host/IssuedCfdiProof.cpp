@@ -1,11 +1,18 @@
-// The rows an earlier version listed without the hash of their file: proved once, at the first
-// start of this version, or named as files that nothing proves.
+// The rows an earlier version listed without the hash of their file: proved by all their file
+// states, at the first start of this version and by every reader, or named as files that
+// nothing proves; and the waybills of the files it registered, given copies of what their file
+// states at that first start.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
+#include "CfdiComprobante.h"
 #include "CorvaneLib.h"
 #include "DatabaseFiles.h"
 #include "IssuedCfdi.h"
@@ -114,10 +121,10 @@ QList<Copy> copiesOf(DataLayer& dl, const Variant& documentId) {
     return out;
 }
 
-// Why the content is not shown to be the row's CFDI; empty when it is.
-QString unproven(DataLayer& dl, const QByteArray& content, int32_t docSatId, const Variant& documentId) {
-    QString why;
-    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+// Why the addresses of the content's complement are not those its document's stamped
+// waybill keeps copies of: each must be one of them as it reads. Empty when they are, or when
+// the waybill keeps none.
+QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Variant& documentId) {
     const QList<Copy> copies = copiesOf(dl, documentId);
     if (copies.isEmpty()) return QString();
     bool hasComplement = false;
@@ -134,73 +141,559 @@ QString unproven(DataLayer& dl, const QByteArray& content, int32_t docSatId, con
     return QString();
 }
 
-}  // namespace
+// A node's attributes as the SAT reads them, but the namespaces' declarations and where the
+// schemas are (no part of what the CFDI states).
+QMap<QString, QString> stated(const XmlNodePtr& node) {
+    QMap<QString, QString> out;
+    for (const XmlAttribute& a : node->attributes()) {
+        if (a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
+            a.baseName() == QLatin1String("schemaLocation"))
+            continue;
+        out.insert(a.name, collapsed(a.value));
+    }
+    return out;
+}
 
-void ProveEarlierRows(DataLayer& dl) {
+QList<XmlNodePtr> elements(const XmlNodePtr& node) {
+    QList<XmlNodePtr> out;
+    for (const auto& c : node->childNodes())
+        if (c->isElement()) out << c;
+    return out;
+}
+
+QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
+
+// Where the first difference between what the file states and what was stamped is, element by
+// element and attribute by attribute (`where` names the element, as "Mercancias/Mercancia 2");
+// empty when they state the same.
+QString firstDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const QString& where) {
+    if (file->namespaceURI() != stamped->namespaceURI() || file->baseName() != stamped->baseName())
+        return QStringLiteral("en %1 el archivo tiene un elemento %2 donde se timbró %3")
+            .arg(where, file->baseName(), stamped->baseName());
+    const QMap<QString, QString> a = stated(file), b = stated(stamped);
+    QStringList names = a.keys() + b.keys();
+    names.removeDuplicates();
+    for (const QString& name : names)
+        if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
+            return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
+                .arg(where, name, quoted(a.value(name), a.contains(name)), quoted(b.value(name), b.contains(name)));
+    const QList<XmlNodePtr> fc = elements(file), sc = elements(stamped);
+    QHash<QString, int> seen;
+    for (int i = 0; i < qMax(fc.size(), sc.size()); ++i) {
+        if (i >= fc.size())
+            return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, sc[i]->baseName());
+        if (i >= sc.size())
+            return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
+        const QString name = sc[i]->baseName();
+        const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(++seen[name]);
+        if (QString d = firstDifference(fc[i], sc[i], child); !d.isEmpty()) return d;
+    }
+    return QString();
+}
+
+XmlNodePtr documentElement(const QString& text, XmlDocumentPtr* keep) {
+    *keep = XmlDocument::create();
+    if (!(*keep)->loadXML(text)) return nullptr;
+    return (*keep)->documentElement();
+}
+
+// The file's only element of that local name under `node` (any prefix), or why not.
+XmlNodePtr onlyChild(const XmlNodePtr& node, const char* local, int* count) {
+    XmlNodePtr found;
+    *count = 0;
+    for (const auto& c : node->childNodes())
+        if (c->isElement() && c->baseName() == QLatin1String(local)) {
+            ++*count;
+            found = c;
+        }
+    return *count == 1 ? found : nullptr;
+}
+
+const QString kCartaPorteNs = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+
+// Whether what the content states is what this database stamped (or listed) for the row, read
+// from what it keeps of the stamp: the header the row stored, the receptor, the concepts and
+// amounts its document's stored lines give (CfdiComprobante::StatedAmounts, the stamp's own
+// writing), and the Carta Porte complement its waybill stored and stamped, whose addresses its
+// copies state as well. Why not, in the clerk's words; empty when it is.
+QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
+    QString why;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocumentID, NombreReceptor FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
+                                      {Variant(docSatId)});
+    const Variant documentId = rs->Eof() ? Variant::Null() : rs->Value("DocumentID");
+    const QString nombre = rs->Eof() ? QString() : collapsed(rs->Value("NombreReceptor").text());
+    dl.Dispose(rs);
+    if (documentId.isNull() || documentId.toLong() <= 0)
+        return QStringLiteral("la lista de CFDI emitidos no le da documento: no hay con qué comprobar lo que dice");
+    auto xml = XmlDocument::create();
+    if (!xml->loadFileContent(content, QString()) || !xml->documentElement())
+        return QStringLiteral("el archivo no es un XML que se pueda leer");
+    const XmlNodePtr root = xml->documentElement();
+
+    int count = 0;
+    const XmlNodePtr receptor = onlyChild(root, "Receptor", &count);
+    if (!receptor) return QStringLiteral("el archivo tiene %1 elementos Receptor y un CFDI lleva uno").arg(count);
+    if (!nombre.isEmpty() && attribute(receptor, "Nombre") != nombre)
+        return QStringLiteral("el nombre de su receptor es %1 y la lista de CFDI emitidos dice «%2»")
+            .arg(quoted(attribute(receptor, "Nombre"), true), nombre);
+    // As the stamp states it: a transfer's always "P01", an invoice's the one its document stores.
+    const bool transfer =
+        dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DocumentTypeID=44", {documentId})
+            .toLong() > 0;
+    QString uso = transfer ? QString()
+                           : collapsed(dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
+    if (uso.isEmpty()) uso = QStringLiteral("P01");
+    if (attribute(receptor, "UsoCFDI") != uso)
+        return QStringLiteral("el uso del CFDI de su receptor es %1 y su documento dice «%2»")
+            .arg(quoted(attribute(receptor, "UsoCFDI"), true), uso);
+
+    // The concepts and amounts.
+    QString amounts;
+    try {
+        amounts = CfdiComprobante::StatedAmounts(dl, documentId.toLong());
+    } catch (const std::exception& e) {
+        return QStringLiteral("sus conceptos no se pueden comparar con las líneas de su documento (%1)")
+            .arg(QString::fromUtf8(e.what()));
+    }
+    XmlDocumentPtr keep;
+    const XmlNodePtr written = documentElement(amounts, &keep);
+    if (!written) return QStringLiteral("sus conceptos no se pueden comparar con las líneas de su documento");
+    for (const char* name : {"SubTotal", "Descuento", "Moneda", "TipoCambio", "Total"}) {
+        const Variant f = root->getAttribute(QString::fromLatin1(name));
+        const Variant w = written->getAttribute(QString::fromLatin1(name));
+        if (f.isNull() != w.isNull() || collapsed(f.text()) != collapsed(w.text()))
+            return QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento dice %3")
+                .arg(QLatin1String(name), quoted(collapsed(f.text()), !f.isNull()),
+                     quoted(collapsed(w.text()), !w.isNull()));
+    }
+    for (const char* name : {"Conceptos", "Impuestos"}) {
+        int fileCount = 0, writtenCount = 0;
+        const XmlNodePtr f = onlyChild(root, name, &fileCount), w = onlyChild(written, name, &writtenCount);
+        if (fileCount != writtenCount)
+            return QStringLiteral("tiene %1 elementos %2 y lo que se timbró de las líneas de su documento, %3")
+                .arg(fileCount)
+                .arg(QLatin1String(name))
+                .arg(writtenCount);
+        if (f && w)
+            if (const QString d = firstDifference(f, w, QLatin1String(name)); !d.isEmpty())
+                return QStringLiteral("sus conceptos no son las líneas de su documento: %1").arg(d);
+    }
+
+    // The complement: its addresses, as its stamped waybill's copies state them, then whole, as
+    // the waybill stored and stamped it.
+    if (const QString d = unprovenAddresses(dl, content, documentId); !d.isEmpty()) return d;
+    const QString stored =
+        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn IS NULL ORDER BY "
+                         "TransportID DESC",
+                         {documentId})
+            .text();
+    if (stored.trimmed().isEmpty())
+        return QStringLiteral("su documento no tiene carta porte: no hay con qué comprobar su complemento");
+    XmlDocumentPtr storedXml;
+    const XmlNodePtr wrapper = documentElement(
+        QStringLiteral("<c xmlns:cartaporte20=\"%1\">").arg(kCartaPorteNs) + stored + QStringLiteral("</c>"), &storedXml);
+    XmlNodePtr stamped;
+    for (const XmlNodePtr& c : wrapper ? elements(wrapper) : QList<XmlNodePtr>())
+        if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) stamped = c;
+    if (!stamped) return QStringLiteral("el complemento que guarda su carta porte no se puede leer");
+    XmlNodePtr inFile;
+    int complements = 0;
+    for (const XmlNodePtr& complemento : elements(root))
+        if (complemento->baseName() == QLatin1String("Complemento"))
+            for (const XmlNodePtr& c : elements(complemento))
+                if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
+                    inFile = c;
+                    ++complements;
+                }
+    if (complements != 1)
+        return complements == 0
+                   ? QStringLiteral("el archivo no tiene el complemento Carta Porte de la carta porte timbrada de su documento")
+                   : QStringLiteral("el archivo tiene %1 complementos Carta Porte y se timbró uno").arg(complements);
+    if (const QString d = firstDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty())
+        return QStringLiteral("su complemento Carta Porte no es el de la carta porte timbrada de su documento: %1").arg(d);
+    return QString();
+}
+
+// One row an earlier version listed without its file's hash, its file read (once, bounded)
+// and proved or not outside any transaction.
+struct Earlier {
+    int32_t row = 0;
+    QString path;
+    QByteArray hash;  // of the bytes proved; empty when not proved
+    QString why;      // why not
+};
+
+Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row) {
+    Earlier e{row, FileOfRow(dl, ownedEntity, row), {}, {}};
+    if (e.path.isEmpty()) {
+        e.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        return e;
+    }
+    const FileRead file = ReadIssuedFile(e.path);
+    if (!file.problem.isEmpty()) e.why = file.problem;
+    else e.why = notAsStamped(dl, file.content, row);
+    if (e.why.isEmpty()) e.hash = ContentKey(file.content);
+    return e;
+}
+
+int32_t ownedEntity(DataLayer& dl) {
     const Variant owned = dl.ExecuteScalar(
         "SELECT BusinessEntityID FROM orgBusinessEntity WHERE IsOwned<>0 AND DeletedOn is Null ORDER BY BusinessEntityID");
-    const int32_t ownedEntity = owned.isNull() ? 0 : owned.toLong();
-    struct Row {
-        int32_t id;
-        Variant document;
-    };
-    QList<Row> rows;
-    RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, DocumentID FROM docDocumentCFDiSAT WHERE DeletedOn IS NULL AND "
+    return owned.isNull() ? 0 : owned.toLong();
+}
+
+QList<int32_t> rowsWithoutHash(DataLayer& dl) {
+    QList<int32_t> rows;
+    RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID FROM docDocumentCFDiSAT WHERE DeletedOn IS NULL AND "
                                       "IFNULL(TRIM(ContentHash), '')='' ORDER BY DocSATID",
                                       true);
-    for (; !rs->Eof(); rs->MoveNext()) rows.push_back({int32_t(rs->Value("DocSATID").toLong()), rs->Value("DocumentID")});
+    for (; !rs->Eof(); rs->MoveNext()) rows << int32_t(rs->Value("DocSATID").toLong());
     dl.Dispose(rs);
+    return rows;
+}
+
+// What a listed file states of a waybill's addresses: its locations and its figures in the
+// file's order, each with its type and the attributes of its address (none without one).
+struct StatedParty {
+    QString tipo;
+    std::optional<QMap<QString, QString>> domicilio;
+};
+struct StatedWaybill {
+    int32_t row = 0, waybill = 0;
+    QString path;
+    QString why;  // why the file cannot give the waybill its copies; empty when it can
+    QList<StatedParty> locations, figures;
+};
+
+bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
+    auto xml = XmlDocument::create();
+    if (!xml->loadFileContent(content, QString()) || !xml->documentElement()) return false;
+    const auto party = [](const XmlNodePtr& node, const char* tipo) {
+        StatedParty p{attribute(node, tipo), std::nullopt};
+        for (const XmlNodePtr& d : elements(node))
+            if (d->isElement(kCartaPorteNs, QLatin1StringView("Domicilio"))) {
+                p.domicilio = stated(d);
+                break;  // the first one, as a waybill made from a file reads it
+            }
+        return p;
+    };
+    for (const XmlNodePtr& complemento : elements(xml->documentElement()))
+        if (complemento->baseName() == QLatin1String("Complemento"))
+            for (const XmlNodePtr& cp : elements(complemento))
+                if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte")))
+                    for (const XmlNodePtr& section : elements(cp)) {
+                        if (section->isElement(kCartaPorteNs, QLatin1StringView("Ubicaciones")))
+                            for (const XmlNodePtr& u : elements(section)) out->locations << party(u, "TipoUbicacion");
+                        if (section->isElement(kCartaPorteNs, QLatin1StringView("FiguraTransporte")))
+                            for (const XmlNodePtr& f : elements(section)) out->figures << party(f, "TipoFigura");
+                    }
+    return true;
+}
+
+// The stamped waybills of documents whose CFDI a listed file is, known by its hash (a file the
+// previous version registered, of which it made the waybill, or for which a clerk made it):
+// each file read once, no further than any CFDI measures, for what it states of their addresses.
+QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned) {
+    QList<StatedWaybill> out;
+    if (!StampedAddresses::Kept(dl)) return out;
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT s.DocSATID, s.ContentHash, (SELECT MAX(t.TransportID) FROM docTransport t WHERE t.DocumentID = s.DocumentID "
+        "AND t.DeletedOn IS NULL) AS TransportID FROM docDocumentCFDiSAT s WHERE s.DeletedOn IS NULL AND "
+        "IFNULL(TRIM(s.ContentHash), '')<>'' AND s.DocumentID IS NOT NULL ORDER BY s.DocSATID",
+        true);
+    QList<std::tuple<int32_t, int32_t, QByteArray>> rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (!rs->Value("TransportID").isNull())
+            rows.push_back({int32_t(rs->Value("DocSATID").toLong()), int32_t(rs->Value("TransportID").toLong()),
+                            rs->Value("ContentHash").text().trimmed().toLatin1()});
+    dl.Dispose(rs);
+    for (const auto& [row, waybill, hash] : rows) {
+        StatedWaybill w;
+        w.row = row;
+        w.waybill = waybill;
+        w.path = FileOfRow(dl, owned, row);
+        const FileRead file = w.path.isEmpty() ? FileRead{} : ReadIssuedFile(w.path);
+        if (w.path.isEmpty()) w.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        else if (!file.problem.isEmpty()) w.why = file.problem;
+        else if (ContentKey(file.content) != hash)
+            w.why = QStringLiteral("el archivo ya no es el CFDI que se registró (su contenido cambió después)");
+        else if (!readStatedWaybill(file.content, &w)) w.why = QStringLiteral("el archivo no es un XML que se pueda leer");
+        out << w;
+    }
+    return out;
+}
+
+// A copy's columns as the file's address states them: the texts as the file has them; a place
+// as stored where the file states its code (or, abroad, its name), else the code or name the
+// file states; nothing the file does not state.
+void restate(const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
+    const auto text = [&](const char* column, const char* name) {
+        const QString v = file.value(QLatin1String(name));
+        copy[QLatin1String(column)] = v.isEmpty() ? Variant::Null() : Variant(v);
+    };
+    text("Street", "Calle");
+    text("ExtNumber", "NumeroExterior");
+    text("IntNumber", "NumeroInterior");
+    text("Comments", "Referencia");
+    text("ZipCode", "CodigoPostal");
+    const QString pais = file.value(QStringLiteral("Pais"));
+    const bool mexico = pais == QLatin1String("MEX");
+    const auto place = [&](const char* nameColumn, const char* codeColumn, const char* attributeName) {
+        const QString v = file.value(QLatin1String(attributeName));
+        Variant& name = copy[QLatin1String(nameColumn)];
+        Variant& code = copy[QLatin1String(codeColumn)];
+        const QString storedCode = collapsed(code.text()), storedName = collapsed(name.text());
+        if (v.isEmpty()) {
+            name = Variant::Null();
+            if (storedCode != QLatin1String("0")) code = Variant::Null();  // "0": no code at this level
+        } else if (v == storedCode && !storedCode.isEmpty()) {
+        } else if (v == storedName && !storedName.isEmpty()) {
+            code = Variant::Null();
+        } else if (mexico) {
+            code = Variant(v);
+            name = Variant::Null();
+        } else {
+            name = Variant(v);
+            code = Variant::Null();
+        }
+    };
+    place("City", "CityCode", "Colonia");
+    place("Region", "ProvinceCode", "Localidad");
+    place("Municipality", "MunicipalityCode", "Municipio");
+    place("StateProvince", "StateProvinceCode", "Estado");
+    if (collapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
+        copy[QStringLiteral("CountryCode")] = pais.isEmpty() ? Variant::Null() : Variant(pais);
+        copy[QStringLiteral("CountryID")] = Variant::Null();
+    }
+}
+
+QMap<QString, Variant> addressRow(DataLayer& dl, int32_t id) {
+    QMap<QString, Variant> out;
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(id)});
+    if (!rs->Eof())
+        for (const QString& c : dl.TableColumns(QStringLiteral("orgAddressDetail"))) out.insert(c, rs->Value(c));
+    dl.Dispose(rs);
+    return out;
+}
+
+// Gives the waybill copies that state what its file states, each location and figure paired
+// with the file's in order and of the same type; why it cannot, naming the waybill, in which
+// case nothing of it is changed. In the upgrade's transaction, with the rules off.
+QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
+    struct Part {
+        QString table, key;
+        int32_t id = 0, address = 0;
+        bool catalogue = false;  // a location reading a catalogue location's address
+        QString what;            // "la ubicación 2", "la figura 1"
+        const StatedParty* file = nullptr;
+    };
+    QList<Part> parts;
+    const auto pair = [&](const QString& table, const QString& key, const char* tipoColumn, const char* extra,
+                          const QList<StatedParty>& stated, const char* one, const char* many) -> QString {
+        RecordsetPtr rs = dl.GetRecordset(QStringLiteral("SELECT %1, %2, IFNULL(AddressDetailID, 0) AS Address, %3 AS Extra "
+                                                         "FROM %4 WHERE TransportID=? ORDER BY %1")
+                                              .arg(key, QLatin1String(tipoColumn), QLatin1String(extra), table),
+                                          true, {Variant(w.waybill)});
+        QList<Part> found;
+        QStringList tipos;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            found << Part{table, key, int32_t(rs->Value(key).toLong()), int32_t(rs->Value("Address").toLong()),
+                          !rs->Value("Extra").isNull() && rs->Value("Extra").toLong() > 0, QString(), nullptr};
+            tipos << collapsed(rs->Value(QLatin1String(tipoColumn)).text());
+        }
+        dl.Dispose(rs);
+        if (found.size() != stated.size())
+            return QStringLiteral("tiene %1 %2 y el archivo %3")
+                .arg(found.size())
+                .arg(QLatin1String(many))
+                .arg(stated.size());
+        for (int i = 0; i < found.size(); ++i) {
+            // A figure's type "01" is the stored 1.
+            const auto number = [](const QString& t) {
+                bool ok = false;
+                const int n = t.toInt(&ok);
+                return ok ? QString::number(n) : t.toLower();
+            };
+            found[i].what = QStringLiteral("%1 %2").arg(QLatin1String(one)).arg(i + 1);
+            if (number(tipos[i]) != number(stated[i].tipo))
+                return QStringLiteral("%1 es de tipo «%2» y en el archivo de tipo «%3»")
+                    .arg(found[i].what, tipos[i], stated[i].tipo);
+            found[i].file = &stated[i];
+        }
+        parts << found;
+        return QString();
+    };
+    QString why = pair(QStringLiteral("docTransportUbicacion"), QStringLiteral("TransportUbicacionID"), "TipoUbicacion",
+                       "UbicacionID", w.locations, "la ubicación", "ubicaciones");
+    if (why.isEmpty())
+        why = pair(QStringLiteral("docTransportFigura"), QStringLiteral("TransportFiguraID"), "TipoFigura", "NULL", w.figures,
+                   "la figura", "figuras");
+    // What each copy is to state, and the rows that name none any more; checked whole first.
+    QList<std::pair<const Part*, QMap<QString, Variant>>> restated;
+    QList<const Part*> cleared;
+    for (const Part& p : parts) {
+        if (!why.isEmpty()) break;
+        const bool copy = p.address > 0 &&
+                          dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE AddressDetailID=? AND " +
+                                               StampedAddresses::kWaybillColumn + "=?",
+                                           {Variant(p.address), Variant(w.waybill)})
+                                  .toLong() > 0;
+        if (p.file->domicilio) {
+            if (!copy) why = QStringLiteral("%1 tiene domicilio en el archivo y no en la carta porte").arg(p.what);
+            else {
+                QMap<QString, Variant> row = addressRow(dl, p.address);
+                restate(*p.file->domicilio, row);
+                restated.push_back({&p, row});
+            }
+        } else if (p.address > 0) {
+            // Without an address of its own, a location would read its catalogue location's.
+            if (p.catalogue) why = QStringLiteral("%1 no tiene domicilio en el archivo y en la carta porte lee el de su "
+                                                  "ubicación del catálogo")
+                                       .arg(p.what);
+            else cleared << &p;
+        }
+    }
+    if (!why.isEmpty())
+        return QStringLiteral("la carta porte %1 no pudo quedar con los domicilios que dice este archivo, su CFDI: %2; "
+                              "sus copias son las de los domicilios guardados")
+            .arg(w.waybill)
+            .arg(why);
+    // A copy several of the waybill's rows named, which the file gives different addresses, is
+    // one copy for each.
+    QHash<int32_t, QMap<QString, Variant>> written;
+    for (const auto& [p, row] : restated) {
+        int32_t target = p->address;
+        if (const auto it = written.constFind(p->address); it != written.cend() && *it != row) {
+            QStringList columns, marks;
+            Params values;
+            for (auto c = row.cbegin(); c != row.cend(); ++c) {
+                if (c.key().compare(QLatin1String("AddressDetailID"), Qt::CaseInsensitive) == 0) continue;
+                columns << "[" + c.key() + "]";
+                marks << QStringLiteral("?");
+                values.push_back(c.value());
+            }
+            dl.ExecuteNonQuery("INSERT INTO orgAddressDetail (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                               values);
+            target = dl.ExecuteScalar("SELECT last_insert_rowid()").toLong();
+            dl.ExecuteNonQuery(QStringLiteral("UPDATE %1 SET AddressDetailID=? WHERE %2=?").arg(p->table, p->key),
+                               {Variant(target), Variant(p->id)});
+            continue;
+        }
+        written.insert(p->address, row);
+        QStringList sets;
+        Params values;
+        for (auto c = row.cbegin(); c != row.cend(); ++c) {
+            if (c.key().compare(QLatin1String("AddressDetailID"), Qt::CaseInsensitive) == 0) continue;
+            sets << "[" + c.key() + "]=?";
+            values.push_back(c.value());
+        }
+        values.push_back(Variant(target));
+        dl.ExecuteNonQuery("UPDATE orgAddressDetail SET " + sets.join(", ") + " WHERE AddressDetailID=?", values);
+    }
+    for (const Part* p : cleared)
+        dl.ExecuteNonQuery(QStringLiteral("UPDATE %1 SET AddressDetailID=NULL WHERE %2=?").arg(p->table, p->key),
+                           {Variant(p->id)});
+    // A copy no row of its waybill names any more is no copy of anything it states.
+    dl.ExecuteNonQuery("DELETE FROM orgAddressDetail WHERE " + StampedAddresses::kWaybillColumn +
+                           "=? AND AddressDetailID NOT IN (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
+                           "TransportID=? AND AddressDetailID IS NOT NULL UNION SELECT AddressDetailID FROM "
+                           "docTransportFigura WHERE TransportID=? AND AddressDetailID IS NOT NULL)",
+                       {Variant(w.waybill), Variant(w.waybill), Variant(w.waybill)});
+    return QString();
+}
+
+}  // namespace
+
+QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
+    return notAsStamped(dl, content, docSatId);
+}
+
+struct EarlierProofs::Rows : QList<Earlier> {
+    QList<StatedWaybill> waybills;
+};
+
+EarlierProofs::EarlierProofs() : rows(std::make_shared<Rows>()) {}
+
+EarlierProofs ReadEarlierRows(DataLayer& dl) {
+    EarlierProofs out;
+    const int32_t owned = ownedEntity(dl);
+    for (int32_t row : rowsWithoutHash(dl)) out.rows->push_back(proveRow(dl, owned, row));
+    out.rows->waybills = readStatedWaybills(dl, owned);
+    return out;
+}
+
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
+    const int32_t owned = ownedEntity(dl);
     const Variant now(DateToSql(corvane::CivilNow()));
-    for (const Row& row : rows) {
-        const QString path = FileOfRow(dl, ownedEntity, row.id);
-        QString why;
-        QByteArray content;
-        QFile f(path);
-        if (path.isEmpty()) why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
-        else if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly))
-            why = QStringLiteral("no se encontró el archivo");
-        else if (content = f.readAll(); f.error() != QFileDevice::NoError)
-            why = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
-        else
-            why = unproven(dl, content, row.id, row.document);
-        if (why.isEmpty()) {
+    for (int32_t row : rowsWithoutHash(dl)) {
+        // Read before the transaction as a rule; a row listed meanwhile is read now.
+        const auto it = std::find_if(read.rows->cbegin(), read.rows->cend(), [&](const Earlier& e) { return e.row == row; });
+        const Earlier e = it != read.rows->cend() ? *it : proveRow(dl, owned, row);
+        if (e.why.isEmpty()) {
             dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
-                               {Variant(QString::fromLatin1(ContentKey(content))), Variant(row.id)});
+                               {Variant(QString::fromLatin1(e.hash)), Variant(row)});
             continue;
         }
         dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
                                " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
-                           {Variant(row.id), Variant(QDir::toNativeSeparators(path)), Variant(why), now});
+                           {Variant(row), Variant(QDir::toNativeSeparators(e.path)), Variant(e.why), now});
+    }
+    // The waybills of listed files proved by their hash state what their file states; one that
+    // cannot is named with its file.
+    for (const StatedWaybill& w : read.rows->waybills) {
+        const QString why = w.why.isEmpty()
+                                ? stateFileAddresses(dl, w)
+                                : QStringLiteral("la carta porte %1 no pudo quedar con los domicilios que dice su CFDI: %2; "
+                                                 "sus copias son las de los domicilios guardados")
+                                      .arg(w.waybill)
+                                      .arg(w.why);
+        if (why.isEmpty()) continue;
+        dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
+                               " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
+                           {Variant(w.row), Variant(QDir::toNativeSeparators(w.path)), Variant(why), now});
     }
 }
 
 QString UnprovenToTell(CorvaneLib& engine) {
     DataLayer& dl = *engine.dataLayer();
     if (engine.GroupID() != 1 || !dl.TableExists(kUnprovenTable)) return QString();
-    QStringList lines;
+    // A row without its file's hash is a file nothing proves; one with it, a file proved whose
+    // waybill could not be given what it states.
+    QStringList unproven, waybills;
     TransactionScope tx(dl);
-    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID FROM " + kUnprovenTable +
+    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID, IFNULL(TRIM(s.ContentHash), "
+                                      "'') AS Hash FROM " +
+                                          kUnprovenTable +
                                           " u LEFT JOIN docDocumentCFDiSAT s ON s.DocSATID = u.IssuedRow WHERE u.ShownOn IS "
                                           "NULL ORDER BY u.IssuedRow",
                                       true);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString document = rs->Value("DocumentID").text();
-        lines << QStringLiteral("«%1»%2: %3.")
-                     .arg(rs->Value("FilePath").text(),
-                          document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
-                          rs->Value("Reason").text());
+        (rs->Value("Hash").text().isEmpty() ? unproven : waybills)
+            << QStringLiteral("«%1»%2: %3.")
+                   .arg(rs->Value("FilePath").text(),
+                        document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
+                        rs->Value("Reason").text());
     }
     dl.Dispose(rs);
-    if (lines.isEmpty()) return QString();
+    if (unproven.isEmpty() && waybills.isEmpty()) return QString();
     dl.ExecuteNonQuery("UPDATE " + kUnprovenTable + " SET ShownOn=?, ShownBy=? WHERE ShownOn IS NULL",
                        {Variant(DateToSql(corvane::CivilNow())), Variant(int32_t(engine.UserID()))});
     tx.Commit();
-    return QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que se "
-                          "timbró o se registró (la versión anterior no guardaba la huella de su contenido):\n\n%1\n\n"
-                          "El programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte desde "
-                          "XML» dicen que no se pueden comprobar. La lista queda en la tabla engStampUnproven y este "
-                          "aviso no se repetirá.")
-        .arg(lines.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!unproven.isEmpty())
+        parts << QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que "
+                                "se timbró o se registró (la versión anterior no guardaba la huella de su contenido):\n\n%1"
+                                "\n\nEl programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte "
+                                "desde XML» dicen que no se pueden comprobar.")
+                     .arg(unproven.join(QLatin1Char('\n')));
+    if (!waybills.isEmpty())
+        parts << QStringLiteral("Al actualizarse la base de datos estas cartas porte, de CFDI registrados, no pudieron quedar "
+                                "con los domicilios que dice su archivo:\n\n%1")
+                     .arg(waybills.join(QLatin1Char('\n')));
+    return parts.join(QStringLiteral("\n\n")) +
+           QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");
 }
 
 }  // namespace corvane::IssuedCfdi

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -278,18 +279,29 @@ TEST_F(IssuedFiles, AFileWithOneByteChangedIsNeverTakenForTheStampedCfdi) {
 }
 
 // The database of the previous version: its stamps listed without the hash of their file, no
-// list of the files its first start could not prove, and its rules made for that schema.
-void toPreviousVersion(corvane::DataLayer& dl) {
+// list of the files its first start could not prove, its stamped waybills naming the shared
+// address rows (no copies, nor the copies' columns), and its rules made for that schema.
+// `withoutRules` writes what else it held, with its rules away.
+void toPreviousVersion(corvane::DataLayer& dl, const std::function<void()>& withoutRules = {}) {
     corvane::RecordsetPtr rs =
         dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE name LIKE 'regla!_%' ESCAPE '!' ORDER BY type");
     QStringList drops;
     for (; !rs->Eof(); rs->MoveNext()) drops << "DROP " + rs->Value("type").text().toUpper() + " IF EXISTS " + rs->Value("name").text();
     dl.Dispose(rs);
     for (const QString& d : drops) dl.ExecuteNonQuery(d);
-    dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=NULL");
-    dl.ExecuteNonQuery("DROP TABLE engStampUnproven");
+    for (const char* table : {"docTransportUbicacion", "docTransportFigura"})
+        dl.ExecuteNonQuery(QString("UPDATE %1 SET AddressDetailID = (SELECT c.StampedFromAddressDetailID FROM orgAddressDetail c "
+                                   "WHERE c.AddressDetailID = %1.AddressDetailID) WHERE AddressDetailID IN (SELECT "
+                                   "AddressDetailID FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL)")
+                               .arg(table));
+    for (const char* st : {"DELETE FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL",
+                           "DROP INDEX ixOrgAddressDetailStamped", "ALTER TABLE orgAddressDetail DROP COLUMN StampedTransportID",
+                           "ALTER TABLE orgAddressDetail DROP COLUMN StampedFromAddressDetailID",
+                           "UPDATE docDocumentCFDiSAT SET ContentHash=NULL", "DROP TABLE engStampUnproven"})
+        dl.ExecuteNonQuery(st);
     dl.ExecuteNonQuery("DELETE FROM engSchemaVersion WHERE Version >= ?",
-                       {Variant(int32_t(corvane::HostDatabase::kStampHashesVersion))});
+                       {Variant(int32_t(corvane::HostDatabase::kStampedCopiesVersion))});
+    if (withoutRules) withoutRules();
     corvane::RowRules::Install(dl);
 }
 
@@ -398,6 +410,336 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
         EXPECT_EQ(told.contains(QString::fromUtf8("«%1»").arg(f)), toldFiles.contains(f)) << told.toStdString();
     }
     EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(engine), QString());
+}
+
+// What a file states, changed in one place after its stamp: `from` becomes `to` (a regular
+// expression and its replacement), which must be there.
+void restate(const QString& path, const char* from, const char* to) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const QRegularExpression pattern(QString::fromUtf8(from));
+    ASSERT_TRUE(text.contains(pattern)) << from;
+    text.replace(pattern, QString::fromUtf8(to));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// A file the previous version listed is that stamp's only when what it states is what the
+// database stamped: the header, the receptor, the concepts and amounts of its document's lines,
+// and the whole Carta Porte complement its waybill stored and stamped. A file edited anywhere
+// else than its header (the goods' description, the plate and the licence; a concept; the
+// receptor's name; origin and destination swapped), a stamp whose document keeps no waybill,
+// and a file larger than any CFDI are named at the first start, which reads each listed file
+// once and before it takes the write lock, and no reader takes them for the stamp; a file
+// edited before the upgrade and restored afterwards proves again at every reader.
+TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
+    enum Outcome { Proved, Unproven, Restored };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> edit;  // before the upgrade
+        std::function<void(corvane::DataLayer&, int32_t doc)> database;  // the previous version's rows, before the upgrade
+        Outcome outcome;
+        const char* reason;  // in why the upgrade could not prove it
+        bool transfer = false;  // a transfer of the goods, which states no use of its own
+    } cases[] = {
+        {"as stamped", [](const QString&) {}, {}, Proved, nullptr},
+        {"a transfer as stamped, its document storing another use", [](const QString&) {}, {}, Proved, nullptr, true},
+        {"its goods' description, plate and licence edited",
+         [](const QString& f) {
+             restate(f, "Descripcion=\"Perros &amp; gatos &lt;de peluche&gt;\"", "Descripcion=\"Toros\"");
+             restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\"");
+             restate(f, "NumLicencia=\"LIC1234567\"", "NumLicencia=\"LIC7654321\"");
+         },
+         {}, Unproven, "su atributo Descripcion dice «Toros» y lo que se timbró dice «Perros & gatos <de peluche>»"},
+        {"its plate alone edited", [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {},
+         Unproven, "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+        {"its licence alone edited",
+         [](const QString& f) { restate(f, "NumLicencia=\"LIC1234567\"", "NumLicencia=\"LIC7654321\""); }, {}, Unproven,
+         "su atributo NumLicencia dice «LIC7654321» y lo que se timbró dice «LIC1234567»"},
+        {"a concept's description edited",
+         [](const QString& f) { restate(f, "Descripcion=\"Flete Querétaro\"", "Descripcion=\"Flete Saltillo\""); }, {},
+         Unproven, "sus conceptos no son las líneas de su documento: en Conceptos/Concepto 1 su atributo Descripcion dice "
+                   "«Flete Saltillo» y lo que se timbró dice «Flete Querétaro»"},
+        {"the receptor's name edited",
+         [](const QString& f) { restate(f, "(<cfdi:Receptor [^>]*Nombre=\")[^\"]*\"", "\\1Otro Cliente\""); }, {}, Unproven,
+         "el nombre de su receptor es «Otro Cliente»"},
+        {"origin and destination swapped",
+         [](const QString& f) {
+             restate(f, "TipoUbicacion=\"Origen\" IDUbicacion=\"OR000001\"", "TipoUbicacion=\"Intercambio\"");
+             restate(f, "TipoUbicacion=\"Destino\" IDUbicacion=\"DE000002\"",
+                     "TipoUbicacion=\"Origen\" IDUbicacion=\"OR000001\"");
+             restate(f, "TipoUbicacion=\"Intercambio\"", "TipoUbicacion=\"Destino\" IDUbicacion=\"DE000002\"");
+         },
+         {}, Unproven, "su complemento Carta Porte no es el de la carta porte timbrada de su documento"},
+        {"its document keeps no waybill", [](const QString&) {},
+         [](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docTransport SET DeletedOn='2024-03-06' WHERE DocumentID=?", {Variant(doc)});
+         },
+         Unproven, "su documento no tiene carta porte"},
+        {"larger than any CFDI", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, (65 << 20))); }, {}, Unproven,
+         "mide más de 64 MB, más de lo que mide un CFDI"},
+        {"edited before the upgrade, restored after",
+         [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {}, Restored,
+         "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+    };
+    QList<int32_t> docs;
+    QHash<QString, QByteArray> stamped;  // each file as it was stamped
+    int folio = 80;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].transfer) {
+            const int32_t doc = document(44, QString("T%1").arg(folio++));
+            sql("UPDATE docDocumentCFD SET ReceptorUsoCFDI='G03' WHERE DocumentID=?", {Variant(doc)});
+            delete openStoredWaybill(doc);
+            corvane::Boxes::Reset();
+            ASSERT_TRUE(transport::TimbrarDocumentos(QString::number(doc))) << corvane::Boxes::Last().text.toStdString();
+            docs << doc;
+        } else {
+            docs << stampedInvoice(QString("F%1").arg(folio++));
+        }
+        const QString file = processed().filePath(listedName(docs.last()));
+        stamped.insert(file, read(file));
+    }
+    toPreviousVersion(dl(), [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].database) cases[i].database(dl(), docs[i]);
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].edit(processed().filePath(listedName(docs[i])));
+
+    // The upgrade reads each listed file once, while no write transaction is open.
+    QHash<QString, int> reads;
+    int readsInTransaction = 0;
+    auto& fault = corvane::IssuedCfdi::FileFault();
+    fault = [&](corvane::IssuedCfdi::FileCall call, const QString& path) {
+        if (call == corvane::IssuedCfdi::FileCall::Read && stamped.contains(path)) {
+            ++reads[path];
+            if (corvane::DataLayer::OpenWriteTransactions() > 0) ++readsInTransaction;
+        }
+        return 0;
+    };
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    fault = nullptr;
+    for (const QString& file : stamped.keys()) EXPECT_EQ(reads.value(file), 1) << file.toStdString();
+    EXPECT_EQ(readsInTransaction, 0);
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].outcome == Restored) {
+            const QString file = processed().filePath(listedName(docs[i]));
+            write(file, stamped.value(file));
+        }
+
+    QStringList notTaken;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t doc = docs[i];
+        const QString name = listedName(doc), file = processed().filePath(name);
+        const int32_t row = corvane::IssuedCfdi::RowOfDocument(dl(), doc);
+        const QString hash = scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)}).text();
+        const QString reason = scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(row)}).text();
+        EXPECT_EQ(hash.isEmpty(), c.outcome != Proved);
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        } else {
+            EXPECT_EQ(reason, QString());
+        }
+        const bool taken = c.outcome != Unproven;
+        if (!taken) notTaken << name;
+
+        // The print and its preview (of the waybill, where the document keeps one) print the
+        // file only when it is the stamp's; otherwise they say why, and print nothing of it.
+        const QString printed = c.database ? QString() : page(doc);
+        if (c.database) {
+        } else if (taken) {
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.transfer ? "Perros & gatos" : "Flete Querétaro")))
+                << printed.toStdString();
+        } else {
+            EXPECT_TRUE(printed.contains(QDir::toNativeSeparators(file)) &&
+                        printed.contains(QString::fromUtf8(c.reason)) &&
+                        printed.contains(QString::fromUtf8("No se imprime ese archivo")))
+                << printed.toStdString();
+        }
+        // "Ver archivo": shown as the stamp's only when it is; otherwise the reader says why as
+        // it finds the file now.
+        EXPECT_EQ(viewFile(row), taken ? QStringList{file} : QStringList());
+        if (!taken) {
+            const QString box = corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Last().text;
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(file)) && box.contains(QString::fromUtf8(c.reason)))
+                << box.toStdString();
+        }
+    }
+    // "Registrar carpeta…" counts none of the files not taken as known and good, and lists
+    // none of them again.
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, first.path());
+    QStringList told = r.unproven + r.changed;
+    told.sort();
+    notTaken.sort();
+    EXPECT_EQ(told, notTaken);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.known, int(std::size(cases)));
+}
+
+// A CFDI registered from the folder, of a road waybill whose origin is written in capitals with
+// no reference and whose driver has no address.
+QByteArray registeredCfdi(const QString& folio) {
+    return QString::fromUtf8(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+               "xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\" Version=\"3.3\" Serie=\"R\" Folio=\"%1\" "
+               "Fecha=\"2024-03-05T10:00:00\" SubTotal=\"1000.00\" Moneda=\"MXN\" Total=\"1160.00\" "
+               "TipoDeComprobante=\"I\" LugarExpedicion=\"64000\">"
+               "<cfdi:Emisor Rfc=\"EKU9003173C9\" Nombre=\"Transportes Corvane\" RegimenFiscal=\"601\"/>"
+               "<cfdi:Receptor Rfc=\"GODE561231GR8\" Nombre=\"Cliente del Norte\" UsoCFDI=\"P01\"/>"
+               "<cfdi:Conceptos><cfdi:Concepto ClaveProdServ=\"78101800\" Cantidad=\"1\" ClaveUnidad=\"E48\" "
+               "Descripcion=\"Flete\" ValorUnitario=\"1000.00\" Importe=\"1000.00\"/></cfdi:Conceptos>"
+               "<cfdi:Complemento><cartaporte20:CartaPorte Version=\"2.0\" TranspInternac=\"No\" TotalDistRec=\"100\">"
+               "<cartaporte20:Ubicaciones>"
+               "<cartaporte20:Ubicacion TipoUbicacion=\"Origen\" IDUbicacion=\"OR000101\" "
+               "RFCRemitenteDestinatario=\"AAA010101AAA\" FechaHoraSalidaLlegada=\"2024-03-05T08:00:00\">"
+               "<cartaporte20:Domicilio Calle=\"AV. JUAREZ NUEVA\" NumeroExterior=\"100\" Municipio=\"039\" "
+               "Estado=\"JAL\" Pais=\"MEX\" CodigoPostal=\"44100\"/></cartaporte20:Ubicacion>"
+               "<cartaporte20:Ubicacion TipoUbicacion=\"Destino\" IDUbicacion=\"DE000202\" "
+               "RFCRemitenteDestinatario=\"AAA010101AAA\" FechaHoraSalidaLlegada=\"2024-03-05T18:00:00\" "
+               "DistanciaRecorrida=\"100\"><cartaporte20:Domicilio Calle=\"Hidalgo\" NumeroExterior=\"5\" "
+               "Municipio=\"039\" Estado=\"JAL\" Pais=\"MEX\" CodigoPostal=\"44100\"/></cartaporte20:Ubicacion>"
+               "</cartaporte20:Ubicaciones>"
+               "<cartaporte20:FiguraTransporte><cartaporte20:TiposFigura TipoFigura=\"01\" RFCFigura=\"VAAM130719H60\" "
+               "NumLicencia=\"LIC1\" NombreFigura=\"Chofer\"/></cartaporte20:FiguraTransporte>"
+               "</cartaporte20:CartaPorte></cfdi:Complemento></cfdi:Comprobante>")
+        .arg(folio)
+        .toUtf8();
+}
+
+// A waybill the previous version made from a registered file was bound to stored address rows
+// that say otherwise ("Av. Juarez Nueva" with a reference and codes the file does not have, the
+// driver's address where the file has none). Its first start gives such a waybill copies that
+// state what its file states, leaving the stored rows as they are; where it cannot (the file
+// gone, a location the file does not have), the start names the waybill.
+TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFileStates) {
+    const struct {
+        const char* what;
+        const char* locations;  // the stored rows its locations name, in order: Origen, then Destino
+        bool driverAddress;     // its driver names a stored address
+        bool fileGone;
+        const char* origin;       // the street and reference the origin's copy states
+        const char* destination;  // the street the (first) destination's copy states
+        const char* named;        // in why the start names it; none when it does not
+    } cases[] = {
+        {"made from its file", "A,B", true, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
+        {"origin and destination named one stored row", "A,A", false, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
+        {"its file gone", "A,B", true, true, "Av. Juarez Nueva|Porton azul", "Hidalgo", "no se encontró el archivo"},
+        {"a location its file does not have", "A,B,B", true, false, "Av. Juarez Nueva|Porton azul", "Hidalgo",
+         "tiene 3 ubicaciones y el archivo 2"},
+    };
+    ASSERT_TRUE(QDir().mkpath(processed().path()));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        write(processed().filePath(QString("R%1.xml").arg(i)), registeredCfdi(QString("R%1").arg(i)));
+    ASSERT_EQ(corvane::IssuedCfdi::RegisterFolder(engine, first.path()).added, int(std::size(cases)));
+    struct Listed {
+        int32_t row, document;
+        QString hash;
+    };
+    QList<Listed> listed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        corvane::RecordsetPtr rs = dl().GetRecordset(
+            "SELECT DocSATID, DocumentID, ContentHash FROM docDocumentCFDiSAT WHERE XMLFileName=?", true,
+            {Variant(QString("R%1.xml").arg(i))});
+        ASSERT_FALSE(rs->Eof());
+        listed.push_back({int32_t(rs->Value("DocSATID").toLong()), int32_t(rs->Value("DocumentID").toLong()),
+                          rs->Value("ContentHash").text()});
+        dl().Dispose(rs);
+        ASSERT_GT(listed.last().document, 0);
+    }
+    // The previous version: its registered files listed with their hash, and a waybill of each
+    // bound to the stored rows.
+    QList<int32_t> waybills;
+    int32_t a = 0;
+    toPreviousVersion(dl(), [&] {
+        const auto id = [&] { return int32_t(scalar("SELECT last_insert_rowid()").toLong()); };
+        for (const Listed& l : listed)
+            sql("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?", {Variant(l.hash), Variant(l.row)});
+        sql("INSERT INTO orgAddressDetail (Street, ExtNumber, Comments, City, CityCode, Municipality, MunicipalityCode, "
+            "StateProvince, StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Av. Juarez Nueva', '100', "
+            "'Porton azul', 'Centro', '0001', 'Guadalajara', '039', 'Jalisco', 'JAL', 412, 'MEX', '44100')");
+        a = id();
+        sql("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
+            "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '5', 'Guadalajara', '039', "
+            "'Jalisco', 'JAL', 412, 'MEX', '44100')");
+        const int32_t b = id();
+        sql("INSERT INTO orgAddressDetail (Street, CountryCode, ZipCode) VALUES ('Insurgentes', 'MEX', '03100')");
+        const int32_t driver = id();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            sql("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (?, '<cartaporte20:CartaPorte/>')",
+                {Variant(listed[int(i)].document)});
+            waybills << id();
+            const QStringList rows = QString(cases[i].locations).split(',');
+            for (int r = 0; r < rows.size(); ++r)
+                sql("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID) VALUES (?, ?, ?)",
+                    {Variant(waybills.last()), Variant(r == 0 ? "Origen" : "Destino"), Variant(rows[r] == "A" ? a : b)});
+            sql("INSERT INTO docTransportFigura (TransportID, TipoFigura, AddressDetailID) VALUES (?, '01', ?)",
+                {Variant(waybills.last()), cases[i].driverAddress ? Variant(driver) : Variant::Null()});
+        }
+    });
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].fileGone) ASSERT_TRUE(QFile::remove(processed().filePath(QString("R%1.xml").arg(i))));
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+
+    const QString told = corvane::IssuedCfdi::UnprovenToTell(engine);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t waybill = waybills[int(i)];
+        // What each location's address row states, and whose copy it is.
+        QStringList states, copies;
+        corvane::RecordsetPtr rs = dl().GetRecordset(
+            "SELECT a.AddressDetailID, a.Street, IFNULL(a.Comments, '') AS Comments, IFNULL(a.CityCode, '') AS CityCode, "
+            "IFNULL(a.City, '') AS City, a.MunicipalityCode, a.StateProvinceCode, a.StampedTransportID FROM "
+            "docTransportUbicacion u JOIN orgAddressDetail a ON a.AddressDetailID = u.AddressDetailID WHERE "
+            "u.TransportID=? ORDER BY u.TransportUbicacionID",
+            true, {Variant(waybill)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            states << rs->Value("Street").text() + "|" + rs->Value("Comments").text();
+            copies << rs->Value("AddressDetailID").text();
+            EXPECT_EQ(rs->Value("StampedTransportID").toLong(), waybill);
+            EXPECT_EQ(rs->Value("MunicipalityCode").text() + rs->Value("StateProvinceCode").text(), "039JAL");
+            // The origin's colonia, which the stored row has and the file does not.
+            if (states.size() == 1) {
+                EXPECT_EQ(rs->Value("CityCode").text().isEmpty() && rs->Value("City").text().isEmpty(), !c.named);
+            }
+        }
+        dl().Dispose(rs);
+        ASSERT_GE(states.size(), 2);
+        EXPECT_EQ(states[0], QString::fromUtf8(c.origin));
+        EXPECT_EQ(states[1].section('|', 0, 0), QString::fromUtf8(c.destination));
+        if (QString(c.locations) == "A,A") EXPECT_NE(copies[0], copies[1]);
+        const bool driverAddress =
+            scalar("SELECT IFNULL(AddressDetailID, 0) FROM docTransportFigura WHERE TransportID=?", {Variant(waybill)})
+                .toLong() > 0;
+        EXPECT_EQ(driverAddress, c.driverAddress && c.named);
+
+        const QString reason =
+            scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(listed[int(i)].row)})
+                .text();
+        EXPECT_EQ(reason.contains(QString("la carta porte %1 no pudo quedar").arg(waybill)), c.named != nullptr)
+            << reason.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.named))) << reason.toStdString();
+        }
+        EXPECT_EQ(told.contains(QString("la carta porte %1 no pudo quedar").arg(waybill)), c.named != nullptr)
+            << told.toStdString();
+    }
+    // The stored rows say what they said.
+    EXPECT_EQ(scalar("SELECT Street || '|' || Comments || '|' || CityCode FROM orgAddressDetail WHERE AddressDetailID=?",
+                     {Variant(a)})
+                  .text(),
+              "Av. Juarez Nueva|Porton azul|0001");
+    // The files proved by their hash are proved still.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?",
+                         {Variant(listed[int(i)].row)})
+                      .text(),
+                  listed[int(i)].hash);
 }
 
 // A folder registered with the database under another name among its files (a hard link
