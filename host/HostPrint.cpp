@@ -146,9 +146,10 @@ QString HostEngine::PrintDoc(QWidget* window, int mode) {
         // The window carries the related document; a waybill without one is the waybill
         // of the window it was made for.
         int32_t waybill = 0;
+        // A document whose waybill was deleted has none: no row, not a failure.
         if (w->ID > 0)
-            waybill = dl.ExecuteScalar("SELECT TransportID FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
-                                       "ORDER BY TransportID DESC",
+            waybill = dl.ExecuteScalar("SELECT IFNULL(MAX(TransportID), 0) FROM docTransport WHERE DocumentID=? AND "
+                                       "DeletedOn is Null",
                                        {Variant(w->ID)})
                           .toLong();
         else if (auto* owner = dynamic_cast<HostedWindow*>(window->parentWidget()))

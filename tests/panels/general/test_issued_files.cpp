@@ -549,9 +549,8 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
 
         // The print and its preview (of the waybill, where the document keeps one) print the
         // file only when it is the stamp's; otherwise they say why, and print nothing of it.
-        const QString printed = c.database ? QString() : page(doc);
-        if (c.database) {
-        } else if (taken) {
+        const QString printed = page(doc);
+        if (taken) {
             EXPECT_TRUE(printed.contains(QString::fromUtf8(c.transfer ? "Perros & gatos" : "Flete Querétaro")))
                 << printed.toStdString();
         } else {
