@@ -117,6 +117,13 @@ void ucDomicilio::BuildControls() {
     cmdAddressDelete->setGeometry(TwipsRect(8940, 0, 360, 315));
     cmdAddressDelete->setToolTip("Suprimir dirección seleccionada");
     cmdAddressDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    // Enter in a box of the address, in whatever dialog holds the editor, neither renames
+    // nor deletes the address: its buttons act only when clicked (or pressed with the focus
+    // on them), never as the dialog's default button.
+    for (QPushButton* b : {cmdAddressEditName, cmdAddressDelete}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     label("Calle", TwipsRect(60, 390, 1850, 315));
     txtCalle = edit("txtCalle", TwipsRect(1950, 390, 7350, 315), "AddressFiscalStreet");

@@ -5,6 +5,8 @@
 // the selection.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -106,12 +108,12 @@ struct Store {
 
 void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : bench::Counted(state)) {
+        bench::PauseTiming(state);
         auto store = std::make_unique<Store>(files);
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
         const CfdiCorrida run = CrearTransportes(store->rows);
-        state.PauseTiming();
+        bench::PauseTiming(state);
         if (run.Creados() != files) {
             const auto refused = std::find_if(run.Resultados.begin(), run.Resultados.end(),
                                               [](const CfdiResultado& r) { return r.TransportID <= 0; });
@@ -122,7 +124,7 @@ void BM_CrearTransportesDesdeCfdi(benchmark::State& state) {
             break;
         }
         store.reset();
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
@@ -170,18 +172,18 @@ QByteArray largeFile(int kind) {
 void BM_CfdiArchivoGrande(benchmark::State& state) {
     const QByteArray text = largeFile(int(state.range(0)));
     const bool read = state.range(0) == 2;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : bench::Counted(state)) {
+        bench::PauseTiming(state);
         auto store = std::make_unique<Store>(1, text);
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
         const CfdiCorrida run = CrearTransportes(store->rows);
-        state.PauseTiming();
+        bench::PauseTiming(state);
         if (run.Creados() != (read ? 1 : 0)) {
             state.SkipWithError(run.Resultados.empty() ? "no result" : run.Resultados[0].Comments.toStdString().c_str());
             break;
         }
         store.reset();
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }

@@ -173,17 +173,17 @@ void BM_ImportExcelToStatusList(benchmark::State& state) {
         return;
     }
     int listed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : bench::Counted(state)) {
+        bench::PauseTiming(state);
         auto host = std::make_unique<FreshHost>(book);
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
 
         ImportarExcel(nullptr, 0);
 
-        state.PauseTiming();
+        bench::PauseTiming(state);
         listed = frmImportExcelStatus::IsLoaded() ? frmImportExcelStatus::Instance()->CartaPortes()->Count() : 0;
         host.reset();
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
     }
     state.counters["waybills"] = listed;
     state.counters["rows"] = documents * lines;
@@ -204,8 +204,8 @@ void importAndGenerate(benchmark::State& state, Places places) {
     }
     double importing = 0, generating = 0;
     qint64 generated = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : bench::Counted(state)) {
+        bench::PauseTiming(state);
         auto host = std::make_unique<FreshHost>(book);
         // The origins are the issuing company's own plants.
         if (places == Places::OwnEach) {
@@ -218,7 +218,7 @@ void importAndGenerate(benchmark::State& state, Places places) {
                 {Variant(own)});
             tx.Commit();
         }
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
 
         QElapsedTimer clock;
         clock.start();
@@ -227,10 +227,10 @@ void importAndGenerate(benchmark::State& state, Places places) {
         if (frmImportExcelStatus::IsLoaded()) frmImportExcelStatus::Instance()->GenerarDocumentos(false);
         generating += clock.elapsed() / 1000.0;
 
-        state.PauseTiming();
+        bench::PauseTiming(state);
         generated = host->engine->dataLayer()->ExecuteScalar("SELECT COUNT(*) FROM docTransport").toLong();
         host.reset();
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
     }
     if (generated != documents) state.SkipWithError("not every waybill was generated");
     state.counters["waybills"] = double(generated);
@@ -259,7 +259,7 @@ void BM_CostlyWorkbook(benchmark::State& state) {
         return;
     }
     int refused = 0;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         try {
             auto workbook = excel::OpenWorkbook(path);
             excel::LeerCartaPortes(*workbook);
@@ -285,7 +285,7 @@ void BM_XlsSheetEntries(benchmark::State& state) {
         return;
     }
     int waybills = 0;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         auto workbook = excel::OpenWorkbook(path);
         const auto docs = excel::LeerCartaPortes(*workbook);
         waybills = docs ? docs->Count() : 0;
@@ -392,7 +392,7 @@ void BM_XlsBounds(benchmark::State& state) {
     }
     int refused = 0;
     std::string why;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         try {
             auto workbook = excel::OpenWorkbook(path);
             excel::LeerCartaPortes(*workbook);

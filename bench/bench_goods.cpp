@@ -99,7 +99,7 @@ void BM_SearchClaves(benchmark::State& state) {
     frmClavesProductosSAT browser;
     const QString words = QString::fromUtf8(kSearches[state.range(0)]);
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         browser.SearchClaves(words);
         rows = browser.lv->topLevelItemCount();
     }
@@ -113,7 +113,7 @@ void BM_SearchQueryOnly(benchmark::State& state) {
     catalogue();
     const QString words = QString::fromUtf8(kSearches[state.range(0)]);
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         rows = ReadClaveProdServRows(*catalogue().engine->dataLayer(),
                                      BuildClaveProdServQuery(words, false, 0, DataLayer::kDBEngineSqlServer))
                    .size();

@@ -1,6 +1,8 @@
 // Throughput of the pieces every load and save goes through.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QSqlDriver>
 #include <QTemporaryDir>
 
@@ -12,7 +14,7 @@ using namespace corvane;
 
 static void BM_Rewrite(benchmark::State& state) {
     const QString sql = "SELECT TOP 1 * FROM docTransportUbicacion WHERE TransportID=12 AND Flag=True ORDER BY TransportUbicacionID";
-    for (auto _ : state) benchmark::DoNotOptimize(SqlDialect::Rewrite(sql));
+    for (auto _ : bench::Counted(state)) benchmark::DoNotOptimize(SqlDialect::Rewrite(sql));
 }
 BENCHMARK(BM_Rewrite);
 
@@ -21,7 +23,7 @@ static void BM_UpsertRow(benchmark::State& state) {
     DataLayer dl(dir.filePath("b.sqlite"));
     dl.ExecuteNonQuery("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Qty DOUBLE)");
     dl.BeginTrans();
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         RecordsetPtr rs = dl.GetRecordset("SELECT * FROM t WHERE ID=0", false);
         rs->AddNew();
         rs->Fields("Name") = Variant("x");
@@ -39,7 +41,7 @@ static void BM_WriteTransaction(benchmark::State& state) {
     QTemporaryDir dir;
     DataLayer dl(dir.filePath("w.sqlite"));
     dl.ExecuteNonQuery("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)");
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         TransactionScope tx(dl);
         dl.ExecuteNonQuery("INSERT INTO t (Name) VALUES (?)", {Variant("x")});
         tx.Commit();
@@ -54,6 +56,6 @@ static void BM_FilesCheck(benchmark::State& state) {
     dl.ExecuteNonQuery("CREATE TABLE t (x)");
     sqlite3* db = *static_cast<sqlite3* const*>(dl.database().driver()->handle().data());
     const DatabaseFiles files(db, true);
-    for (auto _ : state) benchmark::DoNotOptimize(files.Sound());
+    for (auto _ : bench::Counted(state)) benchmark::DoNotOptimize(files.Sound());
 }
 BENCHMARK(BM_FilesCheck);

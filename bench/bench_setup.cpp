@@ -4,6 +4,8 @@
 // word index). And opening a database that is up to date, as every later start does.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QTemporaryDir>
 
 #include "HostEngine.h"
@@ -14,7 +16,7 @@ namespace {
 
 void BM_FreshDatabase(benchmark::State& state) {
     const auto large = state.range(0) ? HostDatabase::LargeCatalogues::Load : HostDatabase::LargeCatalogues::LeaveOut;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         QTemporaryDir dir;
         HostEngine engine(dir.filePath("fresh.sqlite"), 1, large);
         benchmark::DoNotOptimize(engine.OwnedBusinessEntityID());
@@ -27,7 +29,7 @@ void BM_OpenDatabase(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.sqlite");
     HostEngine(path, 1, HostDatabase::LargeCatalogues::LeaveOut);  // made once, opened again below
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         HostEngine engine(path, 1, HostDatabase::LargeCatalogues::LeaveOut);
         benchmark::DoNotOptimize(engine.OwnedBusinessEntityID());
     }

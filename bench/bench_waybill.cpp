@@ -99,17 +99,17 @@ void SaveDocument(clsCartaPorte& doc) {
 }
 
 void BM_SaveWaybillInsert(benchmark::State& state) {
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         // Every iteration saves into a database of its own, as the first save of a waybill does.
-        state.PauseTiming();
+        bench::PauseTiming(state);
         auto s = std::make_unique<Store>();
         auto doc = BuildDocument(static_cast<int>(state.range(0)));
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
         SaveDocument(*doc);
-        state.PauseTiming();
+        bench::PauseTiming(state);
         doc.reset();
         s.reset();
-        state.ResumeTiming();
+        bench::ResumeTiming(state);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -118,7 +118,7 @@ void BM_SaveWaybillUpdate(benchmark::State& state) {
     Store s;
     auto doc = BuildDocument(static_cast<int>(state.range(0)));
     SaveDocument(*doc);
-    for (auto _ : state) SaveDocument(*doc);  // every row exists: each one is updated
+    for (auto _ : bench::Counted(state)) SaveDocument(*doc);  // every row exists: each one is updated
     state.SetComplexityN(state.range(0));
 }
 
@@ -126,7 +126,7 @@ void BM_LoadWaybill(benchmark::State& state) {
     Store s;
     auto stored = BuildDocument(static_cast<int>(state.range(0)));
     SaveDocument(*stored);
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         clsCartaPorte doc;
         doc.Load(stored->TransportID);
         if (doc.Mercancias()->Count() != state.range(0)) throw std::runtime_error("the waybill was not loaded");

@@ -4,6 +4,8 @@
 // against the SAT schema. The panels run this pass after every edit.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -162,7 +164,7 @@ void BM_GetXML(benchmark::State& state) {
     Host host;
     auto doc = BuildWaybill(static_cast<int>(state.range(0)));
     size_t size = 0;
-    for (auto _ : state) {
+    for (auto _ : bench::Counted(state)) {
         const QString xml = doc->GetXML(true);
         size = static_cast<size_t>(xml.size());
         benchmark::DoNotOptimize(size);

@@ -60,6 +60,7 @@ public:
         RequiredColumn = "OfficialName";
         RequiredMessage = "Escriba el nombre de la empresa.";
         resize(480, sizeHint().height());
+        keepAsRead();
     }
     QLineEdit* rfc = nullptr;
 

@@ -225,6 +225,7 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
                                 (stamped ? QString::fromUtf8(" - ¡Documento Timbrado!") : QString())
                           : QStringLiteral("Documento nuevo"));
     resize(qMax(900, sizeHint().width()), qMin(700, qMax(620, sizeHint().height())));
+    keepAsRead();
 }
 
 void frmDocumento::fillChoices() {

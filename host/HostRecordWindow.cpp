@@ -4,6 +4,9 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QDialogButtonBox>
 #include <QShortcut>
 #include <QLineEdit>
@@ -60,7 +63,45 @@ void HostRecordWindow::loadGuarded() {
 
 int32_t HostRecordWindow::write(DataLayer&) { return ID; }
 
+void HostRecordWindow::keepAsRead() {
+    asRead_ = shownValues();
+    asReadKept_ = true;
+}
+
+QStringList HostRecordWindow::shownValues() const {
+    QStringList out;
+    // A list's own text box is among the boxes as well; a key kept beside a text ("Tag") too.
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        const QVariant tag = w->property("Tag");
+        if (auto* box = qobject_cast<const QLineEdit*>(w)) out << box->text();
+        else if (auto* list = qobject_cast<const QComboBox*>(w))
+            out << QString::number(list->currentIndex()) << list->currentText() << list->currentData().toString();
+        else if (auto* check = qobject_cast<const QAbstractButton*>(w); check && check->isCheckable())
+            out << (check->isChecked() ? "1" : "0");
+        else if (auto* text = qobject_cast<const QPlainTextEdit*>(w)) out << text->toPlainText();
+        else if (auto* rich = qobject_cast<const QTextEdit*>(w)) out << rich->toPlainText();
+        else if (auto* grid = qobject_cast<const QTableWidget*>(w)) {
+            out << QString::number(grid->rowCount());
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const QTableWidgetItem* item = grid->item(r, c);
+                    out << (item ? item->text() + QChar(0x1F) + item->data(Qt::UserRole).toString() : QString());
+                }
+        }
+        if (tag.isValid()) out << tag.toString();
+    }
+    return out;
+}
+
+bool HostRecordWindow::unchangedSinceRead() const {
+    return asReadKept_ && ID > 0 && !TableName.isEmpty() && shownValues() == asRead_;
+}
+
 bool HostRecordWindow::Save() {
+    // Nothing typed or chosen since the record was read: nothing to write, nothing to check
+    // (a stored value the checks would now refuse stays as it is), and the version stays,
+    // so that another session's save of the record is not refused for nothing.
+    if (unchangedSinceRead()) return true;
     if (!validate()) return false;
     auto* host = dynamic_cast<HostEngine*>(&engine_);
     // A save that is rolled back leaves the window naming the record it named before.
@@ -81,11 +122,15 @@ bool HostRecordWindow::Save() {
     if (!ok || !refusal.isEmpty()) return false;
     if (version) HoldVersion(*version);
     committed();
+    // What was saved is what the window holds now, for a window that stays open.
+    if (asReadKept_) keepAsRead();
     return true;
 }
 
 void HostRecordWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // A window that did not say when its record was read: as it is first shown.
+    if (!asReadKept_) keepAsRead();
     if (!ReadOnlyRecord()) return;
     // Text boxes stay readable and selectable, and look locked (grey) as a module's do.
     Controls texts;

@@ -62,6 +62,14 @@ protected:
     // made (a rolled-back row's ID goes to the next insert, perhaps another user's).
     virtual void committed() {}
 
+    // Takes what the inputs show as the record as stored: called once the window has read
+    // its record into every input (at the end of its constructor). A save of a stored
+    // record whose inputs still show just that writes nothing, and its version stays.
+    void keepAsRead();
+    // What every input of the window holds, in a fixed order: two readings differ once the
+    // clerk typed or chose anything in between.
+    virtual QStringList shownValues() const;
+
     // A window that may only read its record shows it with its inputs off.
     void showEvent(QShowEvent* e) override;
     // Closing, however it happens, frees the record's mark.
@@ -73,6 +81,10 @@ protected:
 
 private:
     void releaseMark();
+    bool unchangedSinceRead() const;
+
+    QStringList asRead_;
+    bool asReadKept_ = false;
 };
 
 }  // namespace corvane

@@ -13,6 +13,7 @@
 
 #include "BoxService.h"
 #include "InputRules.h"
+#include "ListedKeys.h"
 #include "StoredMarks.h"
 #include "CorvaneLib.h"
 #include "HostSearchDialog.h"
@@ -39,6 +40,7 @@ struct Column {
     const char* caption;
     Kind kind;
     const char* field = nullptr;
+    const char* list = nullptr;  // a key of this SAT list (engRefCombo's group)
 };
 const Column kColumns[] = {
     {"ProductKey", "Clave", Kind::Text, "NoIdentificacion"},
@@ -53,8 +55,8 @@ const Column kColumns[] = {
     {"ProductHeight", "Altura", Kind::Measure},
     {"ProductLength", "Largo", Kind::Measure},
     {"MaterialPeligroso", "Material peligroso (Sí o No)", Kind::Mark},
-    {"CveMaterialPeligroso", "Clave material peligroso", Kind::Text},
-    {"Embalaje", "Tipo embalaje", Kind::Text},
+    {"CveMaterialPeligroso", "Clave material peligroso", Kind::Text, nullptr, "CartaPorte20_MaterialPeligroso"},
+    {"Embalaje", "Tipo embalaje", Kind::Text, nullptr, "CartaPorte_TipoEmbalaje"},
     {"DescripEmbalaje", "Descripción embalaje", Kind::Text},
 };
 
@@ -263,6 +265,7 @@ frmProducto::frmProducto(CorvaneLib& engine, int32_t id, QWidget* parent)
     cmdOK = buttons.accept;
     cmdCancel = buttons.reject;
     loadGuarded();
+    keepAsRead();
 }
 
 void frmProducto::read() {
@@ -395,6 +398,24 @@ bool frmProducto::validate() {
             return false;
         }
         unit->setText(listed.text());
+    }
+    // The hazardous material and its packaging are keys of the SAT's lists, read as the
+    // goods dialog's boxes read them ("1a1" is 1A1) and kept as the list writes them: a key
+    // the list does not hold is refused naming the box, never stored for the waybill to drop.
+    for (const Column& c : kColumns) {
+        if (!c.list) continue;
+        QLineEdit* edit = Field(c.name);
+        const QString typed = edit->text().trimmed();
+        if (typed.isEmpty()) continue;
+        const QString listed = ListedSatKey(dl_, QString::fromLatin1(c.list), typed);
+        if (listed.isEmpty()) {
+            Boxes::MsgBox(QString::fromUtf8("La clave «%1» de «%2» no está en el catálogo del SAT.")
+                              .arg(SatKey(typed.section('-', 0, 0)), QString::fromUtf8(c.caption)),
+                          vb::Information, QString::fromUtf8("Validación"));
+            edit->setFocus();
+            return false;
+        }
+        edit->setText(listed);
     }
     for (const Column& c : kColumns) {
         QLineEdit* edit = Field(c.name);

@@ -88,6 +88,7 @@ public:
         RequiredColumn = "VehicleName";
         RequiredMessage = QString::fromUtf8("Escriba el nombre del vehículo.");
         setMinimumWidth(520);
+        keepAsRead();
     }
     QComboBox* kind = nullptr;
 

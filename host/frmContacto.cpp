@@ -62,6 +62,7 @@ frmContacto::frmContacto(CorvaneLib& engine, int32_t id, const QString& name, QW
         txtLastNameMother->setText(engine_.GetContactPartName("LastNameMother", name));
     }
     resize(qMax(540, sizeHint().width()), sizeHint().height());
+    keepAsRead();
 }
 
 QWidget* frmContacto::buildAddress() {

@@ -67,6 +67,7 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
         txtRFC->setText(c.Rfc);
         cboRegimenFiscal->setCurrentIndex(qMax(0, cboRegimenFiscal->findData(c.RegimenFiscal)));
         txtCodigoPostal->setText(c.CodigoPostal);
+        shown_ = shownValues();
     });
     // The company open in another session's "Empresas" is only read here, as any record
     // held elsewhere is; the save checks again.
@@ -84,7 +85,13 @@ frmDatosEmpresa::frmDatosEmpresa(CorvaneLib& engine, QWidget* parent) : QDialog(
     resize(qMax(560, sizeHint().width()), sizeHint().height());
 }
 
+QStringList frmDatosEmpresa::shownValues() const {
+    return {txtNombre->text(), txtRFC->text(), cboRegimenFiscal->currentData().toString(), txtCodigoPostal->text()};
+}
+
 bool frmDatosEmpresa::Save() {
+    // Nothing changed since it was read: the company's row and its version stay.
+    if (!shown_.isEmpty() && shownValues() == shown_) return true;
     CompanyData::Company c;
     c.BusinessEntityID = engine_.OwnedBusinessEntityID();
     c.Nombre = txtNombre->text().trimmed();
@@ -111,6 +118,7 @@ bool frmDatosEmpresa::Save() {
     }
     if (!GuardedRun(kTitle, [&] { loadedVersion_ = CompanyData::Save(dl, c); })) return false;
     txtRFC->setText(c.Rfc.trimmed().toUpper());
+    shown_ = shownValues();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // RFC, tax regime, postal code of the place of issue), opened from the host's main
 // window. "Guardar" checks them against the SAT's shapes and stores them together.
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +28,8 @@ public:
 private:
     CorvaneLib& engine_;
     qint64 loadedVersion_ = 0;  // of the company, as the window read or last saved it
+    QStringList shown_;         // the inputs as read or last saved: unchanged, a save writes nothing
+    QStringList shownValues() const;
 };
 
 }  // namespace corvane

@@ -1,9 +1,11 @@
 #include "Migration.h"
 
 #include <QLoggingCategory>
+#include <limits>
 
 #include "BoxService.h"
 #include "HeldBoxesTaken.h"
+#include "InputRules.h"
 #include "MigrationMap.h"
 #include "ModuleEngine.h"
 #include "RunProgress.h"
@@ -29,19 +31,34 @@ void MigracionDatosCCPv2() {
 }
 
 namespace {
-QString valorAddenda(corvane::DataLayer& dl, clsAddendaItems& index, int32_t owner, const QString& reference) {
+// A stored value's first `most` characters: a value far past anything a waybill takes is
+// never held whole by this program (the database reads it once to cut its start; counting
+// its length too would read it a second time).
+QString valorAddenda(corvane::DataLayer& dl, clsAddendaItems& index, int32_t owner, const QString& reference, int most) {
     const auto item = index.Item(reference);
     if (!item) return QString();
-    return dl.Dlookup("Valor", "orgAddendaValor",
-                      "ModuleTypeID=" + QString::number(item->ModuleTypeID) + " AND ID=" + QString::number(owner) +
-                          " AND AddendaDefinicionItemID=" + QString::number(item->AddendaDefinicionItemID))
+    return dl
+        .ExecuteScalar("SELECT substr(Valor, 1, ?) FROM orgAddendaValor WHERE ModuleTypeID=? AND ID=? AND "
+                       "AddendaDefinicionItemID=?",
+                       {Variant(int32_t(most)), Variant(int32_t(item->ModuleTypeID)), Variant(owner),
+                        Variant(item->AddendaDefinicionItemID)})
         .text();
+}
+// Whose value a field of the model is, by the module type it is stored under.
+migration::Owner ownerOfModule(int moduleType) {
+    switch (moduleType) {
+        case 2: return migration::Owner::Document;
+        case 3: return migration::Owner::Product;
+        case 4: return migration::Owner::Line;
+        case 6: return migration::Owner::Vehicle;
+        default: return migration::Owner::None;
+    }
 }
 }  // namespace
 
 QString GetValorAddenda(clsAddendaItems& index, int32_t owner, const QString& reference) {
     if (!index.Item(reference)) return QString();
-    return valorAddenda(Data(), index, owner, reference);
+    return valorAddenda(Data(), index, owner, reference, std::numeric_limits<int32_t>::max());
 }
 
 namespace migration {
@@ -51,9 +68,14 @@ corvane::DataLayer& MigrationRun::dl() {
     return *engine_.dataLayer();
 }
 
-QString MigrationRun::Valor(int32_t owner, const QString& reference) {
+QString MigrationRun::Valor(int32_t owner, const QString& reference, const QString& satField) {
     if (!index_) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-    return valorAddenda(dl(), *index_, owner, reference);
+    // One character past the longest text read tells a value longer still.
+    const QString start = valorAddenda(dl(), *index_, owner, reference, kLongestStoredText + 1);
+    if (start.isEmpty()) return start;
+    const QString field = AddendaField(reference, ownerOfModule(index_->Item(reference)->ModuleTypeID), owner);
+    if (corvane::CharacterCount(start) > kLongestStoredText) RefuseLength(start, -1, field, satField);
+    return ReadText(Variant(start), field, satField);
 }
 
 void MigrationRun::Named(const QString& table, int32_t id) {

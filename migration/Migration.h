@@ -57,8 +57,10 @@ public:
 
     corvane::CorvaneLib& engine() { return engine_; }
     corvane::DataLayer& dl();
-    // GetValorAddenda on the run's field index.
-    QString Valor(int32_t owner, const QString& reference);
+    // GetValorAddenda on the run's field index, held to the SAT type of `satField` (none:
+    // to the longest text any waybill value takes): a longer value fails the document naming
+    // it and its length, read no further than that bound.
+    QString Valor(int32_t owner, const QString& reference, const QString& satField = QString());
     // Host data the migration read around (a Null where a value belongs), for the log.
     void Note(const QString& text);
     int32_t CurrentDocument() const { return current_; }

@@ -1,5 +1,8 @@
 // What a migrated document takes first: header, origin, destination, goods lines
 // and their identification guides.
+#include <QLocale>
+
+#include "CfdiReaders.h"
 #include "Migration.h"
 #include "MigrationMap.h"
 #include "StoredMarks.h"
@@ -103,7 +106,8 @@ const MappingTable& mercancia() {
         RowField("ProductID", As::Long,
                  [](Target& t, const Variant& v) { t.ids.Product = t.mercancia->ProductID = v.toLong(); }),
         RowField("ProductKey", As::Text, [](Target& t, const Variant& v) { t.mercancia->ProductKey = v.text(); }),
-        RowField("Description", As::Text, [](Target& t, const Variant& v) { t.mercancia->Descripcion = v.text(); }),
+        RowField("Description", As::Text, [](Target& t, const Variant& v) { t.mercancia->Descripcion = v.text(); })
+            .Sat("Descripcion"),
         Column("orgProduct", "Unit", "ProductID=", Owner::Product, As::Text,
                [](Target& t, const Variant& v) { t.mercancia->Unidad = v.text(); }),
         Column("orgProduct", "ClaveProdServ", "ProductID=", Owner::Product, As::ProductKey,
@@ -115,19 +119,25 @@ const MappingTable& mercancia() {
         Addenda("MaterialPeligroso", Owner::Product, As::Text,
                 [](Target& t, const Variant& v) { t.mercancia->MaterialPeligroso = corvane::LineSiNo(v); }),
         Addenda("CveMaterialPeligroso", Owner::Product, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->CveMaterialPeligroso = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->CveMaterialPeligroso = v.text(); })
+            .Sat("CveMaterialPeligroso"),
         Addenda("Embalaje", Owner::Product, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->Embalaje = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->Embalaje = v.text(); })
+            .Sat("Embalaje"),
         Addenda("DescripEmbalaje", Owner::Product, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->DescripEmbalaje = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->DescripEmbalaje = v.text(); })
+            .Sat("DescripEmbalaje"),
         Addenda("Dimensiones", Owner::Line, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->Dimensiones = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->Dimensiones = v.text(); })
+            .Sat("Dimensiones"),
         Addenda("PesoEnKg", Owner::Line, As::Double,
                 [](Target& t, const Variant& v) { t.mercancia->PesoEnKg = v.toDouble(); })
             .Sat("PesoEnKg"),
-        Addenda("Moneda", Owner::Line, As::Text, [](Target& t, const Variant& v) { t.mercancia->Moneda = v.text(); }),
+        Addenda("Moneda", Owner::Line, As::Text, [](Target& t, const Variant& v) { t.mercancia->Moneda = v.text(); })
+            .Sat("Moneda"),
         Addenda("UUIDComercioExt", Owner::Line, As::Text,
-                [](Target& t, const Variant& v) { t.mercancia->UUIDComercioExt = v.text(); }),
+                [](Target& t, const Variant& v) { t.mercancia->UUIDComercioExt = v.text(); })
+            .Sat("UUIDComercioExt"),
         Addenda("ValorMercancia", Owner::Line, As::Double,
                 [](Target& t, const Variant& v) { t.mercancia->ValorMercancia = v.toDouble(); })
             .Sat("ValorMercancia"),
@@ -142,7 +152,8 @@ MappingTable guia(int index) {
     return {
         Derived([](Target& t, const Variant&) { t.guia->NumeroGuiaIdentificacion = t.preRead.value("numero"); }),
         Addenda("DescripGuiaIdentificacion" + n, Owner::Line, As::Text,
-                [](Target& t, const Variant& v) { t.guia->DescripGuiaIdentificacion = v.text(); }),
+                [](Target& t, const Variant& v) { t.guia->DescripGuiaIdentificacion = v.text(); })
+            .Sat("DescripGuiaIdentificacion"),
         Addenda("PesoGuiaIdentificacion" + n, Owner::Line, As::Double,
                 [](Target& t, const Variant& v) { t.guia->PesoGuiaIdentificacion = v.toDouble(); })
             .Sat("PesoGuiaIdentificacion"),
@@ -152,9 +163,11 @@ MappingTable guia(int index) {
 void migrarGuias(MigrationRun& run, clsMercancia& m, int32_t line) {
     static const MappingTable tables[] = {guia(1), guia(2), guia(3)};
     for (int index = 1; index <= 3; ++index) {
-        const QString numeros = run.Valor(line, "NumeroGuiaIdentificacion" + QString::number(index));
+        const QString reference = "NumeroGuiaIdentificacion" + QString::number(index);
+        const QString numeros = run.Valor(line, reference);
         if (numeros.isEmpty()) continue;
         for (const QString& numero : GuideNumbers(numeros)) {
+            ReadText(Variant(numero), AddendaField(reference, Owner::Line, line), "NumeroGuiaIdentificacion");
             Target t;
             t.mercancia = &m;
             t.guia = m.GuiasIdentificacion()->Add("IDNew").get();
@@ -191,6 +204,19 @@ void MigrarMercancias(MigrationRun& run, clsCartaPorte& doc) {
     auto mercancias = doc.Mercancias();
     mercancias->UnidadPeso = "KGM";
     corvane::DataLayer& dl = run.dl();
+    // Counted before any line is read: a waybill takes no more goods than the other doors
+    // let in (a CFDI file's), and what it holds in memory grows with them.
+    const qint64 lines = dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentItem WHERE DeletedOn is Null AND "
+                                          "IsConsignmentNote<>0 AND DocumentID=?",
+                                          {Variant(doc.DocumentID)})
+                             .toDouble();
+    if (lines > cfdi::kMaxMercancias) {
+        const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+        throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
+                                    QString::fromUtf8("el documento tiene %1 partidas de carta porte y un transporte "
+                                                      "admite a lo más %2 mercancías: no se divide ni se recorta")
+                                        .arg(mx.toString(lines), mx.toString(qint64(cfdi::kMaxMercancias))));
+    }
     corvane::RecordsetPtr rs =
         dl.GetRecordset("SELECT * FROM docDocumentItem WHERE DeletedOn is Null AND IsConsignmentNote<>0 AND DocumentID=" +
                         QString::number(doc.DocumentID));

@@ -105,7 +105,7 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
     switch (m.from) {
         case From::Addenda: {
             const auto pre = t.preRead.constFind(m.source);
-            QString text = pre != t.preRead.constEnd() ? *pre : run.Valor(t.ids.Of(m.owner), m.source);
+            QString text = pre != t.preRead.constEnd() ? *pre : run.Valor(t.ids.Of(m.owner), m.source, m.sat);
             if (text.isEmpty() && !m.whenEmpty.isEmpty()) text = m.whenEmpty;
             raw = Variant(text);
             break;
@@ -125,7 +125,8 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
             return Variant();
     }
     switch (m.as) {
-        case As::Text: return Variant(raw.text());
+        // Held to its SAT type (a value read before its row, an address's, a host column's).
+        case As::Text: return Variant(ReadText(raw, describe(m, t), m.sat));
         case As::Long: return Variant(ReadWhole(raw, describe(m, t)));
         case As::Double:
             // Every number row says which SAT type bounds it: without one, a value the writer
@@ -136,7 +137,7 @@ Variant Read(MigrationRun& run, const Mapping& m, const Target& t) {
         case As::Raw: return raw;
         case As::Required:
             if (raw.isNull()) run.Note(describe(m, t) + " no tiene valor; se migra vacío.");
-            return Variant(raw.text());
+            return Variant(ReadText(raw, describe(m, t), m.sat));
         case As::RequiredDate:
             if (missing(raw)) {
                 run.Note(describe(m, t) + " no tiene valor; se migra sin fecha.");

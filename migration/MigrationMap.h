@@ -70,7 +70,7 @@ enum class From {
 };
 
 enum class As {
-    Text,         // text; Null gives the empty text
+    Text,         // text, no longer than the row's SAT field takes (none: kLongestStoredText); Null gives the empty text
     // The conversions read through StoredValues.h: a value that does not read fails the
     // document naming the field and the text.
     Long,         // a whole number, 32-bit integer; empty is 0
@@ -93,7 +93,8 @@ struct Mapping {
     QString whenEmpty;              // text given to an empty stored value
     corvane::Variant constant;      // the value of a constant row
     bool (*when)(const Target&) = nullptr;  // the row applies only when this holds
-    QString sat;  // of a Double: the SAT field whose type bounds its decimals
+    // The SAT field whose type bounds the value: a Double's decimals, a text's length.
+    QString sat;
 
     Mapping When(bool (*condition)(const Target&)) const {
         Mapping m = *this;

@@ -23,11 +23,14 @@ const MappingTable& vehiculo() {
         Column("orgVehicle", "VehicleName", "VehicleID=", Owner::Vehicle, As::Required,
                [](Target& t, const Variant& v) { autotransporte(t).NombreVehiculo = v.text(); })
             .When(conVehiculo),
-        Addenda("PermSCT", Owner::Vehicle, As::Text, [](Target& t, const Variant& v) { autotransporte(t).PermSCT = v.text(); }),
+        Addenda("PermSCT", Owner::Vehicle, As::Text, [](Target& t, const Variant& v) { autotransporte(t).PermSCT = v.text(); })
+            .Sat("PermSCT"),
         Addenda("NumPermisoSCT", Owner::Vehicle, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).NumPermisoSCT = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).NumPermisoSCT = v.text(); })
+            .Sat("NumPermisoSCT"),
         Addenda("ConfigVehicular", Owner::Vehicle, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).IdentificacionVehicular()->ConfigVehicular = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).IdentificacionVehicular()->ConfigVehicular = v.text(); })
+            .Sat("ConfigVehicular"),
         Column("orgVehicle", "PlateNumber", "VehicleID=", Owner::Vehicle, As::Text,
                [](Target& t, const Variant& v) { autotransporte(t).IdentificacionVehicular()->PlacaVM = v.text(); })
             .When(conVehiculo),
@@ -42,17 +45,23 @@ const MappingTable& vehiculo() {
 const MappingTable& seguros() {
     static const MappingTable table = {
         Addenda("AseguraRespCivil", Owner::Vehicle, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraRespCivil = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraRespCivil = v.text(); })
+            .Sat("AseguraRespCivil"),
         Addenda("PolizaRespCivil", Owner::Vehicle, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaRespCivil = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaRespCivil = v.text(); })
+            .Sat("PolizaRespCivil"),
         Addenda("AseguraMedAmbiente", Owner::Document, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraMedAmbiente = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraMedAmbiente = v.text(); })
+            .Sat("AseguraMedAmbiente"),
         Addenda("PolizaMedAmbiente", Owner::Document, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaMedAmbiente = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaMedAmbiente = v.text(); })
+            .Sat("PolizaMedAmbiente"),
         Addenda("AseguraCarga", Owner::Document, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraCarga = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->AseguraCarga = v.text(); })
+            .Sat("AseguraCarga"),
         Addenda("PolizaCarga", Owner::Document, As::Text,
-                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaCarga = v.text(); }),
+                [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PolizaCarga = v.text(); })
+            .Sat("PolizaCarga"),
         Addenda("PrimaSeguro", Owner::Document, As::Double,
                 [](Target& t, const Variant& v) { autotransporte(t).Seguros()->PrimaSeguro = v.toDouble(); })
             .Sat("PrimaSeguro"),

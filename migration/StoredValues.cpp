@@ -1,10 +1,12 @@
 #include "StoredValues.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
 #include "InputRules.h"
+#include "SatFields.h"
 
 namespace transport::migration {
 
@@ -16,6 +18,8 @@ namespace {
     throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
                                 QString::fromUtf8("el valor «%1» de %2 %3").arg(text, field, why));
 }
+
+QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
 
 // A month by its Spanish name or abbreviation ("mar", "mar.", "marzo", "sept"); 0 for none.
 int spanishMonth(const QString& word) {
@@ -157,6 +161,31 @@ QString ReadCode(const Variant& raw, const QString& field, const QString& mask) 
     if (corvane::ParseNumber(text.trimmed(), &d) && d != std::trunc(d))
         refuse(text, field, QStringLiteral("no es un código: es un número con decimales"));
     return corvane::Format(Variant(text), mask);
+}
+
+int MostCharacters(const QString& satField) {
+    if (satField.isEmpty()) return kLongestStoredText;
+    const int most = corvane::SatRuleOf(satField).maxLength;
+    return most > 0 && most < kLongestStoredText ? most : kLongestStoredText;
+}
+
+void RefuseLength(const QString& start, qint64 length, const QString& field, const QString& satField) {
+    // Only its start is named: the clerk finds the value by it, and a long one stays unread.
+    constexpr int kShown = 40;
+    const QString shown = corvane::CharacterCount(start) > kShown ? start.left(kShown) + QString::fromUtf8("…") : start;
+    const int typed = satField.isEmpty() ? -1 : corvane::SatRuleOf(satField).maxLength;
+    const QString bound = typed > 0 && typed <= kLongestStoredText
+                              ? QString::fromUtf8("el SAT admite %1 en %2").arg(thousands(typed), satField)
+                              : QString::fromUtf8("ningún valor de una carta porte pasa de %1").arg(thousands(kLongestStoredText));
+    const QString count = length < 0 ? QString::fromUtf8("más de ") + thousands(kLongestStoredText) : thousands(length);
+    refuse(shown, field, QString::fromUtf8("tiene %1 caracteres y %2: no se recorta").arg(count, bound));
+}
+
+QString ReadText(const Variant& raw, const QString& field, const QString& satField) {
+    const QString text = raw.text();
+    const int length = corvane::CharacterCount(text);
+    if (length > MostCharacters(satField)) RefuseLength(text, length, field, satField);
+    return text;
 }
 
 }  // namespace transport::migration

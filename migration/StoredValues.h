@@ -34,4 +34,19 @@ int32_t ReadWhole(const corvane::Variant& raw, const QString& field);
 // with decimals fails naming `field` rather than be rounded into another code.
 QString ReadCode(const corvane::Variant& raw, const QString& field, const QString& mask);
 
+// The most characters of a text the migration reads of any stored value, far beyond the
+// longest text the SAT takes in a waybill (1,000): a longer value is refused by its length
+// alone, read no further than that, and never held whole.
+inline constexpr int kLongestStoredText = 10'000;
+// The most characters the SAT's type of `satField` takes; kLongestStoredText for a field
+// without a type that bounds its length (or none).
+int MostCharacters(const QString& satField);
+// Fails naming `field`, its first characters (`start`), its length (-1: past
+// kLongestStoredText, read no further) and what its type takes: a stored text past its type
+// is neither cut nor carried over.
+[[noreturn]] void RefuseLength(const QString& start, qint64 length, const QString& field, const QString& satField);
+// The stored text as a waybill keeps it, held to the SAT's type of `satField` (none: to
+// kLongestStoredText); a longer one fails as RefuseLength says.
+QString ReadText(const corvane::Variant& raw, const QString& field, const QString& satField);
+
 }  // namespace transport::migration

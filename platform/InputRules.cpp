@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "DataLayer.h"
+#include "ListedKeys.h"
 #include "RegExp.h"
 #include "SatFields.h"
 #include "ShownText.h"
@@ -432,6 +434,15 @@ void CheckTypedLength(const QString& text, const QString& box, const QString& fi
 QString SatRfc(const QString& rfc) { return xsdTrimmed(rfc).toUpper(); }
 
 QString SatKey(const QString& key) { return xsdTrimmed(key).toUpper(); }
+
+QString ListedSatKey(DataLayer& dl, const QString& group, const QString& typed, const QString& where,
+                     const std::vector<Variant>& params) {
+    const QString key = typed.section('-', 0, 0).trimmed();
+    if (key.isEmpty()) return QString();
+    Params values{Variant(group), Variant(SatKey(key))};
+    values.insert(values.end(), params.begin(), params.end());
+    return dl.Dlookup("Custom1", "engRefCombo", "cboGroupName=? AND UPPER(Custom1)=?" + where, values).text();
+}
 
 QString SatSiNo(const QString& text) {
     // Composed first: an accent typed as a combining mark is the same "í".

@@ -14,6 +14,7 @@
 #include "DocumentWindow.h"
 #include "FirstShow.h"
 #include "InputRules.h"
+#include "ListedKeys.h"
 #include "TextSearch.h"
 #include "Twips.h"
 
@@ -202,12 +203,7 @@ void frmCatalogo::resizeEvent(QResizeEvent* e) {
 }
 
 QString CatalogoCode(corvane::DataLayer& dl, const QString& groupName, const QString& typed, const CatalogoWhere& where) {
-    const QString code = typed.section('-', 0, 0).trimmed();
-    if (code.isEmpty()) return QString();
-    corvane::Params params{Variant(groupName), Variant(corvane::SatKey(code))};
-    const corvane::Params extra = where.Params();
-    params.insert(params.end(), extra.begin(), extra.end());
-    return dl.Dlookup("Custom1", "engRefCombo", "cboGroupName=? AND UPPER(Custom1)=?" + where.Sql(), params).text();
+    return corvane::ListedSatKey(dl, groupName, typed, where.Sql(), where.Params());
 }
 
 QString CatalogoText(corvane::DataLayer& dl, const QString& groupName, const QString& code) {

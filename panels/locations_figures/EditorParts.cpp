@@ -89,6 +89,9 @@ Footer footer(QWidget* parent, int y, int width, int height, int buttonsTop) {
     auto* cancel = new QPushButton("&Cancelar", frame);
     cancel->setObjectName("cmdCancel");
     place(cancel, width - 1215 - 120, buttonsTop, 1215, 375);
+    // Enter in a box of the dialog neither closes it nor opens another editor: no button of
+    // the dialog is its default (a dialog shown makes its first such button the default).
+    for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
     return {frame, ok, cancel};
 }
 

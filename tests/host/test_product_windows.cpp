@@ -386,3 +386,51 @@ TEST(ProductsSchema, TheStoredHazardMarksAreWrittenInOneForm) {
     }
     dl.Dispose(rs);
 }
+
+// The hazardous material's key and its packaging are keys of the SAT's lists, read as the
+// goods dialog's boxes read them: in capitals, the list's own spelling stored; a key the list
+// does not hold is refused naming the box, and the stored product stays as it was.
+TEST_F(ProductWindows, TheHazardKeyAndPackagingAreKeysOfTheSatsLists) {
+    HostWindow host(db.engine());
+    const struct {
+        const char* hazard;     // typed into "Clave material peligroso"
+        const char* packaging;  // typed into "Tipo embalaje"
+        const char* stored;     // CveMaterialPeligroso|Embalaje after "Aceptar"
+        const char* refused;    // the box that says why, nullptr when saved
+    } cases[] = {
+        {"1075", "1a1", "1075|1A1", nullptr},
+        {" 1075 ", "4H2 - Cajas de plástico rígido", "1075|4H2", nullptr},
+        {"", "", "|", nullptr},
+        {"99999", "1A1", "|", "La clave «99999» de «Clave material peligroso» no está en el catálogo del SAT."},
+        {"1075", "zz9", "|", "La clave «ZZ9» de «Tipo embalaje» no está en el catálogo del SAT."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hazard) + " / " + c.packaging);
+        {
+            TransactionScope tx(db.dl());
+            ClaimRow(db.dl(), "orgProduct", product);
+            db.dl().ExecuteNonQuery("UPDATE orgProduct SET CveMaterialPeligroso=NULL, Embalaje=NULL WHERE ProductID=?",
+                                    {Variant(product)});
+            tx.Commit();
+        }
+        selectProduct(host);
+        QPointer<frmProducto> w = openFromList(host);
+        ASSERT_TRUE(w);
+        w->Field("CveMaterialPeligroso")->setText(QString::fromUtf8(c.hazard));
+        w->Field("Embalaje")->setText(QString::fromUtf8(c.packaging));
+        Boxes::Reset();
+        w->cmdOK->click();
+        if (c.refused) {
+            EXPECT_EQ(Boxes::Last().text, QString::fromUtf8(c.refused));
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            w->reject();
+        } else {
+            EXPECT_EQ(Boxes::Shown().size(), 0) << Boxes::Last().text.toStdString();
+        }
+        EXPECT_EQ(scalar("SELECT IFNULL(CveMaterialPeligroso, '') || '|' || IFNULL(Embalaje, '') FROM orgProduct WHERE "
+                         "ProductID=?")
+                      .text(),
+                  QString::fromUtf8(c.stored));
+    }
+}

@@ -193,6 +193,79 @@ TEST_F(HostRecords, ARecordWindowHoldsItsRecordAndRefusesAStaleSave) {
     }
 }
 
+// "Aceptar" with nothing changed writes nothing, in each of the host's record windows and in
+// "Empresa": the row (its version too) stays as stored, and the next save, this session's or
+// another's, is the record's one change. Above all, "Empresa", which reads the company without
+// holding it, saves after another session pressed "Aceptar" on it in "Empresas".
+TEST_F(HostRecords, AnUnchangedRecordIsNotWrittenAndAnotherSessionSavesAfter) {
+    HostEngine capturista(path, 2, HostDatabase::LargeCatalogues::LeaveOut);
+    // The stored row but the in-use mark, which opening and closing take and free.
+    auto row = [&](const char* table, const char* key, int id) {
+        QStringList out;
+        RecordsetPtr rs = engine->dataLayer()->GetRecordset(QString("SELECT * FROM ") + table + " WHERE " + key + "=?",
+                                                            true, {Variant(int32_t(id))});
+        for (int i = 0; !rs->Eof() && i < rs->FieldCount(); ++i) {
+            const QString name = rs->Fields(i).Name();
+            if (name != "UserID" && name != "UserSessionID") out << name + "=" + rs->Fields(i).Value().text();
+        }
+        engine->dataLayer()->Dispose(rs);
+        return out;
+    };
+    auto said = [] { return Boxes::Shown().isEmpty() ? std::string() : Boxes::Last().text.toStdString(); };
+    for (const RecordCase& c : recordCases()) {
+        SCOPED_TRACE(c.window);
+        const QStringList before = row(c.table, c.key, c.id);
+        const qint64 version = column(c.table, c.key, c.id, "RowVersion").toLong();
+        const QString valueBefore = value(c);
+        // The other session opens the record and presses "Aceptar" on it as it is.
+        Boxes::Reset();
+        HostRecordWindow* b = c.open(capturista, c.id);
+        ASSERT_TRUE(b);
+        b->show();
+        EXPECT_FALSE(b->ReadOnlyRecord());
+        EXPECT_TRUE(b->Save());
+        EXPECT_TRUE(Boxes::Shown().isEmpty()) << said();
+        b->reject();
+        EXPECT_EQ(row(c.table, c.key, c.id), before);
+        EXPECT_EQ(value(c), valueBefore);
+        // This session's save after it is the record's one change.
+        HostRecordWindow* a = c.open(*engine, c.id);
+        ASSERT_TRUE(a);
+        c.type(a, "De A");
+        EXPECT_TRUE(a->Save()) << said();
+        EXPECT_EQ(value(c), "De A");
+        EXPECT_EQ(column(c.table, c.key, c.id, "RowVersion").toLong(), version + 1);
+        a->reject();
+        closeAll();
+    }
+
+    // "Empresa" read the company before the other session's unchanged "Aceptar" in "Empresas"
+    // (and in its own "Empresa"): its save of what it read goes through.
+    DataLayer& dl = *engine->dataLayer();
+    const int32_t own = engine->OwnedBusinessEntityID();
+    CompanyData::Company company = CompanyData::Load(dl, own);
+    company.Nombre = "Transportes Uno";
+    company.Rfc = "EKU9003173C9";
+    company.RegimenFiscal = "601";
+    company.CodigoPostal = "64000";
+    CompanyData::Save(dl, company);
+    auto* mine = keep(new frmDatosEmpresa(*engine));
+    const QStringList before = row("orgBusinessEntity", "BusinessEntityID", own);
+    Boxes::Reset();
+    HostRecordWindow* held = openThrough(capturista, "BusinessEntity.clsMain", own);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->Save());
+    held->reject();
+    auto* other = keep(new frmDatosEmpresa(capturista));
+    EXPECT_TRUE(other->Save());
+    EXPECT_TRUE(Boxes::Shown().isEmpty()) << said();
+    EXPECT_EQ(row("orgBusinessEntity", "BusinessEntityID", own), before);
+    mine->txtCodigoPostal->setText("64010");
+    EXPECT_TRUE(mine->Save()) << said();
+    EXPECT_EQ(dl.Dlookup("LugarExpedicion", "orgBusinessEntityCFD", "BusinessEntityID=?", {Variant(own)}).text(), "64010");
+    closeAll();
+}
+
 // A new record saved in one of the host's record windows, the window left open, holds the
 // version its first save wrote: once the record was freed (an administrator's "Liberar
 // registro", or this session silent past its lease) and the other session saved it, this

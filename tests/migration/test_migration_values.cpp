@@ -152,5 +152,112 @@ TEST_F(MigrationStoredValuesTest, EachValueReadsAsWrittenOrItsDocumentIsRefusedN
     }
 }
 
+// A stored text is held to its SAT type: one past it (by one character, or by megabytes)
+// fails its document, whose reason names the field, the value's start, its length and what
+// the SAT takes, and nothing of it is cut or carried over; one at the bound migrates whole.
+// A document of more consignment lines than a waybill takes fails before any line is read.
+TEST_F(MigrationStoredValuesTest, AValuePastItsTypeOrTooManyLinesFailsTheDocumentNamingIt) {
+    const QString fifty(50, QChar('S')), thousand(1000, QChar('D'));
+    struct Case {
+        const char* reference;
+        QString value;           // set as the value; empty: `repeated` characters 'A' made by the database
+        qint64 repeated;
+        const char* says;        // what the reason says after the value's start; nullptr: migrated
+        const char* start;       // the value's start as the reason quotes it
+    };
+    const QString fiftyA = QString(40, QChar('A')) + QString::fromUtf8("…");
+    const Case cases[] = {
+        {"AseguraMedAmbiente", fifty, 0, nullptr, nullptr},
+        {"AseguraMedAmbiente", fifty + "S", 0, "tiene 51 caracteres y el SAT admite 50 en AseguraMedAmbiente: no se recorta",
+         nullptr},
+        // Past the longest text read, a value is read no further: its length is not counted.
+        {"AseguraMedAmbiente", QString(), 20'971'520,
+         "tiene más de 10,000 caracteres y el SAT admite 50 en AseguraMedAmbiente: no se recorta", nullptr},
+        {"DescripGuiaIdentificacion1", thousand, 0, nullptr, nullptr},
+        {"DescripGuiaIdentificacion1", QString(), 1001,
+         "tiene 1,001 caracteres y el SAT admite 1,000 en DescripGuiaIdentificacion: no se recorta", nullptr},
+        {"DescripGuiaIdentificacion1", QString(), 10'001,
+         "tiene más de 10,000 caracteres y el SAT admite 1,000 en DescripGuiaIdentificacion: no se recorta", nullptr},
+        {"DescripGuiaIdentificacion1", QString(), 20'971'520,
+         "tiene más de 10,000 caracteres y el SAT admite 1,000 en DescripGuiaIdentificacion: no se recorta", nullptr},
+        // A value without a type of its own is held to the longest any waybill value takes.
+        {"NumeroGuiaIdentificacion1", QString(), 20'971'520,
+         "tiene más de 10,000 caracteres y ningún valor de una carta porte pasa de 10,000: no se recorta", nullptr},
+    };
+    QList<int32_t> documents, lines;
+    for (const Case& c : cases) {
+        const int32_t doc = document(44, "2022-05-01 08:00:00");
+        const int32_t goods = line(doc, prod, 1, true);
+        set("FechaHoraSalida", doc, "2022-05-01 07:15:00");
+        set("CartaPorte_RemitenteID", doc, QString::number(sender));
+        const QString reference = QString::fromUtf8(c.reference);
+        const bool ofLine = fields.value(reference).second == kPartida;
+        if (reference == "DescripGuiaIdentificacion1") set("NumeroGuiaIdentificacion1", goods, "G1");
+        const int32_t owner = ofLine ? goods : doc;
+        if (c.repeated == 0) {
+            set(reference, owner, c.value);
+        } else {
+            // Made by the database, as the older program could have stored it.
+            set(reference, owner, "x");
+            exec("UPDATE orgAddendaValor SET Valor=replace(hex(zeroblob(?)), '0', 'A') WHERE ID=? AND "
+                 "AddendaDefinicionItemID=?",
+                 {Variant(int32_t(c.repeated / 2)), Variant(owner), Variant(fields.value(reference).first)});
+            if (c.repeated % 2) exec("UPDATE orgAddendaValor SET Valor=Valor || 'A' WHERE ID=? AND AddendaDefinicionItemID=?",
+                                     {Variant(owner), Variant(fields.value(reference).first)});
+        }
+        documents << doc;
+        lines << goods;
+    }
+    // More lines than a waybill takes, and exactly as many: only the first fails.
+    const QString manyLines = "INSERT INTO docDocumentItem (DocumentID, ProductID, ProductKey, Description, Quantity, "
+                              "IsConsignmentNote) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                              "SELECT ?, ?, 'P-1', 'Tornillos', 1, -1 FROM n";
+    const int32_t tooMany = document(44, "2022-05-01 08:00:00");
+    set("FechaHoraSalida", tooMany, "2022-05-01 07:15:00");
+    set("CartaPorte_RemitenteID", tooMany, QString::number(sender));
+    exec(manyLines, {Variant(int32_t(20'000)), Variant(tooMany), Variant(prod)});
+
+    const auto r = run();
+    const auto reason = [&](int32_t doc) {
+        return scalar("SELECT Reason FROM docTransportMigracionFallido WHERE DocumentID=?", {Variant(doc)}).text();
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.reference) + " of " + std::to_string(c.repeated ? c.repeated : c.value.size()));
+        const Variant doc(documents[i]);
+        if (!c.says) {
+            ASSERT_EQ(count("docTransport", "DocumentID=?", {doc}), 1) << reason(documents[i]).toStdString();
+            const QString kept =
+                QString(c.reference) == "AseguraMedAmbiente"
+                    ? scalar("SELECT x.AseguraMedAmbiente FROM docTransportAutotransporte x JOIN docTransport t ON "
+                             "t.TransportID=x.TransportID WHERE t.DocumentID=?",
+                             {doc})
+                          .text()
+                    : scalar("SELECT g.DescripGuiaIdentificacion FROM docTransportMercanciaGuia g JOIN "
+                             "docTransportMercancia x ON x.TransportMercanciaID=g.TransportMercanciaID JOIN docTransport "
+                             "t ON t.TransportID=x.TransportID WHERE t.DocumentID=?",
+                             {doc})
+                          .text();
+            EXPECT_EQ(kept, c.value);
+            continue;
+        }
+        EXPECT_EQ(count("docTransport", "DocumentID=?", {doc}), 0);
+        const QString reference = QString::fromUtf8(c.reference);
+        const QString field = fields.value(reference).second == kPartida
+                                  ? reference + " de la partida " + QString::number(lines[i])
+                                  : reference;
+        const QString start = c.repeated ? fiftyA : c.value.left(40) + QString::fromUtf8("…");
+        const QString named = QString::fromUtf8("el valor «%1» de %2 %3").arg(start, field, QString::fromUtf8(c.says));
+        EXPECT_TRUE(reason(documents[i]).contains(named))
+            << reason(documents[i]).toStdString() << "\nexpected: " << named.toStdString();
+    }
+    EXPECT_EQ(count("docTransport", "DocumentID=?", {Variant(tooMany)}), 0);
+    EXPECT_TRUE(reason(tooMany).contains(QString::fromUtf8(
+        "el documento tiene 20,000 partidas de carta porte y un transporte admite a lo más 10,000 mercancías")))
+        << reason(tooMany).toStdString();
+    EXPECT_TRUE(r.Failed().contains(tooMany));
+    EXPECT_TRUE(modelActive());
+}
+
 }  // namespace
 }  // namespace migration_test

@@ -1051,3 +1051,62 @@ TEST_F(Locations, TheDialogOffersTheLocationItsWaybillNamesWhateverItsWay) {
         window = nullptr;
     }
 }
+
+// Enter in a box of the location dialog (its address's boxes above all) opens no other
+// editor: the address is not renamed, nothing is asked, the dialog stays open, and no
+// button of the dialog is its default. The same holds for the figure dialog, which holds
+// the same address editor.
+TEST_F(Locations, EnterInABoxOfTheDialogOpensNoOtherEditor) {
+    auto u = addLocation();
+    ucUbicaciones* p = panel();
+    const auto pressEnterEverywhere = [](QDialog* d, const QList<QWidget*>& boxes) {
+        for (QPushButton* b : d->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+        for (QWidget* box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            corvane::Boxes::Reset();
+            // What the rename would take, were it asked.
+            corvane::Boxes::ScriptInput("Renombrada");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Enter);
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().title.toStdString();
+            EXPECT_TRUE(d->isVisible());
+        }
+    };
+    QString name;
+    bool reached = false;
+    whenShown<frmUbicacion>(
+        [&](frmUbicacion* d) {
+            reached = true;
+            name = d->Domicilio->cboAddressName->currentText();
+            transport::ucDomicilio* a = d->Domicilio;
+            pressEnterEverywhere(d, {a->txtCalle, a->txtNumeroExterior, a->txtNumeroInterior, a->txtCodigoPostal,
+                                     a->txtReferencia});
+            EXPECT_EQ(d->Domicilio->cboAddressName->currentText(), name);
+        },
+        false);
+    p->EditUbicacion();
+    EXPECT_TRUE(reached);
+
+    // The figure dialog: a figure of entity 10 with its address.
+    auto f = window->ucGeneral->CartaPorte->FigurasTransporte()->Add("IDNew");
+    f->TipoFigura = "02";
+    f->TipoFiguraID = 2;
+    f->BusinessEntityID = 10;
+    f->NombreFigura = "Transportes del Norte";
+    f->AddressDetailID = 500;
+    auto* figures = showPanel(window, static_cast<transport::ucFigurasTransporte*>(window->ucFigurasTransporte));
+    figures->jgdItems->SetRow(1);
+    reached = false;
+    whenShown<transport::frmFiguraTransporte>(
+        [&](transport::frmFiguraTransporte* d) {
+            reached = true;
+            const QString before = d->Domicilio->cboAddressName->currentText();
+            transport::ucDomicilio* a = d->Domicilio;
+            pressEnterEverywhere(d, {a->txtCalle, a->txtNumeroExterior, a->txtCodigoPostal});
+            EXPECT_EQ(d->Domicilio->cboAddressName->currentText(), before);
+        },
+        false);
+    figures->EditFigura();
+    EXPECT_TRUE(reached);
+}
