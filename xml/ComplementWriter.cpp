@@ -670,12 +670,11 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
     Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
     Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
     if (mexico) {
-        // A place by its SAT key; one its source wrote as a name (a file's colonia
-        // "Centro Histórico") is stated whole as that name, never cut nor left out unsaid
-        // (unlistedPlaces names it where the SAT's list is at hand). "0": the address has
-        // none there.
-        // A name the SAT's list gives one key (the alcaldía tells which of Mexico City's
-        // localities) is stated as that key.
+        // A place by its SAT key. One its source wrote as a name (a file's colonia
+        // "Centro Histórico") is stated by the one key the SAT's list gives that name (the
+        // alcaldía tells which of Mexico City's localities), else whole as that name, never
+        // cut nor left out unsaid (unlistedPlaces names it where the list is at hand). "0":
+        // the address has none there.
         const auto place = [&](const char* attribute, corvane::AddressCatalogue::Place p, const QString& code,
                                const QString& name) {
             if (hasCode(code)) Attr(QLatin1StringView(attribute), code);
