@@ -776,6 +776,8 @@ void ComplementWriter::unlistedPlaces(const clsDomicilio& d, const QString& secc
 }
 
 QString ComplementWriter::keyOfName(const clsDomicilio& d, corvane::AddressCatalogue::Place place) {
+    // Only within its state: a name is no place's of another state.
+    if (d.Estado.trimmed().isEmpty()) return QString();
     const corvane::AddressPlaces names{d.Estado, d.EstadoCode, d.Municipio, d.MunicipioCode, d.Localidad,
                                        d.LocalidadCode, d.Colonia, d.ColoniaCode, d.CodigoPostal};
     const QString asked = QString::number(int(place)) + QLatin1Char('|') +
