@@ -1,6 +1,7 @@
 #include "AddressRows.h"
 
 #include <QStringList>
+#include <utility>
 
 #include "AddressVersions.h"
 #include "BoxService.h"
@@ -89,6 +90,24 @@ void TakeCodes(clsDomicilio& a, const corvane::AddressPlaces& places) {
     a.ColoniaCode = places.coloniaCode;
 }
 
+void SettlePlaces(clsDomicilio& a) {
+    // An address without a known country is stored as Mexico's (CrearDireccion).
+    const bool mexico = a.CountryID == kMexicoCountryID || a.CountryID == 0;
+    const std::pair<QString clsDomicilio::*, QString clsDomicilio::*> places[] = {
+        {&clsDomicilio::Colonia, &clsDomicilio::ColoniaCode},
+        {&clsDomicilio::Localidad, &clsDomicilio::LocalidadCode},
+        {&clsDomicilio::Municipio, &clsDomicilio::MunicipioCode},
+    };
+    for (const auto& [nameField, codeField] : places) {
+        QString& name = a.*nameField;
+        QString& code = a.*codeField;
+        if (code.isEmpty() || (mexico && corvane::AddressCatalogue::IsKeyForm(code.trimmed()))) continue;
+        if (!name.isEmpty() && name != code) continue;
+        name = code;
+        if (mexico) code.clear();
+    }
+}
+
 bool TypedAddressColumn(const AddressDetailColumn& column) {
     const QLatin1StringView name(column.column);
     return !name.endsWith(QLatin1String("Code")) || name == QLatin1String("ZipCode");
@@ -159,9 +178,11 @@ void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEn
 
 }  // namespace
 
-int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
+int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& given, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID) {
     corvane::DataLayer& dl = context.Data();
+    clsDomicilio address = given;
+    SettlePlaces(address);
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID is Null", false);
     corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
     rs->AddNew();
@@ -191,6 +212,7 @@ int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t Bu
             address.CountryCode =
                 dl.Dlookup("ISO3", "engRefCountry", "CountryID=" + QString::number(address.CountryID)).text();
         if (address.CountryCode.isEmpty()) address.CountryCode = "MEX";
+        SettlePlaces(address);
         rs->Fields("CountryID") = Variant(address.CountryID);
         rs->Fields("CountryCode") = Variant(address.CountryCode);
         rs->Fields("Street") = TextOrNull(address.Calle);
@@ -199,12 +221,12 @@ int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t Bu
         rs->Fields("StateProvince") = TextOrNull(address.Estado);
         rs->Fields("StateProvinceCode") = TextOrNull(address.EstadoCode);
         rs->Fields("City") = TextOrNull(address.Colonia);
-        rs->Fields("CityCode") = TextOrNull(address.ColoniaCode.left(10));
+        rs->Fields("CityCode") = TextOrNull(address.ColoniaCode);
         rs->Fields("ZipCode") = TextOrNull(address.CodigoPostal);
         rs->Fields("Municipality") = TextOrNull(address.Municipio);
-        rs->Fields("MunicipalityCode") = TextOrNull(address.MunicipioCode.left(10));
+        rs->Fields("MunicipalityCode") = TextOrNull(address.MunicipioCode);
         rs->Fields("Region") = TextOrNull(address.Localidad);
-        rs->Fields("ProvinceCode") = TextOrNull(address.LocalidadCode.left(10));
+        rs->Fields("ProvinceCode") = TextOrNull(address.LocalidadCode);
         rs->Fields("Comments") = TextOrNull(address.Referencia);
         rs->Update();
         const int32_t id = rs->Value("AddressDetailID").toLong();

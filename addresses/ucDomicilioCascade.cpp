@@ -322,7 +322,9 @@ void ucDomicilio::KeepUnlisted(Place p) {
     const QString typed = info.combo->Text();
     if (!HasSelectedEntry() || !a || typed.trimmed().isEmpty() || a.get()->*info.name == typed) return;
     WriteName(*a, info.name, typed);
-    a.get()->*info.code = p == Place::Localidad ? QString() : QStringLiteral("0");
+    // "0": the address has no SAT key there, which the complement leaves out (an empty key
+    // would have it state the typed name, which the SAT refuses).
+    a.get()->*info.code = QStringLiteral("0");
     const QString list = p == Place::Colonia     ? QString::fromUtf8("colonias")
                          : p == Place::Localidad ? QString::fromUtf8("localidades")
                                                  : QString::fromUtf8("municipios");

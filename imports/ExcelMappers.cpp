@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "AddressPlaces.h"
 #include "ExcelValues.h"
 #include "ExcelWorkbook.h"
 #include "InputRules.h"
@@ -19,8 +20,7 @@ namespace {
 using corvane::Variant;
 
 // One line of a mapper table: the field (origin and destination may name it apart),
-// how its text converts, and the member it sets. message: for Conv::Code, the start of
-// the message that stops the import when the text is no code.
+// how its text converts, and the member it sets.
 template <class T>
 struct Mapping {
     const char* field;
@@ -72,9 +72,9 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
         {"Calle", Conv::Text, &clsDomicilio::Calle},
         {"NumeroExterior", Conv::Text, &clsDomicilio::NumeroExterior},
         {"NumeroInterior", Conv::Text, &clsDomicilio::NumeroInterior},
-        {"Colonia", Conv::Code, &clsDomicilio::ColoniaCode, "La colonia '"},
-        {"Localidad", Conv::Code, &clsDomicilio::LocalidadCode, "La localidad '"},
-        {"Municipio", Conv::Code, &clsDomicilio::MunicipioCode, "El Municipio '"},
+        {"Colonia", Conv::Code, &clsDomicilio::ColoniaCode},
+        {"Localidad", Conv::Code, &clsDomicilio::LocalidadCode},
+        {"Municipio", Conv::Code, &clsDomicilio::MunicipioCode},
         {"Referencia", Conv::Text, &clsDomicilio::Referencia},
         {"Pais", Conv::Key, &clsDomicilio::CountryCode},
         {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
@@ -227,18 +227,17 @@ const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
     };
     return t;
 }
-// A figure's address codes are taken as they stand (no numeric check), a key of digits
-// with its zeros.
+// A figure's address places are held to the SAT's lists as a location's are (placeKeys).
 const std::vector<Mapping<clsDomicilio>>& domicilioFiguraTable() {
     static const std::vector<Mapping<clsDomicilio>> t = {
         {"Nombre", Conv::Text, &clsDomicilio::Nombre},
         {"Calle", Conv::Text, &clsDomicilio::Calle},
         {"NumeroExterior", Conv::Text, &clsDomicilio::NumeroExterior},
         {"NumeroInterior", Conv::Text, &clsDomicilio::NumeroInterior},
-        {"Colonia", Conv::Text, &clsDomicilio::ColoniaCode},
-        {"Localidad", Conv::Text, &clsDomicilio::LocalidadCode},
+        {"Colonia", Conv::Code, &clsDomicilio::ColoniaCode},
+        {"Localidad", Conv::Code, &clsDomicilio::LocalidadCode},
         {"Referencia", Conv::Text, &clsDomicilio::Referencia},
-        {"Municipio", Conv::Text, &clsDomicilio::MunicipioCode},
+        {"Municipio", Conv::Code, &clsDomicilio::MunicipioCode},
         {"Pais", Conv::Key, &clsDomicilio::CountryCode},
         {"Estado", Conv::Text, &clsDomicilio::EstadoCode},
         {"CP", Conv::PostalCode, &clsDomicilio::CodigoPostal},
@@ -257,13 +256,85 @@ const QString kGeneral = QStringLiteral("General");
 
 namespace {
 
-// The state of a country whose states the SAT lists (c_Estado: Mexico, the United States
-// and Canada) is its key, written as the list writes it; elsewhere a state is a name,
+// The place cells of an address (mapped as texts into its codes: "Estado", "Municipio",
+// "Localidad", "Colonia") as the SAT's lists take them. The state of a country whose states
+// the SAT lists (c_Estado: Mexico, the United States and Canada) is its key: a key in any
+// letter case or a state's name ("Jalisco") gives the key (JAL); elsewhere a state is a name,
 // taken as written.
-void stateKey(clsDomicilio& d) {
+// A Mexican municipality, locality or colonia is its key likewise, found in the list of its
+// state (the colonia: of its postal code). Where the catalogue holds that list, a text that
+// is neither a key nor a name of it fails the waybill naming the cell; where it holds none,
+// only a key (digits) is taken, as there is no list to find a name's key in. Outside Mexico
+// the three are names.
+void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, const QString& group) {
+    using corvane::AddressCatalogue::Place;
     const QString country = d.CountryCode.isEmpty() ? QStringLiteral("MEX") : d.CountryCode;
-    if (country == QLatin1String("MEX") || country == QLatin1String("USA") || country == QLatin1String("CAN"))
-        d.EstadoCode = corvane::SatKey(d.EstadoCode);
+    const bool mexico = country == QLatin1String("MEX");
+    const QString estado = d.EstadoCode;
+    d.EstadoCode.clear();
+    if (!estado.isEmpty()) {
+        if (mexico || country == QLatin1String("USA") || country == QLatin1String("CAN")) {
+            const int32_t countryId = Engine()
+                                          ->DlookupValue(QStringLiteral("CountryID"), QStringLiteral("engRefCountry"),
+                                                         QStringLiteral("ISO3=?"), {Variant(country)})
+                                          .toLong();
+            const corvane::AddressCatalogue::ListedPlace state =
+                corvane::AddressCatalogue::FindListed(Data(), Place::Estado, estado, countryId, QString(), QString());
+            if (!state.key.isEmpty()) d.EstadoCode = state.key;
+            else if (state.held)
+                run.Fail(run.Field(section, group, QStringLiteral("Estado")), estado,
+                         QStringLiteral("no es la clave ni el nombre de un estado de la lista de estados del SAT de %1")
+                             .arg(country));
+            else d.EstadoCode = corvane::SatKey(estado);  // no list to hold it to: a key as the SAT writes it
+        } else {
+            d.EstadoCode = estado;  // a name, as written (the binding names the address's state by it)
+        }
+    }
+    const struct {
+        const char* field;
+        Place place;
+        QString clsDomicilio::*name;
+        QString clsDomicilio::*code;
+        const char* lista;
+    } places[] = {
+        {"Municipio", Place::Municipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "municipios"},
+        {"Localidad", Place::Localidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "localidades"},
+        {"Colonia", Place::Colonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "colonias"},
+    };
+    for (const auto& p : places) {
+        const QString text = d.*p.code;
+        d.*p.code = QString();
+        if (text.isEmpty()) continue;
+        if (!mexico) {
+            d.*p.name = text;
+            continue;
+        }
+        const corvane::AddressCatalogue::ListedPlace listed =
+            corvane::AddressCatalogue::FindListed(Data(), p.place, text, 412, d.EstadoCode, d.CodigoPostal);
+        if (!listed.key.isEmpty()) {
+            d.*p.code = listed.key;
+            continue;
+        }
+        const QString where = p.place == Place::Colonia
+                                  ? (d.CodigoPostal.isEmpty() ? QStringLiteral("de su código postal (el domicilio no lo tiene)")
+                                                              : QStringLiteral("del código postal %1").arg(d.CodigoPostal))
+                                  : (d.EstadoCode.isEmpty() ? QStringLiteral("de su estado (el domicilio no lo tiene)")
+                                                            : QStringLiteral("del estado %1").arg(d.EstadoCode));
+        const FieldInfo& f = run.Field(section, group, QString::fromLatin1(p.field));
+        if (listed.several)
+            run.Fail(f, text, QStringLiteral("nombra varias claves de la lista de %1 del SAT %2: escriba la clave")
+                                  .arg(QLatin1String(p.lista), where));
+        if (listed.held)
+            run.Fail(f, text, QStringLiteral("no es una clave ni un nombre de la lista de %1 del SAT %2")
+                                  .arg(QLatin1String(p.lista), where));
+        if (corvane::AddressCatalogue::IsKeyForm(text)) {
+            d.*p.code = text;
+            continue;
+        }
+        run.Fail(f, text, QStringLiteral("tiene que ser un código en lugar de una descripción: el catálogo no tiene la "
+                                         "lista de %1 del SAT %2 con que hallar su clave")
+                              .arg(QLatin1String(p.lista), where));
+    }
 }
 
 // The parts of transport of a comma list, as the SAT's list writes their keys.
@@ -323,7 +394,7 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     }
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
-    stateKey(*d);
+    placeKeys(run, *d, kUbicaciones, domicilio);
     u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
     if (destino) u->DistanciaRecorrida = run.Number(run.Field(kDistancia));
     return u;
@@ -482,7 +553,7 @@ void MapFigura(ExcelRun& run) {
     auto f = figuras->Add(QStringLiteral("IDNew"));
     Apply(run, kFigura, "TiposFigura", *f, figuraTable());
     Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
-    stateKey(*f->Domicilio());
+    placeKeys(run, *f->Domicilio(), kFigura, QStringLiteral("Domicilio"));
     addParts(run, *f, run.Text(run.Field(kPartes)));
 }
 

@@ -44,7 +44,7 @@ enum class Conv : char {
     Text,        // unchanged
     Number,      // a number as written in Mexico ("" gives 0; a non-number fails the waybill)
     Whole,       // the same as a 32-bit integer (half to even; out of range fails the waybill)
-    Code,        // text that, when not empty, must read as a number (else the import stops)
+    Code,        // an address place's SAT key, or a name its list gives the key of (placeKeys); decimals fail
     PostalCode,  // as written; only a number's decimals fail (a foreign postal code is any text)
     // One rule with the boxes a clerk types them into (InputRules.h):
     Rfc,   // an RFC, as the SAT writes it ("cacx7605101p8" -> "CACX7605101P8")

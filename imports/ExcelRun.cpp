@@ -234,16 +234,8 @@ QString ExcelRun::Value(const FieldInfo& f, Conv conv, const char* message) cons
     return HoldToSat(f, converted(f, text, conv, message));
 }
 
-QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, const char* message) const {
+QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, const char* /*message*/) const {
     switch (conv) {
-        case Conv::Code:
-            if (!text.isEmpty() && !corvane::ParseNumber(text, nullptr)) {
-                corvane::Boxes::MsgBox(QString::fromUtf8(message) + text +
-                                           QStringLiteral("' tiene que ser un código en lugar de una descripción"),
-                                       corvane::vb::Information, QStringLiteral("Validación"));
-                throw ImportAborted{};
-            }
-            return WithZeros(f.keyType, text);
         // One rule with the boxes where a clerk types them (InputRules.h).
         case Conv::Rfc: return corvane::SatRfc(text);
         case Conv::Key: return WithZeros(f.keyType, corvane::SatKey(text));

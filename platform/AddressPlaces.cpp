@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "PartyNames.h"
 #include "ReadingOrder.h"
 #include "Recordset.h"
 
@@ -93,6 +94,90 @@ std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code, 
                                             params);
     if (listed.isNull()) return std::nullopt;
     return listed.toLong() != 0;
+}
+
+bool IsKeyForm(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+constexpr int32_t kMexico = 412;
+
+// Mexico City is "DIF" to the older annex and "CMX" to the later: one state.
+std::pair<QString, QString> stateKeys(const QString& estadoCode) {
+    const QString state = estadoCode.trimmed().toUpper();
+    const bool mexicoCity = state == QLatin1String("DIF") || state == QLatin1String("CMX");
+    return {mexicoCity ? QStringLiteral("DIF") : state, mexicoCity ? QStringLiteral("CMX") : state};
+}
+
+}  // namespace
+
+std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString& code) {
+    const auto [a, b] = stateKeys(code);
+    const Variant listed = dl.ExecuteScalar("SELECT MAX(StateCode IN (?, ?)) FROM " + kCatalogue +
+                                                " WHERE CountryID=? AND StateCode is not Null",
+                                            {Variant(a), Variant(b), Variant(countryId)});
+    if (listed.isNull()) return std::nullopt;
+    return listed.toLong() != 0;
+}
+
+ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t countryId, const QString& estadoCode,
+                       const QString& codigoPostal) {
+    ListedPlace out;
+    const QString typed = text.trimmed();
+    QString name, code, where;
+    Params params;
+    switch (place) {
+        case Place::Estado:
+            name = QStringLiteral("State"), code = QStringLiteral("StateCode");
+            where = QStringLiteral("CountryID=?");
+            params = {Variant(countryId)};
+            break;
+        case Place::Colonia:
+            if (countryId != kMexico) return out;
+            name = QStringLiteral("City"), code = QStringLiteral("CityCode");
+            // By the postal code's index, as CodeListed reads it.
+            where = QStringLiteral("+CountryID=412 AND ZipCode=?");
+            params = {Variant(codigoPostal.trimmed())};
+            break;
+        case Place::Localidad:
+        case Place::Municipio: {
+            if (countryId != kMexico) return out;
+            const bool localidad = place == Place::Localidad;
+            name = localidad ? QStringLiteral("Autonomia") : QStringLiteral("Municipality");
+            code = localidad ? QStringLiteral("AutonomiaCode") : QStringLiteral("MunicipalityCode");
+            const auto [a, b] = stateKeys(estadoCode);
+            where = QStringLiteral("CountryID=412 AND StateCode IN (?, ?)");
+            params = {Variant(a), Variant(b)};
+            break;
+        }
+    }
+    where += " AND " + code + " is not Null AND " + code + "<>'0'";
+    out.held = !dl.ExecuteScalar("SELECT 1 FROM " + kCatalogue + " WHERE " + where + " LIMIT 1", params).isNull();
+    if (!out.held || typed.isEmpty()) return out;
+    // A key in any letter case ("jal"), else a name as a person reads it.
+    Params asked = params;
+    asked.push_back(Variant(typed.toUpper()));
+    const Variant key =
+        dl.ExecuteScalar("SELECT " + code + " FROM " + kCatalogue + " WHERE " + where + " AND UPPER(" + code + ")=? LIMIT 1",
+                         asked);
+    if (!key.isNull()) {
+        out.key = key.text();
+        return out;
+    }
+    asked = params;
+    asked.push_back(Variant(NameKey(typed)));
+    RecordsetPtr rs = dl.GetRecordset("SELECT DISTINCT " + code + " AS Code FROM " + kCatalogue + " WHERE " + where +
+                                          " AND " + NameKeySql(name) + "=? LIMIT 2",
+                                      true, asked);
+    RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return out;
+    const QString found = rs->Value("Code").text();
+    rs->MoveNext();
+    if (rs->Eof()) out.key = found;
+    else out.several = true;
+    return out;
 }
 
 bool IsColoniaCodeForm(const QString& text) {

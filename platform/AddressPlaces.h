@@ -6,6 +6,7 @@
 // either gets the same code. And every writer of an address row passes CodedPlaces: a code
 // is never kept for a place its row no longer names.
 #include <QList>
+#include <cstdint>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -55,6 +56,30 @@ PLATFORM_EXPORT int CodeWidth(Place place);
 // (no places of the state, no colonias of the postal code), or for a state.
 PLATFORM_EXPORT std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code,
                                                const QString& estadoCode, const QString& codigoPostal);
+
+// Whether a text of a Mexican address's colonia, locality or municipality is written as an
+// SAT key: digits only ("0425", "01", "014"; "0" says the address has none there). Any other
+// text names the place ("Centro Histórico"), and is its name, never its key.
+PLATFORM_EXPORT bool IsKeyForm(const QString& text);
+
+// Whether a state's SAT key is in the SAT's list of its country's states (c_Estado: Mexico,
+// the United States, Canada), Mexico City as "DIF" or "CMX". Unknown (no value) where the
+// catalogue holds no states of that country.
+PLATFORM_EXPORT std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString& code);
+
+// What the SAT's list of a place, as the catalogue holds it, says of a text written for it:
+// a state among its country's states, a municipality or locality among its state's, a
+// colonia among its postal code's.
+struct ListedPlace {
+    bool held = false;     // the catalogue holds that list
+    QString key;           // the key the text is, or the one the name it is has, in that list
+    bool several = false;  // the text names places of several keys there
+};
+// The text is a key of the list (in any letter case) or a name of it, compared as a person
+// reads it (NameKey: letter case and blanks aside, accents count). `estadoCode` and
+// `codigoPostal` say where a place lies.
+PLATFORM_EXPORT ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t countryId,
+                                       const QString& estadoCode, const QString& codigoPostal);
 
 // Whether a text has the form of an SAT colonia code: four digits. Without the catalogue's
 // colonias, a colonia typed so is that code, as it is from a workbook.

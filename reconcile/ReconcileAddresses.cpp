@@ -24,13 +24,6 @@ bool placeColumn(const QString& column) {
            column == QLatin1String("StateProvince");
 }
 
-// A value as its column keeps it: the colonia, municipality and locality codes are cut to
-// their first 10 characters.
-QString asStored(const QString& column, const QString& value) {
-    return column.endsWith(QLatin1String("Code")) && column != QLatin1String("StateProvinceCode") ? value.left(10)
-                                                                                                  : value;
-}
-
 // The detail columns the comparisons read, in this order after the columns a query puts
 // first: the text columns, then CountryID and CountryCode. Read by position: a name would be
 // looked up again for every column of every candidate.
@@ -69,7 +62,7 @@ bool samePlace(const Detail& rs, const clsDomicilio& d) {
     for (size_t i = 0; i < columns.size(); ++i) {
         const AddressDetailColumn& c = columns[i];
         const QString column = QLatin1String(c.column);
-        const QString mine = asStored(column, d.*c.field);
+        const QString& mine = d.*c.field;
         const QString theirs = rs.text(i);
         if (normal(mine) == normal(theirs)) continue;
         const bool zip = column == QLatin1String("ZipCode");
@@ -88,7 +81,7 @@ bool saysExactly(const Detail& rs, const clsDomicilio& d) {
     const auto& columns = AddressDetailTextColumns();
     for (size_t i = 0; i < columns.size(); ++i) {
         const AddressDetailColumn& c = columns[i];
-        if (rs.text(i) != (c.field == &clsDomicilio::CodigoPostal ? d.*c.field : asStored(QLatin1String(c.column), d.*c.field)))
+        if (rs.text(i) != d.*c.field)
             return false;
     }
     const int32_t country = d.CountryID == 0 ? kMexico : d.CountryID;
@@ -108,6 +101,8 @@ bool saysExactly(const Detail& rs, const clsDomicilio& d) {
 }  // namespace
 
 void CompleteNames(clsDomicilio& d) {
+    // A place the file writes as a name is that name, not a code to look a name up for.
+    SettlePlaces(d);
     const bool mexico = d.CountryID == kMexico;
     // The state of the first place of its code: the state's other places are not read.
     if (d.Estado.isEmpty() && !d.EstadoCode.isEmpty())

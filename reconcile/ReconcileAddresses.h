@@ -13,7 +13,8 @@ namespace transport::reconcile {
 
 // Names of state, colonia, municipality and locality from their SAT codes, each only while
 // it is empty: from the postal catalogue in Mexico (the last three within the state), the
-// code itself elsewhere.
+// code itself elsewhere. A place written as a name rather than a key is that name first
+// (SettlePlaces).
 void CompleteNames(clsDomicilio& d);
 
 // The owner's live address at the address's place (postal code, street, numbers, state,

@@ -663,15 +663,30 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
              d.CodigoPostal);
 
     if (mexico) unlistedPlaces(d, seccion, nombre, owner, hasCode);
+    unlistedState(d, seccion, nombre, owner, hasCode);
 
     Start(QLatin1StringView("cartaporte20:Domicilio"));
     Attr(QLatin1StringView("Calle"), d.Calle);
     Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
     Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
     if (mexico) {
-        if (hasCode(d.ColoniaCode)) Attr(QLatin1StringView("Colonia"), d.ColoniaCode);
-        if (hasCode(d.LocalidadCode)) Attr(QLatin1StringView("Localidad"), d.LocalidadCode);
-        if (hasCode(d.MunicipioCode)) Attr(QLatin1StringView("Municipio"), d.MunicipioCode);
+        // A place by its SAT key. One its source wrote as a name (a file's colonia
+        // "Centro Histórico") is stated by the one key the SAT's list gives that name (the
+        // alcaldía tells which of Mexico City's localities), else whole as that name, never
+        // cut nor left out unsaid (unlistedPlaces names it where the list is at hand). "0":
+        // the address has none there.
+        const auto place = [&](const char* attribute, corvane::AddressCatalogue::Place p, const QString& code,
+                               const QString& name) {
+            if (hasCode(code)) Attr(QLatin1StringView(attribute), code);
+            else if (code.isEmpty() && !name.trimmed().isEmpty()) {
+                const QString key = keyOfName(d, p);
+                Attr(QLatin1StringView(attribute), key.isEmpty() ? name : key);
+            }
+        };
+        using corvane::AddressCatalogue::Place;
+        place("Colonia", Place::Colonia, d.ColoniaCode, d.Colonia);
+        place("Localidad", Place::Localidad, d.LocalidadCode, d.Localidad);
+        place("Municipio", Place::Municipio, d.MunicipioCode, d.Municipio);
         if (hasCode(d.EstadoCode)) Attr(QLatin1StringView("Estado"), d.EstadoCode);
     } else {
         Attr(QLatin1StringView("Colonia"), d.Colonia);
@@ -717,10 +732,30 @@ void ComplementWriter::unlistedPlaces(const clsDomicilio& d, const QString& secc
             if (several == listed_.constEnd())
                 several = listed_.insert(asked, corvane::AddressCatalogue::FitsSeveralCodes(
                                                     Data(), p.place, names, corvane::AddressCatalogue::HasPostalCodes(Data())));
-            if (several->value_or(false))
+            if (several->value_or(false)) {
                 Rule(QStringLiteral("El '%1' «%2» del domicilio %3 corresponde a varias claves de la lista de %4 del SAT: "
                                     "elija en el domicilio cuál es")
                          .arg(QLatin1String(p.atributo), p.name.trimmed(), owner, QLatin1String(p.lista)),
+                     seccion, QLatin1String(p.atributo), nombre, p.name.trimmed());
+                continue;
+            }
+            // "0": the address says it has none there, and the complement leaves it out.
+            if (!p.code.isEmpty() || !keyOfName(d, p.place).isEmpty()) continue;
+            // Written as a name: the SAT takes a Mexican place by its key, where the catalogue
+            // holds the list that gives it.
+            const QString where = p.place == Place::Colonia ? d.CodigoPostal : d.EstadoCode;
+            const QString held = QStringLiteral("lista|") + QString::number(int(p.place)) + QLatin1Char('|') + where;
+            auto list = listed_.constFind(held);
+            if (list == listed_.constEnd())
+                list = listed_.insert(held, corvane::AddressCatalogue::FindListed(Data(), p.place, QString(), 412,
+                                                                                  d.EstadoCode, d.CodigoPostal)
+                                                .held);
+            if (list->value_or(false))
+                Rule(QStringLiteral("El '%1' «%2» del domicilio %3 está escrito como nombre: un domicilio de México lleva la "
+                                    "clave de la lista de %4 del SAT %5; elíjalo en el domicilio")
+                         .arg(QLatin1String(p.atributo), p.name.trimmed(), owner, QLatin1String(p.lista),
+                              p.place == Place::Colonia ? QStringLiteral("del código postal %1").arg(d.CodigoPostal)
+                                                        : QStringLiteral("del estado %1").arg(d.EstadoCode)),
                      seccion, QLatin1String(p.atributo), nombre, p.name.trimmed());
             continue;
         }
@@ -738,6 +773,39 @@ void ComplementWriter::unlistedPlaces(const clsDomicilio& d, const QString& secc
                  .arg(QLatin1String(p.atributo), p.code, owner, QLatin1String(p.lista), where),
              seccion, QLatin1String(p.atributo), nombre, p.code);
     }
+}
+
+QString ComplementWriter::keyOfName(const clsDomicilio& d, corvane::AddressCatalogue::Place place) {
+    // Only within its state: a name is no place's of another state.
+    if (d.Estado.trimmed().isEmpty()) return QString();
+    const corvane::AddressPlaces names{d.Estado, d.EstadoCode, d.Municipio, d.MunicipioCode, d.Localidad,
+                                       d.LocalidadCode, d.Colonia, d.ColoniaCode, d.CodigoPostal};
+    const QString asked = QString::number(int(place)) + QLatin1Char('|') +
+                          QStringList{names.estado, names.municipio, names.localidad, names.colonia, names.codigoPostal}
+                              .join(QLatin1Char('|'));
+    auto known = keysOfNames_.constFind(asked);
+    if (known == keysOfNames_.constEnd()) {
+        if (!postal_) postal_ = corvane::AddressCatalogue::HasPostalCodes(Data());
+        known = keysOfNames_.insert(asked, corvane::AddressCatalogue::Code(Data(), place, names, *postal_));
+    }
+    return *known;
+}
+
+void ComplementWriter::unlistedState(const clsDomicilio& d, const QString& seccion, const QString& nombre,
+                                     const QString& owner, bool (*hasCode)(const QString&)) {
+    constexpr int32_t kMexico = 412;
+    // The state as it is written: a Mexican one by its key, another by its key where it has one.
+    const QString written = d.CountryID == kMexico ? d.EstadoCode : hasCode(d.EstadoCode) ? d.EstadoCode : d.Estado;
+    if (!hasCode(written) || d.CountryID <= 0) return;
+    const QString asked = QStringLiteral("estado|") + QString::number(d.CountryID) + QLatin1Char('|') + written.trimmed();
+    auto known = listed_.constFind(asked);
+    if (known == listed_.constEnd())
+        known = listed_.insert(asked, corvane::AddressCatalogue::StateListed(Data(), d.CountryID, written));
+    // Where the catalogue holds the country's states (Mexico, the United States, Canada).
+    if (!known->has_value() || **known) return;
+    Rule(QStringLiteral("El 'Estado' «%1» del domicilio %2 no está en la lista de estados del SAT de %3")
+             .arg(written.trimmed(), owner, d.CountryCode),
+         seccion, QStringLiteral("Estado"), nombre, written);
 }
 
 void ComplementWriter::MexicoCityStateCode(clsDomicilio& address) const {

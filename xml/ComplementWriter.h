@@ -14,6 +14,7 @@
 #include <string>
 #include <optional>
 
+#include "AddressPlaces.h"
 #include "SatSchema.h"
 #include "SimplePattern.h"
 #include "clsCartaPorte.h"
@@ -152,7 +153,15 @@ private:
     // their state (the colonia: its postal code) lacks are rules broken.
     void unlistedPlaces(const clsDomicilio& d, const QString& seccion, const QString& nombre, const QString& owner,
                         bool (*hasCode)(const QString&));
+    // A state its country's list (where the catalogue holds it) lacks.
+    void unlistedState(const clsDomicilio& d, const QString& seccion, const QString& nombre, const QString& owner,
+                       bool (*hasCode)(const QString&));
     QHash<QString, std::optional<bool>> listed_;  // the catalogue's answers, by place, key and where
+    // The one key the SAT's list gives a Mexican place written as a name, by the places
+    // filled in; empty when none or several.
+    QString keyOfName(const clsDomicilio& d, corvane::AddressCatalogue::Place place);
+    QHash<QString, QString> keysOfNames_;
+    std::optional<bool> postal_;  // the catalogue lists postal codes
     QByteArray out_;  // UTF-8, as the store keeps it: a large complement is held once
     void loadHazardous();
     bool hazardousLoaded_ = false;

@@ -13,13 +13,15 @@ namespace {
 class AddressRows : public AddressDb {};
 }  // namespace
 
-TEST_F(AddressRows, CrearDireccionDefaultsAndLimits) {
-    struct Case { const char* name; int country; QString code; int expectedCountry; QString expectedCode; };
+// Nothing is cut: a Mexican place's key of digits is stored whole, and a text that is no key
+// is the place's name, whole in the name column; abroad it stays as written.
+TEST_F(AddressRows, CrearDireccionDefaultsAndWholePlaces) {
+    struct Case { const char* name; int country; QString code; int expectedCountry; QString expectedCode; bool mexico; };
     const Case cases[] = {
-        {"no country", 0, "", 412, "MEX"},
-        {"country without code", 840, "", 840, "USA"},   // the code follows the country
-        {"unknown country", 999, "", 999, "MEX"},
-        {"code given", 0, "GTM", 412, "GTM"},
+        {"no country", 0, "", 412, "MEX", true},
+        {"country without code", 840, "", 840, "USA", false},   // the code follows the country
+        {"unknown country", 999, "", 999, "MEX", false},
+        {"code given", 0, "GTM", 412, "GTM", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,8 +41,9 @@ TEST_F(AddressRows, CrearDireccionDefaultsAndLimits) {
         EXPECT_EQ(a.CountryCode, c.expectedCode);
         EXPECT_EQ(Detail("CountryID", id), Variant(int32_t(c.expectedCountry)));
         EXPECT_EQ(Detail("CountryCode", id), Variant(c.expectedCode));
-        EXPECT_EQ(Detail("CityCode", id), Variant("0123456789"));
-        EXPECT_EQ(Detail("MunicipalityCode", id), Variant("ABCDEFGHIJ"));
+        EXPECT_EQ(Detail("CityCode", id), Variant("012345678901"));
+        EXPECT_EQ(Detail("MunicipalityCode", id), c.mexico ? Variant::Null() : Variant("ABCDEFGHIJKL"));
+        EXPECT_EQ(Detail("Municipality", id), Variant("ABCDEFGHIJKL"));
         EXPECT_EQ(Detail("ProvinceCode", id), Variant("01"));
         EXPECT_EQ(Detail("ZipCode", id), Variant("01000"));
         EXPECT_EQ(Detail("Street", id), Variant("O'Higgins"));

@@ -178,7 +178,7 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
         std::array<QLabel*, 2> marks;
     } unlisted[] = {
         {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "0", uc->imgColonia},
-        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "", uc->imgLocalidad},
+        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "0", uc->imgLocalidad},
         {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "0", uc->imgMunicipio},
     };
     for (const auto& u : unlisted) {

@@ -185,22 +185,26 @@ TEST_F(ExcelTest, AnUnreadableDateOrHourFailsOnlyItsWaybill) {
     EXPECT_EQ(docs->Item("ID3")->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada, corvane::CivilDateTime(QDate(2024, 3, 5), QTime(14, 35)));
 }
 
+// A Mexican colonia, locality or municipality written as a description, where the catalogue
+// holds no list to find its key in, is refused naming its cell; the other waybills go on.
 TEST_F(ExcelTest, AddressCodesMustBeCodes) {
     struct C {
-        QString field, text, message;
-    } cases[] = {{OD + "Colonia", "Centro", "La colonia 'Centro' tiene que ser un código en lugar de una descripción"},
-                 {OD + "Localidad", "Santiago", "La localidad 'Santiago' tiene que ser un código en lugar de una descripción"},
-                 {OD + "Municipio", "Querétaro", "El Municipio 'Querétaro' tiene que ser un código en lugar de una descripción"},
-                 {DD + "Colonia", "Centro", "La colonia 'Centro' tiene que ser un código en lugar de una descripción"}};
+        QString field, text, cell;
+    } cases[] = {{OD + "Colonia", "Centro", "'Colonia' (Ubicaciones / Domicilio Origen): el texto 'Centro'"},
+                 {OD + "Localidad", "Santiago", "'Localidad' (Ubicaciones / Domicilio Origen): el texto 'Santiago'"},
+                 {OD + "Municipio", "Querétaro", "'Municipio' (Ubicaciones / Domicilio Origen): el texto 'Querétaro'"},
+                 {DD + "Colonia", "Centro", "'Colonia' (Ubicaciones / Domicilio Destino): el texto 'Centro'"}};
     for (const C& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
         corvane::Boxes::Reset();
-        Row row{{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}, {D + "Fecha Llegada", "06/03/2024"}, {c.field, c.text}};
-        // A good record before the bad one: nothing of the read is kept.
-        auto docs = read(kUbicaciones, {{{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}}, row});
-        EXPECT_FALSE(docs) << c.field.toStdString();
-        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
-        EXPECT_EQ(corvane::Boxes::Last().text, c.message);
-        EXPECT_EQ(corvane::Boxes::Last().title, "Validación");
+        Row row{{"ID", "2"}, {O + "Fecha Salida", "05/03/2024"}, {D + "Fecha Llegada", "06/03/2024"}, {c.field, c.text}};
+        QMap<QString, QString> fallidos;
+        auto docs = read(kUbicaciones, {{{"ID", "1"}, {O + "Fecha Salida", "05/03/2024"}}, row}, &fallidos);
+        ASSERT_TRUE(docs);
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_FALSE(fallidos.contains("ID1"));
+        EXPECT_TRUE(fallidos.value("ID2").contains(c.cell + " tiene que ser un código en lugar de una descripción"))
+            << fallidos.value("ID2").toStdString();
     }
 }
 
@@ -579,7 +583,7 @@ TEST_F(ExcelTest, TransportFigureFields) {
                              {F + "TiposFigura|NumLicencia", "LIC001"}, {F + "TiposFigura|RFCFigura", "PEPJ800101AB1"},
                              {F + "Domicilio|Nombre", "Casa"}, {F + "Domicilio|Calle", "Insurgentes"},
                              {F + "Domicilio|NumeroExterior", "5"}, {F + "Domicilio|NumeroInterior", "2"},
-                             {F + "Domicilio|Colonia", "Centro"}, {F + "Domicilio|Localidad", "01"},
+                             {F + "Domicilio|Colonia", "0001"}, {F + "Domicilio|Localidad", "01"},
                              {F + "Domicilio|Referencia", "Esquina"}, {F + "Domicilio|Municipio", "014"},
                              {F + "Domicilio|Pais", "MEX"}, {F + "Domicilio|Estado", "QUE"}, {F + "Domicilio|CP", "1000"}},
                             {{"ID", "1"}, {F + "TiposFigura|TipoFigura", "04"}, {F + "PartesTransporte|ParteTransporte", "PT01, PT02"}}});
@@ -598,7 +602,7 @@ TEST_F(ExcelTest, TransportFigureFields) {
     EXPECT_EQ(d->Calle, "Insurgentes");
     EXPECT_EQ(d->NumeroExterior, "5");
     EXPECT_EQ(d->NumeroInterior, "2");
-    EXPECT_EQ(d->ColoniaCode, "Centro");  // no code check for a figure's address
+    EXPECT_EQ(d->ColoniaCode, "0001");
     EXPECT_EQ(d->LocalidadCode, "01");
     EXPECT_EQ(d->Referencia, "Esquina");
     EXPECT_EQ(d->MunicipioCode, "014");

@@ -636,6 +636,9 @@ TEST_F(RunTest, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
     dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, "
                          "Municipality, MunicipalityCode) VALUES (412, '64000', 'Nuevo León', 'NLE', 'Centro', '0001', "
                          "'Monterrey', '039')");
+    // The states of the waybill's locations, which the catalogue's list of states holds too.
+    dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode) VALUES (412, 'Querétaro', 'QUE'), "
+                         "(412, 'Ciudad de México', 'CMX')");
     dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName, LastNameFather, LastNameMother, CountryCityzenshipID) "
                          "VALUES ('Juan', 'Pérez', 'López', 412)");
     const int32_t contact = dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();

@@ -299,5 +299,55 @@ TEST_F(StampRun, ATransfersConceptsStateTheGoodsUnit) {
     EXPECT_EQ(units, QStringList({"Pieza", "Caja"})) << xml.toStdString();
 }
 
+
+// A workbook's places as the SAT's lists name them: a state's and a municipality's names are
+// stamped as their keys; a Mexican figure's colonia written as a name, which the catalogue
+// (no colonias) cannot give a key, is refused naming its cell, never stamped cut.
+TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysOrRefusedNamingTheCell) {
+    dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Municipality, MunicipalityCode) VALUES "
+         "(412, 'Querétaro', 'QUE', NULL, NULL), (412, 'Ciudad de México', 'CMX', NULL, NULL), "
+         "(412, 'Jalisco', 'JAL', 'Guadalajara', '039')");
+    QStringList header = InvoiceHeader();
+    header << "Ubicaciones|Domicilio Destino|Municipio" << "FiguraTransporte|Domicilio|Calle"
+           << "FiguraTransporte|Domicilio|Colonia" << "FiguraTransporte|Domicilio|Estado" << "FiguraTransporte|Domicilio|CP";
+    Row named = invoice("1", "Maniobra", "1000");
+    named.insert({{"Ubicaciones|Domicilio Destino|Estado", "Jalisco"}, {"Ubicaciones|Domicilio Destino|CP", "44100"},
+                  {"Ubicaciones|Domicilio Destino|Municipio", "guadalajara"}});
+    Row colonia = invoice("2", "Maniobra", "1000");
+    colonia.insert({{"FiguraTransporte|Domicilio|Calle", "Madero"},
+                    {"FiguraTransporte|Domicilio|Colonia", "Centro Historico"},
+                    {"FiguraTransporte|Domicilio|Estado", "CMX"}, {"FiguraTransporte|Domicilio|CP", "06000"}});
+    choose(WriteTemplate(file("lugares.xlsx"), header, {named, colonia}));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const QStringList reasons = rowTexts(s->List(), 4);
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_EQ(reasons.value(1), QString("Hoja 'Plantilla', fila 5, columna %1 'Colonia' (FiguraTransporte / Domicilio): el "
+                                        "texto 'Centro Historico' tiene que ser un código en lugar de una descripción: el "
+                                        "catálogo no tiene la lista de colonias del SAT del código postal 06000 con que "
+                                        "hallar su clave.")
+                                    .arg(excel::ColumnName(int(header.indexOf("FiguraTransporte|Domicilio|Colonia")) + 1)));
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
+        << corvane::Boxes::Last().text.toStdString();
+    EXPECT_TRUE(dl().ExecuteScalar("SELECT DocumentID FROM docDocument WHERE Title='Factura 2'").isNull());
+    const QStringList files = QDir(issued.filePath("Procesado")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(issued.filePath("Procesado/" + files.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    static const QRegularExpression destination(
+        R"re(TipoUbicacion="Destino"[^>]*>\s*<cartaporte20:Domicilio ([^>]*)/>)re");
+    const QRegularExpressionMatch m = destination.match(xml);
+    ASSERT_TRUE(m.hasMatch()) << xml.toStdString();
+    EXPECT_TRUE(m.captured(1).contains(R"(Municipio="039")")) << m.captured(1).toStdString();
+    EXPECT_TRUE(m.captured(1).contains(R"(Estado="JAL")")) << m.captured(1).toStdString();
+    EXPECT_FALSE(xml.contains("JALISCO", Qt::CaseInsensitive));
+    EXPECT_FALSE(xml.contains("Centro His"));
+}
+
 }  // namespace
 }  // namespace exceltest

@@ -162,6 +162,8 @@ TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
                             "(412, NULL, 'Jalisco', 'JAL', NULL, NULL, NULL, NULL, 'Guadalajara', '01')",
                             "(412, '44100', 'Jalisco', 'JAL', 'Centro', '0001', 'Guadalajara', '039', NULL, NULL)",
                             "(412, NULL, 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', NULL, NULL)",
+                            // A state whose places the catalogue lacks.
+                            "(412, NULL, 'Nuevo León', 'NLE', NULL, NULL, NULL, NULL, NULL, NULL)",
                             // Two alcaldías whose localities share one name.
                             "(412, '06000', 'Ciudad de México', 'CMX', NULL, NULL, 'Cuauhtémoc', '015', 'Ciudad de México', '01')",
                             "(412, '06000', 'Ciudad de México', 'CMX', NULL, NULL, 'Tlalpan', '012', 'Ciudad de México', '02')"})
@@ -232,6 +234,33 @@ TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
              a->CodigoPostal = "06000";
          },
          {}},
+        // A state is its key in the SAT's list of its country's states.
+        {"a state's name as if it were its key", Mode::Road,
+         [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->EstadoCode = "JALISCO"; },
+         {Rule("El 'Estado' «JALISCO» del domicilio de la ubicación no está en la lista de estados del SAT de MEX", dom,
+               "Estado", L1, "JALISCO")}},
+        // A place written as a name is its key where the list gives it one, and named where
+        // the list at hand gives it none.
+        {"a colonia's name its postal code's list keys", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = loc(d, 1)->Domicilio();
+             a->Colonia = "Centro";
+             a->ColoniaCode = "";
+         },
+         {}},
+        {"names the lists lack", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = loc(d, 1)->Domicilio();
+             a->Colonia = QString::fromUtf8("Centro Histórico");
+             a->Municipio = "Zapopan";
+             a->ColoniaCode = a->MunicipioCode = "";
+         },
+         {Rule("El 'Municipio' «Zapopan» del domicilio de la ubicación está escrito como nombre: un domicilio de México "
+               "lleva la clave de la lista de municipios del SAT del estado JAL; elíjalo en el domicilio",
+               dom, "Municipio", L1, "Zapopan"),
+          Rule("El 'Colonia' «Centro Histórico» del domicilio de la ubicación está escrito como nombre: un domicilio de "
+               "México lleva la clave de la lista de colonias del SAT del código postal 44100; elíjalo en el domicilio",
+               dom, "Colonia", L1, "Centro Histórico")}},
         {"a postal code whose colonias the catalogue lacks", Mode::Road,
          [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->CodigoPostal = "64000"; }, {}},
         // Written for the annex that names Mexico City "DIF", its list is the one of "CMX".
