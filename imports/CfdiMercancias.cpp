@@ -1,9 +1,9 @@
 // The goods section of the complement: goods lines with their customs documents, guides,
-// quantities carried and weight detail, the road and sea modes, and the flags of the air
-// and rail modes.
+// quantities carried and weight detail, and the road, sea, air and rail modes.
 #include "CfdiReaders.h"
 #include "ModeRow.h"
 #include "RunProgress.h"
+#include "ShownText.h"
 #include "clsCartaPorte.h"
 
 namespace transport::cfdi {
@@ -151,6 +151,76 @@ void leerTransporteMaritimo(const XmlNode& node, clsTransporteMaritimo& t) {
         ReadAttributes(*c, *t.Contenedores()->Add(QStringLiteral("IDNew")), contenedor);
 }
 
+void leerTransporteAereo(const XmlNode& node, clsTransporteAereo& t) {
+    using T = clsTransporteAereo;
+    static const AttrRules<T> aereo{
+        Text("PermSCT", &T::PermSCT),
+        Text("NumPermisoSCT", &T::NumPermisoSCT),
+        Text("MatriculaAeronave", &T::MatriculaAeronave),
+        Text("NombreAseg", &T::NombreAseg),
+        Text("NumPolizaSeguro", &T::NumPolizaSeguro),
+        Text("NumeroGuia", &T::NumeroGuia),
+        Text("LugarContrato", &T::LugarContrato),
+        Text("CodigoTransportista", &T::CodigoTransportista),
+        Text("RFCEmbarcador", &T::RFCEmbarcador),
+        Text("NumRegIdTribEmbarc", &T::NumRegIdTribEmbarc),
+        Text("ResidenciaFiscalEmbarc", &T::ResidenciaFiscalEmbarc),
+        Text("NombreEmbarcador", &T::NombreEmbarcador),
+    };
+    ReadAttributes(node, t, aereo);
+}
+
+// A car's net tonnes are its containers' sum when it has any: a file stating another number
+// is told, as the rows keep the sum.
+void leerTransporteFerroviario(const XmlNode& node, clsTransporteFerroviario& t, QStringList* omitidos) {
+    using T = clsTransporteFerroviario;
+    static const AttrRules<T> ferroviario{
+        Text("TipoDeServicio", &T::TipoDeServicio),
+        Text("TipoDeTrafico", &T::TipoDeTrafico),
+        Text("NombreAseg", &T::NombreAseg),
+        Text("NumPolizaSeguro", &T::NumPolizaSeguro),
+    };
+    using D = clsDerechoDePaso;
+    static const AttrRules<D> derecho{
+        Text("TipoDerechoDePaso", &D::TipoDerechoDePaso),
+        Decimal("KilometrajePagado", &D::KilometrajePagado),
+    };
+    using C = clsCarro;
+    static const AttrRules<C> carro{
+        Text("TipoCarro", &C::TipoCarro),
+        Text("MatriculaCarro", &C::MatriculaCarro),
+        Text("GuiaCarro", &C::GuiaCarro),
+        {QLatin1StringView("ToneladasNetasCarro"),
+         [](C& c, const QString& v) { c.SetToneladasNetasCarro(ToDecimal(QStringLiteral("ToneladasNetasCarro"), v)); },
+         true},
+    };
+    using K = clsCarroContenedor;
+    static const AttrRules<K> contenedor{
+        Text("TipoContenedor", &K::TipoContenedor),
+        Decimal("PesoContenedorVacio", &K::PesoContenedorVacio),
+        Decimal("PesoNetoMercancia", &K::PesoNetoMercancia),
+    };
+    ReadAttributes(node, t, ferroviario);
+    for (const auto& child : node.childNodes()) {
+        if (isA(*child, "DerechosDePaso")) {
+            ReadAttributes(*child, *t.DerechosDePaso()->Add(QStringLiteral("IDNew")), derecho);
+        } else if (isA(*child, "Carro")) {
+            auto car = t.Carros()->Add(QStringLiteral("IDNew"));
+            ReadAttributes(*child, *car, carro);
+            const double stated = car->ToneladasNetasCarro();
+            for (const auto& c : ElementChildren(*child, kCartaPorte20Ns, QLatin1StringView("Contenedor")))
+                ReadAttributes(*c, *car->CarroContenedores()->Add(QStringLiteral("IDNew")), contenedor);
+            if (car->CarroContenedores()->Count() > 0 && car->ToneladasNetasCarro() != stated && omitidos)
+                *omitidos << QStringLiteral("el carro %1 declara ToneladasNetasCarro=%2 y sus contenedores suman %3 "
+                                            "toneladas netas; el transporte guarda la suma de sus contenedores (el CFDI "
+                                            "timbrado conserva lo que declara)")
+                                 .arg(corvane::QuotedValue(car->MatriculaCarro),
+                                      corvane::QuotedValue(ReadAttribute(*child, QStringLiteral("ToneladasNetasCarro")).text()),
+                                      QString::number(car->ToneladasNetasCarro(), 'f', 3));
+        }
+    }
+}
+
 }  // namespace
 
 void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos) {
@@ -174,15 +244,12 @@ void LeerMercancias(const XmlNode& complemento, clsCartaPorte& doc, QStringList*
         } else if (isA(*child, "TransporteMaritimo")) {
             doc.TransporteMaritimo = true;
             leerTransporteMaritimo(*child, Required(goods->TransporteMaritimo()));
-        } else if (isA(*child, "TransporteAereo") || isA(*child, "TransporteFerroviario")) {
-            // Their data is not read: the waybill keeps the mode, so its diagnostics ask for
-            // what is missing, and the clerk is told.
-            const bool aereo = isA(*child, "TransporteAereo");
-            (aereo ? doc.TransporteAereo : doc.TransporteFerroviario) = true;
-            if (omitidos)
-                *omitidos << QStringLiteral("no se leyeron los datos de %1; complételos en el transporte")
-                                 .arg(aereo ? QStringLiteral("TransporteAereo (transporte aéreo)")
-                                            : QStringLiteral("TransporteFerroviario (transporte ferroviario)"));
+        } else if (isA(*child, "TransporteAereo")) {
+            doc.TransporteAereo = true;
+            leerTransporteAereo(*child, Required(goods->TransporteAereo()));
+        } else if (isA(*child, "TransporteFerroviario")) {
+            doc.TransporteFerroviario = true;
+            leerTransporteFerroviario(*child, Required(goods->TransporteFerroviario()), omitidos);
         }
     }
 }

@@ -160,14 +160,22 @@ QString CartaPorteFueraDeLugar(const QString& path);
 // The whole complement into the new waybill, in this order: the header attributes
 // (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,
 // ViaEntradaSalida); the locations with their addresses (SAT codes into the code fields);
-// the goods lines with their lists and detail and the road and sea modes with their flags
-// (of air and rail only the flag: their data is not read, and `omitidos`, when given,
-// receives a sentence for each, so the clerk is told what to complete); the transport
-// figures with their parts and address, whose TipoFiguraID is the number of TipoFigura
-// ("01" gives 1) so operators bind as contacts. The waybill sums its destinations'
-// distances (road and rail only): a TotalDistRec other than that sum, or on a waybill
-// without either, is a conversion error naming both (the file's value would be lost).
+// the goods lines with their lists and detail and the four modes with their flags (road,
+// sea, air and rail, with the trailers, containers, rights of way and cars of each); the
+// transport figures with their parts and address, whose TipoFiguraID is the number of
+// TipoFigura ("01" gives 1) so operators bind as contacts. What the rows cannot hold as the file states it (a car's net tonnes other than its containers' sum)
+// goes to `omitidos`, one sentence each, so the clerk is told at the import. The waybill
+// sums its destinations' distances (road and rail only): a TotalDistRec other than that
+// sum, or on a waybill without either, is a conversion error naming both (the file's value
+// would be lost).
 void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
+// The complement as the file writes it, byte for byte when its document (`xml`, which lets
+// the text it kept go) kept its text (else
+// as the document object writes it), with the declarations of the namespaces it names from
+// outside itself added to its start tag, but those a stored complement leaves to its CFDI
+// (cartaporte20 and xsi, of their own namespaces).
+// A waybill made from a file is its stamp: this text is what it states (ComplementoTimbrado).
+QByteArray TextoTimbrado(corvane::XmlDocument& xml, const corvane::XmlNode& complemento);
 // The goods section alone (called by LeerComplemento).
 void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
 

@@ -266,7 +266,11 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = bound;
         return;
     }
-    if (!xml) xml = corvane::XmlDocument::create();
+    if (!xml) {
+        xml = corvane::XmlDocument::create();
+        // The waybill keeps the complement's own text: what was stamped.
+        xml->setKeepSource(true);
+    }
     // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
     if (!xml->loadFileContent(std::exchange(listed.content, QByteArray()), path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
@@ -303,6 +307,10 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     const int32_t n = run.CartaPortes->Count() + 1;
     auto doc = run.CartaPortes->Add("ID" + QString::number(n));
     prepararEncabezado(*doc, out.DocumentID, n);
+    // The waybill is the file's stamp: it states the complement's own text, which the
+    // reconciliation takes for stamped (it keeps the identifiers the file gives). The copy
+    // of the file's text goes as soon as it is taken.
+    doc->ComplementoTimbrado = cfdi::TextoTimbrado(*xml, *complemento);
     try {
         cfdi::LeerComplemento(*complemento, *doc, &out.Omitidos);
     } catch (const RuntimeError& e) {
@@ -402,8 +410,8 @@ QString noImportados(const CfdiCorrida& run) {
     return QStringLiteral("\n\nArchivos no importados (%1):\n").arg(refused) + lines.join(QLatin1Char('\n'));
 }
 
-// The waybills saved that do not hold all of their file, each with what it lacks, so the
-// clerk completes them; empty when none.
+// The waybills saved whose rows do not hold all of their file as it states it, each with
+// what they hold otherwise (the stamped text the waybill states keeps it); empty when none.
 QString conOmisiones(const CfdiCorrida& run) {
     QStringList lines;
     for (const CfdiResultado& r : run.Resultados)

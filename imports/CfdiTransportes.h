@@ -24,7 +24,7 @@ struct CfdiResultado {
     QString Comments;       // why no waybill was saved; empty when one was
     int32_t TransportID = 0;  // the saved waybill, 0 when none
     int32_t DocSATID = 0;
-    QStringList Omitidos;     // what of the file the saved waybill does not hold, one sentence each
+    QStringList Omitidos;     // what of the file the saved waybill's rows hold otherwise, one sentence each
 };
 
 struct CfdiCorrida {

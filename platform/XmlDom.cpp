@@ -37,6 +37,7 @@ QString Utf8Value(const char* data, qsizetype size) {
 // another tree can be pointed at its copy there.
 struct XmlTree {
     QByteArray text;  // the parsed text, which the tree points into
+    QByteArray source;  // the same text as loaded, before the parse wrote into it; kept on request
     pugi::xml_document doc;
     pugi::xml_document pool;
     std::vector<std::weak_ptr<XmlNode>> handles;
@@ -580,6 +581,110 @@ QString XmlNode::xml() const {
     return print(d_->node);
 }
 
+namespace {
+
+// The '>' that closes the tag that begins at `i`: the first one outside a quoted value; -1
+// when the text ends first.
+qsizetype tagClose(QByteArrayView t, qsizetype i) {
+    char quote = 0;
+    for (qsizetype j = i + 1; j < t.size(); ++j) {
+        const char c = t[j];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return j;
+        }
+    }
+    return -1;
+}
+
+// One past the '>' that ends the element whose start tag begins at `start` of well-formed
+// text; -1 when the text ends first.
+qsizetype elementEnd(QByteArrayView t, qsizetype start) {
+    int depth = 0;
+    qsizetype i = start;
+    const auto past = [&](qsizetype from, const char* mark) {
+        const qsizetype at = t.indexOf(QByteArrayView(mark), from);
+        return at < 0 ? qsizetype(-1) : at + qsizetype(qstrlen(mark));
+    };
+    while (i >= 0 && i < t.size()) {
+        if (t[i] != '<') {
+            i = t.indexOf('<', i);
+            continue;
+        }
+        const QByteArrayView rest = t.sliced(i);
+        if (rest.startsWith("<!--")) {
+            i = past(i + 4, "-->");
+        } else if (rest.startsWith("<![CDATA[")) {
+            i = past(i + 9, "]]>");
+        } else if (rest.startsWith("<?")) {
+            i = past(i + 2, "?>");
+        } else if (rest.startsWith("</")) {
+            i = past(i + 2, ">");
+            if (--depth == 0) return i;
+        } else {
+            const qsizetype j = tagClose(t, i);
+            if (j < 0) return -1;
+            i = j + 1;
+            if (t[j - 1] != '/') ++depth;
+            else if (depth == 0) return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+QByteArray XmlDocument::StartTag(QByteArrayView text, qsizetype at) {
+    if (at < 0 || at >= text.size() || text[at] != '<') return QByteArray();
+    const qsizetype end = tagClose(text, at);
+    return end < 0 ? QByteArray() : text.sliced(at, end + 1 - at).toByteArray();
+}
+
+XmlNodePtr XmlDocument::StartTagElement(QByteArrayView text, qsizetype at) {
+    QByteArray tag = StartTag(text, at);
+    if (tag.isEmpty()) return nullptr;
+    if (!tag.endsWith("/>")) tag.insert(tag.size() - 1, '/');
+    XmlDocument dom;
+    if (!dom.loadXML(QString::fromUtf8(tag))) return nullptr;
+    return dom.documentElement();  // the node keeps its tree
+}
+
+QByteArray XmlDocument::takeSource(const XmlNode& element) {
+    qsizetype start = 0, end = 0;
+    if (element.d_->tree != tree_ || !element.sourceRange(&start, &end)) {
+        tree_->source = QByteArray();
+        return QByteArray();
+    }
+    QByteArray text = std::move(tree_->source);
+    tree_->source = QByteArray();
+    text.truncate(end);
+    text.remove(0, start);
+    return text;
+}
+
+QByteArray XmlNode::sourceXml() const {
+    qsizetype start = 0, end = 0;
+    return sourceRange(&start, &end) ? d_->tree->source.mid(start, end - start) : QByteArray();
+}
+
+bool XmlNode::sourceRange(qsizetype* start, qsizetype* end) const {
+    if (d_->attr || d_->node.type() != pugi::node_element || d_->tree->source.isEmpty()) return false;
+    // Where the parse found the element's name, in the text as it was loaded.
+    const ptrdiff_t name = d_->node.offset_debug();
+    const QByteArray& t = d_->tree->source;
+    // (A text the parse converted first, UTF-16, has other offsets: its name is not there.)
+    const QByteArrayView written(d_->node.name());
+    if (name < 1 || name + written.size() > t.size() || t[qsizetype(name) - 1] != '<' ||
+        QByteArrayView(t).sliced(qsizetype(name), written.size()) != written)
+        return false;
+    *start = qsizetype(name) - 1;
+    *end = elementEnd(t, *start);
+    return *end >= 0;
+}
+
 Variant XmlNode::getAttribute(const QString& name) const {
     if (!isElement()) return Variant::Null();
     const QByteArray n = utf8(name);
@@ -647,6 +752,8 @@ bool XmlDocument::parse(QByteArray bytes, bool fromText, qint64 maxNodes) {
     // Parsed in place: the tree points into the text it keeps, so a large file is held
     // once, not twice. (pugixml reads only UTF-8 and UTF-16; a file in another encoding
     // arrives converted.)
+    // The copy is made when the parse first writes into the text.
+    if (keepSource_) tree_->source = bytes;
     tree_->text = std::move(bytes);
     const pugi::xml_parse_result r = tree_->doc.load_buffer_inplace(
         tree_->text.data(), static_cast<size_t>(tree_->text.size()), ParseFlags,

@@ -113,6 +113,11 @@ public:
     // Replaces the children by one text node (an attribute: its value).
     void setText(const QString& text);
     QString xml() const;
+    // An element as the loaded text writes it, from the '<' of its start tag to the '>' of its
+    // end tag, byte for byte (blanks, quotes, references and comments as they stand); empty
+    // when its document was not loaded keeping its text (XmlDocument::setKeepSource) or the
+    // node is no element read from it.
+    QByteArray sourceXml() const;  // UTF-8
 
     Variant getAttribute(const QString& name) const;  // Null when the element has no such attribute
     void setAttribute(const QString& name, const Variant& value);  // value converted as CStr does
@@ -131,6 +136,8 @@ private:
     friend struct XmlTree;
     struct Impl;
     struct Token {};
+    // Where sourceXml's text lies in the kept text; false when it has none.
+    bool sourceRange(qsizetype* start, qsizetype* end) const;
 
 public:
     XmlNode(Token, std::unique_ptr<Impl> impl);
@@ -157,6 +164,18 @@ public:
     bool load(const QString& path);
     // A file's bytes read already, read as load() reads the file (`path` names it in messages).
     bool loadFileContent(QByteArray bytes, const QString& path);
+    // Whether the next loads keep the loaded text beside the tree, for XmlNode::sourceXml (a
+    // copy of it: as much memory again as the text).
+    void setKeepSource(bool keep) { keepSource_ = keep; }
+    // The element's text as XmlNode::sourceXml gives it, made of the kept text itself, which
+    // goes with it (no copy of a large text is made); sourceXml gives nothing from then on.
+    QByteArray takeSource(const XmlNode& element);
+    // The start tag that begins at `at` of well-formed text, from its '<' to the first '>'
+    // outside a quoted value; empty when there is none there.
+    static QByteArray StartTag(QByteArrayView text, qsizetype at);
+    // The element of that start tag alone, with its attributes and no children (reading a
+    // large text's root without parsing it all); null when there is none there.
+    static XmlNodePtr StartTagElement(QByteArrayView text, qsizetype at);
     // Writes the document as UTF-8, always starting with <?xml version="1.0" encoding="UTF-8"?>
     // and a line break (a loaded declaration's version and standalone are kept), then the
     // same text as xml(). A file that cannot be written raises a run-time error.
@@ -180,6 +199,7 @@ private:
 
     std::shared_ptr<XmlTree> tree_;
     XmlParseError error_;
+    bool keepSource_ = false;
 };
 
 }  // namespace corvane

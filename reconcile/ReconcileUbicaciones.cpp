@@ -1,7 +1,7 @@
 // Locations: the business entity that sends or receives (found by RFC or created), its
 // address at the location's place (found and completed, or created), and the catalogue
 // location (found by entity and address or created), whose identifier makes the SAT
-// IDUbicacion.
+// IDUbicacion of a waybill to be stamped.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
 #include "ReconcileAddresses.h"
@@ -125,7 +125,6 @@ void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
         rs->Update();
         u.UbicacionID = rs->Value("UbicacionID").toLong();
     }
-    u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0');
 }
 
 // The quantities carried that named the location by the identifier it arrived with name it
@@ -157,7 +156,12 @@ void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
     if (u.UbicacionID == 0) {
         const QString before = u.IDUbicacion;
         bindCatalogue(doc, u);
-        quantitiesFollow(doc, u, before);
+        // A stamped waybill (one made from its issued file) names its locations, and its
+        // quantities them, as it stamped them; a waybill to be stamped takes the catalogue's.
+        if (doc.ComplementoTimbrado.isEmpty()) {
+            u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0');
+            quantitiesFollow(doc, u, before);
+        }
     }
     // The catalogue location stays bound to the company's address at that place; the waybill
     // names a row that says what the file says (a stamp copies it as it is), under the

@@ -1,12 +1,15 @@
 #include "clsCartaPorte.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "BoxService.h"
 #include "StampedAddresses.h"
+#include "XmlDom.h"
 #include "ExactDecimals.h"
 #include "InputRules.h"
 #include "ModuleEngine.h"
+#include "RowRules.h"
 #include "clsDocument.h"
 
 namespace transport {
@@ -71,8 +74,11 @@ void clsCartaPorte::loadHeader(int32_t id) {
         TransporteAereo = flag("ViaTranspNacAereo");
         TransporteFerroviario = flag("ViaTranspNacFerroviario");
         DocumentID = engine.getValue(rs->Value("DocumentID")).toLong();
+        ComplementoTimbrado = rs->Value("XMLComplemento").text().toUtf8();
     }
     dl.Dispose(rs);
+    // What a stamped waybill states is what it stamped; one not stamped writes its rows.
+    if (!corvane::DocumentStamped(dl, DocumentID)) ComplementoTimbrado.clear();
     // A mode object set to nothing stops the load with the "object not set" error.
     auto goods = Mercancias();
     if (Autotransporte) Required(goods->Autotransporte()).LoadRow(id);
@@ -90,6 +96,53 @@ void clsCartaPorte::Load(int32_t id) {
         FigurasTransporte()->Load(id);
     });
 }
+
+namespace {
+
+// What a stamped complement states of the values the header row keeps beside it (its total
+// distance as written, its goods' totals); Null where it states none or is no complement.
+struct StatedTotals {
+    Variant distancia = Variant::Null(), bruto = Variant::Null(), neto = Variant::Null(), numero = Variant::Null();
+};
+
+// Where the start tag of the first element of that local name begins, whatever its prefix;
+// -1 when there is none. (Only its start tag is read: a large complement is never parsed
+// whole for it.)
+qsizetype startOf(const QByteArray& t, QByteArrayView local) {
+    const auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; };
+    for (qsizetype i = t.indexOf(local); i >= 0; i = t.indexOf(local, i + 1)) {
+        const qsizetype after = i + local.size();
+        if (after >= t.size() || nameChar(t[after]) || t[after] == ':') continue;
+        qsizetype j = i - 1;
+        if (j >= 0 && t[j] == ':') {
+            --j;
+            while (j >= 0 && nameChar(t[j])) --j;
+        }
+        if (j >= 0 && t[j] == '<') return j;
+    }
+    return -1;
+}
+
+StatedTotals statedTotals(const QByteArray& complement) {
+    StatedTotals t;
+    if (complement.isEmpty()) return t;
+    if (const auto root = corvane::XmlDocument::StartTagElement(complement, complement.indexOf('<')))
+        t.distancia = root->getAttribute(QStringLiteral("TotalDistRec"));
+    if (const auto goods = corvane::XmlDocument::StartTagElement(complement, startOf(complement, "Mercancias"))) {
+        t.bruto = goods->getAttribute(QStringLiteral("PesoBrutoTotal"));
+        t.neto = goods->getAttribute(QStringLiteral("PesoNetoTotal"));
+        t.numero = goods->getAttribute(QStringLiteral("NumTotalMercancias"));
+    }
+    return t;
+}
+
+// The number a complement states, else the one worked out.
+double statedOr(const Variant& stated, double worked) {
+    double d = 0;
+    return !stated.isNull() && corvane::ParseNumber(stated.text().trimmed(), &d) ? d : worked;
+}
+
+}  // namespace
 
 void clsCartaPorte::writeHeader() {
     corvane::DataLayer& dl = Data();
@@ -119,13 +172,18 @@ void clsCartaPorte::writeHeader() {
         rs->Fields("PaisOrigenDestinoID") = Variant(PaisOrigenDestinoID);
     }
     auto goods = Mercancias();
-    rs->Fields("TotalDistRec") = Variant(TotalDistRec());
+    // A stamped waybill's totals are those it stamped (a file may state a total its lines do
+    // not sum to); the others' are worked out from the lines.
+    const StatedTotals stated = statedTotals(ComplementoTimbrado);
+    rs->Fields("TotalDistRec") = Variant(stated.distancia.isNull() ? TotalDistRec() : stated.distancia.text().trimmed());
     rs->Fields("MercanciasUnidadPeso") = Variant(goods->UnidadPeso);
     rs->Fields("MercanciasCargoPorTasacion") = Variant(goods->CargoPorTasacion);
     // The totals in the unit stored beside them.
-    rs->Fields("MercanciasPesoBrutoTotal") = Variant(goods->PesoBrutoTotal(TransporteMaritimo));
-    rs->Fields("MercanciasPesoNetoTotal") = Variant(goods->PesoNetoTotal(TransporteMaritimo, TransporteFerroviario));
-    rs->Fields("MercanciasNumTotalMercancias") = Variant(goods->NumTotalMercancias());
+    rs->Fields("MercanciasPesoBrutoTotal") = Variant(statedOr(stated.bruto, goods->PesoBrutoTotal(TransporteMaritimo)));
+    rs->Fields("MercanciasPesoNetoTotal") =
+        Variant(statedOr(stated.neto, goods->PesoNetoTotal(TransporteMaritimo, TransporteFerroviario)));
+    rs->Fields("MercanciasNumTotalMercancias") =
+        Variant(int32_t(statedOr(stated.numero, goods->NumTotalMercancias())));
     rs->Fields("ViaTranspNacAutotransporte") = Variant(int32_t(Autotransporte ? 1 : 0));
     rs->Fields("ViaTranspNacMaritimo") = Variant(int32_t(TransporteMaritimo ? 1 : 0));
     rs->Fields("ViaTranspNacAereo") = Variant(int32_t(TransporteAereo ? 1 : 0));
@@ -147,6 +205,7 @@ bool clsCartaPorte::AddressSuppressed(int32_t AddressDetailID) {
 void clsCartaPorte::ResetData() {
     corvane::GuardedRun("ResetData", [&] {
         DocumentID = 0;
+        ComplementoTimbrado.clear();  // the copy states what its rows say
         Ubicaciones()->CloneToNewItems();
         auto goods = Mercancias();
         goods->CloneToNewItems();

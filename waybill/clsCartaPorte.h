@@ -36,6 +36,11 @@ public:
     bool TransporteFerroviario = false;
     int32_t DocID = 0;
     int32_t DocumentID = 0;
+    // The complement the waybill was stamped with, as stored (UTF-8, without the namespace
+    // declarations its CFDI makes): what a stamped waybill states, whatever its rows would
+    // write now. Load fills it for a waybill whose document has its CFDI; a waybill made from
+    // an issued file holds that file's own text of it. Empty for a waybill not stamped.
+    QByteArray ComplementoTimbrado;
 
     // Made on demand; replaced or emptied by assignment.
     std::shared_ptr<clsErrores> Errores();
@@ -97,7 +102,8 @@ public:
     // of the window refused) leaves identifiers of rows that no longer exist in the tree;
     // the window takes this before its save and calls it when the save is rolled back.
     std::function<void()> KeepForRestore();
-    // The Carta Porte 2.0 complement; refills Errores.
+    // The Carta Porte 2.0 complement; refills Errores. A stamped waybill's is the text it was
+    // stamped with (ComplementoTimbrado), with no diagnostics: nothing of it can change.
     QString GetXML(bool IncluirEncabezados = false);
     // The same complement in UTF-8, as it is stored: a large one is never held twice.
     QByteArray GetXMLUtf8(bool IncluirEncabezados = false);

@@ -5,6 +5,7 @@
 #include "BoxService.h"
 #include "ComplementWriter.h"
 #include "ModuleEngine.h"
+#include "XmlDom.h"
 
 namespace transport {
 
@@ -90,8 +91,28 @@ QString clsCartaPorte::XMLOfRows(int32_t TransportID, bool IncluirEncabezados) {
     return rows.GetXML(IncluirEncabezados);
 }
 
+namespace {
+
+// A stored complement with the declarations the CFDI makes for it (those its start tag
+// lacks) after its element's name, as the writer's text carries them.
+QByteArray withDeclarations(const QByteArray& stored) {
+    const corvane::XmlNodePtr root = corvane::XmlDocument::StartTagElement(stored, stored.indexOf('<'));
+    if (!root) return stored;
+    QByteArray added;
+    for (const QString& declaration : declarations()) {
+        const QString name = declaration.section(QLatin1Char('='), 0, 0);
+        if (root->getAttribute(name).isNull()) added += ' ' + declaration.toUtf8();
+    }
+    const qsizetype at = stored.indexOf('<') + 1 + root->nodeName().toUtf8().size();
+    return QByteArray(stored).insert(at, added);
+}
+
+}  // namespace
+
 QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
     errores_ = std::make_shared<clsErrores>();
+    if (!ComplementoTimbrado.isEmpty())
+        return IncluirEncabezados ? withDeclarations(ComplementoTimbrado) : ComplementoTimbrado;
     // A complement that cannot be written is listed too, so that the error count of such
     // a waybill is never 0 and stamping refuses it.
     auto reportFailure = [this](const QString& detail) {

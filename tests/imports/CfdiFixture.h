@@ -27,6 +27,10 @@ public:
     using HostEngine::HostEngine;
     QString chosenFile;  // the answer of the file dialog
     QStringList dialogs;
+    QStringList opened;  // the files handed to the desktop's opener
+    void RunShellExecute(const QString&, const QString& file, const QString&, const QString&, int) override {
+        opened << file;
+    }
     QString CmdlgShowOpen(const QString& title, const QString& dir, const QString& filter) override {
         dialogs << title + "|" + dir + "|" + filter;
         return chosenFile;
@@ -121,6 +125,59 @@ inline Cfdi SeaCfdi() {
           <cartaporte20:Contenedor MatriculaContenedor="ABCU1234567" TipoContenedor="CM001" NumPrecinto="PR-001"/>
           <cartaporte20:Contenedor MatriculaContenedor="ABCU7654321" TipoContenedor="CM002" NumPrecinto="PR-002"/>
         </cartaporte20:TransporteMaritimo>
+      </cartaporte20:Mercancias>)";
+    return c;
+}
+
+// Carried by rail (intermodal): stations (an intermediate one without address), the rail
+// section with its right of way, car and container.
+inline Cfdi RailCfdi() {
+    Cfdi c;
+    c.root = R"(Version="2.0" TranspInternac="No" TotalDistRec="300.5")";
+    c.ubicaciones = R"(
+      <cartaporte20:Ubicaciones>
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000101" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Origen del Bajío SA" NumEstacion="EF0001" NombreEstacion="Querétaro" TipoEstacion="01" FechaHoraSalidaLlegada="2022-05-01T07:00:00">
+          <cartaporte20:Domicilio Calle="Vía 1" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000202" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Destino del Norte SA" NumEstacion="EF0002" NombreEstacion="San Luis" TipoEstacion="02" FechaHoraSalidaLlegada="2022-05-01T15:00:00" DistanciaRecorrida="150.5"/>
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000303" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Destino del Norte SA" NumEstacion="EF0003" NombreEstacion="Saltillo" TipoEstacion="03" FechaHoraSalidaLlegada="2022-05-02T09:00:00" DistanciaRecorrida="150">
+          <cartaporte20:Domicilio Calle="Vía 3" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+      </cartaporte20:Ubicaciones>)";
+    c.mercancias = R"(
+      <cartaporte20:Mercancias PesoBrutoTotal="2510.000" UnidadPeso="KGM" PesoNetoTotal="2.5" NumTotalMercancias="1">
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="150.5" ClaveUnidad="H87" PesoEnKg="2500">
+          <cartaporte20:CantidadTransporta Cantidad="150.5" IDOrigen="OR000101" IDDestino="DE000303" CvesTransporte="04"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:TransporteFerroviario TipoDeServicio="TS02" TipoDeTrafico="TT01" NombreAseg="Seguros del Riel" NumPolizaSeguro="POL-77">
+          <cartaporte20:DerechosDePaso TipoDerechoDePaso="CDP001" KilometrajePagado="120.5"/>
+          <cartaporte20:Carro TipoCarro="TC01" MatriculaCarro="CAR001" GuiaCarro="GUIA0001" ToneladasNetasCarro="2.5">
+            <cartaporte20:Contenedor TipoContenedor="TC01" PesoContenedorVacio="1000.5" PesoNetoMercancia="2500"/>
+          </cartaporte20:Carro>
+        </cartaporte20:TransporteFerroviario>
+      </cartaporte20:Mercancias>)";
+    return c;
+}
+
+// Carried by air: airports, a charge for appraisal and the air section with its shipper.
+inline Cfdi AirCfdi() {
+    Cfdi c;
+    c.root = R"(Version="2.0" TranspInternac="No")";
+    c.ubicaciones = R"(
+      <cartaporte20:Ubicaciones>
+        <cartaporte20:Ubicacion TipoUbicacion="Origen" IDUbicacion="OR000101" RFCRemitenteDestinatario="EKU9003173C9" NombreRemitenteDestinatario="Origen del Bajío SA" NumEstacion="EA0001" NombreEstacion="Aeropuerto de Querétaro" TipoEstacion="02" FechaHoraSalidaLlegada="2022-06-01T07:00:00">
+          <cartaporte20:Domicilio Calle="Carretera 200" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+        <cartaporte20:Ubicacion TipoUbicacion="Destino" IDUbicacion="DE000202" RFCRemitenteDestinatario="CACX7605101P8" NombreRemitenteDestinatario="Destino del Norte SA" NumEstacion="EA0002" NombreEstacion="Aeropuerto de Monterrey" TipoEstacion="02" FechaHoraSalidaLlegada="2022-06-01T09:30:00">
+          <cartaporte20:Domicilio Calle="Aeropuerto" Colonia="0001" Municipio="014" Estado="QUE" Pais="MEX" CodigoPostal="76000"/>
+        </cartaporte20:Ubicacion>
+      </cartaporte20:Ubicaciones>)";
+    c.mercancias = R"(
+      <cartaporte20:Mercancias PesoBrutoTotal="150.5" UnidadPeso="KGM" NumTotalMercancias="1" CargoPorTasacion="250.5">
+        <cartaporte20:Mercancia BienesTransp="10101500" Descripcion="Vacas" Cantidad="2" ClaveUnidad="H87" PesoEnKg="150.5" ValorMercancia="10000.5" Moneda="MXN">
+          <cartaporte20:CantidadTransporta Cantidad="2" IDOrigen="OR000101" IDDestino="DE000202"/>
+        </cartaporte20:Mercancia>
+        <cartaporte20:TransporteAereo PermSCT="TPTA01" NumPermisoSCT="AER-1" MatriculaAeronave="XA-ABC" NombreAseg="Seguros Aéreos" NumPolizaSeguro="PA-1" NumeroGuia="123456789012" LugarContrato="Querétaro" CodigoTransportista="CA001" RFCEmbarcador="EKU9003173C9" NombreEmbarcador="Origen del Bajío SA"/>
       </cartaporte20:Mercancias>)";
     return c;
 }

@@ -305,9 +305,11 @@ TEST_F(CfdiFiles, AFilesTotalDistanceIsKeptOrTheFileRefusedSayingWhy) {
             ASSERT_GT(out.TransportID, 0) << out.Comments.toStdString();
             EXPECT_EQ(scalar("SELECT TotalDistRec FROM docTransport WHERE TransportID=?", {Variant(out.TransportID)}).text(),
                       k.stored);
-            EXPECT_TRUE(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(out.TransportID)})
-                            .text()
-                            .contains("TotalDistRec=\"" + k.stored + "\""));
+            // The stored complement is the file's: one without a total states none.
+            EXPECT_EQ(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(out.TransportID)})
+                          .text()
+                          .contains("TotalDistRec=\"" + k.stored + "\""),
+                      k.cfdi.root.contains("TotalDistRec="));
         } else {
             EXPECT_EQ(out.Comments, "El archivo '" + QString(k.file) + "' " + refused + k.reason);
             EXPECT_EQ(out.TransportID, 0);

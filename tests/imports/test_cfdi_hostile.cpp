@@ -542,11 +542,12 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
          withGoods(goodsLines(cfdi::kMaxMercancias, 0, 6000)),
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
          "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
-        // Well-formed and within the size bound: read, or refused in Spanish.
+        // Well-formed and within the size bound: read, or refused in Spanish. The waybill keeps
+        // its file's own text of the complement, these blanks included, and stores it.
         {"40 million blanks inside a start tag",
          Cfdi().text().toUtf8().replace("<cartaporte20:CartaPorte ",
                                         "<cartaporte20:CartaPorte " + QByteArray(40'000'000, ' ')),
-         "guardado"},
+         "guardado", 350},
         {"a comment of 62 million characters",
          Cfdi().text().toUtf8().replace("<cfdi:Complemento>",
                                         "<cfdi:Complemento><!--" + QByteArray(62'000'000, 'c') + "-->"),

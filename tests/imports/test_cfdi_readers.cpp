@@ -227,10 +227,11 @@ TEST(CfdiReaders, WhatIsPassedOverAndWhatRepeats) {
     EXPECT_EQ(goods->Item(2)->Pedimentos()->Item(1)->ID, -1);  // numbered within each line
     EXPECT_EQ(goods->Item(2)->ID, -2);
 
-    // Air and rail keep their mode for the clerk to complete; their data is not read.
+    // Air and rail are read as the others.
     EXPECT_TRUE(doc->TransporteAereo);
     EXPECT_TRUE(doc->TransporteFerroviario);
-    EXPECT_TRUE(goods->TransporteAereo()->PermSCT.isEmpty());
+    EXPECT_EQ(goods->TransporteAereo()->PermSCT, "TPAF09");
+    EXPECT_EQ(goods->TransporteFerroviario()->TipoDeServicio, "TS01");
     EXPECT_TRUE(doc->Autotransporte);
     const auto trailers = goods->Autotransporte()->Remolques();
     ASSERT_EQ(trailers->Count(), 3);  // the comment is no trailer

@@ -1,5 +1,5 @@
-// A complement imported, saved, loaded again and written by the waybill's own writer
-// gives back every attribute the readers read (the computed totals aside).
+// A complement imported, saved, loaded again and its rows written by the waybill's own writer
+// give back every attribute the readers read (the computed totals aside).
 #include <QRegularExpression>
 
 #include "CfdiFixture.h"
@@ -68,6 +68,8 @@ protected:
 
         clsCartaPorte loaded;
         loaded.Load(result.Resultados[0].TransportID);
+        // What the rows hold, as the writer writes them: a stamped waybill itself states its file's text.
+        loaded.ComplementoTimbrado.clear();
         const QString written = loaded.GetXML(true);
         ASSERT_FALSE(written.isEmpty());
         if (rebuilt) *rebuilt = written;

@@ -473,12 +473,14 @@ TEST_F(CfdiRun, ALaterImportNeverChangesASavedWaybill) {
     nuevo.Load(transportOf(documentOf(second)));
     EXPECT_EQ(nuevo.Ubicaciones()->Item(2)->Domicilio()->Calle, "Av. Universidad");
     EXPECT_EQ(nuevo.Ubicaciones()->Item(2)->Domicilio()->NumeroInterior, "B");
-    EXPECT_NE(nuevo.Ubicaciones()->Item(2)->IDUbicacion, after.Ubicaciones()->Item(2)->IDUbicacion);
+    // Another catalogue location of the customer's; each waybill names it as its file does.
+    EXPECT_NE(nuevo.Ubicaciones()->Item(2)->UbicacionID, after.Ubicaciones()->Item(2)->UbicacionID);
+    EXPECT_EQ(nuevo.Ubicaciones()->Item(2)->IDUbicacion, "DE000002");
 }
 
-// The air and rail data are not read: the closing box says so for each file, and the
-// waybill keeps the mode, so its diagnostics ask for what is missing.
-TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
+// The air data are read into the waybill's rows: the closing box asks nothing of the clerk,
+// and the stamped waybill has nothing left to complete.
+TEST_F(CfdiRun, TheAirDataAreReadAndNothingIsLeftToComplete) {
     Cfdi aereo;
     aereo.mercancias.replace(QRegularExpression("<cartaporte20:Autotransporte.*</cartaporte20:Autotransporte>",
                                                 QRegularExpression::DotMatchesEverythingOption),
@@ -489,21 +491,18 @@ TEST_F(CfdiRun, AModeNotReadIsToldAndLeftToComplete) {
     run(rows);
     const int32_t id = transportOf(documentOf(rows[0]));
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Boxes::Last().text,
-              QString("2 documentos creados\n\nTransportes creados sin una parte de su archivo (1):\n'aereo.xml' "
-                      "(transporte ID%1): no se leyeron los datos de TransporteAereo (transporte aéreo); complételos "
-                      "en el transporte")
-                  .arg(id));
+    EXPECT_EQ(Boxes::Last().text, QString("2 documentos creados"));
     clsCartaPorte doc;
     doc.Load(id);
     EXPECT_TRUE(doc.TransporteAereo);
     EXPECT_FALSE(doc.Autotransporte);
+    const clsTransporteAereo& air = *doc.Mercancias()->TransporteAereo();
+    EXPECT_EQ(air.PermSCT, "TPTA01");
+    EXPECT_EQ(air.NumPermisoSCT, "AER-1");
+    EXPECT_EQ(air.NumeroGuia, "123456789012");
+    EXPECT_EQ(air.CodigoTransportista, "CA001");
     doc.GetXML(false);
-    QStringList attributes;
-    for (const auto& e : *doc.Errores())
-        if (e->Seccion == "TransporteAereo") attributes << e->Atributo;
-    EXPECT_TRUE(attributes.contains("PermSCT")) << attributes.join(',').toStdString();
-    EXPECT_TRUE(attributes.contains("NumeroGuia")) << attributes.join(',').toStdString();
+    EXPECT_EQ(doc.Errores()->Count(), 0);
 }
 
 // A row keeps the hash of the file it listed: a file changed since (one byte of a street)

@@ -476,3 +476,31 @@ TEST(XmlDom, LongBlanksLoadButALongValueOrCommentDoesNot) {
         if (k.errorCode == 0 && doc.documentElement()) { EXPECT_EQ(doc.documentElement()->nodeName(), "a"); }
     }
 }
+
+// An element's own text, as the loaded file writes it: blanks, quotes, references, comments,
+// CDATA and a namesake nested inside kept; a '>' or "/>" inside a quoted value is no end.
+TEST(XmlDom, AnElementsSourceIsItsTextAsLoaded) {
+    const QByteArray inner =
+        "<p:C a='x > y' b=\"/>\"  c=\"&amp;&#xE1;\">\n  <!-- <p:C> -->\n  <p:C/><p:C d='1'><![CDATA[</p:C>]]></p:C>\n"
+        "  <?pi </p:C>?><p:D>texto &lt;</p:D>\n</p:C>";
+    const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r xmlns:p=\"urn:p\"><p:B/>" + inner + "<p:E/></r>";
+    XmlDocument kept;
+    kept.setKeepSource(true);
+    ASSERT_TRUE(kept.loadFileContent(file, "f.xml"));
+    const XmlNodePtr c = kept.documentElement()->childNodes().at(1);
+    EXPECT_EQ(c->sourceXml(), inner);
+    EXPECT_EQ(kept.documentElement()->childNodes().at(0)->sourceXml(), "<p:B/>");
+    // Taken, the kept text goes with it.
+    EXPECT_EQ(kept.takeSource(*c), inner);
+    EXPECT_TRUE(c->sourceXml().isEmpty());
+    // A document that keeps no text gives none.
+    XmlDocument plain;
+    ASSERT_TRUE(plain.loadFileContent(file, "f.xml"));
+    EXPECT_TRUE(plain.documentElement()->sourceXml().isEmpty());
+    // A start tag read alone.
+    const XmlNodePtr tag = XmlDocument::StartTagElement(inner, 0);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->getAttribute("a").text(), "x > y");
+    EXPECT_EQ(tag->getAttribute("b").text(), "/>");
+    EXPECT_TRUE(tag->childNodes().empty());
+}

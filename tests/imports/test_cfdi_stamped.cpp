@@ -1,0 +1,264 @@
+// A waybill made from an issued CFDI file is that file's stamp: its stored complement is the
+// file's own text of it, "Visualizar XML" states that text, and its rows hold every value the
+// file gives.
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "CfdiFixture.h"
+#include "CfdiReaders.h"
+#include "Dispatcher.h"
+#include "XmlDom.h"
+#include "frmMain.h"
+#include "ucGeneral.h"
+
+using namespace transport;
+using cfditest::Cfdi;
+using cfditest::CfdiTest;
+using corvane::Boxes;
+using corvane::Variant;
+using corvane::XmlNode;
+using corvane::XmlNodePtr;
+
+namespace {
+
+// The file's own text of its complement element.
+QString complementText(const QString& file) {
+    const QString close = QStringLiteral("</cartaporte20:CartaPorte>");
+    const qsizetype start = file.indexOf(QStringLiteral("<cartaporte20:CartaPorte "));
+    const qsizetype end = file.indexOf(close);
+    return start < 0 || end < 0 ? QString() : file.mid(start, end + close.size() - start);
+}
+
+// The complement of a CFDI, or the document's root when it is the complement itself.
+XmlNodePtr complementOf(const corvane::XmlDocument& dom) {
+    const XmlNodePtr root = dom.documentElement();
+    if (!root || root->baseName() == QLatin1String("CartaPorte")) return root;
+    QString problem;
+    const XmlNodePtr comprobante = cfdi::FindComprobante(dom, &problem);
+    return comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
+}
+
+bool declaration(const QString& name) { return name.startsWith("xmlns") || name == "xsi:schemaLocation"; }
+
+// Element by element and attribute by attribute, both ways, each text exactly as written;
+// the namespace declarations aside. What differs, one line each.
+void sameStatement(const XmlNode& a, const XmlNode& b, const QString& path, QStringList& out) {
+    QMap<QString, QString> left, right;
+    for (const auto& x : a.attributes())
+        if (!declaration(x.name)) left[x.name] = x.value;
+    for (const auto& x : b.attributes())
+        if (!declaration(x.name)) right[x.name] = x.value;
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        if (!right.contains(it.key())) out << path + "@" + it.key() + " missing (file: " + it.value() + ")";
+        else if (right[it.key()] != it.value()) out << path + "@" + it.key() + ": " + it.value() + " -> " + right[it.key()];
+    for (auto it = right.cbegin(); it != right.cend(); ++it)
+        if (!left.contains(it.key())) out << path + "@" + it.key() + " added: " + it.value();
+    const corvane::XmlNodeList ca = cfdi::ElementChildren(a), cb = cfdi::ElementChildren(b);
+    for (size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
+        const QString child = path + "/" + QString::number(i + 1);
+        if (i >= cb.size()) out << child + " " + ca[i]->baseName() + " missing";
+        else if (i >= ca.size()) out << child + " " + cb[i]->baseName() + " added";
+        else if (ca[i]->baseName() != cb[i]->baseName()) out << child + ": " + ca[i]->baseName() + " -> " + cb[i]->baseName();
+        else sameStatement(*ca[i], *cb[i], path + "/" + ca[i]->baseName(), out);
+    }
+}
+
+QStringList differences(const QString& file, const QString& other) {
+    auto x = corvane::XmlDocument::create(), y = corvane::XmlDocument::create();
+    if (!x->loadXML(file) || !y->loadXML(other)) return {"not XML: " + other.left(200)};
+    const XmlNodePtr a = complementOf(*x), b = complementOf(*y);
+    if (!a || !b) return {"no complement"};
+    QStringList out;
+    sameStatement(*a, *b, "CartaPorte", out);
+    return out;
+}
+
+bool sameNumber(const QString& a, const QString& b) {
+    double x = 0, y = 0;
+    return corvane::ParseNumber(a, &x) && corvane::ParseNumber(b, &y) && x == y;
+}
+
+// Every value of the file in what the rows write (numbers by value): the rows hold it. The
+// writer states a goods line's weight detail by sea only, and the goods' totals are the
+// header row's (both checked on their own).
+void heldByRows(const XmlNode& file, const XmlNode& rows, const QString& path, QStringList& out) {
+    static const QStringList totals{"PesoBrutoTotal", "PesoNetoTotal", "NumTotalMercancias"};
+    for (const auto& x : file.attributes()) {
+        if (declaration(x.name) || (file.baseName() == "Mercancias" && totals.contains(x.name))) continue;
+        const Variant written = rows.getAttribute(x.name);
+        if (written.isNull()) out << path + "@" + x.name + " not held (file: " + x.value + ")";
+        else if (written.text() != x.value && !sameNumber(written.text(), x.value))
+            out << path + "@" + x.name + ": " + x.value + " -> " + written.text();
+    }
+    QMap<QString, int> seen;
+    for (const auto& child : cfdi::ElementChildren(file)) {
+        const QString name = child->baseName();
+        if (name == "DetalleMercancia") continue;
+        const int index = seen[name]++;
+        XmlNodePtr match;
+        int n = 0;
+        for (const auto& candidate : cfdi::ElementChildren(rows))
+            if (candidate->baseName() == name && n++ == index) match = candidate;
+        const QString childPath = path + "/" + name + "[" + QString::number(index + 1) + "]";
+        if (!match) out << childPath + " not held";
+        else heldByRows(*child, *match, childPath, out);
+    }
+}
+
+class CfdiStamped : public CfdiTest {
+protected:
+    void SetUp() override {
+        CfdiTest::SetUp();
+        QStandardPaths::setTestModeEnabled(true);
+        // The goods' key may be hazardous: the rows' writer then states MaterialPeligroso.
+        exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (10101500, 'Bovinos', '0,1')");
+    }
+
+    // The waybill's window that the command opened.
+    frmMain* windowOf(int32_t id) {
+        for (const auto& w : engine.OpenWindows())
+            if (w.id == id && w.window) return qobject_cast<frmMain*>(w.window.data());
+        return nullptr;
+    }
+};
+
+// A hand-made file (identifiers of its own, weight detail, a stated total other than the
+// goods' sum, MaterialPeligroso="No", no PrimaSeguro, 150.5), a rail file and an air file:
+// each made into a waybill through the command states its file everywhere.
+TEST_F(CfdiStamped, AWaybillMadeFromAFileStatesThatFile) {
+    Cfdi road;
+    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    road.mercancias.replace(R"( PrimaSeguro="100.50")", "");
+    road.mercancias.replace(R"(Cantidad="2.5")", R"(Cantidad="150.5")");
+    ASSERT_TRUE(road.mercancias.contains(R"(PesoBrutoTotal="510.000")"));  // the goods weigh 500
+    ASSERT_TRUE(road.mercancias.contains(R"(MaterialPeligroso="No")"));
+    ASSERT_TRUE(road.mercancias.contains("<cartaporte20:DetalleMercancia "));
+    const struct {
+        const char* what;
+        Cfdi file;
+    } cases[] = {{"road", road}, {"rail", cfditest::RailCfdi()}, {"air", cfditest::AirCfdi()}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("estampado%1.xml").arg(++n);
+        const int32_t row = issuedFile(name, c.file);
+        Boxes::Reset();
+        run({row});
+        // Nothing is left to complete.
+        ASSERT_EQ(boxes(), QStringList({"Generar transporte: 1 documento creado"}));
+        const int32_t id = scalar("SELECT TransportID FROM docTransport t JOIN docDocumentCFDiSAT s ON s.DocumentID = "
+                                  "t.DocumentID WHERE s.DocSATID=?",
+                                  {Variant(row)})
+                               .toLong();
+        ASSERT_GT(id, 0);
+        const QString file = c.file.text();
+
+        // The stored complement is the file's own text of it.
+        const QString stored = scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text();
+        EXPECT_EQ(stored, complementText(file));
+        EXPECT_EQ(differences(file, stored), QStringList());
+
+        // "Visualizar XML" of the waybill's window states it, and asks nothing: the waybill has
+        // no diagnostics ("0 Errores").
+        frmMain* window = windowOf(id);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->DocTimbrado);
+        EXPECT_EQ(window->NumErrores, 0);
+        Boxes::Reset();
+        engine.opened.clear();
+        ExecuteCommand(window, "VisualizarXML");
+        EXPECT_TRUE(Boxes::Shown().isEmpty()) << boxes().join('\n').toStdString();
+        ASSERT_EQ(engine.opened, QStringList({ucGeneral::PreviewPath()}));
+        QFile preview(ucGeneral::PreviewPath());
+        ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+        const QString shown = QString::fromUtf8(preview.readAll());
+        EXPECT_TRUE(shown.contains(R"(xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20")"));
+        EXPECT_EQ(differences(file, shown), QStringList());
+        window->close();
+
+        // The rows hold every value of it: what they write again is the file, number by number.
+        clsCartaPorte rows;
+        rows.Load(id);
+        EXPECT_EQ(QString::fromUtf8(rows.ComplementoTimbrado), stored);
+        rows.ComplementoTimbrado.clear();
+        const QString written = rows.GetXML(true);
+        auto source = corvane::XmlDocument::create(), output = corvane::XmlDocument::create();
+        ASSERT_TRUE(source->loadXML(file));
+        ASSERT_TRUE(output->loadXML(written));
+        QStringList notHeld;
+        heldByRows(*complementOf(*source), *output->documentElement(), "CartaPorte", notHeld);
+        EXPECT_EQ(notHeld, QStringList());
+        // The header row keeps the totals the file states, as it states them.
+        const XmlNodePtr complement = complementOf(*source);
+        const XmlNodePtr goods = complement->selectSingleNode("cartaporte20:Mercancias");
+        const auto header = [&](const char* column) {
+            return scalar(QStringLiteral("SELECT %1 FROM docTransport WHERE TransportID=?").arg(column), {Variant(id)});
+        };
+        const Variant distance = complement->getAttribute("TotalDistRec");
+        if (!distance.isNull()) EXPECT_EQ(header("TotalDistRec").text(), distance.text());
+        EXPECT_EQ(header("MercanciasPesoBrutoTotal").toDouble(), goods->getAttribute("PesoBrutoTotal").toDouble());
+        if (const Variant neto = goods->getAttribute("PesoNetoTotal"); !neto.isNull())
+            EXPECT_EQ(header("MercanciasPesoNetoTotal").toDouble(), neto.toDouble());
+        EXPECT_EQ(header("MercanciasNumTotalMercancias").toLong(), goods->getAttribute("NumTotalMercancias").toLong());
+        // And each line's weight detail, as the file gives it.
+        int line = 0;
+        for (const auto& m : cfdi::ElementChildren(*goods, cfdi::kCartaPorte20Ns, QLatin1StringView("Mercancia"))) {
+            ++line;
+            for (const auto& d : cfdi::ElementChildren(*m, cfdi::kCartaPorte20Ns, QLatin1StringView("DetalleMercancia"))) {
+                const clsDetalleMercancia& held = rows.Mercancias()->Item(line)->Detalle();
+                EXPECT_EQ(held.UnidadPesoMerc, d->getAttribute("UnidadPesoMerc").text());
+                EXPECT_EQ(held.PesoBruto, d->getAttribute("PesoBruto").toDouble());
+                EXPECT_EQ(held.PesoNeto, d->getAttribute("PesoNeto").toDouble());
+                EXPECT_EQ(held.PesoTara, d->getAttribute("PesoTara").toDouble());
+                EXPECT_EQ(held.NumPiezas, d->getAttribute("NumPiezas").toLong());
+            }
+        }
+    }
+}
+
+// The identifiers a file gives its locations are the waybill's, whatever catalogue locations
+// the waybill is bound to; a waybill to be stamped takes the catalogue's.
+TEST_F(CfdiStamped, TheFilesIdentifiersAreKeptAndTheCatalogueNamesTheOthers) {
+    Cfdi c;
+    c.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    c.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    ASSERT_EQ(CrearTransportes({issuedFile("ids.xml", c)}).Creados(), 1);
+    EXPECT_EQ(count("docTransportUbicacion", "IDUbicacion IN ('OR000101', 'DE000202') AND UbicacionID > 0"), 2);
+    EXPECT_EQ(count("docTransportMercanciaCantidadTransporta", "IDOrigen='OR000101' AND IDDestino='DE000202'"), 1);
+
+    // Its copy is the clerk's: bound again, it names the catalogue's locations.
+    clsCartaPorte copy;
+    copy.Load(scalar("SELECT MAX(TransportID) FROM docTransport").toLong());
+    copy.ResetData();
+    EXPECT_TRUE(copy.ComplementoTimbrado.isEmpty());
+    for (const auto& u : *copy.Ubicaciones()) {
+        u->UbicacionID = 0;
+        u->IDUbicacion.clear();
+    }
+    ASSERT_TRUE(copy.ReconstituirDatosFaltante());
+    for (const auto& u : *copy.Ubicaciones())
+        EXPECT_EQ(u->IDUbicacion, u->TipoUbicacion.left(2).toUpper() + QString::number(u->UbicacionID).rightJustified(6, '0'));
+}
+
+// What no row holds as the file states it is told at the import: a rail car whose stated net
+// tonnes are not its containers' sum. The stamped text keeps the file's number.
+TEST_F(CfdiStamped, WhatTheRowsCannotHoldIsToldAtTheImport) {
+    Cfdi rail = cfditest::RailCfdi();
+    rail.mercancias.replace(R"(ToneladasNetasCarro="2.5")", R"(ToneladasNetasCarro="3")");
+    const int32_t row = issuedFile("tren.xml", rail);
+    Boxes::Reset();
+    run({row});
+    const int32_t id = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Boxes::Last().text,
+              QString("1 documento creado\n\nTransportes creados sin una parte de su archivo (1):\n'tren.xml' (transporte "
+                      "ID%1): el carro 'CAR001' declara ToneladasNetasCarro='3' y sus contenedores suman 2.500 toneladas "
+                      "netas; el transporte guarda la suma de sus contenedores (el CFDI timbrado conserva lo que declara)")
+                  .arg(id));
+    EXPECT_TRUE(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)})
+                    .text()
+                    .contains(R"(ToneladasNetasCarro="3")"));
+}
+
+}  // namespace
