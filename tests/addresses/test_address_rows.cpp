@@ -47,7 +47,8 @@ TEST_F(AddressRows, CrearDireccionDefaultsAndLimits) {
         EXPECT_EQ(Detail("Comments", id), Variant::Null());
         EXPECT_EQ(Link("AddressTypeID", id), Variant(int32_t(2)));
         EXPECT_EQ(Link("AddressName", id), Variant::Null());  // an empty name is Null here
-        EXPECT_EQ(Link("IsMainAddress", id), Variant(true));
+        // The owner's first address is its main one; later ones are not.
+        EXPECT_EQ(Link("IsMainAddress", id), Variant(&c == &cases[0]));
         EXPECT_EQ(Link("BusinessEntityID", id), Variant(int32_t(5)));
     }
 }
