@@ -1,10 +1,12 @@
 #include "AddressRows.h"
 
+#include <QSet>
 #include <QStringList>
 #include <utility>
 
 #include "AddressVersions.h"
 #include "BoxService.h"
+#include "PartyNames.h"
 
 namespace transport {
 
@@ -158,25 +160,67 @@ void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t Add
 
 namespace {
 
-// The owner's main-address link to a detail row; ContactID is written only when given. A
-// contact's own address has no entity: Null there, as the contact window writes it.
-void insertMainLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID,
-                    std::optional<int32_t> ContactID, int32_t AddressTypeID, const QString& name) {
+// The owner's live links (the company's, else the contact's), as a condition and its value.
+std::pair<QString, Variant> ownerCondition(int32_t BusinessEntityID, int32_t ContactID) {
+    if (BusinessEntityID > 0) return {QStringLiteral("a.BusinessEntityID=?"), Variant(BusinessEntityID)};
+    return {QStringLiteral("a.ContactID=?"), Variant(ContactID)};
+}
+
+const QString kLiveLinks = QStringLiteral(
+    "FROM orgAddress a INNER JOIN orgAddressDetail d ON d.AddressDetailID=a.AddressDetailID WHERE a.DeletedOn is Null "
+    "AND d.DeletedOn is Null AND ");
+
+}  // namespace
+
+bool SaysAPlace(const clsDomicilio& a) {
+    for (const AddressDetailColumn& c : AddressDetailTextColumns())
+        if (!(a.*c.field).trimmed().isEmpty()) return true;
+    return false;
+}
+
+void AddOwnerLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID, std::optional<int32_t> ContactID,
+                  int32_t AddressTypeID, const Variant& name) {
+    // The owner's first address is its main one; a later one is another address of it.
+    bool hasMain = false;
+    if (BusinessEntityID > 0 || ContactID.value_or(0) > 0) {
+        const auto [owner, id] = ownerCondition(BusinessEntityID, ContactID.value_or(0));
+        hasMain = !dl.ExecuteScalar("SELECT 1 " + kLiveLinks + owner + " AND IFNULL(a.IsMainAddress, 0)<>0 LIMIT 1", {id})
+                       .isNull();
+    }
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressID is Null", false);
     corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
     rs->AddNew();
+    // A contact's own address has no entity: Null there, as the contact window writes it.
     const bool contactsOwn = BusinessEntityID == 0 && ContactID.value_or(0) > 0;
     rs->Fields("BusinessEntityID") = contactsOwn ? Variant::Null() : Variant(BusinessEntityID);
     if (ContactID) rs->Fields("ContactID") = Variant(*ContactID);
     rs->Fields("AddressDetailID") = Variant(detailId);
     rs->Fields("AddressTypeID") = Variant(AddressTypeID);
-    rs->Fields("IsMainAddress") = Variant(true);
-    rs->Fields("AddressName") = TextOrNull(name);
+    rs->Fields("IsMainAddress") = Variant(!hasMain);
+    rs->Fields("AddressName") = name;
     rs->Update();
-    dl.Dispose(rs);
 }
 
-}  // namespace
+QString AddressNameApart(corvane::DataLayer& dl, int32_t BusinessEntityID, int32_t ContactID, const QString& name) {
+    if (name.isEmpty() || (BusinessEntityID <= 0 && ContactID <= 0)) return name;
+    const auto [owner, id] = ownerCondition(BusinessEntityID, ContactID);
+    QSet<QString> taken;
+    corvane::RecordsetPtr rs = dl.ReadRecordset("SELECT a.AddressName " + kLiveLinks + owner, {id});
+    corvane::RecordsetHandBack handBack(dl, rs);
+    for (; !rs->Eof(); rs->MoveNext()) taken.insert(corvane::NameKey(rs->Fields(0).Value().text()));
+    QString apart = name;
+    for (int n = 2; taken.contains(corvane::NameKey(apart)); ++n) apart = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    return apart;
+}
+
+bool NameOrApart(const QString& name, const QString& base) {
+    const QString key = corvane::NameKey(name), baseKey = corvane::NameKey(base);
+    if (key == baseKey) return true;
+    if (!key.startsWith(baseKey + QStringLiteral(" (")) || !key.endsWith(QLatin1Char(')'))) return false;
+    bool number = false;
+    key.mid(baseKey.size() + 2, key.size() - baseKey.size() - 3).toInt(&number);
+    return number;
+}
 
 int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& given, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID) {
@@ -195,7 +239,7 @@ int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& given,
     const int32_t id = rs->Value("AddressDetailID").toLong();
     dl.Dispose(rs);
 
-    insertMainLink(dl, id, BusinessEntityID, ContactID, 1, address.Nombre);
+    AddOwnerLink(dl, id, BusinessEntityID, ContactID, 1, TextOrNull(address.Nombre));
     return id;
 }
 
@@ -232,7 +276,9 @@ int32_t CrearDireccion(ModuleContext& context, clsDomicilio& address, int32_t Bu
         const int32_t id = rs->Value("AddressDetailID").toLong();
         dl.Dispose(rs);
 
-        insertMainLink(dl, id, BusinessEntityID, ContactID, 2, address.Nombre);
+        // A name the owner gives another address already is made apart ("Bodega Juarez (2)").
+        address.Nombre = AddressNameApart(dl, BusinessEntityID, ContactID, address.Nombre);
+        AddOwnerLink(dl, id, BusinessEntityID, ContactID, 2, TextOrNull(address.Nombre));
         tx.Commit();
         return id;
     });

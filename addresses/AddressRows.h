@@ -74,15 +74,33 @@ QString StoredStateCode(corvane::DataLayer& dl, int32_t CountryID, const QString
 // Empty text as Null, for the text columns.
 corvane::Variant TextOrNull(const QString& text);
 
+// Whether the address says anything of a place (a text column holds more than blanks): its
+// country alone is no address, and an address that says nothing is not stored.
+bool SaysAPlace(const clsDomicilio& address);
+
+// Adds the owner's link of the type to a detail row under the name. It is the
+// owner's main address only when the owner has no live main address: a new address of a
+// company with one is another of its addresses. A contact's own link has no entity (Null);
+// ContactID is written only when given.
+void AddOwnerLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEntityID, std::optional<int32_t> ContactID,
+                  int32_t AddressTypeID, const corvane::Variant& name);
+
+// The name for a new address of the owner: `name`, or, when one of the owner's live
+// addresses has it already (as names compare), "name (2)", "name (3)", ... the first free.
+QString AddressNameApart(corvane::DataLayer& dl, int32_t BusinessEntityID, int32_t ContactID, const QString& name);
+// Whether `name` is `base` or a name AddressNameApart made of it.
+bool NameOrApart(const QString& name, const QString& base);
+
 // Inserts a detail row holding every field of the address (empty texts as Null) and the
-// owner's main-address link of type 1 to it; returns the new AddressDetailID. An empty
+// owner's link of type 1 to it (AddOwnerLink); returns the new AddressDetailID. An empty
 // CountryCode is stored as the country's. ContactID
 // is written only when given. Errors reach the caller.
 int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);
 
-// Inserts a new detail row and its orgAddress link (type 2, main address) for the owner
-// and returns the new AddressDetailID. An address without country becomes Mexico (412);
+// Inserts a new detail row and its orgAddress link (type 2, AddOwnerLink) for the owner
+// and returns the new AddressDetailID. A name another address of the owner has is made
+// apart (AddressNameApart), in the object too. An address without country becomes Mexico (412);
 // an empty CountryCode becomes the country's three-letter code ("MEX" when the country
 // has none); both stay in the object. The object's AddressDetailID is not changed.
 // A failure shows its box under "CrearDireccion", writes nothing and returns 0.

@@ -39,17 +39,20 @@ void WriteDeletion(const clsDomicilio& a, corvane::Recordset& rs) {
     if (a.DeletedBy != 0) rs.Fields("DeletedBy") = Variant(a.DeletedBy);
 }
 
-// The link to the detail row that a save writes: the owner's own when it has one (another
-// owner's link to a shared row is that owner's to name), else the row's first.
+// The owner's own link to the detail row (its first). Another owner's link to a shared row is
+// that owner's: a save names and deletes the address only in the owner's own.
 corvane::RecordsetPtr ownerLink(corvane::DataLayer& dl, int32_t AddressDetailID, int32_t BusinessEntityID,
                                 int32_t ContactID, bool readOnly) {
-    return dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? ORDER BY CASE WHEN IFNULL(BusinessEntityID, "
-                           "0)=? AND IFNULL(ContactID, 0)=? THEN 0 ELSE 1 END, AddressID",
+    return dl.GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=? AND IFNULL(BusinessEntityID, 0)=? AND "
+                           "IFNULL(ContactID, 0)=? ORDER BY AddressID",
                            readOnly, {Variant(AddressDetailID), Variant(BusinessEntityID), Variant(ContactID)});
 }
 
+// Whether a stored text column already holds what the address has (empty text is Null).
+bool sameText(const Variant& stored, const QString& value) { return stored.text() == value; }
+
 // Whether the stored rows already hold what a save of the address would write: its fields,
-// its country, its owner's link and name, and no deletion. An address the editor only
+// its country, the owner's own link under its name, and no deletion. An address the editor only
 // showed is then not written, so that another window's later edit of the shared row stays.
 bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t BusinessEntityID, int32_t ContactID) {
     if (a.IsDeleted() || a.DeletedBy != 0) return false;
@@ -72,13 +75,7 @@ bool storedAlike(corvane::DataLayer& dl, const clsDomicilio& a, int32_t Business
     if (a.CountryID > 0 && !storedCode.isEmpty() && storedCode != CountryCodeOf(dl, a.CountryID)) return false;
     dl.Dispose(rs);
     rs = ownerLink(dl, a.AddressDetailID, BusinessEntityID, ContactID, true);
-    if (rs->Eof()) return false;
-    auto number = [&](const char* column) {
-        const Variant v = rs->Value(column);
-        return v.isNull() || v.isEmpty() ? 0 : v.toLong();
-    };
-    return number("BusinessEntityID") == BusinessEntityID && number("ContactID") == ContactID &&
-           rs->Value("AddressName").text() == a.Nombre;
+    return !rs->Eof() && rs->Value("AddressName").text() == a.Nombre;
 }
 
 }  // namespace
@@ -105,7 +102,8 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
         corvane::TransactionScope tx(dl);
         corvane::RecordsetPtr rs;
         corvane::RecordsetHandBack handBack(dl, rs);  // also when a step below fails
-        if (AddressDetailID > 0) {
+        const bool stored = AddressDetailID > 0;
+        if (stored) {
             if (storedAlike(dl, *this, BusinessEntityID, ContactID)) return;  // nothing to write
             RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, RowVersion);
             rs = dl.GetRecordset(
@@ -118,29 +116,49 @@ void clsDomicilio::Write(ModuleContext& context, int32_t BusinessEntityID, int32
             rs->AddNew();
             RowVersion = 0;
         }
+        // A stored row takes only the columns that differ: what the clerk changed (and the
+        // codes of a place named anew), not the rest written over again.
+        const auto put = [&](const char* column, const Variant& value) {
+            if (stored && !rs->Eof()) {
+                const Variant before = rs->Value(column);
+                if (value.isNull() ? before.isNull() : !before.isNull() && sameText(before, value.text())) return;
+            }
+            rs->Fields(column) = value;
+        };
         for (const AddressDetailColumn& c : AddressDetailTextColumns())
-            if (QLatin1String(c.column) != QLatin1String("ZipCode")) rs->Fields(c.column) = TextOrNull(this->*c.field);
+            if (QLatin1String(c.column) != QLatin1String("ZipCode")) put(c.column, TextOrNull(this->*c.field));
         // The country as its CountryID and its SAT code, whichever window wrote it (an
         // address without a country leaves a code stored by another writer as it is).
-        rs->Fields("CountryID") = Variant(CountryID);
-        if (CountryID > 0 || Build == AddressBuild::Estrava) rs->Fields("CountryCode") = TextOrNull(CountryCodeOf(dl, CountryID));
-        rs->Fields("ZipCode") = TextOrNull(CodigoPostal);
+        put("CountryID", Variant(CountryID));
+        if (CountryID > 0 || Build == AddressBuild::Estrava) put("CountryCode", TextOrNull(CountryCodeOf(dl, CountryID)));
+        put("ZipCode", TextOrNull(CodigoPostal));
         WriteDeletion(*this, *rs);
         rs->Update();
         AddressDetailID = rs->Value("AddressDetailID").toLong();
         dl.Dispose(rs);
 
-        rs = ownerLink(dl, AddressDetailID, BusinessEntityID, ContactID, false);
-        if (rs->Eof()) rs->AddNew();
-        rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
-        rs->Fields("ContactID") = Variant(ContactID);
-        rs->Fields("AddressDetailID") = Variant(AddressDetailID);
-        rs->Fields("AddressTypeID") = Variant(int32_t(1));
-        rs->Fields("AddressName") = Variant(Nombre);  // an empty name stays empty text
-        rs->Fields("IsMainAddress") = Variant(true);
-        WriteDeletion(*this, *rs);
-        rs->Update();
-        dl.Dispose(rs);
+        // A stored address keeps its links (their owner, type and main mark are the owners'
+        // windows' to set): the owner's own takes only a new name, or the deletion. A new one,
+        // or one the owner has no link to, gets the owner's link, main only when the owner has
+        // no other (an empty name stays empty text).
+        if (stored) rs = ownerLink(dl, AddressDetailID, BusinessEntityID, ContactID, false);
+        if (!stored || rs->Eof()) {
+            if (rs) dl.Dispose(rs);
+            AddOwnerLink(dl, AddressDetailID, BusinessEntityID, ContactID, 1, Variant(Nombre));
+            if (IsDeleted() || DeletedBy != 0) {
+                rs = ownerLink(dl, AddressDetailID, BusinessEntityID, ContactID, false);
+                if (!rs->Eof()) {
+                    WriteDeletion(*this, *rs);
+                    rs->Update();
+                }
+                dl.Dispose(rs);
+            }
+        } else {
+            if (rs->Value("AddressName").text() != Nombre) rs->Fields("AddressName") = Variant(Nombre);
+            WriteDeletion(*this, *rs);
+            rs->Update();
+            dl.Dispose(rs);
+        }
         tx.Commit();
     } catch (...) {  // the rows were rolled back
         AddressDetailID = before;

@@ -81,6 +81,11 @@ void clsFiguraTransporte::renameLinkedAddress() {
 }
 
 void clsFiguraTransporte::insertLinkedAddress() {
+    // A figure without an address stays without one: no empty address is added to its owner.
+    if (!SaysAPlace(*Domicilio())) {
+        AddressDetailID = 0;
+        return;
+    }
     AddressDetailID = InsertMainAddressRows(*Domicilio(), BusinessEntityID, ContactID);
 }
 
@@ -103,9 +108,13 @@ void clsFiguraTransporte::createContact() {
     ContactID = rs->Value("ContactID").toLong();
     dl.Dispose(rs);
 
-    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
-    AddressDetailID = CrearDireccion(d, 0, ContactID);
-    if (AddressDetailID == 0) throw AlreadyReported{};
+    if (SaysAPlace(d)) {
+        if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
+        AddressDetailID = CrearDireccion(d, 0, ContactID);
+        if (AddressDetailID == 0) throw AlreadyReported{};
+    } else if (AddressDetailID < 0) {
+        AddressDetailID = 0;  // a new address that says nothing is none
+    }
 
     rs = dl.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=" + number(ContactID), false);
     if (rs->Eof()) rs->AddNew();
@@ -143,16 +152,20 @@ void clsFiguraTransporte::createBusinessEntity() {
     BusinessEntityID = rs->Value("BusinessEntityID").toLong();
     dl.Dispose(rs);
 
-    if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
-    AddressDetailID = CrearDireccion(d, BusinessEntityID, 0);
-    if (AddressDetailID == 0) throw AlreadyReported{};
+    if (SaysAPlace(d)) {
+        if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
+        AddressDetailID = CrearDireccion(d, BusinessEntityID, 0);
+        if (AddressDetailID == 0) throw AlreadyReported{};
+    } else if (AddressDetailID < 0) {
+        AddressDetailID = 0;  // a new address that says nothing is none
+    }
 
     rs = dl.GetRecordset("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=" + number(BusinessEntityID),
                          false);
     if (rs->Eof()) rs->AddNew();
     rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
     rs->Fields("OfficialNumber") = TextOrNull(RFCFigura);
-    rs->Fields("AddressDeliveryDetailID") = Variant(AddressDetailID);
+    rs->Fields("AddressDeliveryDetailID") = AddressDetailID > 0 ? Variant(AddressDetailID) : Variant::Null();
     rs->Fields("AddressDeliveryName") = TextOrNull(d.Nombre);
     rs->Fields("AddressDeliveryCountryName") = countryName(d.CountryID);
     rs->Fields("AddressDeliveryStateProvince") = TextOrNull(d.Estado);

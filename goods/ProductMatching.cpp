@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <cstdint>
+
 #include "ExactDecimals.h"
 #include "InputRules.h"
 #include "StoredMarks.h"
@@ -36,9 +39,23 @@ QString nowText() {
     return text;
 }
 
-// Weight of one unit: the whole weight when no quantity is given; worked out in decimal.
+// Weight of one unit: the whole weight when no quantity is given; worked out in decimal, to
+// nine decimals rounded half away from zero. A weight of at most nine decimals under a
+// million kilograms over a whole quantity (nearly every line) is divided as whole billionths:
+// the same figure the decimal digits give, without writing and reading them.
 double unitWeight(const clsMercancia& line) {
-    return corvane::DecimalScaled(line.PesoEnKg, 1, line.Cantidad == 0 ? 1 : line.Cantidad, -1);
+    const double q = line.Cantidad == 0 ? 1 : line.Cantidad;
+    const double w = line.PesoEnKg;
+    if (w >= 0 && w < 1e6 && q >= 1 && q <= 1e9 && q == std::trunc(q)) {
+        // Below a million a double's step is far under half a billionth: a weight that is its
+        // billionths' nearest double is those billionths exactly, as its decimal digits say.
+        const int64_t billionths = std::llround(w * 1e9);
+        if (static_cast<double>(billionths) / 1e9 == w) {
+            const int64_t units = static_cast<int64_t>(q);
+            return static_cast<double>((2 * billionths + units) / (2 * units)) / 1e9;
+        }
+    }
+    return corvane::DecimalScaled(w, 1, q, -1);
 }
 
 // The product's hazardous mark from the line's, in the one form written: a line without one
@@ -48,28 +65,34 @@ QString productMark(const clsMercancia& line) {
     return mark.isEmpty() ? QStringLiteral("No") : mark;
 }
 
-// Whether a stored unit weight is the one the line was worked out from: the line's weight is
-// its quantity times the unit weight at the SAT's decimals (0.123456789 kg × 3 is 0.370), and
-// that weight over the quantity (0.123333333) is another unit weight, lighter, that would
-// make every later line of the product weigh less.
+// Whether a stored unit weight is the one the line was worked out from: the line's weight over
+// its quantity (0.370 / 3 is 0.123333333) is another unit weight, lighter, that would make
+// every later line of the product weigh less.
 bool givesLineWeight(const Variant& stored, const clsMercancia& line) {
-    const double unit = Engine()->getValue(stored).toDouble();
-    if (unit <= 0) return false;
-    const QString field = QStringLiteral("PesoEnKg");
-    return corvane::SatProduct(line.Cantidad == 0 ? 1 : line.Cantidad, unit, field) ==
-           corvane::SatProduct(line.PesoEnKg, 1, field);
+    return GivesLineWeight(Engine()->getValue(stored).toDouble(), line.Cantidad, line.PesoEnKg);
 }
 
-// What the product takes from the line on every save. A line without a weight says
-// nothing of the product's: it keeps the weight it has (0 would make every later
-// transfer of the product weigh nothing); nor does a line whose weight the stored one gives.
-void everySave(ColumnValues& v, const clsMercancia& line, const Variant& storedWeight = Variant::Null()) {
-    if (unitWeight(line) > 0 && !givesLineWeight(storedWeight, line))
-        v.emplace_back(QStringLiteral("ProductWeight"), Variant(unitWeight(line)));
+// The hazard mark, its key and the packaging, as the product takes them from a line.
+void markValues(ColumnValues& v, const clsMercancia& line) {
     v.emplace_back(QStringLiteral("MaterialPeligroso"), Variant(productMark(line)));
     v.emplace_back(QStringLiteral("Embalaje"), textOrNull(line.Embalaje));
     v.emplace_back(QStringLiteral("CveMaterialPeligroso"), textOrNull(line.CveMaterialPeligroso));
     v.emplace_back(QStringLiteral("DescripEmbalaje"), textOrNull(line.DescripEmbalaje));
+}
+
+// What a found product takes from the line besides its empty keys and measures: only what
+// the line states anew. A weight stated since the line was read (a new line's, one the clerk
+// typed), when the product's own unit weight does not give it: a line without a weight says
+// nothing of the product's (0 would make every later transfer of it weigh nothing), and a
+// weight worked out from a new quantity, or read back, says nothing new. The hazard mark with
+// its key and packaging when the line states a mark: a line that states none (a file's goods
+// line whose key leaves the mark optional) leaves the product's as stored.
+void statedValues(ColumnValues& v, const clsMercancia& line, const Variant& storedWeight) {
+    if (line.PesoDado && line.PesoEnKg > 0 && !givesLineWeight(storedWeight, line)) {
+        const double unit = unitWeight(line);
+        if (unit > 0) v.emplace_back(QStringLiteral("ProductWeight"), Variant(unit));
+    }
+    if (!line.MaterialPeligroso.trimmed().isEmpty()) markValues(v, line);
 }
 
 bool sameValue(const QString& column, const Variant& stored, const Variant& given) {
@@ -81,8 +104,8 @@ bool sameValue(const QString& column, const Variant& stored, const Variant& give
     return !stored.isNull() && stored.text() == given.text();
 }
 
-// A found product: empty keys and dimensions completed from the line, and the values it
-// takes on every save. Only what differs from the stored row is written: a save that
+// A found product: empty keys and dimensions completed from the line, and what the line
+// states anew (statedValues). Only what differs from the stored row is written: a save that
 // changes nothing of the product leaves its row, and its version, as they are (a
 // "Productos" window open on it can still save).
 void completeProduct(const clsMercancia& line) {
@@ -110,9 +133,9 @@ void completeProduct(const clsMercancia& line) {
     fillNumber("ProductWidth", line.DimensionAnchura);
     fillNumber("ProductHeight", line.DimensionAltura);
     fillNumber("ProductLength", line.DimensionLongitud);
-    ColumnValues always;
-    everySave(always, line, rs->Value("ProductWeight"));
-    for (auto& [column, value] : always)
+    ColumnValues stated;
+    statedValues(stated, line, rs->Value("ProductWeight"));
+    for (auto& [column, value] : stated)
         if (!sameValue(column, rs->Value(column), value)) v.emplace_back(column, value);
     dl.Dispose(rs);
     if (v.empty()) return;
@@ -134,13 +157,24 @@ int32_t insertProduct(const clsMercancia& line) {
         {QStringLiteral("ProductHeight"), Variant(line.DimensionAltura)},
         {QStringLiteral("ProductLength"), Variant(line.DimensionLongitud)},
     };
-    everySave(v, line);
+    // Its unit weight is the line's; none for a line without a weight.
+    if (line.PesoEnKg > 0) {
+        const double unit = unitWeight(line);
+        if (unit > 0) v.emplace_back(QStringLiteral("ProductWeight"), Variant(unit));
+    }
+    markValues(v, line);
     v.emplace_back(QStringLiteral("CreatedOn"), Variant(nowText()));
     v.emplace_back(QStringLiteral("CreatedBy"), Variant(int32_t(Engine()->UserID())));
     return UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), 0, QString(), 0, v);
 }
 
 }  // namespace
+
+bool GivesLineWeight(double unitWeight, double quantity, double lineWeight) {
+    if (unitWeight <= 0) return false;
+    static const QString field = QStringLiteral("PesoEnKg");
+    return corvane::SatProduct(quantity == 0 ? 1 : quantity, unitWeight, field) == corvane::SatProduct(lineWeight, 1, field);
+}
 
 int32_t SameGoodsProduct(const QString& claveProdServ, const QString& name, const QString& claveUnidad) {
     static const QString criteria =

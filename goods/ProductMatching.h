@@ -13,6 +13,10 @@ class clsMercancia;
 // Sets line.ProductID; errors reach the caller (the line's save reports them).
 void MatchProduct(clsMercancia& line);
 
+// Whether a unit weight gives a line's weight: that many units of it, at the decimals the
+// complement states a weight with, are the line's (0.123456789 kg × 3 is 0.370 kg).
+bool GivesLineWeight(double unitWeight, double quantity, double lineWeight);
+
 // The product (not deleted) of the same SAT key, name and SAT unit; 0 when none. Goods
 // without a code take it rather than a new product on every import.
 int32_t SameGoodsProduct(const QString& claveProdServ, const QString& name, const QString& claveUnidad);

@@ -110,7 +110,12 @@ corvane::Variant TypedCell(const clsMercancia& line, const QString& key, const Q
     return corvane::SatTypedValue(typed, line.Value(corvane::Variant(key)).type(), caption, key);
 }
 
-void clsMercancia::BeforeSave() { MatchProduct(*this); }
+void clsMercancia::BeforeSave() {
+    MatchProduct(*this);
+    // Given to the product now: a later save of the same weight says nothing new (a failed
+    // save puts the line back as it was, this too).
+    PesoDado = false;
+}
 
 void clsMercancia::LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines) {
     // Each list of all the lines in one reading: a waybill of a thousand lines would
@@ -184,6 +189,7 @@ void clsMercancia::CopyValuesFrom(const clsMercancia& o) {
     MaterialPeligroso = o.MaterialPeligroso;
     Moneda = o.Moneda;
     PesoEnKg = o.PesoEnKg;
+    PesoDado = o.PesoDado;
     ProductID = o.ProductID;
     ProductKey = o.ProductKey;
     Unidad = o.Unidad;

@@ -43,6 +43,11 @@ public:
     QString ProductKey;    // the host product's code (column "Productkey")
     QString ClaveSTCC;
     int32_t ProductID = 0; // host product (orgProduct); 0 for none
+    // Whether the weight was stated since the line was read or last saved: a new line's
+    // (a window's, a file's), or one the clerk typed into a stored line. Only such a weight
+    // can give the product a new unit weight; a weight worked out from a new quantity, or
+    // the one read back, says nothing new of the product. Not stored.
+    bool PesoDado = true;
 
     // The detail is not made again once set to nothing; the lists are, empty, on first read.
     std::shared_ptr<clsDetalleMercancia> DetalleMercancia() const { return detalle_; }
@@ -74,6 +79,7 @@ public:
     static QString SaveTitle() { return QStringLiteral("Mercancia.Save"); }
     static const Fields<clsMercancia>& FieldList();
     static std::vector<std::pair<QString, QString>> ChildTables();
+    void ReadExtra(corvane::Recordset&) { PesoDado = false; }  // the weight read back is no new one
     void BeforeSave();    // ties the line to a host product
     static void LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines);  // their lists, together
     bool SaveChildren();

@@ -167,15 +167,24 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
             "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
         const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
                                              "orgAddress.AddressDetailID");
+        // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name too.
+        QString apart = key;
+        apart.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+        apart += QStringLiteral(" (%)");
         corvane::RecordsetPtr list =
-            named ? Data().ReadRecordset(select + QStringLiteral("AND orgAddress.AddressNameKey=? ") + order,
-                                         {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(key)})
+            named ? Data().ReadRecordset(select +
+                                             QStringLiteral("AND (orgAddress.AddressNameKey=? OR orgAddress.AddressNameKey "
+                                                            "LIKE ? ESCAPE '\\') ") +
+                                             order,
+                                         {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(apart), Variant(key)})
                   : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext()) {
             const QString name = list->Fields(1).Value().text();
             // A key written by another program is only a hint: the name decides.
-            if (named && corvane::NameKey(name) != key) continue;
+            if (named && !NameOrApart(name, d.Nombre)) continue;
             candidates.emplace_back(list->Fields(0).Value().toLong(), name);
         }
     }

@@ -20,7 +20,8 @@ void CompleteNames(clsDomicilio& d);
 // The owner's live address at the address's place (postal code, street, numbers, state,
 // country; a column either leaves empty says nothing, and names compare as a person reads
 // them); 0 when there is none. Nothing of it is written. The owner is the business entity
-// when given, else the contact. A named address takes only a stored one of that name; an
+// when given, else the contact. A named address takes only a stored one of that name (or of
+// that name made apart, "Bodega Juarez (2)"); an
 // unnamed one any, the one of its default name (the Nombre it holds) first, and then takes
 // the stored name, so the waybill's save keeps it.
 int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, bool named);

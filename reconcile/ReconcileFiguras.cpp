@@ -86,8 +86,11 @@ void newContact(clsFiguraTransporte& f, clsDomicilio& d) {
         rs->Update();
         f.ContactID = rs->Value("ContactID").toLong();
     }
-    if (d.Nombre.isEmpty()) d.Nombre = defaultName(f.ContactID);
-    f.AddressDetailID = NewAddress(d, 0, f.ContactID);
+    // A figure the file gives no address has none: no empty address is made for it.
+    if (SaysAPlace(d)) {
+        if (d.Nombre.isEmpty()) d.Nombre = defaultName(f.ContactID);
+        f.AddressDetailID = NewAddress(d, 0, f.ContactID);
+    }
     {
         Rows rs("SELECT * FROM orgContactMainInfo WHERE ContactID=?", {f.ContactID});
         if (rs->Eof()) rs->AddNew();
@@ -125,14 +128,16 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
         rs->Update();
         f.BusinessEntityID = rs->Value("BusinessEntityID").toLong();
     }
-    if (d.Nombre.isEmpty()) d.Nombre = defaultName(0);
-    f.AddressDetailID = NewAddress(d, f.BusinessEntityID, 0);
+    if (SaysAPlace(d)) {
+        if (d.Nombre.isEmpty()) d.Nombre = defaultName(0);
+        f.AddressDetailID = NewAddress(d, f.BusinessEntityID, 0);
+    }
 
     Rows rs("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {f.BusinessEntityID});
     if (rs->Eof()) rs->AddNew();
     rs->Fields("BusinessEntityID") = Variant(f.BusinessEntityID);
     rs->Fields("OfficialNumber") = TextOrNull(f.RFCFigura);
-    rs->Fields("AddressDeliveryDetailID") = Variant(f.AddressDetailID);
+    rs->Fields("AddressDeliveryDetailID") = f.AddressDetailID > 0 ? Variant(f.AddressDetailID) : Variant::Null();
     rs->Fields("AddressDeliveryName") = TextOrNull(d.Nombre);
     rs->Fields("AddressDeliveryCountryName") = Variant(countryName(f.CountryID));
     rs->Fields("AddressDeliveryStateProvince") = TextOrNull(d.Estado);
@@ -146,25 +151,15 @@ void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
     rs->Update();
 }
 
-// Whether the file's address says anything of a place; a figure's address is optional.
-bool saysAPlace(const clsDomicilio& d) {
-    for (const AddressDetailColumn& c : AddressDetailTextColumns())
-        if (!(d.*c.field).trimmed().isEmpty()) return true;
-    return false;
-}
-
-// A found contact or entity: an address the caller set is kept; else the owner's live
-// address at the figure's place (of the figure's name when the file names one), else a
-// new address of the owner, under the owner's default name when the file names none.
+// A found contact or entity: an address the caller set is kept; a file's figure without an
+// address stays without one; else the owner's live address at the figure's place (of the
+// figure's name when the file names one), else a new address of the owner, under the
+// owner's default name when the file names none.
 // Another place is another address: a stored one is never moved.
 void bindOwnerAddress(clsFiguraTransporte& f, clsDomicilio& d, int32_t entity, int32_t contact) {
     if (f.AddressDetailID > 0) return;
-    if (!saysAPlace(d)) {
-        // No place to match: an address of the owner that says no more than the file (its
-        // country), if any; never a new empty one, nor one the waybill would state a place of.
-        f.AddressDetailID = SaidAddress(entity, contact, d);
-        return;
-    }
+    // No place: the figure stays without an address, as the file gives it.
+    if (!SaysAPlace(d)) return;
     const bool named = !d.Nombre.isEmpty();
     if (!named) d.Nombre = defaultName(contact);
     // The owner's address at that place when it says what the file says, else one that does.

@@ -61,15 +61,8 @@ void CatalogoUbicacion(clsUbicacion& u, const TrasladoLado& side, const QString&
                 // to an unnamed one would be written into the shared address at the save.
                 u.Domicilio()->Nombre = LookupText("AddressName", "orgAddress", "AddressID=?", {Variant(address)});
             } else {
-                Rows link("SELECT * FROM orgAddress WHERE AddressID is Null");
-                link->AddNew();
-                link->Fields("BusinessEntityID") = Variant(side.BusinessEntityID);
-                link->Fields("ContactID") = Variant(int32_t(0));
-                link->Fields("AddressDetailID") = Variant(side.AddressDetailID);
-                link->Fields("AddressTypeID") = Variant(int32_t(3));
-                link->Fields("AddressName") = TextOrNull(side.DepotName);
-                link->Fields("IsMainAddress") = Variant(true);
-                link->Update();
+                // The company's main address only when it has none.
+                AddOwnerLink(Data(), side.AddressDetailID, side.BusinessEntityID, int32_t(0), 3, TextOrNull(side.DepotName));
                 u.Domicilio()->Nombre = side.DepotName;
             }
             name = rs->Value("UbicacionNombre").text();

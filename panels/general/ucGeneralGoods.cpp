@@ -100,7 +100,12 @@ void ucGeneral::addGoodsRow(const QVector<Variant>& cells) {
 }
 
 void ucGeneral::updateGoodsRow(int row, const QVector<Variant>& cells) {
-    modegrid::Update(*jgdItems, *goodsOf(CartaPorte), row, cells);
+    auto goods = goodsOf(CartaPorte);
+    const auto line = goods->Item(row);
+    const double weight = line ? line->PesoEnKg : 0;
+    modegrid::Update(*jgdItems, *goods, row, cells);
+    // A weight typed into the row is stated anew: the line's product may take it at the save.
+    if (line && line->PesoEnKg != weight) line->PesoDado = true;
 }
 
 void ucGeneral::deleteGoodsRow(int row) {

@@ -225,6 +225,7 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     PerQuantity weight_, value_;
+    bool weightTyped_ = false;  // the unit weight is one the clerk typed (not a product's, not the line's)
 };
 
 }  // namespace transport

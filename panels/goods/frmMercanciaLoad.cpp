@@ -16,6 +16,7 @@
 #include "MercanciaCopy.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "ProductMatching.h"
 #include "StoredBoxes.h"
 #include "TrasladoCartaPorte.h"
 #include "UnboundGrid.h"
@@ -158,9 +159,20 @@ void frmMercancia::fillControls() {
     setKey(txtBienesTransp, m.BienesTransp, m.BienesTransp.isEmpty() ? QString() : ClaveProdServText(Data(), m.BienesTransp));
     setKey(txtClaveUnidad, m.ClaveUnidad, m.ClaveUnidad.isEmpty() ? QString() : claveUnidadText(m.ClaveUnidad));
     corvane::ShowNumber(txtPesoEnKg, m.PesoEnKg, "PesoEnKg");
-    // The weight of one unit, so that a new quantity scales the weight it was loaded with.
-    if (m.PesoEnKg > 0 && m.Cantidad > 0) setUnitWeight(m.PesoEnKg, m.Cantidad);
-    else clearUnitWeight();
+    // The weight of one unit, so that a new quantity scales the weight it was loaded with:
+    // its product's while that gives the line's weight (0.123456789 kg for 3 units is the
+    // line's 0.370 kg, and 0.370 over 3 is another, lighter), else the line's own.
+    weightTyped_ = false;
+    if (m.PesoEnKg > 0 && m.Cantidad > 0) {
+        const double product =
+            m.ProductID > 0
+                ? Engine()->getValue(Engine()->DlookupValue("ProductWeight", "orgProduct", "ProductID=?", {Variant(m.ProductID)})).toDouble()
+                : 0;
+        if (GivesLineWeight(product, m.Cantidad, m.PesoEnKg)) setUnitWeight(product, 1, false);
+        else setUnitWeight(m.PesoEnKg, m.Cantidad);
+    } else {
+        clearUnitWeight();
+    }
     corvane::ShowNumber(txtValorMercancia, m.ValorMercancia);
     // The value of one unit the same way: a new quantity scales the value it was loaded with.
     setUnitValue(m.Cantidad > 0 ? m.ValorMercancia : 0, m.Cantidad);
@@ -358,7 +370,12 @@ bool frmMercancia::Accept() {
         m.Descripcion = typed.value(QStringLiteral("Descripcion"));
         m.BienesTransp = keyOf(txtBienesTransp);
         m.ClaveUnidad = keyOf(txtClaveUnidad);
-        m.PesoEnKg = number(txtPesoEnKg);
+        // A weight the clerk typed, not the one the dialog worked out from a unit weight and
+        // the quantity, is stated anew: the line's product may take it at the save.
+        const double weight = number(txtPesoEnKg);
+        const bool workedOut = weight_.has && txtPesoEnKg->text() == weightOf(m.Cantidad == 0 ? 1 : m.Cantidad);
+        if (weightTyped_ || (weight != m.PesoEnKg && !workedOut)) m.PesoDado = true;
+        m.PesoEnKg = weight;
         m.ValorMercancia = number(txtValorMercancia);
         const auto chosen = [](const QWidget* box, const QString& typed) {
             return corvane::StoredUnlessChanged(box, Variant(typed)).text();

@@ -79,6 +79,7 @@ void frmMercancia::UnidadChosen() {
         }
         // The unit's weight from the product's, in decimal as every figure of the line.
         setUnitWeight(corvane::DecimalProduct(factor, w, -1), 1, false);
+        weightTyped_ = false;
         showWeight(weightOf(work_->Cantidad));
     });
 }
@@ -101,6 +102,7 @@ void frmMercancia::PesoLostFocus() {
     // exact unit weight stays (its shown text has lost digits).
     if (weight_.has && txtPesoEnKg->text() == weightOf(quantity)) return;
     setUnitWeight(weight, quantity);
+    weightTyped_ = true;
 }
 
 void frmMercancia::ValorLostFocus() {
@@ -149,6 +151,7 @@ void frmMercancia::FindProduct() {
             txtClaveUnidad->setProperty("Tag", unidad);
             if (!unidad.isEmpty()) txtClaveUnidad->setText(claveUnidadText(unidad));
             setUnitWeight(number("ProductWeight"), 1, false);
+            weightTyped_ = false;
             showWeight(weightOf(numberOf(txtCantidad->text())));
             // The line's value is its quantity's: the price of one unit by the quantity.
             setUnitValue(number("PriceList"), 1, false);

@@ -50,7 +50,8 @@ TEST_F(AddressRows, CrearDireccionDefaultsAndWholePlaces) {
         EXPECT_EQ(Detail("Comments", id), Variant::Null());
         EXPECT_EQ(Link("AddressTypeID", id), Variant(int32_t(2)));
         EXPECT_EQ(Link("AddressName", id), Variant::Null());  // an empty name is Null here
-        EXPECT_EQ(Link("IsMainAddress", id), Variant(true));
+        // The owner's first address is its main one; later ones are not.
+        EXPECT_EQ(Link("IsMainAddress", id), Variant(&c == &cases[0]));
         EXPECT_EQ(Link("BusinessEntityID", id), Variant(int32_t(5)));
     }
 }

@@ -151,17 +151,19 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
     EXPECT_EQ(Link("AddressName", id), Variant(""));  // an empty name is stored as empty text
     EXPECT_EQ(Link("IsMainAddress", id), Variant(true));
 
-    // Again, for another owner and with a deletion: same rows, owner moved.
+    // Again, with a deletion: same rows; the link keeps its owner, type and main mark and
+    // takes the deletion.
     a->Calle = "";
     a->DeletedOn = corvane::CivilDateTime(QDate(2022, 3, 4), QTime(5, 6, 7));
     a->DeletedBy = 1;
-    ASSERT_TRUE(a->Save(8, 3));
+    ASSERT_TRUE(a->Save(5, 0));
     EXPECT_EQ(a->AddressDetailID, id);
     EXPECT_EQ(CountRows("orgAddressDetail"), 1);
     EXPECT_EQ(CountRows("orgAddress"), 1);
     EXPECT_EQ(Detail("Street", id), Variant::Null());
-    EXPECT_EQ(Link("BusinessEntityID", id), Variant(int32_t(8)));
-    EXPECT_EQ(Link("ContactID", id), Variant(int32_t(3)));
+    EXPECT_EQ(Link("BusinessEntityID", id), Variant(int32_t(5)));
+    EXPECT_EQ(Link("ContactID", id), Variant(int32_t(0)));
+    EXPECT_EQ(Link("IsMainAddress", id), Variant(true));
     EXPECT_EQ(db.dl().ExecuteScalar("SELECT DeletedOn FROM orgAddress").text(), "2022-03-04 05:06:07");
     EXPECT_EQ(Detail("DeletedBy", id), Variant(int32_t(1)));
 
@@ -169,7 +171,7 @@ TEST_F(Domicilio, SaveInsertsThenUpdatesTheSameRows) {
     clsDomicilio again;
     again.AddressDetailID = id;
     again.RowVersion = Detail("RowVersion", id).toLong();  // as it was read
-    ASSERT_TRUE(again.Save(8, 3));
+    ASSERT_TRUE(again.Save(5, 0));
     EXPECT_FALSE(Detail("DeletedOn", id).isNull());
     EXPECT_FALSE(Link("DeletedOn", id).isNull());
 }

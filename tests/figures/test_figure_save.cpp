@@ -93,11 +93,12 @@ TEST_F(FigureSave, HostLinksByCase) {
                        Variant("5/Null/1/-1"));  // True is -1
              EXPECT_TRUE(col("orgAddress", "AddressName", "AddressDetailID=?", {a}).isNull());  // no default name
          }},
-        {"linked to an entity and a contact without an address: the link carries both",
+        {"linked to an entity and a contact, a new address: the link carries both",
          [&](clsFiguraTransporte& f) {
              f.BusinessEntityID = 1;
              f.ContactID = 5;
              f.Domicilio()->Nombre = "Patio";
+             f.Domicilio()->Calle = "Patio 3";
          },
          {{"orgAddressDetail", 1}, {"orgAddress", 1}},
          [&](clsFiguraTransporte& f) {
@@ -177,6 +178,7 @@ TEST_F(FigureSave, HostLinksByCase) {
          [&](clsFiguraTransporte& f) {
              f.TipoFigura = "01";
              f.Domicilio()->Nombre = "Patio";
+             f.Domicilio()->Calle = "Patio 3";
          },
          {{"orgBusinessEntity", 1}, {"orgBusinessEntityMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
          [&](clsFiguraTransporte& f) {
@@ -188,9 +190,10 @@ TEST_F(FigureSave, HostLinksByCase) {
              EXPECT_EQ(col("orgBusinessEntityMainInfo", "AddressDeliveryName", "BusinessEntityID=?", {e}), Variant("Patio"));
              EXPECT_TRUE(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}).isNull());
          }},
-        {"unlinked operator without a name: the contact's name parts are Null",
+        // Nor an address: a figure without one stays without one, and its contact too.
+        {"unlinked operator without a name nor an address: the contact's name parts are Null",
          [&](clsFiguraTransporte& f) { f.TipoFiguraID = 1; },
-         {{"orgContact", 1}, {"orgContactMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
+         {{"orgContact", 1}, {"orgContactMainInfo", 1}},
          [&](clsFiguraTransporte& f) {
              EXPECT_EQ(count("orgContact", "ContactID=? AND FirstName is Null AND LastNameFather is Null AND "
                                            "LastNameMother is Null",
@@ -214,7 +217,11 @@ TEST_F(FigureSave, HostLinksByCase) {
         EXPECT_EQ(added(before, snapshot()), expected);
         EXPECT_GT(f->ID, 0);
         EXPECT_EQ(f->Key, "ID-1");  // the key stays until the next load
-        EXPECT_GT(f->AddressDetailID, 0);
+        // A new contact or entity made without an address row has none; every other figure has one.
+        const bool addressless = c.rows.value("orgContact") + c.rows.value("orgBusinessEntity") > 0 &&
+                                 !c.rows.contains("orgAddressDetail");
+        if (addressless) EXPECT_EQ(f->AddressDetailID, 0);
+        else EXPECT_GT(f->AddressDetailID, 0);
         EXPECT_EQ(col("docTransportFigura", "BusinessEntityID || '/' || ContactID || '/' || AddressDetailID || '/' || TransportID",
                       "TransportFiguraID=?", {Variant(f->ID)}),
                   Variant(QString("%1/%2/%3/1").arg(f->BusinessEntityID).arg(f->ContactID).arg(f->AddressDetailID)));
@@ -248,6 +255,7 @@ TEST_F(FigureSave, AFailedSaveLeavesNeitherRowsNorLinksBehind) {
         f->TipoFigura = "01";
         f->TipoFiguraID = 1;
         f->NombreFigura = "Juan Pérez López";
+        f->Domicilio()->Calle = "Insurgentes";
         auto part = f->PartesTransporte()->Add(QStringLiteral("IDNew"));
         part->ParteTransporte = "PT01";
         refuseInserts(c.refusedTable);

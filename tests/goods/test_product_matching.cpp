@@ -124,13 +124,14 @@ TEST_F(ProductMatching, NewProductAndWhatAFoundOneTakesFromTheLine) {
     for (const Column& c : columns) EXPECT_EQ(Product(p, c.name), c.expected) << c.name;
     EXPECT_EQ(Product(p, "CreatedOn").toDate().date(), QDate::currentDate());
 
-    // Every save hands the found product the line's weight, hazard and packaging again.
+    // A later save hands the found product what the line states anew (its hazard mark and
+    // packaging); a new quantity alone states no new weight.
     second->Cantidad = 2;
     second->MaterialPeligroso = "Sí";
     second->Embalaje = "4G";
     ASSERT_TRUE(goods.Save(t));
     EXPECT_EQ(Count("orgProduct"), 1);
-    EXPECT_EQ(Product(p, "ProductWeight"), Variant(3.5));
+    EXPECT_EQ(Product(p, "ProductWeight"), Variant(7.0));
     EXPECT_EQ(Product(p, "MaterialPeligroso"), Variant("Sí"));
     EXPECT_EQ(Product(p, "Embalaje"), Variant("4G"));
 }
@@ -148,8 +149,9 @@ TEST_F(ProductMatching, LinesWithoutKeyGetAProductEach) {
     EXPECT_TRUE(Scalar("SELECT Descripcion FROM docTransportMercancia WHERE TransportMercanciaID=?", {Variant(blank->ID)}).isNull());
 }
 
-// A waybill's save writes into its lines' products only what the lines change: a line
-// without a weight leaves the product's weight, and a save that changes nothing leaves the
+// A waybill's save writes into its lines' products only what the lines state anew: a line
+// without a weight, or whose weight was worked out rather than stated, leaves the product's
+// weight, a line without a hazard mark its mark, and a save that changes nothing leaves the
 // product's row and version as they were (a "Productos" window open on it can still save).
 TEST_F(ProductMatching, AProductTakesOnlyWhatALineChanges) {
     corvane::test::FixtureSql(db.dl(), "INSERT INTO orgProduct (ProductKey, ProductName, ProductWeight) VALUES ('VACA', 'Vacas', 200)");
@@ -164,20 +166,23 @@ TEST_F(ProductMatching, AProductTakesOnlyWhatALineChanges) {
     struct Step {
         const char* what;
         double pesoEnKg;
+        bool stated;    // the weight was stated anew (typed, or a new line's)
         double weight;  // the product's, after the save
         bool moves;     // whether the save moves the product's version
     };
     const Step steps[] = {
-        {"a first save hands the product its hazard mark", 0, 200, true},
-        {"a line without a weight leaves the product's", 0, 200, false},
-        {"a weighed line gives its unit weight", 2355.2, 235.52, true},
-        {"the same weight again changes nothing", 2355.2, 235.52, false},
-        {"then a line without a weight again", 0, 235.52, false},
+        {"a first save of a line that states no weight nor mark leaves the product", 0, true, 200, false},
+        {"a line without a weight leaves the product's", 0, false, 200, false},
+        {"a weight worked out, not stated, leaves the product's", 500, false, 200, false},
+        {"a weight stated gives its unit weight", 2355.2, true, 235.52, true},
+        {"the same weight again changes nothing", 2355.2, true, 235.52, false},
+        {"then a line without a weight again", 0, true, 235.52, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         const qint64 before = version();
         line->PesoEnKg = s.pesoEnKg;
+        line->PesoDado = s.stated;
         ASSERT_TRUE(goods.Save(t));
         EXPECT_EQ(line->ProductID, p);
         EXPECT_DOUBLE_EQ(Product(p, "ProductWeight").toDouble(), s.weight);
@@ -234,7 +239,8 @@ TEST_F(ProductMatching, AStoredUnitWeightThatGivesTheLinesWeightStays) {
 
 // A waybill's save hands the product the line's hazard mark in the one form written, "Sí" or
 // "No"; a product whose mark says the same in another form ("1", "si") is left as it is, its
-// version with it, so that a "Productos" window open on it can still save.
+// version with it, so that a "Productos" window open on it can still save. A line that states
+// no mark leaves the product's as stored.
 TEST_F(ProductMatching, TheLinesHazardMarkIsWrittenInOneFormAndASameMarkIsLeft) {
     const QString si = QString::fromUtf8("Sí");
     const struct {
@@ -243,7 +249,7 @@ TEST_F(ProductMatching, TheLinesHazardMarkIsWrittenInOneFormAndASameMarkIsLeft) 
         Variant after;
     } cases[] = {
         {Variant("1"), si, Variant("1")},     {Variant("si"), si, Variant("si")}, {Variant("0"), "No", Variant("0")},
-        {Variant("0"), si, Variant(si)},      {Variant("1"), "No", Variant("No")}, {Variant::Null(), "", Variant("No")},
+        {Variant("0"), si, Variant(si)},      {Variant("1"), "No", Variant("No")}, {Variant::Null(), "", Variant::Null()},
         {Variant(si), "SI", Variant(si)},
     };
     int32_t t = NewTransport();

@@ -450,13 +450,14 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
         const char* exterior;
         const char* referencia;  // the file's Referencia attribute, or none
         bool home;               // bound to the contact's stored address
+        const char* name;        // the address's name: a new one is named apart from the others
     } rows[] = {
-        {"at the contact's place", "25", "", true},
-        {"at another place", "30", "", false},
+        {"at the contact's place", "25", "", true, "Dirección Principal"},
+        {"at another place", "30", "", false, "Dirección Principal (2)"},
         // The stored address lacks the reference: the waybill names an address of the contact
         // that has it, and the stored one stays as it is.
         {"at the contact's place with a reference the stored address lacks", "25", "Referencia=\"Junto al mercado\" ",
-         false},
+         false, "Dirección Principal (3)"},
     };
     int n = 0;
     for (const Row& k : rows) {
@@ -484,14 +485,15 @@ TEST_F(CfdiHostile, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
                          "orgAddress a ON a.AddressDetailID = d.AddressDetailID WHERE d.AddressDetailID=?",
                          {Variant(address)})
                       .text(),
-                  QString("Hidalgo %1/Monterrey/039/Nuevo León/NLE/Dirección Principal/%2/Null")
+                  QString("Hidalgo %1/Monterrey/039/Nuevo León/NLE/%3/%2/Null")
                       .arg(k.exterior)
-                      .arg(contact));
+                      .arg(contact)
+                      .arg(QString::fromUtf8(k.name)));
         // The waybill as the window loads it shows the names.
         clsCartaPorte loaded;
         loaded.Load(id);
         const auto d = loaded.FigurasTransporte()->Item(1)->Domicilio();
-        EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, "Dirección Principal/Monterrey/Nuevo León");
+        EXPECT_EQ(d->Nombre + "/" + d->Municipio + "/" + d->Estado, QString::fromUtf8(k.name) + "/Monterrey/Nuevo León");
     }
     // The stored address did not take the reference it lacked; the last waybill's copy says it.
     EXPECT_EQ(scalar("SELECT IFNULL(Comments, 'Null') || '/' || ExtNumber FROM orgAddressDetail WHERE AddressDetailID=?",

@@ -663,3 +663,82 @@ TEST_F(CfdiRun, AWaybillFromAFileStatesTheFilesAddressNotTheStoredOne) {
                   master);
     }
 }
+
+// A file's goods line that states no hazard mark (the attribute is optional for its key)
+// leaves the product's mark, key and packaging as stored, and its row as it was; a line that
+// states "No" makes the product "No", without key or packaging.
+TEST_F(CfdiRun, AGoodsLineWithoutAHazardMarkLeavesTheProductsMark) {
+    const struct {
+        const char* what;
+        const char* mark;  // the goods line's attribute
+        const char* after;  // the product's mark|key|packaging|description
+        int versions;       // how far the product's version moves
+    } cases[] = {
+        {"no mark", "", "Sí|1075|1A1|Bidón", 0},
+        {"No", R"(MaterialPeligroso="No" )", "No|||", 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("Acido %1").arg(++n);
+        exec("INSERT INTO orgProduct (ProductName, ClaveProdServ, ClaveUnidad, Unit, ProductWeight, MaterialPeligroso, "
+             "CveMaterialPeligroso, Embalaje, DescripEmbalaje) VALUES (?, '10101500', 'H87', 'Pieza', 200, ?, '1075', "
+             "'1A1', ?)",
+             {Variant(name), Variant(QString::fromUtf8("Sí")), Variant(QString::fromUtf8("Bidón"))});
+        const Variant product(lastId());
+        const qint64 version = scalar("SELECT RowVersion FROM orgProduct WHERE ProductID=?", {product}).toLong();
+        Cfdi file;
+        ASSERT_TRUE(file.mercancias.contains(R"(Descripcion="Vacas")"));
+        file.mercancias.replace(R"(Descripcion="Vacas")", "Descripcion=\"" + name + "\"");
+        file.mercancias.replace(R"(MaterialPeligroso="No" )", QString::fromUtf8(c.mark));
+        const CfdiCorrida result = CrearTransportes({issuedFile(QString("peligro%1.xml").arg(n), file)});
+        ASSERT_EQ(result.Creados(), 1) << (result.Resultados.empty() ? QString() : result.Resultados[0].Comments).toStdString();
+        EXPECT_EQ(scalar("SELECT ProductID FROM docTransportMercancia WHERE TransportID=?",
+                         {Variant(result.Resultados[0].TransportID)}),
+                  product);
+        EXPECT_EQ(scalar("SELECT MaterialPeligroso || '|' || IFNULL(CveMaterialPeligroso, '') || '|' || IFNULL(Embalaje, '') "
+                         "|| '|' || IFNULL(DescripEmbalaje, '') FROM orgProduct WHERE ProductID=?",
+                         {product})
+                      .text(),
+                  QString::fromUtf8(c.after));
+        EXPECT_EQ(scalar("SELECT RowVersion FROM orgProduct WHERE ProductID=?", {product}).toLong(), version + c.versions);
+    }
+}
+
+// Files whose driver has no address, imported one after another, add no address nobody
+// stated: the driver's contact (made by the first, found by the others) stays without one and
+// each waybill's figure names none. A company's address at another place than its stored
+// one is named apart from it and is not a second main address; a later file at that place
+// finds it.
+TEST_F(CfdiRun, ImportsAddNoAddressNobodyStatedNorASecondMainAddress) {
+    const char* origins[] = {"10", "20", "20"};  // the origin's outside number in each file
+    std::vector<int32_t> waybills;
+    int n = 0;
+    for (const char* number : origins) {
+        Cfdi file;
+        const int at = file.figuras.indexOf("<cartaporte20:Domicilio");
+        ASSERT_GE(at, 0);
+        file.figuras.remove(at, file.figuras.indexOf("/>", at) + 2 - at);
+        file.ubicaciones.replace(R"(Calle="Av. Juárez" NumeroExterior="10")",
+                                 QString(R"(Calle="Av. Juárez" NumeroExterior="%1")").arg(number));
+        const CfdiCorrida result = CrearTransportes({issuedFile(QString("chofer%1.xml").arg(++n), file)});
+        ASSERT_EQ(result.Creados(), 1) << (result.Resultados.empty() ? QString() : result.Resultados[0].Comments).toStdString();
+        waybills.push_back(result.Resultados[0].TransportID);
+    }
+    EXPECT_EQ(count("orgContact"), 1);
+    const Variant driver = scalar("SELECT ContactID FROM orgContact");
+    EXPECT_EQ(count("orgAddress", "ContactID=?", {driver}), 0);
+    for (int32_t id : waybills)
+        EXPECT_EQ(scalar("SELECT IFNULL(AddressDetailID, 0) FROM docTransportFigura WHERE TransportID=?", {Variant(id)})
+                      .toLong(),
+                  0);
+    const Variant company =
+        scalar("SELECT BusinessEntityID FROM docTransportUbicacion WHERE TransportID=? AND TipoUbicacion='Origen'",
+               {Variant(waybills[0])});
+    EXPECT_EQ(scalar("SELECT group_concat(AddressName || ':' || (IFNULL(IsMainAddress, 0)<>0), ';') FROM (SELECT "
+                     "a.AddressName, a.IsMainAddress FROM orgAddress a JOIN orgAddressDetail d ON d.AddressDetailID = "
+                     "a.AddressDetailID WHERE a.BusinessEntityID=? AND d.StampedTransportID IS NULL ORDER BY a.AddressID)",
+                     {company})
+                  .text(),
+              QString::fromUtf8("Dirección Entrega:1;Dirección Entrega (2):0"));
+}

@@ -676,7 +676,7 @@ TEST_F(RunTest, AnOperatorsAddressIsTheContactsAtItsPlaceElseANewOne) {
                                  {corvane::Variant(home)})
                   .text(),
               QString("%1:1:25/Monterrey/Nuevo León/Dirección Principal/Null;"
-                      "%1:0:30/Monterrey/Nuevo León/Dirección Principal/Null")
+                      "%1:0:30/Monterrey/Nuevo León/Dirección Principal (2)/Null")
                   .arg(contact));
 }
 

@@ -117,12 +117,14 @@ TEST_F(ReconcileTest, AFiguresAddressIsItsOwnersAtTheSamePlaceElseItsOwn) {
     const Case cases[] = {
         {"an operator at its stored place, stored as the file says it", 1, exact, "25", "", false, true,
          "Dirección Principal"},
-        {"an operator at its stored place that says more", 1, complete, "25", "", false, false, "Dirección Principal"},
+        // A new address under the name of the stored one is named apart from it.
+        {"an operator at its stored place that says more", 1, complete, "25", "", false, false,
+         "Dirección Principal (2)"},
         {"an operator at its stored place that lacks the municipality", 1, lacking, "25", "", false, false,
-         "Dirección Principal"},
+         "Dirección Principal (2)"},
         {"the same, but a saved waybill reads the stored place", 1, lacking, "25", "", true, false,
-         "Dirección Principal"},
-        {"an operator at another place", 1, complete, "30", "", false, false, "Dirección Principal"},
+         "Dirección Principal (2)"},
+        {"an operator at another place", 1, complete, "30", "", false, false, "Dirección Principal (2)"},
         {"an operator's address of another name at the stored place", 1, exact, "25", "Casa", false, false, "Casa"},
         {"an operator's address of the stored name and place", 1, exact, "25", "Dirección Principal", false, true,
          "Dirección Principal"},
@@ -208,15 +210,15 @@ TEST_F(ReconcileTest, AFigureWithoutAddressGetsNoNewOne) {
     EXPECT_EQ(count("orgAddressDetail"), before);
 }
 
-// Nor does it state a place of its owner's: the waybill says no address where the file says
-// none. An address of the owner that says no more than the file (its country) is taken.
+// Nor does it state an address of its owner's, not even one that says no more than the file
+// (its country): the waybill says no address where the file says none.
 TEST_F(ReconcileTest, AFigureWithoutAddressStatesNoneOfItsOwner) {
     struct Case {
         const char* what;
         const char* street;  // the owner's stored address; Null: none of a place
         bool taken;
     };
-    const Case cases[] = {{"an address at a place", "Insurgentes", false}, {"an address of its country alone", nullptr, true}};
+    const Case cases[] = {{"an address at a place", "Insurgentes", false}, {"an address of its country alone", nullptr, false}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

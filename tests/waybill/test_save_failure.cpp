@@ -130,7 +130,9 @@ void editDocument(clsCartaPorte& cp) {
     auto locationsDeleted = cp.UbicacionesDeleted();
     RemoveInEditor(*cp.Ubicaciones(), locationsDeleted, cp.Ubicaciones()->Item(2)->Key);
     auto m = cp.Mercancias()->Item(1);
-    m->Cantidad = 3;  // the product is completed again
+    m->Cantidad = 3;
+    m->PesoEnKg += 1;  // a weight typed anew: the product takes its unit weight
+    m->PesoDado = true;
     m->Pedimentos()->Add(QStringLiteral("IDNew"))->Pedimento = "21  47  3807  8003833";
     auto guides = m->GuiasIdentificacionDeleted();
     RemoveInEditor(*m->GuiasIdentificacion(), guides, m->GuiasIdentificacion()->Item(2)->Key);

@@ -372,3 +372,69 @@ TEST_F(Goods, TheGridAndTheDialogFedTheSameTextsStoreTheSameLine) {
     // No second product was made for the key typed with blanks.
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgProduct WHERE TRIM(ProductKey)='CAJA-02'").toLong(), 1);
 }
+
+// A line's unit weight is its product's while the line's weight is what that weight gives:
+// reopened and given a new quantity in the goods dialog, the line weighs that many units of
+// the product (100 of 0.123456789 kg: 12.346 kg, not 100 times 0.37 over 3), and the product
+// keeps its weight. Only a weight stated that differs gives the product a new one (the 12.5 kg
+// for 2 of a new line); saves that change nothing leave the products' rows and versions, two
+// lines of one product at different unit weights included.
+TEST_F(Goods, AProductsUnitWeightGoesThroughTheDialogAndSavesThatChangeNothing) {
+    sql("INSERT INTO orgProduct (ProductKey, ProductName, ProductWeight, MaterialPeligroso) VALUES "
+        "('TOR1', 'Tornillos', 0.123456789, 'No'), ('TOR2', 'Tuercas', 0.123456789, 'No')");
+    const auto product = [&](const char* key, const char* column) {
+        return dl().ExecuteScalar(QString("SELECT %1 FROM orgProduct WHERE ProductKey=?").arg(column), {Variant(key)});
+    };
+    const auto addLine = [](ucGeneral* g, const char* key, const char* quantity, const char* weight) {
+        answerDialog(
+            [=](transport::frmMercancia* d) {
+                d->txtProductKey->setText(key);
+                d->txtDescripcion->setText(key);
+                d->txtCantidad->setText(quantity);
+                d->txtPesoEnKg->setText(weight);
+            },
+            true);
+        g->jgdItems->DoubleClick(-1);
+    };
+    transport::frmMain* w = open();
+    addLine(w->ucGeneral, "TOR1", "3", "0.37");
+    addLine(w->ucGeneral, "TOR2", "3", "0.37");
+    addLine(w->ucGeneral, "TOR2", "2", "12.5");
+    ASSERT_EQ(w->ucGeneral->CartaPorte->Mercancias()->Count(), 3);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    const int32_t id = w->ID;
+    delete w;
+    EXPECT_EQ(product("TOR1", "ProductWeight").toDouble(), 0.123456789);  // it gives 0.370 for 3
+    EXPECT_EQ(product("TOR2", "ProductWeight").toDouble(), 6.25);         // 12.5 for 2 says otherwise
+    const Variant tor1 = product("TOR1", "RowVersion"), tor2 = product("TOR2", "RowVersion");
+
+    w = open(id);
+    QString shown;
+    answerDialog(
+        [&](transport::frmMercancia* d) {
+            d->txtCantidad->setText("100");
+            shown = d->txtPesoEnKg->text();
+        },
+        true);
+    w->ucGeneral->jgdItems->DoubleClick(1);
+    EXPECT_EQ(shown, "12.346");
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(dl().ExecuteScalar("SELECT PesoEnKg FROM docTransportMercancia WHERE TransportID=? AND Productkey='TOR1'",
+                                     {Variant(id)})
+                      .toDouble(),
+                  12.346);
+        EXPECT_EQ(product("TOR1", "ProductWeight").toDouble(), 0.123456789);
+        EXPECT_EQ(product("TOR2", "ProductWeight").toDouble(), 6.25);
+        EXPECT_EQ(product("TOR1", "RowVersion"), tor1);
+        EXPECT_EQ(product("TOR2", "RowVersion"), tor2);
+    }
+    // A weight the clerk types that the product's does not give is the product's new one.
+    answerDialog([](transport::frmMercancia* d) { d->txtPesoEnKg->setText("24.5"); }, true);
+    w->ucGeneral->jgdItems->DoubleClick(1);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(product("TOR1", "ProductWeight").toDouble(), 0.245);
+    EXPECT_EQ(product("TOR1", "RowVersion").toLong(), tor1.toLong() + 1);
+    delete w;
+}

@@ -1,4 +1,6 @@
 // The transport-figures panel and its dialog over a waybill's figures.
+#include <QRegularExpression>
+
 #include "EditorsFixture.h"
 
 using namespace editorstest;
@@ -525,4 +527,43 @@ TEST_F(FigureAddress, AnEditOfAnotherAddressOfTheOwnerIsAChangeToSave) {
         delete window;
         window = nullptr;
     }
+}
+
+namespace {
+
+// Every column of the rows, as text ("column=value"), in the table's order.
+QString rowsOf(corvane::DataLayer& dl, const QString& select) {
+    corvane::RecordsetPtr rs = dl.GetRecordset(select, true);
+    QStringList out;
+    for (; !rs->Eof(); rs->MoveNext())
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            out << rs->FieldNames()[i] + "=" + (rs->Fields(i).Value().isNull() ? QString("NULL") : rs->Fields(i).Value().text());
+    dl.Dispose(rs);
+    return out.join("\n");
+}
+
+}  // namespace
+
+// A street typed into the driver's address in the figure dialog and saved with the waybill
+// writes that street into the address, and nothing of the contact's link to it: its type, its
+// company (none), its main flag and its name stay as the contact's window left them.
+TEST_F(FigureAddress, TheDialogsSaveWritesTheTypedColumnAndNoLinkOfTheAddress) {
+    sql("UPDATE orgAddress SET AddressTypeID=2, BusinessEntityID=NULL, IsMainAddress=0 WHERE AddressDetailID=600");
+    storedDriver();
+    const QString link = "SELECT * FROM orgAddress WHERE AddressDetailID=600 ORDER BY AddressID";
+    const QString detail = "SELECT * FROM orgAddressDetail WHERE AddressDetailID=600";
+    const QString linkBefore = rowsOf(dl(), link);
+    QString detailBefore = rowsOf(dl(), detail);
+    ucFigurasTransporte* p = panel();
+    p->jgdItems->SetRow(1);
+    whenShown<frmFiguraTransporte>([](frmFiguraTransporte* d) { d->Domicilio->txtCalle->setText("Calle nueva"); }, true);
+    p->EditFigura();
+    ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(street(), "Calle nueva");
+    EXPECT_EQ(rowsOf(dl(), link), linkBefore);
+    // The detail row: the street typed, and the version every writer moves; nothing else.
+    const qint64 version = dl().ExecuteScalar("SELECT RowVersion FROM orgAddressDetail WHERE AddressDetailID=600").toLong();
+    detailBefore.replace("Street=Calle del chofer", "Street=Calle nueva");
+    detailBefore.replace(QRegularExpression("RowVersion=\\d+"), QString("RowVersion=%1").arg(version));
+    EXPECT_EQ(rowsOf(dl(), detail), detailBefore);
 }
