@@ -4,7 +4,9 @@
 // deleted row. Nothing here runs a write: RowRules::Install creates what this makes.
 #include "RowRuleBuilder.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -297,9 +299,9 @@ struct PartInsert {
     QList<QPair<QString, QString>> owners;  // each rule's record: its table, and which one NEW names
     QList<PartRule> sealed, version;
 };
-PartRule partRule(DataLayer& dl, const QString& table, const QString& what, const Guard& guard) {
-    return {raiseForRows(dl, table, what, false, guard), readsOf(guard.reads, uniqueColumns(dl, table))};
-}
+// Asked of each row the table's trigger hands its view: the row added, and a stored row it
+// would replace.
+PartRule partRule(const QString& what, const Guard& guard) { return {raiseWhere(what, guard.of("NEW")), guard.reads}; }
 using PartInserts = std::vector<std::pair<QString, PartInsert>>;
 PartInsert& partInsert(PartInserts& all, const QString& table, const QString& owner, const QString& ownerOfNew) {
     auto it = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.first == table; });
@@ -358,9 +360,12 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         const QString refuse = raise("version:" + t);
         const QString notClaimed = "NOT " + claimed(t, "OLD." + key);
         const auto unclaimedRow = [&](const QString& row) { return "NOT " + claimed(t, row + "." + key); };
+        // A key change takes the row from every record that names it, as a deletion does: it is
+        // refused wherever a deletion is, whatever version it writes.
         out.append({"regla_version_" + t,
                     trigger("regla_version_" + t, updateOf(dataColumns(dl, t)), t,
-                            "(NEW.RowVersion IS NOT OLD.RowVersion + 1 AND " + notClaimed + ") OR " +
+                            "((NEW.RowVersion IS NOT OLD.RowVersion + 1 OR NEW." + key + " IS NOT OLD." + key + ") AND " +
+                                notClaimed + ") OR " +
                                 replaces(dl, t, true, unclaimedRow),
                             refuse)});
         out.append({"regla_paso_" + t, trigger("regla_paso_" + t, "BEFORE UPDATE OF RowVersion", t,
@@ -408,9 +413,11 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
             for (const QString& c : columns) any << row + "." + c + " IS NOT NULL";
             return any.isEmpty() ? QStringLiteral("1") : "(" + any.join(" OR ") + ")";
         };
-        const auto guarded = [&](const QString& row) { return given(row) + " AND " + unclaimed(of(row)); };
+        const auto guarded = [&](const QString& row) {
+            return columns.isEmpty() ? unclaimed(of(row)) : given(row) + " AND " + unclaimed(of(row));
+        };
         partInsert(inserts, t, owner, newOwner)
-            .version.append(partRule(dl, t, "version:" + t,
+            .version.append(partRule("version:" + t,
                                      {[&](const QString& row) { return "(" + guarded(row) + ")"; }, readsOf(columns, {parent})}));
         // Of such a row, moving it to another record (or another row onto its keys) counts too.
         QStringList updated = columns;
@@ -421,11 +428,16 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
                 if (!c.isEmpty() && !updated.contains(c, Qt::CaseInsensitive)) updated << c;
         }
         // Asked of the row before (when it has any of them, before or after), of the row after
-        // (when it moves to another record) and of a stored row it would replace.
+        // (when it moves to another record) and of a stored row it would replace. A row that is
+        // the record's whole is asked of all three: the row after, unmoved, is of the same record
+        // as the row before.
+        const AskedOf asked = columns.isEmpty()
+                                  ? AskedOf{}
+                                  : AskedOf{"(" + given("OLD") + " OR " + given("NEW") + ")", newOwner + " IS NOT " + oldOwner, given};
         out.append({"regla_parte_" + t,
                     trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t, {},
                             raiseForRows(dl, t, "version:" + t, true, {[&](const QString& row) { return unclaimed(of(row)); }, {parent}},
-                                         {"(" + given("OLD") + " OR " + given("NEW") + ")", newOwner + " IS NOT " + oldOwner, given}))});
+                                         asked))});
         out.append({"regla_parte_borrar_" + t,
                     trigger("regla_parte_borrar_" + t, "BEFORE DELETE", t, guarded("OLD"), refuse)});
     }
@@ -447,17 +459,38 @@ QString sealedRow(const Sealed& s, const QString& row) {
 void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     namespace sa = StampedAddresses;
     if (!sa::Kept(dl)) return;
+    // The copies are made by two procedures, views whose INSTEAD OF trigger holds the statements
+    // once: regla_v_copia gives a waybill its copy of one address it states and names the copy
+    // from the location or figure (rowid) that states it; regla_v_copia_carta does so for each
+    // address a waybill states, having claimed the waybill when asked. Every trigger that stamps
+    // calls one of them: SQLite reads the text of every trigger at each open.
+    const QString copyOne = QStringLiteral("regla_v_copia"), copyAll = QStringLiteral("regla_v_copia_carta");
+    view(out, copyOne,
+         "SELECT TransportID, AddressDetailID AS Fuente, 0 AS Ubicacion, 0 AS Figura FROM docTransportFigura WHERE 0");
+    out.append({"regla_copia", trigger("regla_copia", "INSTEAD OF INSERT", copyOne, {},
+                                       sa::CopyRowStatements(dl, "NEW.TransportID", "NEW.Fuente", "NEW.Ubicacion", "NEW.Figura")
+                                           .join(' '))});
+    view(out, copyAll, "SELECT TransportID, 0 AS Reclamo FROM docTransport WHERE 0");
+    // Its rows name the copies, which say what the rows said: what the waybill states is the same,
+    // so its version stays (a window that read it is told it was stamped). In the order of the
+    // addresses, as the first start's copies are made.
+    out.append({"regla_copia_carta",
+                trigger("regla_copia_carta", "INSTEAD OF INSERT", copyAll, {},
+                        QStringLiteral("INSERT OR IGNORE INTO %1 (Token, TableName, RowID) SELECT Token, 'docTransport', "
+                                       "NEW.TransportID FROM %2 WHERE NEW.Reclamo; INSERT INTO %3 SELECT NEW.TransportID, %4, "
+                                       "r.rowid, NULL FROM docTransportUbicacion r WHERE r.TransportID = NEW.TransportID UNION ALL "
+                                       "SELECT NEW.TransportID, f.AddressDetailID, NULL, f.rowid FROM docTransportFigura f WHERE "
+                                       "f.TransportID = NEW.TransportID ORDER BY 2;")
+                            .arg(kClaimsTable, kTokenTable, copyOne, sa::LocationAddressSql("r")))});
     const auto copy = [&](const QString& name, const QString& timing, const QString& table, const QString& when,
-                          const QString& waybills, bool claim) {
-        out.append({name, trigger(name, timing, table, when, sa::CopyStatements(dl, waybills, claim).join(' '))});
-    };
-    const auto copyRow = [&](const QString& name, const QString& timing, const QString& table, const QString& when) {
-        out.append({name, trigger(name, timing, table, when, sa::CopyRowStatements(dl, table).join(' '))});
+                          const QString& waybills) {
+        out.append({name, trigger(name, timing, table, when, "INSERT INTO " + copyAll + " " + waybills + ";")});
     };
     const auto stamped = [&](const QString& doc) { return DocumentStampedSql(dl, doc); };
     // The document's CFDI stamped or registered: its waybills, not stamped before, are claimed.
     // A row given its document afterwards stamps that document as much as one added with it.
-    const QString ofDocument = "SELECT TransportID FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL";
+    const QString ofDocument =
+        "SELECT TransportID, 1 FROM docTransport WHERE DocumentID = NEW.DocumentID AND DeletedOn IS NULL ORDER BY 1";
     const QString cfd = "docDocumentCFD", issued = "docDocumentCFDiSAT";
     const QString notYet = " AND NOT " + stamped("NEW.DocumentID");
     // An update the seal refuses (a stamped document's row moved to another) is left to it.
@@ -468,29 +501,33 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     };
     if (hasAll(dl, cfd, {"DocumentID", "CFDStatusID"})) {
         copy("regla_copia_" + cfd, "BEFORE UPDATE OF CFDStatusID, DocumentID", cfd,
-             "NEW.CFDStatusID = 3" + notYet + unsealed(cfd), ofDocument, true);
-        copy("regla_copia_alta_" + cfd, "BEFORE INSERT", cfd, "NEW.CFDStatusID = 3" + notYet, ofDocument, true);
+             "NEW.CFDStatusID = 3" + notYet + unsealed(cfd), ofDocument);
+        copy("regla_copia_alta_" + cfd, "BEFORE INSERT", cfd, "NEW.CFDStatusID = 3" + notYet, ofDocument);
     }
     if (hasAll(dl, issued, {"DocumentID", "DeletedOn"})) {
         copy("regla_copia_" + issued, "BEFORE UPDATE OF DeletedOn, DocumentID", issued,
-             "NEW.DeletedOn IS NULL" + notYet + unsealed(issued), ofDocument, true);
-        copy("regla_copia_alta_" + issued, "BEFORE INSERT", issued, "NEW.DeletedOn IS NULL" + notYet, ofDocument, true);
+             "NEW.DeletedOn IS NULL" + notYet + unsealed(issued), ofDocument);
+        copy("regla_copia_alta_" + issued, "BEFORE INSERT", issued, "NEW.DeletedOn IS NULL" + notYet, ofDocument);
     }
     // A waybill this transaction makes for a document that has its CFDI (an import, a
     // migration): each of its rows as it is written (the rules refuse any other's), that row alone.
-    const QString own = "SELECT NEW.TransportID";
     const QString rowStamped = stamped("(SELECT DocumentID FROM docTransport WHERE TransportID = NEW.TransportID)");
-    const std::pair<QString, QString> parts[] = {{"docTransportUbicacion", "TransportID, AddressDetailID, UbicacionID"},
-                                                 {"docTransportFigura", "TransportID, AddressDetailID"}};
-    for (const auto& [part, columns] : parts) {
-        copyRow("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped);
+    const std::tuple<QString, QString, QString> parts[] = {
+        {"docTransportUbicacion", "TransportID, AddressDetailID, UbicacionID",
+         "VALUES (NEW.TransportID, " + sa::LocationAddressSql("NEW") + ", NEW.rowid, NULL)"},
+        {"docTransportFigura", "TransportID, AddressDetailID", "VALUES (NEW.TransportID, NEW.AddressDetailID, NULL, NEW.rowid)"}};
+    for (const auto& [part, columns, row] : parts) {
+        const QString call = "INSERT INTO " + copyOne + " " + row + ";";
+        out.append({"regla_copia_alta_" + part, trigger("regla_copia_alta_" + part, "AFTER INSERT", part, rowStamped, call)});
         // A row the copy itself names again (its own copy's update) has nothing left to copy.
-        copyRow("regla_copia_" + part, "AFTER UPDATE OF " + columns, part,
-                rowStamped + " AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c.AddressDetailID = NEW.AddressDetailID AND c." +
-                    sa::kWaybillColumn + " = NEW.TransportID)");
+        out.append({"regla_copia_" + part,
+                    trigger("regla_copia_" + part, "AFTER UPDATE OF " + columns, part,
+                            rowStamped + " AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c.AddressDetailID = "
+                                         "NEW.AddressDetailID AND c." + sa::kWaybillColumn + " = NEW.TransportID)",
+                            call)});
     }
     copy("regla_copia_docTransport", "AFTER UPDATE OF DocumentID", "docTransport",
-         "NEW.DocumentID IS NOT OLD.DocumentID AND " + stamped("NEW.DocumentID"), own, false);
+         "NEW.DocumentID IS NOT OLD.DocumentID AND " + stamped("NEW.DocumentID"), "VALUES (NEW.TransportID, 0)");
     // A copy is sealed while its waybill is stamped.
     const QString address = "orgAddressDetail";
     const auto sealedCopy = [&](const QString& row) {
@@ -520,20 +557,6 @@ void stampedAddressTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
                         QStringLiteral("(NEW.%1 IS NOT OLD.%1 OR NEW.%2 IS NOT OLD.%2) AND NOT %3")
                             .arg(waybill, source, sealedCopy("OLD")),  // a sealed copy's the seal refuses
                         refuseMark)});
-    // Every column of the census that names an address row names no copy but its own waybill's.
-    for (const Referenced& r : References()) {
-        const QString t = r.table, c = r.column;
-        if (QString(r.target) != address || !hasAll(dl, t, {c})) continue;
-        const Part* part = FindPart(t);
-        const bool ofWaybill = part && RecordTable(part->of) == QLatin1String("docTransport");
-        const QString other = QStringLiteral("EXISTS (SELECT 1 FROM orgAddressDetail o WHERE o.AddressDetailID = NEW.%1 AND o.%2 IS "
-                                             "NOT NULL AND o.%2 IS NOT %3)")
-                                  .arg(c, sa::kWaybillColumn, ofWaybill ? RecordOf(part->of, "NEW") : QStringLiteral("NULL"));
-        const QString refuse = raise(QStringLiteral("copia:%1:%2").arg(t, c)), name = "regla_copia_ajena_" + t + "_" + c;
-        out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, other, refuse)});
-        out.append({name, trigger(name, "BEFORE UPDATE OF " + c + (ofWaybill ? ", " + QString(part->of.childColumn) : QString()),
-                                  t, other, refuse)});
-    }
 }
 
 void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& inserts) {
@@ -587,7 +610,7 @@ void stampedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         const auto sealed = [&](const QString& row) { return sealedRow(s, row); };
         const Guard guard{sealed, {s.of.childColumn}};
         partInsert(inserts, t, ofTransport ? tr : doc, RecordOf(s.of, "NEW"))
-            .sealed.append(partRule(dl, t, "timbrado:" + t, guard));
+            .sealed.append(partRule("timbrado:" + t, guard));
         out.append({"regla_timbrado_" + t,
                     trigger("regla_timbrado_" + t, "BEFORE UPDATE", t, {}, raiseForRows(dl, t, "timbrado:" + t, true, guard))});
         add("regla_timbrado_borrar_" + t, "BEFORE DELETE", t, sealed("OLD"), t);
@@ -606,8 +629,8 @@ void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRule
     for (const auto& [t, p] : inserts) {
         QStringList gate;
         for (const auto& [owner, of] : p.owners) gate << "NOT " + added(owner, of);
-        if (const QString match = sameKey(dl, t); !match.isEmpty())
-            gate << "EXISTS (SELECT 1 FROM " + t + " o WHERE " + match + ")";
+        const QString match = sameKey(dl, t);
+        if (!match.isEmpty()) gate << "EXISTS (SELECT 1 FROM " + t + " o WHERE " + match + ")";
         QStringList texts, read;  // the rules, and the columns of the row they read
         for (const PartRule& r : p.sealed + p.version) {
             texts << r.sql;
@@ -617,23 +640,144 @@ void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRule
         const QString view = "regla_v_alta_" + t, asked = "regla_parte_reglas_" + t, name = "regla_parte_alta_" + t;
         out.append({view, "CREATE VIEW " + view + " AS SELECT " + read.join(", ") + " FROM " + t + " WHERE 0"});
         out.append({asked, trigger(asked, "INSTEAD OF INSERT", view, {}, rules)});
+        // The row added, and each stored row whose key it would take (the rules are asked of both:
+        // a row of a record this transaction added breaks them only so).
+        QString rows = "SELECT NEW." + read.join(", NEW.");
+        if (!match.isEmpty()) rows += " UNION ALL SELECT o." + read.join(", o.") + " FROM " + t + " o WHERE " + match;
         out.append({name, trigger(name, "BEFORE INSERT", t, gate.join(" OR "),
-                                  "INSERT INTO " + view + " (" + read.join(", ") + ") VALUES (NEW." + read.join(", NEW.") + ");")});
+                                  "INSERT INTO " + view + " (" + read.join(", ") + ") " + rows + ";")});
     }
 }
 
-void deletedTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+// What a row names, each table's rules in one trigger for a row added and one for a row changed
+// (a trigger fired costs its registers whatever it asks, and each one's text is read at every
+// open): no new reference to a deleted row (the census); no address row that is a stamped
+// waybill's copy, but its own waybill's; and a registration of a CFDI (a stamp's CFDI row, a
+// listed CFDI) names a document there is, or none: a row left for a document to come would
+// stamp that document at its birth.
+void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    struct Check {
+        QString added, changed;  // the statement for a row added, and for a row changed
+        QStringList columns;     // the columns whose change asks it
+    };
+    std::vector<std::pair<QString, std::vector<Check>>> byTable;
+    const auto add = [&](const QString& t, const Check& check) {
+        auto it = std::find_if(byTable.begin(), byTable.end(), [&](const auto& p) { return p.first == t; });
+        if (it == byTable.end()) it = byTable.insert(byTable.end(), {t, {}});
+        it->second.push_back(check);
+    };
     for (const Referenced& r : References()) {
         const QString t = r.table, c = r.column, target = r.target, key = r.targetKey;
         if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
         // A writer that claimed the deleted row in its transaction names it on purpose (a
         // migration keeping the waybill of a deleted document, deleted with it).
         const QString deleted = inView(deletedView(target), "ID", "NEW." + c);
-        const QString refuse = raise(QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target));
-        const QString name = "regla_eliminado_" + t + "_" + c;
-        out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, deleted, refuse)});
-        out.append({name, trigger(name, "BEFORE UPDATE OF " + c, t, "NEW." + c + " IS NOT OLD." + c + " AND " + deleted, refuse)});
+        const QString what = QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target);
+        add(t, {raiseWhere(what, deleted), raiseWhere(what, "NEW." + c + " IS NOT OLD." + c + " AND " + deleted), {c}});
     }
+    // Every column of the census that names an address row names no copy but its own waybill's.
+    namespace sa = StampedAddresses;
+    const QString address = QStringLiteral("orgAddressDetail");
+    if (sa::Kept(dl))
+        for (const Referenced& r : References()) {
+            const QString t = r.table, c = r.column;
+            if (QString(r.target) != address || !hasAll(dl, t, {c})) continue;
+            const Part* part = FindPart(t);
+            const bool ofWaybill = part && RecordTable(part->of) == QLatin1String("docTransport");
+            const QString other =
+                QStringLiteral("EXISTS (SELECT 1 FROM orgAddressDetail o WHERE o.AddressDetailID = NEW.%1 AND o.%2 IS NOT NULL%3)")
+                    .arg(c, sa::kWaybillColumn,
+                         ofWaybill ? " AND o." + sa::kWaybillColumn + " IS NOT " + RecordOf(part->of, "NEW") : QString());
+            const QString what = QStringLiteral("copia:%1:%2").arg(t, c);
+            QStringList columns{c};
+            if (ofWaybill) columns << part->of.childColumn;
+            add(t, {raiseWhere(what, other), raiseWhere(what, other), columns});
+        }
+    const QString doc = QStringLiteral("docDocument");
+    if (hasAll(dl, doc, {"DocumentID"})) {
+        const std::pair<QString, QString> registrations[] = {{"docDocumentCFD", "CFDStatusID"}, {"docDocumentCFDiSAT", "DeletedOn"}};
+        for (const auto& [t, counts] : registrations) {
+            if (!hasAll(dl, t, {"DocumentID", counts})) continue;
+            const QString missing = "NEW.DocumentID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM docDocument WHERE DocumentID = "
+                                    "NEW.DocumentID)";
+            // A row that counts no more (a listed CFDI taken off the list) may still be written.
+            const QString counted = counts == QLatin1String("CFDStatusID") ? QStringLiteral("NEW.CFDStatusID = 3")
+                                                                          : QStringLiteral("NEW.DeletedOn IS NULL");
+            const QString what = "falta:" + t + ":DocumentID:" + doc;
+            add(t, {raiseWhere(what, missing),
+                    raiseWhere(what, missing + " AND (NEW.DocumentID IS NOT OLD.DocumentID OR " + counted + ")"),
+                    {"DocumentID", counts}});
+        }
+    }
+    for (const auto& [t, checks] : byTable) {
+        QStringList added, changed, columns;
+        for (const Check& c : checks) {
+            added << c.added;
+            changed << c.changed;
+            for (const QString& column : c.columns)
+                if (!columns.contains(column, Qt::CaseInsensitive)) columns << column;
+        }
+        const QString name = "regla_referencia_" + t;
+        out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, {}, added.join(' '))});
+        out.append({name, trigger(name, updateOf(columns), t, {}, changed.join(' '))});
+    }
+}
+
+// Rules that only refuse, of one table and one event (an INSERT, a DELETE, an UPDATE of the same
+// columns), made one trigger: each a statement of it, its condition as the statement's WHERE.
+// SQLite reads the text of every trigger at each open and keeps each one's frame; one trigger of
+// several statements costs less of both. The statements run in the order the triggers fired
+// (the last made first), and the trigger takes the place of the last of them.
+QList<RowRules::Trigger> merged(const QList<RowRules::Trigger>& rules) {
+    static const QRegularExpression form(
+        QStringLiteral("^CREATE TRIGGER (\\S+) (BEFORE (?:INSERT|DELETE|UPDATE(?: OF .*?)?)) ON (\\S+)(?: WHEN (.*))? BEGIN (.*) END$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression oneRefusal(QStringLiteral("^SELECT RAISE\\(ABORT, '[^']*'\\);$"));
+    struct Member {
+        qsizetype at;
+        QString statements;
+    };
+    QHash<QString, QList<Member>> groups;  // by event and table
+    QList<QString> order;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const QRegularExpressionMatch m = form.match(rules[i].sql);
+        if (!m.hasMatch()) continue;
+        const QString when = m.captured(4), body = m.captured(5);
+        QString statements;
+        if (when.isEmpty() && body.startsWith(QLatin1String("SELECT RAISE(")) && !body.contains(QLatin1String("; INSERT")) &&
+            !body.contains(QLatin1String("; UPDATE")) && !body.contains(QLatin1String("; DELETE")))
+            statements = body;
+        else if (!when.isEmpty() && oneRefusal.match(body).hasMatch())
+            statements = body.chopped(1) + " WHERE " + when + ";";
+        else
+            continue;
+        const QString key = m.captured(2) + " ON " + m.captured(3);
+        if (!groups.contains(key)) order << key;
+        groups[key].append({i, statements});
+    }
+    QList<RowRules::Trigger> out;
+    QHash<qsizetype, RowRules::Trigger> replaced;
+    QSet<qsizetype> dropped;
+    QHash<QString, int> named;
+    for (const QString& key : order) {
+        const QList<Member>& members = groups[key];
+        if (members.size() < 2) continue;
+        const QString timing = key.section(QLatin1String(" ON "), 0, 0), table = key.section(QLatin1String(" ON "), 1);
+        const QString event = timing.contains(QLatin1String("INSERT"))   ? QStringLiteral("alta")
+                              : timing.contains(QLatin1String("DELETE")) ? QStringLiteral("baja")
+                                                                         : QStringLiteral("cambio");
+        const int n = ++named[event + table];
+        const QString name = "regla_antes_" + event + "_" + table + (n > 1 ? "_" + QString::number(n) : QString());
+        QStringList body;
+        for (qsizetype i = members.size() - 1; i >= 0; --i) body << members[i].statements;
+        for (const Member& m : members) dropped << m.at;
+        replaced.insert(members.last().at, {name, trigger(name, timing, table, {}, body.join(' '))});
+    }
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        if (replaced.contains(i)) out << replaced.value(i);
+        else if (!dropped.contains(i)) out << rules[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -646,8 +790,8 @@ QList<RowRules::Trigger> BuildTriggers(DataLayer& dl) {
     versionTriggers(dl, out, inserts);
     stampedTriggers(dl, out, inserts);
     partInsertTriggers(dl, inserts, out);
-    deletedTriggers(dl, out);
-    return out;
+    referenceTriggers(dl, out);
+    return merged(out);
 }
 
 }  // namespace corvane::rowrules

@@ -76,6 +76,12 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          deletedTarget(p.value(3)) +
                              QStringLiteral(" (en otra ventana o sesión): no se relaciona un registro eliminado. No se "
                                             "guardaron los cambios; elija uno vigente."));
+    // A CFDI is registered for a document there is, or for none yet.
+    if (rule == "falta")
+        return RuleError(RuleError::Rule::Missing, table, p.value(2), p.value(3),
+                         QStringLiteral("El documento elegido no existe (nunca se guardó, o se eliminó del todo): un CFDI "
+                                        "se registra para un documento que exista, o sin documento. No se guardaron los "
+                                        "cambios."));
     // A stamped waybill's copy of an address is named by that waybill alone.
     if (rule == "copia")
         return RuleError(RuleError::Rule::Stamped, table, p.value(2), QStringLiteral("orgAddressDetail"),

@@ -8,7 +8,7 @@
 //   move its version by exactly one, unless the writer claimed the record in its
 //   transaction (ClaimRow: the version checked against what the writer read, and moved
 //   on once for the whole transaction);
-// - a new reference to a deleted row.
+// - a new reference to a deleted row, and a registration of a CFDI for a document there is not.
 // A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
 // the data layer makes it of the trigger's message.
 #include <QString>
@@ -23,13 +23,13 @@ namespace corvane {
 
 class PLATFORM_EXPORT RuleError : public RuntimeError {
 public:
-    enum class Rule { Stamped, Version, Deleted };
+    enum class Rule { Stamped, Version, Deleted, Missing };
     RuleError(Rule rule, const QString& table, const QString& column, const QString& target, const QString& text)
         : RuntimeError(kDatabaseErrorNumber, text), rule(rule), table(table), column(column), target(target) {}
     Rule rule;
     QString table;   // the table written
-    QString column;  // for Deleted: the column that would name the deleted row
-    QString target;  // for Deleted: the table of the deleted row
+    QString column;  // for Deleted and Missing: the column that would name the row
+    QString target;  // for Deleted and Missing: the table of the row
 };
 
 namespace RowRules {

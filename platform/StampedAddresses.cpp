@@ -14,12 +14,9 @@ bool has(DataLayer& dl, const QString& table, const QStringList& columns) {
     return !have.isEmpty();
 }
 
-// The address a location of `row` states: its own, or the catalogue location's it reads.
-QString locationSource(const QString& row) {
-    return QStringLiteral("CASE WHEN IFNULL(%1.AddressDetailID, 0) <> 0 THEN %1.AddressDetailID ELSE (SELECT e.AddressDetailID "
-                          "FROM cEstrava e WHERE e.UbicacionID = %1.UbicacionID) END")
-        .arg(row);
-}
+// The address a location of `row` states at its waybill's stamp: its own, or the catalogue
+// location's it reads.
+QString locationSource(const QString& row) { return LocationAddressSql(row); }
 
 // The copy that the waybill of `row` keeps of the row `source`.
 QString copyOf(const QString& row, const QString& source) {
@@ -79,22 +76,39 @@ QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim) {
     return out;
 }
 
-QStringList CopyRowStatements(DataLayer& dl, const QString& table) {
+QStringList CopyRowStatements(DataLayer& dl, const QString& waybill, const QString& source, const QString& location,
+                              const QString& figure) {
     if (!Kept(dl)) return {};
-    const bool location = table == QLatin1String("docTransportUbicacion");
-    const QString stated = location ? locationSource("NEW") : QStringLiteral("NEW.AddressDetailID");
     const QStringList columns = copiedColumns(dl);
     QStringList fromSource;
     for (const QString& c : columns) fromSource << "a." + c;
+    const QString copy = QStringLiteral("c.%1 = %2 AND c.%3 = %4").arg(kWaybillColumn, waybill, kSourceColumn, source);
     QStringList out;
     out << "INSERT INTO orgAddressDetail (" + columns.join(", ") + ", " + kWaybillColumn + ", " + kSourceColumn + ") SELECT " +
-               fromSource.join(", ") + ", NEW.TransportID, a.AddressDetailID FROM orgAddressDetail a WHERE a.AddressDetailID = " +
-               stated + " AND a." + kWaybillColumn + " IS NULL AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE c." +
-               kWaybillColumn + " = NEW.TransportID AND c." + kSourceColumn + " = a.AddressDetailID)" + ";";
-    const QString source = location ? locationSource(table) : table + ".AddressDetailID";
-    out << QStringLiteral("UPDATE %1 SET AddressDetailID = %2 WHERE rowid = NEW.rowid AND %2 IS NOT NULL;")
-               .arg(table, copyOf(table, source));
+               fromSource.join(", ") + ", " + waybill + ", a.AddressDetailID FROM orgAddressDetail a WHERE a.AddressDetailID = " +
+               source + " AND a." + kWaybillColumn + " IS NULL AND NOT EXISTS (SELECT 1 FROM orgAddressDetail c WHERE " + copy +
+               ");";
+    const std::pair<QString, QString> rows[] = {{"docTransportUbicacion", location}, {"docTransportFigura", figure}};
+    for (const auto& [table, row] : rows)
+        out << QStringLiteral("UPDATE %1 SET AddressDetailID = c.AddressDetailID FROM orgAddressDetail c WHERE %1.rowid = %2 AND %3;")
+                   .arg(table, row, copy);
     return out;
+}
+
+QString LocationAddressSql(const QString& row, const QString& open) {
+    const QString catalogue =
+        QStringLiteral("(SELECT e.AddressDetailID FROM cEstrava e WHERE e.UbicacionID = %1.UbicacionID)").arg(row);
+    return QStringLiteral("CASE WHEN IFNULL(%1.AddressDetailID, 0) <> 0 THEN %1.AddressDetailID%2 END")
+        .arg(row, open == QLatin1String("1") ? " ELSE " + catalogue : " WHEN " + open + " THEN " + catalogue);
+}
+
+int32_t LocationAddress(DataLayer& dl, int32_t transportId, int32_t ownAddress, int32_t ubicacionId) {
+    if (ownAddress != 0 || ubicacionId <= 0) return ownAddress;
+    const QString open = "NOT " + DocumentStampedSql(dl, "(SELECT t.DocumentID FROM docTransport t WHERE t.TransportID = r.TransportID)");
+    const Variant v = dl.ExecuteScalar("SELECT " + LocationAddressSql("r", open) + " FROM (SELECT ? AS TransportID, 0 AS "
+                                       "AddressDetailID, ? AS UbicacionID) r",
+                                       {Variant(transportId), Variant(ubicacionId)});
+    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
 }
 
 QString IsCopySql(DataLayer& dl, const QString& row) {

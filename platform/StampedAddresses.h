@@ -31,11 +31,25 @@ PLATFORM_EXPORT bool Kept(DataLayer& dl);
 // tables.
 PLATFORM_EXPORT QStringList CopyStatements(DataLayer& dl, const QString& waybills, bool claim);
 
-// The same for one location or figure row, a trigger's NEW of `table` (docTransportUbicacion or
-// docTransportFigura), written to a waybill stamped already: the copy of the address that row
-// states, and the row named from it. Each row written pays for itself alone: the whole waybill's
-// statements run for every row an import writes made its save grow with the square of its rows.
-PLATFORM_EXPORT QStringList CopyRowStatements(DataLayer& dl, const QString& table);
+// The same for one address a waybill states: the statements that give the waybill `waybill` its
+// copy of the row `source` (made once), and name it from the location whose rowid is `location`
+// and from the figure whose rowid is `figure` (either may be NULL). Each an SQL expression, a
+// trigger's NEW.… say: the rules run them for each location and figure of a waybill at its stamp,
+// and for each one written to a waybill stamped already (a row written pays for itself alone).
+PLATFORM_EXPORT QStringList CopyRowStatements(DataLayer& dl, const QString& waybill, const QString& source,
+                                              const QString& location, const QString& figure);
+
+// The addresses a waybill states, defined once for every reader and the rules. A figure states
+// its own (AddressDetailID). A location, of a row `row` that names its own address and its
+// catalogue location (UbicacionID), states its own, and without one its catalogue location's while
+// `open` holds (an SQL condition): the stamp names every address a stamped waybill states from the
+// location's own column (its copy), so a location stamped without one states none afterwards,
+// whatever its catalogue location is given later. The stamp itself asks with "1".
+PLATFORM_EXPORT QString LocationAddressSql(const QString& row, const QString& open = QStringLiteral("1"));
+
+// The address a stored location of the waybill states when its own is `ownAddress` (0 for none) and
+// its catalogue location is `ubicacionId`: 0 for none.
+PLATFORM_EXPORT int32_t LocationAddress(DataLayer& dl, int32_t transportId, int32_t ownAddress, int32_t ubicacionId);
 
 // Whether the row `row` (a trigger's NEW) is a copy as CopyStatements makes it: of a row that is no
 // copy and that its waybill states (a location's own, the catalogue location's one reads, a

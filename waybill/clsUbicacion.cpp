@@ -50,12 +50,12 @@ const Fields<clsUbicacion>& clsUbicacion::FieldList() {
     return f;
 }
 
-void clsUbicacion::ReadExtra(corvane::Recordset&) {
+void clsUbicacion::ReadExtra(corvane::Recordset& rs) {
     TipoUbicacionID = TipoUbicacion == QLatin1String("Origen") ? 0 : 1;
+    // The address the location states: a stamped waybill's is what it stamped alone.
     if (AddressDetailID == 0 && UbicacionID > 0)
-        AddressDetailID = Engine()->getValue(Engine()->Dlookup("AddressDetailID", "cEstrava",
-                                                               "UbicacionID=" + QString::number(UbicacionID)))
-                              .toLong();
+        AddressDetailID = corvane::StampedAddresses::LocationAddress(
+            Data(), Engine()->getValue(rs.Value(ParentColumn())).toLong(), AddressDetailID, UbicacionID);
 }
 
 void clsUbicacion::LoadChildren() {

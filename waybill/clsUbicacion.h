@@ -42,8 +42,8 @@ public:
     static QString SaveTitle() { return QStringLiteral("Ubicacion.Save"); }
     static const Fields<clsUbicacion>& FieldList();
 
-    // Load: the derived kind, the catalogue's address when the row has none, and the
-    // address rows themselves.
+    // Load: the derived kind, the catalogue's address when the row has none and its waybill is
+    // not stamped (StampedAddresses::LocationAddress), and the address rows themselves.
     void ReadExtra(corvane::Recordset& rs);
     void LoadChildren();
     // Save, before the row: the catalogue's entity when the location has none, and the

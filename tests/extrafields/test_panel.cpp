@@ -360,6 +360,8 @@ TEST_F(ExtraFields, ACopyCarriesTheValuesWhetherOrNotThePanelWasShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stamped) {
+            corvane::test::FixtureSql(dl(), "INSERT INTO docDocument (DocumentID, Title) SELECT 7, 'Timbrado' WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM docDocument WHERE DocumentID=7)");
             corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=7 WHERE TransportID=? AND IFNULL(DocumentID,0)<>7",
                                       {Variant(original)});
             corvane::test::FixtureSql(dl(), "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) SELECT 7, 3 WHERE NOT EXISTS (SELECT 1 FROM docDocumentCFD WHERE DocumentID=7)");

@@ -702,9 +702,12 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
         const QString row = " WHERE " + key + "=" + id;
         const QString version = k.versioned ? QStringLiteral(", RowVersion=RowVersion+1") : QString();
         const QString claim = QString(k.claimOf).isEmpty() ? t : QString(k.claimOf);
-        // A row of no stored record: parent 99999, or a key of its own that names none.
+        // A row of no stored record: parent 99999, or a key of its own that names none; a
+        // registration of a CFDI names a document there is or none.
+        const bool registration = t.startsWith("docDocumentCFD");
         const QString orphan = parent.isEmpty() ? "(" + key + ") VALUES (99901)"
-                                                : "(" + key + ", " + parent + ") VALUES (99901, 99999)";
+                                                : "(" + key + ", " + parent + ") VALUES (99901, " +
+                                                      (registration ? "NULL" : "99999") + ")";
         const QString replacing = parent.isEmpty() ? "(" + key + ") VALUES (" + id + ")"
                                                    : "(" + key + ", " + parent + ") VALUES (" + id + ", 99999)";
         QList<Form> forms{
@@ -737,6 +740,132 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
             ASSERT_EQ(writer.run("DELETE FROM engRowClaim"), "");
         }
     }
+}
+
+// A key change takes a row from every record that names it, as a deletion does: it is refused
+// wherever a deletion is, for every versioned table, even moving the version as the rule asks;
+// under the record's claim, where a deletion passes, it passes too. Another program's statements,
+// and this program's.
+TEST_F(RowRules, AKeyChangeIsRefusedWhereverADeletionIs) {
+    {
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO engModuleExtraField (ModuleExtraFieldID, ModuleID, FieldName) VALUES (902, (SELECT "
+                             "MIN(ModuleID) FROM engModule), 'Placa')");
+        tx.Commit();
+    }
+    struct KeyChange {
+        const char* table;
+        const char* key;
+    };
+    const KeyChange tables[] = {
+        {"docDocument", "DocumentID"},         {"docTransport", "TransportID"},       {"cEstrava", "UbicacionID"},
+        {"orgVehicle", "VehicleID"},           {"orgBusinessEntity", "BusinessEntityID"}, {"orgContact", "ContactID"},
+        {"orgProduct", "ProductID"},           {"orgAddressDetail", "AddressDetailID"},
+        {"engModuleExtraField", "ModuleExtraFieldID"},
+    };
+    QStringList covered;
+    for (const KeyChange& k : tables) covered << k.table;
+    EXPECT_EQ(covered, corvane::RowRules::VersionedTables());
+    for (const KeyChange& k : tables) {
+        const QString t = k.table, key = k.key, row = " WHERE " + key + "=902";
+        const QString forms[] = {
+            "UPDATE " + t + " SET " + key + "=99902, RowVersion=RowVersion+1" + row,
+            "UPDATE " + t + " SET " + key + "=" + key + "+90000, RowVersion=RowVersion+1" + row,
+            "UPDATE OR REPLACE " + t + " SET " + key + "=99903, RowVersion=RowVersion+1" + row,
+        };
+        for (const QString& change : forms) {
+            SCOPED_TRACE(change.toStdString());
+            Foreign writer(db_.path());
+            const std::string was = writer.rows({t});
+            EXPECT_EQ(writer.run("DELETE FROM " + t + row).rfind("corvane-regla:version:" + t.toStdString(), 0), 0u);
+            EXPECT_EQ(writer.run(change).rfind("corvane-regla:version:" + t.toStdString(), 0), 0u);
+            EXPECT_EQ(writer.rows({t}), was);
+            // This program's writer, without the claim and with it.
+            const auto refused = refusal(change);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->rule, RuleError::Rule::Version);
+            TransactionScope tx(dl());
+            const qint64 read = version(t, 902);
+            ClaimRow(dl(), t, 902, read);
+            try {
+                dl().ExecuteNonQuery(change);
+            } catch (const RuleError& e) {
+                ADD_FAILURE() << "refused under the claim: " << e.Description().toStdString();
+            } catch (const std::exception&) {
+                // The schema's own foreign keys may refuse it, as they would the deletion.
+            }
+            tx.Rollback();
+        }
+    }
+    // The address of the open waybill's figure still names its row.
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportFigura f INNER JOIN orgAddressDetail a ON a.AddressDetailID "
+                                 "= f.AddressDetailID WHERE f.TransportFiguraID=902")
+                  .toLong(),
+              1);
+}
+
+// A registration of a CFDI (a stamp's CFDI row, a listed CFDI) names a document there is, or none:
+// one for a document to come would stamp that document at its birth. Another program's statements
+// for a missing document, document 0, the next document this program will add, or moving a row
+// to one, are refused and leave the rows as they were; one without a document, one of a document
+// there is, and taking a row off the list pass. The next document made is not stamped.
+TEST_F(RowRules, ACfdiIsRegisteredForADocumentThereIsOrForNone) {
+    {
+        TransactionScope tx(dl());
+        dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title) VALUES (904, 'Sin carta porte')");
+        tx.Commit();
+    }
+    const QString next = dl().ExecuteScalar("SELECT seq + 1 FROM sqlite_sequence WHERE name='docDocument'").text();
+    ASSERT_FALSE(next.isEmpty());
+    ASSERT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=" + next).toLong(), 0);
+    const auto listed = [](const QString& document) {
+        return "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, TipoDeComprobante) VALUES (" + document +
+               ", 'CFDI_5.xml', '/tmp/Procesado', 'T')";
+    };
+    const QString refused[] = {
+        listed(next),
+        listed("98"),
+        listed("0"),
+        "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (99, 3)",
+        "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (" + next + ", 1)",
+        "INSERT OR REPLACE INTO docDocumentCFD (DocumentCFDID, DocumentID, CFDStatusID) VALUES (99990, 0, 3)",
+        "UPDATE docDocumentCFDiSAT SET DocumentID=" + next + " WHERE DocSATID=902",
+    };
+    const QStringList tables{"docDocumentCFD", "docDocumentCFDiSAT"};
+    for (const QString& st : refused) {
+        SCOPED_TRACE(st.toStdString());
+        Foreign writer(db_.path());
+        const std::string was = writer.rows(tables);
+        EXPECT_EQ(writer.run(st).rfind("corvane-regla:falta:docDocumentCFD", 0), 0u);
+        EXPECT_EQ(writer.rows(tables), was);
+        // This program's writers too, in Spanish.
+        const auto refusedHere = refusal(st);
+        ASSERT_TRUE(refusedHere);
+        EXPECT_EQ(refusedHere->rule, RuleError::Rule::Missing);
+        EXPECT_EQ(refusedHere->target, "docDocument");
+        EXPECT_TRUE(refusedHere->Description().contains("no existe")) << refusedHere->Description().toStdString();
+    }
+    {
+        Foreign writer(db_.path());
+        for (const QString& st : {listed("NULL"), listed("904"), QString("UPDATE docDocumentCFDiSAT SET DocumentID=NULL WHERE "
+                                                                          "DocSATID=902")}) {
+            SCOPED_TRACE(st.toStdString());
+            EXPECT_EQ(writer.run(st), "");
+        }
+        // A row left for a document there is not (written before the rule) is still taken off the list.
+        ASSERT_EQ(writer.run("DROP TRIGGER regla_referencia_docDocumentCFDiSAT_alta"), "");
+        ASSERT_EQ(writer.run(listed("97")), "");
+        EXPECT_EQ(writer.run("UPDATE docDocumentCFDiSAT SET DeletedOn='2026-01-01' WHERE DocumentID=97"), "");
+    }
+    corvane::RowRules::Install(dl());
+    EXPECT_TRUE(rulesIntact(dl()));
+    EXPECT_TRUE(DocumentStamped(dl(), 904));
+    TransactionScope tx(dl());
+    dl().ExecuteNonQuery("INSERT INTO docDocument (Title) VALUES ('Nuevo')");
+    const int32_t made = dl().ExecuteScalar("SELECT last_insert_rowid()").toLong();
+    tx.Commit();
+    EXPECT_EQ(QString::number(made), next);
+    EXPECT_FALSE(DocumentStamped(dl(), made));
 }
 
 // Which company issues the CFDIs changes only under the company's claim: another program can

@@ -6,6 +6,7 @@
 #include "CfdiConceptos.h"
 #include "CfdiFixture.h"
 #include "HostEngine.h"
+#include "RowRules.h"
 #include "clsDocument.h"
 
 using namespace transport;
@@ -274,9 +275,15 @@ TEST_F(CfdiRun, AFileWithAValueThatCannotBeReadIsRefusedAndAMissingDocumentEndsT
     EXPECT_EQ(transportOf(documentOf(broken)), 0);
     EXPECT_GT(transportOf(documentOf(last)), 0);
 
-    // A row whose administrative document has no row ends it the same way.
+    // A row whose administrative document has no row ends it the same way: one a previous version
+    // left (the database's rules refuse it now).
     Boxes::Reset();
-    const int32_t orphan = issued(9999, "C1.xml");
+    int32_t orphan = 0;
+    {
+        corvane::TransactionScope tx(*engine.dataLayer());
+        corvane::RowRules::WithoutRules(*engine.dataLayer(), [&] { orphan = issued(9999, "C1.xml"); });
+        tx.Commit();
+    }
     run({orphan});
     ASSERT_EQ(Boxes::Shown().size(), 1);
     EXPECT_EQ(Boxes::Last().title, "ImportarXML");

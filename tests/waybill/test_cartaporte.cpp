@@ -4,6 +4,7 @@
 
 #include "ModuleEngine.h"
 #include "RowClaims.h"
+#include "StampedAddresses.h"
 #include "TestDatabase.h"
 #include "clsCartaPorte.h"
 
@@ -280,6 +281,39 @@ TEST_F(CartaPorteTest, ACopyOfAStampedWaybillNamesTheLiveAddresses) {
     EXPECT_EQ(dl().ExecuteScalar("SELECT AddressDetailID FROM docTransportFigura WHERE TransportID=?", {Variant(copy.TransportID)})
                   .toLong(),
               70);
+}
+
+// A location of a catalogue entry that had no address states none at the stamp; the entry given
+// an address afterwards (a plain statement) leaves the stamped waybill without one, while an open
+// waybill at that entry reads it.
+TEST_F(CartaPorteTest, AStampedLocationWithoutAnAddressReadsNoneGivenLater) {
+    {
+        TransactionScope tx(dl());
+        for (const char* st : {
+                 "INSERT INTO cEstrava (UbicacionID, UbicacionNombre) VALUES (1, 'Patio sin domicilio')",
+                 "INSERT INTO docDocument (DocumentID, Title) VALUES (601, 'Timbrado'), (602, 'Abierto')",
+                 "INSERT INTO docDocumentCFD (DocumentID, CFDStatusID) VALUES (601, 3)",
+                 "INSERT INTO docTransport (TransportID, DocumentID) VALUES (601, 601), (602, 602)",
+                 "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, UbicacionID) VALUES (601, 'Origen', 1), "
+                 "(602, 'Origen', 1)",
+             })
+            dl().ExecuteNonQuery(QString::fromUtf8(st));
+        tx.Commit();
+    }
+    for (const char* st : {"INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode) VALUES (72, 'Calle Nueva', '64000')",
+                           "UPDATE cEstrava SET AddressDetailID=72, RowVersion=RowVersion+1 WHERE UbicacionID=1"})
+        dl().ExecuteNonQuery(st);
+    clsCartaPorte stamped;
+    stamped.Load(601);
+    const auto origin = stamped.Ubicaciones()->Item(1);
+    EXPECT_EQ(origin->AddressDetailID, 0);
+    EXPECT_TRUE(!origin->HasDomicilio() || origin->Domicilio()->Calle.isEmpty());
+    EXPECT_EQ(corvane::StampedAddresses::LocationAddress(dl(), 601, 0, 1), 0);
+    clsCartaPorte open;
+    open.Load(602);
+    EXPECT_EQ(open.Ubicaciones()->Item(1)->AddressDetailID, 72);
+    EXPECT_EQ(open.Ubicaciones()->Item(1)->Domicilio()->Calle, "Calle Nueva");
+    EXPECT_EQ(corvane::StampedAddresses::LocationAddress(dl(), 602, 0, 1), 72);
 }
 
 TEST_F(CartaPorteTest, CopySavedAsNewDocumentLeavesTheSourceAlone) {
