@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "BoundedFile.h"
 #include "CorvaneLib.h"
 #include "IssuedFiles.h"
 
@@ -20,15 +21,11 @@ struct CfdiResumen;
 
 namespace IssuedCfdi {
 
-// A file of the folders of issued CFDIs read for what it is: its size is asked before
-// anything is read, and no more is ever read than any CFDI measures (XmlMaxFileBytes): a
-// larger file is no CFDI, and reading it whole would cost its size in memory and time.
-struct FileRead {
-    QByteArray content;     // the whole file; empty when `problem` says why it was not read
-    QString problem;        // in the clerk's words; empty when it was read
-    bool gone = false;      // not there (any more) when it was to be opened
-    bool tooLarge = false;  // larger than any CFDI: nothing of it was read
-};
+// A file of the folders of issued CFDIs read for what it is, through the platform's one
+// bounded read (BoundedFile.h): its size is asked before anything is read, and no more is
+// ever read than any CFDI measures (XmlMaxFileBytes); the reader works from its content alone.
+// The test's stand-in for a failure (FileFault, FileCall::Read) comes first.
+using FileRead = corvane::FileRead;
 FileRead ReadIssuedFile(const QString& path);
 
 // The calls on the files of the folders of issued CFDIs besides the writing of a stamp's

@@ -165,38 +165,14 @@ std::function<int(FileCall, const QString&)>& FileFault() {
 }
 
 FileRead ReadIssuedFile(const QString& path) {
-    FileRead out;
-    const auto missing = [&] {
-        out.gone = !QFileInfo::exists(path);
-        out.problem = QStringLiteral("no se encontró el archivo");
-        return out;
-    };
     if (const int error = fault(FileCall::Read, path); error != 0) {
+        FileRead out;
         out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(SystemCause(error));
         return out;
     }
-    // Never a descriptor of the open database: closing it would drop SQLite's locks.
-    if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path)) return missing();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return missing();
-    // Its size first, of the file opened; and never more read than the bound, should it grow meanwhile.
-    const auto tooLarge = [&] {
-        out.tooLarge = true;
-        out.problem = QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(XmlMaxFileBytes >> 20);
-        return out;
-    };
-    if (f.size() > XmlMaxFileBytes) return tooLarge();
-    QByteArray content;
-    content.reserve(f.size());
-    for (QByteArray part; !(part = f.read(qMin<qint64>(1 << 20, XmlMaxFileBytes + 1 - content.size()))).isEmpty();) {
-        content += part;
-        if (content.size() > XmlMaxFileBytes) return tooLarge();
-    }
-    if (f.error() != QFileDevice::NoError) {
-        out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
-        return out;
-    }
-    out.content = std::move(content);
+    FileRead out = ReadBoundedFile(path);
+    // A file of the open database is none of the folder's CFDIs: not found there.
+    if (out.database) out.problem = QStringLiteral("no se encontró el archivo");
     return out;
 }
 

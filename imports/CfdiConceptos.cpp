@@ -74,7 +74,8 @@ void CompletarConProducto(clsMercancia& line) {
 
 namespace {
 
-// Loads the file; false after the box when it cannot be read, which says why and where.
+// Loads the file, read once and within the bounds every reader of a CFDI keeps (XmlDom.h);
+// false after the box when it cannot be read, which says why and where.
 bool cargar(corvane::XmlDocument& xml, const QString& path) {
     if (xml.load(path)) return true;
     Boxes::MsgBox("No se pudo cargar el archivo XML '" + path + "'\n\n" +

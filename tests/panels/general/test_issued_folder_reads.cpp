@@ -37,7 +37,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool) { shown << path; };
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&) { shown << path; };
     }
     ~FolderReads() override {
         corvane::IssuedCfdi::FileFault() = {};
@@ -86,7 +86,7 @@ protected:
     QTemporaryDir issued;
     QStringList pages, shown;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
 };
 
 }  // namespace
