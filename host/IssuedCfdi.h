@@ -32,9 +32,12 @@ FileRead ReadIssuedFile(const QString& path);
 // file (WriteFault), and a test's stand-in for the system's failure at one of them: called
 // before the call with the path it acts on, it returns the error number the call is to fail
 // with (0: the call is made). Reading a file; making the stamp's folder; and giving a
-// stamped file its final name: a rename that never replaces a file, else a hard link, else
-// a copy (written as a stamp's file is written), then the pending name removed.
-enum class FileCall { Read, MakeFolder, Rename, Link, RemovePending };
+// stamped file its final name: a rename that never replaces a file, else a hard link (then
+// the pending name removed), else, where the file system has neither, a plain rename of the
+// whole pending file once the final name is seen free, under the folder's naming lock
+// (PlainRename). No way ever writes a file under its final name: the name holds the whole
+// file or nothing.
+enum class FileCall { Read, MakeFolder, Rename, Link, RemovePending, PlainRename };
 std::function<int(FileCall, const QString& path)>& FileFault();
 
 // The owning company's folder of issued files; empty when it has none.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -111,11 +112,19 @@ void removePending(const QString& pending) {
     if (fault(FileCall::RemovePending, pending) == 0) QFile::remove(pending);
 }
 
+// The lock every session of every database writing into the folder takes to give a stamped
+// file a final name where no rename can refuse to replace a file: between its look at the
+// name and its rename, no other takes the name. A session killed holding it leaves a stale
+// lock that the next one takes over (QLockFile knows its process is gone).
+const QString kNamingLock = QStringLiteral(".nombres-cfdi.lock");
+
 // Renames without ever replacing a file: false when `to` exists, also when another
 // process creates it at that very moment. Where the system has no such rename, the final
-// name is a hard link, else a file created exclusively and the text copied into it; in
-// both the final name is on the disk, and the copy whole, before the pending file (synced
-// when it was written) is removed: a power loss in between never leaves neither.
+// name is a hard link (on the disk before the pending name goes: a power loss in between
+// never leaves neither); where it has neither (some network and FUSE file systems), the
+// whole pending file, synced when it was written, takes the name by a plain rename once the
+// name is seen free, under the folder's naming lock. Never is a file written under its final
+// name, so a kill at any point leaves that name holding the whole file or nothing.
 bool renameExclusive(const QString& from, const QString& to) {
 #ifdef Q_OS_UNIX
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
@@ -135,12 +144,19 @@ bool renameExclusive(const QString& from, const QString& to) {
     }
     if (error == EEXIST || error == ENOENT) return false;
 #endif
-    const FileRead pending = ReadIssuedFile(from);
-    if (!pending.problem.isEmpty()) return false;
-    // Removed again by WriteWholeFile when any step fails, unless another's file had the name.
-    if (WriteWholeFile(to, pending.content) != 0) return false;
-    removePending(from);
+    QLockFile lock(QFileInfo(to).absoluteDir().filePath(kNamingLock));
+    lock.setStaleLockTime(30000);
+    // Another session naming a file meanwhile: the next settling tries again.
+    if (!lock.tryLock(10000)) return false;
+    if (QFileInfo::exists(to) || !QFileInfo::exists(from)) return false;
+    if (fault(FileCall::PlainRename, to) != 0) return false;
+#ifdef Q_OS_UNIX
+    if (::rename(source.constData(), target.constData()) != 0) return false;
+    syncFolder(to);
     return true;
+#else
+    return QFile::rename(from, to);
+#endif
 }
 
 struct ListedRow {
