@@ -153,10 +153,15 @@ public:
     explicit Listed(CorvaneLib& engine) : engine_(engine) {}
 
     // The files of the rows listed without their hash, read (no further than any CFDI
-    // measures) while no write lock is held, each once.
-    void ReadUnhashed() {
-        for (int32_t row : unhashed())
-            if (!read_.contains(row)) read_.insert(row, rowFileKey(row));
+    // measures) while no write lock is held, each once: a file the registration read already
+    // (`read`: its path and the hash of its content) is not read again.
+    void ReadUnhashed(const QHash<QString, QByteArray>& read) {
+        for (int32_t row : unhashed()) {
+            if (read_.contains(row)) continue;
+            const QString path = FileOfRow(engine_, row);
+            const auto known = path.isEmpty() ? read.cend() : read.constFind(QFileInfo(path).absoluteFilePath());
+            read_.insert(row, known != read.cend() ? *known : rowFileKey(row));
+        }
     }
     // The contents listed now, under the write lock: no file is read there. A row listed
     // without its hash since ReadUnhashed is one whose file was empty or could not be read
@@ -491,7 +496,12 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         const bool byContent = std::any_of(found.cbegin(), found.cend(), [](const FolderFile& f) {
             return f.parsed && f.cfdi.uuid.isEmpty() && !f.key.isEmpty();
         });
-        if (byContent) listed.ReadUnhashed();
+        if (byContent) {
+            QHash<QString, QByteArray> read;
+            for (const FolderFile& f : found)
+                if (f.read.problem.isEmpty()) read.insert(f.file.absoluteFilePath(), f.key);
+            listed.ReadUnhashed(read);
+        }
         QList<FolderFile> again;
         TransactionScope tx(dl);
         // What is listed as the lock finds it, before this registration lists more.
