@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "CfdiConceptos.h"
 #include "CfdiTransportes.h"
+#include "TextFileViewer.h"
+#include "clsCartaPorte.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
 #include "ModuleEngine.h"
@@ -190,5 +193,61 @@ void BM_CfdiArchivoGrande(benchmark::State& state) {
 // 0: 400,000 attributes on one element; 1: 60 MB of over-long descriptions; 2: 50 MB read;
 // 3: 300,000 goods lines.
 BENCHMARK(BM_CfdiArchivoGrande)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Files no CFDI is like, at every door that reads one: each is refused (or shown as its bare
+// text) within a second, its bounds checked before the costly parse. Files: 0, 300,000
+// attributes on the locations' section (3.5 MB); 1, 200,000 namespace declarations on the
+// root. Doors: 0, "Crear transporte desde XML"; 1, "Importar XML"; 2, "Registrar carpeta…";
+// 3, the viewer of "Ver archivo".
+QByteArray hostileFile(int kind) {
+    const QByteArray base = cfdiText(1).toUtf8();
+    QByteArray added;
+    if (kind == 0) {
+        for (int i = 0; i < 300'000; ++i) added += " a" + QByteArray::number(i) + "=\"x\"";
+        return QByteArray(base).replace("<cartaporte20:Ubicaciones>", "<cartaporte20:Ubicaciones" + added + ">");
+    }
+    for (int i = 0; i < 200'000; ++i) added += " xmlns:p" + QByteArray::number(i) + "=\"u\"";
+    return QByteArray(base).replace("<cfdi:Comprobante ", "<cfdi:Comprobante" + added + " ");
+}
+
+void BM_PuertasArchivoHostil(benchmark::State& state) {
+    const QByteArray text = hostileFile(int(state.range(1)));
+    const int door = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>(1, text);
+        const QString path = store->dir.filePath("emitidos/Procesado/CFDI00001.xml");
+        // The folder's file no row lists yet, for "Registrar carpeta…".
+        if (door == 2) QFile::copy(path, store->dir.filePath("emitidos/Procesado/nuevo.xml"));
+        state.ResumeTiming();
+        bool taken = false;
+        switch (door) {
+            case 0: taken = CrearTransportes(store->rows).Creados() > 0; break;
+            case 1: {
+                clsCartaPorte doc;
+                taken = ImportarConceptos(doc, path);
+                break;
+            }
+            case 2: {
+                IssuedCfdi::RegisterFolder(*store->engine, store->dir.filePath("emitidos"));
+                taken = store->engine->dataLayer()
+                            ->ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE XMLFileName='nuevo.xml' AND "
+                                            "DocumentID IS NOT NULL")
+                            .toLong() > 0;
+                break;
+            }
+            default: taken = ReadableXml(text) != QString::fromUtf8(text); break;
+        }
+        state.PauseTiming();
+        if (taken) {
+            state.SkipWithError("a hostile file was taken");
+            break;
+        }
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_PuertasArchivoHostil)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -109,8 +109,8 @@ void tellStamped(const QStringList& written, const QString& leftNote, const QLis
                 .arg(QDir::toNativeSeparators(written.first())) +
             note;
         const int answer = Boxes::MsgBoxButtons(text, {"Ver archivo", "Abrir carpeta", "Aceptar"}, vb::Information, kTitle);
-        if (answer == 1) CfdiStamping::Presenter()(written.first(), false);
-        if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
+        if (answer == 1) CfdiStamping::Presenter()(written.first(), false, {});
+        if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {});
         return;
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
@@ -124,7 +124,7 @@ void tellStamped(const QStringList& written, const QString& leftNote, const QLis
                          note;
     if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, refused.isEmpty() ? vb::Information : vb::Exclamation,
                              kTitle) == 1)
-        CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true);
+        CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {});
 }
 
 }  // namespace
@@ -141,11 +141,13 @@ QString CfdiStamping::OutputFile(int32_t documentId) {
     return QDir(OutputFolder()).filePath(QString("CFDI_%1.xml").arg(documentId));
 }
 
-std::function<void(const QString&, bool)>& CfdiStamping::Presenter() {
-    static std::function<void(const QString&, bool)> presenter = [](const QString& path, bool folder) {
-        if (folder) openStampedFolder(path);
-        else ShowTextFile(path, nullptr, "CFDI timbrado", openStampedFolder);
-    };
+std::function<void(const QString&, bool, const QByteArray&)>& CfdiStamping::Presenter() {
+    static std::function<void(const QString&, bool, const QByteArray&)> presenter =
+        [](const QString& path, bool folder, const QByteArray& content) {
+            if (folder) openStampedFolder(path);
+            else if (!content.isEmpty()) ShowFileContent(path, content, nullptr, "CFDI timbrado", openStampedFolder);
+            else ShowTextFile(path, nullptr, "CFDI timbrado", openStampedFolder);
+        };
     return presenter;
 }
 

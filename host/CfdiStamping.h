@@ -32,8 +32,10 @@ public:
     static void SettleLeftovers(CorvaneLib& engine);
 
     // Shows a stamped file (folder false) or the folder that holds it, as the user asked
-    // after stamping; tests put a recorder in its place.
-    static std::function<void(const QString& path, bool folder)>& Presenter();
+    // after stamping or in the list of issued CFDIs; tests put a recorder in its place. A
+    // file is shown as `content` says, the bytes its reader checked ("Ver archivo" of the
+    // list); with none it is read once (ReadBoundedFile).
+    static std::function<void(const QString& path, bool folder, const QByteArray& content)>& Presenter();
 
 private:
     CorvaneLib* engine_ = nullptr;

@@ -102,10 +102,8 @@ CfdiData read(const QByteArray& content, const QString& path) {
     CfdiData d;
     auto xml = XmlDocument::create();
     if (!xml->loadFileContent(content, path)) {
-        const XmlParseError& e = xml->parseError();
-        d.problem = e.errorCode == XmlEncodingMismatch
-                        ? QStringLiteral("no se leyó: ") + e.reason
-                        : QStringLiteral("no es un XML que se pueda leer (%1)").arg(e.reason.trimmed());
+        // In the words every reader of a CFDI says it in, never the parser's English.
+        d.problem = XmlFailureNote(xml->parseError());
         return d;
     }
     // By namespace and local name: a CFDI may write its elements under any prefix.
@@ -155,23 +153,24 @@ public:
     explicit Listed(CorvaneLib& engine) : engine_(engine) {}
 
     // The files of the rows listed without their hash, read (no further than any CFDI
-    // measures) while no write lock is held; a row listed after this is read at Load.
-    void ReadUnhashed() {
-        for (int32_t row : unhashed()) read_.insert(row, rowFileKey(row));
+    // measures) while no write lock is held, each once: a file the registration read already
+    // (`read`: its path and the hash of its content) is not read again.
+    void ReadUnhashed(const QHash<QString, QByteArray>& read) {
+        for (int32_t row : unhashed()) {
+            if (read_.contains(row)) continue;
+            const QString path = FileOfRow(engine_, row);
+            const auto known = path.isEmpty() ? read.cend() : read.constFind(QFileInfo(path).absoluteFilePath());
+            read_.insert(row, known != read.cend() ? *known : rowFileKey(row));
+        }
     }
-    // The contents listed now.
+    // The contents listed now, under the write lock: no file is read there. A row listed
+    // without its hash since ReadUnhashed is one whose file was empty or could not be read
+    // (every other row this version lists keeps its hash): it has no content to compare.
     void Load() {
         contents_.emplace();
         // A row an earlier version listed without its content: its file says it, when it is the row's.
-        for (int32_t row : unhashed()) {
-            QByteArray key;
-            if (const auto it = read_.constFind(row); it != read_.cend()) {
-                key = *it;
-            } else {
-                key = rowFileKey(row);
-            }
-            if (!key.isEmpty()) contents_->insert(key);
-        }
+        for (int32_t row : unhashed())
+            if (const auto it = read_.constFind(row); it != read_.cend() && !it->isEmpty()) contents_->insert(*it);
     }
     bool Holds(const CfdiData& d) {
         DataLayer& dl = *engine_.dataLayer();
@@ -313,7 +312,10 @@ bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* di
     return ContentIsRow(dl, file.content, docSatId, differs, unproven);
 }
 
-bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
+namespace {
+
+// The header of a CFDI read already against its row (HeaderIsRow).
+bool headerIsRow(DataLayer& dl, const CfdiData& d, int32_t docSatId, QString* differs) {
     QString ignored;
     QString& why = differs ? *differs : ignored;
     RecordsetPtr rs = dl.GetRecordset("SELECT UUID, TipoDeComprobante, Serie, Folio, Fecha, RFCReceptor, Total "
@@ -329,7 +331,6 @@ bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QSt
                   rfc = rs->Value("RFCReceptor").text();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
-    const CfdiData d = read(content, QString());
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
         why = QStringLiteral("el archivo no es el CFDI de este documento: su %1 es %2 y la lista de CFDI emitidos dice %3")
@@ -348,6 +349,12 @@ bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QSt
     if (!fecha.isNull() && ParseDate(fecha.text(), &listed) && DateToSql(d.fecha) != DateToSql(listed))
         return differ("fecha", DateToSql(d.fecha), DateToSql(listed));
     return true;
+}
+
+}  // namespace
+
+bool HeaderIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs) {
+    return headerIsRow(dl, read(content, QString()), docSatId, differs);
 }
 
 bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QString* differs, bool* unproven) {
@@ -423,9 +430,10 @@ QString IssuedFolderFor(const QString& chosen) {
 
 namespace {
 
-// A file of the folder as the registration takes it: read, no further than any CFDI
-// measures, and (unless a row listed it when it was read) its CFDI's header; its content
-// is not kept, only its hash.
+// A file of the folder as the registration takes it: read once, no further than any CFDI
+// measures, and (unless a row listed it with its hash when it was read) its CFDI's header;
+// its content is not kept, only its hash. Whatever the registration says of the file, it
+// says of what this one read.
 struct FolderFile {
     QFileInfo file;
     FileRead read;      // its content dropped once hashed
@@ -446,6 +454,13 @@ FolderFile readFolderFile(const QFileInfo& file, bool parse) {
     return f;
 }
 
+QByteArray rowHash(DataLayer& dl, int32_t row) {
+    return dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)})
+        .text()
+        .trimmed()
+        .toLatin1();
+}
+
 }  // namespace
 
 Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
@@ -453,95 +468,116 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
     r.folder = QDir::toNativeSeparators(IssuedFolderFor(chosen));
     DataLayer& dl = *engine.dataLayer();
     const QDir processed(r.folder + QDir::separator() + QStringLiteral("Procesado"));
-    // The folder's files are read before the write lock is taken, each no further than any
-    // CFDI measures, one at a time, and only their hash and header kept: however many or
-    // large they are, other sessions save meanwhile. A file listed then is compared by its
-    // hash with its row's, and not parsed.
+    // The folder's files are read before the write lock is taken, each once, no further than
+    // any CFDI measures, and only their hash and header kept: however many or large they are,
+    // other sessions save meanwhile. A file listed then with its hash is compared by it, and
+    // not parsed; one listed without (by an earlier version) is proved by its header.
     QList<FolderFile> found;
     for (const QFileInfo& file :
          processed.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name)) {
         // Only SQLite reads the database's files, under whatever name.
-        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) r.database << file.fileName();
-        else found << readFolderFile(file, RowOfFile(dl, processed, file.fileName()) == 0);
+        if (DatabaseFiles::OfOpenDatabase(file.absoluteFilePath())) {
+            r.database << file.fileName();
+            continue;
+        }
+        const int32_t row = RowOfFile(dl, processed, file.fileName());
+        found << readFolderFile(file, row == 0 || rowHash(dl, row).isEmpty());
     }
-    // A file without a stamp is known by its content, which the rows listed without their
-    // hash have only in their files: those are read now too.
     Listed listed(engine);
-    const bool byContent = std::any_of(found.cbegin(), found.cend(), [](const FolderFile& f) {
-        return f.parsed && f.cfdi.uuid.isEmpty() && !f.key.isEmpty();
-    });
-    if (byContent) listed.ReadUnhashed();
-    TransactionScope tx(dl);
-    // What is listed as the lock finds it, before this registration lists more.
-    if (byContent) listed.Load();
-    SetFolder(engine, r.folder);
-    const Settling settling = SettlePending(dl, processed);
-    r.leftPending = settling.left;
     const Variant user(int32_t(engine.UserID()));
-    const Variant now(DateToSql(corvane::CivilNow()));
     const Variant folder(StoredFolder(processed));
-    for (FolderFile& f : found) {
-        const QFileInfo& file = f.file;
-        const Variant name(file.fileName());
-        if (const int32_t row = RowOfFile(dl, processed, file.fileName()); row > 0) {
-            // Listed already: told when it is no longer the CFDI its row lists. A file larger
-            // than any CFDI is none: told when its row lists one.
-            const QByteArray hash =
-                dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)})
-                    .text()
-                    .trimmed()
-                    .toLatin1();
-            bool changed = false, unproven = false;
-            if (f.read.tooLarge) changed = listsCfdi(dl, row);
-            else if (!f.read.problem.isEmpty()) changed = true;
-            else if (!hash.isEmpty()) changed = f.key != hash;
-            // A row an earlier version listed without its hash: its file cannot prove it its own.
-            else changed = !FileIsRow(dl, file.absoluteFilePath(), row, nullptr, &unproven) && !unproven;
-            if (unproven) r.unproven << file.fileName();
-            else if (changed) r.changed << file.fileName();
-            ++r.known;
-            continue;
+    Settling settling;
+    // Two rounds at most: a file listed when it was read, whose row went before the lock was
+    // taken, is read again (its header now) after that transaction, never under its lock.
+    for (int round = 0; round == 0 || !found.isEmpty(); ++round) {
+        // A file without a stamp is known by its content, which the rows listed without their
+        // hash have only in their files: those are read now too.
+        const bool byContent = std::any_of(found.cbegin(), found.cend(), [](const FolderFile& f) {
+            return f.parsed && f.cfdi.uuid.isEmpty() && !f.key.isEmpty();
+        });
+        if (byContent) {
+            QHash<QString, QByteArray> read;
+            for (const FolderFile& f : found)
+                if (f.read.problem.isEmpty()) read.insert(f.file.absoluteFilePath(), f.key);
+            listed.ReadUnhashed(read);
         }
-        // Listed when it was read, no longer: read again, now.
-        if (!f.parsed) f = readFolderFile(QFileInfo(file), true);
-        const CfdiData& d = f.cfdi;
-        if (listed.Holds(d)) {
-            ++r.copies;
-            continue;
+        QList<FolderFile> again;
+        TransactionScope tx(dl);
+        // What is listed as the lock finds it, before this registration lists more.
+        if (byContent) listed.Load();
+        if (round == 0) {
+            SetFolder(engine, r.folder);
+            settling = SettlePending(dl, processed);
+            r.leftPending = settling.left;
         }
-        if (ownStamp(engine, file.fileName(), d)) {
-            ++r.own;
-            continue;
+        const Variant now(DateToSql(corvane::CivilNow()));
+        for (FolderFile& f : found) {
+            const QFileInfo& file = f.file;
+            const Variant name(file.fileName());
+            if (const int32_t row = RowOfFile(dl, processed, file.fileName()); row > 0) {
+                // Listed already: told when it is no longer the CFDI its row lists. A file larger
+                // than any CFDI is none: told when its row lists one.
+                const QByteArray hash = rowHash(dl, row);
+                bool changed = false, unproven = false;
+                if (f.read.tooLarge) changed = listsCfdi(dl, row);
+                else if (!f.read.problem.isEmpty()) changed = true;
+                else if (!hash.isEmpty()) changed = f.key != hash;
+                // A row an earlier version listed without its hash: its file cannot prove it its
+                // own; a header other than the row's tells it is another's.
+                else if (f.parsed) unproven = !(changed = !headerIsRow(dl, f.cfdi, row, nullptr));
+                else unproven = true;
+                if (unproven) r.unproven << file.fileName();
+                else if (changed) r.changed << file.fileName();
+                ++r.known;
+                continue;
+            }
+            // Listed when it was read, no longer: read again after this transaction.
+            if (!f.parsed) {
+                again << f;
+                continue;
+            }
+            const CfdiData& d = f.cfdi;
+            if (listed.Holds(d)) {
+                ++r.copies;
+                continue;
+            }
+            if (ownStamp(engine, file.fileName(), d)) {
+                ++r.own;
+                continue;
+            }
+            // A file that is no CFDI, or a CFDI whose header cannot be listed as it states it, is
+            // listed too, without a document, the row saying why, so that the waybill import
+            // reports it as well.
+            QStringList notes;
+            int32_t documentId = 0;
+            if (!d.problem.isEmpty()) {
+                notes << d.problem;
+            } else if (const int32_t type = documentType(d, &notes); type == 0) {
+                notes << d.faults;
+            } else if (!d.faults.isEmpty()) {
+                notes << d.faults << QStringLiteral("por eso no se hizo su documento");
+            } else {
+                documentId = newDocument(engine, d, type, &notes);
+            }
+            const QByteArray& key = d.key;
+            dl.ExecuteNonQuery(
+                "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
+                "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {documentId == 0 ? Variant::Null() : Variant(documentId), name, folder, textOrNull(d.uuid),
+                 textOrNull(d.tipo), textOrNull(d.serie), textOrNull(d.folio),
+                 d.fecha.isValid() ? Variant(DateToSql(d.fecha)) : Variant::Null(), textOrNull(d.rfc),
+                 textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
+                 textOrNull(notes.isEmpty() ? QString() : notes.join(QStringLiteral("; ")) + QLatin1Char('.')), now, user});
+            listed.Add(key);
+            ++r.added;
+            if (!notes.isEmpty()) ++r.noted;
         }
-        // A file that is no CFDI, or a CFDI whose header cannot be listed as it states it, is
-        // listed too, without a document, the row saying why, so that the waybill import
-        // reports it as well.
-        QStringList notes;
-        int32_t documentId = 0;
-        if (!d.problem.isEmpty()) {
-            notes << d.problem;
-        } else if (const int32_t type = documentType(d, &notes); type == 0) {
-            notes << d.faults;
-        } else if (!d.faults.isEmpty()) {
-            notes << d.faults << QStringLiteral("por eso no se hizo su documento");
-        } else {
-            documentId = newDocument(engine, d, type, &notes);
-        }
-        const QByteArray& key = d.key;
-        dl.ExecuteNonQuery(
-            "INSERT INTO docDocumentCFDiSAT (DocumentID, XMLFileName, XMLFolder, UUID, TipoDeComprobante, Serie, Folio, "
-            "Fecha, RFCReceptor, NombreReceptor, Total, ContentHash, Observaciones, CreatedOn, CreatedBy) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {documentId == 0 ? Variant::Null() : Variant(documentId), name, folder, textOrNull(d.uuid), textOrNull(d.tipo),
-             textOrNull(d.serie), textOrNull(d.folio), d.fecha.isValid() ? Variant(DateToSql(d.fecha)) : Variant::Null(),
-             textOrNull(d.rfc), textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
-             textOrNull(notes.isEmpty() ? QString() : notes.join(QStringLiteral("; ")) + QLatin1Char('.')), now, user});
-        listed.Add(key);
-        ++r.added;
-        if (!notes.isEmpty()) ++r.noted;
+        tx.Commit();
+        if (round == 0) CompleteSettling(dl, settling);
+        found.clear();
+        for (const FolderFile& f : again) found << readFolderFile(f.file, true);
     }
-    tx.Commit();
-    CompleteSettling(dl, settling);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "BoundedFile.h"
 #include "CorvaneLib.h"
 #include "IssuedFiles.h"
 
@@ -21,24 +22,23 @@ struct CfdiResumen;
 
 namespace IssuedCfdi {
 
-// A file of the folders of issued CFDIs read for what it is: its size is asked before
-// anything is read, and no more is ever read than any CFDI measures (XmlMaxFileBytes): a
-// larger file is no CFDI, and reading it whole would cost its size in memory and time.
-struct FileRead {
-    QByteArray content;     // the whole file; empty when `problem` says why it was not read
-    QString problem;        // in the clerk's words; empty when it was read
-    bool gone = false;      // not there (any more) when it was to be opened
-    bool tooLarge = false;  // larger than any CFDI: nothing of it was read
-};
+// A file of the folders of issued CFDIs read for what it is, through the platform's one
+// bounded read (BoundedFile.h): its size is asked before anything is read, and no more is
+// ever read than any CFDI measures (XmlMaxFileBytes); the reader works from its content alone.
+// The test's stand-in for a failure (FileFault, FileCall::Read) comes first.
+using FileRead = corvane::FileRead;
 FileRead ReadIssuedFile(const QString& path);
 
 // The calls on the files of the folders of issued CFDIs besides the writing of a stamp's
 // file (WriteFault), and a test's stand-in for the system's failure at one of them: called
 // before the call with the path it acts on, it returns the error number the call is to fail
 // with (0: the call is made). Reading a file; making the stamp's folder; and giving a
-// stamped file its final name: a rename that never replaces a file, else a hard link, else
-// a copy (written as a stamp's file is written), then the pending name removed.
-enum class FileCall { Read, MakeFolder, Rename, Link, RemovePending };
+// stamped file its final name: a rename that never replaces a file, else a hard link (then
+// the pending name removed), else, where the file system has neither, a plain rename of the
+// whole pending file once the final name is seen free, under the folder's naming lock
+// (PlainRename). No way ever writes a file under its final name: the name holds the whole
+// file or nothing.
+enum class FileCall { Read, MakeFolder, Rename, Link, RemovePending, PlainRename };
 std::function<int(FileCall, const QString& path)>& FileFault();
 
 // The owning company's folder of issued files; empty when it has none.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -111,11 +112,19 @@ void removePending(const QString& pending) {
     if (fault(FileCall::RemovePending, pending) == 0) QFile::remove(pending);
 }
 
+// The lock every session of every database writing into the folder takes to give a stamped
+// file a final name where no rename can refuse to replace a file: between its look at the
+// name and its rename, no other takes the name. A session killed holding it leaves a stale
+// lock that the next one takes over (QLockFile knows its process is gone).
+const QString kNamingLock = QStringLiteral(".nombres-cfdi.lock");
+
 // Renames without ever replacing a file: false when `to` exists, also when another
 // process creates it at that very moment. Where the system has no such rename, the final
-// name is a hard link, else a file created exclusively and the text copied into it; in
-// both the final name is on the disk, and the copy whole, before the pending file (synced
-// when it was written) is removed: a power loss in between never leaves neither.
+// name is a hard link (on the disk before the pending name goes: a power loss in between
+// never leaves neither); where it has neither (some network and FUSE file systems), the
+// whole pending file, synced when it was written, takes the name by a plain rename once the
+// name is seen free, under the folder's naming lock. Never is a file written under its final
+// name, so a kill at any point leaves that name holding the whole file or nothing.
 bool renameExclusive(const QString& from, const QString& to) {
 #ifdef Q_OS_UNIX
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
@@ -135,12 +144,19 @@ bool renameExclusive(const QString& from, const QString& to) {
     }
     if (error == EEXIST || error == ENOENT) return false;
 #endif
-    const FileRead pending = ReadIssuedFile(from);
-    if (!pending.problem.isEmpty()) return false;
-    // Removed again by WriteWholeFile when any step fails, unless another's file had the name.
-    if (WriteWholeFile(to, pending.content) != 0) return false;
-    removePending(from);
+    QLockFile lock(QFileInfo(to).absoluteDir().filePath(kNamingLock));
+    lock.setStaleLockTime(30000);
+    // Another session naming a file meanwhile: the next settling tries again.
+    if (!lock.tryLock(10000)) return false;
+    if (QFileInfo::exists(to) || !QFileInfo::exists(from)) return false;
+    if (fault(FileCall::PlainRename, to) != 0) return false;
+#ifdef Q_OS_UNIX
+    if (::rename(source.constData(), target.constData()) != 0) return false;
+    syncFolder(to);
     return true;
+#else
+    return QFile::rename(from, to);
+#endif
 }
 
 struct ListedRow {
@@ -165,38 +181,14 @@ std::function<int(FileCall, const QString&)>& FileFault() {
 }
 
 FileRead ReadIssuedFile(const QString& path) {
-    FileRead out;
-    const auto missing = [&] {
-        out.gone = !QFileInfo::exists(path);
-        out.problem = QStringLiteral("no se encontró el archivo");
-        return out;
-    };
     if (const int error = fault(FileCall::Read, path); error != 0) {
+        FileRead out;
         out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(SystemCause(error));
         return out;
     }
-    // Never a descriptor of the open database: closing it would drop SQLite's locks.
-    if (!QFileInfo(path).isFile() || DatabaseFiles::OfOpenDatabase(path)) return missing();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return missing();
-    // Its size first, of the file opened; and never more read than the bound, should it grow meanwhile.
-    const auto tooLarge = [&] {
-        out.tooLarge = true;
-        out.problem = QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(XmlMaxFileBytes >> 20);
-        return out;
-    };
-    if (f.size() > XmlMaxFileBytes) return tooLarge();
-    QByteArray content;
-    content.reserve(f.size());
-    for (QByteArray part; !(part = f.read(qMin<qint64>(1 << 20, XmlMaxFileBytes + 1 - content.size()))).isEmpty();) {
-        content += part;
-        if (content.size() > XmlMaxFileBytes) return tooLarge();
-    }
-    if (f.error() != QFileDevice::NoError) {
-        out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
-        return out;
-    }
-    out.content = std::move(content);
+    FileRead out = ReadBoundedFile(path);
+    // A file of the open database is none of the folder's CFDIs: not found there.
+    if (out.database) out.problem = QStringLiteral("no se encontró el archivo");
     return out;
 }
 

@@ -17,10 +17,6 @@ QString pathTag(DataLayer& dl);
 QString folderKey(const QString& folder);
 // The pending files of one stamp's key.
 QString pendingPattern(DataLayer& dl, const QString& key);
-// A new file written whole as a stamp's file is (WritePending: created exclusively,
-// written, synced, closed, its folder synced, read back and compared): 0 when it is on the
-// disk whole, else the error number of the step that failed, the file it created removed.
-int WriteWholeFile(const QString& path, const QByteArray& content);
 // The hash of a file's content (ContentKey); empty when it cannot be read (ReadIssuedFile).
 QByteArray HashOf(const QString& path);
 

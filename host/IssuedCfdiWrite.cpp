@@ -145,14 +145,6 @@ QString SystemCause(int error) {
     }
 }
 
-int internal::WriteWholeFile(const QString& path, const QByteArray& content) {
-    std::optional<Failure> failure = writeWhole(path, content);
-    if (!failure) failure = readBack(path, content);
-    if (!failure) return 0;
-    if (!(failure->step == WriteStep::Open && failure->error == EEXIST)) QFile::remove(path);
-    return failure->error != 0 ? failure->error : EIO;
-}
-
 void MakeStampFolder(const QDir& folder) {
     const QString path = QDir::cleanPath(folder.absolutePath());
     QString failed = path;  // the folder that could not be made

@@ -251,7 +251,7 @@ QString conceptsHtml(const XmlNodePtr& comprobante) {
 QString StampedCfdiHtml(const QString& path, const QByteArray& content, QString* problem) {
     auto xml = XmlDocument::create();
     if (!xml->loadFileContent(content, path)) {
-        *problem = QStringLiteral("el archivo no se pudo leer como XML (%1)").arg(xml->parseError().reason.trimmed());
+        *problem = QStringLiteral("el archivo ") + XmlFailureNote(xml->parseError());
         return QString();
     }
     const XmlNodePtr comprobante = xml->documentElement();

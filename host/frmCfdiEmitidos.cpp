@@ -193,7 +193,7 @@ void frmCfdiEmitidos::CrearTransportes() {
     RefreshList();
 }
 
-QString frmCfdiEmitidos::selectedFile(bool checked) {
+QString frmCfdiEmitidos::selectedFile(bool checked, QByteArray* content) {
     QString path;
     GuardedRun(kTitle, [&] {
         const QList<int> ids = SelectedIDs();
@@ -216,8 +216,8 @@ QString frmCfdiEmitidos::selectedFile(bool checked) {
         }
         // Shown as the row's CFDI only when it is: read and compared with what was listed.
         if (checked) {
-            if (const IssuedCfdi::ListedFile listed = IssuedCfdi::ReadListed(engine_, ids.first());
-                !listed.problem.isEmpty()) {
+            IssuedCfdi::ListedFile listed = IssuedCfdi::ReadListed(engine_, ids.first());
+            if (!listed.problem.isEmpty()) {
                 Boxes::MsgBox((listed.unproven ? QString::fromUtf8("No se puede comprobar que el archivo «%1» sea el CFDI de "
                                                                    "la fila seleccionada: %2. No se muestra como ese CFDI.")
                                                : QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: "
@@ -226,6 +226,7 @@ QString frmCfdiEmitidos::selectedFile(bool checked) {
                               vb::Exclamation, kTitle);
                 return;
             }
+            if (content) *content = std::move(listed.content);
         }
         path = file;
     });
@@ -233,13 +234,14 @@ QString frmCfdiEmitidos::selectedFile(bool checked) {
 }
 
 void frmCfdiEmitidos::VerArchivo() {
-    const QString file = selectedFile(true);
-    if (!file.isEmpty()) CfdiStamping::Presenter()(file, false);
+    QByteArray content;
+    const QString file = selectedFile(true, &content);
+    if (!file.isEmpty()) CfdiStamping::Presenter()(file, false, content);
 }
 
 void frmCfdiEmitidos::AbrirCarpeta() {
     const QString file = selectedFile(false);
-    if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true);
+    if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true, {});
 }
 
 }  // namespace corvane

@@ -39,8 +39,9 @@ public:
 private:
     void chooseFolder();
     // The selected row's file, whole path; empty after telling the user why there is none,
-    // or, when `checked`, why it is not the row's CFDI.
-    QString selectedFile(bool checked);
+    // or, when `checked`, why it is not the row's CFDI. Checked, `content` receives the bytes
+    // that were read and proved: what is shown is what was checked.
+    QString selectedFile(bool checked, QByteArray* content = nullptr);
 
     HostEngine& engine_;
     std::function<std::shared_ptr<ModuleMain>(int)> moduleOf_;

@@ -74,7 +74,8 @@ void CompletarConProducto(clsMercancia& line) {
 
 namespace {
 
-// Loads the file; false after the box when it cannot be read, which says why and where.
+// Loads the file, read once and within the bounds every reader of a CFDI keeps (XmlDom.h);
+// false after the box when it cannot be read, which says why and where.
 bool cargar(corvane::XmlDocument& xml, const QString& path) {
     if (xml.load(path)) return true;
     Boxes::MsgBox("No se pudo cargar el archivo XML '" + path + "'\n\n" +
@@ -124,12 +125,23 @@ bool importar(corvane::XmlDocument& xml, clsCartaPorte& doc, Taken* taken = null
         cfdi::Text("ClaveUnidad", &M::ClaveUnidad),
         cfdi::Text("Descripcion", &M::Descripcion),
     };
+    // Every concept is read and matched before the waybill gets any line: a refused one (a
+    // quantity the line cannot keep, a failing query) leaves the waybill as it was, with no
+    // line that the grid would not show and the next save would store.
+    std::vector<std::shared_ptr<M>> read;
+    read.reserve(conceptos.size());
     for (const auto& child : conceptos) {
-        auto line = goods->Add(QStringLiteral("IDNew"));
-        if (taken) ++taken->lines;
+        auto line = std::make_shared<M>();
         cfdi::ReadAttributes(*child, *line, concepto);
         CompletarConProducto(*line);
-        if (taken && line->ProductID > 0) ++taken->completed;
+        read.push_back(std::move(line));
+    }
+    for (const auto& line : read) {
+        goods->Add(QStringLiteral("IDNew"))->CopyValuesFrom(*line);
+        if (taken) {
+            ++taken->lines;
+            if (line->ProductID > 0) ++taken->completed;
+        }
     }
     if (taken) {
         QString ignored;

@@ -12,7 +12,7 @@ class clsMercancia;
 // The file's concepts into doc's goods. A file that does not load, is no CFDI 3.3 or 4.0,
 // has no Conceptos, or would take the waybill past its goods lines' limit, shows its box
 // titled "Error" and changes nothing (false). Other failures (a quantity that is not a number, a failing query) are
-// exceptions for the caller; the lines added before stay.
+// exceptions for the caller, and change nothing either: every concept is read before any line is added.
 bool ImportarConceptos(clsCartaPorte& doc, const QString& path);
 
 // Fills a new line from the host product whose key and name (or, for a line without

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
-#include <libxml/xmlerror.h>
 
 #include "ShownText.h"
 #include "clsCartaPorte.h"
@@ -78,55 +77,6 @@ QDateTime ToDateTime(const QString& attribute, const QString& text) {
 }
 
 namespace {
-
-// What went wrong, in a user's words, for the parser's error numbers seen in practice.
-QString whatWentWrong(int code) {
-    switch (code) {
-        case -1: return QStringLiteral("no se pudo leer el archivo");
-        case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("el archivo está vacío");
-        case XML_ERR_DOCUMENT_END:
-        case XML_ERR_EXTRA_CONTENT: return QStringLiteral("hay texto después del final del documento");
-        case XML_ERR_INVALID_CHAR:
-        case XML_ERR_INVALID_ENCODING: return QStringLiteral("contiene caracteres que no son válidos");
-        case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("declara una codificación que no se puede leer");
-        case XML_ERR_UNDECLARED_ENTITY: return QStringLiteral("usa una entidad (&...;) que no está declarada");
-        case XML_ERR_STRING_NOT_STARTED:
-        case XML_ERR_STRING_NOT_CLOSED:
-        case XML_ERR_LT_IN_ATTRIBUTE:
-        case XML_ERR_ATTRIBUTE_NOT_STARTED:
-        case XML_ERR_ATTRIBUTE_NOT_FINISHED:
-        case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
-        case XML_ERR_EQUAL_REQUIRED: return QStringLiteral("un atributo está mal escrito (falta una comilla o su valor)");
-        case XML_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("un atributo está repetido en la misma etiqueta");
-        case XML_ERR_NAME_REQUIRED:
-        case XML_ERR_GT_REQUIRED:
-        case XML_ERR_LTSLASH_REQUIRED:
-        case XML_ERR_TAG_NAME_MISMATCH:
-        case XML_ERR_TAG_NOT_FINISHED: return QStringLiteral("una etiqueta está mal escrita o no se cierra");
-        case corvane::XmlDoctypeRefused: return QStringLiteral("trae una declaración DOCTYPE, que un CFDI nunca lleva");
-        default: return QStringLiteral("no está bien formado");
-    }
-}
-
-// Why a well-formed file is too large to read, or empty when that is not the reason.
-QString tooLarge(int code) {
-    switch (code) {
-        case corvane::XmlFileTooLarge:
-            return QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(corvane::XmlMaxFileBytes >> 20);
-        case corvane::XmlTooDeep:
-            return QStringLiteral("sus elementos están anidados a más de %1 niveles, y los de un CFDI no pasan de diez")
-                .arg(corvane::XmlMaxDepth);
-        case corvane::XmlValueTooLarge:
-            return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
-        case corvane::XmlCommentTooLarge:
-            return QStringLiteral("tiene un comentario de más de 10 millones de caracteres, y un CFDI no lleva "
-                                  "comentarios de ese tamaño");
-        case corvane::XmlTooManyNodes:
-            return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
-                .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(corvane::XmlMaxFileNodes));
-        default: return QString();
-    }
-}
 
 QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
 
@@ -231,20 +181,14 @@ corvane::XmlNodePtr FindComplement(const XmlNode& comprobante, QString* problem)
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error) {
     // The loader's own sentence names the file, the place and what to do.
     if (error.errorCode == corvane::XmlEncodingMismatch) return error.reason + QLatin1Char('.');
-    QString where;
-    if (error.line > 0)
-        where = error.linepos > 0 ? QStringLiteral(" (línea %1, columna %2)").arg(error.line).arg(error.linepos)
-                                  : QStringLiteral(" (línea %1)").arg(error.line);
-    const QString large = tooLarge(error.errorCode);
+    // What is wrong and where, in the words every reader of a CFDI uses.
+    const QString words = corvane::XmlFailureWords(error);
     const QString sentence = error.errorCode == -1 ? QStringLiteral("No se pudo leer el archivo '%1'").arg(file)
-                             : !large.isEmpty()    ? QStringLiteral("El archivo '%1' no se puede importar: %2%3")
-                                                      .arg(file, large, where)
+                             : corvane::XmlFailureIsBound(error.errorCode)
+                                 ? QStringLiteral("El archivo '%1' no se puede importar: %2").arg(file, words)
                              : error.errorCode == corvane::XmlNotXml
-                                 ? QStringLiteral("El archivo '%1' no es un archivo XML ni un CFDI: su contenido no "
-                                                  "empieza con una etiqueta XML")
-                                       .arg(file)
-                                                   : QStringLiteral("El archivo '%1' no es un XML válido: %2%3")
-                                                      .arg(file, whatWentWrong(error.errorCode), where);
+                                 ? QStringLiteral("El archivo '%1' no es un archivo XML ni un CFDI: %2").arg(file, words)
+                                 : QStringLiteral("El archivo '%1' no es un XML válido: %2").arg(file, words);
     return error.reason.isEmpty() ? sentence + QLatin1Char('.')
                                   : sentence + QStringLiteral(". Detalle del lector: ") + error.reason;
 }

@@ -133,15 +133,14 @@ corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node, const QString
 corvane::XmlNodePtr FindComplement(const corvane::XmlNode& comprobante, QString* problem);
 
 // Why a CFDI file did not load: a Spanish sentence naming the file, what is wrong and
-// where (line and column), then the parser's own detail.
+// where (line and column: XmlFailureWords, as every reader of a CFDI says it), then the
+// parser's own detail. The bounds of what is read (XmlDom.h) are every door's: a file
+// beyond one is refused before the costly parse.
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error);
 
-// Why the file at `path` (shown as `file`) is refused before any parser sees it: an
-// element with more attributes than kMaxAtributosPorElemento. Empty text when it is not.
-QString RevisarAtributos(const QString& path, const QString& file);
-
 // Why the file's Carta Porte 2.0 complement (`complemento`, of the CFDI `comprobante` loaded
-// from `path`) is refused before any of it is read, or empty text: the CFDI is of a type
+// from `content`, the file's bytes as read, shown as `file`) is refused before any of it is
+// read, or empty text: the CFDI is of a type
 // the SAT does not admit the complement in (only I and T); the file holds an element of a
 // Carta Porte namespace anywhere but inside that complement (named with where it is); the
 // complement fails the SAT's schema for its structure or a value's form (the first such
@@ -149,13 +148,13 @@ QString RevisarAtributos(const QString& path, const QString& file);
 // reason, the waybill's diagnostics report it once saved); two locations have one
 // IDUbicacion (naming it); or a quantity carried names an origin or destination that no
 // location of the file has. Each value is read as the SAT reads it (ReadAttribute).
-QString RevisarComplemento(const QString& path, const QString& file, const corvane::XmlNode& comprobante,
+QString RevisarComplemento(const QByteArray& content, const QString& file, const corvane::XmlNode& comprobante,
                            const corvane::XmlNode& complemento);
 
 // For a file without the complement where a reader takes it from: where the file holds an
 // element of a Carta Porte namespace all the same ("el archivo tiene el elemento ... dentro
 // de ... (línea n), ..."), or empty text when it holds none.
-QString CartaPorteFueraDeLugar(const QString& path);
+QString CartaPorteFueraDeLugar(const QByteArray& content);
 
 // The whole complement into the new waybill, in this order: the header attributes
 // (TranspInternac, an empty one "No"; EntradaSalidaMerc, PaisOrigenDestino,

@@ -1,15 +1,12 @@
-// What a file must pass before any of its complement is read: the bound on the attributes
-// of an element, before any parser sees the file, and then the complement as the SAT
+// What a file must pass before any of its complement is read: the complement as the SAT
 // reads it (the CFDI's type, the complement's schema, its locations' identifiers and the
-// locations its quantities carried name).
-#include <QFile>
+// locations its quantities carried name), checked on the bytes the file was read as, never
+// on the file again.
+#include <QBuffer>
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
-#include "AttributeBound.h"
-#include "DatabaseFiles.h"
 #include "CfdiReaders.h"
 #include "SatSchema.h"
 #include "ShownText.h"
@@ -19,8 +16,6 @@ namespace transport::cfdi {
 using corvane::XmlNode;
 
 namespace {
-
-QString numero(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
 
 // A value as a message shows it: quoted, its unseen characters named, a long one cut.
 QString mostrado(const QString& value) { return corvane::QuotedValue(value); }
@@ -131,39 +126,27 @@ QString fueraDeLugar(const SchemaOutside& o) {
         .arg(o.line);
 }
 
-SchemaCheckResult revisar(QIODevice& file) {
+SchemaCheckResult revisar(const QByteArray& content) {
+    QBuffer file;
+    file.setData(content);
+    file.open(QIODevice::ReadOnly);
     return SatSchema::Instance().CheckWithin(file, kCartaPorte20Ns.toUtf8(), kCartaPorteNsFamily.toUtf8(), itemName);
 }
 
 }  // namespace
 
-QString CartaPorteFueraDeLugar(const QString& path) {
-    QFile f(path);
-    if (corvane::DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) return QString();
-    const SchemaCheckResult result = revisar(f);
+QString CartaPorteFueraDeLugar(const QByteArray& content) {
+    const SchemaCheckResult result = revisar(content);
     if (!result.wellFormed || result.outside.element.isEmpty()) return QString();
     return QStringLiteral("el archivo ") + fueraDeLugar(result.outside) +
            QStringLiteral(", y un CFDI lleva el complemento Carta Porte dentro de cfdi:Complemento");
 }
 
-QString RevisarAtributos(const QString& path, const QString& file) {
-    AttributeBound bound;
-    if (bound.FeedFile(path) || !bound.Exceeded()) return QString();
-    return QStringLiteral("El archivo '%1' no se puede importar: su elemento '%2' (línea %3) tiene más de %4 atributos, "
-                          "muchos más de los que tiene cualquier CFDI.")
-        .arg(file, QString::fromUtf8(bound.Element()))
-        .arg(bound.Line())
-        .arg(numero(bound.Limit()));
-}
-
-QString RevisarComplemento(const QString& path, const QString& file, const XmlNode& comprobante,
+QString RevisarComplemento(const QByteArray& content, const QString& file, const XmlNode& comprobante,
                            const XmlNode& complemento) {
     const QString refused = QStringLiteral("El archivo '%1' no se importó: ").arg(file);
     if (const QString tipo = tipoNoAdmitido(comprobante); !tipo.isEmpty()) return refused + tipo + QLatin1Char('.');
-    if (corvane::DatabaseFiles::OfOpenDatabase(path)) return corvane::DatabaseFiles::Refusal(path, false);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("No se pudo leer el archivo '%1'.").arg(file);
-    const SchemaCheckResult result = revisar(f);
+    const SchemaCheckResult result = revisar(content);
     if (!result.wellFormed)
         return refused + QStringLiteral("no se pudo leer su complemento Carta Porte") +
                (result.parseLine > 0 ? QStringLiteral(" (línea %1)").arg(result.parseLine) : QString()) +

@@ -262,17 +262,15 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
                            .arg(out.XMLFileName);
         return;
     }
-    if (const QString bound = cfdi::RevisarAtributos(path, out.XMLFileName); !bound.isEmpty()) {
-        out.Comments = bound;
-        return;
-    }
+    // The bytes proved are the only ones read: the bounds of what is read (checked before any
+    // costly parse), the tree and the schema's check all take them, never the file again.
+    QByteArray content = std::exchange(listed.content, QByteArray());
     if (!xml) {
         xml = corvane::XmlDocument::create();
         // The waybill keeps the complement's own text: what was stamped.
         xml->setKeepSource(true);
     }
-    // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
-    if (!xml->loadFileContent(std::exchange(listed.content, QByteArray()), path)) {
+    if (!xml->loadFileContent(content, path)) {
         out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
         return;
     }
@@ -286,15 +284,17 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     if (!complemento) {
         out.Comments = QStringLiteral("XML sin complemento de carta porte");
         // One in the wrong place is told where, so the clerk knows why it was not taken.
-        if (const QString fuera = cfdi::CartaPorteFueraDeLugar(path); !fuera.isEmpty())
+        if (const QString fuera = cfdi::CartaPorteFueraDeLugar(content); !fuera.isEmpty())
             out.Comments += QStringLiteral(": ") + fuera;
         return;
     }
     // The complement as the SAT reads it, before any of it is read.
-    if (const QString refused = cfdi::RevisarComplemento(path, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
+    if (const QString refused = cfdi::RevisarComplemento(content, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
         out.Comments = refused;
         return;
     }
+    // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
+    content = QByteArray();
 
     // Checked after the file: a row listed without a document (a file that is no CFDI of
     // a type with a waybill) says first what is wrong with its file.

@@ -1,5 +1,6 @@
 #include "TextFileViewer.h"
-#include "DatabaseFiles.h"
+#include "BoundedFile.h"
+#include "XmlAttributeBound.h"
 #include "XmlDom.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 namespace corvane {
 
 QString ReadableXml(const QByteArray& bytes) {
+    // The reader compares each attribute of an element with all those before it.
+    if (XmlAttributeBound bound; !bound.Feed(bytes.constData(), bytes.size())) return QString::fromUtf8(bytes);
     QString out;
     QXmlStreamReader reader(bytes);
     // Declarations are plain attributes then, written back as they came.
@@ -54,8 +57,11 @@ QString ReadableXml(const QByteArray& bytes) {
     return reader.hasError() || !element ? QString::fromUtf8(bytes) : out.trimmed();
 }
 
-QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
-                      const std::function<void(const QString& folder)>& openFolder) {
+namespace {
+
+// The window, with `shown` as its text.
+QWidget* showText(const QString& path, const QString& shown, QWidget* over, const QString& title,
+                  const std::function<void(const QString& folder)>& openFolder) {
     auto* window = new QWidget(over ? over->window() : QApplication::activeWindow(), Qt::Window);
     window->setObjectName("frmVisorArchivo");
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -70,27 +76,7 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QFile file(path);
-    if (DatabaseFiles::OfOpenDatabase(path)) {
-        text->setPlainText(DatabaseFiles::Refusal(path, false));
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        text->setPlainText(QString::fromUtf8("No se pudo leer el archivo: ") + file.errorString());
-    } else {
-        // Its size asked first, and never more read than the largest XML the program reads
-        // (should it grow meanwhile): a larger file would cost its size in memory and time.
-        QByteArray bytes;
-        if (file.size() <= XmlMaxFileBytes)
-            for (QByteArray part;
-                 bytes.size() <= XmlMaxFileBytes &&
-                 !(part = file.read(qMin<qint64>(1 << 20, XmlMaxFileBytes + 1 - bytes.size()))).isEmpty();)
-                bytes += part;
-        if (file.size() > XmlMaxFileBytes || bytes.size() > XmlMaxFileBytes)
-            text->setPlainText(QString::fromUtf8("No se muestra el archivo: mide más de %1 MB, más de lo que mide un "
-                                                 "CFDI.")
-                                   .arg(XmlMaxFileBytes >> 20));
-        else
-            text->setPlainText(ReadableXml(bytes));
-    }
+    text->setPlainText(shown);
     layout->addWidget(text, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -127,6 +113,25 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     window->raise();
     window->activateWindow();
     return window;
+}
+
+}  // namespace
+
+QWidget* ShowFileContent(const QString& path, const QByteArray& content, QWidget* over, const QString& title,
+                         const std::function<void(const QString& folder)>& openFolder) {
+    return showText(path, ReadableXml(content), over, title, openFolder);
+}
+
+QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
+                      const std::function<void(const QString& folder)>& openFolder) {
+    // Its size asked first, and never more read than the largest XML the program reads
+    // (should it grow meanwhile): a larger file would cost its size in memory and time.
+    const FileRead file = ReadBoundedFile(path);
+    const QString shown = file.database   ? file.problem
+                          : file.tooLarge ? QString::fromUtf8("No se muestra el archivo: %1.").arg(file.problem)
+                          : !file.problem.isEmpty() ? QString::fromUtf8("No se pudo leer el archivo: ") + file.problem
+                                                    : ReadableXml(file.content);
+    return showText(path, shown, over, title, openFolder);
 }
 
 bool OpenWithDesktop(const QString& path, const std::function<void()>& lateFailure, const QString& opener,

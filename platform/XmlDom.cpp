@@ -1,8 +1,11 @@
 #include "XmlDom.h"
+#include "BoundedFile.h"
 #include "DatabaseFiles.h"
+#include "XmlAttributeBound.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <QRegularExpression>
 #include <iconv.h>
@@ -259,6 +262,15 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
     ensureLibxml();
     if (bytes.trimmed().isEmpty()) {
         *err = {XML_ERR_DOCUMENT_EMPTY, QStringLiteral("Document is empty"), 1, 1};
+        return false;
+    }
+    // Counted on the bytes before any parser sees them, at a pass's cost: the parsers take
+    // minutes over one element of hundreds of thousands of attributes.
+    XmlAttributeBound attributes;
+    if (!attributes.Feed(bytes.constData(), bytes.size())) {
+        *err = {XmlTooManyAttributes,
+                QStringLiteral("An element has more than %1 attributes").arg(attributes.Limit()),
+                int(attributes.Line()), 0, QString::fromUtf8(attributes.Element())};
         return false;
     }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -776,26 +788,17 @@ bool XmlDocument::CheckWellFormed(const QString& text, XmlParseError* error) {
 }
 
 bool XmlDocument::load(const QString& path) {
-    // Never a descriptor of the open database: closing it would drop SQLite's locks.
-    if (DatabaseFiles::OfOpenDatabase(path)) {
+    // Read once, no further than the bound (ReadBoundedFile), never the open database's files.
+    FileRead file = ReadBoundedFile(path);
+    if (!file.problem.isEmpty()) {
         tree_ = std::make_shared<XmlTree>();
-        error_ = {-1, DatabaseFiles::Refusal(path, false), 0, 0};
+        error_ = file.tooLarge ? XmlParseError{XmlFileTooLarge, QStringLiteral("The file is larger than %1 bytes").arg(XmlMaxFileBytes), 0, 0}
+                               : XmlParseError{-1, file.database ? file.problem
+                                                                 : QStringLiteral("The file cannot be read: %1").arg(path),
+                                               0, 0};
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        tree_ = std::make_shared<XmlTree>();
-        error_ = {-1, QStringLiteral("The file cannot be read: %1 (%2)").arg(path, f.errorString()), 0, 0};
-        return false;
-    }
-    if (f.size() > XmlMaxFileBytes) {
-        tree_ = std::make_shared<XmlTree>();
-        error_ = {XmlFileTooLarge, QStringLiteral("The file has %1 bytes").arg(f.size()), 0, 0};
-        return false;
-    }
-    QByteArray bytes = f.readAll();
-    f.close();
-    return loadFileContent(std::move(bytes), path);
+    return loadFileContent(std::move(file.content), path);
 }
 
 bool XmlDocument::loadFileContent(QByteArray bytes, const QString& path) {
@@ -884,5 +887,97 @@ XmlNodePtr XmlDocument::createElement(const QString& name) {
 }
 
 XmlNodePtr XmlDocument::appendChild(const XmlNodePtr& child) { return XmlTree::append(tree_, tree_->doc, child); }
+
+namespace {
+
+// What went wrong, in a user's words, for the parser's error numbers seen in practice.
+QString whatWentWrong(int code) {
+    switch (code) {
+        case -1: return QStringLiteral("no se pudo leer el archivo");
+        case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("el archivo está vacío");
+        case XML_ERR_DOCUMENT_END:
+        case XML_ERR_EXTRA_CONTENT: return QStringLiteral("hay texto después del final del documento");
+        case XML_ERR_INVALID_CHAR:
+        case XML_ERR_INVALID_ENCODING: return QStringLiteral("contiene caracteres que no son válidos");
+        case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("declara una codificación que no se puede leer");
+        case XML_ERR_UNDECLARED_ENTITY: return QStringLiteral("usa una entidad (&...;) que no está declarada");
+        case XML_ERR_STRING_NOT_STARTED:
+        case XML_ERR_STRING_NOT_CLOSED:
+        case XML_ERR_LT_IN_ATTRIBUTE:
+        case XML_ERR_ATTRIBUTE_NOT_STARTED:
+        case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        case XML_ERR_EQUAL_REQUIRED: return QStringLiteral("un atributo está mal escrito (falta una comilla o su valor)");
+        case XML_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("un atributo está repetido en la misma etiqueta");
+        case XML_ERR_NAME_REQUIRED:
+        case XML_ERR_GT_REQUIRED:
+        case XML_ERR_LTSLASH_REQUIRED:
+        case XML_ERR_TAG_NAME_MISMATCH:
+        case XML_ERR_TAG_NOT_FINISHED: return QStringLiteral("una etiqueta está mal escrita o no se cierra");
+        case XmlDoctypeRefused: return QStringLiteral("trae una declaración DOCTYPE, que un CFDI nunca lleva");
+        case XmlNotXml: return QStringLiteral("su contenido no empieza con una etiqueta XML");
+        default: return QStringLiteral("no está bien formado");
+    }
+}
+
+QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
+
+// Why a well-formed text is too large to read, or empty when that is not the reason.
+QString tooLarge(const XmlParseError& error) {
+    switch (error.errorCode) {
+        case XmlFileTooLarge: return TooLargeWords();
+        case XmlTooDeep:
+            return QStringLiteral("sus elementos están anidados a más de %1 niveles, y los de un CFDI no pasan de diez")
+                .arg(XmlMaxDepth);
+        case XmlValueTooLarge: return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
+        case XmlCommentTooLarge:
+            return QStringLiteral("tiene un comentario de más de 10 millones de caracteres, y un CFDI no lleva "
+                                  "comentarios de ese tamaño");
+        case XmlTooManyNodes:
+            return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
+                .arg(thousands(XmlMaxFileNodes));
+        case XmlTooManyAttributes:
+            return QStringLiteral("su elemento '%1' (línea %2) tiene más de %3 atributos, muchos más de los que tiene "
+                                  "cualquier CFDI")
+                .arg(error.element)
+                .arg(error.line)
+                .arg(thousands(XmlMaxAttributes));
+        default: return QString();
+    }
+}
+
+}  // namespace
+
+bool XmlFailureIsBound(int errorCode) {
+    switch (errorCode) {
+        case XmlFileTooLarge:
+        case XmlTooDeep:
+        case XmlValueTooLarge:
+        case XmlCommentTooLarge:
+        case XmlTooManyNodes:
+        case XmlTooManyAttributes: return true;
+        default: return false;
+    }
+}
+
+QString XmlFailureWords(const XmlParseError& error) {
+    if (error.errorCode == XmlEncodingMismatch) return error.reason;
+    if (error.errorCode == -1 || error.errorCode == XmlNotXml) return whatWentWrong(error.errorCode);
+    const QString large = tooLarge(error);
+    // The element a bound of attributes names says its line already.
+    QString where;
+    if (error.line > 0 && error.errorCode != XmlTooManyAttributes)
+        where = error.linepos > 0 ? QStringLiteral(" (línea %1, columna %2)").arg(error.line).arg(error.linepos)
+                                  : QStringLiteral(" (línea %1)").arg(error.line);
+    return (large.isEmpty() ? whatWentWrong(error.errorCode) : large) + where;
+}
+
+QString XmlFailureNote(const XmlParseError& error) {
+    if (error.errorCode == XmlEncodingMismatch) return QStringLiteral("no se leyó: ") + error.reason;
+    if (error.errorCode == -1) return whatWentWrong(-1);
+    if (error.errorCode == XmlNotXml) return QStringLiteral("no es un archivo XML ni un CFDI: ") + XmlFailureWords(error);
+    if (XmlFailureIsBound(error.errorCode)) return QStringLiteral("no se leyó: ") + XmlFailureWords(error);
+    return QStringLiteral("no es un XML válido: ") + XmlFailureWords(error);
+}
 
 }  // namespace corvane

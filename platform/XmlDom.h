@@ -70,6 +70,11 @@ inline constexpr int XmlNotXml = -7;
 // ISO-8859-1) but holds text written in UTF-8: read as declared, "Bajío" would be "BajÃ­o".
 // The reason names the file and the place, without a closing period.
 inline constexpr int XmlEncodingMismatch = -9;
+// parseError().errorCode of a document refused, before any parser sees it, for an element
+// with more attributes (namespace declarations included) than XmlMaxAttributes
+// (XmlAttributeBound.h): the parsers compare each with all those before it, and such a file
+// would take minutes. `element` names it, `line` is where its start tag begins.
+inline constexpr int XmlTooManyAttributes = -10;
 // Limits of what load() reads. A CFDI is a few megabytes, nested less than ten deep; these
 // keep the memory a hostile file can take to a few hundred megabytes at most.
 inline constexpr qint64 XmlMaxFileBytes = qint64(64) << 20;
@@ -82,7 +87,20 @@ struct XmlParseError {
     QString reason;     // the parser's message
     int line = 0;       // 1-based position of the error, 0 when unknown
     int linepos = 0;
+    QString element = {};  // the element a bound refuses, as written (XmlTooManyAttributes)
 };
+
+// Why a text did not load, in the clerk's words, alike for every reader of a CFDI: what is
+// wrong and where ("el archivo está vacío (línea 1, columna 1)"), never the parser's own
+// English text. Of a failure to read the file (-1): "no se pudo leer el archivo".
+PLATFORM_EXPORT QString XmlFailureWords(const XmlParseError& error);
+// Whether the failure is one of the bounds of what is read (a file larger or deeper than any
+// CFDI, a value, a comment or an element too large, too many nodes), not of its form.
+PLATFORM_EXPORT bool XmlFailureIsBound(int errorCode);
+// The failure as a note on a file, without naming it: "no es un XML válido: el archivo está
+// vacío (línea 1, columna 1)", "no se leyó: tiene más de 2,000,000 elementos…", "no es un
+// archivo XML ni un CFDI: …"; a declared encoding that the text belies, as its reason says.
+PLATFORM_EXPORT QString XmlFailureNote(const XmlParseError& error);
 
 struct XmlAttribute {
     QString name;   // qualified name as written, e.g. "xmlns:cfdi" or "Version"

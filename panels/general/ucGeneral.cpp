@@ -755,8 +755,17 @@ QString ucGeneral::PreviewPath() {
 void ucGeneral::VisualizarXML() {
     corvane::GuardedRun("VisualizarXML", [&] {
         if (!CartaPorte) throw corvane::RuntimeError(91, "Object variable or With block variable not set");
-        const QString text = CartaPorte->GetXML(true);
-        if (CartaPorte->Errores()->Count() > 0 &&
+        // A window that may only read its waybill states it as its rows say it now, as its
+        // print and preview do: another session may have changed it, or an address it
+        // shares, since the window read it.
+        std::shared_ptr<clsCartaPorte> shown = CartaPorte;
+        if (Frm && Frm->ReadOnlyRecord() && CartaPorte->TransportID > 0) {
+            shown = std::make_shared<clsCartaPorte>();
+            shown->TransportID = CartaPorte->TransportID;
+            shown->Load(CartaPorte->TransportID);
+        }
+        const QString text = shown->GetXML(true);
+        if (shown->Errores()->Count() > 0 &&
             corvane::Boxes::MsgBox(QString::fromUtf8("Hay errores en la generación del complemento de carta porte. "
                                                      "¿Desea visualizar la lista de errores?"),
                                    corvane::vb::Question | corvane::vb::YesNo, "Carta Porte") == corvane::vb::Yes) {

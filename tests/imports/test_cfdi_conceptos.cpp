@@ -213,10 +213,10 @@ TEST_F(CfdiConceptos, FilesThatGiveNoConcepts) {
     ASSERT_EQ(oneLine.Mercancias()->Count(), 2);
     EXPECT_EQ(oneLine.Mercancias()->Item(2)->Cantidad, 2);
 
-    // A quantity that is not a number stops there; what came before stays.
+    // A quantity that is not a number stops there, and nothing of the file is taken.
     const QString path = conceptosFile(R"(<cfdi:Concepto Descripcion="A" Cantidad="1"/><cfdi:Concepto Descripcion="B" Cantidad=""/><cfdi:Concepto Descripcion="C" Cantidad="1"/>)");
     EXPECT_THROW(ImportarConceptos(doc, path), corvane::RuntimeError);
-    EXPECT_EQ(doc.Mercancias()->Count(), 2);
+    EXPECT_EQ(doc.Mercancias()->Count(), 0);
 }
 
 TEST_F(CfdiConceptos, TheCommandAsksForTheFileAndNeedsAWindow) {
@@ -278,6 +278,46 @@ TEST_F(CfdiConceptos, TheCommandFillsTheOpenWaybillAndItsGrid) {
     ImportarXML(w);
     EXPECT_EQ(goods->Count(), 4);
     EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 4);
+    EXPECT_EQ(count("docTransportMercancia"), 0);
+}
+
+// A file refused at its second concept adds nothing to the open waybill: not the first
+// concept, not the half-read second; the grid and the next save say the same.
+TEST_F(CfdiConceptos, ARefusedImportLeavesTheWaybillAsItWas) {
+    auto* w = new frmMain;
+    w->ID = 0;
+    w->ModuleID = 1;
+    w->DefaultTab = 1;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ucGeneral && w->ucGeneral->CartaPorte);
+    const auto goods = w->ucGeneral->CartaPorte->Mercancias();
+    struct Case {
+        const char* what;
+        const char* second;  // the second concept
+        const char* refused;
+    } cases[] = {
+        {"a quantity of more digits than a line keeps",
+         R"(<cfdi:Concepto ClaveProdServ="10202368" Cantidad="123456789012345678" Descripcion="Toros"/>)",
+         "El atributo 'Cantidad' tiene más cifras de las que se pueden guardar exactamente: '123456789012345678'"},
+        {"a quantity that is no number", R"(<cfdi:Concepto ClaveProdServ="10202368" Cantidad="doce"/>)",
+         "El atributo 'Cantidad' no contiene un número válido: 'doce'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        engine.chosenFile = conceptosFile(QString(R"(<cfdi:Concepto ClaveProdServ="10101500" Cantidad="2" Descripcion="Vacas"/>)") +
+                                          QString::fromUtf8(k.second));
+        Boxes::Reset();
+        transport::ExecuteCommand(w, "ImportarXML");
+        ASSERT_EQ(Boxes::Shown().size(), 1) << boxes().join("\n").toStdString();
+        EXPECT_EQ(Boxes::Last().title, "ImportarXML");
+        EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8(k.refused))) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(goods->Count(), 0);
+        EXPECT_EQ(w->ucGeneral->jgdItems->ItemCount(), 0);
+    }
+    // "Guardar": the waybill is stored without a goods line.
+    engine.Save(w);
+    ASSERT_GT(w->ID, 0);
     EXPECT_EQ(count("docTransportMercancia"), 0);
 }
 

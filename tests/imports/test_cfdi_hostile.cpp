@@ -9,6 +9,9 @@
 #include "StampedAddresses.h"
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
+#include "Imports.h"
+#include "IssuedCfdi.h"
+#include "IssuedFiles.h"
 #include "TimeZone.h"
 
 using namespace transport;
@@ -600,4 +603,112 @@ TEST_F(CfdiHostile, DISABLED_ChildImportsTheFile) {
     ASSERT_TRUE(peak.hasMatch());
     const QString outcome = r.Creados() == 1 ? QStringLiteral("guardado") : r.Resultados.at(0).Comments;
     std::printf("peak_kb=%s\nresultado=%s\n", peak.captured(1).toUtf8().constData(), outcome.toUtf8().constData());
+}
+
+// Every door that reads a CFDI file keeps one set of bounds, checked before the costly parse
+// (an element of more attributes than any CFDI has, namespace declarations among them, takes
+// the parsers minutes), and says why in the same Spanish words, never the parser's English:
+// "Crear transporte desde XML", "Importar XML" and "Registrar carpeta…".
+TEST_F(CfdiHostile, EveryDoorRefusesAHostileFileInTheSameSpanishWords) {
+    QByteArray attributes, declarations;
+    for (int i = 0; i < 1500; ++i) {
+        attributes += " a" + QByteArray::number(i) + "=\"x\"";
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p" + QByteArray::number(i) + "\"";
+    }
+    const QByteArray sound = Cfdi().text().toUtf8();
+    const QByteArray manyAttributes =
+        QByteArray(sound).replace("<cartaporte20:Ubicaciones>", "<cartaporte20:Ubicaciones" + attributes + ">");
+    const int ubicacionesLine = int(sound.left(sound.indexOf("<cartaporte20:Ubicaciones>")).count('\n')) + 1;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString words;    // what every door says of it
+        QString english;  // what the parser says, which no door's note quotes
+    } files[] = {
+        {"atributos.xml", manyAttributes,
+         QString::fromUtf8("su elemento 'cartaporte20:Ubicaciones' (línea %1) tiene más de 1,000 atributos, muchos más "
+                           "de los que tiene cualquier CFDI")
+             .arg(ubicacionesLine),
+         "attributes"},
+        {"espacios.xml", QByteArray(sound).replace("<cfdi:Comprobante ", "<cfdi:Comprobante" + declarations + " "),
+         QString::fromUtf8("su elemento 'cfdi:Comprobante' (línea 2) tiene más de 1,000 atributos"), "attributes"},
+        {"vacio.xml", " \n", QString::fromUtf8("el archivo está vacío (línea 1, columna 1)"), "Document is empty"},
+        {"valor.xml",
+         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
+             QByteArray(10'000'001, 'A') + "\"/>",
+         QString::fromUtf8("un atributo es demasiado grande (más de 10 millones de caracteres)"), "AttValue"},
+        {"utf8.xml", QByteArray(sound).replace("Origen del Bajío SA\"/>", "Origen del Baj\xFFo SA\"/>"),
+         QString::fromUtf8("contiene caracteres que no son válidos (línea 3"), "UTF-8"},
+    };
+    for (const auto& f : files) writeFile(f.name, f.bytes);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        // "Crear transporte desde XML", of the file listed as this version lists one.
+        const int32_t row = issued(document(), f.name);
+        const CfdiCorrida run = CrearTransportes({row});
+        ASSERT_EQ(run.Resultados.size(), 1u);
+        EXPECT_EQ(run.Resultados[0].TransportID, 0);
+        EXPECT_TRUE(run.Resultados[0].Comments.contains(f.words)) << run.Resultados[0].Comments.left(300).toStdString();
+        // "Importar XML" into a waybill: refused before any window is looked at.
+        corvane::Boxes::Reset();
+        engine.chosenFile = processed(f.name);
+        ImportarXML(nullptr);
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_EQ(corvane::Boxes::Last().title, "Error");
+        EXPECT_TRUE(corvane::Boxes::Last().text.contains(f.words)) << corvane::Boxes::Last().text.left(300).toStdString();
+    }
+    // "Registrar carpeta…": each file listed without a document, its note in those words.
+    exec("DELETE FROM docDocumentCFDiSAT");
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, dir.filePath("emitidos"));
+    EXPECT_EQ(r.added, int(std::size(files)));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString note =
+            scalar("SELECT Observaciones FROM docDocumentCFDiSAT WHERE XMLFileName=? AND DocumentID IS NULL", {Variant(f.name)})
+                .text();
+        EXPECT_TRUE(note.contains(f.words)) << note.left(300).toStdString();
+        EXPECT_FALSE(note.contains(f.english)) << note.left(300).toStdString();
+    }
+}
+
+// The import works from the bytes it proved its row's: a file changed after that check (the
+// listed file's reader has returned) is neither what the waybill is made of nor what the
+// schema's check reads; both take the proved bytes.
+TEST_F(CfdiHostile, TheImportChecksAndReadsTheBytesItProved) {
+    const QByteArray sound = Cfdi().text().toUtf8();
+    const QByteArray badLicence = QByteArray(sound).replace("NumLicencia=\"a234567890\"", "NumLicencia=\"abc\"");
+    const struct {
+        const char* what;
+        QByteArray proved, swapped;
+        QString refused;  // the reason; empty: a waybill of the proved file
+    } cases[] = {
+        {"proved sound, changed to a licence the SAT refuses", sound, badLicence, {}},
+        {"proved with a licence the SAT refuses, changed to a sound one", badLicence, sound,
+         "atributo 'NumLicencia', valor 'abc'"},
+    };
+    auto& reader = corvane::IssuedFileReader();
+    const auto real = reader;
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString("cambiado%1.xml").arg(++n);
+        writeFile(name, k.proved);
+        const int32_t row = issued(document(), name);
+        reader = [&](corvane::CorvaneLib& e, int32_t id) {
+            corvane::ListedCfdiFile read = real(e, id);
+            writeFile(name, k.swapped);
+            return read;
+        };
+        const CfdiCorrida run = CrearTransportes({row});
+        reader = real;
+        ASSERT_EQ(run.Resultados.size(), 1u);
+        const CfdiResultado& out = run.Resultados[0];
+        if (!k.refused.isEmpty()) {
+            EXPECT_EQ(out.TransportID, 0);
+            EXPECT_TRUE(out.Comments.contains(k.refused)) << out.Comments.toStdString();
+            continue;
+        }
+        ASSERT_GT(out.TransportID, 0) << out.Comments.toStdString();
+        EXPECT_EQ(stored("SELECT NumLicencia FROM docTransportFigura", out.TransportID), "a234567890");
+    }
 }

@@ -62,7 +62,7 @@ TEST_F(IssuedList, RegisteringAFolderListsItsProcessedFilesOnce) {
     // A file that is no CFDI is listed without a document, its row saying why.
     EXPECT_TRUE(scalar("SELECT Observaciones FROM docDocumentCFDiSAT WHERE XMLFileName='roto.xml' AND DocumentID is Null")
                     .text()
-                    .startsWith("no es un XML que se pueda leer"));
+                    .startsWith(QString::fromUtf8("no es un XML válido: ")));
     EXPECT_EQ(scalar("SELECT DateDocument FROM docDocument d JOIN docDocumentCFDiSAT s ON s.DocumentID = d.DocumentID "
                      "WHERE s.XMLFileName='B.xml'")
                   .text(),
@@ -347,7 +347,7 @@ TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
     QStringList shown;
     auto& presenter = CfdiStamping::Presenter();
     const auto real = presenter;
-    presenter = [&](const QString& path, bool folder) { shown << (folder ? "carpeta " : "archivo ") + path; };
+    presenter = [&](const QString& path, bool folder, const QByteArray&) { shown << (folder ? "carpeta " : "archivo ") + path; };
     const QString processed = dir.filePath("emitidos/Procesado");
     struct Case {
         const char* what;
@@ -415,7 +415,7 @@ TEST_F(IssuedList, AnotherFolderRegisteredLeavesEveryListedFileWhereItIs) {
     QStringList shown;
     auto& presenter = CfdiStamping::Presenter();
     const auto real = presenter;
-    presenter = [&](const QString& path, bool) { shown << path; };
+    presenter = [&](const QString& path, bool, const QByteArray&) { shown << path; };
     for (int row : {0, 1}) {
         w.List()->selectRow(row);
         w.VerArchivo();

@@ -402,3 +402,22 @@ TEST_F(StampingTest, TheCurrencyOfAGoodsLineIsOnlyData) {
     EXPECT_GT(traslado, 0);
     EXPECT_EQ(cfdStatus(traslado), 3);
 }
+
+// A window that may only read its waybill (another session holds it) states it in "Visualizar
+// XML" as its rows are now, as its print and preview do: a street changed since the window
+// opened is the changed one, not the one the window read.
+TEST_F(StampingTest, VisualizarXmlOfAWindowThatMayOnlyReadStatesTheRowsAsTheyAreNow) {
+    transport::frmMain* w = openStoredWaybill(0);
+    w->AllowEdit = false;
+    ASSERT_TRUE(w->ReadOnlyRecord());
+    const int32_t address = w->ucGeneral->CartaPorte->Ubicaciones()->Item(1)->AddressDetailID;
+    ASSERT_GT(address, 0);
+    sql("UPDATE orgAddressDetail SET Street='Calle Cambiada' WHERE AddressDetailID=?", {Variant(address)});
+    corvane::Boxes::ScriptAnswer(corvane::vb::No);
+    w->ucGeneral->VisualizarXML();
+    QFile shown(transport::ucGeneral::PreviewPath());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(shown.readAll());
+    EXPECT_TRUE(xml.contains("Calle=\"Calle Cambiada\"")) << xml.left(600).toStdString();
+    EXPECT_TRUE(transport::clsCartaPorte::XMLOfRows(w->ID).contains("Calle=\"Calle Cambiada\""));
+}

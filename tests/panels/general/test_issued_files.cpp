@@ -31,7 +31,7 @@ protected:
         QStringList shown;
         auto& presenter = corvane::CfdiStamping::Presenter();
         const auto before = presenter;
-        presenter = [&shown](const QString& path, bool) { shown << path; };
+        presenter = [&shown](const QString& path, bool, const QByteArray&) { shown << path; };
         corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
         for (int r = 0; r < list.List()->rowCount(); ++r)
             if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
@@ -55,7 +55,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [](const QString&, bool) {};
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
     }
     ~IssuedFiles() override {
         corvane::Printing::Printer() = realPrinter;
@@ -115,7 +115,7 @@ protected:
     int32_t product = 0;
     QStringList pages;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
 };
 
 const char* const kChanged = "el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "

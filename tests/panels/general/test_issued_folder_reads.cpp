@@ -4,6 +4,7 @@
 // session saves meanwhile.
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -37,7 +38,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool) { shown << path; };
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&) { shown << path; };
     }
     ~FolderReads() override {
         corvane::IssuedCfdi::FileFault() = {};
@@ -86,7 +87,7 @@ protected:
     QTemporaryDir issued;
     QStringList pages, shown;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
 };
 
 }  // namespace
@@ -187,4 +188,49 @@ TEST_F(FolderReads, EveryReaderRefusesAFileLargerThanAnyCfdiWithoutReadingIt) {
     EXPECT_TRUE(read.contains(pending)) << read.join(',').toStdString();
     EXPECT_TRUE(processed().exists(pending));
     EXPECT_FALSE(processed().exists(name));
+}
+
+// "Ver archivo" shows the bytes it read and proved the row's: the file changed between its
+// check and its showing is not what the viewer says.
+TEST_F(FolderReads, SeeingAFileShowsTheBytesItChecked) {
+    const int32_t row = stamped("91");
+    const QString file = fileOf(row);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray checked = f.readAll();
+    f.close();
+    ASSERT_TRUE(checked.contains("Version=\"3.3\""));
+    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool folder, const QByteArray& content) {
+        QFile changed(file);
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+        changed.write(QByteArray(checked).replace("Version=\"3.3\"", "Version=\"9.9\""));
+        changed.close();
+        realPresenter(path, folder, content);
+    };
+    EXPECT_EQ(seen(row), QString());
+    QString shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmVisorArchivo")
+            if (auto* text = w->findChild<QPlainTextEdit*>("txtContenido")) shown = text->toPlainText();
+    EXPECT_TRUE(shown.contains("Version=\"3.3\"")) << shown.left(300).toStdString();
+    EXPECT_FALSE(shown.contains("Version=\"9.9\""));
+}
+
+// A file an earlier version listed without its hash is read once by "Registrar carpeta…",
+// before its write lock: its header, from that one read, says it may be the row's CFDI.
+TEST_F(FolderReads, RegisteringReadsAFileListedWithoutItsHashOnceBeforeTheLock) {
+    const int32_t row = stamped("92");
+    const QString name = QFileInfo(fileOf(row)).fileName();
+    sql("UPDATE docDocumentCFDiSAT SET ContentHash=NULL WHERE DocSATID=?", {Variant(row)});
+    QStringList reads;
+    corvane::IssuedCfdi::FileFault() = [&](FileCall call, const QString& path) {
+        if (call == FileCall::Read && QFileInfo(path).fileName() == name)
+            reads << QString("transacción %1").arg(dl().TransactionDepth());
+        return 0;
+    };
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
+    corvane::IssuedCfdi::FileFault() = {};
+    EXPECT_EQ(reads, QStringList{"transacción 0"});
+    EXPECT_EQ(r.unproven, QStringList{name});
+    EXPECT_EQ(r.changed, QStringList());
 }

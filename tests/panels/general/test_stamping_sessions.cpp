@@ -31,7 +31,10 @@ constexpr auto kLeaveOut = corvane::HostDatabase::LargeCatalogues::LeaveOut;
 // before it wrote anything; while it writes its file; with its file written, while its stamp
 // is being listed (before the commit); or right after the commit, before the file takes its
 // final name. Or where it waits: right after the commit, until the file kGoOn names is there.
-enum class Stop { Never, Starting, Writing, BeforeCommit, AfterCommit, WaitAfterCommit };
+// On a file system with neither a rename that never replaces a file nor hard links: dead
+// as its committed file takes its final name (at any write or rename then); or, as a start
+// that settles what another left, dead as it gives that file its name.
+enum class Stop { Never, Starting, Writing, BeforeCommit, AfterCommit, WaitAfterCommit, Naming, Settling };
 
 const QString kOneWaybill = QString::fromUtf8(
     "El documento con ID %1 ya está relacionado con la carta porte %2: un documento lleva una sola carta porte. No se "
@@ -54,7 +57,7 @@ protected:
     // Another host session on the same file stamping the document (StampingChild).
     std::unique_ptr<QProcess> stampElsewhere(int32_t documentId, Stop stop = Stop::Never, const QString& goOn = {}) {
         QMap<QString, QString> env{{kStopDb, dl().path()}, {kStopDocument, QString::number(documentId)}};
-        const char* words[] = {"", "starting", "writing", "before", "after", "wait"};
+        const char* words[] = {"", "starting", "writing", "before", "after", "wait", "naming", "settling"};
         if (stop != Stop::Never) env.insert(kStop, words[int(stop)]);
         if (!goOn.isEmpty()) env.insert(kGoOn, goOn);
         return corvane::test::StartChildTest("StampingChild.DISABLED_Stamps", env);
@@ -629,6 +632,50 @@ TEST_F(OneCfdi, ATransferMadeForStampingFollowsTheGoodsAtEachStamp) {
     }
 }
 
+// A folder with neither a rename that never replaces a file nor hard links (a network share,
+// a FUSE file system): a stamp killed as its committed file takes its final name, and a
+// start killed as it settles that file, leave the name holding the whole file or nothing;
+// the next start gives the stamp its own name, never another, and "Registrar carpeta…"
+// lists no empty file.
+TEST_F(OneCfdi, AKillAsAFileTakesItsNameWithoutExclusiveRenameLeavesTheWholeFileOrNothing) {
+    using corvane::IssuedCfdi::FileCall;
+    processed().mkpath(".");
+    const auto noExclusiveRename = [] {
+        corvane::IssuedCfdi::FileFault() = [](FileCall call, const QString&) {
+            return call == FileCall::Rename ? EINVAL : call == FileCall::Link ? EPERM : 0;
+        };
+    };
+    for (const bool startKilledToo : {false, true}) {
+        SCOPED_TRACE(startKilledToo ? "the start settling it killed too" : "the stamp killed");
+        const int32_t doc = document(44, startKilledToo ? "71" : "70");
+        delete openStoredWaybill(doc);
+        auto child = stampElsewhere(doc, Stop::Naming);
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitCode(), 3) << child->readAllStandardOutput().toStdString();
+        if (startKilledToo) {
+            auto start = stampElsewhere(doc, Stop::Settling);
+            ASSERT_TRUE(start->waitForFinished(120000));
+            EXPECT_EQ(start->exitCode(), 3) << start->readAllStandardOutput().toStdString();
+        }
+        // Whatever is under the stamp's name is the whole file.
+        if (processed().exists(fileOf(doc))) EXPECT_FALSE(read(fileOf(doc)).isEmpty());
+        noExclusiveRename();
+        { corvane::HostEngine next(dl().path(), 1, kLeaveOut); }
+        corvane::IssuedCfdi::FileFault() = {};
+        EXPECT_EQ(processed().entryList({QString("CFDI_%1*").arg(doc)}, QDir::Files | QDir::Hidden),
+                  QStringList{fileOf(doc)});
+        EXPECT_EQ(scalar("SELECT XMLFileName || ' ' || ContentHash FROM docDocumentCFDiSAT WHERE DocumentID=? AND "
+                         "DeletedOn is Null",
+                         {Variant(doc)})
+                      .text(),
+                  fileOf(doc) + " " + QString::fromLatin1(corvane::IssuedCfdi::ContentKey(read(fileOf(doc)))));
+    }
+    // Registered: only stamps of this database's documents, none empty, none listed again.
+    const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.changed, QStringList());
+}
+
 // The child of the tests above: a host session of its own that stamps one document and
 // prints how it went; told to stop, it stops dead once the stamp is being listed, after
 // its file was written and before the commit.
@@ -636,14 +683,32 @@ TEST(StampingChild, DISABLED_Stamps) {
     const QString path = qEnvironmentVariable(kStopDb);
     if (path.isEmpty()) GTEST_SKIP() << "run by the tests above";
     corvane::test::EnsureApplication();
-    corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
     // Dead as it lists its stamp; or at the commit after it, once that commit is done.
-    static bool listed = false, wait = false;
+    static bool listed = false, wait = false, naming = false, published = false;
     static QString goOn;
     const QString stop = qEnvironmentVariable(kStop);
     wait = stop == "wait";
+    // No rename that never replaces a file, no hard link: dead at whatever gives a committed
+    // file its final name (a write, a rename), in the stamp or in the start's settling.
+    naming = stop == "naming";
+    if (naming || stop == "settling") {
+        published = stop == "settling";
+        corvane::IssuedCfdi::FileFault() = [](corvane::IssuedCfdi::FileCall call, const QString&) {
+            using corvane::IssuedCfdi::FileCall;
+            if (call == FileCall::Rename) return EINVAL;
+            if (call == FileCall::Link) return EPERM;
+            if (published && call == FileCall::PlainRename) _exit(3);
+            return 0;
+        };
+        corvane::IssuedCfdi::WriteFault() = [](corvane::IssuedCfdi::WriteStep) {
+            if (published) _exit(3);  // a file made under the final name, nothing written in it yet
+            return 0;
+        };
+    }
+    corvane::HostEngine engine(path, 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    if (stop == "settling") _exit(4);  // the start settled nothing it was to be killed at
     goOn = qEnvironmentVariable(kGoOn);
-    if (stop == "before" || stop == "after" || wait)
+    if (stop == "before" || stop == "after" || wait || naming)
         stamptest::WhenListed(*engine.dataLayer(), [after = stop != "before"] {
             if (!after) _exit(3);
             listed = true;
@@ -657,6 +722,12 @@ TEST(StampingChild, DISABLED_Stamps) {
     sqlite3_wal_hook(
         corvane::SqliteStatement::Handle(engine.dataLayer()->database()),
         [](void*, sqlite3*, const char*, int) {
+            // Committed: what comes now gives the file its name.
+            if (listed && naming) {
+                listed = false;
+                published = true;
+                return SQLITE_OK;
+            }
             if (listed && !wait) _exit(3);
             // Committed, its write lock released: it waits, then gives its file its name.
             if (listed) {

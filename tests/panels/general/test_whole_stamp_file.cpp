@@ -1,7 +1,7 @@
 // A stamp commits only a CFDI that is on the disk whole: on a full disk, or whatever step of
 // the file's writing fails, the stamp is refused naming the folder and the cause, nothing is
 // committed and no file is left; the same stamp goes through once the cause is gone. Its
-// final name, however it is given, never leaves less on the disk than its pending one.
+// final name, however it is given, holds the whole file or nothing.
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "DocumentLinks.h"
@@ -144,28 +145,29 @@ TEST_F(WholeStampFile, AFailureAtAnyStepOfTheFilesWritingRefusesTheStamp) {
 }
 
 // A folder where neither a rename that never replaces a file nor a hard link can be made (a
-// network share, a FUSE file system): the stamped file takes its final name by a copy, which
-// is on the disk whole (synced, its folder too) before the synced pending file is removed; a
-// copy that cannot be synced leaves the file under its pending name, whole, for the next
-// settling, and never an empty CFDI.
-TEST_F(WholeStampFile, AFileCopiedToItsFinalNameIsOnTheDiskBeforeItsPendingFileGoes) {
+// network share, a FUSE file system): the whole pending file takes its final name by a plain
+// rename, once the name is seen free; nothing is ever written under the final name. A rename
+// that fails leaves the file under its pending name, whole, for the next settling, and never
+// an empty CFDI.
+TEST_F(WholeStampFile, WithoutExclusiveRenameNorLinkTheWholeFileTakesItsNameByARename) {
     using corvane::IssuedCfdi::FileCall;
     QStringList calls;
-    bool published = false;  // the stamp committed: what is written now is the copy
-    const auto record = [&](int copyFault) {
-        corvane::IssuedCfdi::WriteFault() = [&calls, &published, copyFault](WriteStep step) {
+    bool published = false;  // the stamp committed: what comes now gives the file its name
+    const auto record = [&](int renameFault) {
+        corvane::IssuedCfdi::WriteFault() = [&calls, &published](WriteStep step) {
             if (!published) return 0;
             const char* names[] = {"Open", "Write", "Sync", "Close", "SyncFolder", "ReadBack", "Compare"};
             calls << names[int(step)];
-            return step == WriteStep::Sync ? copyFault : 0;
+            return 0;
         };
-        corvane::IssuedCfdi::FileFault() = [&calls, &published](FileCall call, const QString& path) {
+        corvane::IssuedCfdi::FileFault() = [&calls, &published, renameFault](FileCall call, const QString& path) {
             if (call == FileCall::Read || call == FileCall::MakeFolder) return 0;
             published = true;
-            const char* names[] = {"Read", "MakeFolder", "Rename", "Link", "RemovePending"};
+            const char* names[] = {"Read", "MakeFolder", "Rename", "Link", "RemovePending", "PlainRename"};
             calls << names[int(call)];
-            if (call == FileCall::RemovePending) EXPECT_TRUE(corvane::IssuedCfdi::IsPendingName(path));
-            return call == FileCall::Rename ? EINVAL : call == FileCall::Link ? EPERM : 0;
+            if (call == FileCall::PlainRename) EXPECT_FALSE(QFileInfo::exists(path));
+            return call == FileCall::Rename ? EINVAL : call == FileCall::Link ? EPERM
+                                                     : call == FileCall::PlainRename ? renameFault : 0;
         };
     };
     const auto stop = [] {
@@ -177,15 +179,10 @@ TEST_F(WholeStampFile, AFileCopiedToItsFinalNameIsOnTheDiskBeforeItsPendingFileG
     record(0);
     ASSERT_TRUE(stamp(doc)) << corvane::Boxes::Last().text.toStdString();
     stop();
-    const qsizetype link = calls.indexOf("Link"), removed = calls.indexOf("RemovePending");
-    ASSERT_EQ(calls.mid(0, 2), QStringList({"Rename", "Link"})) << calls.join(' ').toStdString();
-    ASSERT_GT(removed, link) << calls.join(' ').toStdString();
-    const QStringList copied = calls.mid(link + 1, removed - link - 1);
-    for (const char* step : {"Open", "Write", "Sync", "Close", "SyncFolder", "Compare"})
-        EXPECT_TRUE(copied.contains(step)) << step << ": " << calls.join(' ').toStdString();
+    EXPECT_EQ(calls, QStringList({"Rename", "Link", "PlainRename"}));
     expectStamped(doc);
 
-    // The copy not synced: the file stays whole under its pending name, and the next start
+    // The rename failing: the file stays whole under its pending name, and the next start
     // gives it its name.
     const int32_t second = stampable("804");
     calls.clear();
@@ -193,7 +190,7 @@ TEST_F(WholeStampFile, AFileCopiedToItsFinalNameIsOnTheDiskBeforeItsPendingFileG
     record(EIO);
     ASSERT_TRUE(stamp(second)) << corvane::Boxes::Last().text.toStdString();
     stop();
-    EXPECT_FALSE(calls.contains("RemovePending")) << calls.join(' ').toStdString();
+    EXPECT_EQ(calls, QStringList({"Rename", "Link", "PlainRename"}));
     const QString name = QString("CFDI_%1.xml").arg(second);
     const QStringList pending = processed().entryList({name + ".*.pendiente"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(pending.size(), 1);

@@ -1,9 +1,6 @@
-#include "AttributeBound.h"
-#include "DatabaseFiles.h"
+#include "XmlAttributeBound.h"
 
-#include <QFile>
-
-namespace transport {
+namespace corvane {
 
 namespace {
 
@@ -11,7 +8,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-bool AttributeBound::Feed(const char* data, qsizetype size) {
+bool XmlAttributeBound::Feed(const char* data, qsizetype size) {
     if (exceeded_) return false;
     constexpr qsizetype kMaxName = 100;
     for (qsizetype i = 0; i < size; ++i) {
@@ -80,16 +77,4 @@ bool AttributeBound::Feed(const char* data, qsizetype size) {
     return true;
 }
 
-bool AttributeBound::FeedFile(const QString& path) {
-    QFile f(path);
-    if (corvane::DatabaseFiles::OfOpenDatabase(path) || !f.open(QIODevice::ReadOnly)) return false;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(piece.data(), piece.size());
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!Feed(piece.constData(), n)) return false;
-    }
-}
-
-}  // namespace transport
+}  // namespace corvane
