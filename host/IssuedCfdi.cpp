@@ -440,15 +440,25 @@ struct FolderFile {
     QByteArray key;     // the hash of its content; empty when it was not read or is empty
     bool parsed = false;
     CfdiData cfdi;
+    // A file of a row an earlier version listed without its hash, proved by all it states
+    // from the bytes read here (no file is read under the write lock): the row it was proved
+    // for, whether it is that row's CFDI, and whether nothing could tell.
+    int32_t provedRow = 0;
+    bool proved = false;
+    bool unproven = false;
 };
 
-FolderFile readFolderFile(const QFileInfo& file, bool parse) {
+FolderFile readFolderFile(DataLayer& dl, const QFileInfo& file, bool parse, int32_t unhashedRow) {
     FolderFile f{file, ReadIssuedFile(file.absoluteFilePath()), {}, parse, {}};
     if (!f.read.content.isEmpty()) f.key = ContentKey(f.read.content);
     if (parse) {
         if (f.read.problem.isEmpty()) f.cfdi = read(f.read.content, file.absoluteFilePath());
         else f.cfdi.problem = f.read.problem;
         f.cfdi.key = f.key;
+    }
+    if (unhashedRow > 0 && f.read.problem.isEmpty() && !f.read.content.isEmpty()) {
+        f.provedRow = unhashedRow;
+        f.proved = ContentIsRow(dl, f.read.content, unhashedRow, nullptr, &f.unproven);
     }
     f.read.content.clear();
     return f;
@@ -481,7 +491,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const int32_t row = RowOfFile(dl, processed, file.fileName());
-        found << readFolderFile(file, row == 0 || rowHash(dl, row).isEmpty());
+        const bool unhashed = row > 0 && rowHash(dl, row).isEmpty();
+        found << readFolderFile(dl, file, row == 0 || unhashed, unhashed ? row : 0);
     }
     Listed listed(engine);
     const Variant user(int32_t(engine.UserID()));
@@ -522,8 +533,10 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
                 if (f.read.tooLarge) changed = listsCfdi(dl, row);
                 else if (!f.read.problem.isEmpty()) changed = true;
                 else if (!hash.isEmpty()) changed = f.key != hash;
-                // A row an earlier version listed without its hash: its file cannot prove it its
-                // own; a header other than the row's tells it is another's.
+                // A row an earlier version listed without its hash: its file is its CFDI when it
+                // states all the database stamped (proved as it was read); otherwise its header
+                // tells it another's, or nothing tells.
+                else if (f.provedRow == row) changed = !f.proved && !(unproven = f.unproven);
                 else if (f.parsed) unproven = !(changed = !headerIsRow(dl, f.cfdi, row, nullptr));
                 else unproven = true;
                 if (unproven) r.unproven << file.fileName();
@@ -576,7 +589,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
         tx.Commit();
         if (round == 0) CompleteSettling(dl, settling);
         found.clear();
-        for (const FolderFile& f : again) found << readFolderFile(f.file, true);
+        for (const FolderFile& f : again) found << readFolderFile(dl, f.file, true, 0);
     }
     return r;
 }

@@ -217,7 +217,7 @@ TEST_F(FolderReads, SeeingAFileShowsTheBytesItChecked) {
 }
 
 // A file an earlier version listed without its hash is read once by "Registrar carpeta…",
-// before its write lock: its header, from that one read, says it may be the row's CFDI.
+// before its write lock: that one read proves it the row's CFDI by all it states.
 TEST_F(FolderReads, RegisteringReadsAFileListedWithoutItsHashOnceBeforeTheLock) {
     const int32_t row = stamped("92");
     const QString name = QFileInfo(fileOf(row)).fileName();
@@ -231,6 +231,7 @@ TEST_F(FolderReads, RegisteringReadsAFileListedWithoutItsHashOnceBeforeTheLock) 
     const corvane::IssuedCfdi::Registration r = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
     corvane::IssuedCfdi::FileFault() = {};
     EXPECT_EQ(reads, QStringList{"transacción 0"});
-    EXPECT_EQ(r.unproven, QStringList{name});
+    EXPECT_EQ(r.unproven, QStringList());
     EXPECT_EQ(r.changed, QStringList());
+    EXPECT_EQ(r.known, 1);
 }
