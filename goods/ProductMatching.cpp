@@ -85,14 +85,17 @@ void markValues(ColumnValues& v, const clsMercancia& line) {
 // typed), when the product's own unit weight does not give it: a line without a weight says
 // nothing of the product's (0 would make every later transfer of it weigh nothing), and a
 // weight worked out from a new quantity, or read back, says nothing new. The hazard mark with
-// its key and packaging when the line states a mark: a line that states none (a file's goods
-// line whose key leaves the mark optional) leaves the product's as stored.
+// its key and packaging likewise only when stated since the line was read, and only when the
+// line states a mark: a line that states none (a file's goods line whose key leaves the mark
+// optional) leaves the product's as stored, and so does one read back (two lines of one
+// product with different marks would turn it at every save; a product whose mark a clerk
+// changed in "Productos" would get the old one back).
 void statedValues(ColumnValues& v, const clsMercancia& line, const Variant& storedWeight) {
     if (line.PesoDado && line.PesoEnKg > 0 && !givesLineWeight(storedWeight, line)) {
         const double unit = unitWeight(line);
         if (unit > 0) v.emplace_back(QStringLiteral("ProductWeight"), Variant(unit));
     }
-    if (!line.MaterialPeligroso.trimmed().isEmpty()) markValues(v, line);
+    if (line.MarcaDada && !line.MaterialPeligroso.trimmed().isEmpty()) markValues(v, line);
 }
 
 bool sameValue(const QString& column, const Variant& stored, const Variant& given) {

@@ -114,7 +114,7 @@ void clsMercancia::BeforeSave() {
     MatchProduct(*this);
     // Given to the product now: a later save of the same weight says nothing new (a failed
     // save puts the line back as it was, this too).
-    PesoDado = false;
+    PesoDado = MarcaDada = false;
 }
 
 void clsMercancia::LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines) {
@@ -190,6 +190,7 @@ void clsMercancia::CopyValuesFrom(const clsMercancia& o) {
     Moneda = o.Moneda;
     PesoEnKg = o.PesoEnKg;
     PesoDado = o.PesoDado;
+    MarcaDada = o.MarcaDada;
     ProductID = o.ProductID;
     ProductKey = o.ProductKey;
     Unidad = o.Unidad;

@@ -48,6 +48,11 @@ public:
     // can give the product a new unit weight; a weight worked out from a new quantity, or
     // the one read back, says nothing new of the product. Not stored.
     bool PesoDado = true;
+    // The same for the hazard mark with its key and packaging: stated since the line was read
+    // or last saved (a new line's, or changed in the goods dialog). Only then may the product
+    // take them: a line read back may carry a mark the product has since been given another.
+    // Not stored.
+    bool MarcaDada = true;
 
     // The detail is not made again once set to nothing; the lists are, empty, on first read.
     std::shared_ptr<clsDetalleMercancia> DetalleMercancia() const { return detalle_; }
@@ -79,7 +84,8 @@ public:
     static QString SaveTitle() { return QStringLiteral("Mercancia.Save"); }
     static const Fields<clsMercancia>& FieldList();
     static std::vector<std::pair<QString, QString>> ChildTables();
-    void ReadExtra(corvane::Recordset&) { PesoDado = false; }  // the weight read back is no new one
+    // The weight and mark read back are no new ones.
+    void ReadExtra(corvane::Recordset&) { PesoDado = MarcaDada = false; }
     void BeforeSave();    // ties the line to a host product
     static void LoadChildrenOf(std::vector<std::shared_ptr<clsMercancia>>& lines);  // their lists, together
     bool SaveChildren();

@@ -384,11 +384,16 @@ bool frmMercancia::Accept() {
                                                {Variant::fromQVariant(cboMoneda->currentData())}));
         m.Unidad = typed.value(QStringLiteral("Unidad"));
         m.ClaveSTCC = typed.value(QStringLiteral("ClaveSTCC"));
+        // A hazard mark, key or packaging changed here is stated anew: the line's product may
+        // take them at the save. Left as they were, the product keeps its own.
+        const QStringList markBefore{m.MaterialPeligroso, m.CveMaterialPeligroso, m.Embalaje, m.DescripEmbalaje};
         m.MaterialPeligroso =
             chosen(cboMaterialPeligroso, cboMaterialPeligroso->currentIndex() == 0 ? QString("No") : u("Sí"));
         m.CveMaterialPeligroso = keyOf(txtCveMaterialPeligroso);
         m.Embalaje = keyOf(txtEmbalaje);
         m.DescripEmbalaje = typed.value(QStringLiteral("DescripEmbalaje"));
+        if (QStringList{m.MaterialPeligroso, m.CveMaterialPeligroso, m.Embalaje, m.DescripEmbalaje} != markBefore)
+            m.MarcaDada = true;
         const bool intl = SSTab->isTabVisible(TabInternacional);
         m.FraccionArancelaria = intl ? keyOf(txtFraccionArancelaria) : QString();
         m.UUIDComercioExt = typed.value(QStringLiteral("UUIDComercioExt"));  // none outside international transport

@@ -125,10 +125,12 @@ TEST_F(ProductMatching, NewProductAndWhatAFoundOneTakesFromTheLine) {
     EXPECT_EQ(Product(p, "CreatedOn").toDate().date(), QDate::currentDate());
 
     // A later save hands the found product what the line states anew (its hazard mark and
-    // packaging); a new quantity alone states no new weight.
+    // packaging, changed as the goods dialog changes them); a new quantity alone states no new
+    // weight.
     second->Cantidad = 2;
     second->MaterialPeligroso = "Sí";
     second->Embalaje = "4G";
+    second->MarcaDada = true;
     ASSERT_TRUE(goods.Save(t));
     EXPECT_EQ(Count("orgProduct"), 1);
     EXPECT_EQ(Product(p, "ProductWeight"), Variant(7.0));

@@ -438,3 +438,77 @@ TEST_F(Goods, AProductsUnitWeightGoesThroughTheDialogAndSavesThatChangeNothing) 
     EXPECT_EQ(product("TOR1", "RowVersion").toLong(), tor1.toLong() + 1);
     delete w;
 }
+
+// A line's hazard mark, with its key and packaging, reaches its product only when stated into
+// the line since it was read: two lines of one product with different marks do not turn it at
+// every save, a line read back does not give back its mark to a product changed since, and a
+// mark changed in the goods dialog is written once.
+TEST_F(Goods, AProductTakesAHazardMarkOnlyWhenOneIsStatedIntoALine) {
+    sql("INSERT INTO orgProduct (ProductKey, ProductName, MaterialPeligroso) VALUES ('PEL1', 'Solvente', 'No')");
+    // The whole row, every column, so that any write shows.
+    QStringList columns;
+    for (const QString& c : dl().ExecuteScalar("SELECT group_concat(name, ',') FROM pragma_table_info('orgProduct')")
+                                .text()
+                                .split(','))
+        columns << QString("quote(%1)").arg(c);
+    const auto row = [&] {
+        return dl().ExecuteScalar("SELECT " + columns.join("||'|'||") + " FROM orgProduct WHERE ProductKey='PEL1'").text();
+    };
+    const auto column = [&](const char* c) {
+        return dl().ExecuteScalar(QString("SELECT %1 FROM orgProduct WHERE ProductKey='PEL1'").arg(c));
+    };
+    const auto mark = [](bool hazardous) {
+        return [hazardous](transport::frmMercancia* d) {
+            d->cboMaterialPeligroso->setCurrentIndex(hazardous ? 1 : 0);
+            // As typed: the boxes take a key the clerk typed.
+            for (auto [box, key] : {std::pair{d->txtCveMaterialPeligroso, "1005"}, std::pair{d->txtEmbalaje, "4G"}}) {
+                box->setText(hazardous ? key : "");
+                box->setModified(true);
+            }
+        };
+    };
+    transport::frmMain* w = open();
+    for (bool hazardous : {true, false}) {
+        answerDialog(
+            [&](transport::frmMercancia* d) {
+                d->txtProductKey->setText("PEL1");
+                d->txtDescripcion->setText("Solvente");
+                d->txtCantidad->setText("1");
+                mark(hazardous)(d);
+            },
+            true);
+        w->ucGeneral->jgdItems->DoubleClick(-1);
+    }
+    ASSERT_EQ(w->ucGeneral->CartaPorte->Mercancias()->Count(), 2);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    const int32_t id = w->ID;
+    const QString first = row();
+    // Saved again, and again once read back: nothing stated, nothing written.
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(row(), first);
+    delete w;
+    w = open(id);
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(row(), first);
+
+    // Another clerk marks the product in "Productos": the lines read back leave it so.
+    sql("UPDATE orgProduct SET MaterialPeligroso='Sí', CveMaterialPeligroso='1005', Embalaje=NULL, "
+        "RowVersion=RowVersion+1 WHERE ProductKey='PEL1'");
+    const QString marked = row();
+    ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(row(), marked);
+
+    // The second line's mark changed in the dialog is the product's, written once.
+    const int64_t version = column("RowVersion").toLong();
+    answerDialog(mark(true), true);
+    w->ucGeneral->jgdItems->DoubleClick(2);
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(column("MaterialPeligroso").text(), QString::fromUtf8("Sí"));
+        EXPECT_EQ(column("CveMaterialPeligroso").text(), "1005");
+        EXPECT_EQ(column("Embalaje").text(), "4G");
+        EXPECT_EQ(column("RowVersion").toLong(), version + 1);
+    }
+    delete w;
+}
