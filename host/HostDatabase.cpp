@@ -73,6 +73,15 @@ void nameKeyTriggers(DataLayer& dl) {
     }
 }
 
+// The column of a company's RFC key, unless the file has it already (SQLite adds no column
+// "if not exists").
+void companyRfcKeyColumn(DataLayer& dl) {
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM pragma_table_info('orgBusinessEntityMainInfo') WHERE "
+                         "name='OfficialNumberKey'")
+            .toLong() == 0)
+        dl.ExecuteNonQuery("ALTER TABLE orgBusinessEntityMainInfo ADD COLUMN OfficialNumberKey TEXT");
+}
+
 // The stamped waybills of the previous version named the shared rows, which that version's
 // rules kept from changing: each gets its own copies in the schema file's transaction, with the
 // rules off (they would refuse to write the waybills' rows) and back, made for the schema as it
@@ -134,6 +143,7 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         // Another process may be bringing the same new file up to date: read under the
         // write lock, the version tells whether it applied this file meanwhile.
         if (version <= currentVersion()) continue;
+        if (version == kCompanyRfcKeyVersion) companyRfcKeyColumn(dl);
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
         if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
         if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {

@@ -23,6 +23,9 @@ constexpr int kStampedCopiesVersion = 321;
 // The schema file whose set-up proves the files of the issued CFDIs the previous version
 // listed without the hash of their content (IssuedCfdi::ProveEarlierRows).
 constexpr int kStampHashesVersion = 323;
+// The schema file that keys the companies' RFCs: the key's column is added before its
+// statements, once.
+constexpr int kCompanyRfcKeyVersion = 328;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

@@ -57,14 +57,16 @@ int32_t customerOf(const ExcelRun& run, const QString& rfc, const QString& razon
     const QString rfcCell = ColumnName(run.map.Column(rfcKey)) + QStringLiteral(" 'RFCReceptor'");
     if (rfc.isEmpty() || reconcile::IsGenericRfc(rfc))
         return reconcile::FindBusinessEntity({rfc, razon, 0, QString()}, reconcile::ByName::Yes);
-    // The live companies of the RFC, by ID.
+    // The live companies of the RFC, by ID: by the RFC's indexed key, the RFC itself deciding.
     QList<QPair<int32_t, QString>> companies;
+    corvane::Parties::KeyCompanyRfcs(Data());
+    const corvane::Variant key(corvane::RfcKey(rfc));
     corvane::RecordsetPtr rs = Data().GetRecordset(
         QStringLiteral("SELECT e.BusinessEntityID, e.OfficialName FROM orgBusinessEntity e JOIN orgBusinessEntityMainInfo m "
-                       "ON m.BusinessEntityID = e.BusinessEntityID WHERE e.DeletedOn is Null AND ") +
+                       "ON m.BusinessEntityID = e.BusinessEntityID WHERE e.DeletedOn is Null AND m.OfficialNumberKey=? AND ") +
             corvane::RfcKeySql(QStringLiteral("IFNULL(m.OfficialNumber, '')")) +
             QStringLiteral("=? ORDER BY e.BusinessEntityID"),
-        true, {corvane::Variant(corvane::RfcKey(rfc))});
+        true, {key, key});
     for (; !rs->Eof(); rs->MoveNext())
         companies.append({rs->Value("BusinessEntityID").toLong(), rs->Value("OfficialName").text()});
     Data().Dispose(rs);

@@ -30,11 +30,13 @@ struct Records {
     const char* name;
     const char* country;
     const char* numRegIdTrib;  // nullptr: the kind keeps none
+    const char* rfcKey;        // the indexed key of the RFC; nullptr: the kind keeps none
 };
 
 const Records kEntities{
     "orgBusinessEntity e LEFT JOIN orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID",
-    "e.DeletedOn is Null", "e.BusinessEntityID", "m.OfficialNumber", "e.OfficialName", "e.CountryID", "e.NumRegIdTrib"};
+    "e.DeletedOn is Null", "e.BusinessEntityID", "m.OfficialNumber", "e.OfficialName", "e.CountryID", "e.NumRegIdTrib",
+    "m.OfficialNumberKey"};
 // A contact's name is its stored parts joined by one blank, as the host's list shows it.
 const Records kContacts{"vwQELContactList l INNER JOIN orgContact c ON c.ContactID = l.ContactID",
                         "c.DeletedOn is Null",
@@ -42,6 +44,7 @@ const Records kContacts{"vwQELContactList l INNER JOIN orgContact c ON c.Contact
                         "l.OfficialNumber",
                         "l.ContactName",
                         "c.CountryCityzenshipID",
+                        nullptr,
                         nullptr};
 
 int32_t first(DataLayer& dl, const QString& sql, const Params& params) {
@@ -55,10 +58,18 @@ int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
     const QString id = QLatin1String(r.id);
     const QString rfcKey = RfcKeySql(QStringLiteral("IFNULL(%1, '')").arg(QLatin1String(r.rfc)));
     const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(id, QLatin1String(r.from), QLatin1String(r.live));
-    const QString sameRfc = QStringLiteral(" AND %1=?").arg(rfcKey);
+    // By the indexed key first where the kind keeps one; the key is only a hint (another
+    // program may have written it), the RFC itself decides.
+    QString sameRfc = QStringLiteral(" AND %1=?").arg(rfcKey);
+    Params rfcParams{Variant(rfc)};
     const bool generic = IsGenericRfc(rfc);
+    if (r.rfcKey && !rfc.isEmpty()) {
+        KeyCompanyRfcs(dl);
+        sameRfc = QStringLiteral(" AND %1=?").arg(QLatin1String(r.rfcKey)) + sameRfc;
+        rfcParams.emplace_back(rfc);
+    }
     if (!rfc.isEmpty() && !generic)
-        if (const int32_t found = first(dl, head + sameRfc + " ORDER BY " + id, {Variant(rfc)})) return found;
+        if (const int32_t found = first(dl, head + sameRfc + " ORDER BY " + id, rfcParams)) return found;
     if (name.isEmpty()) return 0;
 
     // The name, and the country and foreign tax number wherever both the file and the
@@ -84,7 +95,7 @@ int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
     };
 
     if (generic) {
-        Params params{Variant(rfc)};
+        Params params = rfcParams;
         params.insert(params.end(), agreeing.begin(), agreeing.end());
         if (const int32_t found = first(dl, head + sameRfc + agree + order, withOrder(params))) return found;
     }
@@ -96,6 +107,23 @@ int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
 }
 
 }  // namespace
+
+void KeyCompanyRfcs(DataLayer& dl) {
+    std::vector<std::pair<int32_t, QString>> unkeyed;
+    {
+        RecordsetPtr rs = dl.ReadRecordset(
+            "SELECT BusinessEntityMainInfoID, IFNULL(OfficialNumber, '') FROM orgBusinessEntityMainInfo WHERE "
+            "OfficialNumberKey IS NULL");
+        RecordsetHandBack handBack(dl, rs);
+        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
+    }
+    // The RFC is asked again: a key is written only for the RFC it was made of.
+    for (const auto& [row, text] : unkeyed)
+        dl.ExecuteNonQuery(
+            "UPDATE orgBusinessEntityMainInfo SET OfficialNumberKey=? WHERE BusinessEntityMainInfoID=? AND "
+            "IFNULL(OfficialNumber, '')=?",
+            {Variant(RfcKey(text)), Variant(row), Variant(text)});
+}
 
 bool IsGenericRfc(const QString& rfc) {
     const QString r = RfcKey(rfc);

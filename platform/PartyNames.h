@@ -49,6 +49,10 @@ enum class ByName { No, Yes };
 // Whether the RFC is one of the SAT's generic ones, whatever its case and blanks.
 PLATFORM_EXPORT bool IsGenericRfc(const QString& rfc);
 
+// Gives every company's RFC row without its key (OfficialNumberKey) the key of the RFC it
+// holds; a lookup by RFC does so before it asks the key's index.
+PLATFORM_EXPORT void KeyCompanyRfcs(DataLayer& dl);
+
 // The live business entity the party is; 0 when there is none.
 PLATFORM_EXPORT int32_t FindBusinessEntity(DataLayer& dl, const Party& party, ByName byName);
 // The live contact the party is (a person keeps no foreign tax number); 0 when there is none.
