@@ -243,10 +243,12 @@ QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
 // (ProveEarlierRows). Any other row stays without a hash, and is named with why in
 // engStampUnproven, to be told once to an administrator. In the same way, the stamped waybill
 // of a document whose CFDI a listed file is by its hash (one the previous version registered,
-// and made the waybill of) gets copies of its addresses that state what that file states (its
-// locations and figures paired with the file's in order and type), not what the stored rows it
-// was bound to state; one whose file is not at hand, or whose rows cannot be paired so, keeps
-// the copies of its rows and is named there with its file's row.
+// and made the waybill of) stores that file's own text of its Carta Porte as its complement
+// (StampedComplementText, as a waybill made from a file now does), and gets copies of its
+// addresses that state what that file states (its locations and figures paired with the file's
+// in order and type), not what the stored rows it was bound to state; one whose file is not at
+// hand keeps its complement, and one whose rows cannot be paired so keeps the copies of its
+// rows; either is named there with its file's row.
 struct EarlierProofs {
     EarlierProofs();
     struct Rows;

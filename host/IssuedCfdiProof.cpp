@@ -1,7 +1,7 @@
 // The rows an earlier version listed without the hash of their file: proved by all their file
 // states, at the first start of this version and by every reader, or named as files that
-// nothing proves; and the waybills of the files it registered, given copies of what their file
-// states at that first start.
+// nothing proves; and the waybills of the files it registered, given that file's complement and
+// copies of what it states at that first start.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "CartaPorteText.h"
 #include "CfdiComprobante.h"
 #include "CorvaneLib.h"
 #include "DatabaseFiles.h"
@@ -209,7 +210,7 @@ XmlNodePtr onlyChild(const XmlNodePtr& node, const char* local, int* count) {
     return *count == 1 ? found : nullptr;
 }
 
-const QString kCartaPorteNs = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+const QString kCartaPorteNs = kCartaPorte20Namespace;
 
 // Whether what the content states is what this database stamped (or listed) for the row, read
 // from what it keeps of the stamp: the header the row stored, the receptor, the concepts and
@@ -364,10 +365,12 @@ struct StatedWaybill {
     QString path;
     QString why;  // why the file cannot give the waybill its copies; empty when it can
     QList<StatedParty> locations, figures;
+    QByteArray complement;  // the file's own text of its Carta Porte; empty without exactly one
 };
 
 bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
     auto xml = XmlDocument::create();
+    xml->setKeepSource(true);  // for the complement's own text
     if (!xml->loadFileContent(content, QString()) || !xml->documentElement()) return false;
     const auto party = [](const XmlNodePtr& node, const char* tipo) {
         StatedParty p{attribute(node, tipo), std::nullopt};
@@ -378,16 +381,23 @@ bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
             }
         return p;
     };
+    XmlNodePtr stamped;
+    int complements = 0;
     for (const XmlNodePtr& complemento : elements(xml->documentElement()))
         if (complemento->baseName() == QLatin1String("Complemento"))
             for (const XmlNodePtr& cp : elements(complemento))
-                if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte")))
+                if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
+                    stamped = cp;
+                    ++complements;
                     for (const XmlNodePtr& section : elements(cp)) {
                         if (section->isElement(kCartaPorteNs, QLatin1StringView("Ubicaciones")))
                             for (const XmlNodePtr& u : elements(section)) out->locations << party(u, "TipoUbicacion");
                         if (section->isElement(kCartaPorteNs, QLatin1StringView("FiguraTransporte")))
                             for (const XmlNodePtr& f : elements(section)) out->figures << party(f, "TipoFigura");
                     }
+                }
+    // Read as a file made into a waybill is read: what the waybill states is that text.
+    if (complements == 1) out->complement = StampedComplementText(*xml, *stamped);
     return true;
 }
 
@@ -639,9 +649,13 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
                                " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
                            {Variant(row), Variant(QDir::toNativeSeparators(e.path)), Variant(e.why), now});
     }
-    // The waybills of listed files proved by their hash state what their file states; one that
-    // cannot is named with its file.
+    // The waybills of listed files proved by their hash state what their file states: the file's
+    // own text of its complement (which "Visualizar XML" and the print of a stamped waybill
+    // state), and copies of its addresses; one whose copies cannot is named with its file.
     for (const StatedWaybill& w : read.rows->waybills) {
+        if (w.why.isEmpty() && !w.complement.isEmpty())
+            dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",
+                               {Variant::Utf8(w.complement), Variant(w.waybill)});
         const QString why = w.why.isEmpty()
                                 ? stateFileAddresses(dl, w)
                                 : QStringLiteral("la carta porte %1 no pudo quedar con los domicilios que dice su CFDI: %2; "

@@ -352,56 +352,6 @@ void distanciaTotal(const XmlNode& complemento, clsCartaPorte& doc) {
 
 }  // namespace
 
-namespace {
-
-QString prefixOf(const QString& qname) {
-    const qsizetype colon = qname.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : qname.left(colon);
-}
-
-// The prefixes the element and everything below it write (the empty one for names
-// without), declarations aside.
-void prefixesUsed(const XmlNode& element, QSet<QString>& used) {
-    used.insert(prefixOf(element.nodeName()));
-    for (const corvane::XmlAttribute& a : element.attributes()) {
-        const QString p = prefixOf(a.name);
-        if (!p.isEmpty() && p != QLatin1String("xmlns") && a.name != QLatin1String("xmlns")) used.insert(p);
-    }
-    for (const auto& child : ElementChildren(element)) prefixesUsed(*child, used);
-}
-
-}  // namespace
-
-QByteArray TextoTimbrado(corvane::XmlDocument& xml, const XmlNode& complemento) {
-    QByteArray text = xml.takeSource(complemento);
-    if (text.isEmpty()) text = complemento.xml().toUtf8();
-    static const QString xsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-    QSet<QString> used;
-    prefixesUsed(complemento, used);
-    QStringList prefixes(used.begin(), used.end());
-    prefixes.sort();
-    QString added;
-    for (const QString& p : prefixes) {
-        if (p == QLatin1String("xml")) continue;
-        const QString declaration = p.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + p;
-        if (!complemento.getAttribute(declaration).isNull()) continue;  // its own
-        corvane::Variant ns = corvane::Variant::Null();
-        for (auto up = complemento.parentNode(); up && ns.isNull(); up = up->parentNode())
-            if (up->isElement()) ns = up->getAttribute(declaration);
-        if (ns.isNull()) continue;  // declared below, if anywhere
-        if ((p == QLatin1String("cartaporte20") && ns.text() == kCartaPorte20Ns) ||
-            (p == QLatin1String("xsi") && ns.text() == xsiNs))
-            continue;
-        QString value = ns.text();
-        value.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-            .replace(QLatin1Char('"'), QLatin1String("&quot;"))
-            .replace(QLatin1Char('<'), QLatin1String("&lt;"));
-        added += QStringLiteral(" %1=\"%2\"").arg(declaration, value);
-    }
-    if (!added.isEmpty()) text.insert(text.indexOf('<') + 1 + complemento.nodeName().toUtf8().size(), added.toUtf8());
-    return text;
-}
-
 void LeerComplemento(const XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos) {
     leerEncabezado(complemento, doc);
     if (const auto ubicaciones = section(complemento, "Ubicaciones")) leerUbicaciones(*ubicaciones, doc);

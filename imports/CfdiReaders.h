@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "CartaPorteText.h"
 #include "SatSchema.h"
 #include "XmlDom.h"
 
@@ -27,7 +28,7 @@ namespace cfdi {
 
 inline const QString kCfdi33Ns = QStringLiteral("http://www.sat.gob.mx/cfd/3");
 inline const QString kCfdi40Ns = QStringLiteral("http://www.sat.gob.mx/cfd/4");
-inline const QString kCartaPorte20Ns = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
+inline const QString kCartaPorte20Ns = corvane::kCartaPorte20Namespace;
 // The start of the namespace of every version of the complement (CartaPorte, CartaPorte20, CartaPorte30, ...).
 inline const QString kCartaPorteNsFamily = QStringLiteral("http://www.sat.gob.mx/CartaPorte");
 
@@ -168,13 +169,6 @@ QString CartaPorteFueraDeLugar(const QByteArray& content);
 // sum, or on a waybill without either, is a conversion error naming both (the file's value
 // would be lost).
 void LeerComplemento(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
-// The complement as the file writes it, byte for byte when its document (`xml`, which lets
-// the text it kept go) kept its text (else
-// as the document object writes it), with the declarations of the namespaces it names from
-// outside itself added to its start tag, but those a stored complement leaves to its CFDI
-// (cartaporte20 and xsi, of their own namespaces).
-// A waybill made from a file is its stamp: this text is what it states (ComplementoTimbrado).
-QByteArray TextoTimbrado(corvane::XmlDocument& xml, const corvane::XmlNode& complemento);
 // The goods section alone (called by LeerComplemento).
 void LeerMercancias(const corvane::XmlNode& complemento, clsCartaPorte& doc, QStringList* omitidos = nullptr);
 

@@ -310,7 +310,7 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     // The waybill is the file's stamp: it states the complement's own text, which the
     // reconciliation takes for stamped (it keeps the identifiers the file gives). The copy
     // of the file's text goes as soon as it is taken.
-    doc->ComplementoTimbrado = cfdi::TextoTimbrado(*xml, *complemento);
+    doc->ComplementoTimbrado = corvane::StampedComplementText(*xml, *complemento);
     try {
         cfdi::LeerComplemento(*complemento, *doc, &out.Omitidos);
     } catch (const RuntimeError& e) {

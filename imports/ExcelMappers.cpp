@@ -227,7 +227,8 @@ const std::vector<Mapping<clsFiguraTransporte>>& figuraTable() {
     };
     return t;
 }
-// A figure's address places are held to the SAT's lists as a location's are (placeKeys).
+// A figure's address places are held to the SAT's lists as a location's are, but a Mexican
+// place the list gives no key for is kept as its name (placeKeys).
 const std::vector<Mapping<clsDomicilio>>& domicilioFiguraTable() {
     static const std::vector<Mapping<clsDomicilio>> t = {
         {"Nombre", Conv::Text, &clsDomicilio::Nombre},
@@ -262,11 +263,13 @@ namespace {
 // letter case or a state's name ("Jalisco") gives the key (JAL); elsewhere a state is a name,
 // taken as written.
 // A Mexican municipality, locality or colonia is its key likewise, found in the list of its
-// state (the colonia: of its postal code). Where the catalogue holds that list, a text that
-// is neither a key nor a name of it fails the waybill naming the cell; where it holds none,
-// only a key (digits) is taken, as there is no list to find a name's key in. Outside Mexico
-// the three are names.
-void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, const QString& group) {
+// state (the colonia: of its postal code). A location's place is its key: where the catalogue
+// holds that list, a text that is neither a key nor a name of it fails the waybill naming the
+// cell; where it holds none, only a key (digits) is taken, as there is no list to find a
+// name's key in. A figure's place the list gives no key for (`namesKept`) is the name it is,
+// kept whole (a text of digits stays a code, as every address writer takes it), for the
+// diagnostics to name where the SAT wants the code. Outside Mexico the three are names.
+void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, const QString& group, bool namesKept) {
     using corvane::AddressCatalogue::Place;
     const QString country = d.CountryCode.isEmpty() ? QStringLiteral("MEX") : d.CountryCode;
     const bool mexico = country == QLatin1String("MEX");
@@ -313,6 +316,11 @@ void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, con
             corvane::AddressCatalogue::FindListed(Data(), p.place, text, 412, d.EstadoCode, d.CodigoPostal);
         if (!listed.key.isEmpty()) {
             d.*p.code = listed.key;
+            continue;
+        }
+        if (namesKept) {
+            if (corvane::AddressCatalogue::IsKeyForm(text)) d.*p.code = text;
+            else d.*p.name = text;
             continue;
         }
         const QString where = p.place == Place::Colonia
@@ -394,7 +402,7 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     }
     auto d = u->Domicilio();
     Apply(run, kUbicaciones, domicilio, *d, domicilioUbicacionTable());
-    placeKeys(run, *d, kUbicaciones, domicilio);
+    placeKeys(run, *d, kUbicaciones, domicilio, false);
     u->ResidenciaFiscal = d->CountryCode.isEmpty() ? QStringLiteral("MEX") : d->CountryCode;
     if (destino) u->DistanciaRecorrida = run.Number(run.Field(kDistancia));
     return u;
@@ -553,7 +561,7 @@ void MapFigura(ExcelRun& run) {
     auto f = figuras->Add(QStringLiteral("IDNew"));
     Apply(run, kFigura, "TiposFigura", *f, figuraTable());
     Apply(run, kFigura, "Domicilio", *f->Domicilio(), domicilioFiguraTable());
-    placeKeys(run, *f->Domicilio(), kFigura, QStringLiteral("Domicilio"));
+    placeKeys(run, *f->Domicilio(), kFigura, QStringLiteral("Domicilio"), true);
     addParts(run, *f, run.Text(run.Field(kPartes)));
 }
 

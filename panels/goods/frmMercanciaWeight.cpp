@@ -11,6 +11,7 @@
 #include "ComboFillers.h"
 #include "ExactDecimals.h"
 #include "InputRules.h"
+#include "ListedKeys.h"
 #include "StoredMarks.h"
 #include "StoredBoxes.h"
 #include "ModuleEngine.h"
@@ -167,15 +168,30 @@ void frmMercancia::FindProduct() {
             // The product's mark read as every window reads it ("Sí" or 1 alike); none is "No".
             cboMaterialPeligroso->setCurrentIndex(corvane::StoredSiNo(rs->Value("MaterialPeligroso")) == QString::fromUtf8("Sí") ? 1 : 0);
             corvane::ForgetStored(cboMaterialPeligroso);
-            const auto code = [&](const char* column, const char* group, QLineEdit* box) {
+            // The product's SAT keys read as a key typed into their boxes is ("1a1" is 1A1); one
+            // the list does not hold is shown as stored, as if typed, and named: the line's
+            // "Aceptar" refuses it until it is mended, and nothing of it is dropped unsaid.
+            QStringList unlisted;
+            const auto code = [&](const char* column, const char* group, QLineEdit* box, const char* caption) {
                 const QString c = text(column);
                 if (c.isEmpty()) return;
-                box->setText(Engine()->Dlookup("ItemValue", "engRefCombo", "cboGroupName=? AND Custom1=?",
-                                               {Variant(group), Variant(c)}).text());
-                box->setProperty("Tag", c);
+                if (const QString listed = corvane::ListedSatKey(Data(), QString::fromLatin1(group), c); !listed.isEmpty()) {
+                    setKey(box, listed, codeListText(group, listed));
+                    box->setModified(false);
+                    return;
+                }
+                box->setProperty("Tag", QString());
+                box->setText(c);
+                box->setModified(true);
+                unlisted << QString::fromUtf8("«%1» en «%2»").arg(c, QString::fromUtf8(caption));
             };
-            code("CveMaterialPeligroso", "CartaPorte20_MaterialPeligroso", txtCveMaterialPeligroso);
-            code("Embalaje", "CartaPorte_TipoEmbalaje", txtEmbalaje);
+            code("CveMaterialPeligroso", "CartaPorte20_MaterialPeligroso", txtCveMaterialPeligroso, "Clave mat. peligroso");
+            code("Embalaje", "CartaPorte_TipoEmbalaje", txtEmbalaje, "Tipo embalaje");
+            if (!unlisted.isEmpty())
+                corvane::Boxes::MsgBox(QString::fromUtf8("El producto guarda %1, que no está en el catálogo del SAT. "
+                                                         "Escriba o elija una clave de la lista antes de aceptar.")
+                                           .arg(unlisted.join(QStringLiteral(" y "))),
+                                       corvane::vb::Information, QString::fromUtf8("Validación"));
             txtDescripEmbalaje->setText(text("DescripEmbalaje"));
             corvane::ShowNumber(txtAnchura, number("ProductWidth"));
             corvane::ShowNumber(txtAltura, number("ProductHeight"));

@@ -7,6 +7,7 @@
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
 #include "Dispatcher.h"
+#include "SameStatement.h"
 #include "XmlDom.h"
 #include "frmMain.h"
 #include "ucGeneral.h"
@@ -38,38 +39,13 @@ XmlNodePtr complementOf(const corvane::XmlDocument& dom) {
     return comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
 }
 
-bool declaration(const QString& name) { return name.startsWith("xmlns") || name == "xsi:schemaLocation"; }
-
-// Element by element and attribute by attribute, both ways, each text exactly as written;
-// the namespace declarations aside. What differs, one line each.
-void sameStatement(const XmlNode& a, const XmlNode& b, const QString& path, QStringList& out) {
-    QMap<QString, QString> left, right;
-    for (const auto& x : a.attributes())
-        if (!declaration(x.name)) left[x.name] = x.value;
-    for (const auto& x : b.attributes())
-        if (!declaration(x.name)) right[x.name] = x.value;
-    for (auto it = left.cbegin(); it != left.cend(); ++it)
-        if (!right.contains(it.key())) out << path + "@" + it.key() + " missing (file: " + it.value() + ")";
-        else if (right[it.key()] != it.value()) out << path + "@" + it.key() + ": " + it.value() + " -> " + right[it.key()];
-    for (auto it = right.cbegin(); it != right.cend(); ++it)
-        if (!left.contains(it.key())) out << path + "@" + it.key() + " added: " + it.value();
-    const corvane::XmlNodeList ca = cfdi::ElementChildren(a), cb = cfdi::ElementChildren(b);
-    for (size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
-        const QString child = path + "/" + QString::number(i + 1);
-        if (i >= cb.size()) out << child + " " + ca[i]->baseName() + " missing";
-        else if (i >= ca.size()) out << child + " " + cb[i]->baseName() + " added";
-        else if (ca[i]->baseName() != cb[i]->baseName()) out << child + ": " + ca[i]->baseName() + " -> " + cb[i]->baseName();
-        else sameStatement(*ca[i], *cb[i], path + "/" + ca[i]->baseName(), out);
-    }
-}
-
 QStringList differences(const QString& file, const QString& other) {
     auto x = corvane::XmlDocument::create(), y = corvane::XmlDocument::create();
     if (!x->loadXML(file) || !y->loadXML(other)) return {"not XML: " + other.left(200)};
     const XmlNodePtr a = complementOf(*x), b = complementOf(*y);
     if (!a || !b) return {"no complement"};
     QStringList out;
-    sameStatement(*a, *b, "CartaPorte", out);
+    testsupport::SameStatement(*a, *b, "CartaPorte", out);
     return out;
 }
 
@@ -84,7 +60,7 @@ bool sameNumber(const QString& a, const QString& b) {
 void heldByRows(const XmlNode& file, const XmlNode& rows, const QString& path, QStringList& out) {
     static const QStringList totals{"PesoBrutoTotal", "PesoNetoTotal", "NumTotalMercancias"};
     for (const auto& x : file.attributes()) {
-        if (declaration(x.name) || (file.baseName() == "Mercancias" && totals.contains(x.name))) continue;
+        if (testsupport::IsDeclaration(x.name) || (file.baseName() == "Mercancias" && totals.contains(x.name))) continue;
         const Variant written = rows.getAttribute(x.name);
         if (written.isNull()) out << path + "@" + x.name + " not held (file: " + x.value + ")";
         else if (written.text() != x.value && !sameNumber(written.text(), x.value))

@@ -1,6 +1,7 @@
 // The place cells of a workbook's addresses (state, municipality, locality, colonia) as the
 // SAT's lists name them: a key in any letter case or a place's name gives its key; a text
-// the list at hand has neither as key nor as name is refused naming the cell.
+// the list at hand has neither as key nor as name is refused naming the cell, but for a
+// figure's municipality, locality or colonia, which is kept whole as the name it is.
 #include <functional>
 
 #include "ExcelFixture.h"
@@ -30,6 +31,10 @@ TEST_F(ExcelTest, PlaceNamesBecomeTheirKeysOrAreRefusedNamingTheCell) {
     };
     const auto figure = [](QString clsDomicilio::*field) -> Read {
         return [field](clsCartaPorte& d) { return d.FigurasTransporte()->Item(1)->Domicilio().get()->*field; };
+    };
+    const Read figureColonia = [](clsCartaPorte& d) {
+        const auto a = d.FigurasTransporte()->Item(1)->Domicilio();
+        return a->Colonia + "|" + a->ColoniaCode;
     };
     const Row jal{{OD + "Estado", "Jalisco"}, {OD + "CP", "44100"}};
     const Row otherCp{{OD + "Estado", "JAL"}, {OD + "CP", "45000"}};  // a postal code whose colonias the catalogue lacks
@@ -68,14 +73,28 @@ TEST_F(ExcelTest, PlaceNamesBecomeTheirKeysOrAreRefusedNamingTheCell) {
          origen.arg("Colonia", "Centro Historico") +
              "tiene que ser un código en lugar de una descripción: el catálogo no tiene la lista de colonias del SAT del "
              "código postal 45000 con que hallar su clave."},
-        // A figure's address is held to the same lists.
+        // A figure's address is held to the same lists, but a place they give no key for is the
+        // name it is, kept whole; its state is still its key or refused.
         {"a figure's municipality's name", {{FT, "01"}, {FD + "Estado", "jalisco"}, {FD + "Municipio", "Guadalajara"}},
          figure(&clsDomicilio::MunicipioCode), "039"},
-        {"a figure's colonia written as a description", {{FT, "01"}, {FD + "Estado", "CMX"}, {FD + "CP", "06000"},
-                                                         {FD + "Colonia", "Centro Historico"}},
+        {"a figure's colonia's name in its postal code's list",
+         {{FT, "01"}, {FD + "Estado", "JAL"}, {FD + "CP", "44100"}, {FD + "Colonia", "centro"}}, figureColonia, "|0001"},
+        {"a figure's colonia written as a name", {{FT, "01"}, {FD + "Estado", "CMX"}, {FD + "CP", "06000"},
+                                                  {FD + "Colonia", "Centro Historico"}},
+         figureColonia, "Centro Historico|"},
+        {"a figure's colonia its postal code's list lacks",
+         {{FT, "01"}, {FD + "Estado", "JAL"}, {FD + "CP", "44100"}, {FD + "Colonia", "Centro Historico"}}, figureColonia,
+         "Centro Historico|"},
+        {"a figure's municipality the state's list lacks", {{FT, "01"}, {FD + "Estado", "JAL"}, {FD + "Municipio", "Zapopan"}},
+         [](clsCartaPorte& d) {
+             const auto a = d.FigurasTransporte()->Item(1)->Domicilio();
+             return a->Municipio + "|" + a->MunicipioCode;
+         },
+         "Zapopan|"},
+        {"a figure's state the list lacks", {{FT, "01"}, {FD + "Estado", "Xalisco"}, {FD + "Colonia", "Centro Historico"}},
          nullptr,
-         "'Colonia' (FiguraTransporte / Domicilio): el texto 'Centro Historico' tiene que ser un código en lugar de una "
-         "descripción: el catálogo no tiene la lista de colonias del SAT del código postal 06000 con que hallar su clave."},
+         "'Estado' (FiguraTransporte / Domicilio): el texto 'Xalisco' no es la clave ni el nombre de un estado de la lista "
+         "de estados del SAT de MEX."},
         // Abroad a state is its key where the SAT lists the country's, and the other places are names.
         {"a foreign state's name", {{FT, "01"}, {FD + "Pais", "USA"}, {FD + "Estado", "Texas"}},
          figure(&clsDomicilio::EstadoCode), "TX"},

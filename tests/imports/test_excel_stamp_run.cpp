@@ -302,8 +302,8 @@ TEST_F(StampRun, ATransfersConceptsStateTheGoodsUnit) {
 
 // A workbook's places as the SAT's lists name them: a state's and a municipality's names are
 // stamped as their keys; a Mexican figure's colonia written as a name, which the catalogue
-// (no colonias) cannot give a key, is refused naming its cell, never stamped cut.
-TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysOrRefusedNamingTheCell) {
+// (no colonias) cannot give a key, is stamped whole as that name, never cut.
+TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysAndAFiguresColoniaWholeAsItsName) {
     dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Municipality, MunicipalityCode) VALUES "
          "(412, 'Querétaro', 'QUE', NULL, NULL), (412, 'Ciudad de México', 'CMX', NULL, NULL), "
          "(412, 'Jalisco', 'JAL', 'Guadalajara', '039')");
@@ -323,22 +323,27 @@ TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysOrRefusedNamingTheCell) {
     frmImportExcelStatus* s = frmImportExcelStatus::Instance();
     const QStringList reasons = rowTexts(s->List(), 4);
     ASSERT_EQ(reasons.size(), 2);
-    EXPECT_EQ(reasons.value(1), QString("Hoja 'Plantilla', fila 5, columna %1 'Colonia' (FiguraTransporte / Domicilio): el "
-                                        "texto 'Centro Historico' tiene que ser un código en lugar de una descripción: el "
-                                        "catálogo no tiene la lista de colonias del SAT del código postal 06000 con que "
-                                        "hallar su clave.")
-                                    .arg(excel::ColumnName(int(header.indexOf("FiguraTransporte|Domicilio|Colonia")) + 1)));
+    // A figure's colonia the SAT's list gives no key for is the name it is: no row is refused.
+    EXPECT_EQ(reasons, QStringList({"Factura 1", "Factura 2"}));
     corvane::Boxes::Reset();
     s->cmdGenerarDocumentosYTimbrar->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("1 documentos creados; timbrados: 1 de 1"))
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("2 documentos creados; timbrados: 2 de 2"))
         << corvane::Boxes::Last().text.toStdString();
-    EXPECT_TRUE(dl().ExecuteScalar("SELECT DocumentID FROM docDocument WHERE Title='Factura 2'").isNull());
     const QStringList files = QDir(issued.filePath("Procesado")).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    QFile f(issued.filePath("Procesado/" + files.first()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString xml = QString::fromUtf8(f.readAll());
+    ASSERT_EQ(files.size(), 2);
+    QString xml, figureXml;
+    for (const QString& name : files) {
+        QFile f(issued.filePath("Procesado/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        (text.contains(R"(Calle="Madero")") ? figureXml : xml) = text;
+    }
+    ASSERT_FALSE(xml.isEmpty());
+    static const QRegularExpression figureAddress(R"re(<cartaporte20:TiposFigura [^>]*>\s*<cartaporte20:Domicilio ([^>]*)/>)re");
+    const QRegularExpressionMatch figure = figureAddress.match(figureXml);
+    ASSERT_TRUE(figure.hasMatch()) << figureXml.toStdString();
+    EXPECT_TRUE(figure.captured(1).contains(R"(Colonia="Centro Historico")")) << figure.captured(1).toStdString();
     static const QRegularExpression destination(
         R"re(TipoUbicacion="Destino"[^>]*>\s*<cartaporte20:Domicilio ([^>]*)/>)re");
     const QRegularExpressionMatch m = destination.match(xml);
@@ -346,7 +351,6 @@ TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysOrRefusedNamingTheCell) {
     EXPECT_TRUE(m.captured(1).contains(R"(Municipio="039")")) << m.captured(1).toStdString();
     EXPECT_TRUE(m.captured(1).contains(R"(Estado="JAL")")) << m.captured(1).toStdString();
     EXPECT_FALSE(xml.contains("JALISCO", Qt::CaseInsensitive));
-    EXPECT_FALSE(xml.contains("Centro His"));
 }
 
 }  // namespace

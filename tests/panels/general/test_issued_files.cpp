@@ -15,6 +15,7 @@
 #include "DocumentLinks.h"
 #include "HostDatabase.h"
 #include "RowRules.h"
+#include "SameStatement.h"
 #include "frmCfdiEmitidos.h"
 #include "IssuedCfdi.h"
 #include "Printing.h"
@@ -610,11 +611,50 @@ QByteArray registeredCfdi(const QString& folio) {
         .toUtf8();
 }
 
+// The file's own text of its Carta Porte element.
+QString complementText(const QString& file) {
+    const QString close = QStringLiteral("</cartaporte20:CartaPorte>");
+    const qsizetype start = file.indexOf(QStringLiteral("<cartaporte20:CartaPorte "));
+    const qsizetype end = file.indexOf(close);
+    return start < 0 || end < 0 ? QString() : file.mid(start, end + close.size() - start);
+}
+
+// The complement the previous version wrote of such a waybill from the stored rows it was bound
+// to: the origin's reference and colonia, and the driver's address, none of which the file has.
+QString previousComplement(const QString& folio) {
+    return complementText(QString::fromUtf8(registeredCfdi(folio)))
+        .replace(R"(Calle="AV. JUAREZ NUEVA")", R"(Calle="Av. Juarez Nueva" Referencia="Porton azul" Colonia="0001")")
+        .replace(R"(NombreFigura="Chofer"/>)", R"(NombreFigura="Chofer"><cartaporte20:Domicilio Calle="Insurgentes" )"
+                                                  R"(Pais="MEX" CodigoPostal="03100"/></cartaporte20:TiposFigura>)");
+}
+
+// Element by element and attribute by attribute, the Carta Porte of a CFDI (or a complement
+// alone) against a complement's text: what differs, one line each.
+QStringList differences(const QString& file, const QString& complement) {
+    const auto cartaPorte = [](const corvane::XmlDocument& dom) -> corvane::XmlNodePtr {
+        const corvane::XmlNodePtr root = dom.documentElement();
+        if (root && root->baseName() == "CartaPorte") return root;
+        return root ? root->selectSingleNode("cfdi:Complemento/cartaporte20:CartaPorte") : nullptr;
+    };
+    auto x = corvane::XmlDocument::create(), y = corvane::XmlDocument::create();
+    // A stored complement leaves its namespace to its CFDI.
+    const QString declared = QString(complement).replace(
+        QRegularExpression("^(\\s*<cartaporte20:CartaPorte)(?![^>]*xmlns:cartaporte20=)"),
+        R"(\1 xmlns:cartaporte20="http://www.sat.gob.mx/CartaPorte20")");
+    if (!x->loadXML(file) || !y->loadXML(declared)) return {"not XML: " + complement.left(200)};
+    const corvane::XmlNodePtr a = cartaPorte(*x), b = cartaPorte(*y);
+    if (!a || !b) return {"no complement"};
+    QStringList out;
+    testsupport::SameStatement(*a, *b, "CartaPorte", out);
+    return out;
+}
+
 // A waybill the previous version made from a registered file was bound to stored address rows
 // that say otherwise ("Av. Juarez Nueva" with a reference and codes the file does not have, the
-// driver's address where the file has none). Its first start gives such a waybill copies that
-// state what its file states, leaving the stored rows as they are; where it cannot (the file
-// gone, a location the file does not have), the start names the waybill.
+// driver's address where the file has none), and stored the complement it wrote of them. Its
+// first start gives such a waybill the file's own text of its complement, which "Visualizar XML"
+// states, and copies that state what its file states, leaving the stored rows as they are; where
+// it cannot (the file gone, a location the file does not have), the start names the waybill.
 TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFileStates) {
     const struct {
         const char* what;
@@ -669,8 +709,8 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
         sql("INSERT INTO orgAddressDetail (Street, CountryCode, ZipCode) VALUES ('Insurgentes', 'MEX', '03100')");
         const int32_t driver = id();
         for (size_t i = 0; i < std::size(cases); ++i) {
-            sql("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (?, '<cartaporte20:CartaPorte/>')",
-                {Variant(listed[int(i)].document)});
+            sql("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (?, ?)",
+                {Variant(listed[int(i)].document), Variant(previousComplement(QString("R%1").arg(i)))});
             waybills << id();
             const QStringList rows = QString(cases[i].locations).split(',');
             for (int r = 0; r < rows.size(); ++r)
@@ -727,6 +767,21 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
         }
         EXPECT_EQ(told.contains(QString("la carta porte %1 no pudo quedar").arg(waybill)), c.named != nullptr)
             << told.toStdString();
+
+        // Its stored complement is its file's own text of it, when the file is at hand; and
+        // "Visualizar XML" states it, element by element.
+        const QString file = QString::fromUtf8(registeredCfdi(QString("R%1").arg(i)));
+        const QString stored =
+            scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(waybill)}).text();
+        EXPECT_EQ(stored, c.fileGone ? previousComplement(QString("R%1").arg(i)) : complementText(file));
+        transport::clsCartaPorte shown;
+        shown.Load(waybill);
+        const QString visualized = shown.GetXML(true);
+        EXPECT_EQ(visualized.contains("Porton azul"), c.fileGone);
+        if (!c.fileGone) {
+            EXPECT_EQ(differences(file, stored), QStringList());
+            EXPECT_EQ(differences(file, visualized), QStringList());
+        }
     }
     // The stored rows say what they said.
     EXPECT_EQ(scalar("SELECT Street || '|' || Comments || '|' || CityCode FROM orgAddressDetail WHERE AddressDetailID=?",

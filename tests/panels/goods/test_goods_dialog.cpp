@@ -1223,3 +1223,57 @@ TEST_F(GoodsDialog, AProductsHazardMarkReadsTheSameWhateverFormItWasStoredIn) {
         EXPECT_EQ(db.dl().Dlookup("MaterialPeligroso", "orgProduct", "ProductID=2").text(), stored);
     }
 }
+
+// A product's stored SAT keys come into the dialog as a key typed into their boxes is read: in
+// any letter case they are the list's key; one the list does not hold is shown as stored and
+// named at once, and "Aceptar" refuses it, never dropping it unsaid.
+TEST_F(GoodsDialog, AProductsStoredKeysAreReadAsTypedKeysOrShownAndNamed) {
+    sql("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('CartaPorte_TipoEmbalaje', '1A1', "
+        "'Bidones de acero', 2), ('CartaPorte20_MaterialPeligroso', 'M0A1', 'Mezcla de prueba', 2)");
+    const struct {
+        const char* hazard;
+        const char* packaging;
+        const char* hazardKey;     // the key each box takes; empty: refused
+        const char* packagingKey;
+        const char* named;         // in the box shown at the choice; none when all are listed
+    } cases[] = {
+        {"1005", "1a1", "1005", "1A1", nullptr},
+        {"m0a1", "1A1", "M0A1", "1A1", nullptr},
+        {"1005", "zz9", "1005", "", "«zz9» en «Tipo embalaje»"},
+        {"zz9", "4g", "", "4G", "«zz9» en «Clave mat. peligroso»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hazard) + " " + c.packaging);
+        sql("UPDATE orgProduct SET CveMaterialPeligroso=?, Embalaje=?, RowVersion=RowVersion+1 WHERE ProductID=1",
+            {Variant(c.hazard), Variant(c.packaging)});
+        auto line = storedLine();
+        line->ProductID = 0;
+        frmMercancia* d = open(line);
+        g_chosenProduct = "1";
+        corvane::Boxes::Reset();
+        d->FindProduct();
+        const auto shows = [&](QLineEdit* box, const char* stored, const char* key) {
+            EXPECT_EQ(box->property("Tag").toString(), QString(key));
+            // A listed key shows as its list writes it; another, as stored.
+            const QString listed = db.dl().Dlookup("ItemValue", "engRefCombo", "Custom1=?", {Variant(key)}).text();
+            EXPECT_EQ(box->text(), *key ? listed : QString(stored));
+            EXPECT_FALSE(box->text().isEmpty());
+        };
+        shows(d->txtCveMaterialPeligroso, c.hazard, c.hazardKey);
+        shows(d->txtEmbalaje, c.packaging, c.packagingKey);
+        if (c.named) {
+            ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8(c.named)))
+                << corvane::Boxes::Last().text.toStdString();
+            corvane::Boxes::Reset();
+            EXPECT_FALSE(d->Accept());
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains("zz9")) << corvane::Boxes::Last().text.toStdString();
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+            ASSERT_TRUE(d->Accept()) << corvane::Boxes::Last().text.toStdString();
+            EXPECT_EQ(line->CveMaterialPeligroso, QString(c.hazardKey));
+            EXPECT_EQ(line->Embalaje, QString(c.packagingKey));
+        }
+        delete d;
+    }
+}
