@@ -102,6 +102,10 @@ bool sameValue(const QString& column, const Variant& stored, const Variant& give
     // A mark stored in the other form ("1" for "Sí") is the same mark: the product's row, and
     // its version, stay as they are.
     if (column == QLatin1String("MaterialPeligroso")) return corvane::StoredSiNo(stored) == given.text();
+    // A key of the SAT's lists stored in another case ("4g", by an earlier "Productos") is the
+    // key the line states, as a key box reads it.
+    if (column == QLatin1String("CveMaterialPeligroso") || column == QLatin1String("Embalaje"))
+        return stored.text().trimmed().compare(given.text().trimmed(), Qt::CaseInsensitive) == 0;
     if (given.isNull()) return stored.isNull() || stored.text().isEmpty();
     if (given.isNumeric()) return !stored.isNull() && stored.toDouble() == given.toDouble();
     return !stored.isNull() && stored.text() == given.text();

@@ -243,6 +243,50 @@ TEST_F(ProductMatching, AStoredUnitWeightThatGivesTheLinesWeightStays) {
 // "No"; a product whose mark says the same in another form ("1", "si") is left as it is, its
 // version with it, so that a "Productos" window open on it can still save. A line that states
 // no mark leaves the product's as stored.
+// A product stored with a key of the SAT's lists in another letter case ("4g", kept so by an
+// earlier "Productos") names the key a line states as its boxes read it ("4G"): the product's
+// row, and its version, stay as they are; another key is written.
+TEST_F(ProductMatching, AKeyStoredInAnotherCaseIsTheKeyALineStates) {
+    const QString si = QString::fromUtf8("Sí");
+    const struct {
+        const char* storedKey;
+        const char* storedPackaging;
+        const char* lineKey;
+        const char* linePackaging;
+        bool written;
+    } cases[] = {
+        {"1005", "4g", "1005", "4G", false},
+        {"1005", " 1a1 ", "1005", "1A1", false},
+        {"1005", "4G", "1005", "1A1", true},
+        {"1005", "4G", "1075", "4G", true},
+    };
+    int32_t t = NewTransport();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.storedPackaging << " / " << c.linePackaging);
+        const int32_t p = AddProduct(QString("CLAVE-%1").arg(++n), QString("Clave %1").arg(n));
+        Exec("UPDATE orgProduct SET MaterialPeligroso=?, CveMaterialPeligroso=?, Embalaje=?, RowVersion=RowVersion+1 "
+             "WHERE ProductID=?",
+             {Variant(si), Variant(c.storedKey), Variant(c.storedPackaging), Variant(p)});
+        const Variant version = Product(p, "RowVersion");
+        clsMercancias goods;
+        auto m = goods.Add(QStringLiteral("IDNew"));
+        m->ProductID = p;
+        m->Descripcion = "Clave";
+        m->MaterialPeligroso = si;
+        m->CveMaterialPeligroso = c.lineKey;
+        m->Embalaje = c.linePackaging;
+        ASSERT_TRUE(goods.Save(t));
+        EXPECT_EQ(Product(p, "RowVersion") != version, c.written);
+        if (c.written) {
+            EXPECT_EQ(Product(p, "CveMaterialPeligroso").text(), c.lineKey);
+            EXPECT_EQ(Product(p, "Embalaje").text(), c.linePackaging);
+        } else {
+            EXPECT_EQ(Product(p, "Embalaje").text(), c.storedPackaging);
+        }
+    }
+}
+
 TEST_F(ProductMatching, TheLinesHazardMarkIsWrittenInOneFormAndASameMarkIsLeft) {
     const QString si = QString::fromUtf8("Sí");
     const struct {
