@@ -17,6 +17,15 @@ namespace corvane::CfdiComprobante {
 
 namespace {
 
+// The complement of the waybill related to a document, as the waybill's save stored it.
+QString storedComplement(DataLayer& dl, int32_t documentId) {
+    return dl
+        .ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
+                       "ORDER BY TransportID DESC",
+                       {Variant(documentId)})
+        .text();
+}
+
 const QString kNsCfdi = QStringLiteral("http://www.sat.gob.mx/cfd/3");
 const QString kNsCartaPorte = QStringLiteral("http://www.sat.gob.mx/CartaPorte20");
 constexpr int32_t kTransfer = 44;
@@ -323,12 +332,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     const int32_t currency = engine.getValue(doc->Value("CurrencyID")).toLong();
     dl.Dispose(doc);
 
-    // The complement of the waybill related to the document, as the waybill's save stored it.
-    const QString complemento =
-        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
-                         "ORDER BY TransportID DESC",
-                         {Variant(documentId)})
-            .text();
+    const QString complemento = storedComplement(dl, documentId);
     if (complemento.trimmed().isEmpty())
         refuse(QString("El documento con ID %1 no tiene un complemento Carta Porte que timbrar").arg(documentId));
 
@@ -413,11 +417,7 @@ QString StatedAmounts(DataLayer& dl, int32_t documentId) {
     const int32_t currency = CorvaneLib::ZeroForNull(doc->Value("CurrencyID")).toLong();
     const double rate = number(doc->Value("Rate"));
     dl.Dispose(doc);
-    const QString complemento =
-        dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn is Null "
-                         "ORDER BY TransportID DESC",
-                         {Variant(documentId)})
-            .text();
+    const QString complemento = storedComplement(dl, documentId);
     const Stated stated = statedAmounts(dl, documentId, traslado, currency, rate, complemento);
     return "<cfdi:Comprobante xmlns:cfdi=\"" + kNsCfdi + "\"" + stated.attributes() + ">" + stated.body() +
            "</cfdi:Comprobante>";
