@@ -204,8 +204,14 @@ void AddOwnerLink(corvane::DataLayer& dl, int32_t detailId, int32_t BusinessEnti
 QString AddressNameApart(corvane::DataLayer& dl, int32_t BusinessEntityID, int32_t ContactID, const QString& name) {
     if (name.isEmpty() || (BusinessEntityID <= 0 && ContactID <= 0)) return name;
     const auto [owner, id] = ownerCondition(BusinessEntityID, ContactID);
+    // Only the owner's names of this name and those made apart of it, through the key's
+    // index: reading every name of the owner for each new address grew with their square.
+    corvane::KeyNames(dl, corvane::kAddressNames, QString(owner).remove(QStringLiteral("a.")), {id});
+    const auto [low, high] = corvane::KeysOfNameOrApart(corvane::NameKey(name));
     QSet<QString> taken;
-    corvane::RecordsetPtr rs = dl.ReadRecordset("SELECT a.AddressName " + kLiveLinks + owner, {id});
+    corvane::RecordsetPtr rs = dl.ReadRecordset(
+        "SELECT a.AddressName " + kLiveLinks + owner + " AND a.AddressNameKey>=? AND a.AddressNameKey<?",
+        {id, Variant(low), Variant(high)});
     corvane::RecordsetHandBack handBack(dl, rs);
     for (; !rs->Eof(); rs->MoveNext()) taken.insert(corvane::NameKey(rs->Fields(0).Value().text()));
     QString apart = name;

@@ -11,6 +11,32 @@ QString NameKey(const QString& name) {
     return name.normalized(QString::NormalizationForm_C).simplified().toCaseFolded();
 }
 
+const NameKeyed kAddressNames{"orgAddress", "AddressID", "AddressName", "AddressNameKey"};
+const NameKeyed kVehicleNames{"orgVehicle", "VehicleID", "VehicleName", "VehicleNameKey"};
+
+void KeyNames(DataLayer& dl, const NameKeyed& keyed, const QString& scope, const Params& params) {
+    const QString table = QLatin1String(keyed.table), id = QLatin1String(keyed.id), name = QLatin1String(keyed.name),
+                  key = QLatin1String(keyed.key);
+    std::vector<std::pair<int32_t, QString>> unkeyed;
+    {
+        // Only read: the keys are written by the statement below.
+        RecordsetPtr rs =
+            dl.ReadRecordset(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND %5 IS NULL").arg(id, name, table, scope, key),
+                             params);
+        RecordsetHandBack handBack(dl, rs);
+        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
+    }
+    // The name is asked again: a key is written only for the name it was made of.
+    const QString update = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND IFNULL(%4, '')=?").arg(table, key, id, name);
+    for (const auto& [row, text] : unkeyed) dl.ExecuteNonQuery(update, {Variant(NameKey(text)), Variant(row), Variant(text)});
+}
+
+std::pair<QString, QString> KeysOfNameOrApart(const QString& key) {
+    // "key (n)" sorts after "key" and before "key )": ')' follows '(' in every collation of
+    // bytes, and a key has no blank run.
+    return {key, key + QStringLiteral(" )")};
+}
+
 QString NameKeySql(const QString& expression) { return QStringLiteral("cv_name(%1)").arg(expression); }
 
 QString RfcKey(const QString& rfc) { return SatRfc(rfc); }

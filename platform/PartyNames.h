@@ -6,12 +6,15 @@
 // connection) are NameKey and RfcKey.
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform_export.h"
 
 namespace corvane {
 
 class DataLayer;
+class Variant;
 
 // A name as it compares: letter case (accented letters and "ñ" too) and blanks at its
 // ends or in runs (a no-break space and a tab are blanks) make no other name. "JOSÉ  PÉREZ"
@@ -19,6 +22,26 @@ class DataLayer;
 PLATFORM_EXPORT QString NameKey(const QString& name);
 // "cv_name(<expression>)": the key of a column's name, to compare with a bound NameKey.
 PLATFORM_EXPORT QString NameKeySql(const QString& expression);
+
+// A table whose rows are looked up by name through an indexed key of the name (NameKey),
+// kept in a column that only the lookup writes.
+struct NameKeyed {
+    const char* table;
+    const char* id;
+    const char* name;
+    const char* key;
+};
+PLATFORM_EXPORT extern const NameKeyed kAddressNames;
+PLATFORM_EXPORT extern const NameKeyed kVehicleNames;
+
+// Gives every row of the table that `scope` (a condition, its values `params`) selects and
+// that has no key its key: the rows whose name was written since a lookup last looked.
+PLATFORM_EXPORT void KeyNames(DataLayer& dl, const NameKeyed& keyed, const QString& scope,
+                              const std::vector<Variant>& params);
+// Bounds of the keys of a name and of the names made apart of it ("Bodega (2)"): each such
+// key k has first <= k < second, so that an index serves the lookup. Others fall between
+// too: the caller keeps only the names it means.
+PLATFORM_EXPORT std::pair<QString, QString> KeysOfNameOrApart(const QString& key);
 
 // An RFC as the SAT writes it (blanks at its ends aside, capitals, "ñ" as "Ñ").
 PLATFORM_EXPORT QString RfcKey(const QString& rfc);

@@ -160,25 +160,20 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         // the owner for each location of a workbook took time that grew with the square of
         // its locations. Unnamed, the addresses of the owner at the postal code, those of
         // the name first.
-        if (named) KeyNames(kAddressNames, owner, {ownerId});
+        if (named) corvane::KeyNames(Data(), corvane::kAddressNames, owner, {ownerId});
         const QString select =
             "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
             "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
             "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
         const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
                                              "orgAddress.AddressDetailID");
-        // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name too.
-        QString apart = key;
-        apart.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('%'), QLatin1String("\\%"))
-            .replace(QLatin1Char('_'), QLatin1String("\\_"));
-        apart += QStringLiteral(" (%)");
+        // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name
+        // too: both within one range of the key's index (a LIKE would read every name of the owner).
+        const auto [low, high] = corvane::KeysOfNameOrApart(key);
         corvane::RecordsetPtr list =
-            named ? Data().ReadRecordset(select +
-                                             QStringLiteral("AND (orgAddress.AddressNameKey=? OR orgAddress.AddressNameKey "
-                                                            "LIKE ? ESCAPE '\\') ") +
-                                             order,
-                                         {ownerId, d.CodigoPostal.trimmed(), Variant(key), Variant(apart), Variant(key)})
+            named ? Data().ReadRecordset(
+                        select + QStringLiteral("AND orgAddress.AddressNameKey>=? AND orgAddress.AddressNameKey<? ") + order,
+                        {ownerId, d.CodigoPostal.trimmed(), Variant(low), Variant(high), Variant(key)})
                   : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
         corvane::RecordsetHandBack handBack(Data(), list);
         for (; !list->Eof(); list->MoveNext()) {

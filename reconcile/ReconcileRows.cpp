@@ -48,31 +48,11 @@ void AddVehicle(Rows& rs, int32_t via, int32_t subVia, const QString& name, bool
     rs->Fields("VehicleName") = Variant(name);
 }
 
-const NameKeyed kAddressNames{"orgAddress", "AddressID", "AddressName", "AddressNameKey"};
-const NameKeyed kVehicleNames{"orgVehicle", "VehicleID", "VehicleName", "VehicleNameKey"};
-
-void KeyNames(const NameKeyed& keyed, const QString& scope, const corvane::Params& params) {
-    const QString table = QLatin1String(keyed.table), id = QLatin1String(keyed.id), name = QLatin1String(keyed.name),
-                  key = QLatin1String(keyed.key);
-    std::vector<std::pair<int32_t, QString>> unkeyed;
-    {
-        // Only read: the keys are written by the statement below.
-        corvane::RecordsetPtr rs = Data().ReadRecordset(
-            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND %5 IS NULL").arg(id, name, table, scope, key), params);
-        corvane::RecordsetHandBack handBack(Data(), rs);
-        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
-    }
-    // The name is asked again: a key is written only for the name it was made of.
-    const QString update = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND IFNULL(%4, '')=?").arg(table, key, id, name);
-    for (const auto& [row, text] : unkeyed)
-        Data().ExecuteNonQuery(update, {Variant(corvane::NameKey(text)), Variant(row), Variant(text)});
-}
-
 int32_t VehicleByName(int32_t via, int32_t subVia, const QString& name) {
     // By the indexed key: folding the name of every vehicle of the way for each vehicle of
     // a workbook took time that grew with the square of its vehicles.
     const Variant way(via), sub(subVia);
-    KeyNames(kVehicleNames, QStringLiteral("ViaTransporteID=? AND SubViaTransporteID=?"), {way, sub});
+    corvane::KeyNames(Data(), corvane::kVehicleNames, QStringLiteral("ViaTransporteID=? AND SubViaTransporteID=?"), {way, sub});
     const QString key = corvane::NameKey(name);
     corvane::RecordsetPtr rs = Data().ReadRecordset(
         "SELECT VehicleID, VehicleName FROM orgVehicle WHERE ViaTransporteID=? AND SubViaTransporteID=? AND "

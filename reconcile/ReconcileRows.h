@@ -55,21 +55,6 @@ void WriteTexts(corvane::Recordset& rs, const std::vector<TextPair>& pairs);
 // first: the owning company (when owned), the way and sub-way, no type, the name.
 void AddVehicle(Rows& rs, int32_t via, int32_t subVia, const QString& name, bool owned);
 
-// A table whose rows are looked up by name through an indexed key of the name (NameKey),
-// kept in a column that only the lookup writes.
-struct NameKeyed {
-    const char* table;
-    const char* id;
-    const char* name;
-    const char* key;
-};
-extern const NameKeyed kAddressNames;
-extern const NameKeyed kVehicleNames;
-
-// Gives every row of the table that `scope` (a condition, its values `params`) selects and
-// that has no key its key: the rows whose name was written since the lookup last looked.
-void KeyNames(const NameKeyed& keyed, const QString& scope, const corvane::Params& params);
-
 // The live host vehicle of the way and sub-way whose name is `name` as it compares (the
 // first made of several); 0 when there is none.
 int32_t VehicleByName(int32_t via, int32_t subVia, const QString& name);

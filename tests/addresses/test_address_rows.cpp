@@ -65,6 +65,35 @@ TEST_F(AddressRows, CrearDireccionFailureWritesNothing) {
     EXPECT_EQ(CountRows("orgAddressDetail"), 0);
 }
 
+// A new address takes a name none of the owner's live addresses has, as names compare: the
+// names written by other programs (without their key) count, another owner's and deleted
+// ones do not, nor names that only begin alike.
+TEST_F(AddressRows, CrearDireccionNamesTheAddressApartFromTheOwnersOthers) {
+    auto& dl = db.dl();
+    dl.ExecuteNonQuery("INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (900, 'Una')");
+    struct Row { int owner; const char* name; bool deleted; };
+    const Row rows[] = {{5, "bodega  NORTE", false},   {5, "Bodega Norte (2)", false}, {5, "Bodega Norte (4)", true},
+                        {5, "Bodega Norte (x)", false}, {5, "Bodega Norteña", false},   {5, "Bodega Norte 3", false},
+                        {6, "Bodega Norte (3)", false}};
+    for (const Row& r : rows)
+        dl.ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, "
+                           "DeletedOn) VALUES (?, 900, 2, ?, ?)",
+                           {Variant(int32_t(r.owner)), Variant(r.name), r.deleted ? Variant("2024-01-01") : Variant::Null()});
+    const QStringList expected{"Bodega Norte (3)", "Bodega Norte (4)", "Bodega Norte (5)"};
+    for (const QString& want : expected) {
+        clsDomicilio a;
+        a.Nombre = "Bodega Norte";
+        a.Calle = "Reforma";
+        const int32_t id = CrearDireccion(a, 5, 0);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(Link("AddressName", id), Variant(want));
+    }
+    clsDomicilio other;
+    other.Nombre = "BODEGA norte";
+    other.Calle = "Reforma";
+    EXPECT_EQ(Link("AddressName", CrearDireccion(other, 6, 0)), Variant("BODEGA norte"));  // only "(3)" is taken there
+}
+
 // A reader of a stored address ("Crear traslado", the reconciliation of an import) takes the
 // row as it is and writes nothing: a name without its code keeps none (the catalogue would
 // give one) and a code without its name none, the row's version stays, and an empty text is
