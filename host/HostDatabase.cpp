@@ -75,11 +75,10 @@ void nameKeyTriggers(DataLayer& dl) {
 
 // The column of a company's RFC key, unless the file has it already (SQLite adds no column
 // "if not exists").
-void companyRfcKeyColumn(DataLayer& dl) {
-    if (dl.ExecuteScalar("SELECT COUNT(*) FROM pragma_table_info('orgBusinessEntityMainInfo') WHERE "
-                         "name='OfficialNumberKey'")
+void rfcKeyColumn(DataLayer& dl, const QString& table) {
+    if (dl.ExecuteScalar("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name='OfficialNumberKey'", {Variant(table)})
             .toLong() == 0)
-        dl.ExecuteNonQuery("ALTER TABLE orgBusinessEntityMainInfo ADD COLUMN OfficialNumberKey TEXT");
+        dl.ExecuteNonQuery("ALTER TABLE " + table + " ADD COLUMN OfficialNumberKey TEXT");
 }
 
 // The stamped waybills of the previous version named the shared rows, which that version's
@@ -143,7 +142,8 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         // Another process may be bringing the same new file up to date: read under the
         // write lock, the version tells whether it applied this file meanwhile.
         if (version <= currentVersion()) continue;
-        if (version == kCompanyRfcKeyVersion) companyRfcKeyColumn(dl);
+        if (version == kCompanyRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgBusinessEntityMainInfo"));
+        if (version == kContactRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgContactMainInfo"));
         for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
         if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
         if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {

@@ -26,6 +26,8 @@ constexpr int kStampHashesVersion = 323;
 // The schema file that keys the companies' RFCs: the key's column is added before its
 // statements, once.
 constexpr int kCompanyRfcKeyVersion = 328;
+// The schema file that keys the contacts' RFCs, added as the companies' are.
+constexpr int kContactRfcKeyVersion = 329;
 
 // The places and product keys are tens of thousands of rows: a database made to hold a
 // small fixture of its own (a test's) may leave them out. Its schema is the same.

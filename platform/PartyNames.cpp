@@ -47,6 +47,21 @@ namespace Parties {
 
 namespace {
 
+void keyRfcs(DataLayer& dl, const char* tableName, const char* idColumn) {
+    const QString table = QLatin1String(tableName), id = QLatin1String(idColumn);
+    std::vector<std::pair<int32_t, QString>> unkeyed;
+    {
+        RecordsetPtr rs = dl.ReadRecordset(
+            QStringLiteral("SELECT %1, IFNULL(OfficialNumber, '') FROM %2 WHERE OfficialNumberKey IS NULL").arg(id, table));
+        RecordsetHandBack handBack(dl, rs);
+        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
+    }
+    // The RFC is asked again: a key is written only for the RFC it was made of.
+    const QString update =
+        QStringLiteral("UPDATE %1 SET OfficialNumberKey=? WHERE %2=? AND IFNULL(OfficialNumber, '')=?").arg(table, id);
+    for (const auto& [row, text] : unkeyed) dl.ExecuteNonQuery(update, {Variant(RfcKey(text)), Variant(row), Variant(text)});
+}
+
 // Where one kind of record keeps what a party is looked up by.
 struct Records {
     const char* from;
@@ -57,21 +72,24 @@ struct Records {
     const char* country;
     const char* numRegIdTrib;  // nullptr: the kind keeps none
     const char* rfcKey;        // the indexed key of the RFC; nullptr: the kind keeps none
+    void (*keyRfcs)(DataLayer&);  // gives the rows without a key theirs
 };
 
 const Records kEntities{
     "orgBusinessEntity e LEFT JOIN orgBusinessEntityMainInfo m ON m.BusinessEntityID = e.BusinessEntityID",
     "e.DeletedOn is Null", "e.BusinessEntityID", "m.OfficialNumber", "e.OfficialName", "e.CountryID", "e.NumRegIdTrib",
-    "m.OfficialNumberKey"};
+    "m.OfficialNumberKey", KeyCompanyRfcs};
 // A contact's name is its stored parts joined by one blank, as the host's list shows it.
-const Records kContacts{"vwQELContactList l INNER JOIN orgContact c ON c.ContactID = l.ContactID",
+const Records kContacts{"vwQELContactList l INNER JOIN orgContact c ON c.ContactID = l.ContactID LEFT JOIN "
+                        "orgContactMainInfo m ON m.ContactID = l.ContactID",
                         "c.DeletedOn is Null",
                         "l.ContactID",
                         "l.OfficialNumber",
                         "l.ContactName",
                         "c.CountryCityzenshipID",
                         nullptr,
-                        nullptr};
+                        "m.OfficialNumberKey",
+                        KeyContactRfcs};
 
 int32_t first(DataLayer& dl, const QString& sql, const Params& params) {
     const Variant v = dl.ExecuteScalar(sql, params);
@@ -90,7 +108,7 @@ int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
     Params rfcParams{Variant(rfc)};
     const bool generic = IsGenericRfc(rfc);
     if (r.rfcKey && !rfc.isEmpty()) {
-        KeyCompanyRfcs(dl);
+        r.keyRfcs(dl);
         sameRfc = QStringLiteral(" AND %1=?").arg(QLatin1String(r.rfcKey)) + sameRfc;
         rfcParams.emplace_back(rfc);
     }
@@ -134,22 +152,9 @@ int32_t find(DataLayer& dl, const Records& r, const Party& p, ByName byName) {
 
 }  // namespace
 
-void KeyCompanyRfcs(DataLayer& dl) {
-    std::vector<std::pair<int32_t, QString>> unkeyed;
-    {
-        RecordsetPtr rs = dl.ReadRecordset(
-            "SELECT BusinessEntityMainInfoID, IFNULL(OfficialNumber, '') FROM orgBusinessEntityMainInfo WHERE "
-            "OfficialNumberKey IS NULL");
-        RecordsetHandBack handBack(dl, rs);
-        for (; !rs->Eof(); rs->MoveNext()) unkeyed.emplace_back(rs->Fields(0).Value().toLong(), rs->Fields(1).Value().text());
-    }
-    // The RFC is asked again: a key is written only for the RFC it was made of.
-    for (const auto& [row, text] : unkeyed)
-        dl.ExecuteNonQuery(
-            "UPDATE orgBusinessEntityMainInfo SET OfficialNumberKey=? WHERE BusinessEntityMainInfoID=? AND "
-            "IFNULL(OfficialNumber, '')=?",
-            {Variant(RfcKey(text)), Variant(row), Variant(text)});
-}
+void KeyCompanyRfcs(DataLayer& dl) { keyRfcs(dl, "orgBusinessEntityMainInfo", "BusinessEntityMainInfoID"); }
+
+void KeyContactRfcs(DataLayer& dl) { keyRfcs(dl, "orgContactMainInfo", "ContactMainInfoID"); }
 
 bool IsGenericRfc(const QString& rfc) {
     const QString r = RfcKey(rfc);

@@ -75,6 +75,8 @@ PLATFORM_EXPORT bool IsGenericRfc(const QString& rfc);
 // Gives every company's RFC row without its key (OfficialNumberKey) the key of the RFC it
 // holds; a lookup by RFC does so before it asks the key's index.
 PLATFORM_EXPORT void KeyCompanyRfcs(DataLayer& dl);
+// The same for the contacts' RFC rows.
+PLATFORM_EXPORT void KeyContactRfcs(DataLayer& dl);
 
 // The live business entity the party is; 0 when there is none.
 PLATFORM_EXPORT int32_t FindBusinessEntity(DataLayer& dl, const Party& party, ByName byName);

@@ -20,11 +20,12 @@ namespace corvane::rowrules {
 namespace {
 
 // Columns that may change on a stamped or versioned row: who has it open, its version, and
-// the key a lookup keeps of its name (made of the name, which the rules guard; the lookup
-// writes it to rows it has not claimed).
+// the key a lookup keeps of its name or RFC (made of the name or RFC, which the rules guard;
+// the lookup writes it to rows it has not claimed).
 bool markColumn(const QString& c) {
     return c.compare("UserID", Qt::CaseInsensitive) == 0 || c.compare("UserSessionID", Qt::CaseInsensitive) == 0 ||
-           c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0;
+           c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0 ||
+           c.compare("OfficialNumberKey", Qt::CaseInsensitive) == 0;
 }
 
 QStringList dataColumns(DataLayer& dl, const QString& table, const QStringList& alsoFree = {}) {
@@ -434,8 +435,14 @@ void versionTriggers(DataLayer& dl, QList<RowRules::Trigger>& out, PartInserts& 
         const AskedOf asked = columns.isEmpty()
                                   ? AskedOf{}
                                   : AskedOf{"(" + given("OLD") + " OR " + given("NEW") + ")", newOwner + " IS NOT " + oldOwner, given};
+        // A row that is the record's whole: every column but the marks (the key a lookup keeps
+        // of its RFC is written to rows it has not claimed).
+        const QStringList whole = dataColumns(dl, t);
+        const QString whenUpdated = !columns.isEmpty()                           ? updateOf(updated)
+                                    : whole.size() == dl.TableColumns(t).size() ? QStringLiteral("BEFORE UPDATE")
+                                                                                 : updateOf(whole);
         out.append({"regla_parte_" + t,
-                    trigger("regla_parte_" + t, columns.isEmpty() ? QStringLiteral("BEFORE UPDATE") : updateOf(updated), t, {},
+                    trigger("regla_parte_" + t, whenUpdated, t, {},
                             raiseForRows(dl, t, "version:" + t, true, {[&](const QString& row) { return unclaimed(of(row)); }, {parent}},
                                          asked))});
         out.append({"regla_parte_borrar_" + t,

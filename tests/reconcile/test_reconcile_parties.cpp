@@ -221,45 +221,56 @@ TEST_F(ReconcileTest, TheDatabaseComparesNamesAndRfcsAsTheImportsDo) {
     for (const Case& c : cases) EXPECT_EQ(scalar(QString("SELECT ") + c.sql).toLong() != 0, c.same) << c.sql;
 }
 
-// A company is looked up by its RFC as stored, whatever wrote it: a row written by plain SQL,
-// with no key of its RFC or a wrong one, or given another RFC after a lookup had keyed it, is
-// found by its RFC and by no other.
-TEST_F(ReconcileTest, ACompanyIsFoundByItsRfcWhateverWroteIt) {
+// A company or a person is looked up by its RFC as stored, whatever wrote it: a row written
+// by plain SQL, with no key of its RFC or a wrong one, or given another RFC after a lookup had
+// keyed it, is found by its RFC and by no other.
+TEST_F(ReconcileTest, ACompanyOrAPersonIsFoundByItsRfcWhateverWroteIt) {
+    struct Kind {
+        const char* what;
+        const char* table;  // %1 in the statements below; %2: the owner's column, %3: the row's key
+        const char* owner;
+        const char* row;
+        bool person;
+    };
+    const Kind kinds[] = {{"a company", "orgBusinessEntityMainInfo", "BusinessEntityID", "BusinessEntityMainInfoID", false},
+                          {"a person", "orgContactMainInfo", "ContactID", "ContactMainInfoID", true}};
     struct Case {
         const char* what;
-        const char* write;  // plain SQL on the company's row (?1: its BusinessEntityID, ?2: a new RFC)
+        const char* write;  // plain SQL on the RFC's row (?1: its owner, ?2: a new RFC)
         bool byNewRfc;      // looked up by the new RFC, else by the one it was made with
         bool found;
     };
     const Case cases[] = {
         {"as inserted, its key made by a first lookup", "", false, true},
-        {"given another RFC", "UPDATE orgBusinessEntityMainInfo SET OfficialNumber=?2 WHERE BusinessEntityID=?1", true,
-         true},
-        {"given another RFC, by the old one",
-         "UPDATE orgBusinessEntityMainInfo SET OfficialNumber=?2 WHERE BusinessEntityID=?1", false, false},
+        {"given another RFC", "UPDATE %1 SET OfficialNumber=?2 WHERE %2=?1", true, true},
+        {"given another RFC, by the old one", "UPDATE %1 SET OfficialNumber=?2 WHERE %2=?1", false, false},
         {"given another RFC, the old key written again",
-         "UPDATE orgBusinessEntityMainInfo SET OfficialNumber=?2, OfficialNumberKey=OfficialNumberKey WHERE "
-         "BusinessEntityID=?1",
-         true, true},
-        {"given another RFC's key", "UPDATE orgBusinessEntityMainInfo SET OfficialNumberKey=?2 WHERE BusinessEntityID=?1",
-         true, false},
+         "UPDATE %1 SET OfficialNumber=?2, OfficialNumberKey=OfficialNumberKey WHERE %2=?1", true, true},
+        {"given another RFC's key", "UPDATE %1 SET OfficialNumberKey=?2 WHERE %2=?1", true, false},
         {"replaced by a row with a wrong key",
-         "REPLACE INTO orgBusinessEntityMainInfo (BusinessEntityMainInfoID, BusinessEntityID, OfficialNumber, "
-         "OfficialNumberKey) SELECT BusinessEntityMainInfoID, BusinessEntityID, ' ' || lower(?2), 'x' FROM "
-         "orgBusinessEntityMainInfo WHERE BusinessEntityID=?1",
+         "REPLACE INTO %1 (%3, %2, OfficialNumber, OfficialNumberKey) SELECT %3, %2, ' ' || lower(?2), 'x' FROM %1 "
+         "WHERE %2=?1",
          true, true},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ++n;
-        const QString rfc = QString("KEY0101%1AAA").arg(n, 2, 10, QChar('0'));
-        const QString other = QString("OTR0101%1AAA").arg(n, 2, 10, QChar('0'));
-        const int32_t be = hostEntity(QString("Empresa %1").arg(n), rfc);
-        // A first lookup keys the companies' RFCs.
-        ASSERT_EQ(reconcile::FindBusinessEntity({rfc.toLower() + " ", QString(), 0, QString()}, reconcile::ByName::No), be);
-        if (*c.write) exec(c.write, {Variant(be), Variant(other)});
-        const QString asked = c.byNewRfc ? other : rfc;
-        EXPECT_EQ(reconcile::FindBusinessEntity({asked, QString(), 0, QString()}, reconcile::ByName::No), c.found ? be : 0);
-    }
+    for (const Kind& k : kinds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(k.what, c.what).toStdString());
+            ++n;
+            const QString rfc = QString("KEY0101%1AAA").arg(n, 2, 10, QChar('0'));
+            const QString other = QString("OTR0101%1AAA").arg(n, 2, 10, QChar('0'));
+            const int32_t id = k.person ? hostContact(db, "Persona", QString::number(n), rfc, 412)
+                                        : hostEntity(QString("Empresa %1").arg(n), rfc);
+            auto find = [&](const QString& asked) {
+                const reconcile::Party party{asked, QString(), 0, QString()};
+                return k.person ? reconcile::FindContact(party, reconcile::ByName::No)
+                                : reconcile::FindBusinessEntity(party, reconcile::ByName::No);
+            };
+            // A first lookup keys the RFCs.
+            ASSERT_EQ(find(rfc.toLower() + " "), id);
+            if (*c.write)
+                exec(QString(c.write).replace("%1", k.table).replace("%2", k.owner).replace("%3", k.row),
+                     {Variant(id), Variant(other)});
+            EXPECT_EQ(find(c.byNewRfc ? other : rfc), c.found ? id : 0);
+        }
 }
