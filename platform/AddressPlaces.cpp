@@ -75,7 +75,7 @@ std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code, 
                            : place == Place::Localidad ? QStringLiteral("AutonomiaCode")
                                                        : QStringLiteral("MunicipalityCode");
     QString where;
-    Params params{Variant(code.trimmed())};
+    Params params;
     if (place == Place::Colonia) {
         // By the postal code's index: the country's, which SQLite would pick for its
         // CountryID term, leads through every Mexican row of the catalogue for each address.
@@ -89,9 +89,16 @@ std::optional<bool> CodeListed(DataLayer& dl, Place place, const QString& code, 
         params.push_back(Variant(mexicoCity ? QStringLiteral("DIF") : state));
         params.push_back(Variant(mexicoCity ? QStringLiteral("CMX") : state));
     }
-    const Variant listed = dl.ExecuteScalar("SELECT MAX(" + column + "=?) FROM " + kCatalogue + " WHERE " + where + " AND " + column +
-                                                " is not Null AND " + column + "<>'0'",
-                                            params);
+    // Two probes, each stopping at its first row: the code itself, else any code of the list.
+    // A MAX over the list would read every row of the state.
+    where += " AND " + column + " is not Null AND " + column + "<>'0'";
+    Params probes = params;
+    probes.push_back(Variant(code.trimmed()));
+    probes.insert(probes.end(), params.begin(), params.end());
+    const Variant listed = dl.ExecuteScalar("SELECT CASE WHEN EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE " + where +
+                                                " AND " + column + "=?) THEN 1 WHEN EXISTS(SELECT 1 FROM " + kCatalogue +
+                                                " WHERE " + where + ") THEN 0 END",
+                                            probes);
     if (listed.isNull()) return std::nullopt;
     return listed.toLong() != 0;
 }
@@ -115,9 +122,13 @@ std::pair<QString, QString> stateKeys(const QString& estadoCode) {
 
 std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString& code) {
     const auto [a, b] = stateKeys(code);
-    const Variant listed = dl.ExecuteScalar("SELECT MAX(StateCode IN (?, ?)) FROM " + kCatalogue +
-                                                " WHERE CountryID=? AND StateCode is not Null",
-                                            {Variant(a), Variant(b), Variant(countryId)});
+    // Two probes of the (CountryID, StateCode) index, each stopping at its first row: the
+    // key itself, else any state of the country. A MAX over the country's rows would read
+    // every postal code of it.
+    const Variant listed = dl.ExecuteScalar(
+        "SELECT CASE WHEN EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode IN (?, ?)) THEN 1 " +
+            "WHEN EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode is not Null) THEN 0 END",
+        {Variant(countryId), Variant(a), Variant(b), Variant(countryId)});
     if (listed.isNull()) return std::nullopt;
     return listed.toLong() != 0;
 }
@@ -156,12 +167,16 @@ ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t 
     where += " AND " + code + " is not Null AND " + code + "<>'0'";
     out.held = !dl.ExecuteScalar("SELECT 1 FROM " + kCatalogue + " WHERE " + where + " LIMIT 1", params).isNull();
     if (!out.held || typed.isEmpty()) return out;
-    // A key in any letter case ("jal"), else a name as a person reads it.
+    // A key in any letter case ("jal"), else a name as a person reads it. The SAT writes its
+    // keys in capitals: the key as such is found through the index first, and only a text
+    // that is none reads the list for a key in other letters.
     Params asked = params;
     asked.push_back(Variant(typed.toUpper()));
-    const Variant key =
-        dl.ExecuteScalar("SELECT " + code + " FROM " + kCatalogue + " WHERE " + where + " AND UPPER(" + code + ")=? LIMIT 1",
-                         asked);
+    Variant key = dl.ExecuteScalar("SELECT " + code + " FROM " + kCatalogue + " WHERE " + where + " AND " + code + "=? LIMIT 1",
+                                   asked);
+    if (key.isNull())
+        key = dl.ExecuteScalar("SELECT " + code + " FROM " + kCatalogue + " WHERE " + where + " AND UPPER(" + code + ")=? LIMIT 1",
+                               asked);
     if (!key.isNull()) {
         out.key = key.text();
         return out;

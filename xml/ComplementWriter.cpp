@@ -362,7 +362,31 @@ void ComplementWriter::Int(QLatin1StringView name, int32_t value) {
 void ComplementWriter::Date(QLatin1StringView name, const QDateTime& value) {
     attrStart(name);
     const qsizetype at = out_.size();
-    appendRun(out_, corvane::Format(Variant(value), kDateMask));
+    // The wall clock as Format lays it out through kDateMask, written digit by digit; a date
+    // outside the years of four digits, or none, takes the general routine.
+    const QDateTime civil = corvane::AsCivil(value);
+    const QDate day = civil.date();
+    const QTime time = civil.time();
+    if (day.isValid() && time.isValid() && day.year() >= 1 && day.year() <= 9999) {
+        char text[19];
+        const auto put = [&text](int from, int digits, int n) {
+            for (int i = from + digits - 1; i >= from; --i, n /= 10) text[i] = char('0' + n % 10);
+        };
+        put(0, 4, day.year());
+        text[4] = '-';
+        put(5, 2, day.month());
+        text[7] = '-';
+        put(8, 2, day.day());
+        text[10] = 'T';
+        put(11, 2, time.hour());
+        text[13] = ':';
+        put(14, 2, time.minute());
+        text[16] = ':';
+        put(17, 2, time.second());
+        appendLatin(out_, QLatin1StringView(text, sizeof text));
+    } else {
+        appendRun(out_, corvane::Format(Variant(value), kDateMask));
+    }
     forSchema(name, at);
     out_ += '"';
 }

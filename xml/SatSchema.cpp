@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 namespace transport {
@@ -97,40 +98,50 @@ QByteArray decodeEntities(QByteArray v) {
 // Takes the long enumerations out of a catalogue schema: their codes go into sets (by
 // type name) and the returned text declares those types without them, leaving the
 // base type and its other facets.
-QByteArray extractCatalogues(const QByteArray& text, QHash<QString, CodeSet>& sets) {
-    static const QByteArray typeStart = "<xs:simpleType name=\"";
-    static const QByteArray typeEnd = "</xs:simpleType>";
-    static const QByteArray enumStart = "<xs:enumeration";
+QByteArray extractCatalogues(const QByteArray& bytes, QHash<QString, CodeSet>& sets) {
+    // Searched as a plain string view: the catalogues hold some ninety thousand codes, and
+    // each search here is a short step to the next mark.
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const auto find = [&text](std::string_view what, qsizetype from) -> qsizetype {
+        const size_t at = text.find(what, size_t(from));
+        return at == std::string_view::npos ? -1 : qsizetype(at);
+    };
+    constexpr std::string_view typeStart = "<xs:simpleType name=\"";
+    constexpr std::string_view typeEnd = "</xs:simpleType>";
+    constexpr std::string_view enumStart = "<xs:enumeration";
+    constexpr std::string_view enumEnd = "</xs:enumeration";
+    constexpr std::string_view valueStart = "value=\"";
     QByteArray out;
-    out.reserve(text.size() / 8);
+    out.reserve(bytes.size() / 8);
     qsizetype copied = 0;
-    for (qsizetype at = text.indexOf(typeStart); at >= 0; at = text.indexOf(typeStart, at + 1)) {
-        const qsizetype nameEnd = text.indexOf('"', at + typeStart.size());
-        const qsizetype end = text.indexOf(typeEnd, at);
+    for (qsizetype at = find(typeStart, 0); at >= 0; at = find(typeStart, at + 1)) {
+        const qsizetype nameEnd = find("\"", at + qsizetype(typeStart.size()));
+        const qsizetype end = find(typeEnd, at);
         if (nameEnd < 0 || end < 0) break;
-        const QString name = QString::fromUtf8(text.mid(at + typeStart.size(), nameEnd - at - typeStart.size()));
+        const QString name = QString::fromUtf8(text.data() + at + typeStart.size(), nameEnd - at - qsizetype(typeStart.size()));
         // Count first: short enumerations stay in the schema untouched.
         int count = 0;
-        for (qsizetype e = text.indexOf(enumStart, at); e >= 0 && e < end; e = text.indexOf(enumStart, e + 1)) ++count;
+        for (qsizetype e = find(enumStart, at); e >= 0 && e < end; e = find(enumStart, e + 1)) ++count;
         if (count <= kMaxSchemaEnumeration) continue;
         CodeSet& codes = sets[name];
         codes.reserve(count);
-        qsizetype e = text.indexOf(enumStart, at);
+        qsizetype e = find(enumStart, at);
         while (e >= 0 && e < end) {
-            const qsizetype tagEnd = text.indexOf('>', e);
+            const qsizetype tagEnd = find(">", e);
             qsizetype elementEnd = tagEnd + 1;
-            if (text.at(tagEnd - 1) != '/') elementEnd = text.indexOf('>', text.indexOf("</xs:enumeration", tagEnd)) + 1;
-            const qsizetype v = text.indexOf("value=\"", e);
+            if (text[size_t(tagEnd - 1)] != '/') elementEnd = find(">", find(enumEnd, tagEnd)) + 1;
+            const qsizetype v = find(valueStart, e);
             if (v >= 0 && v < tagEnd) {
-                const qsizetype close = text.indexOf('"', v + 7);
-                codes.insert(decodeEntities(QByteArray(text.constData() + v + 7, close - v - 7)));
+                const qsizetype from = v + qsizetype(valueStart.size());
+                const qsizetype close = find("\"", from);
+                codes.insert(decodeEntities(QByteArray(text.data() + from, close - from)));
             }
-            out.append(text.constData() + copied, e - copied);
+            out.append(text.data() + copied, e - copied);
             copied = elementEnd;
-            e = text.indexOf(enumStart, elementEnd);
+            e = find(enumStart, elementEnd);
         }
     }
-    out.append(text.constData() + copied, text.size() - copied);
+    out.append(text.data() + copied, qsizetype(text.size()) - copied);
     return out;
 }
 

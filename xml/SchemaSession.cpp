@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -303,14 +304,24 @@ struct SatSchema::Session::State {
     const xmlChar* internUri(const char* value, qsizetype size);
     const xmlChar* uriOf(const QByteArray& prefix) const;
 
+    // The names of every session, kept for the process: they are the writer's own literals,
+    // the few hundred element and attribute names of the complement, so each session need
+    // not split and store them again.
+    struct Names {
+        std::mutex lock;
+        std::deque<Name> names;             // never moves: its texts are handed to libxml2
+        PointerMap<const Name*> byPointer;  // the writer's literals (address and length), looked up first
+        qsizetype pointers = 0;
+        QHash<QByteArray, const Name*> byText;
+    };
+    static Names& shared();
+    PointerMap<const Name*> seen;  // this session's, looked up without the lock
+
     SchemaItemNamer namer;
     Stream stream;
     Validator validator;
     bool sound = true;
     bool rootSeen = false;
-    std::deque<Name> names;                    // never moves: its texts are handed to libxml2
-    PointerMap<const Name*> byPointer;  // the writer's literals (address and length), looked up first
-    QHash<QByteArray, const Name*> byText;
     std::deque<QByteArray> uris;
     QHash<QByteArray, const xmlChar*> uriByText;
     std::vector<std::pair<QByteArray, const xmlChar*>> bindings;  // prefix, namespace, innermost last
@@ -321,23 +332,42 @@ struct SatSchema::Session::State {
     std::vector<const xmlChar*> namespaces;
 };
 
+SatSchema::Session::State::Names& SatSchema::Session::State::shared() {
+    static Names names;
+    return names;
+}
+
 const SatSchema::Session::State::Name& SatSchema::Session::State::intern(QLatin1StringView written) {
     const void* size = reinterpret_cast<const void*>(written.size());
     // The same address may hold another text by now: the text decides.
-    if (const Name* const* known = byPointer.find(written.data(), size))
-        if (std::memcmp((*known)->text.constData(), written.data(), size_t(written.size())) == 0) return **known;
+    const auto same = [&written](const Name* n) {
+        return std::memcmp(n->text.constData(), written.data(), size_t(written.size())) == 0;
+    };
+    if (const Name* const* known = seen.find(written.data(), size); known && same(*known)) return **known;
+    Names& t = shared();
+    const std::lock_guard<std::mutex> guard(t.lock);
+    if (const Name* const* known = t.byPointer.find(written.data(), size); known && same(*known)) {
+        seen.insert(written.data(), size, *known);
+        return **known;
+    }
     const QByteArray text = QString(written).toUtf8();
-    const Name* name = byText.value(text);
+    const Name* name = t.byText.value(text);
     if (!name) {
         const qsizetype colon = text.indexOf(':');
         Name n{text, colon < 0 ? text : text.mid(colon + 1), colon < 0 ? QByteArray() : text.left(colon)};
         n.declaration = n.prefix == "xmlns";
         n.defaultNamespace = text == "xmlns";
-        names.push_back(n);
-        name = &names.back();
-        byText.insert(text, name);
+        t.names.push_back(n);
+        name = &t.names.back();
+        t.byText.insert(text, name);
     }
-    byPointer.insert(written.data(), size, name);
+    // A name from a passing buffer would fill the addresses without end: only so many are kept.
+    constexpr qsizetype kMaxPointers = 4096;
+    if (t.pointers < kMaxPointers) {
+        ++t.pointers;
+        t.byPointer.insert(written.data(), size, name);
+    }
+    seen.insert(written.data(), size, name);
     return *name;
 }
 
