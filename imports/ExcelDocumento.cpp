@@ -11,6 +11,10 @@
 #include "clsCartaPorte.h"
 #include "clsDocument.h"
 
+#include <QSet>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace transport::excel {
@@ -113,9 +117,35 @@ bool esElCliente(const ExcelRun::ClienteNuevo& c, const QString& rfcDestino, con
 }
 
 // Whether the binding makes the destination's party anew, with its RFC and name: one it
-// finds on file is that company, under its own name.
-bool destinoNuevo(const QString& rfc, const QString& nombre) {
-    return reconcile::FindBusinessEntity({rfc, nombre, 0, QString()}, reconcile::ByName::No) == 0;
+// finds on file is that company, under its own name. Asked once a run for each RFC and name.
+bool destinoNuevo(ExcelRun& run, const QString& rfc, const QString& nombre) {
+    auto known = run.destinosNuevos.constFind({rfc, nombre});
+    if (known == run.destinosNuevos.cend())
+        known = run.destinosNuevos.insert(
+            {rfc, nombre}, reconcile::FindBusinessEntity({rfc, nombre, 0, QString()}, reconcile::ByName::No) == 0);
+    return *known;
+}
+
+// The destinations a customer can be (esElCliente), as one class of them: a taxpayer's own
+// RFC without a name takes every destination of that RFC; with a name, or a generic RFC,
+// those of that RFC and name; no RFC, those of that name. A customer of none (no name, and
+// no RFC or a generic one) is no destination's.
+struct ClaseDestino {
+    enum Kind { PorRfc, PorRfcYNombre, PorNombre } kind;
+    QString rfc, nombre;  // RfcKey, NameKey
+    bool operator<(const ClaseDestino& o) const {
+        return std::tie(kind, rfc, nombre) < std::tie(o.kind, o.rfc, o.nombre);
+    }
+};
+
+std::optional<ClaseDestino> claseDelCliente(const ExcelRun::ClienteNuevo& c) {
+    const QString rfc = corvane::RfcKey(c.rfc);
+    if (!rfc.isEmpty() && !reconcile::IsGenericRfc(rfc))
+        return c.razon.isEmpty() ? ClaseDestino{ClaseDestino::PorRfc, rfc, QString()}
+                                 : ClaseDestino{ClaseDestino::PorRfcYNombre, rfc, corvane::NameKey(c.razon)};
+    if (c.razon.isEmpty()) return std::nullopt;
+    return rfc.isEmpty() ? ClaseDestino{ClaseDestino::PorNombre, QString(), corvane::NameKey(c.razon)}
+                         : ClaseDestino{ClaseDestino::PorRfcYNombre, rfc, corvane::NameKey(c.razon)};
 }
 
 }  // namespace
@@ -133,37 +163,76 @@ void CheckCustomer(ExcelRun& run) {
     const ExcelRun::ClienteNuevo c = std::exchange(run.clienteNuevo, {});
     // Its own destination makes it: the binding gives the document the destination's company.
     if (destino && esElCliente(c, destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario) &&
-        destinoNuevo(destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario))
+        destinoNuevo(run, destino->RFCRemitenteDestinatario, destino->NombreRemitenteDestinatario))
         return;
     // Another record's, before or after this one, may: decided once all are read.
     run.pendientes.insert(run.current->Key, c);
 }
 
 void ResolveCustomers(ExcelRun& run, QHash<QString, ClienteDelLibro>* clientes) {
-    // A waybill refused makes no destination: a customer only it made is refused in turn.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (auto it = run.pendientes.begin(); it != run.pendientes.end();) {
-            const ExcelRun::ClienteNuevo& c = *it;
-            bool made = false;
-            if (!run.fallidos.contains(it.key()))
-                for (const ExcelRun::Destino& d : run.destinos)
-                    if (d.key != it.key() && !run.fallidos.contains(d.key) && esElCliente(c, d.rfc, d.nombre) &&
-                        destinoNuevo(d.rfc, d.nombre)) {
-                        made = true;
-                        break;
-                    }
-            if (made) {
-                ++it;
-                continue;
-            }
-            if (!run.fallidos.contains(it.key())) {
-                run.fallidos.insert(it.key(), c.why);
-                changed = true;
-            }
-            it = run.pendientes.erase(it);
+    // A customer stands while another waybill not refused has a destination that makes it
+    // (esElCliente, destinoNuevo); a waybill refused makes no destination, so a customer only
+    // it made is refused in turn. The destinations are grouped by the class each customer
+    // asks about, and each refusal counts down the groups of its waybill's destination: the
+    // cost follows the records, never the customers times the destinations.
+    struct Grupo {
+        QSet<QString> documentos;  // the waybills whose destination makes the class's customer
+        int vivos = 0;             // of them, those not refused
+        QSet<QString> pendientes;  // the waybills whose customer is of the class
+    };
+    std::map<ClaseDestino, Grupo> grupos;
+    QList<QString> sinClase;
+    for (auto it = run.pendientes.cbegin(); it != run.pendientes.cend(); ++it) {
+        if (run.fallidos.contains(it.key())) continue;
+        if (const auto clase = claseDelCliente(*it)) grupos[*clase].pendientes.insert(it.key());
+        else sinClase << it.key();
+    }
+    // Each waybill -> the groups its destination is counted in.
+    QHash<QString, QList<Grupo*>> gruposDe;
+    for (const ExcelRun::Destino& d : run.destinos) {
+        if (run.fallidos.contains(d.key)) continue;
+        const QString rfc = corvane::RfcKey(d.rfc), nombre = corvane::NameKey(d.nombre);
+        for (const ClaseDestino& clase : {ClaseDestino{ClaseDestino::PorRfc, rfc, QString()},
+                                          ClaseDestino{ClaseDestino::PorRfcYNombre, rfc, nombre},
+                                          ClaseDestino{ClaseDestino::PorNombre, QString(), nombre}}) {
+            const auto g = grupos.find(clase);
+            if (g == grupos.end() || g->second.documentos.contains(d.key) || !destinoNuevo(run, d.rfc, d.nombre)) continue;
+            g->second.documentos.insert(d.key);
+            ++g->second.vivos;
+            gruposDe[d.key] << &g->second;
         }
     }
+    QList<QString> refusedNow;
+    const auto refuse = [&](const QString& key) {
+        if (run.fallidos.contains(key)) return;
+        run.fallidos.insert(key, run.pendientes.value(key).why);
+        refusedNow << key;
+    };
+    // A customer stands while a waybill other than its own makes it: with none left, every
+    // customer of the class falls; with one, the customer of that waybill itself.
+    const auto check = [&](Grupo& g) {
+        if (g.vivos >= 2) return;
+        if (g.vivos == 0) {
+            for (const QString& key : std::as_const(g.pendientes)) refuse(key);
+            return;
+        }
+        for (const QString& key : std::as_const(g.documentos))
+            if (!run.fallidos.contains(key)) {
+                if (g.pendientes.contains(key)) refuse(key);
+                break;
+            }
+    };
+    for (const QString& key : sinClase) refuse(key);
+    for (auto& [clase, g] : grupos) check(g);
+    while (!refusedNow.isEmpty()) {
+        const QString key = refusedNow.takeLast();
+        for (Grupo* g : gruposDe.value(key)) {
+            --g->vivos;
+            check(*g);
+        }
+    }
+    for (auto it = run.pendientes.begin(); it != run.pendientes.end();)
+        it = run.fallidos.contains(it.key()) ? run.pendientes.erase(it) : std::next(it);
     if (clientes)
         for (auto it = run.pendientes.cbegin(); it != run.pendientes.cend(); ++it)
             clientes->insert(it.key(), {it->rfc, it->razon});

@@ -269,7 +269,22 @@ namespace {
 // name's key in. A figure's place the list gives no key for (`namesKept`) is the name it is,
 // kept whole (a text of digits stays a code, as every address writer takes it), for the
 // diagnostics to name where the SAT wants the code. Outside Mexico the three are names.
-void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, const QString& group, bool namesKept) {
+// What the SAT's list of a place says of a text (FindListed), asked once a run for each
+// text and where it lies.
+const corvane::AddressCatalogue::ListedPlace& listed(ExcelRun& run, corvane::AddressCatalogue::Place place,
+                                                     const QString& text, int32_t countryId, const QString& estadoCode,
+                                                     const QString& codigoPostal) {
+    auto key = std::make_tuple(place, text, countryId, estadoCode, codigoPostal);
+    auto found = run.listedPlaces.find(key);
+    if (found == run.listedPlaces.end())
+        found = run.listedPlaces
+                    .emplace(std::move(key), corvane::AddressCatalogue::FindListed(Data(), place, text, countryId,
+                                                                                   estadoCode, codigoPostal))
+                    .first;
+    return found->second;
+}
+
+void placeKeys(ExcelRun& run, clsDomicilio& d, const QString& section, const QString& group, bool namesKept) {
     using corvane::AddressCatalogue::Place;
     const QString country = d.CountryCode.isEmpty() ? QStringLiteral("MEX") : d.CountryCode;
     const bool mexico = country == QLatin1String("MEX");
@@ -277,12 +292,15 @@ void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, con
     d.EstadoCode.clear();
     if (!estado.isEmpty()) {
         if (mexico || country == QLatin1String("USA") || country == QLatin1String("CAN")) {
-            const int32_t countryId = Engine()
-                                          ->DlookupValue(QStringLiteral("CountryID"), QStringLiteral("engRefCountry"),
-                                                         QStringLiteral("ISO3=?"), {Variant(country)})
-                                          .toLong();
-            const corvane::AddressCatalogue::ListedPlace state =
-                corvane::AddressCatalogue::FindListed(Data(), Place::Estado, estado, countryId, QString(), QString());
+            auto countryId = run.countryIDs.constFind(country);
+            if (countryId == run.countryIDs.cend())
+                countryId = run.countryIDs.insert(country, Engine()
+                                                               ->DlookupValue(QStringLiteral("CountryID"),
+                                                                              QStringLiteral("engRefCountry"),
+                                                                              QStringLiteral("ISO3=?"), {Variant(country)})
+                                                               .toLong());
+            const corvane::AddressCatalogue::ListedPlace& state =
+                listed(run, Place::Estado, estado, *countryId, QString(), QString());
             if (!state.key.isEmpty()) d.EstadoCode = state.key;
             else if (state.held)
                 run.Fail(run.Field(section, group, QStringLiteral("Estado")), estado,
@@ -312,10 +330,9 @@ void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, con
             d.*p.name = text;
             continue;
         }
-        const corvane::AddressCatalogue::ListedPlace listed =
-            corvane::AddressCatalogue::FindListed(Data(), p.place, text, 412, d.EstadoCode, d.CodigoPostal);
-        if (!listed.key.isEmpty()) {
-            d.*p.code = listed.key;
+        const corvane::AddressCatalogue::ListedPlace& found = listed(run, p.place, text, 412, d.EstadoCode, d.CodigoPostal);
+        if (!found.key.isEmpty()) {
+            d.*p.code = found.key;
             continue;
         }
         if (namesKept) {
@@ -329,10 +346,10 @@ void placeKeys(const ExcelRun& run, clsDomicilio& d, const QString& section, con
                                   : (d.EstadoCode.isEmpty() ? QStringLiteral("de su estado (el domicilio no lo tiene)")
                                                             : QStringLiteral("del estado %1").arg(d.EstadoCode));
         const FieldInfo& f = run.Field(section, group, QString::fromLatin1(p.field));
-        if (listed.several)
+        if (found.several)
             run.Fail(f, text, QStringLiteral("nombra varias claves de la lista de %1 del SAT %2: escriba la clave")
                                   .arg(QLatin1String(p.lista), where));
-        if (listed.held)
+        if (found.held)
             run.Fail(f, text, QStringLiteral("no es una clave ni un nombre de la lista de %1 del SAT %2")
                                   .arg(QLatin1String(p.lista), where));
         if (corvane::AddressCatalogue::IsKeyForm(text)) {

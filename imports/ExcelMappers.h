@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AddressPlaces.h"
 #include "ExcelTemplate.h"
 #include "SatFields.h"
 #include "SatSchema.h"
@@ -189,6 +190,15 @@ struct ExcelRun {
     QHash<QPair<QString, QString>, int32_t> customers;
     // A service's name (NameKey) -> the clerk's service of that name; 0: none, below 0: several.
     QHash<QString, int32_t> services;
+    // A country's ISO3 -> its ID; and what the SAT's list of a place says of a text, by
+    // everything the answer depends on (the place, the text, the country, the state and the
+    // postal code): the postal catalogue is large, and the rows repeat their places.
+    QHash<QString, int32_t> countryIDs;
+    // A destination's RFC and name -> whether the binding makes its party anew (none on file).
+    QHash<QPair<QString, QString>, bool> destinosNuevos;
+    std::map<std::tuple<corvane::AddressCatalogue::Place, QString, int32_t, QString, QString>,
+             corvane::AddressCatalogue::ListedPlace>
+        listedPlaces;
 
 private:
     // The record's text of a number field: a number cell's at 15 significant digits.

@@ -276,6 +276,79 @@ TEST_F(RunTest, TwoForeignCustomersOfTheGenericRfcStayApart) {
     }
 }
 
+// A customer not on file stands while another waybill the read keeps has the destination
+// that makes it. A waybill refused makes no destination: a customer only it made is refused
+// in turn, and so on down the chain; a waybill's own destination never counts for it.
+TEST_F(RunTest, ACustomerMadeOnlyByARefusedWaybillsDestinationIsRefusedInTurn) {
+    QStringList header = FullHeader();
+    header << kRfc << kName;
+    const QString destRfc = "Ubicaciones|Ubicacion Destino|RFC Destinatario",
+                  destName = "Ubicaciones|Ubicacion Destino|Nombre Ubicacion";
+    struct Case {
+        const char* id;
+        const char* customer;  // "RFC|Name" the record bills, not on file; empty: none
+        const char* destino;   // "RFC|Name" of its destination; empty: the usual one
+        bool refused;
+        const char* why;  // what the refusal says
+    };
+    const Case cases[] = {
+        // 2 makes 1's customer, but 2's goods line fails after its destination was read.
+        {"1", "NCA010101AA1|Nuevo A SA", "NCD010101AA1|Nuevo D SA", true, "el texto 'NCA010101AA1' no es el RFC de ninguna"},
+        {"2", "", "NCA010101AA1|Nuevo A SA", true, "Cantidad"},
+        // 4 stands, and so does the customer it makes.
+        {"3", "NCB010101AA1|Nuevo B SA", "", false, ""},
+        {"4", "", "NCB010101AA1|Nuevo B SA", false, ""},
+        // 5's customer is made by 6, whose customer only 1 made: both fall with 1.
+        {"5", "NCC010101AA1|Nuevo C SA", "", true, "el texto 'NCC010101AA1' no es el RFC de ninguna"},
+        {"6", "NCD010101AA1|Nuevo D SA", "NCC010101AA1|Nuevo C SA", true, "el texto 'NCD010101AA1' no es el RFC de ninguna"},
+        // 7 makes its own customer on its second row only, which does not count; 8 billed it.
+        {"7", "NCE010101AA1|Nuevo E SA", "NCE010101AA1|Nuevo E SA", true, "el texto 'NCE010101AA1' no es el RFC de ninguna"},
+        {"8", "NCE010101AA1|Nuevo E SA", "", true, "el texto 'NCE010101AA1' no es el RFC de ninguna"},
+    };
+    QList<Row> rows;
+    for (const Case& c : cases) {
+        Row r = Waybill(c.id, QString("Caso ") + c.id);
+        if (*c.customer) {
+            r[kRfc] = QString(c.customer).section('|', 0, 0);
+            r[kName] = QString(c.customer).section('|', 1);
+        }
+        if (QString(c.id) == "2") r["Mercancias|Mercancia|Cantidad"] = "dos";
+        if (QString(c.id) == "7") {
+            // The destination comes on the waybill's second row.
+            Row second = Waybill(c.id, QString(), 2);
+            for (auto it = r.begin(); it != r.end();)
+                if (it.key().startsWith("Ubicaciones|Ubicacion Destino|") || it.key().startsWith("Ubicaciones|Domicilio Destino|")) {
+                    second.insert(it.key(), it.value());
+                    it = r.erase(it);
+                } else {
+                    ++it;
+                }
+            second[destRfc] = QString(c.destino).section('|', 0, 0);
+            second[destName] = QString(c.destino).section('|', 1);
+            rows << r << second;
+            continue;
+        }
+        if (*c.destino) {
+            r[destRfc] = QString(c.destino).section('|', 0, 0);
+            r[destName] = QString(c.destino).section('|', 1);
+        }
+        rows << r;
+    }
+    auto book = excel::OpenWorkbook(WriteTemplate(file("cadena.xlsx"), header, rows));
+    QMap<QString, QString> fallidos;
+    QHash<QString, excel::ClienteDelLibro> clientes;
+    ASSERT_TRUE(excel::LeerCartaPortes(*book, &fallidos, nullptr, {}, nullptr, &clientes));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString key = QString("ID") + c.id;
+        EXPECT_EQ(fallidos.contains(key), c.refused) << fallidos.value(key).toStdString();
+        EXPECT_TRUE(fallidos.value(key).contains(QString::fromUtf8(c.why))) << fallidos.value(key).toStdString();
+    }
+    ASSERT_EQ(clientes.keys(), QStringList{"ID3"});
+    EXPECT_EQ(clientes["ID3"].rfc, "NCB010101AA1");
+    EXPECT_EQ(clientes["ID3"].razon, "Nuevo B SA");
+}
+
 // A customer deleted in "Empresas" is never written into a generated document: deleted
 // before the import, it is not found (the record is refused, as for any customer the host
 // does not know); deleted between the import and the generation,
