@@ -30,8 +30,18 @@ for build in "$@"; do
     "$exe" --benchmark_filter="$filter" --benchmark_min_time=0 >"$out/$n.log" 2>&1 ||
     { cat "$out/$n.log" >&2; exit 1; }
   grep -q "Failed to match any benchmarks" "$out/$n.log" && { echo "no benchmark matches $filter" >&2; exit 1; }
-  # The instructions collected, all of them inside timed parts (the "totals" line).
+  # The instructions collected, all of them inside timed parts (the "totals" line)...
   ir=$(awk '/^totals:/ {t = $2} END {print t + 0}' "$out/$n.out")
+  # ...less the progress dialog's drawing: it draws itself by the clock, every tenth of a
+  # second, so under callgrind's slowness it would draw some fifty times as often, and the
+  # count would follow the machine's speed. Each function's cost with what it calls.
+  drawn=$(callgrind_annotate --inclusive=yes --threshold=100 "$out/$n.out" 2>/dev/null | awk '
+    function take(name) { v = $1; gsub(",", "", v); if (v + 0 > most[name]) most[name] = v + 0 }
+    /transport::RunProgress::pump\(\)/ { take("pump") }
+    /QProgressDialog::setLabelText\(/ { take("label") }
+    /QProgressDialog::setValue\(/ { take("value") }
+    END { print most["pump"] + most["label"] + most["value"] }')
+  ir=$(awk -v a="$ir" -v b="$drawn" 'BEGIN { printf "%.0f", a - b }')
   counts+=("$ir")
   printf '%s\t%s instructions\n' "$build" "$ir"
 done
