@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "BoxService.h"
+#include "Bookkeeping.h"
 #include "HostEngine.h"
 #include "HostedWindow.h"
 #include "RowRules.h"
@@ -125,8 +126,9 @@ void HostEngine::RefreshSession() {
         // A row another start took for gone (and removed) is written again under the same
         // session: the marks this session still holds stay its own.
         TransactionScope tx(*dl_);
-        if (dl_->ExecuteNonQuery("UPDATE engSession SET LastSeen=? WHERE SessionID=?",
-                                 {Variant(double(now())), Variant(int32_t(sessionId_))}) == 0) {
+        // The session's own bookkeeping: what was kept while the data stayed as it was stays.
+        if (BookkeepingWrite(*dl_, "UPDATE engSession SET LastSeen=? WHERE SessionID=?",
+                             {Variant(double(now())), Variant(int32_t(sessionId_))}) == 0) {
             qWarning("HostEngine: la sesión %d ya no estaba registrada; se registra de nuevo", sessionId_);
             writeSessionRow();
         }

@@ -147,6 +147,9 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
         }
         enLote.clear();
         cajasLote.reset();
+        // What this run's own saves wrote: the kept complements read nothing of it but the
+        // addresses, which each save reads again (a waybill's save drops its kept one then).
+        if (revisado_) revisado_ = Data().Stamp();
     };
     progress.BeforeGivingWay(cerrarLote);
     for (int i = 0; i < total; ++i) {
@@ -184,6 +187,9 @@ bool frmImportExcelStatus::GenerarDocumentos(bool stamp) {
             corvane::HeldBoxes held;
             try {
                 if (!cajasLote) cajasLote.emplace();
+                // Anything else written since (another window, another session) lets every
+                // kept complement go: the saves write theirs afresh.
+                if (Data().TransactionDepth() == 0) soloLoRevisado();
                 lote.Begin();
                 // The document, its waybill and the record's mark are stored together or not at all.
                 corvane::TransactionScope tx(Data());

@@ -463,16 +463,21 @@ void ImportarExcel(TransportWindow* window, int16_t mode) {
             lote.Begin();
             const QString falla = conciliar(*doc);
             if (!falla.isEmpty()) sinConciliar.insert(doc->Key, falla);
-            doc->GetXML(true);
+            // The check writes the complement the generation's save stores (the status window
+            // hands it over only while nothing else has changed): written once for the run.
+            QByteArray escrito = doc->GetXMLUtf8(false);
+            if (falla.isEmpty() && !escrito.isEmpty()) doc->KeepComplementForSave(std::move(escrito));
             if (lote.Done()) lote.Commit();
         }
         lote.Commit();
+        // The database as the checks left it, which the generation compares before its saves.
+        const std::optional<corvane::DataLayer::DataStamp> revisado = Data().Stamp();
         busy.Restore();
         progress.Close();
         frmImportExcelStatus* status = frmImportExcelStatus::Instance();
         status->SetFallidos(fallidos);
         status->SetLibro(name, sheet, huellas);
-        status->SetCartaPortes(docs, sinConciliar);
+        status->SetCartaPortes(docs, sinConciliar, revisado);
         status->show();
         status->raise();
     });

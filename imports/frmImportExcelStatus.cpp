@@ -164,11 +164,21 @@ void frmImportExcelStatus::SetLibro(const QString& nombre, const QString& hoja, 
     lblOrigen_->setText(lblOrigen_->fontMetrics().elidedText(origen, Qt::ElideMiddle, lblOrigen_->width()));
 }
 
-void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar) {
+void frmImportExcelStatus::SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar,
+                                          std::optional<corvane::DataLayer::DataStamp> revisado) {
     cartaPortes_ = std::move(docs);
     sinConciliar_ = std::move(sinConciliar);
+    revisado_ = revisado;
+    if (!revisado_) soloLoRevisado();
     // A later import reaches the window already loaded: its rows must follow the new set.
     ReloadList();
+}
+
+void frmImportExcelStatus::soloLoRevisado() {
+    if (revisado_ && Data().Stamp() == revisado_) return;
+    revisado_.reset();
+    if (cartaPortes_)
+        for (const auto& doc : *cartaPortes_) doc->DropKeptComplement();
 }
 
 void frmImportExcelStatus::showEvent(QShowEvent* e) {

@@ -8,6 +8,9 @@
 #include <QIcon>
 #include <QMap>
 #include <memory>
+#include <optional>
+
+#include "DataLayer.h"
 
 class QFrame;
 class QLabel;
@@ -28,8 +31,12 @@ public:
 
     // The waybills to list, and by key those whose binding to the host's data failed, with
     // the reason: they are listed with it and never generated. A window already loaded
-    // rebuilds its list for them.
-    void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar = {});
+    // rebuilds its list for them. `revisado`: the database as the import's checks left it;
+    // the complements they kept (clsCartaPorte::KeepComplementForSave) are stored by the
+    // generation's saves only while nothing but those saves has written to it since, and let
+    // go at once without it.
+    void SetCartaPortes(std::shared_ptr<clsCartaPortes> docs, QHash<QString, QString> sinConciliar = {},
+                        std::optional<corvane::DataLayer::DataStamp> revisado = std::nullopt);
     std::shared_ptr<clsCartaPortes> CartaPortes() const { return cartaPortes_; }
     // The listed waybills that were not imported (key -> reason). Their rows say so and
     // give the reason; they are never generated nor stamped. Set before SetCartaPortes.
@@ -77,12 +84,15 @@ private:
     void fillLv();
     void mostrarErrores();
     int preguntarGenerados(const QStringList& ya, int nuevos) const;
+    // Lets the kept complements go unless the database is as `revisado_` says.
+    void soloLoRevisado();
 
     std::shared_ptr<clsCartaPortes> cartaPortes_;
     QMap<QString, QString> fallidos_;
     QHash<QString, QString> sinConciliar_;
     QString libro_;
     QHash<QString, QByteArray> huellas_;
+    std::optional<corvane::DataLayer::DataStamp> revisado_;
     bool loaded_ = false;
     QTreeWidget* lv_ = nullptr;
     QLabel* lblOrigen_ = nullptr;

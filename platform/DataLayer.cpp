@@ -1,8 +1,12 @@
 #include "DataLayer.h"
 
+#include "Bookkeeping.h"
+
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -273,6 +277,24 @@ void DataLayer::open() {
     files_ = std::make_unique<DatabaseFiles>(db_, journalMode_ == QLatin1String("wal"));
 }
 
+namespace {
+
+// The rows each connection wrote as bookkeeping (BookkeepingWrite), which its Stamp leaves out.
+struct Bookkeeping {
+    QMutex lock;
+    QHash<const DataLayer*, qint64> rows;
+};
+Bookkeeping& bookkeeping() {
+    static Bookkeeping b;
+    return b;
+}
+qint64 bookkeepingOf(const DataLayer* dl) {
+    QMutexLocker held(&bookkeeping().lock);
+    return bookkeeping().rows.value(dl);
+}
+
+}  // namespace
+
 DataLayer::~DataLayer() {
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -284,6 +306,8 @@ DataLayer::~DataLayer() {
         }
     }
     QSqlDatabase::removeDatabase(connection_);
+    QMutexLocker held(&bookkeeping().lock);
+    bookkeeping().rows.remove(this);
 }
 
 void DataLayer::finalizeAll() { cache_.clear(); }
@@ -578,12 +602,24 @@ int DataLayer::ExecuteNonQuery(const QString& statement, const Params& params) {
 
 Variant DataLayer::ExecuteScalar(const QString& query, const Params& params) { return scalar(query, params); }
 
+
+int BookkeepingWrite(DataLayer& dl, const QString& statement, const Params& params) {
+    const auto total = [&dl] { return qint64(dl.ExecuteScalar(QStringLiteral("SELECT total_changes()")).toDouble()); };
+    const qint64 before = total();
+    const int n = dl.ExecuteNonQuery(statement, params);
+    const qint64 written = total() - before;
+    QMutexLocker held(&bookkeeping().lock);
+    bookkeeping().rows[&dl] += written;
+    return n;
+}
+
 std::optional<DataLayer::DataStamp> DataLayer::Stamp() {
     if (!sqlite3_get_autocommit(db_)) return std::nullopt;
-    // Rows changed here count in total_changes, tables created or altered here in the
-    // schema version, and data_version moves with every commit of another connection.
-    return DataStamp{serial_, sqlite3_total_changes64(db_), qint64(scalar(QStringLiteral("PRAGMA data_version"), {}).toDouble()),
-                     schemaVersion()};
+    // Rows changed here count in total_changes (but the session's bookkeeping), tables
+    // created or altered here in the schema version, and data_version moves with every
+    // commit of another connection.
+    return DataStamp{serial_, sqlite3_total_changes64(db_) - bookkeepingOf(this),
+                     qint64(scalar(QStringLiteral("PRAGMA data_version"), {}).toDouble()), schemaVersion()};
 }
 
 qint64 DataLayer::schemaVersion() { return qint64(scalar(QStringLiteral("PRAGMA schema_version"), {}).toDouble()); }

@@ -2,6 +2,10 @@
 // header, CFDI and line rows, and the host's recalculation, in one transaction.
 #include "clsDocument.h"
 
+#include <QScopeGuard>
+#include <array>
+#include <optional>
+
 #include "RowRules.h"
 
 #include "AddressRows.h"
@@ -110,12 +114,24 @@ void clsDocument::writeRows() {
         rs->AddNew();
         rs->Fields("DocumentID") = Variant(DocumentID);
         rs->Fields("FinancialOperationID") = Variant(int32_t(0));
-        // An empty payment field of a customer's document takes the customer's value.
+        // An empty payment field of a customer's document takes the customer's value: the
+        // customer's row read once for the three.
+        std::optional<std::array<QString, 3>> stated;
         auto payment = [&](QString& member, const char* column) {
             if (member.isEmpty()) {
                 if (DocRecipientID != 1) return;
-                member = reconcile::LookupText(column, "orgCustomer", "DeletedOn is Null AND BusinessEntityID=?",
-                                               {Variant(BusinessEntityID)});
+                if (!stated) {
+                    stated.emplace();
+                    corvane::RecordsetPtr c = Data().ReadRecordset(
+                        "SELECT MetodoPago, FormaPago, ReceptorUsoCFDI FROM orgCustomer WHERE DeletedOn is Null AND "
+                        "BusinessEntityID=?",
+                        {Variant(BusinessEntityID)});
+                    const auto disposed = qScopeGuard([&] { Data().Dispose(c); });
+                    if (!c->Eof())
+                        for (int i = 0; i < 3; ++i) (*stated)[i] = c->Fields(i).Value().text();
+                }
+                const int i = qstrcmp(column, "MetodoPago") == 0 ? 0 : qstrcmp(column, "FormaPago") == 0 ? 1 : 2;
+                member = (*stated)[i];
             }
             rs->Fields(column) = TextOrNull(member);
         };
@@ -199,7 +215,11 @@ void clsDocument::SetCustomerDefaultValues() {
         const int32_t customer = reconcile::LookupId(
             "CustomerID", "orgCustomer", "BusinessEntityID=? AND OwnedBusinessEntityID=?",
             {Variant(BusinessEntityID), Variant(int32_t(engine->OwnedBusinessEntityID()))});
-        Rows rs("SELECT * FROM orgCustomer WHERE CustomerID=?", {Variant(customer)});
+        // The four columns it takes, read only.
+        corvane::RecordsetPtr rs = Data().ReadRecordset(
+            "SELECT MetodoPago, FormaPago, ReceptorUsoCFDI, PaymentTermID FROM orgCustomer WHERE CustomerID=?",
+            {Variant(customer)});
+        const auto disposed = qScopeGuard([&] { Data().Dispose(rs); });
         if (rs->Eof()) return;
         if (MetodoPago.isEmpty()) MetodoPago = rs->Value("MetodoPago").text();
         if (Formapago.isEmpty()) Formapago = rs->Value("FormaPago").text();

@@ -2,6 +2,8 @@
 // it from the line when there is none, or copy its data into the line.
 #include "clsDocumentItem.h"
 
+#include <QScopeGuard>
+
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "ModuleEngine.h"
@@ -70,15 +72,29 @@ bool clsDocumentItem::SetProduct() {
             ProductID = rs->Fields("ProductID").Value().toLong();
             return;
         }
-        Rows rs("SELECT * FROM orgProduct WHERE ProductID=?", {Variant(ProductID)});
+        // Only the columns the line takes, read only: a run's every line reads its product.
+        corvane::DataLayer& dl = Data();
+        corvane::RecordsetPtr rs = dl.ReadRecordset(
+            "SELECT ProductKey, Unit, TaxTypeID, CurrencyID, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, "
+            "ProductLength FROM orgProduct WHERE ProductID=?",
+            {Variant(ProductID)});
+        const auto disposed = qScopeGuard([&] { dl.Dispose(rs); });
         if (rs->Eof()) return;
         ProductKey = rs->Value("ProductKey").text();
         Unit = rs->Value("Unit").text();
         TaxTypeID = engine->getValue(rs->Value("TaxTypeID")).toLong();
         CurrencyID = engine->getValue(rs->Value("CurrencyID")).toLong();
-        TaxPerc = engine->DlookupValue("IVA_Perc", "vwQELTaxPerc", "TaxTypeID=?", {Variant(TaxTypeID)}).toDouble();
-        RetentionPerc =
-            engine->DlookupValue("Retencion_IVA", "vwQELTaxPerc", "TaxTypeID=?", {Variant(TaxTypeID)}).toDouble();
+        // The tax type's two rates in one reading (one row per type).
+        {
+            corvane::RecordsetPtr tax = dl.ReadRecordset(
+                "SELECT IVA_Perc, Retencion_IVA FROM vwQELTaxPerc WHERE TaxTypeID=?", {Variant(TaxTypeID)});
+            const auto disposedTax = qScopeGuard([&] { dl.Dispose(tax); });
+            const auto rate = [&](const char* column) {
+                return tax->Eof() ? 0.0 : engine->getValue(tax->Value(column)).toDouble();
+            };
+            TaxPerc = rate("IVA_Perc");
+            RetentionPerc = rate("Retencion_IVA");
+        }
         ClaveProdServ = rs->Value("ClaveProdServ").text();
         ClaveUnidad = rs->Value("ClaveUnidad").text();
         DimensionAnchura = engine->getValue(rs->Value("ProductWidth")).toDouble();

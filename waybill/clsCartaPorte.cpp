@@ -189,10 +189,21 @@ void clsCartaPorte::writeHeader() {
     rs->Fields("ViaTranspNacAereo") = Variant(int32_t(TransporteAereo ? 1 : 0));
     rs->Fields("ViaTranspNacFerroviario") = Variant(int32_t(TransporteFerroviario ? 1 : 0));
     rs->Fields("DocumentID") = Variant(DocumentID);
-    rs->Fields("XMLComplemento") = Variant::Utf8(GetXMLUtf8(false));
+    // The complement kept from the pass that checked this very state, else written now (a
+    // stamped waybill's is the one it stamped, whatever was kept).
+    QByteArray complemento = std::move(kept_.text);
+    kept_ = {};
+    if (complemento.isEmpty() || !ComplementoTimbrado.isEmpty()) complemento = GetXMLUtf8(false);
+    rs->Fields("XMLComplemento") = Variant::Utf8(std::move(complemento));
     rs->Update();
     TransportID = rs->Value("TransportID").toLong();
     dl.Dispose(rs);
+}
+
+void clsCartaPorte::KeepComplementForSave(QByteArray written) {
+    // Held as long as the waybill waits for its save: no spare room of the writer's buffer.
+    written.squeeze();
+    kept_.text = std::move(written);
 }
 
 bool clsCartaPorte::AddressSuppressed(int32_t AddressDetailID) {

@@ -107,6 +107,16 @@ public:
     QString GetXML(bool IncluirEncabezados = false);
     // The same complement in UTF-8, as it is stored: a large one is never held twice.
     QByteArray GetXMLUtf8(bool IncluirEncabezados = false);
+    // Keeps the complement a full pass of GetXMLUtf8(false) has just written (not empty) for
+    // the next Save to store in place of writing it once more. Only for a caller that knows
+    // that neither the waybill nor anything that pass read changes before that save but
+    // through the save itself (a workbook run's own checks and saves; see
+    // frmImportExcelStatus): a stored address the save reads again, a copy or an assignment
+    // of the waybill, and the save itself let it go, and the save then writes the complement
+    // as always.
+    void KeepComplementForSave(QByteArray written);
+    void DropKeptComplement() { kept_ = {}; }
+    bool HoldsKeptComplement() const { return !kept_.text.isEmpty(); }
     // The complement of the stored waybill as its rows say it now (empty for none): what a print
     // or a window that may only read shows. The text its last save stored is a cache of that
     // save, which an address other records share has made stale once it changed in place.
@@ -132,6 +142,20 @@ private:
     void writeHeader();
     bool saveTree();
 
+    // Never copied: a copy of the waybill (an editor's, the state a failed save puts back)
+    // may change where this one does not.
+    struct KeptComplement {
+        QByteArray text;
+        KeptComplement() = default;
+        KeptComplement(const KeptComplement&) {}
+        KeptComplement& operator=(const KeptComplement&) {
+            text.clear();
+            return *this;
+        }
+        KeptComplement(KeptComplement&&) = default;
+        KeptComplement& operator=(KeptComplement&&) = default;
+    };
+    KeptComplement kept_;
     std::shared_ptr<clsErrores> errores_;
     std::shared_ptr<clsDocument> document_;
     std::shared_ptr<clsFigurasTransporte> figuras_, figurasDeleted_;

@@ -217,8 +217,9 @@ bool clsCartaPorte::saveTree() {
                            return e.address == u.Domicilio();
                        });
             };
+            // An address read again makes the kept complement one of another state.
             for (const auto& u : *Ubicaciones())
-                if (!edited(*u)) u->FollowStoredAddress();
+                if (!edited(*u) && u->FollowStoredAddress()) DropKeptComplement();
             writeHeader();
             for (const AddressEdit& e : AddressEdits) {
                 // The address of a catalogue location another session has open is its to write.

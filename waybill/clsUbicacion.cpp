@@ -79,9 +79,11 @@ void clsUbicacion::LoadChildren() {
     dl.Dispose(rs);
 }
 
-void clsUbicacion::FollowStoredAddress() {
-    if (AddressDetailID <= 0 || !domicilio_) return;
-    if (corvane::StoredAddressVersion(Data(), AddressDetailID) != domicilio_->RowVersion) LoadChildren();
+bool clsUbicacion::FollowStoredAddress() {
+    if (AddressDetailID <= 0 || !domicilio_) return false;
+    if (corvane::StoredAddressVersion(Data(), AddressDetailID) == domicilio_->RowVersion) return false;
+    LoadChildren();
+    return true;
 }
 
 void clsUbicacion::BeforeSave() {

@@ -51,8 +51,8 @@ public:
     void BeforeSave();
     // A stored address that another window or session wrote since this one read it is
     // read again, name and version included: the waybill says what is stored now, and
-    // its save writes nothing over it. Errors reach the caller.
-    void FollowStoredAddress();
+    // its save writes nothing over it. Errors reach the caller. True when it was read again.
+    bool FollowStoredAddress();
 
 private:
     std::shared_ptr<clsDomicilio> domicilio_;

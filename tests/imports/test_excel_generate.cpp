@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 
 #include "ExcelRunFixture.h"
+#include "ModuleEngine.h"
 #include "RunProgress.h"
 #include "SessionsFixture.h"
 
@@ -243,6 +244,93 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Documento ID1: %1"},
                       AgainCase{"EarlierDocumentDeleted", 0, 5, false, "3 documentos creados"}),
     [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
+
+// The complement a generated waybill stores is the one its state says when it is saved:
+// the import's check wrote it already, and it is stored as written only while nothing it
+// read changed since. A setting of the company's or an address another window changes
+// between the import and "Generar Documentos" reaches the stored text.
+struct StoredComplementCase {
+    const char* name;
+    std::function<void(corvane::DataLayer&, transport::clsCartaPorte&)> meanwhile;
+    const char* stored;  // a piece the stored complement holds
+};
+
+class StoredComplementTest : public GenerateTest, public ::testing::WithParamInterface<StoredComplementCase> {};
+
+int32_t destinationAddress(transport::clsCartaPorte& doc) {
+    for (const auto& u : *doc.Ubicaciones())
+        if (u->TipoUbicacion == "Destino") return u->AddressDetailID;
+    return 0;
+}
+
+TEST_P(StoredComplementTest, TheStoredComplementIsWhatTheSavedWaybillWrites) {
+    const StoredComplementCase& c = GetParam();
+    choose(workbook(waybills(2)));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const auto docs = s->CartaPortes();
+    ASSERT_EQ(docs->Count(), 2);
+    QList<int> checked;
+    for (const auto& doc : *docs) {
+        EXPECT_TRUE(doc->HoldsKeptComplement());  // the check's, for the save
+        checked << doc->Errores()->Count();
+    }
+    if (c.meanwhile) c.meanwhile(dl(), *docs->Item(1));
+    s->GenerarDocumentos(false);
+    ASSERT_EQ(count("docTransport"), 2) << boxesText().toStdString();
+    for (int i = 1; i <= 2; ++i) {
+        auto doc = docs->Item(i);
+        EXPECT_FALSE(doc->HoldsKeptComplement());
+        const QByteArray stored =
+            dl().ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {corvane::Variant(doc->TransportID)})
+                .text()
+                .toUtf8();
+        if (i == 1) EXPECT_TRUE(stored.contains(c.stored)) << stored.toStdString();
+        // Byte for byte what the waybill writes now, with the same diagnostics as its check.
+        const int kept = doc->Errores()->Count();
+        EXPECT_EQ(stored, doc->GetXMLUtf8(false)) << c.name << " " << i;
+        EXPECT_EQ(doc->Errores()->Count(), kept);
+        if (!c.meanwhile) EXPECT_EQ(kept, checked[i - 1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, StoredComplementTest,
+    ::testing::Values(
+        StoredComplementCase{"Nothing", nullptr, "Calle=\"Reforma\""},
+        // Annex 20 version 3.3 names Mexico City "DIF": a setting no waybill holds.
+        StoredComplementCase{"Setting",
+                             [](corvane::DataLayer&, transport::clsCartaPorte&) {
+                                 transport::Engine()->saveDefaultvalue("CFDIAnexo20", corvane::Variant("3.3"));
+                             },
+                             "Estado=\"DIF\""},
+        StoredComplementCase{"AddressOfAnotherWindow",
+                             [](corvane::DataLayer& dl, transport::clsCartaPorte& doc) {
+                                 dl.ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Insurgentes', RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+                                                    {corvane::Variant(destinationAddress(doc))});
+                             },
+                             "Calle=\"Insurgentes\""}),
+    [](const ::testing::TestParamInfo<StoredComplementCase>& i) { return std::string(i.param.name); });
+
+// The waybill's own save lets the kept complement go when it reads a stored address again:
+// the address another save of the run changed reaches the text it stores.
+TEST_F(GenerateTest, ASaveThatReadsAnAddressAgainWritesTheComplementAfresh) {
+    choose(workbook(waybills(1)));
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    auto doc = frmImportExcelStatus::Instance()->CartaPortes()->Item(1);
+    ASSERT_TRUE(doc->HoldsKeptComplement());
+    dl().ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Insurgentes', RowVersion=RowVersion+1 WHERE AddressDetailID=?",
+                         {corvane::Variant(destinationAddress(*doc))});
+    ASSERT_TRUE(doc->Save()) << boxesText().toStdString();
+    const QByteArray stored =
+        dl().ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {corvane::Variant(doc->TransportID)})
+            .text()
+            .toUtf8();
+    EXPECT_TRUE(stored.contains("Calle=\"Insurgentes\"")) << stored.toStdString();
+    EXPECT_EQ(stored, doc->GetXMLUtf8(false));
+}
 
 }  // namespace
 }  // namespace exceltest

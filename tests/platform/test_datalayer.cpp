@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "Bookkeeping.h"
 #include "DataLayer.h"
 #include "SqlDialect.h"
 #include "TextSearch.h"
@@ -549,4 +550,20 @@ TEST_F(DataLayerTest, NamesSortInSpanishOrder) {
     dl().Dispose(rs);
     EXPECT_EQ(sorted, QStringList({"antártida", "Antigua y Barbuda", "Islas Åland", "Islas Cook", "Malta", "México",
                                    "Mónaco", "Nueva Zelanda", "Ñandú"}));
+}
+
+// A write of the session's own bookkeeping leaves the stamp as it was; any other write, even
+// one to the same table, moves it.
+TEST_F(DataLayerTest, TheSessionsBookkeepingLeavesTheStampAsItWas) {
+    dl().ExecuteNonQuery("CREATE TABLE tMark (MarkID INTEGER PRIMARY KEY, Seen DOUBLE)");
+    dl().ExecuteNonQuery("INSERT INTO tMark (MarkID, Seen) VALUES (1, 0)");
+    const auto before = dl().Stamp();
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(BookkeepingWrite(dl(), "UPDATE tMark SET Seen=? WHERE MarkID=1", {Variant(1.5)}), 1);
+    EXPECT_EQ(dl().Stamp(), before);
+    dl().ExecuteNonQuery("UPDATE tMark SET Seen=2 WHERE MarkID=1");
+    const auto after = dl().Stamp();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(BookkeepingWrite(dl(), "UPDATE tMark SET Seen=3 WHERE MarkID=1"), 1);
+    EXPECT_EQ(dl().Stamp(), after);
 }
