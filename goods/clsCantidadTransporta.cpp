@@ -1,11 +1,19 @@
 #include "clsCantidadTransporta.h"
 
+#include <cstdio>
+
 namespace transport {
 
 namespace {
 QString derived(const char* prefix, int32_t id, QString& stored) {
     // The identifier in six digits at least, as the mask "000000" writes a positive number.
-    if (id > 0) stored = QLatin1String(prefix) + QString::number(id).rightJustified(6, QLatin1Char('0'));
+    // Written anew only when it changed: every save of a quantity asks for both.
+    if (id > 0) {
+        char text[24];
+        const int n = std::snprintf(text, sizeof text, "%s%06d", prefix, int(id));
+        const QLatin1StringView made(text, n);
+        if (stored != made) stored = made;
+    }
     return stored;
 }
 }  // namespace

@@ -72,6 +72,9 @@ bool fits(double a, double b) {
 }  // namespace
 
 int WrittenDecimals(double value) {
+    // Fifteen digits or fewer (nearly every figure) are what was written.
+    long long units = 0;
+    if (const int few = FewDecimals(value, &units); few >= 0 && units < 1000000000000000LL) return few;
     const int shortest = ShortestDecimals(value);
     if (shortest == 0 || !std::isfinite(value)) return shortest;
     // Fifteen significant digits or fewer are what was written: a binary computation's last
@@ -131,7 +134,13 @@ QString DecimalProductText(double a, double b, int decimals) {
         .Text();
 }
 
-double DecimalProduct(double a, double b, int decimals) { return numberOf(DecimalProductText(a, b, decimals)); }
+double DecimalProduct(double a, double b, int decimals) {
+    if (!fits(a, b)) return numberOf(DecimalProductText(a, b, decimals));
+    // The number its text reads as, without writing it.
+    return (Decimal::Of(a, kFactorDecimals) * Decimal::Of(b, kFactorDecimals))
+        .Rounded(placesOf(decimals, 2 * kFactorDecimals))
+        .Number();
+}
 
 double SatProduct(double a, double b, const QString& field) { return DecimalProduct(a, b, SatDecimals(field)); }
 
@@ -162,6 +171,12 @@ Decimal Decimal::Of(double stored, int places) {
     // Past 38 digits no count holds it: the last decimals go first.
     while (places > 0 && std::fabs(stored) * std::pow(10.0, places) >= 1e37) --places;
     if (std::fabs(stored) >= 1e37) return Decimal(stored < 0 ? -kMostUnitCount : kMostUnitCount, 0);
+    // A value of few decimals (nearly every figure) has its digits without writing them.
+    long long units = 0;
+    if (const int few = FewDecimals(stored, &units); few >= 0 && few <= places) {
+        const __int128 n = __int128(units) * power10(places - few);
+        return Decimal(stored < 0 ? -n : n, places);
+    }
     __int128 n = 0;
     for (const char c : RoundedDigits(stored, places)) n = n * 10 + (c - '0');
     return Decimal(stored < 0 ? -n : n, places);
@@ -268,6 +283,14 @@ QString Decimal::Text(int least) const {
 }
 
 double Decimal::Number() const {
+    // Units a double holds exactly over a power of ten it holds exactly: the division, rounded
+    // correctly, is the double nearest to the decimal, as reading its text gives.
+    if (magnitude(units_) <= (__int128(1) << 53) && places_ <= 22) {
+        if (units_ == 0) return 0;
+        double scale = 1;
+        for (int i = 0; i < places_; ++i) scale *= 10;
+        return static_cast<double>(static_cast<long long>(units_)) / scale;
+    }
     const QByteArray text = Text().toLatin1();
     double d = 0;
     std::from_chars(text.constData(), text.constData() + text.size(), d);

@@ -445,6 +445,14 @@ QString ListedSatKey(DataLayer& dl, const QString& group, const QString& typed, 
 }
 
 QString SatSiNo(const QString& text) {
+    // Two letters as most marks are written ("No", "Sí", "si"): read without composing them.
+    if (const QStringView two = QStringView(text).trimmed(); two.size() == 2) {
+        const char16_t first = two[0].unicode(), second = two[1].unicode();
+        if ((first == u'n' || first == u'N') && (second == u'o' || second == u'O')) return QStringLiteral("No");
+        if ((first == u's' || first == u'S') &&
+            (second == u'i' || second == u'I' || second == u'\u00ED' || second == u'\u00CD'))
+            return QString::fromUtf8("Sí");
+    }
     // Composed first: an accent typed as a combining mark is the same "í".
     const QString t = text.trimmed().normalized(QString::NormalizationForm_C).toLower();
     if (t == QLatin1String("si") || t == QString::fromUtf8("sí")) return QString::fromUtf8("Sí");

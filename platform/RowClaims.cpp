@@ -7,7 +7,10 @@
 #include <QAtomicInteger>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "RowRuleTables.h"
 #include "RowRules.h"
@@ -56,20 +59,22 @@ const VersionedNames* versionedOf(const QString& table) {
 
 // What the open transaction's claims looked up: the records claimed, by table and key, each
 // with the version it has under the claim; and the record the parent row of a part belongs to,
-// by the part's relation and the parent's key (0: none). A level rolled back forgets what it
+// by the part's relation and the parent's key (0: none). Tables and relations are named by
+// the one copy of their names made once (below): a save asks at every row it writes. A level rolled back forgets what it
 // noted, and the data layer drops it all with the transaction. The claims themselves are in
 // the database; this spares a writer of many rows of one record the lookups at every row.
-template <typename Value>
+template <typename Key, typename Value>
 struct Noted {
     struct Entry {
         int level;
         Value value;
     };
-    QHash<QPair<QString, int32_t>, Entry> entries;
-    std::optional<Value> find(const QString& name, int32_t key) const {
+    QHash<QPair<Key, int32_t>, Entry> entries;
+    std::optional<Value> find(Key name, int32_t key) const {
         const auto it = entries.constFind({name, key});
         return it == entries.cend() ? std::nullopt : std::optional<Value>(it->value);
     }
+    void note(Key name, int32_t key, int level, Value value) { entries.insert({name, key}, {level, value}); }
     void released(int level) {
         for (Entry& e : entries)
             if (e.level == level) e.level = level - 1;
@@ -82,8 +87,8 @@ struct Noted {
 QAtomicInteger<quint64> g_epochs;
 
 struct Held final : DataLayer::TransactionState {
-    Noted<qint64> claims;   // the version of each record claimed
-    Noted<int32_t> owners;  // the record of each part's parent looked up
+    Noted<const VersionedNames*, qint64> claims;  // the version of each record claimed
+    Noted<const QString*, int32_t> owners;        // the record of each part's parent looked up or added
     // Changes whenever a claim held may have ended (a new transaction, a rollback to a
     // savepoint): unique across the process's connections.
     quint64 epoch = ++g_epochs;
@@ -146,7 +151,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     const QString& table = names->table;
     const QString& key = names->key;
     Held* held = heldOf(dl);
-    if (const std::optional<qint64> version = held->claims.find(table, id)) return *version;
+    if (const std::optional<qint64> version = held->claims.find(names, id)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable))
         return loaded.value_or(0);
@@ -163,7 +168,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     const qint64 version = gone ? 0 : static_cast<qint64>(rs->Value("RowVersion").toDouble());
     dl.Dispose(rs);
     if (ownAlready) {
-        held->claims.entries.insert({table, id}, {dl.TransactionDepth(), version});
+        held->claims.note(names, id, dl.TransactionDepth(), version);
         return version;
     }
     const auto refuse = [&](const QString& text) {
@@ -179,7 +184,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
     if (loaded && *loaded != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
-    held->claims.entries.insert({table, id}, {dl.TransactionDepth(), version + 1});
+    held->claims.note(names, id, dl.TransactionDepth(), version + 1);
     return version + 1;
 }
 
@@ -227,26 +232,65 @@ QString ownerLookup(const Part& part, const QString& parentColumn) {
 }
 }  // namespace
 
+namespace {
+
+// What is known of a part, made once: every row a save writes asks.
+struct Way {
+    QString parent;           // the column that names its parent row
+    bool direct;              // its parent is its record
+    QString owner;            // its record's table
+    const QString* relation;  // how it names its record (one copy for all parts that name it alike)
+    QString lookup;           // the lookup of its record by its parent column
+};
+
+struct Ways {
+    QHash<const Part*, Way> byPart;
+    // How the parts of a part name their record through it, by the part they belong to (a
+    // goods line's customs documents, guides and quantities, through the goods line's key):
+    // each relation once.
+    struct Child {
+        QString parentKey;  // the part's column its parts name it by
+        const QString* relation;
+    };
+    QHash<const Part*, std::vector<Child>> children;
+};
+
+const Ways& ways() {
+    static const Ways all = [] {
+        Ways out;
+        static std::vector<std::unique_ptr<QString>> relations;
+        const auto relationOf = [](const QString& text) -> const QString* {
+            for (const auto& r : relations)
+                if (*r == text) return r.get();
+            relations.push_back(std::make_unique<QString>(text));
+            return relations.back().get();
+        };
+        for (const Part& p : Parts()) {
+            const QString parent = QString::fromLatin1(p.of.childColumn);
+            out.byPart.insert(&p, {parent, Direct(p.of), RecordTable(p.of), relationOf(RecordOf(p.of, "%1")),
+                                   ownerLookup(p, parent)});
+        }
+        for (const Part& p : Parts())
+            if (!Direct(p.of))
+                if (const Part* parent = FindPart(QString::fromLatin1(p.of.parentTable))) {
+                    const Ways::Child child{QString::fromLatin1(p.of.parentKey), out.byPart.constFind(&p)->relation};
+                    std::vector<Ways::Child>& known = out.children[parent];
+                    if (std::none_of(known.begin(), known.end(), [&](const Ways::Child& c) {
+                            return c.relation == child.relation && c.parentKey == child.parentKey;
+                        }))
+                        known.push_back(child);
+                }
+        return out;
+    }();
+    return all;
+}
+
+}  // namespace
+
 void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn, int32_t parentId) {
     const Part* part = FindPart(table);
     if (!part) return;
-    // Asked for every row a save writes: what is known of the part is made once.
-    struct Way {
-        QString parent;      // the column that names its parent row
-        bool direct;         // its parent is its record
-        QString owner;
-        QString relation;    // how it names its record, as the data layer keeps its record's lookups
-        QString lookup;      // the lookup of its record by its parent column
-    };
-    static const QHash<const Part*, Way> ways = [] {
-        QHash<const Part*, Way> out;
-        for (const Part& p : Parts()) {
-            const QString parent = QString::fromLatin1(p.of.childColumn);
-            out.insert(&p, {parent, Direct(p.of), RecordTable(p.of), RecordOf(p.of, "%1"), ownerLookup(p, parent)});
-        }
-        return out;
-    }();
-    const Way& way = *ways.constFind(part);
+    const Way& way = *ways().byPart.constFind(part);
     // The parents asked last, each answered in this connection's transaction as it stands
     // (no claim of it ended since): rows come in runs of one parent (a goods line's customs
     // documents, guides and quantities; a waybill's lines), asked again with nothing to do.
@@ -277,8 +321,9 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
     }
     // A record's part of a part (a goods line's customs document): its record, looked up
     // once a transaction for each parent row, whichever kind of part of it is written (the
-    // lookup is the parent's). (Moving a goods line to another waybill claims both
-    // waybills, so a remembered record is claimed still.)
+    // lookup is the parent's), or known from the parent's own write (NoteRecordOfPart).
+    // (Moving a goods line to another waybill claims both waybills, so a remembered record
+    // is claimed still.)
     if (const std::optional<int32_t> owner = held ? held->owners.find(way.relation, parentId) : std::nullopt) {
         if (*owner > 0) ClaimRow(dl, way.owner, *owner);
         answered();
@@ -289,8 +334,27 @@ void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& par
         dl.ExecuteScalar(parentColumn == way.parent ? way.lookup : ownerLookup(*part, parentColumn), {Variant(parentId)});
     const int32_t ownerId = owner.isNull() || owner.isEmpty() ? 0 : owner.toLong();
     if (ownerId > 0) ClaimRow(dl, way.owner, ownerId);
-    if (held) held->owners.entries.insert({way.relation, parentId}, {dl.TransactionDepth(), ownerId});
+    if (held) held->owners.note(way.relation, parentId, dl.TransactionDepth(), ownerId);
     answered();
+}
+
+void NoteRecordOfPart(DataLayer& dl, const QString& table, const QString& keyColumn, int32_t id,
+                      const QString& parentColumn, int32_t parentId) {
+    if (id <= 0 || parentId <= 0) return;
+    const Part* part = FindPart(table);
+    if (!part) return;
+    const Ways& all = ways();
+    const auto children = all.children.constFind(part);
+    if (children == all.children.cend()) return;
+    const Way& way = *all.byPart.constFind(part);
+    // Only a row that names its record itself: its record is the parent it was written with.
+    if (!way.direct || parentColumn.compare(way.parent, Qt::CaseInsensitive) != 0) return;
+    Held* held = heldOf(dl);
+    if (!held || !dl.TableExists(kClaimsTable)) return;
+    // Noted as the lookup by the parts' parent column would find it: by the row's key.
+    for (const Ways::Child& child : *children)
+        if (keyColumn.compare(child.parentKey, Qt::CaseInsensitive) == 0)
+            held->owners.note(child.relation, id, dl.TransactionDepth(), parentId);
 }
 
 }  // namespace corvane

@@ -47,6 +47,12 @@ PLATFORM_EXPORT QString PartParentColumn(const QString& table);
 PLATFORM_EXPORT void ClaimOwnersOfParts(DataLayer& dl, const QString& table, const QString& column, int32_t value);
 PLATFORM_EXPORT void ClaimOwnerOfNewPart(DataLayer& dl, const QString& table, const QString& parentColumn,
                                          int32_t parentId);
+// Tells the open transaction's claims the record of a row just written to a part of a record
+// (a goods line, by its key `id` in `keyColumn`): the record its parent column names, so
+// that its own parts (the line's customs documents) are claimed under it without reading
+// the row back. Nothing for a row that names no record itself, or outside a transaction.
+PLATFORM_EXPORT void NoteRecordOfPart(DataLayer& dl, const QString& table, const QString& keyColumn, int32_t id,
+                                      const QString& parentColumn, int32_t parentId);
 
 // The stored version of a row of a versioned table; 0 for no row.
 PLATFORM_EXPORT qint64 StoredVersion(DataLayer& dl, const QString& table, int32_t id);

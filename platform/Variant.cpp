@@ -491,8 +491,29 @@ std::string RoundedDigits(double value, int decimals) {
     return nonZero == std::string::npos ? std::string("0") : digits.substr(nonZero);
 }
 
+int FewDecimals(double value, long long* units) {
+    // A k-decimal text reads back as the value exactly when its units over 10^k (both exact
+    // doubles, divided correctly rounded) are the value. Under 2^50 the units taken as the
+    // nearest whole number to value × 10^k are those of such a text, when there is one; the
+    // first k that reads back is the shortest text's decimals.
+    if (!std::isfinite(value)) return -1;
+    const double magnitude = std::fabs(value);
+    double scale = 1;
+    for (int k = 0; k <= 9; ++k, scale *= 10) {
+        const double scaled = magnitude * scale;
+        if (scaled >= 0x1p50) return -1;
+        const long long n = std::llround(scaled);
+        if (static_cast<double>(n) / scale == magnitude) {
+            if (units) *units = n;
+            return k;
+        }
+    }
+    return -1;
+}
+
 int ShortestDecimals(double value) {
     if (!std::isfinite(value)) return 0;
+    if (const int few = FewDecimals(value, nullptr); few >= 0) return few;
     char buf[512];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));

@@ -153,5 +153,9 @@ PLATFORM_EXPORT std::string RoundedDigits(double value, int decimals);
 // The decimals of the shortest text that reads back as value: 3 for 12.345, 1 for 12.5, 0
 // for 12 and for a value that is not finite.
 PLATFORM_EXPORT int ShortestDecimals(double value);
+// The same, found without writing the text, for a value of at most nine decimals under 2^50
+// units, with its units (the magnitude × 10^decimals, a whole number) when `units` is given;
+// -1 for another value.
+PLATFORM_EXPORT int FewDecimals(double value, long long* units);
 
 }  // namespace corvane

@@ -143,6 +143,9 @@ int32_t UpsertValues(const QString& table, const QString& keyColumn, int32_t id,
             if (sameName(*columns[i], keyColumn)) stored = given[i]->toLong();
         if (stored == 0) stored = dl.LastInsertID();
     }
+    // The row names its parent as written: its own parts are claimed under that record
+    // without reading it back.
+    if (!parentColumn.isEmpty() && parentId > 0) corvane::NoteRecordOfPart(dl, table, keyColumn, stored, parentColumn, parentId);
     if (claim) claim->Commit();
     return stored;
 }

@@ -11,7 +11,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "BoxService.h"
 #include "ExactDecimals.h"
@@ -507,6 +511,52 @@ TEST(DecimalNumbers, WorkedOutOnceInDecimalFromTheStoredDigits) {
 
 // A grid's cell shows a stored number with every digit it holds, as a box does, and opens
 // its editor on that text: an unchanged cell is no edit.
+// A number's decimals, digits and value are found without writing its text when it has
+// few decimals: the same as the text gives, for every kind of figure and at the edges (a
+// binary computation's last digits, 2^50 units, ten decimals, negatives).
+TEST(DecimalNumbers, FewDecimalsAreThoseOfTheShortestText) {
+    const auto textDecimals = [](double v) {
+        char buf[512];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        const std::string t(buf, r.ptr);
+        const size_t dot = t.find('.');
+        return dot == std::string::npos ? 0 : int(t.size() - dot - 1);
+    };
+    std::vector<double> values{0,       -0.0,    0.1 * 3, 0.012 - 0.011, 1e-9, 1.5e-10, 0x1p50 / 1e3, 0x1p50 / 1e3 + 0.5,
+                               1125899906842.623, 999999999999999.9, 1e15, 12345678901234.56, 2.9999999999999996,
+                               -10.5555, 5.25, 0.370 / 3};
+    for (int i = -3000; i <= 3000; i += 7)
+        for (double scale : {1.0, 10.0, 1000.0, 1e6, 1e9, 1e10})
+            values.push_back(i / scale + (i % 3) * 1234.0);
+    uint64_t seed = 88172645463325252ULL;
+    for (int i = 0; i < 2000; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        values.push_back(double(seed % 100000000) / double(uint64_t(1) << (seed % 40)));
+    }
+    for (const double v : values) {
+        SCOPED_TRACE(ExactNumberText(v).toStdString());
+        EXPECT_EQ(ShortestDecimals(v), textDecimals(v));
+        long long units = 0;
+        if (const int few = FewDecimals(v, &units); few >= 0) {
+            EXPECT_EQ(few, textDecimals(v));
+            EXPECT_EQ(static_cast<double>(units), std::round(std::fabs(v) * std::pow(10.0, few)));
+        }
+        // A decimal's digits are those of the rounded text.
+        for (const int places : {0, 3, 9}) {
+            std::string digits = RoundedDigits(v, places);
+            if (digits.size() <= size_t(places)) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+            if (places > 0) digits.insert(digits.size() - size_t(places), 1, '.');
+            const std::optional<Decimal> expected = Decimal::Read(QString::fromStdString((v < 0 ? "-" : "") + digits));
+            ASSERT_TRUE(expected);
+            EXPECT_TRUE(*expected == Decimal::Of(v, places)) << places;
+        }
+        // The number of a decimal is the one its text reads as.
+        const Decimal d = Decimal::Of(v, 9);
+        EXPECT_EQ(d.Number(), d.Text().toDouble());
+        EXPECT_EQ(DecimalProduct(v, 3, 3), DecimalProductText(v, 3, 3).toDouble());
+    }
+}
+
 TEST(DecimalNumbers, AGridCellShowsAStoredNumberAsStored) {
     test::EnsureApplication();
     const struct {
