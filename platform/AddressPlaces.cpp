@@ -133,6 +133,67 @@ std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString&
     return listed.toLong() != 0;
 }
 
+namespace {
+
+// SQLite's UPPER, which the any-case key of a list is compared by: ASCII letters only.
+QString sqlUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+// A state typed for an address of a country: its key in any letter case, else the key of
+// the state it names. The country's keys are read by a skip-scan of the (CountryID,
+// StateCode) index, one probe for each state, and a name only from the catalogue's distinct
+// state names, by a skip-scan of the (State, City) index, and then the rows of the states
+// of that name: reading all the country's rows, as a filter on them would, costs the whole
+// postal catalogue for each address.
+ListedPlace findState(DataLayer& dl, const QString& typed, int32_t countryId) {
+    ListedPlace out;
+    QStringList keys;  // in the index's order, which a read of the country's rows keeps
+    {
+        RecordsetPtr rs = dl.GetRecordset(
+            "WITH RECURSIVE k(c) AS (SELECT (SELECT StateCode FROM " + kCatalogue +
+                " WHERE CountryID=? AND StateCode is not Null ORDER BY StateCode LIMIT 1) UNION ALL SELECT (SELECT "
+                "StateCode FROM " + kCatalogue + " WHERE CountryID=? AND StateCode>k.c ORDER BY StateCode LIMIT 1) "
+                "FROM k WHERE k.c is not Null) SELECT c FROM k WHERE c is not Null AND c<>'0'",
+            true, {Variant(countryId), Variant(countryId)});
+        RecordsetHandBack handBack(dl, rs);
+        for (; !rs->Eof(); rs->MoveNext()) keys << rs->Fields(0).Value().text();
+    }
+    out.held = !keys.isEmpty();
+    if (!out.held || typed.isEmpty()) return out;
+    // A key in any letter case ("jal"): the SAT's capitals first.
+    const QString upper = typed.toUpper();
+    if (keys.contains(upper)) {
+        out.key = upper;
+        return out;
+    }
+    for (const QString& k : keys)
+        if (sqlUpper(k) == upper) {
+            out.key = k;
+            return out;
+        }
+    // Else a name as a person reads it.
+    RecordsetPtr rs = dl.GetRecordset(
+        "WITH RECURSIVE n(s) AS (SELECT (SELECT State FROM " + kCatalogue +
+            " WHERE State is not Null ORDER BY State LIMIT 1) UNION ALL SELECT (SELECT State FROM " + kCatalogue +
+            " WHERE State>n.s ORDER BY State LIMIT 1) FROM n WHERE n.s is not Null) SELECT DISTINCT StateCode AS Code "
+            "FROM " + kCatalogue + " WHERE State IN (SELECT s FROM n WHERE " + NameKeySql("s") +
+            "=?) AND +CountryID=? AND +StateCode is not Null AND +StateCode<>'0' LIMIT 2",
+        true, {Variant(NameKey(typed)), Variant(countryId)});
+    RecordsetHandBack handBack(dl, rs);
+    if (rs->Eof()) return out;
+    const QString found = rs->Value("Code").text();
+    rs->MoveNext();
+    if (rs->Eof()) out.key = found;
+    else out.several = true;
+    return out;
+}
+
+}  // namespace
+
 ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t countryId, const QString& estadoCode,
                        const QString& codigoPostal) {
     ListedPlace out;
@@ -140,11 +201,7 @@ ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t 
     QString name, code, where;
     Params params;
     switch (place) {
-        case Place::Estado:
-            name = QStringLiteral("State"), code = QStringLiteral("StateCode");
-            where = QStringLiteral("CountryID=?");
-            params = {Variant(countryId)};
-            break;
+        case Place::Estado: return findState(dl, typed, countryId);
         case Place::Colonia:
             if (countryId != kMexico) return out;
             name = QStringLiteral("City"), code = QStringLiteral("CityCode");
