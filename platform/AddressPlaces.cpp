@@ -144,14 +144,29 @@ QString sqlUpper(const QString& text) {
 }
 
 // A state typed for an address of a country: its key in any letter case, else the key of
-// the state it names. The country's keys are read by a skip-scan of the (CountryID,
-// StateCode) index, one probe for each state, and a name only from the catalogue's distinct
-// state names, by a skip-scan of the (State, City) index, and then the rows of the states
-// of that name: reading all the country's rows, as a filter on them would, costs the whole
-// postal catalogue for each address.
+// the state it names. Never a read of all the country's rows, which is the whole postal
+// catalogue for each address: the key by index probes, in other letters among the
+// country's keys taken by a skip-scan of the (CountryID, StateCode) index (one probe a
+// state), a name among the catalogue's distinct state names taken by a skip-scan of the
+// (State, City) index, and then only the rows of the states of that name.
 ListedPlace findState(DataLayer& dl, const QString& typed, int32_t countryId) {
     ListedPlace out;
-    QStringList keys;  // in the index's order, which a read of the country's rows keeps
+    // Whether the country has states, and the text as a key in the SAT's capitals: two probes.
+    const QString upper = typed.toUpper();
+    RecordsetPtr probes = dl.GetRecordset(
+        "SELECT EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode is not Null AND StateCode<>'0') "
+            "AS Held, EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode=?) AS Keyed",
+        true, {Variant(countryId), Variant(countryId), Variant(upper)});
+    {
+        RecordsetHandBack handBack(dl, probes);
+        out.held = probes->Value("Held").toLong() != 0;
+        if (!out.held || typed.isEmpty()) return out;
+        if (probes->Value("Keyed").toLong() != 0 && upper != QLatin1String("0")) {
+            out.key = upper;
+            return out;
+        }
+    }
+    // A key in other letters ("Jal" kept so by the catalogue): among the country's keys.
     {
         RecordsetPtr rs = dl.GetRecordset(
             "WITH RECURSIVE k(c) AS (SELECT (SELECT StateCode FROM " + kCatalogue +
@@ -160,21 +175,12 @@ ListedPlace findState(DataLayer& dl, const QString& typed, int32_t countryId) {
                 "FROM k WHERE k.c is not Null) SELECT c FROM k WHERE c is not Null AND c<>'0'",
             true, {Variant(countryId), Variant(countryId)});
         RecordsetHandBack handBack(dl, rs);
-        for (; !rs->Eof(); rs->MoveNext()) keys << rs->Fields(0).Value().text();
+        for (; !rs->Eof(); rs->MoveNext())
+            if (const QString k = rs->Fields(0).Value().text(); sqlUpper(k) == upper) {
+                out.key = k;  // the first in the index's order, as a read of the country's rows finds it
+                return out;
+            }
     }
-    out.held = !keys.isEmpty();
-    if (!out.held || typed.isEmpty()) return out;
-    // A key in any letter case ("jal"): the SAT's capitals first.
-    const QString upper = typed.toUpper();
-    if (keys.contains(upper)) {
-        out.key = upper;
-        return out;
-    }
-    for (const QString& k : keys)
-        if (sqlUpper(k) == upper) {
-            out.key = k;
-            return out;
-        }
     // Else a name as a person reads it.
     RecordsetPtr rs = dl.GetRecordset(
         "WITH RECURSIVE n(s) AS (SELECT (SELECT State FROM " + kCatalogue +
