@@ -33,10 +33,12 @@ QStringList header() {
             "Documento|General|Titulo", "Ubicaciones|Ubicacion Origen|Fecha Salida",
             "Ubicaciones|Ubicacion Origen|Hora Salida", "Ubicaciones|Ubicacion Origen|Nombre Ubicacion",
             "Ubicaciones|Ubicacion Origen|RFC Remitente", "Ubicaciones|Domicilio Origen|Calle",
-            "Ubicaciones|Domicilio Origen|Estado", "Ubicaciones|Domicilio Origen|CP",
+            "Ubicaciones|Domicilio Origen|Municipio", "Ubicaciones|Domicilio Origen|Estado",
+            "Ubicaciones|Domicilio Origen|CP",
             "Ubicaciones|Ubicacion Destino|Fecha Llegada", "Ubicaciones|Ubicacion Destino|Nombre Ubicacion",
             "Ubicaciones|Ubicacion Destino|RFC Destinatario", "Ubicaciones|Domicilio Destino|Calle",
-            "Ubicaciones|Domicilio Destino|Estado", "Ubicaciones|Domicilio Destino|CP",
+            "Ubicaciones|Domicilio Destino|Municipio", "Ubicaciones|Domicilio Destino|Estado",
+            "Ubicaciones|Domicilio Destino|CP",
             "Ubicaciones|Domicilio Destino|Distancia Recorrida", "Mercancias|Mercancia|UnidadPeso",
             "Mercancias|Mercancia|Cantidad", "Mercancias|Mercancia|SKU/Clave", "Mercancias|Mercancia|Descripcion",
             "Mercancias|Mercancia|BienesTransp", "Mercancias|Mercancia|ClaveUnidad", "Mercancias|Mercancia|PesoEnKg",
@@ -57,6 +59,9 @@ enum class Places {
     // one customer ("Cliente i") and its own vehicle and trailer: the company's and the
     // customer's addresses, the catalogue's locations and the vehicles grow with the count.
     OwnEach,
+    // As OwnEach, the places typed as a clerk names them: the states and municipalities by
+    // name ("Querétaro", "ciudad de méxico", "Cuauhtémoc") rather than by their SAT keys.
+    OwnEachNamed,
 };
 
 // The cells of the workbook in the xlsx_writer tool's line format.
@@ -72,7 +77,7 @@ QString cells(int documents, int lines, Places places) {
     }
     int row = 4;
     for (int d = 1; d <= documents; ++d) {
-        const bool own = places == Places::OwnEach;
+        const bool own = places != Places::Shared, named = places == Places::OwnEachNamed;
         const int origin = own ? d : d % 10, vehicle = own ? d : d % 20;
         for (int l = 1; l <= lines; ++l, ++row) {
             QMap<QString, QString> v{{"Documento|General|ID", QString::number(d)},
@@ -92,13 +97,15 @@ QString cells(int documents, int lines, Places places) {
                           {"Ubicaciones|Ubicacion Origen|Nombre Ubicacion", QString("Planta %1").arg(origin)},
                           {"Ubicaciones|Ubicacion Origen|RFC Remitente", "AAA010101AAA"},
                           {"Ubicaciones|Domicilio Origen|Calle", "Av. Juárez"},
-                          {"Ubicaciones|Domicilio Origen|Estado", "QUE"},
+                          {"Ubicaciones|Domicilio Origen|Estado", named ? "Querétaro" : "QUE"},
+                          {"Ubicaciones|Domicilio Origen|Municipio", named ? "Querétaro" : ""},
                           {"Ubicaciones|Domicilio Origen|CP", "76000"},
                           {"Ubicaciones|Ubicacion Destino|Fecha Llegada", "06/03/2024"},
                           {"Ubicaciones|Ubicacion Destino|Nombre Ubicacion", QString("Cliente %1").arg(d)},
                           {"Ubicaciones|Ubicacion Destino|RFC Destinatario", "BBB010101BB1"},
                           {"Ubicaciones|Domicilio Destino|Calle", "Reforma"},
-                          {"Ubicaciones|Domicilio Destino|Estado", "CMX"},
+                          {"Ubicaciones|Domicilio Destino|Estado", named ? "ciudad de méxico" : "CMX"},
+                          {"Ubicaciones|Domicilio Destino|Municipio", named ? "Cuauhtémoc" : ""},
                           {"Ubicaciones|Domicilio Destino|CP", "6600"},
                           {"Ubicaciones|Domicilio Destino|Distancia Recorrida", "215"},
                           {"Mercancias|Mercancia|UnidadPeso", "KGM"},
@@ -208,7 +215,7 @@ void importAndGenerate(benchmark::State& state, Places places) {
         bench::PauseTiming(state);
         auto host = std::make_unique<FreshHost>(book);
         // The origins are the issuing company's own plants.
-        if (places == Places::OwnEach) {
+        if (places != Places::Shared) {
             DataLayer& dl = *host->engine->dataLayer();
             const int32_t own = host->engine->OwnedBusinessEntityID();
             TransactionScope tx(dl);
@@ -243,6 +250,10 @@ BENCHMARK(BM_ImportAndGenerateOneRowWaybills)->Arg(100)->Arg(1000)->Arg(10000)->
 // read all the company's or the customer's addresses, or all the vehicles, for each one.
 void BM_ImportAndGenerateOwnPlaces(benchmark::State& state) { importAndGenerate(state, Places::OwnEach); }
 BENCHMARK(BM_ImportAndGenerateOwnPlaces)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+// The same with the states and municipalities typed as names: no lookup of a place by its
+// name may read all of the country's or the state's rows of the catalogue for each address.
+void BM_ImportAndGenerateOwnPlacesNamed(benchmark::State& state) { importAndGenerate(state, Places::OwnEachNamed); }
+BENCHMARK(BM_ImportAndGenerateOwnPlacesNamed)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The small files that would cost much (HostileBooks.h), opened and read as the import
 // does: each refused or read in well under 10 s. Their peak memory is checked in a process

@@ -133,6 +133,60 @@ std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString&
     return listed.toLong() != 0;
 }
 
+namespace {
+
+// A state typed for an address of a country: its key in any letter case, else the key of
+// the state it names. Never a read of all the country's rows, which is the whole postal
+// catalogue for each address: the key by index probes, in other letters among the
+// country's keys taken by a skip-scan of the (CountryID, StateCode) index (one probe a
+// state), a name among the catalogue's distinct state names taken by a skip-scan of the
+// (State, City) index, and then only the rows of the states of that name.
+ListedPlace findState(DataLayer& dl, const QString& typed, int32_t countryId) {
+    ListedPlace out;
+    // Whether the country has states (0 when not), and whether the text is a key in the SAT's
+    // capitals (2): two probes.
+    const QString upper = typed.toUpper();
+    const long probes =
+        dl.ExecuteScalar("SELECT CASE WHEN NOT EXISTS(SELECT 1 FROM " + kCatalogue +
+                             " WHERE CountryID=? AND StateCode is not Null AND StateCode<>'0') THEN 0 WHEN ?<>'0' AND "
+                             "EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode=?) THEN 2 ELSE 1 END",
+                         {Variant(countryId), Variant(upper), Variant(countryId), Variant(upper)})
+            .toLong();
+    out.held = probes != 0;
+    if (!out.held || typed.isEmpty()) return out;
+    if (probes == 2) {
+        out.key = upper;
+        return out;
+    }
+    // A key in other letters ("Jal" kept so by the catalogue): the first of the country's
+    // keys, in the index's order, that is the text in capitals.
+    const Variant key = dl.ExecuteScalar(
+        "WITH RECURSIVE k(c) AS (SELECT (SELECT StateCode FROM " + kCatalogue +
+            " WHERE CountryID=? AND StateCode is not Null ORDER BY StateCode LIMIT 1) UNION ALL SELECT (SELECT StateCode "
+            "FROM " + kCatalogue + " WHERE CountryID=? AND StateCode>k.c ORDER BY StateCode LIMIT 1) FROM k WHERE k.c "
+            "is not Null) SELECT c FROM k WHERE c is not Null AND c<>'0' AND UPPER(c)=? LIMIT 1",
+        {Variant(countryId), Variant(countryId), Variant(upper)});
+    if (!key.isNull()) {
+        out.key = key.text();
+        return out;
+    }
+    // Else a name as a person reads it: "k" and its one key, "s" for several keys.
+    const Variant named = dl.ExecuteScalar(
+        "WITH RECURSIVE n(s) AS (SELECT (SELECT State FROM " + kCatalogue +
+            " WHERE State is not Null ORDER BY State LIMIT 1) UNION ALL SELECT (SELECT State FROM " + kCatalogue +
+            " WHERE State>n.s ORDER BY State LIMIT 1) FROM n WHERE n.s is not Null) SELECT CASE COUNT(*) WHEN 1 THEN "
+            "'k' || MIN(Code) WHEN 2 THEN 's' END FROM (SELECT DISTINCT StateCode AS Code FROM " + kCatalogue +
+            " WHERE State IN (SELECT s FROM n WHERE " + NameKeySql("s") +
+            "=?) AND +CountryID=? AND +StateCode is not Null AND +StateCode<>'0' LIMIT 2)",
+        {Variant(NameKey(typed)), Variant(countryId)});
+    const QString found = named.text();
+    if (found.startsWith(QLatin1Char('k'))) out.key = found.mid(1);
+    else out.several = found == QLatin1String("s");
+    return out;
+}
+
+}  // namespace
+
 ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t countryId, const QString& estadoCode,
                        const QString& codigoPostal) {
     ListedPlace out;
@@ -140,11 +194,7 @@ ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t 
     QString name, code, where;
     Params params;
     switch (place) {
-        case Place::Estado:
-            name = QStringLiteral("State"), code = QStringLiteral("StateCode");
-            where = QStringLiteral("CountryID=?");
-            params = {Variant(countryId)};
-            break;
+        case Place::Estado: return findState(dl, typed, countryId);
         case Place::Colonia:
             if (countryId != kMexico) return out;
             name = QStringLiteral("City"), code = QStringLiteral("CityCode");
@@ -168,8 +218,9 @@ ListedPlace FindListed(DataLayer& dl, Place place, const QString& text, int32_t 
     out.held = !dl.ExecuteScalar("SELECT 1 FROM " + kCatalogue + " WHERE " + where + " LIMIT 1", params).isNull();
     if (!out.held || typed.isEmpty()) return out;
     // A key in any letter case ("jal"), else a name as a person reads it. The SAT writes its
-    // keys in capitals: the key as such is found through the index first, and only a text
-    // that is none reads the list for a key in other letters.
+    // keys in capitals: the key as such is found through the index first (a place's key by
+    // the (CountryID, StateCode, code) index), and only a text that is none reads the list
+    // for a key in other letters and then for the name.
     Params asked = params;
     asked.push_back(Variant(typed.toUpper()));
     Variant key = dl.ExecuteScalar("SELECT " + code + " FROM " + kCatalogue + " WHERE " + where + " AND " + code + "=? LIMIT 1",
