@@ -228,6 +228,11 @@ QString raiseWhere(const QString& what, const QString& when) {
     return QStringLiteral("SELECT RAISE(ABORT, '%1%2') WHERE %3;").arg(RowRules::kPrefix, what, when);
 }
 
+// A refusal of each row of `from` that `where` keeps (a row of a key: one at most).
+QString raiseFrom(const QString& what, const QString& from, const QString& where) {
+    return QStringLiteral("SELECT RAISE(ABORT, '%1%2') FROM %3 WHERE %4;").arg(RowRules::kPrefix, what, from, where);
+}
+
 // A condition of a row, of the name it is given (NEW, OLD, a stored row's alias), with the
 // columns of the row it reads, in the order it first reads them.
 struct Guard {
@@ -678,9 +683,12 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         if (!hasAll(dl, t, {c}) || !hasAll(dl, target, {key, "DeletedOn"})) continue;
         // A writer that claimed the deleted row in its transaction names it on purpose (a
         // migration keeping the waybill of a deleted document, deleted with it).
-        const QString deleted = inView(deletedView(target), "ID", "NEW." + c);
+        // Asked as a refusal of each deleted row the column names, not as a query of whether there
+        // is one: SQLite then looks the row up without opening a subquery, and a NULL (most
+        // references of a row added) looks up nothing.
+        const QString deleted = deletedView(target), named = "ID = NEW." + c;
         const QString what = QStringLiteral("eliminado:%1:%2:%3").arg(t, c, target);
-        add(t, {raiseWhere(what, deleted), raiseWhere(what, "NEW." + c + " IS NOT OLD." + c + " AND " + deleted), {c}});
+        add(t, {raiseFrom(what, deleted, named), raiseFrom(what, deleted, "NEW." + c + " IS NOT OLD." + c + " AND " + named), {c}});
     }
     // Every column of the census that names an address row names no copy but its own waybill's.
     namespace sa = StampedAddresses;
@@ -692,13 +700,13 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             const Part* part = FindPart(t);
             const bool ofWaybill = part && RecordTable(part->of) == QLatin1String("docTransport");
             const QString other =
-                QStringLiteral("EXISTS (SELECT 1 FROM orgAddressDetail o WHERE o.AddressDetailID = NEW.%1 AND o.%2 IS NOT NULL%3)")
+                QStringLiteral("o.AddressDetailID = NEW.%1 AND o.%2 IS NOT NULL%3")
                     .arg(c, sa::kWaybillColumn,
                          ofWaybill ? " AND o." + sa::kWaybillColumn + " IS NOT " + RecordOf(part->of, "NEW") : QString());
             const QString what = QStringLiteral("copia:%1:%2").arg(t, c);
             QStringList columns{c};
             if (ofWaybill) columns << part->of.childColumn;
-            add(t, {raiseWhere(what, other), raiseWhere(what, other), columns});
+            add(t, {raiseFrom(what, address + " o", other), raiseFrom(what, address + " o", other), columns});
         }
     const QString doc = QStringLiteral("docDocument");
     if (hasAll(dl, doc, {"DocumentID"})) {
