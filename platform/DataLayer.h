@@ -122,8 +122,9 @@ public:
     static constexpr int kBusyTimeoutMs = 5000;
 
     // What tells whether the data this connection reads may have changed: between two equal
-    // stamps no row or table changed through this connection and no other connection
-    // committed. None inside a transaction, whose changes may yet be rolled back.
+    // stamps no row or table changed through this connection (but the session's bookkeeping,
+    // BookkeepingWrite) and no other connection committed. None inside a transaction, whose
+    // changes may yet be rolled back.
     struct DataStamp {
         int connection;
         qint64 changes, dataVersion, schemaVersion;
