@@ -18,14 +18,6 @@ namespace {
 
 Variant textOrNull(const QString& s) { return s.isEmpty() ? Variant::Null() : Variant(s); }
 
-// The product whose key or name is the value; 0 when none. The criteria are fixed texts:
-// a large document asks for every line.
-int32_t findProduct(const QString& criteria, const QString& value) {
-    static const QString column = QStringLiteral("ProductID");
-    static const QString table = QStringLiteral("orgProduct");
-    return Engine()->DlookupValue(column, table, criteria, {Variant(value)}).toLong();
-}
-
 // The creation time of a new product. Reading the wall clock reads the zone each time; a
 // document of thousands of new products takes the text anew once a second.
 QString nowText() {
@@ -111,26 +103,33 @@ bool sameValue(const QString& column, const Variant& stored, const Variant& give
     return !stored.isNull() && stored.text() == given.text();
 }
 
+// The columns a found product is completed from, after its ProductID: the product is found
+// and read in one query.
+const QString& productColumns() {
+    static const QString sql = QStringLiteral(
+        "SELECT ProductID, ProductKey, Unit, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, "
+        "ProductWeight, MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje FROM orgProduct WHERE ");
+    return sql;
+}
+
+// The first product the criteria find (the one a lookup of its ProductID gives), read for
+// completing; Eof when none. The criteria are fixed texts: a large document asks for every line.
+corvane::RecordsetPtr findProductRow(const QString& criteria, const corvane::Params& params) {
+    return Data().GetRecordset(productColumns() + criteria + QLatin1String(" LIMIT 1"), true, params);
+}
+
 // A found product: empty keys and dimensions completed from the line, and what the line
 // states anew (statedValues). Only what differs from the stored row is written: a save that
 // changes nothing of the product leaves its row, and its version, as they are (a
-// "Productos" window open on it can still save).
-void completeProduct(const clsMercancia& line) {
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset(
-        "SELECT ProductKey, Unit, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, ProductWeight, "
-        "MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje FROM orgProduct WHERE ProductID=?",
-        true, {Variant(line.ProductID)});
-    if (rs->Eof()) {  // the product is gone: the line keeps its ProductID
-        dl.Dispose(rs);
-        return;
-    }
+// "Productos" window open on it can still save). The row is let go before any write.
+void completeProduct(const clsMercancia& line, corvane::RecordsetPtr& row) {
+    corvane::Recordset& rs = *row;
     ColumnValues v;
     auto fillText = [&](const char* column, const QString& value) {
-        if (rs->Value(column).text().isEmpty() && !value.isEmpty()) v.emplace_back(column, Variant(value));
+        if (rs.Value(column).text().isEmpty() && !value.isEmpty()) v.emplace_back(column, Variant(value));
     };
     auto fillNumber = [&](const char* column, double value) {
-        if (Engine()->getValue(rs->Value(column)).toDouble() == 0 && value > 0) v.emplace_back(column, Variant(value));
+        if (Engine()->getValue(rs.Value(column)).toDouble() == 0 && value > 0) v.emplace_back(column, Variant(value));
     };
     fillText("ProductKey", line.ProductKey);
     // The line's unit names the product's too (a transfer's CFDI states its concepts' unit).
@@ -141,10 +140,10 @@ void completeProduct(const clsMercancia& line) {
     fillNumber("ProductHeight", line.DimensionAltura);
     fillNumber("ProductLength", line.DimensionLongitud);
     ColumnValues stated;
-    statedValues(stated, line, rs->Value("ProductWeight"));
+    statedValues(stated, line, rs.Value("ProductWeight"));
     for (auto& [column, value] : stated)
-        if (!sameValue(column, rs->Value(column), value)) v.emplace_back(column, value);
-    dl.Dispose(rs);
+        if (!sameValue(column, rs.Value(column), value)) v.emplace_back(column, value);
+    Data().Dispose(row);
     if (v.empty()) return;
     UpsertValues(QStringLiteral("orgProduct"), QStringLiteral("ProductID"), line.ProductID, QString(), 0, v);
 }
@@ -193,17 +192,33 @@ int32_t SameGoodsProduct(const QString& claveProdServ, const QString& name, cons
 }
 
 void MatchProduct(clsMercancia& line) {
+    static const QString byId = QStringLiteral("ProductID=?");
     static const QString byKey = QStringLiteral("DeletedOn is Null AND ProductKey=?");
     static const QString byName = QStringLiteral("DeletedOn is Null AND ProductName=?");
-    if (line.ProductID == 0 && !line.ProductKey.isEmpty()) {
-        line.ProductID = findProduct(byKey, line.ProductKey);
+    static const QString byGoods =
+        QStringLiteral("DeletedOn is Null AND ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs;
+    if (line.ProductID > 0) {
+        rs = findProductRow(byId, {Variant(line.ProductID)});
+    } else if (line.ProductID == 0 && !line.ProductKey.isEmpty()) {
+        rs = findProductRow(byKey, {Variant(line.ProductKey)});
         // An empty description names no product: it must not pick one without a name.
-        if (line.ProductID == 0 && !line.Descripcion.isEmpty()) line.ProductID = findProduct(byName, line.Descripcion);
+        if (rs->Eof() && !line.Descripcion.isEmpty()) {
+            dl.Dispose(rs);
+            rs = findProductRow(byName, {Variant(line.Descripcion)});
+        }
     } else if (line.ProductID == 0 && !line.BienesTransp.isEmpty() && !line.Descripcion.isEmpty()) {
-        line.ProductID = SameGoodsProduct(line.BienesTransp, line.Descripcion, line.ClaveUnidad);
+        rs = findProductRow(byGoods, {Variant(line.BienesTransp), Variant(line.Descripcion), Variant(line.ClaveUnidad)});
     }
-    if (line.ProductID > 0) completeProduct(line);
-    else line.ProductID = insertProduct(line);
+    if (rs && !rs->Eof()) {
+        if (line.ProductID == 0) line.ProductID = rs->Value("ProductID").toLong();
+        completeProduct(line, rs);
+        return;
+    }
+    if (rs) dl.Dispose(rs);
+    // A line whose product is gone keeps its ProductID.
+    if (line.ProductID <= 0) line.ProductID = insertProduct(line);
 }
 
 }  // namespace transport
