@@ -198,6 +198,19 @@ struct DataLayer::Prepared {
     int compilations = 0;  // SQLite's count of re-preparations when the columns were read
     bool beginsHook = false;     // it (or a trigger it fires) adds to the transaction hook's table
     bool changesSchema = false;  // it creates, drops or alters a table, view, index or trigger
+    // The column names to positions, shared by every recordset this statement reads: a run
+    // opens the same few queries thousands of times.
+    std::shared_ptr<const QHash<QString, int>> positions;
+    // As an updatable recordset: its table (empty when the query is not one table's), and
+    // that table's key and declared types under this statement's columns, for the schema and
+    // compilation they were found under.
+    struct Updatable {
+        bool parsed = false;
+        QString table, key;
+        QStringList declTypes;
+        qint64 schema = -1;
+        int compilations = -1;
+    } updatable;
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
     }
@@ -205,6 +218,7 @@ struct DataLayer::Prepared {
     // this connection or by another process): "SELECT *" then gives other columns, and
     // names read before would put values under the wrong names or leave new ones out.
     void describe() {
+        positions.reset();
         names.clear();
         declTypes.clear();
         kinds.clear();
@@ -428,6 +442,7 @@ public:
     Execution& operator=(const Execution&) = delete;
 
     const Prepared& prepared() const { return *keep_; }
+    const std::shared_ptr<Prepared>& keep() const { return keep_; }
     bool isSelect() const { return !keep_->names.isEmpty(); }
     sqlite3_stmt* statement() const { return st_; }
     // True on a row, false when done; a failure of the store is its error. The columns
@@ -487,7 +502,8 @@ private:
     std::vector<QByteArray> texts_;  // bound without a copy: kept until the reset
 };
 
-RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset) {
+RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool forRecordset,
+                              std::shared_ptr<Prepared>* used) {
     beforeWrite(sqlIn);
     Execution x(*this, sqlIn, params);
     auto rs = std::make_shared<Recordset>();
@@ -506,6 +522,13 @@ RecordsetPtr DataLayer::run(const QString& sqlIn, const Params& params, bool for
     const Prepared& p = x.prepared();
     rs->names_ = p.names;
     rs->declTypes_ = p.declTypes;
+    if (!p.positions) {
+        auto positions = std::make_shared<QHash<QString, int>>();
+        for (int i = static_cast<int>(p.names.size()) - 1; i >= 0; --i) positions->insert(p.names[i], i);
+        x.keep()->positions = std::move(positions);
+    }
+    rs->byName_ = p.positions;
+    if (used) *used = x.keep();
     const int columns = static_cast<int>(p.names.size());
     for (; more; more = x.step()) {
         std::vector<Variant> row;
@@ -533,26 +556,40 @@ Variant DataLayer::scalar(const QString& query, const Params& params) {
 }
 
 RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const Params& params) {
-    RecordsetPtr rs = run(query, params, true);
+    std::shared_ptr<Prepared> p;
+    RecordsetPtr rs = run(query, params, true, &p);
     if (!readOnly) {
-        // Updatable only on one table: SELECT ... FROM table [WHERE ...], no joins.
-        static const QRegularExpression re(
-            R"(^\s*SELECT\s.+?\sFROM\s+\[?(\w+)\]?\s*(?:(?:WHERE|ORDER)\s.*)?;?\s*$)",
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        const auto m = re.match(query);
-        const TableInfo* info = nullptr;
-        if (m.hasMatch()) {
-            info = &tableInfo(m.captured(1));
-            rs->table_ = m.captured(1);
-            rs->keyColumn_ = info->key;
-            if (rs->keyColumn_.isEmpty()) rs->table_.clear();
+        Prepared::Updatable none;
+        Prepared::Updatable& u = p ? p->updatable : none;  // no rows' statement: not updatable
+        if (p && !u.parsed) {
+            // Updatable only on one table: SELECT ... FROM table [WHERE ...], no joins.
+            static const QRegularExpression re(
+                R"(^\s*SELECT\s.+?\sFROM\s+\[?(\w+)\]?\s*(?:(?:WHERE|ORDER)\s.*)?;?\s*$)",
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            const auto m = re.match(query);
+            if (m.hasMatch()) u.table = m.captured(1);
+            u.parsed = true;
         }
-        if (rs->table_.isEmpty())
+        if (!u.table.isEmpty()) {
+            const TableInfo& info = tableInfo(u.table);
+            if (u.schema != tablesSchema_ || u.compilations != p->compilations) {
+                // Declared types of the table itself, so added rows convert like read ones.
+                u.key = info.key;
+                u.declTypes = p->declTypes;
+                for (qsizetype i = 0; i < info.names.size(); ++i) {
+                    const int c = rs->indexOf(info.names[i]);
+                    if (c >= 0 && u.declTypes[c].isEmpty()) u.declTypes[c] = info.types[i];
+                }
+                u.schema = tablesSchema_;
+                u.compilations = p->compilations;
+            }
+            rs->table_ = u.table;
+            rs->keyColumn_ = u.key;
+            rs->declTypes_ = u.declTypes;
+        }
+        if (rs->keyColumn_.isEmpty()) {
+            rs->table_.clear();
             throw RuntimeError(kDatabaseErrorNumber, "El conjunto de registros no se puede actualizar: " + query);
-        // Declared types of the table itself, so added rows convert like read ones.
-        for (qsizetype i = 0; i < info->names.size(); ++i) {
-            const int c = rs->indexOf(info->names[i]);
-            if (c >= 0 && rs->declTypes_[c].isEmpty()) rs->declTypes_[c] = info->types[i];
         }
     }
     rs->handedOut_ = true;

@@ -147,7 +147,8 @@ private:
     friend class Recordset;
     struct Prepared;
     class Execution;
-    RecordsetPtr run(const QString& sql, const Params& params, bool forRecordset);
+    RecordsetPtr run(const QString& sql, const Params& params, bool forRecordset,
+                     std::shared_ptr<Prepared>* used = nullptr);
     Variant scalar(const QString& query, const Params& params);
     std::shared_ptr<Prepared> prepared(const QString& sql);
     void finalizeAll();

@@ -36,10 +36,13 @@ void Field::SetValue(const Variant& v) const {
 
 int Recordset::indexOf(const QString& name) const {
     // Callers mostly spell a column as the table does: found by hash, every row of a load.
-    if (byName_.isEmpty() && !names_.isEmpty())
-        for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) byName_.insert(names_[i], i);
-    const auto exact = byName_.constFind(name);
-    if (exact != byName_.constEnd()) return *exact;
+    if (!byName_) {
+        auto made = std::make_shared<QHash<QString, int>>();
+        for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) made->insert(names_[i], i);
+        byName_ = std::move(made);
+    }
+    const auto exact = byName_->constFind(name);
+    if (exact != byName_->constEnd()) return *exact;
     for (int i = 0; i < names_.size(); ++i)
         if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -78,7 +78,8 @@ private:
     QString table_;       // set only for updatable recordsets
     QString keyColumn_;   // primary key of table_
     QStringList names_;
-    mutable QHash<QString, int> byName_;  // exact names to positions, made on the first lookup
+    // Exact names to positions: the statement's, or made on the first lookup.
+    mutable std::shared_ptr<const QHash<QString, int>> byName_;
     QStringList declTypes_;
     std::vector<std::vector<Variant>> rows_;
     std::vector<bool> assigned_;  // columns written since the last Update
