@@ -69,18 +69,52 @@ struct Noted {
         int level;
         Value value;
     };
-    QHash<QPair<Key, int32_t>, Entry> entries;
+    using Name = QPair<Key, int32_t>;
+    QHash<Name, Entry> entries;
+    // The names noted at each level, so that a savepoint's end visits its own entries only:
+    // a run of thousands of records, each saved under a savepoint of one transaction, would
+    // otherwise visit every entry of the run at each one. An entry's name is in the list of
+    // the level it has (perhaps in others too, where it was before).
+    std::vector<std::vector<Name>> byLevel;
     std::optional<Value> find(Key name, int32_t key) const {
         const auto it = entries.constFind({name, key});
         return it == entries.cend() ? std::nullopt : std::optional<Value>(it->value);
     }
-    void note(Key name, int32_t key, int level, Value value) { entries.insert({name, key}, {level, value}); }
+    void note(Key name, int32_t key, int level, Value value) {
+        auto it = entries.find({name, key});
+        if (it != entries.end() && it->level == level) {
+            it->value = value;
+            return;
+        }
+        entries.insert({name, key}, {level, value});
+        listOf(level).push_back({name, key});
+    }
     void released(int level) {
-        for (Entry& e : entries)
-            if (e.level == level) e.level = level - 1;
+        if (level < 1 || static_cast<size_t>(level) >= byLevel.size()) return;
+        std::vector<Name> names = std::move(byLevel[level]);
+        byLevel[level].clear();
+        std::vector<Name>& below = listOf(level - 1);
+        for (const Name& n : names) {
+            auto it = entries.find(n);
+            if (it == entries.end() || it->level != level) continue;
+            it->level = level - 1;
+            below.push_back(n);
+        }
     }
     void rolledBack(int depth) {
-        entries.removeIf([depth](const auto& it) { return it.value().level > depth; });
+        for (size_t level = static_cast<size_t>(depth) + 1; level < byLevel.size(); ++level) {
+            for (const Name& n : byLevel[level]) {
+                auto it = entries.find(n);
+                if (it != entries.end() && it->level > depth) entries.erase(it);
+            }
+            byLevel[level].clear();
+        }
+    }
+
+private:
+    std::vector<Name>& listOf(int level) {
+        if (byLevel.size() <= static_cast<size_t>(level)) byLevel.resize(static_cast<size_t>(level) + 1);
+        return byLevel[static_cast<size_t>(level)];
     }
 };
 

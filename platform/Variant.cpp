@@ -1,5 +1,7 @@
 #include "Variant.h"
 
+#include <optional>
+
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -166,9 +168,47 @@ QDateTime civilParts(const QString& text, const char* dateFormat, char separator
 
 }  // namespace
 
+namespace {
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or with a T, as the database stores a date: read by
+// its digits, as the formats below read it; a date stored is read at every row that has one,
+// and Qt's parse of a format costs tens of thousands of instructions. Anything else (another
+// shape, a day the calendar lacks) is left to the formats.
+bool isoDigits(QStringView t, qsizetype at, int count, int* value) {
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = t[at + i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
+    }
+    *value = v;
+    return true;
+}
+
+std::optional<QDateTime> storedIso(QStringView t) {
+    if (t.size() != 10 && t.size() != 19) return std::nullopt;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (!isoDigits(t, 0, 4, &y) || t[4] != u'-' || !isoDigits(t, 5, 2, &mo) || t[7] != u'-' ||
+        !isoDigits(t, 8, 2, &d))
+        return std::nullopt;
+    if (t.size() == 19 && ((t[10] != u' ' && t[10] != u'T') || !isoDigits(t, 11, 2, &h) || t[13] != u':' ||
+                           !isoDigits(t, 14, 2, &mi) || t[16] != u':' || !isoDigits(t, 17, 2, &se)))
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se);
+    if (y == 0 || !date.isValid() || !time.isValid()) return std::nullopt;
+    return CivilDateTime(date, time);
+}
+
+}  // namespace
+
 bool ParseDate(const QString& s, QDateTime* out) {
     const QString t = s.trimmed();
     if (t.isEmpty()) return false;
+    if (const auto iso = storedIso(t); iso && iso->isValid()) {
+        if (out) *out = *iso;
+        return true;
+    }
     static const struct {
         const char* date;
         char separator;

@@ -164,6 +164,36 @@ TEST(CivilTime, AWallClockIsReadKeptAndWrittenAsStated) {
     }
 }
 
+// The stored shapes read by their digits, and what only looks like one read as the
+// formats read it: a day or an hour the calendar lacks is no date, a shape of its own is
+// the format's.
+TEST(CivilTime, AStoredDateIsReadByItsDigitsAsItsFormatReadsIt) {
+    const struct {
+        const char* text;
+        QDateTime expected;  // invalid: not a date
+    } cases[] = {
+        {"2022-03-01 08:05:09", CivilDateTime(QDate(2022, 3, 1), QTime(8, 5, 9))},
+        {"2022-03-01T23:59:59", CivilDateTime(QDate(2022, 3, 1), QTime(23, 59, 59))},
+        {" 2024-02-29 ", CivilDateTime(QDate(2024, 2, 29))},
+        {"2022-03-01 08:05", CivilDateTime(QDate(2022, 3, 1), QTime(8, 5))},
+        {"2022-03-01 08:05:09.250", CivilDateTime(QDate(2022, 3, 1), QTime(8, 5, 9, 250))},
+        {"01/03/2022 08:05:09", CivilDateTime(QDate(2022, 3, 1), QTime(8, 5, 9))},
+        {"2023-02-29", QDateTime()},
+        {"2022-13-01 08:00:00", QDateTime()},
+        {"2022-03-01 24:00:00", QDateTime()},
+        {"0000-01-01", QDateTime()},
+        {"2022-03-01x08:00:00", QDateTime()},
+        {"2022-0a-01", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        QDateTime read;
+        EXPECT_EQ(ParseDate(QString::fromLatin1(c.text), &read), c.expected.isValid()) << c.text;
+        if (c.expected.isValid()) {
+            EXPECT_EQ(read, c.expected) << c.text;
+        }
+    }
+}
+
 // A date and time box shows and keeps the date-time it is given, and takes one typed
 // over it whole, without refusing it as a time that does not exist.
 TEST(CivilTime, ADateBoxShowsKeepsAndTakesTheStatedWallClock) {
