@@ -177,6 +177,8 @@ Variant readColumn(sqlite3_stmt* st, int c, ColumnKind kind) {
 
 // For the recordsets of this library: whether a column of this declared type gives a text
 // back just as it was written.
+std::shared_ptr<Recordset::WrittenTexts> NewWrittenTexts();  // Recordset.cpp
+
 bool readsTextAsWritten(const QString& declaredType) {
     // A schema declares a few types ("TEXT", "NVARCHAR(50)"), asked for every column a row adds.
     thread_local QHash<QString, bool> known;
@@ -210,6 +212,7 @@ struct DataLayer::Prepared {
         QStringList declTypes;
         qint64 schema = -1;
         int compilations = -1;
+        std::shared_ptr<Recordset::WrittenTexts> texts;  // what its recordsets' updates wrote
     } updatable;
     ~Prepared() {
         if (stmt) sqlite3_finalize(stmt);
@@ -582,10 +585,12 @@ RecordsetPtr DataLayer::GetRecordset(const QString& query, bool readOnly, const 
                 }
                 u.schema = tablesSchema_;
                 u.compilations = p->compilations;
+                u.texts = NewWrittenTexts();
             }
             rs->table_ = u.table;
             rs->keyColumn_ = u.key;
             rs->declTypes_ = u.declTypes;
+            rs->texts_ = u.texts;
         }
         if (rs->keyColumn_.isEmpty()) {
             rs->table_.clear();

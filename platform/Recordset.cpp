@@ -111,85 +111,129 @@ void Recordset::claimOwner(const std::vector<Variant>& row) {
     ClaimOwnerOfNewPart(*dl_, table_, parent, row[c].text().toInt());
 }
 
+// What Update writes for one shape of a row: which columns it sets and reads back.
+struct Recordset::WrittenTexts {
+    struct Texts {
+        QString write;     // the INSERT or UPDATE
+        QString readBack;  // an added row's columns read again (empty: none)
+        std::vector<int> readInto;
+        bool data = false;  // a change writes data, not only the marks of a record in use
+    };
+    QHash<QByteArray, Texts> byShape;
+};
+
+std::shared_ptr<Recordset::WrittenTexts> NewWrittenTexts() { return std::make_shared<Recordset::WrittenTexts>(); }
+
 void Recordset::Update() {
     checkUpdatable();
     checkCurrent();
     std::vector<Variant>& row = rows_[pos_];
     const int key = indexOf(keyColumn_);
-    // The statement's text is built in one buffer: a run of thousands of rows builds it for each.
-    const auto bracketed = [](QString& out, const QString& name) {
-        out += QLatin1Char('[');
-        out += name;
-        out += QLatin1Char(']');
-    };
-    QStringList cols;
+    // The row's shape: per column, whether it is written (1) and whether an added row reads
+    // it back (2). A text written to a text column reads back as it is, so it is not read
+    // again: a stored document can be tens of megabytes, and a second copy of it would
+    // double the save's peak.
+    QByteArray shape(names_.size() + 1, '\0');
+    shape[0] = edit_ == Edit::Adding ? 'a' : 'c';
     Params values;
     for (int c = 0; c < names_.size(); ++c) {
-        if (!assigned_[c]) continue;
-        if (edit_ == Edit::Adding && c == key && (row[c].isNull() || row[c].text().isEmpty())) continue;
-        cols << QLatin1Char('[') + names_[c] + QLatin1Char(']');
-        values.push_back(row[c]);
-    }
-    if (edit_ == Edit::Adding) {
-        QString sql;
-        sql.reserve(32 + table_.size() + cols.size() * 24);
-        sql += QLatin1String("INSERT INTO ");
-        bracketed(sql, table_);
-        if (cols.isEmpty()) {
-            sql += QLatin1String(" DEFAULT VALUES");
-        } else {
-            sql += QLatin1String(" (");
-            sql += cols.join(QLatin1String(", "));
-            sql += QLatin1String(") VALUES (");
-            for (qsizetype i = 0; i < cols.size(); ++i) sql += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
-            sql += QLatin1Char(')');
+        const Variant& v = row[c];
+        char bits = 0;
+        const bool written =
+            assigned_[c] && !(edit_ == Edit::Adding && c == key && (v.isNull() || v.text().isEmpty()));
+        if (written) {
+            bits |= 1;
+            values.push_back(v);
         }
+        if (edit_ == Edit::Adding &&
+            !(assigned_[c] && c != key && v.type() == VarType::String && readsTextAsWritten(declTypes_[c]) &&
+              (v.utf8() || QStringView(v.text()).isValidUtf16())))
+            bits |= 2;
+        shape[c + 1] = bits;
+    }
+    if (edit_ == Edit::None || (edit_ == Edit::Changed && values.empty())) {
+        assigned_.assign(names_.size(), false);
+        edit_ = Edit::None;
+        return;
+    }
+    if (!texts_) texts_ = NewWrittenTexts();
+    auto found = texts_->byShape.constFind(shape);
+    if (found == texts_->byShape.constEnd()) {
+        // The statement's text is built in one buffer.
+        const auto bracketed = [](QString& out, const QString& name) {
+            out += QLatin1Char('[');
+            out += name;
+            out += QLatin1Char(']');
+        };
+        WrittenTexts::Texts t;
+        QString cols;
+        int written = 0;
+        for (int c = 0; c < names_.size(); ++c) {
+            if (!(shape[c + 1] & 1)) continue;
+            if (written++) cols += QLatin1String(", ");
+            bracketed(cols, names_[c]);
+            if (edit_ == Edit::Changed) cols += QLatin1String("=?");
+        }
+        if (edit_ == Edit::Adding) {
+            t.write.reserve(32 + table_.size() + cols.size() + written * 3);
+            t.write += QLatin1String("INSERT INTO ");
+            bracketed(t.write, table_);
+            if (written == 0) {
+                t.write += QLatin1String(" DEFAULT VALUES");
+            } else {
+                t.write += QLatin1String(" (");
+                t.write += cols;
+                t.write += QLatin1String(") VALUES (");
+                for (int i = 0; i < written; ++i) t.write += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
+                t.write += QLatin1Char(')');
+            }
+            QString readBack;
+            for (int c = 0; c < names_.size(); ++c) {
+                if (!(shape[c + 1] & 2)) continue;
+                if (!t.readInto.empty()) readBack += QLatin1String(", ");
+                bracketed(readBack, names_[c]);
+                t.readInto.push_back(c);
+            }
+            if (!t.readInto.empty()) {
+                t.readBack = QLatin1String("SELECT ") + readBack + QLatin1String(" FROM ");
+                bracketed(t.readBack, table_);
+                t.readBack += QLatin1String(" WHERE rowid=?");
+            }
+        } else {
+            t.write = QLatin1String("UPDATE ");
+            bracketed(t.write, table_);
+            t.write += QLatin1String(" SET ") + cols + QLatin1String(" WHERE ");
+            bracketed(t.write, keyColumn_);
+            t.write += QLatin1String("=?");
+            // Marking a record in use (or freeing it) writes none of its data: no claim.
+            for (int c = 0; c < names_.size(); ++c)
+                if (assigned_[c] && names_[c].compare("UserID", Qt::CaseInsensitive) != 0 &&
+                    names_[c].compare("UserSessionID", Qt::CaseInsensitive) != 0)
+                    t.data = true;
+        }
+        found = texts_->byShape.insert(shape, std::move(t));
+    }
+    const WrittenTexts::Texts& t = *found;
+    if (edit_ == Edit::Adding) {
         TransactionScope tx(*dl_);
         claimOwner(row);
-        dl_->ExecuteNonQuery(sql, values);
-        // Read the row back: the generated key and any column defaults. A text written to a
-        // text column reads back as it is, so it is not read again: a stored document can
-        // be tens of megabytes, and a second copy of it would double the save's peak.
-        QString readBack;
-        std::vector<int> readInto;
-        for (int c = 0; c < names_.size(); ++c) {
-            const Variant& v = row[c];
-            if (assigned_[c] && c != key && v.type() == VarType::String && readsTextAsWritten(declTypes_[c]) &&
-                (v.utf8() || QStringView(v.text()).isValidUtf16()))
-                continue;
-            if (!readInto.empty()) readBack += QLatin1String(", ");
-            bracketed(readBack, names_[c]);
-            readInto.push_back(c);
-        }
+        dl_->ExecuteNonQuery(t.write, values);
+        // Read the row back: the generated key and any column defaults.
         const Variant rowid(dl_->LastInsertID());
         RecordsetPtr back;
-        if (!readInto.empty()) {
-            QString select = QLatin1String("SELECT ") + readBack + QLatin1String(" FROM ");
-            bracketed(select, table_);
-            select += QLatin1String(" WHERE rowid=?");
-            back = dl_->run(select, {rowid}, true);
-        }
+        if (!t.readInto.empty()) back = dl_->run(t.readBack, {rowid}, true);
         if (back && !back->rows_.empty())
-            for (size_t i = 0; i < readInto.size(); ++i) row[readInto[i]] = back->rows_[0][i];
+            for (size_t i = 0; i < t.readInto.size(); ++i) row[t.readInto[i]] = back->rows_[0][i];
         tx.Commit();
-    } else if (edit_ == Edit::Changed && !cols.isEmpty()) {
+    } else if (edit_ == Edit::Changed) {
         if (key < 0) adoError(kNotUpdatable, "Current Recordset does not support updating.");
-        QStringList sets;
-        for (const QString& c : cols) sets << c + "=?";
         values.push_back(row[key]);
         TransactionScope tx(*dl_);
-        // Marking a record in use (or freeing it) writes none of its data: no claim.
-        bool data = false;
-        for (int c = 0; c < names_.size(); ++c)
-            if (assigned_[c] && names_[c].compare("UserID", Qt::CaseInsensitive) != 0 &&
-                names_[c].compare("UserSessionID", Qt::CaseInsensitive) != 0)
-                data = true;
-        if (data) {
+        if (t.data) {
             claimRow(row);
             claimOwner(row);
         }
-        dl_->ExecuteNonQuery("UPDATE [" + table_ + "] SET " + sets.join(", ") + " WHERE [" + keyColumn_ + "]=?",
-                             values);
+        dl_->ExecuteNonQuery(t.write, values);
         tx.Commit();
     }
     assigned_.assign(names_.size(), false);

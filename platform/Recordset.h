@@ -62,6 +62,10 @@ public:
     bool Updatable() const { return !table_.isEmpty(); }
     QString TableName() const { return table_; }
 
+    // The texts of the statements Update wrote for each set of columns, shared by the
+    // recordsets of one statement on one table (a run writes thousands of rows by one).
+    struct WrittenTexts;
+
 private:
     friend class DataLayer;
     friend class Field;
@@ -83,6 +87,7 @@ private:
     QStringList declTypes_;
     std::vector<std::vector<Variant>> rows_;
     std::vector<bool> assigned_;  // columns written since the last Update
+    std::shared_ptr<WrittenTexts> texts_;  // for this table_, keyColumn_, names_ and declTypes_
     int pos_ = 0;
     Edit edit_ = Edit::None;
     bool handedOut_ = false;  // counted by the data layer until Dispose
