@@ -1,5 +1,7 @@
 #include "DataLayer.h"
 
+#include <array>
+
 #include "Bookkeeping.h"
 
 #include <sqlite3.h>
@@ -367,6 +369,24 @@ void DataLayer::execRaw(const QString& sql) {
 }
 
 // A statement of its own run many times a save (a savepoint a row written): kept prepared.
+namespace {
+
+// A savepoint's statements by level, written once: a run of thousands of rows opens and
+// releases one for each row it writes.
+enum class SavepointVerb { Open, Release, RollbackTo };
+QString savepointSql(SavepointVerb verb, int level) {
+    static const char* const verbs[] = {"SAVEPOINT corvane_sp%1", "RELEASE corvane_sp%1", "ROLLBACK TO corvane_sp%1"};
+    const auto make = [&] { return QString::fromLatin1(verbs[static_cast<int>(verb)]).arg(level); };
+    constexpr int kKept = 32;
+    if (level < 0 || level >= kKept) return make();
+    thread_local std::array<std::array<QString, kKept>, 3> kept;
+    QString& text = kept[static_cast<size_t>(verb)][static_cast<size_t>(level)];
+    if (text.isEmpty()) text = make();
+    return text;
+}
+
+}  // namespace
+
 void DataLayer::execKept(const QString& sql) {
     const std::shared_ptr<Prepared> p = prepared(sql);
     const int rc = sqlite3_step(p->stmt);
@@ -684,7 +704,7 @@ void DataLayer::BeginTrans() {
         execRaw("BEGIN IMMEDIATE");
         g_openWrites.ref();
     } else {
-        execKept(QStringLiteral("SAVEPOINT corvane_sp%1").arg(depth_));
+        execKept(savepointSql(SavepointVerb::Open, depth_));
     }
     ++depth_;
 }
@@ -692,7 +712,7 @@ void DataLayer::BeginTrans() {
 void DataLayer::CommitTrans() {
     if (depth_ == 0) fail("No hay una transacción abierta.", QString());
     if (depth_ > 1) {
-        execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_ - 1));
+        execKept(savepointSql(SavepointVerb::Release, depth_ - 1));
         if (hookState_) hookState_->Released(depth_);
         if (hookLevel_ == depth_) hookLevel_ = depth_ - 1;
         --depth_;
@@ -740,8 +760,8 @@ void DataLayer::RollbackTrans() {
         g_openWrites.deref();
         if (!sqlite3_get_autocommit(db_)) execRaw("ROLLBACK");
     } else {
-        execKept(QStringLiteral("ROLLBACK TO corvane_sp%1").arg(depth_));
-        execKept(QStringLiteral("RELEASE corvane_sp%1").arg(depth_));
+        execKept(savepointSql(SavepointVerb::RollbackTo, depth_));
+        execKept(savepointSql(SavepointVerb::Release, depth_));
     }
 }
 
