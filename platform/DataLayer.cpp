@@ -177,10 +177,10 @@ Variant readColumn(sqlite3_stmt* st, int c, ColumnKind kind) {
 
 }  // namespace
 
-// For the recordsets of this library: whether a column of this declared type gives a text
-// back just as it was written.
 std::shared_ptr<Recordset::WrittenTexts> NewWrittenTexts();  // Recordset.cpp
 
+// For the recordsets of this library: whether a column of this declared type gives a text
+// back just as it was written.
 bool readsTextAsWritten(const QString& declaredType) {
     // A schema declares a few types ("TEXT", "NVARCHAR(50)"), asked for every column a row adds.
     thread_local QHash<QString, bool> known;
@@ -368,7 +368,6 @@ void DataLayer::execRaw(const QString& sql) {
     }
 }
 
-// A statement of its own run many times a save (a savepoint a row written): kept prepared.
 namespace {
 
 // A savepoint's statements by level, written once: a run of thousands of rows opens and
@@ -387,6 +386,7 @@ QString savepointSql(SavepointVerb verb, int level) {
 
 }  // namespace
 
+// A statement of its own run many times a save (a savepoint a row written): kept prepared.
 void DataLayer::execKept(const QString& sql) {
     const std::shared_ptr<Prepared> p = prepared(sql);
     const int rc = sqlite3_step(p->stmt);
