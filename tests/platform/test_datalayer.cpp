@@ -4,7 +4,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Bookkeeping.h"
 #include "DataLayer.h"
@@ -566,4 +568,58 @@ TEST_F(DataLayerTest, TheSessionsBookkeepingLeavesTheStampAsItWas) {
     EXPECT_NE(after, before);
     EXPECT_EQ(BookkeepingWrite(dl(), "UPDATE tMark SET Seen=3 WHERE MarkID=1"), 1);
     EXPECT_EQ(dl().Stamp(), after);
+}
+
+// SQLite's blocks (the process's allocation policy, set as the suite starts): each holds at
+// least what was asked, keeps its bytes when it grows or shrinks, and a block freed and
+// handed out again never overlaps one still in use, on the thread that freed it or another.
+TEST(SqliteMemory, BlocksHoldWhatWasAskedAndNeverOverlap) {
+    const auto fill = [](void* p, int n, int seed) {
+        for (int i = 0; i < n; ++i) static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>(seed + i * 7);
+    };
+    const auto holds = [](const void* p, int n, int seed) {
+        for (int i = 0; i < n; ++i)
+            if (static_cast<const unsigned char*>(p)[i] != static_cast<unsigned char>(seed + i * 7)) return false;
+        return true;
+    };
+    for (const int n : {1, 15, 16, 17, 1000, 1024, 1025, 2048, 5000, 65536, 65537, 1 << 20}) {
+        SCOPED_TRACE(n);
+        void* p = sqlite3_malloc(n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(sqlite3_msize(p), sqlite3_uint64(n));
+        fill(p, n, n);
+        void* grown = sqlite3_realloc(p, 2 * n + 1);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_GE(sqlite3_msize(grown), sqlite3_uint64(2 * n + 1));
+        EXPECT_TRUE(holds(grown, n, n));
+        void* shrunk = sqlite3_realloc(grown, n / 2 + 1);
+        ASSERT_NE(shrunk, nullptr);
+        EXPECT_TRUE(holds(shrunk, n / 2 + 1, n));
+        sqlite3_free(shrunk);
+    }
+    // Sizes a save's journals and trigger frames take, kept live, freed by halves, taken again.
+    std::vector<std::pair<void*, int>> live;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = 16 + (i * 37) % 5000;
+        live.emplace_back(sqlite3_malloc(n), n);
+        fill(live.back().first, n, i);
+    }
+    for (size_t i = 1; i < live.size(); i += 4) sqlite3_free(live[i].first);
+    std::thread([&] {
+        // Freed on another thread, and taken and freed there; its blocks go back as it ends.
+        for (size_t i = 3; i < live.size(); i += 4) sqlite3_free(live[i].first);
+        std::vector<void*> other;
+        for (int i = 0; i < 2000; ++i) other.push_back(sqlite3_malloc(16 + (i * 53) % 5000));
+        for (void* p : other) std::memset(p, 0xEE, 16);
+        for (void* p : other) sqlite3_free(p);
+    }).join();
+    for (size_t i = 1; i < live.size(); i += 2) {
+        const int n = live[i].second;
+        live[i].first = sqlite3_malloc(n);
+        fill(live[i].first, n, int(i));
+    }
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_TRUE(holds(live[i].first, live[i].second, int(i))) << i;
+        sqlite3_free(live[i].first);
+    }
 }
