@@ -193,6 +193,7 @@ bool readsTextAsWritten(const QString& declaredType) {
 
 struct DataLayer::Prepared {
     sqlite3_stmt* stmt = nullptr;
+    QString key;  // as given, before the rewrite
     QString sql;  // as run, after the rewrite
     QStringList names;
     QStringList declTypes;
@@ -329,7 +330,10 @@ DataLayer::~DataLayer() {
     bookkeeping().rows.remove(this);
 }
 
-void DataLayer::finalizeAll() { cache_.clear(); }
+void DataLayer::finalizeAll() {
+    byAddress_.fill({});
+    cache_.clear();
+}
 
 QSqlDatabase DataLayer::database() const { return QSqlDatabase::database(connection_, false); }
 
@@ -411,9 +415,16 @@ int32_t DataLayer::LastInsertID() const {
 
 std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
     ++useClock_;
+    // Compared whole: another text may since have been made where this one was.
+    ByAddress& seen = byAddress_[(quintptr(sqlIn.constData()) >> 4) % byAddress_.size()];
+    if (seen.text == sqlIn.constData() && seen.prepared && seen.prepared->key == sqlIn) {
+        seen.prepared->lastUse = useClock_;
+        return seen.prepared;
+    }
     auto it = cache_.find(sqlIn);
     if (it != cache_.end()) {
         (*it)->lastUse = useClock_;
+        seen = {sqlIn.constData(), *it};
         return *it;
     }
     auto p = std::make_shared<Prepared>();
@@ -437,9 +448,13 @@ std::shared_ptr<DataLayer::Prepared> DataLayer::prepared(const QString& sqlIn) {
         auto oldest = cache_.begin();
         for (auto i = cache_.begin(); i != cache_.end(); ++i)
             if ((*i)->lastUse < (*oldest)->lastUse) oldest = i;
+        for (ByAddress& a : byAddress_)
+            if (a.prepared == *oldest) a = {};
         cache_.erase(oldest);
     }
+    p->key = sqlIn;
     cache_.insert(sqlIn, p);
+    seen = {sqlIn.constData(), p};
     return p;
 }
 

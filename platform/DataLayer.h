@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -189,6 +190,13 @@ private:
     // Statements prepared once per SQL text (rewritten once) and re-bound on every run;
     // the least recently used goes when the cache is full.
     QHash<QString, std::shared_ptr<Prepared>> cache_;
+    // The statement last found for a text at each address: most texts come again from the
+    // same string (a literal, a text made once), found without hashing their whole length.
+    struct ByAddress {
+        const QChar* text = nullptr;
+        std::shared_ptr<Prepared> prepared;
+    };
+    std::array<ByAddress, 256> byAddress_;
     quint64 useClock_ = 0;
     QHash<QString, TableInfo> tables_;  // by the table's name in lower case
     qint64 tablesSchema_ = -1;          // the schema version they were read in
