@@ -316,10 +316,10 @@ private:
             Refuse(QStringLiteral("la fila %1 tiene celdas después de la columna XFD.").arg(row_.number));
         }
         column_ = c;
-        type_ = FromUtf8(attribute(attrs, "t"));
+        type_ = typeOf(attribute(attrs, "t"));
         style_ = wholeOf(attribute(attrs, "s"), 1 << 20);
-        value_.clear();
-        inline_.clear();
+        value_.truncate(0);  // kept allocated for the next cell
+        inline_.truncate(0);
         hasValue_ = formula_ = false;
         inCell_ = true;
         inV_ = inIs_ = false;
@@ -363,7 +363,7 @@ private:
 
     // False for a cell without a value.
     bool valueOf(StoredCell* cell) const {
-        if (type_ == QLatin1String("inlineStr")) {
+        if (type_ == Type::Inline) {
             cell->text = DecodeEscapes(QString::fromUtf8(inline_));
             return true;
         }
@@ -377,29 +377,35 @@ private:
         // A formula whose result was never stored (a workbook written by a program, not
         // saved in Excel) has no value to read; it is not an empty cell. Some programs
         // write it with an empty <v/>: only a text result ("str") may be empty.
-        const bool noResult = !hasValue_ || (type_ != QLatin1String("str") && value_.trimmed().isEmpty());
+        const bool noResult = !hasValue_ || (type_ != Type::Str && value_.trimmed().isEmpty());
         if (noResult && formula_) {
             cell->kind = StoredCell::Unsaved;
             return true;
         }
         if (!hasValue_) return false;
-        const QString raw = QString::fromUtf8(value_);
-        if (type_ == QLatin1String("s")) {
-            bool ok = false;
-            const qsizetype index = raw.trimmed().toLongLong(&ok);
+        if (type_ == Type::Shared) {
+            // The shared text's number: its digits alone, as workbooks write it, or else read
+            // as a text of a number.
+            const std::string_view digits(value_.constData(), size_t(value_.size()));
+            qsizetype index = wholeOf(digits, int(kMaxSharedStrings));
+            bool ok = index > 0 || digits == "0";
+            if (!ok) index = QString::fromUtf8(value_).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= strings_.Count())
                 Refuse(QStringLiteral("la celda %1 usa un texto compartido que no existe (%2).")
-                           .arg(reference(row_.number, column_), raw.left(20)));
+                           .arg(reference(row_.number, column_), QString::fromUtf8(value_).left(20)));
             cell->kind = StoredCell::Shared;
             cell->index = index;
-        } else if (type_ == QLatin1String("str")) {
+            return true;
+        }
+        const QString raw = QString::fromUtf8(value_);
+        if (type_ == Type::Str) {
             cell->text = DecodeEscapes(raw);
-        } else if (type_ == QLatin1String("b")) {
+        } else if (type_ == Type::Bool) {
             cell->text = BoolText(raw.trimmed().toInt() != 0);
-        } else if (type_ == QLatin1String("e")) {
+        } else if (type_ == Type::Error) {
             cell->kind = StoredCell::Error;
             cell->text = raw.trimmed();
-        } else if (type_ == QLatin1String("d")) {
+        } else if (type_ == Type::Date) {
             // ISO 8601: the wall clock it states is kept; an offset after its time is not applied.
             static const QRegularExpression offset(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
             QDateTime d;
@@ -429,8 +435,19 @@ private:
     const bool date1904_, staleResults_;
     int columns_;
     Row row_;
+    // A cell's type (its "t"): any other, or none, is a number.
+    enum class Type : char { Number, Shared, Str, Bool, Error, Date, Inline };
+    static Type typeOf(std::string_view t) {
+        if (t == "s") return Type::Shared;
+        if (t == "str") return Type::Str;
+        if (t == "b") return Type::Bool;
+        if (t == "e") return Type::Error;
+        if (t == "d") return Type::Date;
+        if (t == "inlineStr") return Type::Inline;
+        return Type::Number;
+    }
     int last_ = 0, column_ = 0, style_ = 0;
-    QString type_;
+    Type type_ = Type::Number;
     QByteArray value_, inline_;
     bool inData_ = false, inRow_ = false, inCell_ = false, inV_ = false, inIs_ = false, hasValue_ = false,
          formula_ = false;

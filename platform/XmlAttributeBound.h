@@ -9,6 +9,7 @@
 // CDATA sections and declarations are passed over. Fed a piece at a time, so a reader that
 // streams its input can use it as it goes.
 #include <QByteArray>
+#include <array>
 #include <QString>
 
 #include "platform_export.h"
@@ -28,7 +29,7 @@ public:
     int Limit() const { return limit_; }
     // The element past the bound: its name as written (at most 100 bytes of it) and the
     // line its start tag begins on (1-based).
-    const QByteArray& Element() const { return name_; }
+    QByteArray Element() const { return QByteArray(name_.data(), nameSize_); }
     qint64 Line() const { return tagLine_; }
 
 private:
@@ -42,7 +43,9 @@ private:
     char prev1_ = 0, prev2_ = 0;  // the two bytes before, for the ends of what is passed over
     int count_ = 0;
     qint64 line_ = 1, tagLine_ = 0;
-    QByteArray name_;
+    static constexpr int kMaxName = 100;
+    std::array<char, kMaxName> name_{};
+    int nameSize_ = 0;
     bool exceeded_ = false;
 };
 

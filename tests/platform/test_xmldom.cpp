@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "XmlAttributeBound.h"
 #include "XmlDom.h"
 
 using namespace corvane;
@@ -503,4 +504,47 @@ TEST(XmlDom, AnElementsSourceIsItsTextAsLoaded) {
     EXPECT_EQ(tag->getAttribute("a").text(), "x > y");
     EXPECT_EQ(tag->getAttribute("b").text(), "/>");
     EXPECT_TRUE(tag->childNodes().empty());
+}
+
+// The bound counts quoted values inside start tags only, whatever pieces the text comes
+// in: a comment, a CDATA section or a declaration holds none, a quoted value may hold the
+// other quote, '<' and '>', and the element past the bound is named with the line its
+// start tag begins on.
+TEST(XmlAttributeBound, CountsTheValuesOfStartTagsWhateverThePieces) {
+    const QByteArray longName(130, 'n');
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool exceeded;
+        QByteArray element;
+        qint64 line;
+    } cases[] = {
+        {"three values", R"(<a x="1" y='2' z="3"/>)", false, {}, 0},
+        {"four values", R"(<r><a x="1" y='2' z="3" w="4"/></r>)", true, "a", 1},
+        {"values in a comment", R"(<!-- <a x="1" y="2" z="3" w="4"/> --><b/>)", false, {}, 0},
+        {"a comment with '>' and '--' short of its end",
+         R"(<!-- a -> b --- > <c x="1" y="2" z="3" w="4"/> --><b/>)", false, {}, 0},
+        {"values in CDATA", R"(<r><![CDATA[<a x="1" y="2" z="3" w="4"/> ] ]> ]]></r>)", false, {}, 0},
+        {"values in the declaration", R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" x="?>"?><a/>)", false,
+         {}, 0},
+        {"quotes and brackets inside values", R"(<a x='">' y="<'" z="/>"/>)", false, {}, 0},
+        {"one value past them", R"(<a x='">' y="<'" z="/>" w=""/>)", true, "a", 1},
+        {"the line its start tag begins on", "\n\n<p>\ntext\n</p>\n<e\n a='1'\n b='2' c='3' d='4'/>", true, "e", 6},
+        {"lines inside values and comments",
+         "<r a='1\n2'>\n<!--\n\n-->\n<e a='1' b='2' c='3' d='4'/></r>", true, "e", 6},
+        {"a long name, cut", "<" + longName + " a='1' b='2' c='3' d='4'/>", true, longName.left(100), 1},
+    };
+    for (const auto& c : cases)
+        for (const qsizetype piece : {c.text.size(), qsizetype(1), qsizetype(7)}) {
+            SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
+            XmlAttributeBound bound(3);
+            bool fed = true;
+            for (qsizetype at = 0; at < c.text.size() && fed; at += piece)
+                fed = bound.Feed(c.text.constData() + at, qMin(piece, c.text.size() - at));
+            EXPECT_EQ(!fed, c.exceeded);
+            EXPECT_EQ(bound.Exceeded(), c.exceeded);
+            if (!c.exceeded) continue;
+            EXPECT_EQ(bound.Element(), c.element);
+            EXPECT_EQ(bound.Line(), c.line);
+        }
 }
