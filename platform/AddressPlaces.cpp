@@ -122,13 +122,16 @@ std::pair<QString, QString> stateKeys(const QString& estadoCode) {
 
 std::optional<bool> StateListed(DataLayer& dl, int32_t countryId, const QString& code) {
     const auto [a, b] = stateKeys(code);
-    // Two probes of the (CountryID, StateCode) index, each stopping at its first row: the
-    // key itself, else any state of the country. A MAX over the country's rows would read
-    // every postal code of it.
-    const Variant listed = dl.ExecuteScalar(
-        "SELECT CASE WHEN EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode IN (?, ?)) THEN 1 " +
-            "WHEN EXISTS(SELECT 1 FROM " + kCatalogue + " WHERE CountryID=? AND StateCode is not Null) THEN 0 END",
-        {Variant(countryId), Variant(a), Variant(b), Variant(countryId)});
+    // Probes of the (CountryID, StateCode) index, each stopping at its first row: the key
+    // itself (each of its spellings apart: a list after IN would be built into a temporary
+    // table at every run), else any state of the country. A MAX over the country's rows
+    // would read every postal code of it.
+    static const QString sql = "SELECT CASE WHEN EXISTS(SELECT 1 FROM " + kCatalogue +
+                               " WHERE CountryID=? AND StateCode=?) OR EXISTS(SELECT 1 FROM " + kCatalogue +
+                               " WHERE CountryID=? AND StateCode=?) THEN 1 WHEN EXISTS(SELECT 1 FROM " + kCatalogue +
+                               " WHERE CountryID=? AND StateCode is not Null) THEN 0 END";
+    const Variant listed =
+        dl.ExecuteScalar(sql, {Variant(countryId), Variant(a), Variant(countryId), Variant(b), Variant(countryId)});
     if (listed.isNull()) return std::nullopt;
     return listed.toLong() != 0;
 }

@@ -569,7 +569,8 @@ KnownFlags& knownFlags() {
 }
 
 // Adds to flags those of keys, read in one statement whose text never changes (so it is
-// prepared once): the keys go bound, as one JSON list.
+// prepared once): the keys go bound, as one JSON list, each looked up in the catalogue's
+// index in turn (as the right side of IN they would be built into a temporary table first).
 void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<int32_t, PeligroClave>& flags) {
     QString list;
     list.reserve(qsizetype(keys.size()) * 11 + 2);
@@ -580,8 +581,8 @@ void readFlags(corvane::DataLayer& dl, const std::vector<int32_t>& keys, QHash<i
     }
     list += QLatin1Char(']');
     corvane::RecordsetPtr rs = dl.GetRecordset(
-        QStringLiteral("SELECT Clave, MaterialPeligroso FROM engRefClaveProdServ "
-                       "WHERE Clave IN (SELECT value FROM json_each(?))"),
+        QStringLiteral("SELECT c.Clave, c.MaterialPeligroso FROM json_each(?) AS j "
+                       "CROSS JOIN engRefClaveProdServ AS c ON c.Clave = j.value"),
         true, {Variant(list)});
     const int clave = rs->FieldIndex(QStringLiteral("Clave"));
     const int flag = rs->FieldIndex(QStringLiteral("MaterialPeligroso"));
