@@ -1,15 +1,24 @@
 // A waybill made from an issued CFDI file is that file's stamp: its stored complement is the
 // file's own text of it, "Visualizar XML" states that text, and its rows hold every value the
 // file gives.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
 #include "Dispatcher.h"
+#include "DocumentLinks.h"
 #include "SameStatement.h"
+#include "UnboundGrid.h"
 #include "XmlDom.h"
 #include "frmMain.h"
+#include "frmMercancia.h"
 #include "ucGeneral.h"
 
 using namespace transport;
@@ -235,6 +244,121 @@ TEST_F(CfdiStamped, WhatTheRowsCannotHoldIsToldAtTheImport) {
     EXPECT_TRUE(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)})
                     .text()
                     .contains(R"(ToneladasNetasCarro="3")"));
+}
+
+// A file's quantity names its locations by the file's identifiers and by no catalogue
+// location. The goods dialog shows those cells blank, never another location's name; its
+// "Aceptar", with the row as it opened or with only its quantity typed (then Tab, which
+// opens the origin's list), keeps the identifiers: the save stores them and the complement
+// the rows write states them, naming the waybill's own locations.
+TEST_F(CfdiStamped, TheGoodsDialogKeepsTheLocationsAFilesQuantityNames) {
+    Cfdi road;
+    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    ASSERT_TRUE(road.mercancias.contains(R"(<cartaporte20:CantidadTransporta Cantidad="2.5" IDOrigen="OR000101")"));
+    enum class Made { Stamped, Unlisted, Copied };
+    const struct {
+        const char* what;
+        Made made;          // as imported; its CFDI no longer listed (so editable); "Copiar a nuevo" of it
+        const char* typed;  // typed into the row's Cantidad cell, or nothing
+        double cantidad;    // the row's quantity after the save
+    } cases[] = {
+        {"stamped, Aceptar as it opened", Made::Stamped, nullptr, 2.5},
+        {"no longer listed, Aceptar as it opened", Made::Unlisted, nullptr, 2.5},
+        {"no longer listed, the quantity typed", Made::Unlisted, "2", 2},
+        {"a copy, the quantity typed", Made::Copied, "2", 2},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t row = issuedFile(QStringLiteral("cantidad%1.xml").arg(++n), road);
+        ASSERT_EQ(CrearTransportes({row}).Creados(), 1);
+        const int32_t imported = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+        ASSERT_EQ(count("docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
+                        "m.TransportMercanciaID = q.TransportMercanciaID",
+                        "m.TransportID=? AND IFNULL(q.OrigenUbicacionID, 0)=0 AND IFNULL(q.DestinoUbicacionID, 0)=0",
+                        {Variant(imported)}),
+                  1);
+        if (c.made == Made::Unlisted)
+            exec("UPDATE docDocumentCFDiSAT SET DeletedOn='2022-03-05 10:00:00' WHERE DocSATID=?", {Variant(row)});
+        OpenTransport(imported);
+        frmMain* w = windowOf(imported);
+        ASSERT_TRUE(w);
+        if (c.made == Made::Copied) ExecuteCommand(w, "CopyToNewItem");
+        ASSERT_EQ(w->DocBloqueado(), c.made == Made::Stamped);
+        ExecuteCommand(w, "OpenGeneral");
+        QCoreApplication::processEvents();
+
+        QString shown;
+        QStringList listed;
+        bool accepted = false;
+        QString listOpened;  // what the origin's list shows when Tab opens it
+        QTimer::singleShot(0, [&] {
+            frmMercancia* d = frmMercancia::Current();
+            if (!d) return;
+            corvane::UnboundGrid* q = d->jgdCantidadTransportada;
+            const int origen = q->ColumnIndex("OrigenUbicacionID"), destino = q->ColumnIndex("DestinoUbicacionID");
+            shown = q->CellText(1, origen) + "|" + q->CellText(1, destino);
+            for (const char* key : {"OrigenUbicacionID", "DestinoUbicacionID"})
+                for (const auto& [value, text] : q->Column(key).ValueList) listed << value.text() + "=" + text;
+            if (c.typed) {
+                QTableView* v = q->View();
+                const QModelIndex cell = v->model()->index(1, q->ColumnIndex("Cantidad") - 1);  // 0: the new-record line
+                v->setCurrentIndex(cell);
+                v->edit(cell);
+                if (auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(cell))) {
+                    editor->setText(QString::fromUtf8(c.typed));
+                    QTest::keyClick(editor, Qt::Key_Tab);
+                    QCoreApplication::processEvents();
+                    if (auto* list = qobject_cast<QComboBox*>(v->indexWidget(v->model()->index(1, origen - 1))))
+                        listOpened = "[" + list->currentText() + "]";
+                }
+            }
+            d->cmdOK->click();
+            accepted = !d->isVisible();
+            if (!accepted) d->cmdCancel->click();
+        });
+        w->ucGeneral->jgdItems->DoubleClick(1);
+        EXPECT_TRUE(accepted) << boxes().join("\n").toStdString();
+        // Blank, while the lists hold the waybill's catalogue locations: none of them is shown.
+        EXPECT_EQ(shown, "|");
+        EXPECT_EQ(listed.size(), 2);
+        for (const QString& entry : listed) EXPECT_FALSE(entry.startsWith("0=")) << entry.toStdString();
+        if (c.typed) EXPECT_EQ(listOpened, "[]");  // opened, on no entry
+
+        Boxes::Reset();
+        if (c.made != Made::Stamped) ASSERT_TRUE(engine.Save(w)) << boxes().join("\n").toStdString();
+        const int32_t id = w->ID;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(c.made == Made::Copied, id != imported);
+        w->close();
+
+        const corvane::Params under{Variant(id)};
+        const QString quantities = "docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
+                                   "m.TransportMercanciaID = q.TransportMercanciaID";
+        EXPECT_EQ(count(quantities, "m.TransportID=?", under), 1);
+        EXPECT_EQ(count(quantities, "m.TransportID=? AND q.IDOrigen='OR000101' AND q.IDDestino='DE000202' AND q.Cantidad=?",
+                        {Variant(id), Variant(c.cantidad)}),
+                  1);
+
+        clsCartaPorte doc;
+        doc.Load(id);
+        EXPECT_EQ(doc.ComplementoTimbrado.isEmpty(), c.made != Made::Stamped);
+        auto xml = corvane::XmlDocument::create();
+        ASSERT_TRUE(xml->loadXML(QString::fromUtf8(doc.GetXMLUtf8(true))));
+        QStringList stated;
+        for (const auto& goods : cfdi::ElementChildren(*xml->documentElement(), cfdi::kCartaPorte20Ns, QLatin1StringView("Mercancias")))
+            for (const auto& m : cfdi::ElementChildren(*goods, cfdi::kCartaPorte20Ns, QLatin1StringView("Mercancia")))
+                for (const auto& q : cfdi::ElementChildren(*m, cfdi::kCartaPorte20Ns, QLatin1StringView("CantidadTransporta")))
+                    stated << q->getAttribute("Cantidad").text() + " " + q->getAttribute("IDOrigen").text() + " " +
+                                  q->getAttribute("IDDestino").text();
+        ASSERT_EQ(stated.size(), 1);
+        EXPECT_TRUE(stated.first().endsWith(" OR000101 DE000202")) << stated.first().toStdString();
+        EXPECT_EQ(stated.first().section(' ', 0, 0).toDouble(), c.cantidad);
+        // The rows' complement names locations the waybill has.
+        for (const auto& e : *doc.Errores())
+            EXPECT_FALSE(e->Seccion.contains("CantidadTransporta")) << (e->Atributo + ": " + e->Descripcion).toStdString();
+    }
 }
 
 }  // namespace
