@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>  // defines __GLIBC__ on the C library that has mallopt
 #include <cstring>
@@ -138,7 +139,7 @@ void* reallocate(void* p, int n) {
     if (n > 0 && std::size_t(n) <= have) return p;
     void* q = allocate(n);
     if (!q) return nullptr;
-    std::memcpy(q, p, have);
+    std::memcpy(q, p, std::min(have, std::size_t(sizeOf(q))));
     release(p);
     return q;
 }
