@@ -127,24 +127,6 @@ void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
     }
 }
 
-// The quantities carried that named the location by the identifier it arrived with name it
-// by its catalogue location from now on, as the editor's quantities do; the complement
-// would otherwise name a location that is not there.
-void quantitiesFollow(clsCartaPorte& doc, const clsUbicacion& u, const QString& before) {
-    const bool origen = u.TipoUbicacion == QLatin1String("Origen");
-    if (before.isEmpty() || (!origen && u.TipoUbicacion != QLatin1String("Destino"))) return;
-    for (const auto& m : *doc.Mercancias())
-        for (const auto& c : *m->CantidadesTransporta()) {
-            if (origen && c->OrigenUbicacionID == 0 && c->IDOrigen() == before) {
-                c->OrigenUbicacionID = u.UbicacionID;
-                c->SetIDOrigen(u.IDUbicacion);
-            } else if (!origen && c->DestinoUbicacionID == 0 && c->IDDestino() == before) {
-                c->DestinoUbicacionID = u.UbicacionID;
-                c->SetIDDestino(u.IDUbicacion);
-            }
-        }
-}
-
 }  // namespace
 
 void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
@@ -154,14 +136,11 @@ void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
     d.Nombre = u.UbicacionNombre;
     const bool bound = u.BusinessEntityID == 0 && bindEntity(u, d, named);
     if (u.UbicacionID == 0) {
-        const QString before = u.IDUbicacion;
         bindCatalogue(doc, u);
         // A stamped waybill (one made from its issued file) names its locations, and its
         // quantities them, as it stamped them; a waybill to be stamped takes the catalogue's.
-        if (doc.ComplementoTimbrado.isEmpty()) {
-            u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0');
-            quantitiesFollow(doc, u, before);
-        }
+        if (doc.ComplementoTimbrado.isEmpty())
+            doc.RenameUbicacion(u, u.TipoUbicacion.left(2).toUpper() + QString::number(u.UbicacionID).rightJustified(6, '0'));
     }
     // The catalogue location stays bound to the company's address at that place; the waybill
     // names a row that says what the file says (a stamp copies it as it is), under the

@@ -86,6 +86,12 @@ public:
     }
     void TakeAddressEdits(int32_t owner, int32_t contact, const std::vector<std::shared_ptr<clsDomicilio>>& edits);
 
+    // Gives the location the identifier `id`. The quantities carried that named it by the
+    // identifier it had, with no catalogue location of their own, name it by its catalogue
+    // location from now on, as the editor's quantities do: the complement would otherwise
+    // name a location that is not there.
+    void RenameUbicacion(clsUbicacion& u, const QString& id);
+
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);
     // Refuses (a RuntimeError that says so) any write over the stored waybill when its

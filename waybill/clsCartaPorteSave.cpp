@@ -180,6 +180,23 @@ bool clsCartaPorte::Save() {
     return ok;
 }
 
+void clsCartaPorte::RenameUbicacion(clsUbicacion& u, const QString& id) {
+    const QString before = u.IDUbicacion;
+    u.IDUbicacion = id;
+    const bool origen = u.TipoUbicacion == QLatin1String("Origen");
+    if (before.isEmpty() || before == id || (!origen && u.TipoUbicacion != QLatin1String("Destino"))) return;
+    for (const auto& m : *Mercancias())
+        for (const auto& c : *m->CantidadesTransporta()) {
+            if (origen && c->OrigenUbicacionID == 0 && c->IDOrigen() == before) {
+                c->OrigenUbicacionID = u.UbicacionID;
+                c->SetIDOrigen(id);
+            } else if (!origen && c->DestinoUbicacionID == 0 && c->IDDestino() == before) {
+                c->DestinoUbicacionID = u.UbicacionID;
+                c->SetIDDestino(id);
+            }
+        }
+}
+
 std::vector<std::shared_ptr<clsDomicilio>> clsCartaPorte::AddressEditsOf(int32_t owner, int32_t contact) const {
     std::vector<std::shared_ptr<clsDomicilio>> out;
     for (const AddressEdit& e : AddressEdits)

@@ -127,7 +127,8 @@ void ucUbicaciones::refreshFromCatalogue(clsUbicacion& u) {
         u.AddressDetailID = number(rs->Value("AddressDetailID"));
         if (u.TipoUbicacion.isEmpty()) u.TipoUbicacion = u.TipoUbicacionID == 0 ? "Origen" : "Destino";
         u.TipoUbicacionID = u.TipoUbicacion == QLatin1String("Origen") ? 0 : 1;
-        u.IDUbicacion = u.TipoUbicacion.left(2).toUpper() + corvane::Format(Variant(u.UbicacionID), "000000");
+        general()->CartaPorte->RenameUbicacion(
+            u, u.TipoUbicacion.left(2).toUpper() + corvane::Format(Variant(u.UbicacionID), "000000"));
         u.NavegacionTrafico = field(*rs, "NavegacionTrafico");
         u.NombreEstacion = field(*rs, "NombreEstacion");
         u.NumEstacion = field(*rs, "NumEstacion");
@@ -192,6 +193,9 @@ void ucUbicaciones::EditUbicacion() {
         u = ubicaciones_->ItemWithID(number(jgdItems->Value("ID")));
         if (!u) ThrowObjectNotSet();
     }
+    // What names the location now: its identifier stays while these do.
+    const int32_t catalogueBefore = u->UbicacionID;
+    const QString typeBefore = u->TipoUbicacion;
     auto dialog = std::make_unique<frmUbicacion>(window());
     dialog->Ubicacion = u;
     dialog->Autotransporte = doc.Autotransporte;
@@ -206,8 +210,11 @@ void ucUbicaciones::EditUbicacion() {
     if (!dialog->Cancelled) {
         doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->Edits());
         u = dialog->Ubicacion;
-        u->IDUbicacion = QString(u->TipoUbicacion == QLatin1String("Origen") ? "OR" : "DE") +
-                         corvane::Format(Variant(u->UbicacionID), "000000");
+        // A location named by its file keeps that identifier while it stays the same catalogue
+        // location and type; a changed one takes its catalogue location's.
+        if (u->IDUbicacion.isEmpty() || u->UbicacionID != catalogueBefore || u->TipoUbicacion != typeBefore)
+            doc.RenameUbicacion(*u, QString(u->TipoUbicacion == QLatin1String("Origen") ? "OR" : "DE") +
+                                        corvane::Format(Variant(u->UbicacionID), "000000"));
         CompleteParty(*u);
         if (dialog->ReloadUbicaciones) LoadUbicaciones();
         jgdItems->SetItemCount(ubicaciones_->Count());

@@ -19,7 +19,9 @@
 #include "XmlDom.h"
 #include "frmMain.h"
 #include "frmMercancia.h"
+#include "frmUbicacion.h"
 #include "ucGeneral.h"
+#include "ucUbicaciones.h"
 
 using namespace transport;
 using cfditest::Cfdi;
@@ -356,6 +358,89 @@ TEST_F(CfdiStamped, TheGoodsDialogKeepsTheLocationsAFilesQuantityNames) {
         EXPECT_TRUE(stated.first().endsWith(" OR000101 DE000202")) << stated.first().toStdString();
         EXPECT_EQ(stated.first().section(' ', 0, 0).toDouble(), c.cantidad);
         // The rows' complement names locations the waybill has.
+        for (const auto& e : *doc.Errores())
+            EXPECT_FALSE(e->Seccion.contains("CantidadTransporta")) << (e->Atributo + ": " + e->Descripcion).toStdString();
+    }
+}
+
+// A location of a waybill made from a file is named by the file's identifier, and so are its
+// quantities. The location's dialog answered "Aceptar" as it opened keeps that identifier; a
+// location the clerk binds to another catalogue location takes that location's identifier,
+// and the quantities that named it by the file's follow it. Either way the quantities name
+// locations the waybill has.
+TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
+    Cfdi road;
+    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    enum class Made { Unlisted, Copied };
+    enum class Edit { DialogAsOpened, AnotherCatalogueLocation };
+    const struct {
+        const char* what;
+        Made made;
+        Edit edit;
+    } cases[] = {
+        {"no longer listed, the dialog's Aceptar", Made::Unlisted, Edit::DialogAsOpened},
+        {"a copy, the dialog's Aceptar", Made::Copied, Edit::DialogAsOpened},
+        {"no longer listed, another catalogue location", Made::Unlisted, Edit::AnotherCatalogueLocation},
+        {"a copy, another catalogue location", Made::Copied, Edit::AnotherCatalogueLocation},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t row = issuedFile(QStringLiteral("ubicacion%1.xml").arg(++n), road);
+        ASSERT_EQ(CrearTransportes({row}).Creados(), 1);
+        const int32_t imported = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+        if (c.made == Made::Unlisted)
+            exec("UPDATE docDocumentCFDiSAT SET DeletedOn='2022-03-05 10:00:00' WHERE DocSATID=?", {Variant(row)});
+        // Another catalogue location at the origin's place, for the clerk to pick.
+        exec("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID) "
+             "SELECT 'Otra planta', e.BusinessEntityID, e.TipoTransporteID, e.AddressDetailID FROM cEstrava e "
+             "JOIN docTransportUbicacion u ON u.UbicacionID = e.UbicacionID "
+             "WHERE u.TransportID=? AND u.IDUbicacion='OR000101'",
+             {Variant(imported)});
+        const int32_t otra = scalar("SELECT MAX(UbicacionID) FROM cEstrava").toLong();
+        OpenTransport(imported);
+        frmMain* w = windowOf(imported);
+        ASSERT_TRUE(w);
+        if (c.made == Made::Copied) ExecuteCommand(w, "CopyToNewItem");
+        ASSERT_FALSE(w->DocBloqueado());
+        engine.ShowPanel(w, "ucUbicaciones");
+        QCoreApplication::processEvents();
+        auto* panel = static_cast<ucUbicaciones*>(w->ucUbicaciones);
+        const auto& locations = *w->ucGeneral->CartaPorte->Ubicaciones();
+        int origin = 0;
+        for (int i = 1; i <= locations.Count(); ++i)
+            if (locations.Item(i)->TipoUbicacion == "Origen") origin = i;
+        ASSERT_GT(origin, 0);
+        if (c.edit == Edit::DialogAsOpened) {
+            bool accepted = false;
+            QTimer::singleShot(0, [&] {
+                if (frmUbicacion* d = frmUbicacion::Current()) {
+                    d->cmdOK->click();
+                    accepted = !d->isVisible();
+                }
+            });
+            panel->jgdItems->SetRow(origin);
+            panel->jgdItems->DoubleClick(origin);
+            ASSERT_TRUE(accepted) << boxes().join("\n").toStdString();
+        } else {
+            panel->jgdItems->EditCell(origin, "UbicacionID", Variant(otra));
+        }
+        Boxes::Reset();
+        ASSERT_TRUE(engine.Save(w)) << boxes().join("\n").toStdString();
+        const int32_t id = w->ID;
+        w->close();
+
+        const QString named = c.edit == Edit::DialogAsOpened ? QStringLiteral("OR000101")
+                                                             : "OR" + QString::number(otra).rightJustified(6, '0');
+        EXPECT_EQ(count("docTransportUbicacion", "TransportID=? AND IDUbicacion=?", {Variant(id), Variant(named)}), 1);
+        EXPECT_EQ(count("docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
+                        "m.TransportMercanciaID = q.TransportMercanciaID",
+                        "m.TransportID=? AND q.IDOrigen=? AND q.IDDestino='DE000202'", {Variant(id), Variant(named)}),
+                  1);
+        clsCartaPorte doc;
+        doc.Load(id);
+        ASSERT_FALSE(doc.GetXMLUtf8(true).isEmpty());
         for (const auto& e : *doc.Errores())
             EXPECT_FALSE(e->Seccion.contains("CantidadTransporta")) << (e->Atributo + ": " + e->Descripcion).toStdString();
     }
