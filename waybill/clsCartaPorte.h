@@ -91,6 +91,10 @@ public:
     // location from now on, as the editor's quantities do: the complement would otherwise
     // name a location that is not there.
     void RenameUbicacion(clsUbicacion& u, const QString& id);
+    // A quantity of the line bound to a catalogue location names it by that location's
+    // identifier; a location of the waybill there that no location of its kind answers to by
+    // that identifier yet (one a file named) takes it, with its quantities.
+    void RenameUbicacionesBoundBy(clsMercancia& line);
 
     // Fills a fresh object from the stored rows; errors show "CartaPorte.Load".
     void Load(int32_t TransportID);

@@ -197,6 +197,23 @@ void clsCartaPorte::RenameUbicacion(clsUbicacion& u, const QString& id) {
         }
 }
 
+void clsCartaPorte::RenameUbicacionesBoundBy(clsMercancia& line) {
+    const auto follow = [this](const char* tipo, int32_t bound, const QString& id) {
+        if (bound <= 0) return;
+        std::shared_ptr<clsUbicacion> there;
+        for (const auto& u : *Ubicaciones()) {
+            if (u->TipoUbicacion != QLatin1String(tipo)) continue;
+            if (u->IDUbicacion == id) return;  // the quantity names a location the waybill has
+            if (!there && u->UbicacionID == bound) there = u;
+        }
+        if (there) RenameUbicacion(*there, id);
+    };
+    for (const auto& c : *line.CantidadesTransporta()) {
+        follow("Origen", c->OrigenUbicacionID, c->IDOrigen());
+        follow("Destino", c->DestinoUbicacionID, c->IDDestino());
+    }
+}
+
 std::vector<std::shared_ptr<clsDomicilio>> clsCartaPorte::AddressEditsOf(int32_t owner, int32_t contact) const {
     std::vector<std::shared_ptr<clsDomicilio>> out;
     for (const AddressEdit& e : AddressEdits)

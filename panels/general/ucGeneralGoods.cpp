@@ -160,6 +160,7 @@ void ucGeneral::editGoodsLine() {
     dialog->Frm = Frm;
     dialog->exec();
     if (!dialog->Cancelled) {
+        if (!Frm->DocBloqueado()) CartaPorte->RenameUbicacionesBoundBy(*line);
         RefreshGrid();
         RefreshNumErrores();
     } else if (added) {

@@ -373,7 +373,7 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
     road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
     road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
     enum class Made { Unlisted, Copied };
-    enum class Edit { DialogAsOpened, AnotherCatalogueLocation };
+    enum class Edit { DialogAsOpened, AnotherCatalogueLocation, QuantitysOrigin };
     const struct {
         const char* what;
         Made made;
@@ -383,6 +383,8 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
         {"a copy, the dialog's Aceptar", Made::Copied, Edit::DialogAsOpened},
         {"no longer listed, another catalogue location", Made::Unlisted, Edit::AnotherCatalogueLocation},
         {"a copy, another catalogue location", Made::Copied, Edit::AnotherCatalogueLocation},
+        {"no longer listed, the origin picked in the goods dialog", Made::Unlisted, Edit::QuantitysOrigin},
+        {"a copy, the origin picked in the goods dialog", Made::Copied, Edit::QuantitysOrigin},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -412,7 +414,23 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
         for (int i = 1; i <= locations.Count(); ++i)
             if (locations.Item(i)->TipoUbicacion == "Origen") origin = i;
         ASSERT_GT(origin, 0);
-        if (c.edit == Edit::DialogAsOpened) {
+        const int32_t bound = locations.Item(origin)->UbicacionID;
+        ASSERT_GT(bound, 0);
+        if (c.edit == Edit::QuantitysOrigin) {
+            ExecuteCommand(w, "OpenGeneral");
+            QCoreApplication::processEvents();
+            bool accepted = false;
+            QTimer::singleShot(0, [&] {
+                if (frmMercancia* d = frmMercancia::Current()) {
+                    d->jgdCantidadTransportada->EditCell(1, "OrigenUbicacionID", Variant(bound));
+                    d->cmdOK->click();
+                    accepted = !d->isVisible();
+                    if (!accepted) d->cmdCancel->click();
+                }
+            });
+            w->ucGeneral->jgdItems->DoubleClick(1);
+            ASSERT_TRUE(accepted) << boxes().join("\n").toStdString();
+        } else if (c.edit == Edit::DialogAsOpened) {
             bool accepted = false;
             QTimer::singleShot(0, [&] {
                 if (frmUbicacion* d = frmUbicacion::Current()) {
@@ -432,7 +450,7 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
         w->close();
 
         const QString named = c.edit == Edit::DialogAsOpened ? QStringLiteral("OR000101")
-                                                             : "OR" + QString::number(otra).rightJustified(6, '0');
+                              : "OR" + QString::number(c.edit == Edit::QuantitysOrigin ? bound : otra).rightJustified(6, '0');
         EXPECT_EQ(count("docTransportUbicacion", "TransportID=? AND IDUbicacion=?", {Variant(id), Variant(named)}), 1);
         EXPECT_EQ(count("docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
                         "m.TransportMercanciaID = q.TransportMercanciaID",
