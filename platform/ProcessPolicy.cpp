@@ -94,8 +94,16 @@ int classOf(std::size_t n) {
 
 std::size_t capacityOf(int c) { return c < kSmall ? std::size_t(c + 1) * 16 : std::size_t(2048) << (c - kSmall); }
 
+// What SQLite asks for, at least a byte.
+std::size_t wanted(int n) { return n <= 0 ? 1 : std::size_t(n); }
+
+// What a block of class c made for `want` bytes holds.
+std::size_t blockSize(std::size_t want, int c) {
+    return c == kDirect ? (want + 15) & ~std::size_t(15) : capacityOf(c);
+}
+
 void* allocate(int n) {
-    const std::size_t want = n <= 0 ? 1 : std::size_t(n);
+    const std::size_t want = wanted(n);
     const int c = classOf(want);
     if (c != kDirect) {
         Kept& k = kept();
@@ -105,7 +113,7 @@ void* allocate(int n) {
             return b;
         }
     }
-    const std::size_t size = c == kDirect ? (want + 15) & ~std::size_t(15) : capacityOf(c);
+    const std::size_t size = blockSize(want, c);
     auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
     if (!h) return nullptr;
     h->size = size;
@@ -145,9 +153,8 @@ void* reallocate(void* p, int n) {
 }
 
 int roundUp(int n) {
-    const std::size_t want = n <= 0 ? 1 : std::size_t(n);
-    const int c = classOf(want);
-    return int(c == kDirect ? (want + 15) & ~std::size_t(15) : capacityOf(c));
+    const std::size_t want = wanted(n);
+    return int(blockSize(want, classOf(want)));
 }
 
 int init(void*) { return SQLITE_OK; }

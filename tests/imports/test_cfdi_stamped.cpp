@@ -101,6 +101,23 @@ protected:
         exec("INSERT INTO engRefClaveProdServ (Clave, Descripcion, MaterialPeligroso) VALUES (10101500, 'Bovinos', '0,1')");
     }
 
+    // A road file whose locations, and its quantity's, go by identifiers of its own
+    // (OR000101, DE000202), not those of any catalogue location.
+    static Cfdi ownIdentifiers() {
+        Cfdi c;
+        c.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+        c.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+        return c;
+    }
+    // The waybill the command makes from the file; with `unlisted`, its CFDI is then no longer
+    // listed, which leaves the waybill editable. 0 when none was made.
+    int32_t madeFrom(const QString& file, const Cfdi& c, bool unlisted) {
+        const int32_t row = issuedFile(file, c);
+        if (CrearTransportes({row}).Creados() != 1) return 0;
+        if (unlisted) exec("UPDATE docDocumentCFDiSAT SET DeletedOn='2022-03-05 10:00:00' WHERE DocSATID=?", {Variant(row)});
+        return scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+    }
+
     // The waybill's window that the command opened.
     frmMain* windowOf(int32_t id) {
         for (const auto& w : engine.OpenWindows())
@@ -113,9 +130,7 @@ protected:
 // goods' sum, MaterialPeligroso="No", no PrimaSeguro, 150.5), a rail file and an air file:
 // each made into a waybill through the command states its file everywhere.
 TEST_F(CfdiStamped, AWaybillMadeFromAFileStatesThatFile) {
-    Cfdi road;
-    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
-    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    Cfdi road = ownIdentifiers();
     road.mercancias.replace(R"( PrimaSeguro="100.50")", "");
     road.mercancias.replace(R"(Cantidad="2.5")", R"(Cantidad="150.5")");
     ASSERT_TRUE(road.mercancias.contains(R"(PesoBrutoTotal="510.000")"));  // the goods weigh 500
@@ -207,9 +222,7 @@ TEST_F(CfdiStamped, AWaybillMadeFromAFileStatesThatFile) {
 // The identifiers a file gives its locations are the waybill's, whatever catalogue locations
 // the waybill is bound to; a waybill to be stamped takes the catalogue's.
 TEST_F(CfdiStamped, TheFilesIdentifiersAreKeptAndTheCatalogueNamesTheOthers) {
-    Cfdi c;
-    c.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
-    c.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    Cfdi c = ownIdentifiers();
     ASSERT_EQ(CrearTransportes({issuedFile("ids.xml", c)}).Creados(), 1);
     EXPECT_EQ(count("docTransportUbicacion", "IDUbicacion IN ('OR000101', 'DE000202') AND UbicacionID > 0"), 2);
     EXPECT_EQ(count("docTransportMercanciaCantidadTransporta", "IDOrigen='OR000101' AND IDDestino='DE000202'"), 1);
@@ -254,9 +267,7 @@ TEST_F(CfdiStamped, WhatTheRowsCannotHoldIsToldAtTheImport) {
 // opens the origin's list), keeps the identifiers: the save stores them and the complement
 // the rows write states them, naming the waybill's own locations.
 TEST_F(CfdiStamped, TheGoodsDialogKeepsTheLocationsAFilesQuantityNames) {
-    Cfdi road;
-    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
-    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    Cfdi road = ownIdentifiers();
     ASSERT_TRUE(road.mercancias.contains(R"(<cartaporte20:CantidadTransporta Cantidad="2.5" IDOrigen="OR000101")"));
     enum class Made { Stamped, Unlisted, Copied };
     const struct {
@@ -273,16 +284,13 @@ TEST_F(CfdiStamped, TheGoodsDialogKeepsTheLocationsAFilesQuantityNames) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int32_t row = issuedFile(QStringLiteral("cantidad%1.xml").arg(++n), road);
-        ASSERT_EQ(CrearTransportes({row}).Creados(), 1);
-        const int32_t imported = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+        const int32_t imported = madeFrom(QStringLiteral("cantidad%1.xml").arg(++n), road, c.made == Made::Unlisted);
+        ASSERT_GT(imported, 0);
         ASSERT_EQ(count("docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
                         "m.TransportMercanciaID = q.TransportMercanciaID",
                         "m.TransportID=? AND IFNULL(q.OrigenUbicacionID, 0)=0 AND IFNULL(q.DestinoUbicacionID, 0)=0",
                         {Variant(imported)}),
                   1);
-        if (c.made == Made::Unlisted)
-            exec("UPDATE docDocumentCFDiSAT SET DeletedOn='2022-03-05 10:00:00' WHERE DocSATID=?", {Variant(row)});
         OpenTransport(imported);
         frmMain* w = windowOf(imported);
         ASSERT_TRUE(w);
@@ -369,9 +377,7 @@ TEST_F(CfdiStamped, TheGoodsDialogKeepsTheLocationsAFilesQuantityNames) {
 // and the quantities that named it by the file's follow it. Either way the quantities name
 // locations the waybill has.
 TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
-    Cfdi road;
-    road.ubicaciones.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
-    road.mercancias.replace("OR000001", "OR000101").replace("DE000002", "DE000202");
+    Cfdi road = ownIdentifiers();
     enum class Made { Unlisted, Copied };
     enum class Edit { DialogAsOpened, AnotherCatalogueLocation, QuantitysOrigin };
     const struct {
@@ -389,11 +395,8 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int32_t row = issuedFile(QStringLiteral("ubicacion%1.xml").arg(++n), road);
-        ASSERT_EQ(CrearTransportes({row}).Creados(), 1);
-        const int32_t imported = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
-        if (c.made == Made::Unlisted)
-            exec("UPDATE docDocumentCFDiSAT SET DeletedOn='2022-03-05 10:00:00' WHERE DocSATID=?", {Variant(row)});
+        const int32_t imported = madeFrom(QStringLiteral("ubicacion%1.xml").arg(++n), road, c.made == Made::Unlisted);
+        ASSERT_GT(imported, 0);
         // Another catalogue location at the origin's place, for the clerk to pick.
         exec("INSERT INTO cEstrava (UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID) "
              "SELECT 'Otra planta', e.BusinessEntityID, e.TipoTransporteID, e.AddressDetailID FROM cEstrava e "
