@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <optional>
 #include <sqlite3.h>
 
 #include "DataLayer.h"
-#include "IssuedCfdi.h"
 #include "RowRules.h"
 #include "SqliteErrors.h"
 #include "SatCatalogs.h"
@@ -89,15 +87,6 @@ void stampedCopies(DataLayer& dl) {
     RowRules::WithoutRules(dl, [&] { StampedAddresses::CopyForStampedWaybills(dl); });
 }
 
-// The issued CFDIs the previous version listed without the hash of their file get it, when
-// their file is shown to be theirs, in the schema file's transaction: with the rules off (they
-// keep a stamped document's row from any other writer) and back before that transaction
-// commits, so that a start cut short never leaves the file without them. The files were read
-// and proved before that transaction (`read`): other sessions wait for none of them.
-void stampHashes(DataLayer& dl, const IssuedCfdi::EarlierProofs& read) {
-    RowRules::WithoutRules(dl, [&] { IssuedCfdi::ProveEarlierRows(dl, read); });
-}
-
 }  // namespace
 
 QStringList SchemaFiles() {
@@ -135,9 +124,6 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         QFile f(":/schema/" + name);
         if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(kDatabaseErrorNumber, "No se pudo leer " + name);
         const QString text = QString::fromUtf8(f.readAll());
-        // The files its set-up proves, read before its transaction takes the write lock.
-        std::optional<IssuedCfdi::EarlierProofs> proofs;
-        if (version == kStampHashesVersion) proofs = IssuedCfdi::ReadEarlierRows(dl);
         TransactionScope tx(dl);
         // Another process may be bringing the same new file up to date: read under the
         // write lock, the version tells whether it applied this file meanwhile.
@@ -152,7 +138,6 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         }
         if (version == kNameKeysVersion) nameKeyTriggers(dl);
         if (version == kStampedCopiesVersion) stampedCopies(dl);
-        if (version == kStampHashesVersion) stampHashes(dl, *proofs);
         if (version == kForeignTradeVersion) {
             SatPlaces::LoadForeignStates(dl);
             if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);

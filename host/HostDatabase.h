@@ -20,8 +20,9 @@ constexpr int kNameKeysVersion = 317;
 // The schema file after which each stamped waybill keeps its own copies of the addresses it
 // states: its set-up makes them for the stamped waybills of the previous version.
 constexpr int kStampedCopiesVersion = 321;
-// The schema file whose set-up proves the files of the issued CFDIs the previous version
-// listed without the hash of their content (IssuedCfdi::ProveEarlierRows).
+// The schema file from which the database keeps the list of files it could not prove its CFDIs'.
+// An own stamp listed before that step was applied got the hash of its file from an earlier
+// version's proof at that step, not from its writing (IssuedCfdi::BringToFiles).
 constexpr int kStampHashesVersion = 323;
 // The schema file that keys the companies' RFCs: the key's column is added before its
 // statements, once.

@@ -9,6 +9,7 @@
 #include "BoxService.h"
 #include "CfdiStamping.h"
 #include "HostDatabase.h"
+#include "IssuedCfdi.h"
 #include "ModuleInstaller.h"
 #include "ModuleMain.h"
 #include "ObjectRegistry.h"
@@ -92,6 +93,30 @@ std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleu
     GuardedRun("Instalar módulo " + dll, [&] { ApplySetupRows(*dl_, SetupRowsOf(*m), ProductID(), moduleId); });
     modules_.insert(moduleId, m);
     return m;
+}
+
+void HostEngine::BringStampsToFiles() {
+    try {
+        if (!IssuedCfdi::ProofDue(*dl_)) return;
+        QList<int> modules;
+        RecordsetPtr rs = dl_->GetRecordset("SELECT ModuleID FROM engModule WHERE DeletedOn is Null ORDER BY ModuleID");
+        for (; !rs->Eof(); rs->MoveNext()) modules << int(rs->Value("ModuleID").toLong());
+        dl_->Dispose(rs);
+        QList<IssuedNote> notes;
+        for (int id : modules) {
+            // A module this process cannot load keeps nothing of them that it could bring.
+            std::shared_ptr<ModuleMain> m;
+            try {
+                m = LoadModule(id);
+            } catch (const std::exception& e) {
+                qWarning("HostEngine: el módulo %d no se cargó: %s", id, e.what());
+            }
+            if (m) notes += m->BringStampedToFiles();
+        }
+        IssuedCfdi::BringToFiles(*dl_, notes);
+    } catch (const std::exception& e) {
+        qWarning("HostEngine: los CFDI timbrados no se compararon con sus archivos: %s", e.what());
+    }
 }
 
 void HostEngine::AddBCLToCollection(int moduleId, int id, const QString& libraryName, QWidget* window) {

@@ -55,6 +55,13 @@ public:
     // The entry object of a module, created by its identifier on first use; its set-up
     // rows are applied to the host's tables then. Nothing when the module is unknown.
     std::shared_ptr<ModuleMain> LoadModule(int moduleId, QWidget* nucleus = nullptr);
+    // At a start that finds the database's stamped CFDIs due to be brought to their files by
+    // this version's proof (IssuedCfdi::ProofDue), whichever version wrote it: each installed
+    // module brings its own records of them (loaded now unless loaded already), then the host
+    // proves the files (IssuedCfdi::BringToFiles). Before any list shows a record; what it could
+    // not bring is told once to an administrator (IssuedCfdi::UnprovenToTell). Failures are
+    // logged and leave the database due for the next start.
+    void BringStampsToFiles();
     // Called after a window saved or deleted a record, or closed (the host's list).
     std::function<void()> RecordsChanged;
 

@@ -151,12 +151,23 @@ void HostWindow::loadModules() {
     // older installation kept for it (a module whose migration is done finds nothing left),
     // before any list shows its records. The migration reports its own failures; a module
     // that cannot be loaded is reported when the clerk selects it, not here once more.
+    QList<std::shared_ptr<ModuleMain>> loaded;
     for (int row = 0; row < modules_->count(); ++row) {
         const int moduleId = modules_->item(row)->data(Qt::UserRole).toInt();
         try {
-            if (auto m = Module(moduleId)) m->MigracionDatosv2();
+            if (auto m = Module(moduleId)) loaded << m;
         } catch (const std::exception& e) {
             qWarning("Corvane: el módulo %d no se cargó al iniciar: %s", moduleId, e.what());
+        }
+    }
+    // The stamped CFDIs an earlier version kept are brought to their files first: what the
+    // migration or a list then reads of them is what their files state.
+    engine_.BringStampsToFiles();
+    for (const auto& m : loaded) {
+        try {
+            m->MigracionDatosv2();
+        } catch (const std::exception& e) {
+            qWarning("Corvane: el módulo %d no migró sus datos al iniciar: %s", m->ModuleID, e.what());
         }
     }
     if (modules_->count() > 0) modules_->setCurrentRow(0);

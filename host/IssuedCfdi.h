@@ -235,27 +235,40 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen);
 // row without its file's hash is proved by (ContentIsRow, ProveEarlierRows).
 QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId);
 
-// The rows an earlier version listed without the hash of their file's content (its stamps,
-// the files it registered), at the first start of this version. Their files are read and
-// proved (NotAsStamped) before the schema upgrade's transaction, each once and no further than
-// any CFDI measures (ReadEarlierRows); then, in that transaction with the rules off, a row
-// whose file was shown to be its CFDI keeps the hash of the bytes proved from then on
-// (ProveEarlierRows). Any other row stays without a hash, and is named with why in
-// engStampUnproven, to be told once to an administrator. In the same way, the stamped waybill
-// of a document whose CFDI a listed file is by its hash (one the previous version registered,
-// and made the waybill of) stores that file's own text of its Carta Porte as its complement
-// (StampedComplementText, as a waybill made from a file now does), and gets copies of its
-// addresses that state what that file states (its locations and figures paired with the file's
-// in order and type), not what the stored rows it was bound to state; one whose file is not at
-// hand keeps its complement, and one whose rows cannot be paired so keeps the copies of its
-// rows; either is named there with its file's row.
+// How strong the proof is by which this version brings a database's stamped CFDIs to their files
+// (BringToFiles): a database brought by a weaker one (or by none: an earlier version's) is
+// brought again at its next start, whichever schema steps it has already.
+constexpr int kProofLevel = 2;
+// Whether the database is still to be brought to its files by this version's proof.
+bool ProofDue(DataLayer& dl);
+
+// Brings the database's stamped CFDIs to what their files state, at a start that finds it due
+// (ProofDue), after each module has brought its own records of them (ModuleMain::
+// BringStampedToFiles, whose `notes` say what it could not). Every listed file is read once, no
+// further than any CFDI measures, before the transaction takes the write lock (ReadEarlierRows);
+// then, in that one transaction with the rules off and back, the database is marked brought at
+// this strength (a start cut short anywhere leaves it due, and the next start does it again):
+// - a row without the hash of its file (an earlier version's stamp or registration) gets it when
+//   the file states all the database keeps of what was stamped (NotAsStamped); otherwise it stays
+//   without and is named;
+// - this database's own stamp that keeps a hash is proved again the same way: one whose hash an
+//   earlier version's weaker proof gave (listed before the step that gave the earlier rows their
+//   hash) loses it when its file states otherwise, and is named; one whose hash its stamp wrote
+//   keeps it (its file is the stamp), and what the database says otherwise is named;
+// - the stamped waybill of a document whose CFDI is a file registered from the folder stores that
+//   file's own text of its Carta Porte as its complement (StampedComplementText) and gets copies
+//   of its addresses that state what that file states (its locations and figures paired with the
+//   file's in order and type); one whose file is not at hand keeps its complement, and one whose
+//   rows cannot be paired so keeps the copies of its rows; either is named with its file's row.
+// Each is named in engStampUnproven, to be told once to an administrator (UnprovenToTell).
 struct EarlierProofs {
     EarlierProofs();
     struct Rows;
     std::shared_ptr<Rows> rows;
 };
 EarlierProofs ReadEarlierRows(DataLayer& dl);
-void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read);
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<IssuedNote>& notes = {});
+void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes = {});
 // The rows that upgrade could not prove, and the waybills it could not give what their file
 // states, that no administrator was told of yet, as a text for the box of the start, marked
 // told by this one; empty for another user or when none.

@@ -282,9 +282,7 @@ void EndStamp(DataLayer& dl, const PendingStamp& stamp) {
 
 bool IsPendingName(const QString& fileName) { return fileName.endsWith(kPendingSuffix); }
 
-QString StampName(int32_t documentId, int n) {
-    return n <= 1 ? QString("CFDI_%1.xml").arg(documentId) : QString("CFDI_%1_%2.xml").arg(documentId).arg(n);
-}
+QString StampName(int32_t documentId, int n) { return StampFileName(documentId, n); }
 
 bool NameIsFree(DataLayer& dl, const QDir& folder, const QString& fileName) {
     return !QFileInfo::exists(folder.filePath(fileName)) &&

@@ -16,7 +16,9 @@
 #include "CfdiComprobante.h"
 #include "CorvaneLib.h"
 #include "DatabaseFiles.h"
+#include "HostDatabase.h"
 #include "IssuedCfdi.h"
+#include "RowRules.h"
 #include "StampedAddresses.h"
 #include "XmlDom.h"
 
@@ -142,19 +144,6 @@ QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Varian
     return QString();
 }
 
-// A node's attributes as the SAT reads them, but the namespaces' declarations and where the
-// schemas are (no part of what the CFDI states).
-QMap<QString, QString> stated(const XmlNodePtr& node) {
-    QMap<QString, QString> out;
-    for (const XmlAttribute& a : node->attributes()) {
-        if (a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
-            a.baseName() == QLatin1String("schemaLocation"))
-            continue;
-        out.insert(a.name, collapsed(a.value));
-    }
-    return out;
-}
-
 QList<XmlNodePtr> elements(const XmlNodePtr& node) {
     QList<XmlNodePtr> out;
     for (const auto& c : node->childNodes())
@@ -163,34 +152,6 @@ QList<XmlNodePtr> elements(const XmlNodePtr& node) {
 }
 
 QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
-
-// Where the first difference between what the file states and what was stamped is, element by
-// element and attribute by attribute (`where` names the element, as "Mercancias/Mercancia 2");
-// empty when they state the same.
-QString firstDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const QString& where) {
-    if (file->namespaceURI() != stamped->namespaceURI() || file->baseName() != stamped->baseName())
-        return QStringLiteral("en %1 el archivo tiene un elemento %2 donde se timbró %3")
-            .arg(where, file->baseName(), stamped->baseName());
-    const QMap<QString, QString> a = stated(file), b = stated(stamped);
-    QStringList names = a.keys() + b.keys();
-    names.removeDuplicates();
-    for (const QString& name : names)
-        if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
-            return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
-                .arg(where, name, quoted(a.value(name), a.contains(name)), quoted(b.value(name), b.contains(name)));
-    const QList<XmlNodePtr> fc = elements(file), sc = elements(stamped);
-    QHash<QString, int> seen;
-    for (int i = 0; i < qMax(fc.size(), sc.size()); ++i) {
-        if (i >= fc.size())
-            return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, sc[i]->baseName());
-        if (i >= sc.size())
-            return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
-        const QString name = sc[i]->baseName();
-        const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(++seen[name]);
-        if (QString d = firstDifference(fc[i], sc[i], child); !d.isEmpty()) return d;
-    }
-    return QString();
-}
 
 XmlNodePtr documentElement(const QString& text, XmlDocumentPtr* keep) {
     *keep = XmlDocument::create();
@@ -277,7 +238,7 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
                 .arg(QLatin1String(name))
                 .arg(writtenCount);
         if (f && w)
-            if (const QString d = firstDifference(f, w, QLatin1String(name)); !d.isEmpty())
+            if (const QString d = StatedDifference(f, w, QLatin1String(name)); !d.isEmpty())
                 return QStringLiteral("sus conceptos no son las líneas de su documento: %1").arg(d);
     }
 
@@ -311,18 +272,21 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
         return complements == 0
                    ? QStringLiteral("el archivo no tiene el complemento Carta Porte de la carta porte timbrada de su documento")
                    : QStringLiteral("el archivo tiene %1 complementos Carta Porte y se timbró uno").arg(complements);
-    if (const QString d = firstDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty())
+    if (const QString d = StatedDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty())
         return QStringLiteral("su complemento Carta Porte no es el de la carta porte timbrada de su documento: %1").arg(d);
     return QString();
 }
 
-// One row an earlier version listed without its file's hash, its file read (once, bounded)
-// and proved or not outside any transaction.
+// One listed row whose file is to be proved by all the database keeps of what was stamped: its
+// file read (once, bounded) and proved or not outside any transaction.
 struct Earlier {
     int32_t row = 0;
     QString path;
     QByteArray hash;  // of the bytes proved; empty when not proved
     QString why;      // why not
+    // A row that kept a hash already (this database's own stamp): whether the hash was given by
+    // the weaker proof of an earlier version's first start, not by the stamp's own writing.
+    bool hashed = false, weak = false;
 };
 
 Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row) {
@@ -334,7 +298,7 @@ Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row) {
     const FileRead file = ReadIssuedFile(e.path);
     if (!file.problem.isEmpty()) e.why = file.problem;
     else e.why = notAsStamped(dl, file.content, row);
-    if (e.why.isEmpty()) e.hash = ContentKey(file.content);
+    if (e.why.isEmpty() || file.problem.isEmpty()) e.hash = ContentKey(file.content);
     return e;
 }
 
@@ -352,6 +316,40 @@ QList<int32_t> rowsWithoutHash(DataLayer& dl) {
     for (; !rs->Eof(); rs->MoveNext()) rows << int32_t(rs->Value("DocSATID").toLong());
     dl.Dispose(rs);
     return rows;
+}
+
+// A listed row with the hash of its file, and what it is.
+struct Hashed {
+    int32_t row = 0, document = 0, waybill = 0;
+    QByteArray hash;
+    bool own = false;   // this database's own stamp of its document, not a file registered from the folder
+    bool weak = false;  // listed before the first start that gave the earlier rows their hash did
+};
+
+// The live rows that keep the hash of their file. An own stamp listed before the schema step
+// that gave the earlier rows their hash had none of its own: that step's proof gave it.
+QList<Hashed> hashedRows(DataLayer& dl) {
+    QList<Hashed> out;
+    const Variant hashesGiven = dl.ExecuteScalar("SELECT AppliedOn FROM engSchemaVersion WHERE Version=?",
+                                                 {Variant(int32_t(HostDatabase::kStampHashesVersion))});
+    RecordsetPtr rs = dl.GetRecordset(
+        "SELECT s.DocSATID, IFNULL(s.DocumentID, 0) AS DocumentID, s.XMLFileName, s.ContentHash, s.CreatedOn, (SELECT "
+        "MAX(t.TransportID) FROM docTransport t WHERE t.DocumentID = s.DocumentID AND t.DeletedOn IS NULL) AS TransportID "
+        "FROM docDocumentCFDiSAT s WHERE s.DeletedOn IS NULL AND IFNULL(TRIM(s.ContentHash), '')<>'' ORDER BY s.DocSATID",
+        true);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        Hashed h;
+        h.row = rs->Value("DocSATID").toLong();
+        h.document = rs->Value("DocumentID").toLong();
+        h.waybill = rs->Value("TransportID").isNull() ? 0 : rs->Value("TransportID").toLong();
+        h.hash = rs->Value("ContentHash").text().trimmed().toLatin1();
+        h.own = IsOwnStampName(rs->Value("XMLFileName").text(), h.document);
+        const QString created = rs->Value("CreatedOn").text();
+        h.weak = h.own && (hashesGiven.isNull() || created.isEmpty() || created <= hashesGiven.text());
+        out << h;
+    }
+    dl.Dispose(rs);
+    return out;
 }
 
 // What a listed file states of a waybill's addresses: its locations and its figures in the
@@ -376,7 +374,7 @@ bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
         StatedParty p{attribute(node, tipo), std::nullopt};
         for (const XmlNodePtr& d : elements(node))
             if (d->isElement(kCartaPorteNs, QLatin1StringView("Domicilio"))) {
-                p.domicilio = stated(d);
+                p.domicilio = StatedAttributes(d);
                 break;  // the first one, as a waybill made from a file reads it
             }
         return p;
@@ -401,32 +399,22 @@ bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
     return true;
 }
 
-// The stamped waybills of documents whose CFDI a listed file is, known by its hash (a file the
-// previous version registered, of which it made the waybill, or for which a clerk made it):
-// each file read once, no further than any CFDI measures, for what it states of their addresses.
-QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned) {
+// The stamped waybills of documents whose CFDI is a file registered from the folder, known by its
+// hash (of which an earlier version made the waybill, or for which a clerk made it): each file
+// read once, no further than any CFDI measures, for what it states of their addresses.
+QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QList<Hashed>& hashed) {
     QList<StatedWaybill> out;
     if (!StampedAddresses::Kept(dl)) return out;
-    RecordsetPtr rs = dl.GetRecordset(
-        "SELECT s.DocSATID, s.ContentHash, (SELECT MAX(t.TransportID) FROM docTransport t WHERE t.DocumentID = s.DocumentID "
-        "AND t.DeletedOn IS NULL) AS TransportID FROM docDocumentCFDiSAT s WHERE s.DeletedOn IS NULL AND "
-        "IFNULL(TRIM(s.ContentHash), '')<>'' AND s.DocumentID IS NOT NULL ORDER BY s.DocSATID",
-        true);
-    QList<std::tuple<int32_t, int32_t, QByteArray>> rows;
-    for (; !rs->Eof(); rs->MoveNext())
-        if (!rs->Value("TransportID").isNull())
-            rows.push_back({int32_t(rs->Value("DocSATID").toLong()), int32_t(rs->Value("TransportID").toLong()),
-                            rs->Value("ContentHash").text().trimmed().toLatin1()});
-    dl.Dispose(rs);
-    for (const auto& [row, waybill, hash] : rows) {
+    for (const Hashed& h : hashed) {
+        if (h.own || h.waybill == 0) continue;
         StatedWaybill w;
-        w.row = row;
-        w.waybill = waybill;
-        w.path = FileOfRow(dl, owned, row);
+        w.row = h.row;
+        w.waybill = h.waybill;
+        w.path = FileOfRow(dl, owned, h.row);
         const FileRead file = w.path.isEmpty() ? FileRead{} : ReadIssuedFile(w.path);
         if (w.path.isEmpty()) w.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
         else if (!file.problem.isEmpty()) w.why = file.problem;
-        else if (ContentKey(file.content) != hash)
+        else if (ContentKey(file.content) != h.hash)
             w.why = QStringLiteral("el archivo ya no es el CFDI que se registró (su contenido cambió después)");
         else if (!readStatedWaybill(file.content, &w)) w.why = QStringLiteral("el archivo no es un XML que se pueda leer");
         out << w;
@@ -625,33 +613,79 @@ struct EarlierProofs::Rows : QList<Earlier> {
 
 EarlierProofs::EarlierProofs() : rows(std::make_shared<Rows>()) {}
 
+namespace {
+
+// Names the row, with why, to be told once to an administrator; a row named already and not
+// told yet keeps its other reasons.
+void name(DataLayer& dl, int32_t row, const QString& path, const QString& why, const Variant& now) {
+    const QString before =
+        dl.ExecuteScalar("SELECT IFNULL(Reason, '') FROM " + kUnprovenTable + " WHERE IssuedRow=? AND ShownOn IS NULL",
+                         {Variant(row)})
+            .text();
+    const QString reason = before.isEmpty() || before == why || before.contains(why) ? (before.isEmpty() ? why : before)
+                                                                                      : before + QStringLiteral("; ") + why;
+    dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable + " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
+                       {Variant(row), Variant(QDir::toNativeSeparators(path)), Variant(reason), now});
+}
+
+const QString kLevelTable = QStringLiteral("engStampProofLevel");
+
+}  // namespace
+
 EarlierProofs ReadEarlierRows(DataLayer& dl) {
     EarlierProofs out;
     const int32_t owned = ownedEntity(dl);
     for (int32_t row : rowsWithoutHash(dl)) out.rows->push_back(proveRow(dl, owned, row));
-    out.rows->waybills = readStatedWaybills(dl, owned);
+    const QList<Hashed> hashed = hashedRows(dl);
+    for (const Hashed& h : hashed) {
+        if (!h.own) continue;
+        Earlier e = proveRow(dl, owned, h.row);
+        // A file changed since it got its hash is no reader's CFDI already: nothing to prove.
+        if (e.hash != h.hash) continue;
+        e.hashed = true;
+        e.weak = h.weak;
+        out.rows->push_back(e);
+    }
+    out.rows->waybills = readStatedWaybills(dl, owned, hashed);
     return out;
 }
 
-void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
+void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<IssuedNote>& notes) {
     const int32_t owned = ownedEntity(dl);
     const Variant now(DateToSql(corvane::CivilNow()));
     for (int32_t row : rowsWithoutHash(dl)) {
         // Read before the transaction as a rule; a row listed meanwhile is read now.
-        const auto it = std::find_if(read.rows->cbegin(), read.rows->cend(), [&](const Earlier& e) { return e.row == row; });
+        const auto it = std::find_if(read.rows->cbegin(), read.rows->cend(),
+                                     [&](const Earlier& e) { return e.row == row && !e.hashed; });
         const Earlier e = it != read.rows->cend() ? *it : proveRow(dl, owned, row);
         if (e.why.isEmpty()) {
             dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
                                {Variant(QString::fromLatin1(e.hash)), Variant(row)});
             continue;
         }
-        dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
-                               " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
-                           {Variant(row), Variant(QDir::toNativeSeparators(e.path)), Variant(e.why), now});
+        name(dl, row, e.path, e.why, now);
     }
-    // The waybills of listed files proved by their hash state what their file states: the file's
-    // own text of its complement (which "Visualizar XML" and the print of a stamped waybill
-    // state), and copies of its addresses; one whose copies cannot is named with its file.
+    // The own stamps that kept a hash, proved again by all the database keeps of what was
+    // stamped. One whose hash an earlier version's weaker proof gave keeps it no longer: nothing
+    // proves its file the stamp's. One whose stamp wrote it keeps it (its file is what was
+    // stamped), and what the database says otherwise is named.
+    for (const Earlier& e : *read.rows) {
+        if (!e.hashed || e.why.isEmpty()) continue;
+        const QString stored =
+            dl.ExecuteScalar("SELECT IFNULL(TRIM(ContentHash), '') FROM docDocumentCFDiSAT WHERE DocSATID=? AND DeletedOn IS NULL",
+                             {Variant(e.row)})
+                .text();
+        if (stored != QString::fromLatin1(e.hash)) continue;  // listed anew, or changed, meanwhile
+        if (e.weak) {
+            dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=NULL WHERE DocSATID=?", {Variant(e.row)});
+            name(dl, e.row, e.path, e.why, now);
+        } else {
+            name(dl, e.row, e.path, QStringLiteral("lo que guarda la base de datos ya no es lo que se timbró: ") + e.why, now);
+        }
+    }
+    // The waybills of registered files proved by their hash state what their file states: the
+    // file's own text of its complement (which "Visualizar XML" and the print of a stamped
+    // waybill state), and copies of its addresses; one whose copies cannot is named with its file.
     for (const StatedWaybill& w : read.rows->waybills) {
         if (w.why.isEmpty() && !w.complement.isEmpty())
             dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",
@@ -662,11 +696,28 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read) {
                                                  "sus copias son las de los domicilios guardados")
                                       .arg(w.waybill)
                                       .arg(w.why);
-        if (why.isEmpty()) continue;
-        dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
-                               " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
-                           {Variant(w.row), Variant(QDir::toNativeSeparators(w.path)), Variant(why), now});
+        if (!why.isEmpty()) name(dl, w.row, w.path, why, now);
     }
+    for (const IssuedNote& n : notes) name(dl, n.row, n.path, n.reason, now);
+}
+
+bool ProofDue(DataLayer& dl) {
+    return dl.ExecuteScalar("SELECT IFNULL(MAX(Level), 0) FROM " + kLevelTable).toLong() < kProofLevel;
+}
+
+void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes) {
+    // Every file is read before the transaction takes the write lock: other sessions wait for
+    // none of them.
+    const EarlierProofs read = ReadEarlierRows(dl);
+    TransactionScope tx(dl);
+    if (!ProofDue(dl)) return;  // another process starting on the same file did it meanwhile
+    RowRules::WithoutRules(dl, [&] {
+        ProveEarlierRows(dl, read, notes);
+        dl.ExecuteNonQuery("DELETE FROM " + kLevelTable);
+        dl.ExecuteNonQuery("INSERT INTO " + kLevelTable + " (Level, ReachedOn) VALUES (?, ?)",
+                           {Variant(int32_t(kProofLevel)), Variant(DateToSql(corvane::CivilNow()))});
+    });
+    tx.Commit();
 }
 
 QString UnprovenToTell(CorvaneLib& engine) {
@@ -698,13 +749,15 @@ QString UnprovenToTell(CorvaneLib& engine) {
     QStringList parts;
     if (!unproven.isEmpty())
         parts << QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que "
-                                "se timbró o se registró (la versión anterior no guardaba la huella de su contenido):\n\n%1"
+                                "se timbró o se registró (una versión anterior no guardaba la huella de su contenido, o se la dio sin "
+                                "comprobar todo lo que dicen):\n\n%1"
                                 "\n\nEl programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte "
                                 "desde XML» dicen que no se pueden comprobar.")
                      .arg(unproven.join(QLatin1Char('\n')));
     if (!waybills.isEmpty())
-        parts << QStringLiteral("Al actualizarse la base de datos estas cartas porte, de CFDI registrados, no pudieron quedar "
-                                "con los domicilios que dice su archivo:\n\n%1")
+        parts << QStringLiteral("Al actualizarse la base de datos se comparó cada CFDI timbrado o registrado con su archivo. "
+                                "Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su "
+                                "CFDI:\n\n%1")
                      .arg(waybills.join(QLatin1Char('\n')));
     return parts.join(QStringLiteral("\n\n")) +
            QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");

@@ -121,6 +121,27 @@ QString mismoCfdi(const CfdiResultado& out, const QString& uuid) {
         .arg(out.XMLFileName, uuid, rs->Value("XMLFileName").text(), QString::number(rs->Value("TransportID").toLong()));
 }
 
+}  // namespace
+
+QString GuardarConciliado(clsCartaPorte& doc, const corvane::HeldBoxes& held) {
+    if (!doc.ReconstituirDatosFaltante())
+        return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
+    const qsizetype before = held.Held().size();
+    // The document has its CFDI, registered from its file: its one waybill is written under its
+    // claim, as the rules ask of a stamped document.
+    try {
+        corvane::ClaimRow(Data(), QStringLiteral("docDocument"), doc.DocumentID);
+    } catch (const corvane::RuleError& e) {
+        return e.Description();
+    }
+    if (!doc.Save())
+        return withDetail(QStringLiteral("No se pudo guardar el transporte"),
+                          held.Held().size() > before ? lastHeld(held) : QString());
+    return QString();
+}
+
+namespace {
+
 // Binds the waybill and saves it, both or neither, in the file's own transaction: a
 // failure of either leaves nothing of this file in the database. The boxes of a failure
 // wait until the transaction has ended, so no write lock is held while one is read.
@@ -132,19 +153,7 @@ QString conciliarYGuardar(clsCartaPorte& doc, const CfdiResultado& out, const QS
     // the document's waybill since this one first looked, and none can until this one ends.
     if (const int32_t existente = transporteExistente(doc.DocumentID); existente > 0) return yaCreado(existente);
     if (const QString mismo = mismoCfdi(out, uuid); !mismo.isEmpty()) return mismo;
-    if (!doc.ReconstituirDatosFaltante())
-        return withDetail(QStringLiteral("No se pudo completar el transporte con los datos del sistema"), lastHeld(held));
-    const qsizetype before = held.Held().size();
-    // The document has its CFDI, registered from its file: its one waybill, and the stamp's
-    // UUID on its row, are written under its claim, as the rules ask of a stamped document.
-    try {
-        corvane::ClaimRow(Data(), QStringLiteral("docDocument"), doc.DocumentID);
-    } catch (const corvane::RuleError& e) {
-        return e.Description();
-    }
-    if (!doc.Save())
-        return withDetail(QStringLiteral("No se pudo guardar el transporte"),
-                          held.Held().size() > before ? lastHeld(held) : QString());
+    if (const QString why = GuardarConciliado(doc, held); !why.isEmpty()) return why;
     // The row remembers the stamp, so a copy of the file under another row is known.
     if (!uuid.isEmpty())
         Data().ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET UUID=? WHERE DocSATID=? AND IFNULL(TRIM(UUID), '')=''",
@@ -155,6 +164,50 @@ QString conciliarYGuardar(clsCartaPorte& doc, const CfdiResultado& out, const QS
 
 void leerFilas(corvane::Recordset& rs, const QString& carpeta, corvane::XmlDocumentPtr& xml, CfdiCorrida& run,
                RunProgress* progress);
+
+}  // namespace
+
+QString LeerArchivoCfdi(QByteArray content, const QString& path, const QString& fileName, corvane::XmlDocumentPtr& xml,
+                        ArchivoLeido* out) {
+    if (!xml) {
+        xml = corvane::XmlDocument::create();
+        // The waybill keeps the complement's own text: what was stamped.
+        xml->setKeepSource(true);
+    }
+    if (!xml->loadFileContent(content, path)) return cfdi::DescribeLoadFailure(fileName, xml->parseError());
+    QString problem;
+    out->comprobante = cfdi::FindComprobante(*xml, &problem);
+    out->complemento = out->comprobante ? cfdi::FindComplement(*out->comprobante, &problem) : nullptr;
+    if (!problem.isEmpty()) return problem;
+    if (!out->complemento) {
+        QString why = QStringLiteral("XML sin complemento de carta porte");
+        // One in the wrong place is told where, so the clerk knows why it was not taken.
+        if (const QString fuera = cfdi::CartaPorteFueraDeLugar(content); !fuera.isEmpty()) why += QStringLiteral(": ") + fuera;
+        return why;
+    }
+    // The complement as the SAT reads it, before any of it is read. The tree holds the text
+    // from here on: none of it is kept twice while the waybill is saved.
+    return cfdi::RevisarComplemento(content, fileName, *out->comprobante, *out->complemento);
+}
+
+QString LlenarDesdeArchivo(clsCartaPorte& doc, int32_t documentId, int32_t docId, corvane::XmlDocument& xml,
+                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos) {
+    prepararEncabezado(doc, documentId, docId);
+    // The waybill is the file's stamp: it states the complement's own text, which the
+    // reconciliation takes for stamped (it keeps the identifiers the file gives).
+    doc.ComplementoTimbrado = corvane::StampedComplementText(xml, *archivo.complemento);
+    try {
+        cfdi::LeerComplemento(*archivo.complemento, doc, omitidos);
+    } catch (const RuntimeError& e) {
+        // A value the waybill cannot hold as written (a fraction where a whole number goes):
+        // this file is refused, and the run goes on.
+        if (e.Number() != RuntimeError::TypeMismatch && e.Number() != RuntimeError::Overflow) throw;
+        return QStringLiteral("El archivo '%1' no se importó: %2.").arg(fileName, e.Description());
+    }
+    return QString();
+}
+
+namespace {
 
 }  // namespace
 
@@ -264,37 +317,12 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     }
     // The bytes proved are the only ones read: the bounds of what is read (checked before any
     // costly parse), the tree and the schema's check all take them, never the file again.
-    QByteArray content = std::exchange(listed.content, QByteArray());
-    if (!xml) {
-        xml = corvane::XmlDocument::create();
-        // The waybill keeps the complement's own text: what was stamped.
-        xml->setKeepSource(true);
-    }
-    if (!xml->loadFileContent(content, path)) {
-        out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, xml->parseError());
+    ArchivoLeido archivo;
+    if (const QString why = LeerArchivoCfdi(std::exchange(listed.content, QByteArray()), path, out.XMLFileName, xml, &archivo);
+        !why.isEmpty()) {
+        out.Comments = why;
         return;
     }
-    QString problem;
-    auto comprobante = cfdi::FindComprobante(*xml, &problem);
-    auto complemento = comprobante ? cfdi::FindComplement(*comprobante, &problem) : nullptr;
-    if (!problem.isEmpty()) {
-        out.Comments = problem;
-        return;
-    }
-    if (!complemento) {
-        out.Comments = QStringLiteral("XML sin complemento de carta porte");
-        // One in the wrong place is told where, so the clerk knows why it was not taken.
-        if (const QString fuera = cfdi::CartaPorteFueraDeLugar(content); !fuera.isEmpty())
-            out.Comments += QStringLiteral(": ") + fuera;
-        return;
-    }
-    // The complement as the SAT reads it, before any of it is read.
-    if (const QString refused = cfdi::RevisarComplemento(content, out.XMLFileName, *comprobante, *complemento); !refused.isEmpty()) {
-        out.Comments = refused;
-        return;
-    }
-    // The tree holds the text from here on: none of it is kept twice while the waybill is saved.
-    content = QByteArray();
 
     // Checked after the file: a row listed without a document (a file that is no CFDI of
     // a type with a waybill) says first what is wrong with its file.
@@ -303,27 +331,17 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         return;
     }
 
-    const QString uuid = cfdi::LeerUUID(*comprobante);
+    const QString uuid = cfdi::LeerUUID(*archivo.comprobante);
     const int32_t n = run.CartaPortes->Count() + 1;
     auto doc = run.CartaPortes->Add("ID" + QString::number(n));
-    prepararEncabezado(*doc, out.DocumentID, n);
-    // The waybill is the file's stamp: it states the complement's own text, which the
-    // reconciliation takes for stamped (it keeps the identifiers the file gives). The copy
-    // of the file's text goes as soon as it is taken.
-    doc->ComplementoTimbrado = corvane::StampedComplementText(*xml, *complemento);
-    try {
-        cfdi::LeerComplemento(*complemento, *doc, &out.Omitidos);
-    } catch (const RuntimeError& e) {
-        // A value the waybill cannot hold as written (a fraction where a whole number goes):
-        // this file is refused, and the run goes on.
-        if (e.Number() != RuntimeError::TypeMismatch && e.Number() != RuntimeError::Overflow) throw;
-        out.Comments = QStringLiteral("El archivo '%1' no se importó: %2.").arg(out.XMLFileName, e.Description());
+    if (const QString why = LlenarDesdeArchivo(*doc, out.DocumentID, n, *xml, archivo, out.XMLFileName, &out.Omitidos);
+        !why.isEmpty()) {
+        out.Comments = why;
         return;
     }
     // The file is read: its text and tree (as large as the file) are let go before the save,
     // which holds the waybill's own text several times over.
-    complemento.reset();
-    comprobante.reset();
+    archivo = {};
     xml.reset();
     out.Comments = conciliarYGuardar(*doc, out, uuid);
     if (out.Comments.isEmpty()) out.TransportID = doc->TransportID;

@@ -11,8 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "BoxService.h"
+#include "IssuedFiles.h"
+#include "XmlDom.h"
+
 namespace transport {
 
+class clsCartaPorte;
 class clsCartaPortes;
 class RunProgress;
 class TransportWindow;
@@ -59,6 +64,36 @@ QString CarpetaXMLProcesados();
 // selection's rows) are exceptions. With a progress, each file is one step and Cancel
 // stops the run before the next file.
 CfdiCorrida CrearTransportes(const QList<int32_t>& docSatIds, RunProgress* progress = nullptr);
+
+// The one reading of a proved CFDI file for the waybill it makes (the import's, and the start's
+// that brings a waybill to its file): the content loaded into `xml` (made on first use, keeping
+// the source text), its Comprobante and its Carta Porte found and checked as the SAT reads them.
+// Why not, in the words the import reports; empty when it was read.
+struct ArchivoLeido {
+    corvane::XmlNodePtr comprobante, complemento;
+};
+QString LeerArchivoCfdi(QByteArray content, const QString& path, const QString& fileName, corvane::XmlDocumentPtr& xml,
+                        ArchivoLeido* out);
+// A new waybill of the document `documentId` filled from the file read: its header from the
+// document, the complement's own text as what it states, and every value the complement gives
+// (`omitidos`: what its rows hold otherwise). Why not; empty when it was filled.
+QString LlenarDesdeArchivo(clsCartaPorte& doc, int32_t documentId, int32_t docId, corvane::XmlDocument& xml,
+                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos);
+// Binds a waybill so filled to the host's master data and saves it under its document's claim,
+// inside the caller's transaction (the boxes of a failure held by `held`, declared before it).
+// Why not; empty when it was saved.
+QString GuardarConciliado(clsCartaPorte& doc, const corvane::HeldBoxes& held);
+
+// At the start that brings the stamped CFDIs to their files (clsMain::BringStampedToFiles): the
+// live waybill of each document whose CFDI is a file registered from the folder, proved by its
+// hash, is made to state that file, as "Crear transporte desde XML" now makes a waybill of it
+// (its rows, the complement's own text and the copies of its addresses), keeping its identifier;
+// one that states it already is left as it is. The waybill of each of this database's own
+// stamps is compared with the complement it stamped, as its rows state it now. What could not be
+// brought, and what states otherwise than it was stamped, one note each. Each waybill in its own
+// transaction: a start cut short leaves each as it was or as its file states, and the next one
+// goes on.
+QList<corvane::IssuedNote> LlevarTimbradosASusArchivos();
 
 // The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
 // titled "Generar transporte" (the only waybill is opened first); a run that stopped at a

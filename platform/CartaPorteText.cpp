@@ -1,5 +1,8 @@
 #include "CartaPorteText.h"
 
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -24,7 +27,95 @@ void prefixesUsed(const XmlNode& element, QSet<QString>& used) {
         if (child->isElement()) prefixesUsed(*child, used);
 }
 
+QString collapsed(const QString& text) {
+    static const QRegularExpression runs(QStringLiteral("\\s+"));
+    return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
+}
+
+QList<XmlNodePtr> elements(const XmlNodePtr& node) {
+    QList<XmlNodePtr> out;
+    for (const auto& c : node->childNodes())
+        if (c->isElement()) out << c;
+    return out;
+}
+
+QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
+
+// The Carta Porte element of a complement's text (stored, without its namespace's declaration,
+// or whole), kept alive by `keep`.
+XmlNodePtr cartaPorteOf(const QByteArray& text, XmlDocumentPtr* keep) {
+    static const QRegularExpression declared(QStringLiteral("^\\s*<cartaporte20:CartaPorte[^>]*\\sxmlns:cartaporte20="));
+    QString t = QString::fromUtf8(text);
+    if (t.contains(QLatin1String("<cartaporte20:CartaPorte")) && !declared.match(t).hasMatch())
+        t = QStringLiteral("<c xmlns:cartaporte20=\"%1\">").arg(kCartaPorte20Namespace) + t + QStringLiteral("</c>");
+    *keep = XmlDocument::create();
+    if (!(*keep)->loadXML(t) || !(*keep)->documentElement()) return nullptr;
+    const XmlNodePtr root = (*keep)->documentElement();
+    if (root->isElement(kCartaPorte20Namespace, QLatin1StringView("CartaPorte"))) return root;
+    for (const XmlNodePtr& c : elements(root))
+        if (c->isElement(kCartaPorte20Namespace, QLatin1StringView("CartaPorte"))) return c;
+    return nullptr;
+}
+
 }  // namespace
+
+QMap<QString, QString> StatedAttributes(const XmlNodePtr& node) {
+    QMap<QString, QString> out;
+    for (const XmlAttribute& a : node->attributes()) {
+        if (a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
+            a.baseName() == QLatin1String("schemaLocation"))
+            continue;
+        out.insert(a.name, collapsed(a.value));
+    }
+    return out;
+}
+
+QString StatedDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const QString& where, bool secondOnly) {
+    if (file->namespaceURI() != stamped->namespaceURI() || file->baseName() != stamped->baseName())
+        return QStringLiteral("en %1 el archivo tiene un elemento %2 donde se timbró %3")
+            .arg(where, file->baseName(), stamped->baseName());
+    const QMap<QString, QString> a = StatedAttributes(file), b = StatedAttributes(stamped);
+    QStringList names = b.keys();
+    if (!secondOnly) names += a.keys();
+    names.removeDuplicates();
+    for (const QString& name : names)
+        if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
+            return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
+                .arg(where, name, quoted(a.value(name), a.contains(name)), quoted(b.value(name), b.contains(name)));
+    const QList<XmlNodePtr> fc = elements(file), sc = elements(stamped);
+    if (secondOnly) {
+        // Each element stamped has its counterpart of the same name and rank among its kind.
+        QHash<QString, QList<XmlNodePtr>> byName;
+        for (const XmlNodePtr& c : fc) byName[c->baseName()] << c;
+        QHash<QString, int> seen;
+        for (const XmlNodePtr& c : sc) {
+            const QString name = c->baseName();
+            const int rank = seen[name]++;
+            if (rank >= byName.value(name).size())
+                return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, name);
+            const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(rank + 1);
+            if (QString d = StatedDifference(byName.value(name)[rank], c, child, true); !d.isEmpty()) return d;
+        }
+        return QString();
+    }
+    QHash<QString, int> seen;
+    for (int i = 0; i < qMax(fc.size(), sc.size()); ++i) {
+        if (i >= fc.size()) return QStringLiteral("en %1 le falta el elemento %2 que se timbró").arg(where, sc[i]->baseName());
+        if (i >= sc.size()) return QStringLiteral("en %1 tiene un elemento %2 que no se timbró").arg(where, fc[i]->baseName());
+        const QString name = sc[i]->baseName();
+        const QString child = where + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(++seen[name]);
+        if (QString d = StatedDifference(fc[i], sc[i], child); !d.isEmpty()) return d;
+    }
+    return QString();
+}
+
+QString ComplementDifference(const QByteArray& first, const QByteArray& second, bool secondOnly) {
+    XmlDocumentPtr a, b;
+    const XmlNodePtr x = cartaPorteOf(first, &a), y = cartaPorteOf(second, &b);
+    if (!x) return QStringLiteral("el complemento del archivo no se puede leer");
+    if (!y) return QStringLiteral("el complemento que se timbró no se puede leer");
+    return StatedDifference(x, y, QStringLiteral("CartaPorte"), secondOnly);
+}
 
 QByteArray StampedComplementText(XmlDocument& xml, const XmlNode& complemento) {
     QByteArray text = xml.takeSource(complemento);

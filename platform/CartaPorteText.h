@@ -3,6 +3,7 @@
 // One reading for every path that takes it (the import of a file, the first start of a
 // database whose waybills an earlier version made from registered files).
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include "XmlDom.h"
@@ -18,5 +19,24 @@ inline const QString kCartaPorte20Namespace = QStringLiteral("http://www.sat.gob
 // tag, but those a stored complement leaves to its CFDI (cartaporte20 and xsi, of their own
 // namespaces). A waybill made from a file is its stamp: this text is what it states.
 PLATFORM_EXPORT QByteArray StampedComplementText(XmlDocument& xml, const XmlNode& complemento);
+
+// An element's attributes as the SAT reads them: each value with the blanks at its ends and in
+// runs left out, the namespaces' declarations and the schema locations left aside.
+PLATFORM_EXPORT QMap<QString, QString> StatedAttributes(const XmlNodePtr& node);
+
+// Where the first difference between what two elements state is, element by element and
+// attribute by attribute, the values read as the SAT reads them (blanks at their ends and in runs
+// are no part of them) and the namespaces' declarations and schema locations left aside (no part
+// of what a CFDI states): "en CartaPorte/Mercancias 1/Mercancia 2 su atributo Cantidad dice «2» y
+// lo que se timbró dice «3»". `where` names the elements; `first` is what the file states and
+// `second` what was stamped. Empty when they state the same.
+// With `secondOnly`, only what `second` states is asked of `first` (what a later writer states
+// besides is no difference).
+PLATFORM_EXPORT QString StatedDifference(const XmlNodePtr& first, const XmlNodePtr& second, const QString& where,
+                                         bool secondOnly = false);
+// The same for two texts of a Carta Porte complement as a waybill stores them (without the
+// declaration of its namespace, which its CFDI makes) or as a file writes it; a text that is no
+// complement is said so.
+PLATFORM_EXPORT QString ComplementDifference(const QByteArray& first, const QByteArray& second, bool secondOnly = false);
 
 }  // namespace corvane

@@ -25,4 +25,21 @@ struct ListedCfdiFile {
 PLATFORM_EXPORT std::function<ListedCfdiFile(CorvaneLib& engine, int32_t docSatId)>& IssuedFileReader();
 PLATFORM_EXPORT ListedCfdiFile ReadIssuedFile(CorvaneLib& engine, int32_t docSatId);
 
+// The name this database's stamp gives the file of a document's CFDI: CFDI_<document>.xml, then
+// CFDI_<document>_<n>.xml for a later one.
+PLATFORM_EXPORT QString StampFileName(int32_t documentId, int n = 1);
+// Whether a listed file is this database's own stamp of its document (its name is one the stamp
+// gives that document) rather than a file registered from the folder, whose document the
+// registration made of it. A registered file is what its document states; a stamp states what
+// its document stated.
+PLATFORM_EXPORT bool IsOwnStampName(const QString& fileName, int32_t documentId);
+
+// What a start found of one listed CFDI whose records do not state what its file states, and
+// could not be brought to it: the row of the list, its file and why, in the clerk's words.
+struct IssuedNote {
+    int32_t row = 0;
+    QString path;
+    QString reason;
+};
+
 }  // namespace corvane

@@ -1,8 +1,10 @@
 #pragma once
 // The host contract of a module's entry object (clsMain).
+#include <QList>
 #include <QPointer>
 #include <QString>
 
+#include "IssuedFiles.h"
 #include "Variant.h"
 
 class QWidget;
@@ -45,6 +47,12 @@ public:
     virtual Variant GetFunction(const QString& /*functionName*/, int32_t /*documentId*/) { return Variant(); }
     virtual void MigracionDatosv1() {}
     virtual void MigracionDatosv2() {}
+    // At the start that brings a database's stamped CFDIs to what their files state (once for
+    // each strength of that check, whichever version wrote the database), before the host proves
+    // the files: the module's records of a CFDI registered from its file are made to state that
+    // file, as the module now makes them of it; what it could not bring, or finds stating
+    // otherwise than what was stamped, comes back one note each.
+    virtual QList<IssuedNote> BringStampedToFiles() { return {}; }
     // A property read by name after a modal OpenForm (the record the window ended on,
     // such as "ProductID" or "UbicacionID"); Empty when the module has no such property.
     virtual Variant Property(const QString& /*name*/) const { return Variant(); }

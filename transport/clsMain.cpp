@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "CfdiTransportes.h"
 #include "CorvaneLib.h"
 #include "Dispatcher.h"
 #include "Migration.h"
@@ -111,5 +112,7 @@ Variant clsMain::GetFunction(const QString& FunctionName, int32_t DocumentID) {
 
 void clsMain::MigracionDatosv1() { MigracionDatosCCPv1(); }
 void clsMain::MigracionDatosv2() { MigracionDatosCCPv2(); }
+
+QList<corvane::IssuedNote> clsMain::BringStampedToFiles() { return LlevarTimbradosASusArchivos(); }
 
 }  // namespace transport

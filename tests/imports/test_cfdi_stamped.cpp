@@ -20,6 +20,8 @@
 #include "frmMain.h"
 #include "frmMercancia.h"
 #include "frmUbicacion.h"
+#include "CfdiTransportes.h"
+#include "RowRules.h"
 #include "ucGeneral.h"
 #include "ucUbicaciones.h"
 
@@ -464,6 +466,125 @@ TEST_F(CfdiStamped, ALocationsEditKeepsTheQuantitiesNamingIt) {
         ASSERT_FALSE(doc.GetXMLUtf8(true).isEmpty());
         for (const auto& e : *doc.Errores())
             EXPECT_FALSE(e->Seccion.contains("CantidadTransporta")) << (e->Atributo + ": " + e->Descripcion).toStdString();
+    }
+}
+
+// What a waybill says, for a test to compare a start's end with another's: its identifier, its
+// rows' identifiers and values, its header's totals and its complement.
+QString waybillState(corvane::DataLayer& dl, int32_t id) {
+    QStringList out;
+    const auto rows = [&](const QString& sql) {
+        corvane::RecordsetPtr rs = dl.GetRecordset(sql, true, {Variant(id)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Fields(i).Value().text();
+            out << values.join('|');
+        }
+        dl.Dispose(rs);
+    };
+    rows("SELECT TransportID, MercanciasPesoBrutoTotal, MercanciasNumTotalMercancias, XMLComplemento FROM docTransport "
+         "WHERE TransportID=?");
+    rows("SELECT * FROM docTransportUbicacion WHERE TransportID=? ORDER BY 1");
+    rows("SELECT * FROM docTransportMercancia WHERE TransportID=? ORDER BY 1");
+    rows("SELECT q.* FROM docTransportMercanciaCantidadTransporta q JOIN docTransportMercancia m ON "
+         "m.TransportMercanciaID = q.TransportMercanciaID WHERE m.TransportID=? ORDER BY 1");
+    rows("SELECT * FROM docTransportFigura WHERE TransportID=? ORDER BY 1");
+    rows("SELECT * FROM orgAddressDetail WHERE StampedTransportID=? ORDER BY 1");
+    return out.join('\n');
+}
+
+// The waybill the last release made of a registered file: its locations renamed by their
+// catalogue locations (OR000001 and DE000002, its quantities with them), its weight detail and
+// hazard mark left out, its goods' total worked out from its lines (500 where the file states
+// 510), and its complement written again of those rows. That release's schema steps are all
+// there, and it keeps no level of proof. The first start here makes it again of its file, in its
+// place and under its identifier: its rows, its stored complement and "Visualizar XML" state the
+// file, and nothing is named. A start cut short after the waybill was made again ends the same at
+// the next start, and a start on a waybill that states its file leaves it as it is.
+TEST_F(CfdiStamped, TheLastReleasesWaybillOfARegisteredFileIsMadeAgainOfItsFile) {
+    Cfdi road = ownIdentifiers();
+    road.mercancias.replace(R"( PrimaSeguro="100.50")", "");
+    const QString file = road.text();
+    ASSERT_TRUE(road.mercancias.contains(R"(PesoBrutoTotal="510.000")"));
+    ASSERT_TRUE(road.mercancias.contains(R"(MaterialPeligroso="No")"));
+    ASSERT_TRUE(road.mercancias.contains("<cartaporte20:DetalleMercancia "));
+    corvane::DataLayer& dl = *engine.dataLayer();
+    const struct {
+        const char* what;
+        bool cutShort;  // the start stopped after the waybill was made again, before the host's proof
+    } cases[] = {{"one start", false}, {"a start cut short, then the next", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = madeFrom(QStringLiteral("anterior%1.xml").arg(++n), road, false);
+        ASSERT_GT(id, 0);
+        {
+            corvane::TransactionScope tx(dl);
+            corvane::RowRules::WithoutRules(dl, [&] {
+                const auto run = [&](const char* sql) { dl.ExecuteNonQuery(sql, {Variant(id)}); };
+                run("UPDATE docTransportUbicacion SET IDUbicacion=CASE IDUbicacion WHEN 'OR000101' THEN 'OR000001' "
+                    "WHEN 'DE000202' THEN 'DE000002' ELSE IDUbicacion END WHERE TransportID=?");
+                run("UPDATE docTransportMercanciaCantidadTransporta SET IDOrigen='OR000001', IDDestino='DE000002' WHERE "
+                    "TransportMercanciaID IN (SELECT TransportMercanciaID FROM docTransportMercancia WHERE TransportID=?)");
+                run("UPDATE docTransportMercancia SET MaterialPeligroso=NULL, UnidadPesoMerc=NULL, PesoBruto=NULL, "
+                    "PesoNeto=NULL, PesoTara=NULL, NumPiezas=NULL WHERE TransportID=?");
+                run("UPDATE docTransport SET MercanciasPesoBrutoTotal=500 WHERE TransportID=?");
+                clsCartaPorte restated;
+                restated.Load(id);
+                restated.ComplementoTimbrado.clear();
+                dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",
+                                   {Variant::Utf8(restated.GetXMLUtf8(false)), Variant(id)});
+                dl.ExecuteNonQuery("DELETE FROM engStampProofLevel");
+            });
+            tx.Commit();
+        }
+        const QString stored = [&] {
+            return scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text();
+        }();
+        ASSERT_FALSE(differences(file, stored).isEmpty());
+
+        if (c.cutShort) {
+            EXPECT_TRUE(LlevarTimbradosASusArchivos().isEmpty());
+            EXPECT_TRUE(corvane::IssuedCfdi::ProofDue(dl));
+        }
+        engine.BringStampsToFiles();
+        EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(dl));
+        EXPECT_EQ(count("engStampUnproven"), 0);
+
+        // Under its identifier, the one waybill of its document, as the import makes it now.
+        EXPECT_EQ(count("docTransport", "DocumentID=(SELECT DocumentID FROM docTransport WHERE TransportID=?)", {Variant(id)}),
+                  1);
+        EXPECT_EQ(count("docTransportUbicacion", "TransportID=? AND IDUbicacion IN ('OR000101', 'DE000202')", {Variant(id)}),
+                  2);
+        EXPECT_EQ(count("docTransportMercanciaCantidadTransporta", "IDOrigen='OR000101' AND IDDestino='DE000202' AND "
+                        "TransportMercanciaID IN (SELECT TransportMercanciaID FROM docTransportMercancia WHERE TransportID=?)",
+                        {Variant(id)}),
+                  1);
+        EXPECT_EQ(count("docTransportMercancia", "TransportID=? AND MaterialPeligroso='No' AND PesoBruto IS NOT NULL",
+                        {Variant(id)}),
+                  1);
+        EXPECT_EQ(scalar("SELECT MercanciasPesoBrutoTotal FROM docTransport WHERE TransportID=?", {Variant(id)}).toDouble(),
+                  510.0);
+        EXPECT_EQ(scalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(id)}).text(),
+                  complementText(file));
+        clsCartaPorte shown;
+        shown.Load(id);
+        EXPECT_EQ(differences(file, shown.GetXML(true)), QStringList());
+        // Its rows hold the file's values as a waybill made of it now does.
+        shown.ComplementoTimbrado.clear();
+        auto source = corvane::XmlDocument::create(), output = corvane::XmlDocument::create();
+        ASSERT_TRUE(source->loadXML(file));
+        ASSERT_TRUE(output->loadXML(shown.GetXML(true)));
+        QStringList notHeld;
+        heldByRows(*complementOf(*source), *output->documentElement(), "CartaPorte", notHeld);
+        EXPECT_EQ(notHeld, QStringList());
+
+        // A waybill that states its file is left as it is by a start that proves it again.
+        const QString brought = waybillState(dl, id);
+        exec("DELETE FROM engStampProofLevel");
+        engine.BringStampsToFiles();
+        EXPECT_EQ(waybillState(dl, id), brought);
+        EXPECT_EQ(count("engStampUnproven"), 0);
     }
 }
 

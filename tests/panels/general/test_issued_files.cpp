@@ -64,6 +64,12 @@ protected:
     }
 
     QDir processed() const { return QDir(first.filePath("Procesado")); }
+    // The first start of this version on the database: its schema brought up to date, then its
+    // stamped CFDIs brought to their files, as the host's window does before any list shows.
+    void upgrade() {
+        { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+        engine.BringStampsToFiles();
+    }
     // A line at VAT 16 %.
     void line(int32_t documentId, const char* description, double quantity, const char* deletedOn = nullptr) {
         sql("INSERT INTO docDocumentItem (DocumentID, LineNumber, ProductID, ProductKey, Description, Quantity, "
@@ -298,7 +304,8 @@ void toPreviousVersion(corvane::DataLayer& dl, const std::function<void()>& with
     for (const char* st : {"DELETE FROM orgAddressDetail WHERE StampedTransportID IS NOT NULL",
                            "DROP INDEX ixOrgAddressDetailStamped", "ALTER TABLE orgAddressDetail DROP COLUMN StampedTransportID",
                            "ALTER TABLE orgAddressDetail DROP COLUMN StampedFromAddressDetailID",
-                           "UPDATE docDocumentCFDiSAT SET ContentHash=NULL", "DROP TABLE engStampUnproven"})
+                           "UPDATE docDocumentCFDiSAT SET ContentHash=NULL", "DROP TABLE engStampUnproven",
+                           "DROP TABLE engStampProofLevel"})
         dl.ExecuteNonQuery(st);
     dl.ExecuteNonQuery("DELETE FROM engSchemaVersion WHERE Version >= ?",
                        {Variant(int32_t(corvane::HostDatabase::kStampedCopiesVersion))});
@@ -338,7 +345,7 @@ TEST_F(IssuedFiles, TheFirstStartProvesThePreviousVersionsStampsByTheirFilesOrNa
     for (size_t i = 0; i < std::size(cases); ++i) docs << stampedInvoice(QString("F%1").arg(folio++));
     toPreviousVersion(dl());
     for (size_t i = 0; i < std::size(cases); ++i) cases[i].before(processed().filePath(listedName(docs[i])));
-    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    upgrade();
     for (size_t i = 0; i < std::size(cases); ++i) cases[i].after(processed().filePath(listedName(docs[i])));
 
     QStringList unprovenNames, changedNames, toldFiles;
@@ -519,7 +526,7 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
         }
         return 0;
     };
-    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    upgrade();
     fault = nullptr;
     for (const QString& file : stamped.keys()) EXPECT_EQ(reads.value(file), 1) << file.toStdString();
     EXPECT_EQ(readsInTransaction, 0);
@@ -580,6 +587,135 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
     EXPECT_EQ(r.known, int(std::size(cases)));
 }
 
+// The database the last release leaves: its own stamps keep the hash of their file (given by
+// that release's first start, by a weaker proof, to those listed before it; by the stamp itself to
+// the others), and no level of proof: `weak` stamps were listed before that start.
+void toLastRelease(corvane::DataLayer& dl, const QList<int32_t>& weak) {
+    dl.ExecuteNonQuery("UPDATE engSchemaVersion SET AppliedOn='2024-01-01 00:00:00' WHERE Version=?",
+                       {Variant(int32_t(corvane::HostDatabase::kStampHashesVersion))});
+    corvane::TransactionScope tx(dl);
+    corvane::RowRules::WithoutRules(dl, [&] {
+        for (int32_t doc : weak)
+            dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET CreatedOn='2023-12-31 10:00:00' WHERE DocumentID=?",
+                               {Variant(doc)});
+        dl.ExecuteNonQuery("DELETE FROM engStampProofLevel");
+    });
+    tx.Commit();
+}
+
+// A database the last release wrote is proved again at its first start here, whatever schema
+// steps it has: each own stamp by all the database keeps of what was stamped. A file edited before
+// that release's weaker proof gave it its hash (its goods, plate and licence) loses the hash and is
+// named, and no reader takes it for the stamp; a stamp whose rows another program changed since
+// (its goods, plate, licence, concept, receptor or a location) keeps the hash its stamp wrote and
+// is named with what changed; one as stamped is named by none. The next start does nothing more.
+TEST_F(IssuedFiles, TheLastReleasesStampsAreProvedAgainByAllTheyState) {
+    const auto waybillOf = [](corvane::DataLayer& dl, int32_t doc) {
+        return Variant(int32_t(dl.ExecuteScalar("SELECT TransportID FROM docTransport WHERE DocumentID=?", {Variant(doc)}).toLong()));
+    };
+    const struct {
+        const char* what;
+        bool weak;
+        std::function<void(const QString& file)> file;                    // edited before the last release's start
+        std::function<void(corvane::DataLayer&, int32_t doc)> database;  // changed since by another program
+        const char* reason;                                               // in why it is named; none: not named
+    } cases[] = {
+        {"as stamped", false, {}, {}, nullptr},
+        {"as stamped, hashed by the weaker proof", true, {}, {}, nullptr},
+        {"its file's goods, plate and licence edited before the weaker proof", true,
+         [](const QString& f) {
+             restate(f, "Descripcion=\"Perros &amp; gatos &lt;de peluche&gt;\"", "Descripcion=\"Toros\"");
+             restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\"");
+             restate(f, "NumLicencia=\"LIC1234567\"", "NumLicencia=\"LIC7654321\"");
+         },
+         {}, "su atributo Descripcion dice «Toros» y lo que se timbró dice «Perros & gatos <de peluche>»"},
+        {"its goods line changed", false, {},
+         [&](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docTransportMercancia SET Descripcion='Toros' WHERE TransportID=?", {waybillOf(dl, doc)});
+         },
+         "sus filas se cambiaron después: en CartaPorte/Mercancias 1/Mercancia 1 su atributo Descripcion dice «Toros»"},
+        {"its plate changed", false, {},
+         [&](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docTransportAutotransporte SET PlacaVM='XYZ9876' WHERE TransportID=?", {waybillOf(dl, doc)});
+         },
+         "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+        {"its licence changed", false, {},
+         [&](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docTransportFigura SET NumLicencia='LIC7654321' WHERE TransportID=?", {waybillOf(dl, doc)});
+         },
+         "su atributo NumLicencia dice «LIC7654321» y lo que se timbró dice «LIC1234567»"},
+        {"a concept changed", false, {},
+         [](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docDocumentItem SET Description='Flete Saltillo' WHERE DocumentID=?", {Variant(doc)});
+         },
+         "sus conceptos no son las líneas de su documento"},
+        {"its receptor changed", false, {},
+         [](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET NombreReceptor='Otro Cliente' WHERE DocumentID=?", {Variant(doc)});
+         },
+         "la lista de CFDI emitidos dice «Otro Cliente»"},
+        {"a location's address changed", false, {},
+         [&](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE orgAddressDetail SET Street='Otra Calle' WHERE StampedTransportID=? AND Street LIKE 'Av.%'",
+                                {waybillOf(dl, doc)});
+         },
+         "Otra Calle"},
+    };
+    QList<int32_t> docs, weak;
+    QHash<int32_t, QString> hashes;  // as the last release left them
+    int folio = 120;
+    for (const auto& c : cases) {
+        docs << stampedInvoice(QString("F%1").arg(folio++));
+        if (c.weak) weak << docs.last();
+    }
+    toLastRelease(dl(), weak);
+    corvane::TransactionScope tx(dl());
+    corvane::RowRules::WithoutRules(dl(), [&] {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QString file = processed().filePath(listedName(docs[int(i)]));
+            if (cases[i].file) {
+                cases[i].file(file);
+                // The weaker proof took the edited file for the stamp, and gave it its hash.
+                dl().ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocumentID=?",
+                    {Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(read(file)))), Variant(docs[int(i)])});
+            }
+            if (cases[i].database) cases[i].database(dl(), docs[int(i)]);
+            hashes.insert(docs[int(i)], scalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocumentID=?",
+                                               {Variant(docs[int(i)])}).text());
+        }
+    });
+    tx.Commit();
+
+    upgrade();
+    const QString told = corvane::IssuedCfdi::UnprovenToTell(engine);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int32_t doc = docs[int(i)];
+        const QString file = processed().filePath(listedName(doc));
+        const int32_t row = corvane::IssuedCfdi::RowOfDocument(dl(), doc);
+        const QString hash = scalar("SELECT IFNULL(ContentHash, '') FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(row)}).text();
+        const QString reason =
+            scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(row)}).text();
+        const bool edited = bool(c.file);
+        // A hash the weaker proof gave to an edited file goes; every other stays.
+        EXPECT_EQ(hash, edited ? QString() : hashes.value(doc));
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8("«%1»").arg(QDir::toNativeSeparators(file)))) << told.toStdString();
+        } else {
+            EXPECT_EQ(reason, QString());
+        }
+        // "Ver archivo" shows the file as the stamp's only while a hash proves it so.
+        EXPECT_EQ(viewFile(row), edited ? QStringList() : QStringList{file});
+    }
+    EXPECT_EQ(scalar("SELECT MAX(Level) FROM engStampProofLevel").toLong(), corvane::IssuedCfdi::kProofLevel);
+    // Told once; the next start proves nothing again and names nothing more.
+    EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(engine), QString());
+    engine.BringStampsToFiles();
+    EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(engine), QString());
+}
+
 // A CFDI registered from the folder, of a road waybill whose origin is written in capitals with
 // no reference and whose driver has no address.
 QByteArray registeredCfdi(const QString& folio) {
@@ -604,8 +740,14 @@ QByteArray registeredCfdi(const QString& folio) {
                "DistanciaRecorrida=\"100\"><cartaporte20:Domicilio Calle=\"Hidalgo\" NumeroExterior=\"5\" "
                "Municipio=\"039\" Estado=\"JAL\" Pais=\"MEX\" CodigoPostal=\"44100\"/></cartaporte20:Ubicacion>"
                "</cartaporte20:Ubicaciones>"
+               "<cartaporte20:Mercancias PesoBrutoTotal=\"500.000\" UnidadPeso=\"KGM\" NumTotalMercancias=\"1\">"
+               "<cartaporte20:Mercancia BienesTransp=\"78101800\" Descripcion=\"Flete\" Cantidad=\"1\" ClaveUnidad=\"E48\" "
+               "PesoEnKg=\"500.000\"/><cartaporte20:Autotransporte PermSCT=\"TPAF01\" NumPermisoSCT=\"0X2XTXZ0X5X0X3X2X1X0\">"
+               "<cartaporte20:IdentificacionVehicular ConfigVehicular=\"C2\" PlacaVM=\"ABC1234\" AnioModeloVM=\"2015\"/>"
+               "<cartaporte20:Seguros AseguraRespCivil=\"Seguros del Centro\" PolizaRespCivil=\"RC-100\"/>"
+               "</cartaporte20:Autotransporte></cartaporte20:Mercancias>"
                "<cartaporte20:FiguraTransporte><cartaporte20:TiposFigura TipoFigura=\"01\" RFCFigura=\"VAAM130719H60\" "
-               "NumLicencia=\"LIC1\" NombreFigura=\"Chofer\"/></cartaporte20:FiguraTransporte>"
+               "NumLicencia=\"LIC100\" NombreFigura=\"Chofer\"/></cartaporte20:FiguraTransporte>"
                "</cartaporte20:CartaPorte></cfdi:Complemento></cfdi:Comprobante>")
         .arg(folio)
         .toUtf8();
@@ -652,9 +794,10 @@ QStringList differences(const QString& file, const QString& complement) {
 // A waybill the previous version made from a registered file was bound to stored address rows
 // that say otherwise ("Av. Juarez Nueva" with a reference and codes the file does not have, the
 // driver's address where the file has none), and stored the complement it wrote of them. Its
-// first start gives such a waybill the file's own text of its complement, which "Visualizar XML"
-// states, and copies that state what its file states, leaving the stored rows as they are; where
-// it cannot (the file gone, a location the file does not have), the start names the waybill.
+// first start makes such a waybill again of its file (one with a location its file does not have
+// loses it) and gives it the file's own text of its complement, which "Visualizar XML" states, and
+// copies that state what its file states, leaving the stored rows as they are; where it cannot
+// (the file gone), the start names the waybill.
 TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFileStates) {
     const struct {
         const char* what;
@@ -668,8 +811,8 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
         {"made from its file", "A,B", true, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
         {"origin and destination named one stored row", "A,A", false, false, "AV. JUAREZ NUEVA|", "Hidalgo", nullptr},
         {"its file gone", "A,B", true, true, "Av. Juarez Nueva|Porton azul", "Hidalgo", "no se encontró el archivo"},
-        {"a location its file does not have", "A,B,B", true, false, "Av. Juarez Nueva|Porton azul", "Hidalgo",
-         "tiene 3 ubicaciones y el archivo 2"},
+        {"a location its file does not have, made again of its file", "A,B,B", true, false, "AV. JUAREZ NUEVA|", "Hidalgo",
+         nullptr},
     };
     ASSERT_TRUE(QDir().mkpath(processed().path()));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -722,7 +865,7 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
     });
     for (size_t i = 0; i < std::size(cases); ++i)
         if (cases[i].fileGone) ASSERT_TRUE(QFile::remove(processed().filePath(QString("R%1.xml").arg(i))));
-    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    upgrade();
 
     const QString told = corvane::IssuedCfdi::UnprovenToTell(engine);
     for (size_t i = 0; i < std::size(cases); ++i) {
