@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <tuple>
 #include <utility>
 
 #include "AddressVersions.h"
@@ -95,15 +96,18 @@ void TakeCodes(clsDomicilio& a, const corvane::AddressPlaces& places) {
 void SettlePlaces(clsDomicilio& a) {
     // An address without a known country is stored as Mexico's (CrearDireccion).
     const bool mexico = a.CountryID == kMexicoCountryID || a.CountryID == 0;
-    const std::pair<QString clsDomicilio::*, QString clsDomicilio::*> places[] = {
-        {&clsDomicilio::Colonia, &clsDomicilio::ColoniaCode},
-        {&clsDomicilio::Localidad, &clsDomicilio::LocalidadCode},
-        {&clsDomicilio::Municipio, &clsDomicilio::MunicipioCode},
+    using corvane::AddressCatalogue::Place;
+    const std::tuple<Place, QString clsDomicilio::*, QString clsDomicilio::*> places[] = {
+        {Place::Colonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode},
+        {Place::Localidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode},
+        {Place::Municipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode},
     };
-    for (const auto& [nameField, codeField] : places) {
+    for (const auto& [place, nameField, codeField] : places) {
         QString& name = a.*nameField;
         QString& code = a.*codeField;
-        if (code.isEmpty() || (mexico && corvane::AddressCatalogue::IsKeyForm(code.trimmed()))) continue;
+        if (code.isEmpty() ||
+            corvane::AddressCatalogue::FormOf(mexico, place, code) == corvane::AddressCatalogue::PlaceForm::Key)
+            continue;
         if (!name.isEmpty() && name != code) continue;
         name = code;
         if (mexico) code.clear();

@@ -41,11 +41,12 @@ void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t Add
 corvane::AddressPlaces PlacesOf(const clsDomicilio& address);
 void TakeCodes(clsDomicilio& address, const corvane::AddressPlaces& places);
 
-// The one rule of what an address's colonia, locality and municipality hold, which every
-// writer of an address row passes: in a Mexican address a place's code is its SAT key, a text
-// of digits; a text written there that is no key (a file's Colonia="Centro Histórico") is the
-// place's name, kept whole in the name (where that is empty or the same) and not as a code.
-// Abroad a place has no SAT key: a text in its code names it where the name is empty.
+// What an address's colonia, locality and municipality hold, which every writer of an address
+// row passes, by the one rule of a place's key and name (AddressCatalogue::FormOf): in a
+// Mexican address a place's code is its SAT key, a text of digits; a text written there that
+// is no key (a file's Colonia="Centro Histórico") is the place's name, kept whole in the name
+// (where that is empty or the same) and not as a code. Abroad a place has no SAT key: a text
+// in its code names it where the name is empty.
 void SettlePlaces(clsDomicilio& address);
 
 // Whether a column of an address row holds what the clerk types: not the SAT codes the

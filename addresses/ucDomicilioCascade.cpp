@@ -46,9 +46,10 @@ ucDomicilio::PlaceInfo ucDomicilio::Info(Place p) {
             return {cboEstado, &clsDomicilio::Estado, &clsDomicilio::EstadoCode, &imgEstado, "Código de estado: ",
                     "Código de estado: (Sin código)"};
         case Place::Colonia:
-            // The complement writes a Mexican colonia only as its SAT code: the box says so.
+            // Without a code the box says what the complement states of the colonia as the
+            // address keeps it (ShowMark).
             return {cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, &imgColonia, "Código de Colonia: ",
-                    catalogue::NoColoniaCodeText()};
+                    QString()};
         case Place::Localidad:
             return {cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, &imgLocalidad,
                     "Código de Localidad: ", "Código de Localidad: (Sin código)"};
@@ -372,10 +373,19 @@ void ucDomicilio::SetCode(Place p) {
 
 void ucDomicilio::ShowMark(Place p, const QString& code) {
     const PlaceInfo info = Info(p);
+    QString noCode = info.noCode;
+    if (p == Place::Colonia) {
+        // What the complement states of the colonia as the address keeps it: its name, or
+        // nothing for the code "0".
+        const auto a = Selected();
+        const catalogue::StatedPlace stated =
+            a ? catalogue::Stated(true, catalogue::Place::Colonia, a->ColoniaCode, a->Colonia) : catalogue::StatedPlace();
+        noCode = catalogue::NoColoniaCodeText(stated.form == catalogue::PlaceForm::Name && !stated.text.isEmpty());
+    }
     (*info.img)[0]->setVisible(!code.isEmpty());
     (*info.img)[1]->setVisible(code.isEmpty());
-    info.combo->setToolTip(code.isEmpty() ? info.noCode : info.prefix + code);
-    (*info.img)[1]->setToolTip(info.noCode);
+    info.combo->setToolTip(code.isEmpty() ? noCode : info.prefix + code);
+    (*info.img)[1]->setToolTip(noCode);
     if (p == Place::Estado) PaintRequired();
 }
 

@@ -165,12 +165,18 @@ void HostAddressBox::showColoniaCode() {
         lblColoniaCodigo->setToolTip(QString());
         return;
     }
-    const QString code = catalogue::CodedPlaces(dl_, read_, chosenPlaces(read_)).coloniaCode;
-    const bool coded = !code.isEmpty() && code != QLatin1String("0");
-    lblColoniaCodigo->setText(coded ? QString::fromUtf8("Clave SAT de la colonia: %1").arg(code)
-                                    : QString::fromUtf8("⚠ Colonia sin clave del SAT: la Carta Porte no la escribirá"));
+    // What the save stores, and so what the complement states of it: the key, the name, or
+    // nothing where the code "0" says the address has none.
+    const AddressPlaces places = catalogue::CodedPlaces(dl_, read_, chosenPlaces(read_));
+    const catalogue::StatedPlace stated =
+        catalogue::Stated(true, catalogue::Place::Colonia, places.coloniaCode, places.colonia);
+    const bool coded = stated.form == catalogue::PlaceForm::Key && !stated.text.isEmpty();
+    const bool named = stated.form == catalogue::PlaceForm::Name && !stated.text.isEmpty();
+    lblColoniaCodigo->setText(coded   ? QString::fromUtf8("Clave SAT de la colonia: %1").arg(stated.text)
+                              : named ? QString::fromUtf8("⚠ Colonia sin clave del SAT: la Carta Porte escribirá su nombre")
+                                      : QString::fromUtf8("⚠ Colonia sin clave del SAT: la Carta Porte no la escribirá"));
     lblColoniaCodigo->setStyleSheet(coded ? QString() : QStringLiteral("color: rgb(160, 90, 0);"));
-    lblColoniaCodigo->setToolTip(coded ? QString() : catalogue::NoColoniaCodeText());
+    lblColoniaCodigo->setToolTip(coded ? QString() : catalogue::NoColoniaCodeText(named));
 }
 
 void HostAddressBox::SetCountryID(int32_t countryId) {

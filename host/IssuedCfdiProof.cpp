@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "AddressPlaces.h"
 #include "CartaPorteText.h"
 #include "CfdiComprobante.h"
 #include "CorvaneLib.h"
@@ -89,19 +90,26 @@ struct Copy {
 };
 
 // Whether the file's address says what the copy says, as the complement's writer states it:
-// the texts as stored, a place of Mexico by its SAT code (none written for a code "0" or
-// none) and one abroad by its name, the state by its code or name, the country by its code.
+// the texts as stored, each place as the one rule of every writer states the copy's code and
+// name of it (AddressCatalogue::Stated: a place of Mexico by its SAT key, none written for a
+// code "0", one kept without a key by its name, which an earlier version left unwritten; one
+// abroad by its name, the state by its key or name), the country by its code.
 bool states(const XmlNodePtr& a, const Copy& c) {
     const auto same = [&](const char* name, const QString& stored) { return attribute(a, name) == collapsed(stored); };
-    const auto place = [&](const char* name, const QString& name_, const QString& code) {
+    using AddressCatalogue::Place;
+    const bool mexico =
+        (collapsed(c.pais).isEmpty() ? attribute(a, "Pais") : collapsed(c.pais)) == QLatin1String("MEX");
+    const auto place = [&](const char* name, Place p, const QString& name_, const QString& code) {
         const QString v = attribute(a, name);
-        const bool noCode = collapsed(code).isEmpty() || collapsed(code) == QLatin1String("0");
-        return v == collapsed(code) || v == collapsed(name_) || (v.isEmpty() && noCode);
+        const AddressCatalogue::StatedPlace stated = AddressCatalogue::Stated(mexico, p, collapsed(code), collapsed(name_));
+        return v == stated.text || (v.isEmpty() && mexico && stated.form == AddressCatalogue::PlaceForm::Name);
     };
     return same("Calle", c.street) && same("NumeroExterior", c.ext) && same("NumeroInterior", c.inner) &&
-           same("Referencia", c.reference) && same("CodigoPostal", c.zip) && place("Colonia", c.colonia, c.coloniaCode) &&
-           place("Localidad", c.localidad, c.localidadCode) && place("Municipio", c.municipio, c.municipioCode) &&
-           place("Estado", c.estado, c.estadoCode) && (c.pais.trimmed().isEmpty() || same("Pais", c.pais));
+           same("Referencia", c.reference) && same("CodigoPostal", c.zip) &&
+           place("Colonia", Place::Colonia, c.colonia, c.coloniaCode) &&
+           place("Localidad", Place::Localidad, c.localidad, c.localidadCode) &&
+           place("Municipio", Place::Municipio, c.municipio, c.municipioCode) &&
+           place("Estado", Place::Estado, c.estado, c.estadoCode) && (c.pais.trimmed().isEmpty() || same("Pais", c.pais));
 }
 
 // The copies of the addresses the document's stamped waybill states; none for a document
@@ -423,9 +431,10 @@ QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QLis
 }
 
 // A copy's columns as the file's address states them: the texts as the file has them; a place
-// as stored where the file states its code (or, abroad, its name), else the code or name the
-// file states; nothing the file does not state.
-void restate(const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
+// as stored where the file states its stored key, else the key or the name the file states,
+// told apart by the one rule of every writer (AddressCatalogue::FormOf), a name kept whole;
+// nothing the file does not state.
+void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
     const auto text = [&](const char* column, const char* name) {
         const QString v = file.value(QLatin1String(name));
         copy[QLatin1String(column)] = v.isEmpty() ? Variant::Null() : Variant(v);
@@ -436,30 +445,36 @@ void restate(const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
     text("Comments", "Referencia");
     text("ZipCode", "CodigoPostal");
     const QString pais = file.value(QStringLiteral("Pais"));
-    const bool mexico = pais == QLatin1String("MEX");
-    const auto place = [&](const char* nameColumn, const char* codeColumn, const char* attributeName) {
+    // The country whose list of states tells a state's key from its name.
+    const int32_t countryId =
+        pais == QLatin1String("MEX") ? 412
+        : pais.isEmpty()             ? 0
+                                     : int32_t(dl.Dlookup("CountryID", "engRefCountry", "ISO3=?", {Variant(pais)}).toLong());
+    using AddressCatalogue::Place;
+    const auto place = [&](const char* nameColumn, const char* codeColumn, const char* attributeName, Place p) {
         const QString v = file.value(QLatin1String(attributeName));
         Variant& name = copy[QLatin1String(nameColumn)];
         Variant& code = copy[QLatin1String(codeColumn)];
-        const QString storedCode = collapsed(code.text()), storedName = collapsed(name.text());
+        const QString storedCode = collapsed(code.text());
         if (v.isEmpty()) {
             name = Variant::Null();
             if (storedCode != QLatin1String("0")) code = Variant::Null();  // "0": no code at this level
-        } else if (v == storedCode && !storedCode.isEmpty()) {
-        } else if (v == storedName && !storedName.isEmpty()) {
-            code = Variant::Null();
-        } else if (mexico) {
-            code = Variant(v);
-            name = Variant::Null();
+        } else if (AddressCatalogue::FormOf(dl, countryId, p, v) == AddressCatalogue::PlaceForm::Key) {
+            // The stored name goes with the stored key only.
+            if (v != storedCode) {
+                code = Variant(v);
+                name = Variant::Null();
+            }
         } else {
+            // A name, whole as the file states it: never a code, nor a stored one cut short.
             name = Variant(v);
             code = Variant::Null();
         }
     };
-    place("City", "CityCode", "Colonia");
-    place("Region", "ProvinceCode", "Localidad");
-    place("Municipality", "MunicipalityCode", "Municipio");
-    place("StateProvince", "StateProvinceCode", "Estado");
+    place("City", "CityCode", "Colonia", Place::Colonia);
+    place("Region", "ProvinceCode", "Localidad", Place::Localidad);
+    place("Municipality", "MunicipalityCode", "Municipio", Place::Municipio);
+    place("StateProvince", "StateProvinceCode", "Estado", Place::Estado);
     if (collapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
         copy[QStringLiteral("CountryCode")] = pais.isEmpty() ? Variant::Null() : Variant(pais);
         copy[QStringLiteral("CountryID")] = Variant::Null();
@@ -541,7 +556,7 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
             if (!copy) why = QStringLiteral("%1 tiene domicilio en el archivo y no en la carta porte").arg(p.what);
             else {
                 QMap<QString, Variant> row = addressRow(dl, p.address);
-                restate(*p.file->domicilio, row);
+                restate(dl, *p.file->domicilio, row);
                 restated.push_back({&p, row});
             }
         } else if (p.address > 0) {

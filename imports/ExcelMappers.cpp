@@ -268,7 +268,8 @@ namespace {
 // cell; where it holds none, only a key (digits) is taken, as there is no list to find a
 // name's key in. A figure's place the list gives no key for (`namesKept`) is the name it is,
 // kept whole (a text of digits stays a code, as every address writer takes it), for the
-// diagnostics to name where the SAT wants the code. Outside Mexico the three are names.
+// diagnostics to name where the SAT wants the code. Outside Mexico the three are names, taken
+// as written: digits there get no zeros.
 // What the SAT's list of a place says of a text (FindListed), asked once a run for each
 // text and where it lies.
 const corvane::AddressCatalogue::ListedPlace& listed(ExcelRun& run, corvane::AddressCatalogue::Place place,
@@ -323,42 +324,43 @@ void placeKeys(ExcelRun& run, clsDomicilio& d, const QString& section, const QSt
         {"Colonia", Place::Colonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "colonias"},
     };
     for (const auto& p : places) {
-        const QString text = d.*p.code;
+        QString text = d.*p.code;
         d.*p.code = QString();
         if (text.isEmpty()) continue;
-        if (!mexico) {
-            d.*p.name = text;
-            continue;
-        }
-        const corvane::AddressCatalogue::ListedPlace& found = listed(run, p.place, text, 412, d.EstadoCode, d.CodigoPostal);
-        if (!found.key.isEmpty()) {
-            d.*p.code = found.key;
-            continue;
-        }
-        if (namesKept) {
-            if (corvane::AddressCatalogue::IsKeyForm(text)) d.*p.code = text;
-            else d.*p.name = text;
-            continue;
-        }
-        const QString where = p.place == Place::Colonia
-                                  ? (d.CodigoPostal.isEmpty() ? QStringLiteral("de su código postal (el domicilio no lo tiene)")
-                                                              : QStringLiteral("del código postal %1").arg(d.CodigoPostal))
-                                  : (d.EstadoCode.isEmpty() ? QStringLiteral("de su estado (el domicilio no lo tiene)")
-                                                            : QStringLiteral("del estado %1").arg(d.EstadoCode));
         const FieldInfo& f = run.Field(section, group, QString::fromLatin1(p.field));
-        if (found.several)
-            run.Fail(f, text, QStringLiteral("nombra varias claves de la lista de %1 del SAT %2: escriba la clave")
-                                  .arg(QLatin1String(p.lista), where));
-        if (found.held)
-            run.Fail(f, text, QStringLiteral("no es una clave ni un nombre de la lista de %1 del SAT %2")
-                                  .arg(QLatin1String(p.lista), where));
-        if (corvane::AddressCatalogue::IsKeyForm(text)) {
-            d.*p.code = text;
-            continue;
+        // Key or name by the one rule of every address writer; a key a spreadsheet read as a
+        // number gets its zeros back ("14" is Municipio "014").
+        const bool key =
+            corvane::AddressCatalogue::FormOf(mexico, p.place, text) == corvane::AddressCatalogue::PlaceForm::Key;
+        if (key) text = WithZeros(f.keyType, text);
+        if (mexico) {
+            const corvane::AddressCatalogue::ListedPlace& found =
+                listed(run, p.place, text, 412, d.EstadoCode, d.CodigoPostal);
+            if (!found.key.isEmpty()) {
+                d.*p.code = found.key;
+                continue;
+            }
+            if (!namesKept) {
+                const QString where =
+                    p.place == Place::Colonia
+                        ? (d.CodigoPostal.isEmpty() ? QStringLiteral("de su código postal (el domicilio no lo tiene)")
+                                                    : QStringLiteral("del código postal %1").arg(d.CodigoPostal))
+                        : (d.EstadoCode.isEmpty() ? QStringLiteral("de su estado (el domicilio no lo tiene)")
+                                                  : QStringLiteral("del estado %1").arg(d.EstadoCode));
+                if (found.several)
+                    run.Fail(f, text, QStringLiteral("nombra varias claves de la lista de %1 del SAT %2: escriba la clave")
+                                          .arg(QLatin1String(p.lista), where));
+                if (found.held)
+                    run.Fail(f, text, QStringLiteral("no es una clave ni un nombre de la lista de %1 del SAT %2")
+                                          .arg(QLatin1String(p.lista), where));
+                if (!key)
+                    run.Fail(f, text,
+                             QStringLiteral("tiene que ser un código en lugar de una descripción: el catálogo no tiene la "
+                                            "lista de %1 del SAT %2 con que hallar su clave")
+                                 .arg(QLatin1String(p.lista), where));
+            }
         }
-        run.Fail(f, text, QStringLiteral("tiene que ser un código en lugar de una descripción: el catálogo no tiene la "
-                                         "lista de %1 del SAT %2 con que hallar su clave")
-                              .arg(QLatin1String(p.lista), where));
+        (key ? d.*p.code : d.*p.name) = text;
     }
 }
 

@@ -212,7 +212,8 @@ private:
 };
 
 // Every conversion but Rfc and SiNo gives a key of digits of a field whose SAT key has a
-// fixed width the leading zeros a number cell lost (WithZeros): "14" is Municipio "014".
+// fixed width the leading zeros a number cell lost (WithZeros): "14" is Municipio "014"
+// (an address place's only where it is a key, in a Mexican address: placeKeys).
 
 // The widths of the SAT key a field gives (FieldKey), shortest first, derived from the
 // SAT's type of the attribute it feeds; empty for a field of no key of digits.

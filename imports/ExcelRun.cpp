@@ -239,6 +239,9 @@ QString ExcelRun::converted(const FieldInfo& f, const QString& text, Conv conv, 
         // One rule with the boxes where a clerk types them (InputRules.h).
         case Conv::Rfc: return corvane::SatRfc(text);
         case Conv::Key: return WithZeros(f.keyType, corvane::SatKey(text));
+        // An address place's text of digits is a key only in a Mexican address: its zeros
+        // come back where its country is known (placeKeys).
+        case Conv::Code: return text;
         case Conv::SiNo: {
             if (text.isEmpty()) return text;
             const QString siNo = corvane::SatSiNo(text);

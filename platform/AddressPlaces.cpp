@@ -107,6 +107,31 @@ bool IsKeyForm(const QString& text) {
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
+PlaceForm FormOf(bool mexico, Place place, const QString& text, std::optional<bool> listed) {
+    if (place == Place::Estado) {
+        if (listed) return *listed ? PlaceForm::Key : PlaceForm::Name;
+        return mexico ? PlaceForm::Key : PlaceForm::Name;
+    }
+    if (!mexico) return PlaceForm::Name;
+    return IsKeyForm(text.trimmed()) || listed.value_or(false) ? PlaceForm::Key : PlaceForm::Name;
+}
+
+PlaceForm FormOf(DataLayer& dl, int32_t countryId, Place place, const QString& text) {
+    const bool mexico = countryId == 412;
+    // The three lesser places' keys are digits: their form tells.
+    if (place != Place::Estado || text.trimmed().isEmpty()) return FormOf(mexico, place, text);
+    return FormOf(mexico, place, text, StateListed(dl, countryId, text));
+}
+
+StatedPlace Stated(bool mexico, Place place, const QString& code, const QString& name) {
+    const bool key = !code.isEmpty() && code != QLatin1String("0");
+    if (key && (mexico || place == Place::Estado)) return {PlaceForm::Key, code};
+    if (!mexico) return {PlaceForm::Name, name.trimmed().isEmpty() ? QString() : name};
+    // An empty code is no key known, and the name is stated; "0" says there is none.
+    if (place != Place::Estado && code.isEmpty() && !name.trimmed().isEmpty()) return {PlaceForm::Name, name};
+    return {};
+}
+
 namespace {
 
 constexpr int32_t kMexico = 412;
@@ -361,9 +386,11 @@ void WritePlaces(Recordset& rs, const AddressPlaces& places) {
     }
 }
 
-QString NoColoniaCodeText() {
-    return QStringLiteral("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo como clave del "
-                          "catálogo de colonias del SAT: este texto no se escribirá.");
+QString NoColoniaCodeText(bool nameStated) {
+    return nameStated ? QStringLiteral("Código de Colonia: (Sin código). La Carta Porte escribe la colonia con su clave "
+                                       "del catálogo de colonias del SAT; sin ella escribirá este texto como su nombre.")
+                      : QStringLiteral("Código de Colonia: (Sin código). La colonia se guarda sin clave del catálogo de "
+                                       "colonias del SAT: la Carta Porte no la escribirá.");
 }
 
 }  // namespace corvane::AddressCatalogue

@@ -62,6 +62,35 @@ PLATFORM_EXPORT std::optional<bool> CodeListed(DataLayer& dl, Place place, const
 // text names the place ("Centro Histórico"), and is its name, never its key.
 PLATFORM_EXPORT bool IsKeyForm(const QString& text);
 
+// The one rule of what a text written for a place of an address is, which every reader and
+// writer of an address's places passes (the address rows, a workbook's cells, a CFDI file's
+// attributes, the complement): the place's SAT key, kept in its code column, or its name,
+// kept whole in its name column. Abroad a colonia, locality or municipality has no SAT key:
+// any text names it. In Mexico their keys are digits ("0425", "01", "014"; "0" says the
+// address has none there): a text of digits is the key, whether or not the list at hand holds
+// it (the check before stamping names one it lacks), and any other text ("Centro Histórico",
+// "Centro His") is a name, as is one of the list's names, which only its list turns into a
+// key. A state's key is known by its country's list only (`listed`: whether the text is a key
+// of the SAT's list for the place, none where the catalogue holds no such list); without one, a
+// Mexican state is written as its key and a foreign one is a name.
+enum class PlaceForm { Key, Name };
+PLATFORM_EXPORT PlaceForm FormOf(bool mexico, Place place, const QString& text,
+                                 std::optional<bool> listed = std::nullopt);
+// The same, the SAT's list asked where the text's form leaves it open (a state).
+PLATFORM_EXPORT PlaceForm FormOf(DataLayer& dl, int32_t countryId, Place place, const QString& text);
+
+// What the complement states of a place from the code and name an address keeps of it (the
+// same rule): the key where the code holds one ("0": nothing, the address has none there). A
+// Mexican colonia, locality or municipality kept without a key is stated by its name, whole
+// (the writer states the one key the SAT's list gives that name instead, where it gives one);
+// a Mexican state only by its key. Abroad a colonia, locality or municipality is stated by its
+// name, a state by its key where it has one, else by its name.
+struct StatedPlace {
+    PlaceForm form = PlaceForm::Name;
+    QString text;  // empty: nothing is stated of the place
+};
+PLATFORM_EXPORT StatedPlace Stated(bool mexico, Place place, const QString& code, const QString& name);
+
 // Whether a state's SAT key is in the SAT's list of its country's states (c_Estado: Mexico,
 // the United States, Canada), Mexico City as "DIF" or "CMX". Unknown (no value) where the
 // catalogue holds no states of that country.
@@ -106,9 +135,9 @@ PLATFORM_EXPORT AddressPlaces CodedPlaces(DataLayer& dl, const AddressPlaces& st
 PLATFORM_EXPORT AddressPlaces ReadPlaces(Recordset& rs);
 PLATFORM_EXPORT void WritePlaces(Recordset& rs, const AddressPlaces& places);
 
-// What the colonia's mark says when it has no code: the complement writes a Mexican
-// colonia only as its SAT code.
-PLATFORM_EXPORT QString NoColoniaCodeText();
+// What the mark of a Mexican colonia without an SAT code says, by what the complement states
+// of it (Stated): its name, or nothing (its code "0").
+PLATFORM_EXPORT QString NoColoniaCodeText(bool nameStated);
 
 }  // namespace AddressCatalogue
 }  // namespace corvane

@@ -694,31 +694,25 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
     Attr(QLatin1StringView("Calle"), d.Calle);
     Attr(QLatin1StringView("NumeroExterior"), d.NumeroExterior);
     Attr(QLatin1StringView("NumeroInterior"), d.NumeroInterior);
-    if (mexico) {
-        // A place by its SAT key. One its source wrote as a name (a file's colonia
+    {
+        // Each place as the address keeps it (AddressCatalogue::Stated): by its SAT key, or
+        // abroad by its name. A Mexican place its source wrote as a name (a file's colonia
         // "Centro Histórico") is stated by the one key the SAT's list gives that name (the
         // alcaldía tells which of Mexico City's localities), else whole as that name, never
         // cut nor left out unsaid (unlistedPlaces names it where the list is at hand). "0":
         // the address has none there.
-        const auto place = [&](const char* attribute, corvane::AddressCatalogue::Place p, const QString& code,
-                               const QString& name) {
-            if (hasCode(code)) Attr(QLatin1StringView(attribute), code);
-            else if (code.isEmpty() && !name.trimmed().isEmpty()) {
-                const QString key = keyOfName(d, p);
-                Attr(QLatin1StringView(attribute), key.isEmpty() ? name : key);
-            }
-        };
         using corvane::AddressCatalogue::Place;
+        using corvane::AddressCatalogue::PlaceForm;
+        const auto place = [&](const char* attribute, Place p, const QString& code, const QString& name) {
+            const corvane::AddressCatalogue::StatedPlace stated = corvane::AddressCatalogue::Stated(mexico, p, code, name);
+            if (stated.text.isEmpty()) return;
+            const QString key = mexico && stated.form == PlaceForm::Name ? keyOfName(d, p) : QString();
+            Attr(QLatin1StringView(attribute), key.isEmpty() ? stated.text : key);
+        };
         place("Colonia", Place::Colonia, d.ColoniaCode, d.Colonia);
         place("Localidad", Place::Localidad, d.LocalidadCode, d.Localidad);
         place("Municipio", Place::Municipio, d.MunicipioCode, d.Municipio);
-        if (hasCode(d.EstadoCode)) Attr(QLatin1StringView("Estado"), d.EstadoCode);
-    } else {
-        Attr(QLatin1StringView("Colonia"), d.Colonia);
-        Attr(QLatin1StringView("Localidad"), d.Localidad);
-        Attr(QLatin1StringView("Municipio"), d.Municipio);
-        // Abroad the state code is preferred when there is one.
-        Attr(QLatin1StringView("Estado"), hasCode(d.EstadoCode) ? d.EstadoCode : d.Estado);
+        place("Estado", Place::Estado, d.EstadoCode, d.Estado);
     }
     Attr(QLatin1StringView("Referencia"), d.Referencia);
     Attr(QLatin1StringView("Pais"), d.CountryCode);

@@ -278,16 +278,34 @@ TEST_F(Cascade, WithoutCatalogueMexicanPlacesAreTyped) {
 }
 
 // As shipped, the catalogue holds Mexico's states and municipalities but no postal codes
-// or colonias: a colonia typed is kept, and its box and mark say that the complement
-// writes a Mexican colonia only as its SAT code, so this text will not be written.
+// or colonias: a colonia typed is kept without an SAT key ("0"), and its box and mark say
+// that the complement will not write it.
 TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItIsNotWritten) {
     db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
     auto a = Open();
     uc->cboColonia->setEditText("Colonia Inventada");
     EXPECT_EQ(a->Colonia, "Colonia Inventada");
     EXPECT_TRUE(Shown(uc->imgColonia[1]));
-    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe solo "
-                                           "como clave del catálogo de colonias del SAT: este texto no se escribirá.");
+    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). La colonia se guarda sin clave del catálogo "
+                                           "de colonias del SAT: la Carta Porte no la escribirá.");
+    EXPECT_EQ(uc->cboColonia->toolTip(), note);
+    EXPECT_EQ(uc->imgColonia[1]->toolTip(), note);
+}
+
+// A colonia its postal code's list names without a key is kept without one, and the
+// complement states its name: its box and mark say so.
+TEST_F(Cascade, AListedColoniaWithoutKeySaysItsNameIsWritten) {
+    db.dl().ExecuteNonQuery("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, "
+                            "Autonomia, AutonomiaCode, Municipality, MunicipalityCode) VALUES (412, '64020', "
+                            "'Nuevo León', 'NLE', 'Sin Clave', '0', 'Monterrey', '01', 'Monterrey', '039')");
+    auto a = Open();
+    uc->txtCodigoPostal->setText("64020");
+    EXPECT_EQ(a->Colonia, "Sin Clave");
+    EXPECT_EQ(a->ColoniaCode, "");
+    EXPECT_TRUE(Shown(uc->imgColonia[1]));
+    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). La Carta Porte escribe la colonia con su "
+                                           "clave del catálogo de colonias del SAT; sin ella escribirá este texto como su "
+                                           "nombre.");
     EXPECT_EQ(uc->cboColonia->toolTip(), note);
     EXPECT_EQ(uc->imgColonia[1]->toolTip(), note);
 }
@@ -297,8 +315,8 @@ TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItIsNotWritten) {
 // workbook, and its mark shows the code. Any other text is kept and not written.
 TEST_F(Cascade, AColoniaTypedAsItsSatCodeIsWrittenAsThatCode) {
     db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
-    const QString noCode = QString::fromUtf8("Código de Colonia: (Sin código). En la Carta Porte la colonia se escribe "
-                                             "solo como clave del catálogo de colonias del SAT: este texto no se escribirá.");
+    const QString noCode = QString::fromUtf8("Código de Colonia: (Sin código). La colonia se guarda sin clave del "
+                                             "catálogo de colonias del SAT: la Carta Porte no la escribirá.");
     struct Case {
         const char* typed;
         const char* code;  // kept for the complement; "0": none

@@ -108,4 +108,71 @@ TEST_F(ListedPlaces, AKeyIsInItsStatesOrItsPostalCodesListOrUnknownWithoutOne) {
     }
 }
 
+// The one rule every reader and writer of a place passes. In Mexico a colonia, locality or
+// municipality written as digits is its key, listed or not ("0": none there), and any other
+// text its name, a cut one too; abroad every such text is a name. A state is a key where its
+// country's list holds it; without a list a Mexican state is its key, a foreign one a name.
+TEST_F(ListedPlaces, APlacesTextIsItsKeyOrItsNameByOneRule) {
+    const struct Case {
+        const char* what;
+        int32_t country;
+        Place place;
+        const char* text;
+        PlaceForm form;
+    } cases[] = {
+        {"a colonia's key", 412, Place::Colonia, "0425", PlaceForm::Key},
+        {"a key amid blanks", 412, Place::Colonia, " 0425 ", PlaceForm::Key},
+        {"a key its list lacks", 412, Place::Municipio, "999", PlaceForm::Key},
+        {"none there", 412, Place::Localidad, "0", PlaceForm::Key},
+        {"a colonia's name", 412, Place::Colonia, "Centro Histórico", PlaceForm::Name},
+        {"a name cut short", 412, Place::Colonia, "Centro His", PlaceForm::Name},
+        {"a key with a name after it", 412, Place::Colonia, "0425 Centro", PlaceForm::Name},
+        {"a municipality's name its list has", 412, Place::Municipio, "Monterrey", PlaceForm::Name},
+        {"digits abroad", 840, Place::Colonia, "0425", PlaceForm::Name},
+        {"a state's key", 412, Place::Estado, "NLE", PlaceForm::Key},
+        {"a state's name", 412, Place::Estado, "Nuevo León", PlaceForm::Name},
+        {"a foreign state's key", 840, Place::Estado, "TX", PlaceForm::Key},
+        {"a foreign state's name", 840, Place::Estado, "Texas", PlaceForm::Name},
+        {"a state of a country the catalogue lists none of", 999, Place::Estado, "BY", PlaceForm::Name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FormOf(db.dl(), c.country, c.place, QString::fromUtf8(c.text)), c.form);
+    }
+    // Without a list a Mexican state is its key; a list's key of another form is a key.
+    EXPECT_EQ(FormOf(true, Place::Estado, "Jalisco"), PlaceForm::Key);
+    EXPECT_EQ(FormOf(true, Place::Colonia, "A1", true), PlaceForm::Key);
+}
+
+// What the complement states of a place as an address keeps it, by the same rule: its key
+// ("0": nothing); a Mexican place kept without a key by its name, whole, a Mexican state only
+// by its key; abroad the name, a state's key where it has one.
+TEST(StatedPlaces, APlaceIsStatedByItsKeyOrItsName) {
+    const struct Case {
+        const char* what;
+        bool mexico;
+        Place place;
+        const char* code;
+        const char* name;
+        PlaceForm form;
+        const char* text;  // empty: nothing stated
+    } cases[] = {
+        {"a key", true, Place::Colonia, "0425", "Centro", PlaceForm::Key, "0425"},
+        {"a name without a key", true, Place::Colonia, "", "Centro Histórico", PlaceForm::Name, "Centro Histórico"},
+        {"none there", true, Place::Localidad, "0", "San Roque", PlaceForm::Name, ""},
+        {"nothing", true, Place::Municipio, "", " ", PlaceForm::Name, ""},
+        {"a state without its key", true, Place::Estado, "", "Jalisco", PlaceForm::Name, ""},
+        {"a state's key", true, Place::Estado, "JAL", "Jalisco", PlaceForm::Key, "JAL"},
+        {"a foreign colonia with a code", false, Place::Colonia, "12", "Downtown", PlaceForm::Name, "Downtown"},
+        {"a foreign state's key", false, Place::Estado, "TX", "Texas", PlaceForm::Key, "TX"},
+        {"a foreign state without one", false, Place::Estado, "", "Bayern", PlaceForm::Name, "Bayern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatedPlace stated = Stated(c.mexico, c.place, QString::fromUtf8(c.code), QString::fromUtf8(c.name));
+        EXPECT_EQ(stated.text, QString::fromUtf8(c.text));
+        if (!stated.text.isEmpty()) EXPECT_EQ(stated.form, c.form);
+    }
+}
+
 }  // namespace

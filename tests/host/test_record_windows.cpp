@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -745,6 +746,46 @@ TEST_F(RecordWindows, DocumentosReadsALinesTextsAsItsCfdiConceptStatesThem) {
         if (!saved) EXPECT_EQ(count("docDocumentItem"), before);
         delete w.data();
     }
+}
+
+// The mark beside a Mexican colonia says what the complement will state of it as the box
+// stores it, by the one rule the writer follows: its SAT key; its name, where it has no key
+// (the catalogue as shipped lists no colonias, so a typed name has none); nothing, where the
+// row keeps the code "0" (the address has none).
+TEST_F(RecordWindows, TheColoniasMarkSaysWhatTheComplementStatesOfIt) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (Street, City, CityCode, CountryID, CountryCode) VALUES "
+                            "('Hidalgo', 'Centro Sur', '0', 412, 'MEX')");
+    const int32_t none = db.dl().LastInsertID();
+    const QString warning = QString::fromUtf8("⚠ Colonia sin clave del SAT: la Carta Porte ");
+    const struct {
+        const char* what;
+        int32_t row;       // the row read; 0: a new address
+        const char* typed;  // the colonia typed; none: as read
+        QString text, tip;
+        const char* stated;  // what the complement states of the row stored
+    } cases[] = {
+        {"a name typed", 0, "Centro Sur", warning + QString::fromUtf8("escribirá su nombre"),
+         AddressCatalogue::NoColoniaCodeText(true), "Centro Sur"},
+        {"a key typed", 0, "0425", "Clave SAT de la colonia: 0425", QString(), "0425"},
+        {"a row keeping none", none, nullptr, warning + QString::fromUtf8("no la escribirá"),
+         AddressCatalogue::NoColoniaCodeText(false), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostAddressBox box(db.dl(), "Domicilio");
+        box.Read(db.dl(), c.row);
+        box.txtCalle->setText("Hidalgo");
+        if (c.typed) box.txtColonia->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(box.lblColoniaCodigo->text(), c.text);
+        EXPECT_EQ(box.lblColoniaCodigo->toolTip(), c.tip);
+        const int32_t stored = box.Write(db.dl(), c.row, 412);
+        const QString code = db.dl().Dlookup("CityCode", "orgAddressDetail", "AddressDetailID=?", {Variant(stored)}).text();
+        const QString name = db.dl().Dlookup("City", "orgAddressDetail", "AddressDetailID=?", {Variant(stored)}).text();
+        EXPECT_EQ(AddressCatalogue::Stated(true, AddressCatalogue::Place::Colonia, code, name).text, c.stated);
+    }
+    // The tips say so too.
+    EXPECT_TRUE(AddressCatalogue::NoColoniaCodeText(true).contains(QString::fromUtf8("como su nombre")));
+    EXPECT_TRUE(AddressCatalogue::NoColoniaCodeText(false).contains(QString::fromUtf8("no la escribirá")));
 }
 
 // The host's address box offers the states of its address's country, as the SAT's c_Estado

@@ -99,11 +99,15 @@ TEST_F(ExcelTest, PlaceNamesBecomeTheirKeysOrAreRefusedNamingTheCell) {
         {"a foreign state's name", {{FT, "01"}, {FD + "Pais", "USA"}, {FD + "Estado", "Texas"}},
          figure(&clsDomicilio::EstadoCode), "TX"},
         {"a foreign colonia", {{FT, "01"}, {FD + "Pais", "USA"}, {FD + "Estado", "TX"}, {FD + "Colonia", "Centro Historico"}},
-         [](clsCartaPorte& d) {
-             const auto a = d.FigurasTransporte()->Item(1)->Domicilio();
-             return a->Colonia + "|" + a->ColoniaCode;
-         },
-         "Centro Historico|"},
+         figureColonia, "Centro Historico|"},
+        // Digits are a key only in Mexico, where a key its list lacks is still a key; abroad
+        // they are a name, and no key's zeros are added to it.
+        {"a figure's colonia's key its postal code's list lacks",
+         {{FT, "01"}, {FD + "Estado", "JAL"}, {FD + "CP", "44100"}, {FD + "Colonia", "9999"}}, figureColonia, "|9999"},
+        {"a foreign colonia of digits", {{FT, "01"}, {FD + "Pais", "USA"}, {FD + "Estado", "TX"}, {FD + "Colonia", "12"}},
+         figureColonia, "12|"},
+        {"a foreign location's municipality of digits",
+         {{OD + "Pais", "USA"}, {OD + "Estado", "TX"}, {OD + "Municipio", "14"}}, origin(&clsDomicilio::Municipio), "14"},
     };
     QStringList header{"Documento|General|ID", O + "Fecha Salida"};
     for (const Case& c : cases)

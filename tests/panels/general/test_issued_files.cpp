@@ -434,6 +434,19 @@ void restate(const QString& path, const char* from, const char* to) {
     f.write(text.toUtf8());
 }
 
+// The previous version's rows of a document whose locations keep the colonia "Centro" with
+// the key `code` (none: by its name alone), and whose waybill's complement states `from` as `to`.
+std::function<void(corvane::DataLayer&, int32_t)> colonias(const char* code, const char* from, const char* to) {
+    return [=](corvane::DataLayer& dl, int32_t doc) {
+        dl.ExecuteNonQuery("UPDATE orgAddressDetail SET City='Centro', CityCode=? WHERE AddressDetailID IN (SELECT "
+                           "u.AddressDetailID FROM docTransportUbicacion u JOIN docTransport t ON t.TransportID = "
+                           "u.TransportID WHERE t.DocumentID=?)",
+                           {code ? Variant(code) : Variant::Null(), Variant(doc)});
+        dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=REPLACE(XMLComplemento, ?, ?) WHERE DocumentID=?",
+                           {Variant(from), Variant(to), Variant(doc)});
+    };
+}
+
 // A file the previous version listed is that stamp's only when what it states is what the
 // database stamped: the header, the receptor, the concepts and amounts of its document's lines,
 // and the whole Carta Porte complement its waybill stored and stamped. A file edited anywhere
@@ -491,6 +504,19 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
         {"edited before the upgrade, restored after",
          [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {}, Restored,
          "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
+        // Its locations' colonia as their addresses keep it, and the file and its waybill's
+        // complement alike stating it otherwise: a place is stated by its key, one kept by its
+        // name alone by that name (or, as the previous version wrote it, not at all).
+        {"its colonia stated by the name its addresses keep beside its key",
+         [](const QString& f) { restate(f, "Colonia=\"0001\"", "Colonia=\"Centro\""); },
+         colonias("0001", "Colonia=\"0001\"", "Colonia=\"Centro\""), Unproven,
+         "el domicilio de la ubicación «OR000001» en el archivo"},
+        {"its colonia kept by its name alone, stated so",
+         [](const QString& f) { restate(f, "Colonia=\"0001\"", "Colonia=\"Centro\""); },
+         colonias(nullptr, "Colonia=\"0001\"", "Colonia=\"Centro\""), Proved, nullptr},
+        {"its colonia kept by its name alone, left unstated",
+         [](const QString& f) { restate(f, " Colonia=\"0001\"", ""); }, colonias(nullptr, " Colonia=\"0001\"", ""),
+         Proved, nullptr},
     };
     QList<int32_t> docs;
     QHash<QString, QByteArray> stamped;  // each file as it was stamped
@@ -937,6 +963,127 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
                          {Variant(listed[int(i)].row)})
                       .text(),
                   listed[int(i)].hash);
+}
+
+// A place a registered file states is its key or its name by the one rule of every address
+// writer: the first start gives a waybill of the previous version copies that keep a colonia
+// or municipality the file names as that name, whole (the previous version had cut "Centro
+// Historico" to the ten characters of its code column), and one it states by a key as that
+// key; an address given the same text (SettlePlaces) keeps it in the same column, and the
+// complement states the copy's place as the file does, or by the key the SAT's list gives
+// its name.
+TEST_F(IssuedFiles, TheFirstStartKeepsAPlaceAFileNamesAsItsNameAndOneItKeysAsItsKey) {
+    using corvane::AddressCatalogue::PlaceForm;
+    const struct {
+        const char* what;
+        const char* attribute;  // the origin's place the file states: "Colonia" or "Municipio"
+        const char* text;       // as the file states it
+        const char* stored;     // the previous version's row: City|CityCode|Municipality|MunicipalityCode
+        PlaceForm form;
+        const char* copy;     // the copy the first start gives the origin, as `stored`
+        const char* written;  // what the complement states of the copy's place
+    } cases[] = {
+        {"a colonia's name stored cut as its code", "Colonia", "Centro Historico", "|Centro His|Guadalajara|039",
+         PlaceForm::Name, "Centro Historico||Guadalajara|039", "0425"},
+        {"stored cut as its name", "Colonia", "Centro Historico", "Centro His||Guadalajara|039", PlaceForm::Name,
+         "Centro Historico||Guadalajara|039", "0425"},
+        {"a colonia neither key nor name of its list", "Colonia", "Centro His", "Centro|0001|Guadalajara|039",
+         PlaceForm::Name, "Centro His||Guadalajara|039", "Centro His"},
+        {"a key of its postal code's list", "Colonia", "0425", "Centro His||Guadalajara|039", PlaceForm::Key,
+         "|0425|Guadalajara|039", "0425"},
+        {"a key the list lacks", "Colonia", "9999", "Centro|0001|Guadalajara|039", PlaceForm::Key,
+         "|9999|Guadalajara|039", "9999"},
+        {"its stored key", "Colonia", "0001", "Centro|0001|Guadalajara|039", PlaceForm::Key,
+         "Centro|0001|Guadalajara|039", "0001"},
+        {"a municipality's name its list lacks", "Municipio", "Zapopan", "||Guadalajara|039", PlaceForm::Name,
+         "||Zapopan|", "Zapopan"},
+        {"a municipality's key", "Municipio", "039", "||Guadalajara|039", PlaceForm::Key, "||Guadalajara|039", "039"},
+    };
+    // The colonias of the origin's postal code.
+    sql("INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, Municipality, "
+        "MunicipalityCode) VALUES (412, '44100', 'Jalisco', 'JAL', 'Centro Historico', '0425', 'Guadalajara', '039')");
+    const auto file = [&](size_t i) {
+        QString text = QString::fromUtf8(registeredCfdi(QString("P%1").arg(i)));
+        const QString origin = R"(Municipio="039" Estado="JAL")";
+        const QString places = QString(cases[i].attribute) == "Colonia"
+                                   ? QString(R"(Colonia="%1" Municipio="039" Estado="JAL")").arg(cases[i].text)
+                                   : QString(R"(Municipio="%1" Estado="JAL")").arg(cases[i].text);
+        return text.replace(text.indexOf(origin), origin.size(), places).toUtf8();
+    };
+    ASSERT_TRUE(QDir().mkpath(processed().path()));
+    for (size_t i = 0; i < std::size(cases); ++i) write(processed().filePath(QString("P%1.xml").arg(i)), file(i));
+    ASSERT_EQ(corvane::IssuedCfdi::RegisterFolder(engine, first.path()).added, int(std::size(cases)));
+    QList<int32_t> rows, waybills;
+    toPreviousVersion(dl(), [&] {
+        const auto id = [&] { return int32_t(scalar("SELECT last_insert_rowid()").toLong()); };
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QString name = QString("P%1.xml").arg(i);
+            rows << int32_t(scalar("SELECT DocSATID FROM docDocumentCFDiSAT WHERE XMLFileName=?", {Variant(name)}).toLong());
+            sql("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE DocSATID=?",
+                {Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(file(i)))), Variant(rows.last())});
+            const QStringList stored = QString::fromUtf8(cases[i].stored).split('|');
+            const auto orNull = [](const QString& t) { return t.isEmpty() ? Variant::Null() : Variant(t); };
+            sql("INSERT INTO orgAddressDetail (Street, ExtNumber, City, CityCode, Municipality, MunicipalityCode, "
+                "StateProvince, StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Av. Juarez Nueva', '100', ?, ?, "
+                "?, ?, 'Jalisco', 'JAL', 412, 'MEX', '44100')",
+                {orNull(stored[0]), orNull(stored[1]), orNull(stored[2]), orNull(stored[3])});
+            const int32_t origin = id();
+            sql("INSERT INTO orgAddressDetail (Street, ExtNumber, Municipality, MunicipalityCode, StateProvince, "
+                "StateProvinceCode, CountryID, CountryCode, ZipCode) VALUES ('Hidalgo', '5', 'Guadalajara', '039', "
+                "'Jalisco', 'JAL', 412, 'MEX', '44100')");
+            const int32_t destination = id();
+            sql("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES ((SELECT DocumentID FROM docDocumentCFDiSAT "
+                "WHERE DocSATID=?), ?)",
+                {Variant(rows.last()), Variant(previousComplement(QString("P%1").arg(i)))});
+            waybills << id();
+            sql("INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, AddressDetailID) VALUES (?, 'Origen', ?), "
+                "(?, 'Destino', ?)",
+                {Variant(waybills.last()), Variant(origin), Variant(waybills.last()), Variant(destination)});
+            sql("INSERT INTO docTransportFigura (TransportID, TipoFigura) VALUES (?, '01')", {Variant(waybills.last())});
+        }
+    });
+    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString text = QString::fromUtf8(c.text);
+        const bool colonia = QString(c.attribute) == "Colonia";
+        EXPECT_EQ(scalar("SELECT IFNULL(MAX(Reason), '') FROM engStampUnproven WHERE IssuedRow=?", {Variant(rows[int(i)])})
+                      .text(),
+                  QString());
+        // The origin's copy.
+        corvane::RecordsetPtr rs = dl().GetRecordset(
+            "SELECT a.* FROM docTransportUbicacion u JOIN orgAddressDetail a ON a.AddressDetailID = u.AddressDetailID "
+            "WHERE u.TransportID=? AND u.TipoUbicacion='Origen' AND a.StampedTransportID=u.TransportID",
+            true, {Variant(waybills[int(i)])});
+        ASSERT_FALSE(rs->Eof());
+        const auto v = [&](const char* column) { return rs->Value(column).text(); };
+        EXPECT_EQ(QStringList({v("City"), v("CityCode"), v("Municipality"), v("MunicipalityCode")}).join('|'),
+                  QString::fromUtf8(c.copy));
+        const QString name = v(colonia ? "City" : "Municipality"), code = v(colonia ? "CityCode" : "MunicipalityCode");
+        EXPECT_EQ(code == text ? PlaceForm::Key : PlaceForm::Name, c.form);
+        if (c.form == PlaceForm::Name) EXPECT_EQ(name, text);
+
+        // An address any writer is given the text as its code keeps it where the copy does.
+        transport::clsDomicilio given;
+        given.CountryID = 412;
+        (colonia ? given.ColoniaCode : given.MunicipioCode) = text;
+        transport::SettlePlaces(given);
+        EXPECT_EQ((colonia ? given.ColoniaCode : given.MunicipioCode) == text ? PlaceForm::Key : PlaceForm::Name, c.form);
+        EXPECT_EQ(colonia ? given.Colonia : given.Municipio, c.form == PlaceForm::Name ? text : QString());
+
+        // The complement of an address keeping the copy's places states the place as the file
+        // does, or a name by the key its list gives it.
+        auto waybill = xmltest::Waybill(xmltest::Mode::Road);
+        auto a = waybill->Ubicaciones()->Item(1)->Domicilio();
+        a->Colonia = v("City"), a->ColoniaCode = v("CityCode");
+        a->Municipio = v("Municipality"), a->MunicipioCode = v("MunicipalityCode");
+        a->Estado = v("StateProvince"), a->EstadoCode = v("StateProvinceCode"), a->CodigoPostal = v("ZipCode");
+        dl().Dispose(rs);
+        const QRegularExpression stated(QString(R"re(<cartaporte20:Domicilio [^>]*\b%1="([^"]*)")re").arg(c.attribute));
+        EXPECT_EQ(stated.match(waybill->GetXML(true)).captured(1), QString::fromUtf8(c.written));
+    }
 }
 
 // A folder registered with the database under another name among its files (a hard link
