@@ -1042,7 +1042,7 @@ TEST_F(IssuedFiles, TheFirstStartKeepsAPlaceAFileNamesAsItsNameAndOneItKeysAsIts
             sql("INSERT INTO docTransportFigura (TransportID, TipoFigura) VALUES (?, '01')", {Variant(waybills.last())});
         }
     });
-    { corvane::HostEngine upgraded(dl().path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut); }
+    upgrade();
 
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
