@@ -1,5 +1,6 @@
 #include "ucExtraFields.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
 #include "StoredBoxes.h"
+#include "TextSearch.h"
 #include "Twips.h"
 
 namespace transport {
@@ -177,7 +179,18 @@ bool ucExtraFields::ValidData() {
         InputState state;
         state.text = TextOf(input);
         if (auto* p = qobject_cast<QDateTimeEdit*>(input)) state.hasDate = DateOf(p).has_value();
-        const QString message = ValidationMessage(*d, state);
+        QString message = ValidationMessage(*d, state);
+        // A list of codes or of a query's rows keeps only its entries: a text typed that names
+        // none would be stored as nothing, so it is refused naming the field; one that names
+        // an entry ("rojo" of "Rojo") is that entry.
+        auto* c = qobject_cast<QComboBox*>(input);
+        if (message.isEmpty() && c && c->isEditable() && !corvane::ShowsStored(c) &&
+            (d->SimpleList.isEmpty() || ListHasCodes(d->SimpleList))) {
+            const corvane::TextSearch::ListReading read =
+                corvane::TextSearch::ReadListBox(c, corvane::TextSearch::TypedText::Record, d->Label);
+            message = read.fault;
+            corvane::TextSearch::ShowReading(c, read);
+        }
         if (message.isEmpty()) continue;
         // Whichever panel asked (the general panel checks these fields too), the clerk is
         // shown the field the box names, in its panel.

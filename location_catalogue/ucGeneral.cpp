@@ -16,6 +16,7 @@
 #include "InputRules.h"
 #include "PanelHelpers.h"
 #include "SharedAddresses.h"
+#include "TextSearch.h"
 #include "Twips.h"
 #include "clsDomicilios.h"
 #include "frmCatalogo.h"
@@ -652,6 +653,24 @@ bool ucGeneral::ValidData() {
     corvane::CorvaneLib* engine = Context().Engine();
     const QString title = Context().constants.moduleName;
     if (!engine->CheckValidationObject(txtName, "Tiene que asignar un nombre al destino", title)) return false;
+    // The company saved is the one the box shows: a name typed over the one chosen, and not
+    // left yet, is the company it names, or it is refused naming the box.
+    const corvane::TextSearch::ListReading typed = corvane::TextSearch::ReadListBox(
+        cboTipoFigura, corvane::TextSearch::TypedText::Record, QString::fromUtf8("Remitente/Destinatario"));
+    if (!typed.fault.isEmpty()) {
+        corvane::Boxes::MsgBox(typed.fault, corvane::vb::Information, title);
+        cboTipoFigura->setFocus();
+        return false;
+    }
+    if (typed.entry != cboTipoFigura->currentIndex()) {
+        {
+            const QSignalBlocker quiet(cboTipoFigura);
+            cboTipoFigura->setCurrentIndex(typed.entry);  // an emptied box is no company
+        }
+        if (typed.entry >= 0) TipoFiguraChosen();
+        else entity_ = 0;
+    }
+    corvane::TextSearch::ShowReading(cboTipoFigura, typed);
     if (!engine->CheckValidationObject(cboTipoFigura, "Tiene que asignar un remitente/destinatario", title))
         return false;
     if (!engine->CheckValidationObject(cboTipoTransporte, "Tiene que asignar un tipo de transporte", title))

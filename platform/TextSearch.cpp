@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "BoxService.h"
 
@@ -155,6 +156,38 @@ QString NotInListText(const QComboBox* combo, const QString& typed, const QStrin
         .arg(holding.size() + std::max(more, 0))
         .arg(caption, holding.join(", "),
              more > 0 ? QString::fromUtf8(" y %1 más").arg(more) : QString());
+}
+
+ListReading ReadListBox(const QComboBox* combo, TypedText kind, const QString& caption) {
+    ListReading out;
+    const QString typed = combo ? combo->currentText().trimmed() : QString();
+    if (typed.isEmpty()) return out;
+    // The selected entry while the box still shows it; else the first whose text it is.
+    int entry = combo->currentIndex();
+    if (entry >= 0 && combo->itemText(entry).trimmed() != typed) entry = -1;
+    for (int i = 0; entry < 0 && i < combo->count(); ++i)
+        if (combo->itemText(i).trimmed() == typed) entry = i;
+    if (entry < 0 && kind == TypedText::Key) entry = EntryNamed(combo, typed);
+    if (entry < 0 && kind == TypedText::Record) {
+        const QString folded = Fold(typed);
+        for (int i = 0; entry < 0 && i < combo->count(); ++i)
+            if (Fold(combo->itemText(i).trimmed()) == folded) entry = i;
+    }
+    if (entry >= 0) {
+        out.entry = entry;
+        out.text = combo->itemText(entry);
+        return out;
+    }
+    out.text = typed;
+    if (kind != TypedText::Free) out.fault = NotInListText(combo, typed, caption);
+    return out;
+}
+
+void ShowReading(QComboBox* combo, const ListReading& reading) {
+    if (!combo || reading.entry < 0) return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(reading.entry);
+    if (combo->isEditable()) combo->setEditText(combo->itemText(reading.entry));
 }
 
 void TypeToFindEntry(QComboBox* combo, const QString& caption) {

@@ -50,4 +50,25 @@ PLATFORM_EXPORT bool TakeTypedEntry(QComboBox* combo);
 // or, when several entries hold it, which ones.
 PLATFORM_EXPORT QString NotInListText(const QComboBox* combo, const QString& typed, const QString& caption);
 
+// What an editable list box takes typed into it, besides its entries' own texts.
+enum class TypedText {
+    Free,    // any text: the value as typed (the SAT's free text); the entry whose text it is goes with it
+    Key,     // a key of the list: the entry EntryNamed finds (its key, its name, the only one holding
+             // the text); any other text is refused naming the box
+    Record,  // a record of the list (a company, a driver): the entry that reads as the text, accents
+             // and letter case aside; any other text is refused naming the box
+};
+// A list box's value as its text reads it.
+struct ListReading {
+    int entry = -1;  // the entry the text names; -1 for none
+    QString text;    // that entry's own text, else the text as typed without blanks at its ends
+    QString fault;   // why the text is refused, naming the box; empty when it is taken
+};
+// The one reading of an editable list box, by the text it shows and never by a selection
+// that text was typed over: empty text is no entry and no value; otherwise as `kind` says.
+PLATFORM_EXPORT ListReading ReadListBox(const QComboBox* combo, TypedText kind, const QString& caption);
+// Shows what a reading took, without raising the box's signals: its entry selected with the
+// entry's own text; a text taken as typed stays as it is.
+PLATFORM_EXPORT void ShowReading(QComboBox* combo, const ListReading& reading);
+
 }  // namespace corvane::TextSearch

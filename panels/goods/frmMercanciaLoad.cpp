@@ -18,6 +18,7 @@
 #include "PanelHelpers.h"
 #include "ProductMatching.h"
 #include "StoredBoxes.h"
+#include "TextSearch.h"
 #include "TrasladoCartaPorte.h"
 #include "UnboundGrid.h"
 #include "frmCatalogo.h"
@@ -276,6 +277,14 @@ bool frmMercancia::validNumbers() {
         field->setFocus();
         return false;
     };
+    // The measures' unit ends the SAT's Dimensiones ("30/40/50cm"): one of its list ("CM" is
+    // cm), or refused naming the box.
+    if (!corvane::ShowsStored(cboUnidadDimension)) {
+        const corvane::TextSearch::ListReading unit = corvane::TextSearch::ReadListBox(
+            cboUnidadDimension, corvane::TextSearch::TypedText::Key, u("Unidad de las dimensiones"));
+        if (!unit.fault.isEmpty()) return refuse(cboUnidadDimension, TabDimensiones, unit.fault);
+        corvane::TextSearch::ShowReading(cboUnidadDimension, unit);
+    }
     // Each text is read as the goods grid reads its cell, or the box is refused naming it
     // (a description longer than the SAT takes is not cut).
     for (const TextColumn& c : textColumns()) {

@@ -18,6 +18,7 @@
 #include "PanelHelpers.h"
 #include "SharedAddresses.h"
 #include "Siblings.h"
+#include "TextSearch.h"
 #include "EditorParts.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
@@ -319,6 +320,19 @@ void frmFiguraTransporte::OK() {
     corvane::CorvaneLib& engine = *Engine();
     DropStaleSelection(cboFigura);
     DropStaleSelection(cboChofer);
+    // A company or driver typed is one of its list (as leaving the box takes it); any other
+    // text is refused naming the box, never a figure of no one's name and data.
+    for (const auto& [box, caption] : {std::pair{cboFigura, "Empresa"}, std::pair{cboChofer, "Chofer"}}) {
+        if (!box->isVisibleTo(this)) continue;
+        const corvane::TextSearch::ListReading read =
+            corvane::TextSearch::ReadListBox(box, corvane::TextSearch::TypedText::Record, QString::fromUtf8(caption));
+        if (!read.fault.isEmpty()) {
+            corvane::Boxes::MsgBox(read.fault, corvane::vb::Information, QString::fromUtf8("Validación"));
+            box->setFocus();
+            return;
+        }
+        if (read.entry >= 0 && read.entry != box->currentIndex()) box->setCurrentIndex(read.entry);
+    }
     if (!engine.CheckValidationObject(cboFigura, "Tiene que seleccionar una empresa en la lista", QString::fromUtf8("Validación")))
         return;
     if (!engine.CheckValidationObject(cboTipoFigura, "Tiene que seleccionar el tipo de figura en la lista",

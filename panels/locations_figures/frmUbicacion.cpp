@@ -269,6 +269,7 @@ void frmUbicacion::Form_Load() {
         }
         txtNombreEstacion->setText(u.NombreEstacion);
         cboNavegacionTrafico->setEditText(u.NavegacionTrafico);
+        corvane::HoldStored(cboNavegacionTrafico, Variant(u.NavegacionTrafico));
 
         Domicilio->SetBusinessEntityID(u.BusinessEntityID);
         Domicilio->SetAddressDetailID(u.AddressDetailID);
@@ -504,6 +505,25 @@ void frmUbicacion::OK() {
         txtNombreEstacion->setFocus();
         return;
     }
+    // A company typed as the sender or recipient is one of the list, and the traffic one of
+    // the SAT's two words ("cabotaje" is Cabotaje); any other text is refused naming its box.
+    using corvane::TextSearch::TypedText;
+    const auto refused = [this](QComboBox* box, TypedText kind, const QString& caption) {
+        const corvane::TextSearch::ListReading read = corvane::TextSearch::ReadListBox(box, kind, caption);
+        if (read.fault.isEmpty()) {
+            if (read.entry >= 0 && read.entry != box->currentIndex()) box->setCurrentIndex(read.entry);
+            corvane::TextSearch::ShowReading(box, read);
+            return false;
+        }
+        corvane::Boxes::MsgBox(read.fault, corvane::vb::Information, QString::fromUtf8("Validación"));
+        box->setFocus();
+        return true;
+    };
+    DropStaleSelection(cboTipoFigura);
+    if (refused(cboTipoFigura, TypedText::Record, QString::fromUtf8("Remitente/Destinatario"))) return;
+    if (!corvane::ShowsStored(cboNavegacionTrafico) &&
+        refused(cboNavegacionTrafico, TypedText::Key, lblNavegacionTrafico->text()))
+        return;
     // The address edits are written with the waybill's save, not here, in place: what is not
     // stamped that names the address follows. An address other catalogue locations share
     // changes for them only once the clerk agrees ("No" puts it back as stored). What would
@@ -525,7 +545,8 @@ void frmUbicacion::OK() {
     u.TipoTransporteID = SelectedId(cboTipoTransporte);
     u.NumEstacion = txtNumEstacion->text().isEmpty() ? QString() : stationCode();
     u.NombreEstacion = corvane::BoxText(txtNombreEstacion);
-    u.NavegacionTrafico = cboNavegacionTrafico->currentText();
+    u.NavegacionTrafico =
+        corvane::StoredUnlessChanged(cboNavegacionTrafico, Variant(cboNavegacionTrafico->currentText())).text();
     if (cboTipoEstacion->currentIndex() >= 0) u.TipoEstacion = corvane::Format(Variant(SelectedId(cboTipoEstacion)), "00");
     const int32_t address = Domicilio->AddressDetailID();
     u.AddressDetailID = address;

@@ -16,6 +16,8 @@
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
 #include "PanelHelpers.h"
+#include "StoredBoxes.h"
+#include "TextSearch.h"
 #include "TransportWindow.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
@@ -313,6 +315,21 @@ void ModePanel::refreshOnChange(QComboBox* combo) {
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { RefreshData(); });
 }
 
+void ModePanel::refreshOnTyping(QComboBox* combo, corvane::TextSearch::TypedText kind,
+                                const std::function<QString()>& fault) {
+    connect(combo, &QComboBox::editTextChanged, this, [this, fault] {
+        if (fault().isEmpty()) RefreshData();
+    });
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, kind, fault] {
+        if (!dataLoaded_) return;
+        // The entry a text names ("sct418/..." of "SCT418/...") is shown as the list writes it.
+        if (fault().isEmpty() && !corvane::ShowsStored(combo))
+            corvane::TextSearch::ShowReading(
+                combo, corvane::TextSearch::ReadListBox(combo, kind, combo->accessibleName()));
+        RefreshData();
+    });
+}
+
 void ModePanel::resizeEvent(QResizeEvent* e) {
     Panel::resizeEvent(e);
     layoutPanel();
@@ -462,8 +479,11 @@ void ModePanel::searchBusinessEntity(QComboBox* combo) {
     }
     if (found < 0) {
         if (combo->currentIndex() < 0 && combo->isEditable()) {
-            const QSignalBlocker quiet(combo);
-            combo->setEditText(QString());
+            {
+                const QSignalBlocker quiet(combo);
+                combo->setEditText(QString());
+            }
+            RefreshData();  // the box that takes typing stores what it shows: nothing now
         }
         return;
     }

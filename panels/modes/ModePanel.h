@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "Panel.h"
+#include "TextSearch.h"
 #include "Variant.h"
 
 class QAbstractButton;
@@ -142,6 +143,10 @@ protected:
     // Connects a text box's edits and a combo's selection to the write-back.
     void refreshOnChange(QLineEdit* box);
     void refreshOnChange(QComboBox* combo);
+    // A combo that takes typing: each text `fault` takes (empty) is written back as it is
+    // typed; one it refuses is written back when the box is left, which says why naming the
+    // box. A text taken then shows the entry it names, with the entry's own text.
+    void refreshOnTyping(QComboBox* combo, corvane::TextSearch::TypedText kind, const std::function<QString()>& fault);
 
     // The buttons whose use follows the blocked document.
     QList<QAbstractButton*> buttons_;

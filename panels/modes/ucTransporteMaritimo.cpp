@@ -10,6 +10,8 @@
 #include "InputRules.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
+#include "StoredBoxes.h"
+#include "TextSearch.h"
 #include "Twips.h"
 #include "UnboundGrid.h"
 #include "clsMercancias.h"
@@ -24,6 +26,8 @@ const QString kTipoCarga = QStringLiteral("CartaPorte_ClaveTipoCarga");
 const QString kConfigMaritima = QStringLiteral("CartaPorte_ConfigMaritima");
 const QString kPermiso = QStringLiteral("CartaPorte_TipoPermiso");
 constexpr int32_t kMexico = 412;
+
+using corvane::TextSearch::TypedText;
 
 }  // namespace
 
@@ -127,6 +131,7 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
                                u("Opcional. Para registrar el nombre de la línea naviera autorizada de gestionar el "
                                  "traslado de los bienes y/o mercancías por vía marítima."),
                                true);
+    nameAfterLabel(cboLineaNaviera);
     cmdLineaNaviera = addButton("cmdLineaNaviera", 6600, 3360, "Buscar cliente", 375);
 
     addLabel("Nombre agente naviero", 150, 3720, 1950);
@@ -139,6 +144,7 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
                                          u("Requerido. Para expresar el número de la autorización como agente naviero "
                                            "consignatario emitida por la SCT."),
                                          true, true);
+    nameAfterLabel(cboNumAutorizacionNaviero);
 
     addTitle("Seguros", 4140);
     addLabel("Aseguradora", 150, 4620);
@@ -161,8 +167,14 @@ ucTransporteMaritimo::ucTransporteMaritimo(QWidget* parent) : ModePanel("ucTrans
                            txtNumPolizaSeguro})
         refreshOnChange(box);
     for (QComboBox* combo : {cboNacionalidadEmbarc, cboLineaNaviera, cboNumAutorizacionNaviero}) refreshOnChange(combo);
-    // A typed authorisation is the value too.
-    connect(cboNumAutorizacionNaviero, &QComboBox::editTextChanged, this, [this] { RefreshData(); });
+    // What is typed in the two boxes that take typing is their value as soon as it reads as
+    // one; a text they refuse is said when the box is left (and again by the save).
+    refreshOnTyping(cboLineaNaviera, TypedText::Free, [this] { return shippingLine().fault; });
+    refreshOnTyping(cboNumAutorizacionNaviero, TypedText::Key, [this] {
+        QString fault;
+        authorisation(&fault);
+        return fault;
+    });
     connect(cboVehicle, &QComboBox::currentIndexChanged, this, [this] { cboVehicle_Click(); });
     connect(cmdOpenVehicle, &QToolButton::clicked, this, [this] {
         corvane::GuardedRun("cmdOpenVehicle_Click", [&] { openVehicle(cboVehicle, 2, 1); });
@@ -196,7 +208,7 @@ void ucTransporteMaritimo::loadPanel() {
         FillcboVehicle(cboVehicle, 2, 1, m.VehicleID);
     }
     FillcboNacionalidad(country);
-    FillcboLineaNaviera(m.LineaNavieraBusinessEntityID);
+    FillcboLineaNaviera(m.LineaNavieraBusinessEntityID, m.LineaNaviera);
     FillcboNumAutorizacionNaviero(m.NumAutorizacionNaviero);
 
     setText(txtNumViaje, m.NumViaje);
@@ -239,7 +251,7 @@ void ucTransporteMaritimo::FillcboNacionalidad(int32_t countryId) {
     dl.Dispose(rs);
 }
 
-void ucTransporteMaritimo::FillcboLineaNaviera(int32_t businessEntityId) {
+void ucTransporteMaritimo::FillcboLineaNaviera(int32_t businessEntityId, const QString& name) {
     // Deleted entities are listed too: a stored shipping line still shows.
     const QSignalBlocker quiet(cboLineaNaviera);
     cboLineaNaviera->clear();
@@ -253,10 +265,16 @@ void ucTransporteMaritimo::FillcboLineaNaviera(int32_t businessEntityId) {
         rs->MoveNext();
     }
     dl.Dispose(rs);
-    if (businessEntityId == 0 || cboLineaNaviera->currentIndex() < 0) {
+    if (businessEntityId == 0 || cboLineaNaviera->currentIndex() < 0) cboLineaNaviera->setCurrentIndex(-1);
+    // The box shows the name the complement states: a name typed earlier (no company), or
+    // one its company no longer has. Shown unchanged, the stored company stays with it.
+    const bool ownName = cboLineaNaviera->currentIndex() >= 0 &&
+                         (name.isEmpty() || cboLineaNaviera->currentText() == name);
+    if (!ownName) {
         cboLineaNaviera->setCurrentIndex(-1);
-        cboLineaNaviera->setEditText(QString());
+        cboLineaNaviera->setEditText(name);
     }
+    corvane::HoldStored(cboLineaNaviera, Variant(businessEntityId));
 }
 
 void ucTransporteMaritimo::FillcboNumAutorizacionNaviero(const QString& stored) {
@@ -283,8 +301,36 @@ void ucTransporteMaritimo::showAuthorisation(const QString& text) {
     const QSignalBlocker quiet(cboNumAutorizacionNaviero);
     const int i = text.isEmpty() ? -1 : cboNumAutorizacionNaviero->findText(text, Qt::MatchExactly);
     cboNumAutorizacionNaviero->setCurrentIndex(i);
-    // An expired or typed authorisation is shown as it is, and so kept by the next write-back.
+    // An expired authorisation is shown as it is, and kept while the box shows it.
     if (i < 0) cboNumAutorizacionNaviero->setEditText(text);
+    corvane::HoldStored(cboNumAutorizacionNaviero, Variant(text));
+}
+
+ucTransporteMaritimo::ShippingLine ucTransporteMaritimo::shippingLine() const {
+    // The SAT takes any name here: one that names no company of the list is the name itself,
+    // as its type reads it. A company's own name, and what was stored, are taken as they are.
+    const QString caption = cboLineaNaviera->accessibleName();
+    const auto read = corvane::TextSearch::ReadListBox(cboLineaNaviera, TypedText::Free, caption);
+    ShippingLine out;
+    out.name = read.text;
+    if (corvane::ShowsStored(cboLineaNaviera)) {
+        out.entity = corvane::HeldStored(cboLineaNaviera).toLong();
+    } else if (read.entry >= 0) {
+        out.entity = Engine()->getValue(Variant::fromQVariant(cboLineaNaviera->itemData(read.entry))).toLong();
+    } else {
+        out.name = corvane::SatText(read.text, "LineaNaviera");
+        out.fault = corvane::SatTextFault(read.text, caption, "LineaNaviera");
+    }
+    return out;
+}
+
+QString ucTransporteMaritimo::authorisation(QString* fault) const {
+    // A key of the SAT's list: the entry the text names, or the one the box was given.
+    if (corvane::ShowsStored(cboNumAutorizacionNaviero)) return corvane::HeldStored(cboNumAutorizacionNaviero).text();
+    const auto read = corvane::TextSearch::ReadListBox(cboNumAutorizacionNaviero, TypedText::Key,
+                                                        cboNumAutorizacionNaviero->accessibleName());
+    if (fault) *fault = read.fault;
+    return read.text;
 }
 
 // ---------------------------------------------------------------- write-back
@@ -311,14 +357,18 @@ void ucTransporteMaritimo::writeBack() {
     m.Manga = numberOf(txtManga);
     m.Calado = numberOf(txtCalado);
     m.NombreAgenteNaviero = textOf(txtNombreAgenteNaviero);
-    m.NumAutorizacionNaviero = cboNumAutorizacionNaviero->currentText();
+    QString refused;
+    const QString authorised = authorisation(&refused);
+    if (!refused.isEmpty()) throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, refused);
+    m.NumAutorizacionNaviero = authorised;
     m.NombreAseg = textOf(txtNombreAseg);
     m.NumPolizaSeguro = textOf(txtNumPolizaSeguro);
-    if (cboLineaNaviera->currentIndex() >= 0) {
-        m.LineaNavieraBusinessEntityID = itemData(cboLineaNaviera);
-        // The complement names the shipping line: it follows the chosen entity.
-        m.LineaNaviera = cboLineaNaviera->itemText(cboLineaNaviera->currentIndex());
-    }
+    // The complement names the shipping line as the box shows it: the company chosen, a
+    // name typed (no company), or none.
+    const ShippingLine line = shippingLine();
+    if (!line.fault.isEmpty()) throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, line.fault);
+    m.LineaNaviera = line.name;
+    m.LineaNavieraBusinessEntityID = line.entity;
 }
 
 // ---------------------------------------------------------------- vessel prefill

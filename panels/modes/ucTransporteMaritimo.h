@@ -55,10 +55,23 @@ protected:
 private:
     void buildGrid();
     void FillcboNacionalidad(int32_t countryId);
-    void FillcboLineaNaviera(int32_t businessEntityId);
+    // The entities, the stored one selected when the box shows its name; else the name as text.
+    void FillcboLineaNaviera(int32_t businessEntityId, const QString& name);
     void FillcboNumAutorizacionNaviero(const QString& stored);
     // Shows an authorisation: its entry when the list has it, otherwise the text itself.
     void showAuthorisation(const QString& text);
+
+    // What the shipping-line box holds: its company (0: none) and the name the complement
+    // states, or why the SAT refuses the name typed.
+    struct ShippingLine {
+        int32_t entity = 0;
+        QString name;
+        QString fault;
+    };
+    ShippingLine shippingLine() const;
+    // The authorisation the box holds; a text that names no entry of its list is refused
+    // in `fault`.
+    QString authorisation(QString* fault) const;
 
     std::shared_ptr<clsTransporteMaritimo> sea_;
 };

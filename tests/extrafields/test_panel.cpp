@@ -295,6 +295,9 @@ TEST_F(ExtraFields, ConditionsInACycleStop) {
 
 TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     defineMixed();
+    // The code list whose entry "Norte" is the route's default.
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
     dl().Execute("CREATE TABLE docTransportExt (IDExtra int NOT NULL, Placa TEXT, Notas TEXT)");
     dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Notas) VALUES (0, 'fantasma', 'fantasma')");
 
@@ -311,6 +314,7 @@ TEST_F(ExtraFields, ANewWaybillsValuesAreStoredUnderItsNewID) {
     EXPECT_EQ(stored("Color", id), Variant("R"));
     EXPECT_EQ(stored("Urgente", id), Variant(false));
     EXPECT_EQ(stored("Entrega", id), Variant("2021-05-01 00:00:00"));  // a date field holds the day it shows
+    EXPECT_EQ(stored("Ruta", id).text(), dl().ExecuteScalar("SELECT RefComboID FROM engRefCombo WHERE Custom1='N'").text());
     EXPECT_EQ(stored("Placa", 0), Variant("fantasma"));
     EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 2);
     EXPECT_FALSE(p->DataHasChanged());
@@ -601,6 +605,46 @@ TEST_F(ExtraFields, OtherFieldsValuesReachListQueriesBound) {
     panel->LoadData();
     EXPECT_EQ(combo("Ruta")->count(), 1);
     EXPECT_EQ(combo("Zona")->count(), 2);
+}
+
+// A list field typed into (a code list's or a query's; a fixed list takes no typing) keeps
+// only its entries: a text that names none is refused naming the field (it would be stored
+// as nothing), one that names an entry in other letters is that entry.
+TEST_F(ExtraFields, AListTypedIntoKeepsItsEntriesOrRefusesNamingTheField) {
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','N','Norte',1)");
+    dl().Execute("INSERT INTO engRefCombo (cboGroupName, Custom1, ItemValue, cboOrder) VALUES ('Rutas','S','Sur',2)");
+    define({.name = "Ruta", .kind = 2, .keyList = "Rutas"});
+    define({.name = "Turno", .kind = 2, .sql = "SELECT ItemValue FROM engRefCombo WHERE cboGroupName='Rutas'"});
+    const Variant norte = dl().ExecuteScalar("SELECT RefComboID FROM engRefCombo WHERE ItemValue='Norte'");
+    struct Case {
+        const char* field;
+        const char* typed;
+        Variant stored;      // Null: nothing stored (the save refused)
+        QString refusal;     // empty: saved
+    };
+    const Case cases[] = {
+        {"Ruta", "Oriente", Variant::Null(), QString::fromUtf8("«Oriente» no está en la lista de «Ruta».")},
+        {"Ruta", "NORTE", Variant(norte.text()), ""},
+        {"Turno", "Noche", Variant::Null(), QString::fromUtf8("«Noche» no está en la lista de «Turno».")},
+        {"Turno", "sur", Variant("Sur"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " × " + c.typed);
+        dl().Execute("DROP TABLE IF EXISTS docTransportExt");
+        transport::frmMain* w = waybillWindow(0, "ucExtraFields");
+        combo(c.field)->setEditText(QString::fromUtf8(c.typed));
+        corvane::Boxes::Reset();
+        const bool saved = engine.SaveWindow(w);
+        EXPECT_EQ(saved, c.refusal.isEmpty());
+        if (saved) {
+            EXPECT_EQ(stored(c.field, w->ID).text(), c.stored.text());
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        } else {
+            EXPECT_EQ(corvane::Boxes::Last().text, c.refusal);
+            EXPECT_EQ(combo(c.field)->currentText(), QString::fromUtf8(c.typed));
+        }
+        delete w;
+    }
 }
 
 TEST_F(ExtraFields, TheCheckBeforeSavingStopsAtTheFirstShownFault) {

@@ -362,6 +362,47 @@ TEST_F(EstravaTest, TypedTextThatMatchesNoEntityIsDroppedOnNo) {
     EXPECT_EQ(g->BusinessEntityID(), 6);
 }
 
+// A company typed over the one chosen and saved without leaving the box (the ribbon's
+// "Guardar" takes no focus): the location stores the company the box shows, or the save is
+// refused naming the box; never the company chosen before.
+TEST_F(EstravaTest, ACompanyTypedOverTheChosenOneIsTheOneSavedOrRefused) {
+    struct Case {
+        const char* typed;
+        int32_t stored;       // the location's company; 0: nothing stored
+        const char* refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {"freight inc", 6, ""},
+        {"Nadie", 0, "«Nadie» no está en la lista de «Remitente/Destinatario»."},
+        {"", 0, "Tiene que asignar un remitente/destinatario"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString name = QString::fromUtf8("Patio «%1»").arg(QString::fromUtf8(c.typed));
+        estrava::frmMain* w = open();
+        estrava::ucGeneral* g = w->ucGeneral;
+        g->txtName->setText(name);
+        g->LoadBusinessEntities(5);
+        g->cboTipoFigura->setEditText(QString::fromUtf8(c.typed));
+        Boxes::Reset();
+        estrava::ExecuteCommand(w, "Save");
+        EXPECT_EQ(count("cEstrava", "UbicacionNombre=?", {corvane::Variant(name)}), c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(count("cEstrava", "UbicacionNombre=? AND BusinessEntityID=?",
+                            {corvane::Variant(name), corvane::Variant(c.stored)}),
+                      1);
+        }
+        if (*c.refusal) {
+            ASSERT_EQ(Boxes::Shown().size(), 1);
+            EXPECT_EQ(Boxes::Last().text, QString::fromUtf8(c.refusal));
+        } else {
+            EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+            EXPECT_EQ(g->cboTipoFigura->currentText(), "Freight Inc");
+        }
+        delete w;
+    }
+}
+
 TEST_F(EstravaTest, ASuppressedLocationIsShownLocked) {
     const int32_t id = addLocation("Vieja", 5, 2, "2021-01-01 00:00:00");
     estrava::frmMain* w = open(id);

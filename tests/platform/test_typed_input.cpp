@@ -4,6 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "ExactDecimals.h"
 #include "InputRules.h"
 #include "SectionTyping.h"
+#include "TextSearch.h"
 #include "TestDatabase.h"
 #include "UnboundGrid.h"
 
@@ -409,6 +411,58 @@ TEST(TypedTexts, AFormTheSatRefusesIsSaidInWords) {
               QString::fromUtf8("El valor «12-AB» de «Placa» no tiene la forma que pide el SAT: se espera de 5 a 7 "
                                 "caracteres, sin espacios ni guiones."));
     EXPECT_EQ(SatTextFault("12AB5", "Placa", "PlacaVM"), QString());
+}
+
+// An editable list box is read by the text it shows, never by an entry that text was typed
+// over: a free-text box takes any text (with the entry whose text it is), a box of keys the
+// entry its key, name or part names, a box of records the entry that reads as the text; any
+// other text of those two is refused naming the box.
+TEST(TypedLists, ATextIsAnEntryTheTextItselfOrRefusedNamingTheBox) {
+    corvane::test::EnsureApplication();
+    using TextSearch::TypedText;
+    QWidget window;
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(true);
+    combo->addItems({"C2 - Camión unitario", "C2R2 - Camión remolque", QString::fromUtf8("Naviera del Pacífico SA"),
+                     "Aerocarga Global SA"});
+    const QString notListed = QString::fromUtf8("«%1» no está en la lista de «Caja».");
+    struct Case {
+        const char* what;
+        TypedText kind;
+        int selected;     // the entry chosen before the text was typed (-1: none)
+        const char* typed;
+        int entry;        // the entry read (-1: none)
+        QString text;     // the value read
+        QString fault;    // the refusal; empty when taken
+    };
+    const Case cases[] = {
+        {"empty", TypedText::Key, 2, "  ", -1, "", ""},
+        {"an entry's text", TypedText::Free, -1, " Aerocarga Global SA ", 3, "Aerocarga Global SA", ""},
+        {"free text", TypedText::Free, -1, "Naviera Golfo Azul", -1, "Naviera Golfo Azul", ""},
+        {"free text typed over a chosen entry", TypedText::Free, 3, "Naviera Golfo Azul", -1, "Naviera Golfo Azul", ""},
+        {"free text in other letters is itself", TypedText::Free, -1, "aerocarga global sa", -1, "aerocarga global sa", ""},
+        {"a key typed whole", TypedText::Key, -1, "c2", 0, "C2 - Camión unitario", ""},
+        {"a name of a key", TypedText::Key, -1, "camion remolque", 1, "C2R2 - Camión remolque", ""},
+        {"no key", TypedText::Key, -1, "T3S2", -1, "T3S2", notListed.arg("T3S2")},
+        {"a key typed over another", TypedText::Key, 1, "zz9", -1, "zz9", notListed.arg("zz9")},
+        {"a record in other letters", TypedText::Record, -1, "naviera del pacifico sa", 2, "Naviera del Pacífico SA", ""},
+        {"a part of a record is none", TypedText::Record, -1, "Aerocarga", -1, "Aerocarga", notListed.arg("Aerocarga")},
+        {"a record typed over another", TypedText::Record, 2, "Transportes Sur", -1, "Transportes Sur",
+         notListed.arg("Transportes Sur")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        combo->setCurrentIndex(c.selected);
+        combo->setEditText(QString::fromUtf8(c.typed));
+        const TextSearch::ListReading read = TextSearch::ReadListBox(combo, c.kind, "Caja");
+        EXPECT_EQ(read.entry, c.entry);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.fault, c.fault);
+        // Shown, an entry read is selected with its own text; any other text stays as typed.
+        TextSearch::ShowReading(combo, read);
+        EXPECT_EQ(combo->currentText(), c.entry >= 0 ? combo->itemText(c.entry) : QString::fromUtf8(c.typed));
+        if (c.entry >= 0) EXPECT_EQ(combo->currentIndex(), c.entry);
+    }
 }
 
 // A number the program states or works out is made from its decimal digits: rounded half

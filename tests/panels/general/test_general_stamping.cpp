@@ -10,6 +10,7 @@
 #include "Panel.h"
 #include "StampingFixture.h"
 #include "TransportDocumentsView.h"
+#include "ucTransporteMaritimo.h"
 
 using namespace stamptest;
 using transport::frmDocumentos;
@@ -420,4 +421,54 @@ TEST_F(StampingTest, VisualizarXmlOfAWindowThatMayOnlyReadStatesTheRowsAsTheyAre
     const QString xml = QString::fromUtf8(shown.readAll());
     EXPECT_TRUE(xml.contains("Calle=\"Calle Cambiada\"")) << xml.left(600).toStdString();
     EXPECT_TRUE(transport::clsCartaPorte::XMLOfRows(w->ID).contains("Calle=\"Calle Cambiada\""));
+}
+
+// A shipping line typed in the sea panel that no company of "Empresas" bears is the one the
+// window keeps: saved as typed without a company, stamped as the complement's LineaNaviera,
+// and shown again when the waybill is opened.
+TEST_F(StampingTest, AShippingLineTypedInTheSeaPanelIsStoredStampedAndShownAgain) {
+    const int32_t traslado = document(44, "21");
+    auto doc = xmltest::Waybill(xmltest::Mode::Sea);
+    for (const auto& u : *doc->Ubicaciones())
+        if (u->AddressDetailID <= 0 && u->HasDomicilio()) u->AddressDetailID = transport::CrearDireccion(*u->Domicilio(), 0, 0);
+    doc->DocumentID = traslado;
+    ASSERT_TRUE(doc->Save());
+    QPointer<transport::frmMain> w = open(doc->TransportID);
+    w->ucGeneral->CartaPorte = doc;
+    w->ucGeneral->LoadControlWithData();
+    w->ucGeneral->RefreshDocumentoRelacionado();
+    const int32_t transportId = w->ID;
+    engine.ShowPanel(w, "ucTransporteMaritimo");
+    flush();
+    auto* sea = static_cast<transport::ucTransporteMaritimo*>(w->ucTransporteMaritimo);
+    const QString typed = QString::fromUtf8("Naviera Golfo Azul");
+    sea->cboLineaNaviera->setFocus();
+    sea->cboLineaNaviera->setEditText(typed);
+    emit sea->cboLineaNaviera->lineEdit()->editingFinished();
+    corvane::Boxes::Reset();
+    transport::ExecuteCommand(w, "TimbrarCFDI");
+    flush();
+    ASSERT_EQ(cfdStatus(traslado), 3) << titles().join(", ").toStdString();
+    EXPECT_EQ(scalar("SELECT LineaNaviera || '|' || LineaNavieraBusinessEntityID FROM docTransportTransporteMaritimo "
+                     "WHERE TransportID=?",
+                     {Variant(transportId)})
+                  .text(),
+              typed + "|0");
+    QFile file(corvane::CfdiStamping::OutputFile(traslado));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto dom = corvane::XmlDocument::create();
+    ASSERT_TRUE(dom->loadXML(QString::fromUtf8(file.readAll())));
+    auto vessel = dom->selectSingleNode(
+        "cfdi:Comprobante/cfdi:Complemento/cartaporte20:CartaPorte/cartaporte20:Mercancias/cartaporte20:TransporteMaritimo");
+    ASSERT_TRUE(vessel);
+    EXPECT_EQ(vessel->selectSingleNode("@LineaNaviera") ? vessel->selectSingleNode("@LineaNaviera")->text() : QString(),
+              typed);
+    delete w.data();
+
+    transport::frmMain* again = open(transportId);
+    engine.ShowPanel(again, "ucTransporteMaritimo");
+    flush();
+    EXPECT_EQ(static_cast<transport::ucTransporteMaritimo*>(again->ucTransporteMaritimo)->cboLineaNaviera->currentText(),
+              typed);
+    delete again;
 }

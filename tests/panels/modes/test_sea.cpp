@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 
 #include "OnDialog.h"
 #include "ModesFixture.h"
@@ -48,11 +49,26 @@ TEST_F(ModesTest, AnAuthorisationOutsideTodaysListIsShownAndKept) {
     s->txtNumViaje->setText("MX2240");
     EXPECT_EQ(goods(w).TransporteMaritimo()->NumAutorizacionNaviero, "SCT418/020/2016");
 
-    // A valid one is chosen from the list; a typed one is stored as typed.
+    // A valid one is chosen from the list, or typed; a text the list does not hold is refused
+    // naming the box when it is left, and the authorisation stays as it was.
     s->cboNumAutorizacionNaviero->setCurrentIndex(listed.indexOf("SCT418/999/2030"));
     EXPECT_EQ(goods(w).TransporteMaritimo()->NumAutorizacionNaviero, "SCT418/999/2030");
+    corvane::Boxes::Reset();
     s->cboNumAutorizacionNaviero->setEditText("SCT418/123/2024");
-    EXPECT_EQ(goods(w).TransporteMaritimo()->NumAutorizacionNaviero, "SCT418/123/2024");
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());  // nothing said while it is typed
+    emit s->cboNumAutorizacionNaviero->lineEdit()->editingFinished();
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("«SCT418/123/2024» no está en la lista de «No. Autoriz.»."));
+    EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Transporte marítimo"));
+    EXPECT_EQ(goods(w).TransporteMaritimo()->NumAutorizacionNaviero, "SCT418/999/2030");
+    corvane::Boxes::Reset();
+    EXPECT_FALSE(engine.Save(w));
+    EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("«SCT418/123/2024» no está en la lista de «No. Autoriz.»."));
+    s->cboNumAutorizacionNaviero->setEditText("sct418/999/2030");
+    emit s->cboNumAutorizacionNaviero->lineEdit()->editingFinished();
+    EXPECT_EQ(s->cboNumAutorizacionNaviero->currentText(), "SCT418/999/2030");
+    EXPECT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(scalar("SELECT NumAutorizacionNaviero FROM docTransportTransporteMaritimo WHERE TransportID=10").text(),
+              "SCT418/999/2030");
 }
 
 TEST_F(ModesTest, TheVesselPrefillTakesTheVesselAndItsAuthorisationByText) {
@@ -90,14 +106,16 @@ TEST_F(ModesTest, TheVesselPrefillTakesTheVesselAndItsAuthorisationByText) {
     EXPECT_EQ(m.NumAutorizacionNaviero, "SCT418/020/2016");
     EXPECT_EQ(m.NacionalidadEmbarc, "PAN");
 
-    // No vessel: the vessel's fields are emptied, codes "0", Mexico, identifiers kept.
+    // No vessel: the vessel's fields are emptied, codes "0", Mexico, its identifier kept; the
+    // shipping line's box emptied is no shipping line.
     choose(s->cboVehicle, 0);
     EXPECT_EQ(m.NombreEmbarc, "");
     EXPECT_EQ(m.TipoEmbarcacion, "0");
     EXPECT_EQ(m.PermSCT, "0");
     EXPECT_EQ(m.NumAutorizacionNaviero, "");
     EXPECT_EQ(m.NacionalidadEmbarc, "MEX");
-    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 2);
+    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 0);
+    EXPECT_EQ(m.LineaNaviera, "");
     EXPECT_EQ(m.VehicleID, 0);
     EXPECT_EQ(m.TipoCarga, "CGC");
     EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << titles().join(", ").toStdString();
@@ -149,7 +167,9 @@ TEST_F(ModesTest, TheShippingLineSearchSelectsTheEntityFound) {
     EXPECT_EQ(corvane::Boxes::Last().text, "No se encontraron empresas con el criterio de filtro 'Naviera' OR '1'='1'");
     // Titled with the module of the window searched from, whichever window is active.
     EXPECT_EQ(corvane::Boxes::Last().title, w->ModuleName);
-    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 3);
+    // Found in no company, the name typed is the shipping line, of no company.
+    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 0);
+    EXPECT_EQ(m.LineaNaviera, "Naviera' OR '1'='1");
 
     // Several matches: the user picks in the list, or picks nothing.
     auto pick = [](int row) {
@@ -165,7 +185,8 @@ TEST_F(ModesTest, TheShippingLineSearchSelectsTheEntityFound) {
     pick(-1);
     s->cmdLineaNaviera->click();
     EXPECT_EQ(s->cboLineaNaviera->currentText(), "");  // typed text that selects nothing goes
-    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 3);
+    EXPECT_EQ(m.LineaNavieraBusinessEntityID, 0);  // and with it the shipping line
+    EXPECT_EQ(m.LineaNaviera, "");
     s->cboLineaNaviera->setEditText("SA de CV");
     pick(1);  // "Naviera del Pacífico SA de CV", second by name
     s->cmdLineaNaviera->click();

@@ -1,0 +1,185 @@
+// Every box of the waybill window and its dialogs that takes typing besides its list: a text
+// typed that is not an entry of the list is the value where the SAT takes free text, the entry
+// it names, or refused at once naming the box. None shows a text it will not keep.
+#include <QLineEdit>
+
+#include "EditorsFixture.h"
+#include "InputRules.h"
+#include "frmMercancia.h"
+#include "ucTransporteMaritimo.h"
+
+using namespace editorstest;
+using transport::frmFiguraTransporte;
+using transport::frmMain;
+using transport::frmMercancia;
+using transport::frmUbicacion;
+
+namespace {
+
+class TypedListBoxes : public EditorsTest {
+protected:
+    TypedListBoxes() {
+        // One shipping agent's authorisation valid today.
+        sql("INSERT INTO engRefCombo (cboGroupName, ItemData, ItemValue, Custom1, Custom2, cboOrder) VALUES "
+            "('CartaPorte_NumAutorizacionNaviero', 9001, 'SCT418/999/2030', 'SCT418/999/2030', '2099-12-31', 9001)");
+    }
+
+    // A new sea waybill, its sea panel shown.
+    transport::ucTransporteMaritimo* seaPanel() {
+        window = open();
+        window->ucGeneral->chkTipoTransporte[2]->setChecked(true);
+        return showPanel(window, static_cast<transport::ucTransporteMaritimo*>(window->ucTransporteMaritimo));
+    }
+    // Types into the box as the clerk does and leaves it.
+    static void typeAndLeave(QComboBox* box, const QString& text) {
+        box->setFocus();
+        box->setEditText(text);
+        emit box->lineEdit()->editingFinished();
+    }
+    // Once the dialog shows: `type`, then OK. A dialog that refuses stays open, and is closed
+    // unanswered.
+    template <class D>
+    static void typeAndAccept(std::function<void(D*)> type) {
+        QTimer::singleShot(0, [type] {
+            D* d = D::Current();
+            ASSERT_TRUE(d);
+            type(d);
+            d->cmdOK->click();
+            if (d->isVisible()) d->done(QDialog::Rejected);
+        });
+    }
+    // A new road-and-sea location of the window, as its dialog leaves it; "" when none was added.
+    QString location(std::function<void(frmUbicacion*)> type, std::function<QString(const transport::clsUbicacion&)> held) {
+        window = open();
+        auto doc = window->ucGeneral->CartaPorte;
+        doc->Autotransporte = doc->TransporteMaritimo = true;
+        auto* p = showPanel(window, static_cast<transport::ucUbicaciones*>(window->ucUbicaciones));
+        typeAndAccept<frmUbicacion>([type](frmUbicacion* d) {
+            // The sea port of the catalogue, which the dialog fills in.
+            d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(2));
+            d->cboTipoTransporte->setCurrentIndex(d->cboTipoTransporte->findData(2));
+            type(d);
+        });
+        p->EditUbicacion();
+        return doc->Ubicaciones()->Count() == 0 ? QString() : held(*doc->Ubicaciones()->Item(1));
+    }
+    // A new figure of the window, of the type at `type` in the dialog's list; "" when none was added.
+    QString figure(int type, std::function<void(frmFiguraTransporte*)> typed) {
+        window = open();
+        auto* p = showPanel(window, static_cast<transport::ucFigurasTransporte*>(window->ucFigurasTransporte));
+        typeAndAccept<frmFiguraTransporte>([type, typed](frmFiguraTransporte* d) {
+            d->cboTipoFigura->setCurrentIndex(type);
+            typed(d);
+        });
+        p->EditFigura();
+        auto figures = window->ucGeneral->CartaPorte->FigurasTransporte();
+        return figures->Count() == 0 ? QString() : figures->Item(1)->NombreFigura;
+    }
+    // A new goods line with measures, as the goods dialog leaves it; "" when none was added.
+    QString goodsLine(std::function<void(frmMercancia*)> typed) {
+        window = open();
+        auto* g = showPanel(window, window->ucGeneral);
+        typeAndAccept<frmMercancia>([typed](frmMercancia* d) {
+            d->txtDescripcion->setText("Cajas");
+            d->txtCantidad->setText("2");
+            d->txtLongitud->setText("30");
+            d->txtAltura->setText("40");
+            d->txtAnchura->setText("50");
+            typed(d);
+        });
+        g->jgdItems->DoubleClick(-1);
+        auto goods = window->ucGeneral->CartaPorte->Mercancias();
+        return goods->Count() == 0 ? QString() : goods->Item(1)->Unidad + "|" + goods->Item(1)->Dimensiones;
+    }
+
+    frmMain* window = nullptr;
+};
+
+QString notListed(const char* typed, const char* box) {
+    return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(QString::fromUtf8(typed), QString::fromUtf8(box));
+}
+
+}  // namespace
+
+TEST_F(TypedListBoxes, ATextNotInTheListIsTakenOrRefusedNamingTheBox) {
+    struct Case {
+        const char* box;    // the box, by its caption
+        const char* typed;  // typed into it
+        // Types it where the box is and goes on (leaves the box, or presses OK); what the
+        // waybill then holds of the box.
+        std::function<QString(const QString& typed)> enter;
+        QString holds;
+        QString told;  // what the clerk is told at once; empty: nothing
+    };
+    const auto line = [this](const QString& typed) {
+        typeAndLeave(seaPanel()->cboLineaNaviera, typed);
+        const auto& m = *window->ucGeneral->CartaPorte->Mercancias()->TransporteMaritimo();
+        return m.LineaNaviera + "|" + QString::number(m.LineaNavieraBusinessEntityID);
+    };
+    const auto authorisation = [this](const QString& typed) {
+        typeAndLeave(seaPanel()->cboNumAutorizacionNaviero, typed);
+        return window->ucGeneral->CartaPorte->Mercancias()->TransporteMaritimo()->NumAutorizacionNaviero;
+    };
+    const auto sender = [this](const QString& typed) {
+        return location([typed](frmUbicacion* d) { d->cboTipoFigura->setEditText(typed); },
+                        [](const transport::clsUbicacion& u) { return u.NombreRemitenteDestinatario; });
+    };
+    const auto traffic = [this](const QString& typed) {
+        return location([typed](frmUbicacion* d) { d->cboNavegacionTrafico->setEditText(typed); },
+                        [](const transport::clsUbicacion& u) { return u.NavegacionTrafico; });
+    };
+    const auto catalogueLocation = [this](const QString& typed) {
+        return location([typed](frmUbicacion* d) { d->cboUbicacion->setEditText(typed); },
+                        [](const transport::clsUbicacion& u) { return u.UbicacionNombre; });
+    };
+    const auto driver = [this](const QString& typed) {
+        return figure(0, [typed](frmFiguraTransporte* d) { d->cboChofer->setEditText(typed); });
+    };
+    const auto company = [this](const QString& typed) {
+        return figure(1, [typed](frmFiguraTransporte* d) { d->cboFigura->setEditText(typed); });
+    };
+    const auto unit = [this](const QString& typed) {
+        return goodsLine([typed](frmMercancia* d) { d->cboUnidad->setEditText(typed); });
+    };
+    const auto measuresUnit = [this](const QString& typed) {
+        return goodsLine([typed](frmMercancia* d) { d->cboUnidadDimension->setEditText(typed); });
+    };
+    const QString newLocation = QString::fromUtf8(
+        "Tiene que seleccionar una ubicación en la lista. «Almacén Saltillo» no está en el catálogo: para agregarla con "
+        "lo que escribió aquí (remitente o destinatario, vía y domicilio), pulse «Editar ubicación» junto a la lista, "
+        "guárdela en el catálogo y pulse Aceptar de nuevo.");
+    const Case cases[] = {
+        // The SAT takes any shipping line's name: one not in "Empresas" is stated as typed.
+        {"Línea naviera", "Naviera Golfo Azul", line, "Naviera Golfo Azul|0", ""},
+        {"Línea naviera", "Transportes del Norte", line, "Transportes del Norte|10", ""},
+        {"Línea naviera", "MS", line, "|0", corvane::SatTextFault("MS", QString::fromUtf8("Línea naviera"), "LineaNaviera")},
+        // The SAT's own list of authorisations.
+        {"No. Autoriz.", "SCT418/123/2024", authorisation, "", notListed("SCT418/123/2024", "No. Autoriz.")},
+        {"No. Autoriz.", "sct418/999/2030", authorisation, "SCT418/999/2030", ""},
+        // Companies, drivers and catalogue locations are records of their lists.
+        {"Remitente/Destinatario", "Transportes Sur", sender, "", notListed("Transportes Sur", "Remitente/Destinatario")},
+        {"Remitente/Destinatario", "transportes del norte", sender, "Transportes del Norte", ""},
+        {"Ubicación", "Almacén Saltillo", catalogueLocation, "", newLocation},
+        {"Chofer", "Pedro Páramo", driver, "", notListed("Pedro Páramo", "Chofer")},
+        {"Empresa", "Transportes Sur", company, "", notListed("Transportes Sur", "Empresa")},
+        // The SAT's two kinds of traffic, and the two units its Dimensiones ends with.
+        {"Navegación tráfico", "Fluvial", traffic, "", notListed("Fluvial", "Navegación tráfico")},
+        {"Navegación tráfico", "cabotaje", traffic, "Cabotaje", ""},
+        {"Unidad de las dimensiones", "mm", measuresUnit, "", notListed("mm", "Unidad de las dimensiones")},
+        {"Unidad de las dimensiones", "PLG", measuresUnit, "|30/40/50plg", ""},
+        // A goods line's unit is free text of the SAT.
+        {"Unidad", "Tambo", unit, "Tambo|30/40/50cm", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " × " + c.typed);
+        corvane::Boxes::Reset();
+        EXPECT_EQ(c.enter(QString::fromUtf8(c.typed)), c.holds);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        } else {
+            EXPECT_EQ(corvane::Boxes::Shown().isEmpty() ? QString() : corvane::Boxes::Shown().first().text, c.told);
+        }
+        delete window;
+        window = nullptr;
+    }
+}
