@@ -216,10 +216,16 @@ QString builtInCode(int numFmtId) {
         case 9: return QStringLiteral("0%");
         case 10: return QStringLiteral("0.00%");
         case 11: return QStringLiteral("0.00E+00");
+        case 12: return QStringLiteral("# ?/?");
+        case 13: return QStringLiteral(R"(# ??/??)");
         case 37: case 38: return QStringLiteral("#,##0 ;(#,##0)");
         case 39: case 40: return QStringLiteral("#,##0.00;(#,##0.00)");
+        case 41: return QStringLiteral("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
+        case 42: return QStringLiteral("_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)");
+        case 43: return QStringLiteral("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)");
+        case 44: return QStringLiteral("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)");
         case 48: return QStringLiteral("##0.0E+0");
-        default: return QString();  // General, text (49), and fractions, written as General
+        default: return QString();  // General, and text (49)
     }
 }
 
@@ -240,7 +246,7 @@ CellValue NumberLook::Cell(double number, bool date1904) const {
     CellValue cell{Text(number, date1904), true, false};
     if (kind == Plain) {
         bool exact = true;
-        cell.shown = ShownNumberText(number, code, &exact);
+        cell.shown = ShownNumberText(number, code, &exact, &cell.unshown);
         cell.inexact = !exact;
     }
     return cell;
@@ -306,11 +312,14 @@ void rounded(Decimal d, int decimals, QByteArray* whole, QByteArray* fraction) {
     while (whole->startsWith('0')) whole->remove(0, 1);
 }
 
-QString grouped(const QByteArray& digits) {
+// Digits grouped by thousands from the right, as "#,##0" shows them; a blank a "?" left
+// where a digit would be takes the separator's place as a blank too.
+QString grouped(const QString& digits) {
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
-        out += QLatin1Char(digits.at(i));
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += digits.at(i - 1) == QLatin1Char(' ') ? QLatin1Char(' ') : QLatin1Char(',');
+        out += digits.at(i);
     }
     return out;
 }
@@ -341,137 +350,498 @@ QStringList sections(const QString& code) {
     return out;
 }
 
-// One section's layout: literal texts between the number's parts, and its placeholders.
-struct Layout {
-    bool general = false;
-    QString before, after;  // literal texts before the number, and after it
-    int zeros = 0;          // integer placeholders that show a digit always ("0", "?")
-    int minDecimals = 0, maxDecimals = 0;
-    bool point = false, grouping = false, exponent = false, exponentPlus = false;
-    int exponentDigits = 0, scale = 0;  // scale: powers of ten (percent +2, a trailing comma -3)
+// One piece of a section, in the order the section writes them.
+struct Piece {
+    enum Kind : char { Text, Digit, Point, Comma, Exponent, Slash, Denominator, Fill, General };
+    Piece(Kind kind, QChar c = QChar(), const QString& text = QString(), bool plain = false)
+        : kind(kind), c(c), text(text), plain(plain) {}
+    Kind kind = Text;
+    QChar c;             // Digit: '0', '#' or '?'; Exponent: '+' or '-'; Fill: the character repeated
+    QString text;        // Text: what it shows; Denominator: a fixed denominator's digits
+    bool plain = false;  // Text: written as itself, neither quoted, escaped nor a blank's width
 };
 
-Layout layoutOf(const QString& section) {
-    Layout l;
-    bool digitsSeen = false, afterPoint = false, inExponent = false;
-    int lastComma = -1, lastPlaceholder = -1, position = 0;
-    const auto literal = [&](const QString& t) { (digitsSeen ? l.after : l.before) += t; };
-    for (qsizetype i = 0; i < section.size(); ++i, ++position) {
-        const QChar c = section.at(i);
+struct Section {
+    std::vector<Piece> pieces;
+    int scale = 0;  // powers of ten: a percent +2, each comma after the last digit -3
+    bool grouping = false;
+    QString fault;  // why the section shows what no text here can say; empty when it can
+};
+
+bool isColour(const QString& inner) {
+    static const QStringList names = {"black", "blue", "cyan", "green", "magenta", "red", "white", "yellow"};
+    if (names.contains(inner, Qt::CaseInsensitive)) return true;
+    if (!inner.startsWith(QLatin1String("color"), Qt::CaseInsensitive) || inner.size() == 5) return false;
+    return std::all_of(inner.begin() + 5, inner.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Whether a bracket of any section chooses the section by a condition ("[<1000]").
+bool hasCondition(const QString& code) {
+    for (qsizetype at = code.indexOf(QLatin1Char('[')); at >= 0 && at + 1 < code.size();
+         at = code.indexOf(QLatin1Char('['), at + 1)) {
+        const QChar c = code.at(at + 1);
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) return true;
+    }
+    return false;
+}
+
+bool isPlaceholder(QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?'); }
+
+Section parsed(const QString& code) {
+    Section s;
+    std::vector<Piece>& p = s.pieces;
+    bool digits = false, point = false, exponent = false, slash = false;
+    const auto text = [&p](const QString& t, bool plain) { p.push_back({Piece::Text, QChar(), t, plain}); };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
         if (c == QLatin1Char('"')) {
-            const qsizetype end = section.indexOf(QLatin1Char('"'), i + 1);
-            literal(section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1));
-            i = end < 0 ? section.size() : end;
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            text(code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1), false);
+            i = end < 0 ? code.size() : end;
         } else if (c == QLatin1Char('\\')) {
-            if (i + 1 < section.size()) literal(QString(section.at(++i)));
-        } else if (c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;  // a blank as wide as a character, a fill: no character of the value
+            if (i + 1 < code.size()) text(QString(code.at(++i)), false);
+        } else if (c == QLatin1Char('_')) {
+            ++i;
+            text(QStringLiteral(" "), false);  // a blank as wide as the character after it
+        } else if (c == QLatin1Char('*')) {
+            if (i + 1 < code.size()) p.push_back({Piece::Fill, code.at(++i)});
         } else if (c == QLatin1Char('[')) {
-            const qsizetype end = section.indexOf(QLatin1Char(']'), i);
-            const QString inner = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
-            // [$€-80A]: a currency's symbol; colours and conditions show nothing.
-            if (inner.startsWith(QLatin1Char('$'))) literal(inner.mid(1).section(QLatin1Char('-'), 0, 0));
-            i = end < 0 ? section.size() : end;
-        } else if (section.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
-            l.general = true;
-            digitsSeen = true;
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
+            const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1);
+            // [$€-80A]: a currency's symbol; [$-80A] a locale, and colours, show nothing.
+            if (inner.startsWith(QLatin1Char('$'))) text(inner.mid(1).section(QLatin1Char('-'), 0, 0), false);
+            else if (!isColour(inner) && s.fault.isEmpty())
+                s.fault = QStringLiteral("lleva el código [%1], que cambia cómo se escriben las cifras").arg(inner);
+            i = end < 0 ? code.size() : end;
+        } else if (code.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+            p.push_back({Piece::General});
             i += 6;
         } else if (c == QLatin1Char('@')) {
-            l.general = true;
-            digitsSeen = true;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?')) {
-            digitsSeen = true;
-            lastPlaceholder = position;
-            if (inExponent) ++l.exponentDigits;
-            else if (afterPoint) {
-                ++l.maxDecimals;
-                if (c != QLatin1Char('#')) l.minDecimals = l.maxDecimals;
-            } else if (c != QLatin1Char('#')) ++l.zeros;
-        } else if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
-            afterPoint = l.point = digitsSeen = true;
-        } else if (c == QLatin1Char(',') && digitsSeen && !afterPoint && !inExponent) {
-            lastComma = position;
-        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && digitsSeen && i + 1 < section.size() &&
-                   (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
-            l.exponent = inExponent = true;
-            l.exponentPlus = section.at(++i) == QLatin1Char('+');
+            p.push_back({Piece::General});
+        } else if (isPlaceholder(c)) {
+            p.push_back({Piece::Digit, c});
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point && !exponent && !slash) {
+            p.push_back({Piece::Point});
+            point = true;
+        } else if (c == QLatin1Char(',') && digits && !exponent && !slash) {
+            p.push_back({Piece::Comma});
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && digits && !exponent && !slash &&
+                   i + 1 < code.size() && (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
+            p.push_back({Piece::Exponent, code.at(++i)});
+            exponent = true;
+        } else if (c == QLatin1Char('/') && digits && !point && !exponent && !slash) {
+            p.push_back({Piece::Slash});
+            slash = true;
+            // "?/8", "# ??/16": a denominator of its own, written as its digits.
+            if (i + 1 < code.size() && code.at(i + 1) >= QLatin1Char('1') && code.at(i + 1) <= QLatin1Char('9')) {
+                qsizetype end = i + 1;
+                while (end < code.size() && code.at(end) >= QLatin1Char('0') && code.at(end) <= QLatin1Char('9')) ++end;
+                p.push_back({Piece::Denominator, QChar(), code.mid(i + 1, end - i - 1)});
+                i = end - 1;
+            }
+        } else if (c == QLatin1Char('/') && digits && s.fault.isEmpty()) {
+            // After a point or a second slash, programs read the fraction each its own way.
+            s.fault = QStringLiteral("es una fracción de una forma que no se sabe escribir como la muestra la hoja");
         } else if (c == QLatin1Char('%')) {
-            l.scale += 2;
-            literal(QStringLiteral("%"));
+            s.scale += 2;
+            text(QStringLiteral("%"), true);
         } else {
-            literal(QString(c));
-        }
-        // A comma between integer placeholders groups thousands; one after the last scales.
-        if (lastComma >= 0 && lastPlaceholder > lastComma) {
-            l.grouping = true;
-            lastComma = -1;
+            text(QString(c), true);
         }
     }
-    if (lastComma >= 0 && lastComma > lastPlaceholder) l.scale -= 3;
-    return l;
+    // A comma between integer digits groups thousands; one after the number's last digit
+    // divides it by a thousand; any other is a comma shown.
+    for (size_t k = 0; k < p.size(); ++k) {
+        if (p[k].kind != Piece::Comma) continue;
+        bool digitBefore = false, integerBefore = true;
+        for (size_t j = 0; j < k; ++j) {
+            digitBefore = digitBefore || p[j].kind == Piece::Digit;
+            if (p[j].kind == Piece::Point) integerBefore = false;
+        }
+        bool integerAfter = false, digitAfter = false;
+        for (size_t j = k + 1; j < p.size() && p[j].kind != Piece::Exponent; ++j) {
+            if (p[j].kind != Piece::Digit) continue;
+            digitAfter = true;
+            integerAfter = integerAfter || std::none_of(p.begin() + qsizetype(k), p.begin() + qsizetype(j),
+                                                        [](const Piece& q) { return q.kind == Piece::Point; });
+        }
+        if (digitBefore && integerBefore && integerAfter) s.grouping = true;
+        else if (digitBefore && !digitAfter) s.scale -= 3;
+        else {
+            p[k] = {Piece::Text, QChar(), QStringLiteral(","), true};
+            continue;
+        }
+        p.erase(p.begin() + qsizetype(k--));
+    }
+    return s;
+}
+
+// Padding for a placeholder that gets no digit: "0" a zero, "?" a blank, "#" nothing.
+QString padding(QChar holder) {
+    if (holder == QLatin1Char('0')) return QStringLiteral("0");
+    return holder == QLatin1Char('?') ? QStringLiteral(" ") : QString();
+}
+
+// Integer digits into their placeholders, right to left; the first placeholder takes any
+// digits left over, as a spreadsheet writes them.
+std::vector<QString> filledRight(const QByteArray& digits, const std::vector<QChar>& holders) {
+    std::vector<QString> out(holders.size());
+    const qsizetype n = qsizetype(holders.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype j = n - 1 - k, at = digits.size() - 1 - k;
+        out[size_t(j)] = at >= 0 ? QString(QLatin1Char(digits.at(at))) : padding(holders[size_t(j)]);
+    }
+    if (n > 0 && digits.size() > n) out[0].prepend(QString::fromLatin1(digits.left(digits.size() - n)));
+    return out;
+}
+
+// Decimals into their placeholders, left to right: a zero that no other digit follows is
+// its placeholder's padding.
+std::vector<QString> filledLeft(const QByteArray& digits, const std::vector<QChar>& holders) {
+    std::vector<QString> out(holders.size());
+    qsizetype last = digits.size() - 1;
+    while (last >= 0 && digits.at(last) == '0') --last;
+    for (size_t i = 0; i < holders.size(); ++i)
+        out[i] = qsizetype(i) <= last ? QString(QLatin1Char(digits.at(qsizetype(i)))) : padding(holders[i]);
+    return out;
+}
+
+bool shownZero(const QByteArray& digits) { return digits.count('0') == digits.size(); }
+
+// Where a fill stands: it repeats its character as often as the column's width allows.
+constexpr char16_t kFill = 0xFFFF;
+
+// What a piece that takes no digit shows.
+QString literal(const Piece& p) {
+    if (p.kind == Piece::Fill) return p.c == QLatin1Char(' ') ? QString(QChar(kFill)) : QString(p.c);
+    return p.kind == Piece::Point ? QStringLiteral(".") : p.text;
+}
+
+// A number under a section of placeholders, point, thousands and exponent.
+QString numberShown(const Section& s, const Decimal& d, bool* sign, QString* fault) {
+    std::vector<QChar> integer, decimals, power;
+    bool point = false, exponent = false, afterPoint = false;
+    char exponentSign = '+';
+    for (const Piece& p : s.pieces) {
+        if (p.kind == Piece::Point) point = afterPoint = true;
+        else if (p.kind == Piece::Exponent) {
+            exponent = true;
+            exponentSign = char(p.c.toLatin1());
+        } else if (p.kind == Piece::Digit)
+            (exponent ? power : afterPoint ? decimals : integer).push_back(p.c);
+    }
+    QByteArray whole, fraction;
+    int shownPower = 0;
+    if (!exponent) {
+        rounded(d, int(decimals.size()), &whole, &fraction);
+    } else if (d.digits == "0") {
+        fraction = QByteArray(qsizetype(decimals.size()), '0');
+    } else {
+        // An exponent that is a multiple of the integer placeholders (##0.0E+0 writes
+        // 12.3E+3); rounding 9.99 to 10.0 moves it on.
+        const int step = qMax(1, int(integer.size()));
+        const auto floorTo = [step](int n) { return (n >= 0 ? n / step : -((-n + step - 1) / step)) * step; };
+        Decimal m = d;
+        shownPower = floorTo(d.intLen - 1);
+        m.intLen = d.intLen - shownPower;
+        rounded(m, int(decimals.size()), &whole, &fraction);
+        if (whole.size() > m.intLen) {
+            m.digits = whole + fraction;
+            m.intLen = int(whole.size()) + shownPower;
+            shownPower = floorTo(m.intLen - 1);
+            m.intLen -= shownPower;
+            rounded(m, int(decimals.size()), &whole, &fraction);
+        }
+    }
+    // A number that shows as zero shows no minus.
+    if (shownZero(whole) && shownZero(fraction)) *sign = false;
+    const std::vector<QString> ints = filledRight(whole, integer), decs = filledLeft(fraction, decimals);
+    // A "#" that shows nothing before a "0" or "?" shows a zero in one program, nothing in another.
+    for (size_t i = 0; i < decimals.size(); ++i)
+        if (decs[i].isEmpty() && std::any_of(decimals.begin() + qsizetype(i), decimals.end(),
+                                             [](QChar c) { return c != QLatin1Char('#'); }))
+            *fault = QStringLiteral("deja sin cifra un decimal «#» antes de otro que sí la muestra, y unos programas "
+                                    "escriben ahí un cero y otros nada");
+    const std::vector<QString> pows = filledRight(QByteArray::number(std::abs(shownPower)), power);
+    // A thousands separator falls between the integer digits it parts; one that falls where a
+    // text parts them is written before the text by one program, after it by another.
+    qsizetype left = 0;
+    for (const QString& t : ints) left += t.size();
+    QChar separator;
+    QString out;
+    size_t i = 0, j = 0, k = 0;
+    bool digitShown = false, decimalShown = false;
+    for (const Piece& p : s.pieces) {
+        switch (p.kind) {
+            case Piece::Text:
+            case Piece::Fill:
+                if (!separator.isNull()) *fault = QStringLiteral("separa los miles en el lugar de un texto");
+                out += literal(p);
+                break;
+            case Piece::Point: out += QLatin1Char('.'); break;
+            case Piece::Exponent:
+                out += QLatin1Char('E');
+                if (shownPower < 0) out += QLatin1Char('-');
+                else if (exponentSign == '+') out += QLatin1Char('+');
+                break;
+            case Piece::Digit:
+                if (i < integer.size()) {
+                    for (QChar c : ints[i++]) {
+                        if (!separator.isNull()) out += separator;
+                        out += c;
+                        digitShown = digitShown || c.isDigit();
+                        // A blank a "?" leaves takes the separator's place as a blank too.
+                        separator = s.grouping && --left > 0 && left % 3 == 0
+                                        ? (c == QLatin1Char(' ') ? QLatin1Char(' ') : QLatin1Char(','))
+                                        : QChar();
+                    }
+                } else if (j < decimals.size()) {
+                    const QString& t = decs[j++];
+                    decimalShown = decimalShown || !t.isEmpty();
+                    digitShown = digitShown || std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+                    out += t;
+                } else {
+                    out += pows[k++];
+                }
+                break;
+            default: break;
+        }
+    }
+    if (point && !decimalShown)
+        *fault = QStringLiteral("muestra el punto decimal sin cifras detrás, que unos programas escriben y otros no");
+    if ((!integer.empty() || !decimals.empty()) && !digitShown)
+        *fault = QStringLiteral("no muestra ninguna cifra de este número");
+    return out;
+}
+
+using Wide = __int128;
+
+QByteArray wideText(Wide n) {
+    if (n == 0) return QByteArrayLiteral("0");
+    QByteArray out;
+    for (; n > 0; n /= 10) out.prepend(char('0' + int(n % 10)));
+    return out;
+}
+
+// The fraction nearest num/den (0 <= num < den) whose denominator is at most `most`, the
+// smaller denominator on a tie, by continued fractions: *p / *q.
+void nearestFraction(Wide num, Wide den, Wide most, Wide* p, Wide* q) {
+    Wide p0 = 0, q0 = 1, p1 = 1, q1 = 0, n = num, d = den;
+    while (d != 0) {
+        const Wide a = n / d, q2 = q0 + a * q1;
+        if (q2 > most) break;
+        const Wide p2 = p0 + a * p1;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        const Wide r = n - a * d;
+        n = d, d = r;
+    }
+    if (d == 0) {  // num/den itself
+        *p = p1, *q = q1;
+        return;
+    }
+    const Wide k = (most - q0) / q1, pk = p0 + k * p1, qk = q0 + k * q1;
+    const auto distance = [num, den](Wide a, Wide b) {  // |a/b - num/den| * b * den
+        const Wide t = a * den - num * b;
+        return t < 0 ? -t : t;
+    };
+    // Compare distance(p1,q1)/q1 with distance(pk,qk)/qk.
+    if (distance(p1, q1) * qk <= distance(pk, qk) * q1) *p = p1, *q = q1;
+    else *p = pk, *q = qk;
+}
+
+// A number under a fraction's section: "# ?/?" writes 1.5 as "1 1/2", "?/?" as "3/2",
+// "# ?/8" as "1 4/8"; a whole number's fraction is as many blanks as it would take.
+QString fractionShown(const Section& s, const Decimal& d, bool* sign, QString* fault) {
+    const std::vector<Piece>& p = s.pieces;
+    const auto unknown = [fault] {
+        *fault = QStringLiteral("es una fracción de una forma que no se sabe escribir como la muestra la hoja");
+        return QString();
+    };
+    if (s.scale != 0) return unknown();
+    const auto is = [&p](size_t i, Piece::Kind k) { return i < p.size() && p[i].kind == k; };
+    size_t slash = 0;
+    while (!is(slash, Piece::Slash)) ++slash;
+    // The numerator's placeholders right before the slash; before them, the whole
+    // number's, parted from them by a plain blank.
+    size_t numerator = slash;
+    while (numerator > 0 && is(numerator - 1, Piece::Digit)) --numerator;
+    size_t integer = numerator, wholeEnd = numerator;
+    if (numerator > 1 && p[numerator - 1].kind == Piece::Text && p[numerator - 1].plain &&
+        p[numerator - 1].text == QLatin1String(" ") && is(numerator - 2, Piece::Digit)) {
+        wholeEnd = numerator - 1;
+        integer = wholeEnd;
+        while (integer > 0 && is(integer - 1, Piece::Digit)) --integer;
+    }
+    const bool mixed = integer < wholeEnd;
+    if (numerator == slash || (s.grouping && !mixed)) return unknown();
+    for (size_t i = 0; i < integer; ++i)
+        if (p[i].kind != Piece::Text && p[i].kind != Piece::Fill) return unknown();
+    // The denominator: a fixed one, or placeholders of one kind.
+    size_t after = slash + 1;
+    QString fixed;
+    std::vector<QChar> below;
+    if (is(after, Piece::Denominator)) fixed = p[after++].text;
+    else
+        for (; is(after, Piece::Digit); ++after) below.push_back(p[after].c);
+    const auto mixedKinds = [&below] {
+        return std::any_of(below.begin(), below.end(), [&below](QChar c) { return c != below[0]; });
+    };
+    if (fixed.isEmpty() && (below.empty() || mixedKinds())) return unknown();
+    for (size_t i = after; i < p.size(); ++i)
+        if (p[i].kind != Piece::Text && p[i].kind != Piece::Fill) return unknown();
+    const int width = fixed.isEmpty() ? int(below.size()) : int(fixed.size());
+    if (width > 5) {
+        *fault = QStringLiteral("pide un denominador de más de 5 cifras");
+        return QString();
+    }
+    // The number at its fifteen significant digits: whole + num/den.
+    Decimal x = d;
+    if (x.intLen > int(x.digits.size())) x.digits.append(QByteArray(x.intLen - x.digits.size(), '0'));
+    if (x.intLen < 0) {
+        x.digits.prepend(QByteArray(-x.intLen, '0'));
+        x.intLen = 0;
+    }
+    const qint64 whole = x.intLen > 0 ? x.digits.left(x.intLen).toLongLong() : 0;
+    const QByteArray decimals = x.digits.mid(x.intLen);
+    Wide num = 0, den = 1;
+    Wide most = 1;
+    for (int i = 0; i < width; ++i) most *= 10;
+    --most;
+    // A fraction below half the smallest step shows as none; that keeps num/den in range.
+    const bool none = decimals.left(width + 1).count('0') == width + 1;
+    if (!none)
+        for (char c : decimals) num = num * 10 + (c - '0'), den *= 10;
+    Wide top = 0, bottom = 1;
+    if (!fixed.isEmpty()) {
+        bottom = fixed.toLongLong();
+        // Exactly halfway between two steps, one program rounds down and another up.
+        const Wide twice = 2 * num * bottom;
+        if (twice % den == 0 && (twice / den) % 2 == 1) {
+            *fault = QStringLiteral("pide fracciones de denominador %1, y este número queda justo entre dos de "
+                                    "ellas, que cada programa redondea hacia un lado")
+                         .arg(fixed);
+            return QString();
+        }
+        top = (twice + den) / (2 * den);
+    } else if (num != 0) {
+        nearestFraction(num, den, most, &top, &bottom);
+    }
+    Wide wholeShown = whole;
+    if (!mixed) top += Wide(whole) * bottom, wholeShown = 0;
+    else if (top == bottom) ++wholeShown, top = 0;  // 1.99 under "# ?/?" shows 2
+    if (wholeShown == 0 && top == 0) *sign = false;
+
+    std::vector<QChar> integers, numerators;
+    for (size_t i = integer; i < wholeEnd; ++i) integers.push_back(p[i].c);
+    for (size_t i = numerator; i < slash; ++i) numerators.push_back(p[i].c);
+    QString out;
+    for (size_t i = 0; i < integer; ++i) out += literal(p[i]);
+    // A whole number shows its fraction as blanks, or, where the numerator has a "0", as
+    // "0/1" ("0/8" for eighths).
+    const bool zeros = std::find(numerators.begin(), numerators.end(), QLatin1Char('0')) != numerators.end();
+    const bool blanks = mixed && top == 0 && !zeros;
+    const bool zeroWhole = std::find(integers.begin(), integers.end(), QLatin1Char('0')) != integers.end();
+    if (mixed && top == 0 &&
+        (zeros ? wholeShown == 0 && !zeroWhole : fixed.isEmpty() && below[0] == QLatin1Char('0'))) {
+        *fault = QStringLiteral("muestra la fracción de un número entero de un modo que cada programa escribe distinto");
+        return QString();
+    }
+    if (mixed) {
+        const QByteArray shown = wholeShown == 0 && top != 0 ? QByteArray() : wideText(wholeShown);
+        QString digits;
+        for (const QString& t : filledRight(shown, integers)) digits += t;
+        out += s.grouping ? grouped(digits) : digits;
+        out += blanks ? QString(1 + numerators.size() + 1 + width, QLatin1Char(' ')) : QStringLiteral(" ");
+    }
+    if (!blanks) {
+        for (const QString& t : filledRight(wideText(top), numerators)) out += t;
+        out += QLatin1Char('/');
+        if (!fixed.isEmpty()) out += fixed;
+        else {
+            const QString shown = QString::fromLatin1(wideText(bottom));
+            // A denominator of blanks is written from the slash on, one of zeros padded before it.
+            if (below[0] == QLatin1Char('?')) out += shown.leftJustified(width, QLatin1Char(' '));
+            else if (below[0] == QLatin1Char('0')) out += shown.rightJustified(width, QLatin1Char('0'));
+            else out += shown;
+        }
+    }
+    for (size_t i = after; i < p.size(); ++i) out += literal(p[i]);
+    return out;
+}
+
+// The text of a number under "General": an integer whole, any other number at its
+// fifteen significant digits without an exponent.
+QString generalShown(Decimal d) {
+    QByteArray whole, fraction;
+    rounded(d, qMax(0, int(d.digits.size()) - d.intLen), &whole, &fraction);
+    while (fraction.endsWith('0')) fraction.chop(1);
+    QString number = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
+    if (!fraction.isEmpty()) number += QLatin1Char('.') + QString::fromLatin1(fraction);
+    return number;
 }
 
 }  // namespace
 
-QString ShownNumberText(double value, const QString& formatCode, bool* exact) {
+QString ShownNumberText(double value, const QString& formatCode, bool* exact, QString* fault) {
     *exact = true;
+    fault->clear();
     if (!std::isfinite(value)) return NumberText(value);
     // The section for the number's sign: the second one shows a negative without its sign.
     const QStringList parts = sections(formatCode);
-    QString section = parts.value(0);
+    QString code = parts.value(0);
     bool sign = value < 0;
     if (value < 0 && parts.size() > 1) {
-        section = parts.at(1);
+        code = parts.at(1);
         sign = false;
     } else if (value == 0 && parts.size() > 2) {
-        section = parts.at(2);
+        code = parts.at(2);
     }
-    const Layout l = layoutOf(section.trimmed().isEmpty() && parts.size() == 1 ? QStringLiteral("General") : section);
+    const auto refused = [&](const QString& why) {
+        *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
+        return QString();
+    };
+    // A condition picks the section by the number's value, not by its sign.
+    if (hasCondition(formatCode)) return refused(QStringLiteral("elige la sección que lo muestra por una condición"));
+    Section s = parsed(code.trimmed().isEmpty() && parts.size() == 1 ? QStringLiteral("General") : code);
+    if (!s.fault.isEmpty()) return refused(s.fault);
+    const auto has = [&s](Piece::Kind k) {
+        return std::any_of(s.pieces.begin(), s.pieces.end(), [k](const Piece& p) { return p.kind == k; });
+    };
+    for (const Piece& p : s.pieces)
+        if (p.kind == Piece::Fill && p.c != QLatin1Char(' '))
+            return refused(QStringLiteral("rellena la celda con '%1' según el ancho de la columna").arg(p.c));
     Decimal d;
-    if (!decimalOf(value, &d, !l.exponent)) {
+    if (!decimalOf(value, &d, !has(Piece::Exponent))) {
         *exact = false;
         return NumberText(value);
     }
-    QString number;
-    if (l.exponent) {
-        // One integer digit, the rest after the point, the power of ten after "E".
-        const int power = d.digits == "0" ? 0 : d.intLen - 1;
-        Decimal m = d;
-        m.intLen = 1;
-        QByteArray whole, fraction;
-        rounded(m, l.maxDecimals, &whole, &fraction);
-        int shownPower = power;
-        if (whole.size() > 1) {  // 9.99 rounded to 10.0
-            ++shownPower;
-            fraction = (whole.mid(1) + fraction).left(l.maxDecimals);
-            whole.truncate(1);
-        }
-        while (fraction.size() > l.minDecimals && fraction.endsWith('0')) fraction.chop(1);
-        number = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
-        if (!fraction.isEmpty() || (l.point && l.maxDecimals > 0 && l.minDecimals > 0))
-            number += QLatin1Char('.') + QString::fromLatin1(fraction);
-        const QString digits = QString::number(std::abs(shownPower)).rightJustified(qMax(l.exponentDigits, 1), QLatin1Char('0'));
-        number += QStringLiteral("E") + (shownPower < 0 ? QStringLiteral("-") : l.exponentPlus ? QStringLiteral("+") : QString()) +
-                  digits;
-    } else if (l.general && l.zeros == 0 && !l.point) {
-        d.intLen += l.scale;
-        QByteArray whole, fraction;
-        rounded(d, qMax(0, int(d.digits.size()) - d.intLen), &whole, &fraction);
-        while (fraction.endsWith('0')) fraction.chop(1);
-        number = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
-        if (!fraction.isEmpty()) number += QLatin1Char('.') + QString::fromLatin1(fraction);
+    d.intLen += s.scale;
+    QString why, number;
+    if (has(Piece::Slash)) {
+        number = fractionShown(s, d, &sign, &why);
+    } else if (has(Piece::General)) {
+        if (has(Piece::Digit)) return refused(QStringLiteral("mezcla 'General' con cifras"));
+        // General's own text where the section writes it, its texts around it.
+        for (const Piece& p : s.pieces) number += p.kind == Piece::General ? generalShown(d) : literal(p);
+    } else if (has(Piece::Digit)) {
+        number = numberShown(s, d, &sign, &why);
     } else {
-        d.intLen += l.scale;
-        QByteArray whole, fraction;
-        rounded(d, l.maxDecimals, &whole, &fraction);
-        while (fraction.size() > l.minDecimals && fraction.endsWith('0')) fraction.chop(1);
-        if (whole.size() < l.zeros) whole.prepend(QByteArray(l.zeros - whole.size(), '0'));
-        number = l.grouping ? grouped(whole) : QString::fromLatin1(whole);
-        if (l.point) number += QLatin1Char('.') + QString::fromLatin1(fraction);
-        // A number that rounds to zero shows no minus.
-        if (whole.count('0') == whole.size() && fraction.count('0') == fraction.size()) sign = false;
+        // A section of texts alone ("cero"): the number shows none of its digits.
+        for (const Piece& p : s.pieces) number += literal(p);
     }
-    return ((sign ? QStringLiteral("-") : QString()) + l.before + number + l.after).trimmed();
+    if (!why.isEmpty()) return refused(why);
+    // Blanks and space fills at the ends are no part of the text; a fill between its
+    // characters is as wide as the column leaves it.
+    QString shown = (sign ? QStringLiteral("-") : QString()) + number;
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(kFill); };
+    qsizetype first = 0, last = shown.size();
+    while (first < last && blank(shown.at(first))) ++first;
+    while (last > first && blank(shown.at(last - 1))) --last;
+    shown = shown.mid(first, last - first);
+    if (shown.contains(QChar(kFill))) return refused(QStringLiteral("rellena con blancos según el ancho de la columna"));
+    if (shown.isEmpty()) return refused(QStringLiteral("no muestra nada para este número"));
+    return shown;
 }
 
 namespace {

@@ -206,7 +206,7 @@ std::vector<const FieldInfo*>& ExcelRun::TableFields(const void* table, const QS
 const QString& ExcelRun::Text(const FieldInfo& f) const {
     const QString& text = numberText(f);
     const CellValue& cell = record.CellAt(f.column);
-    if (!cell.number || (cell.shown.isEmpty() && !cell.inexact)) return text;
+    if (!cell.number || (cell.shown.isEmpty() && !cell.inexact && cell.unshown.isEmpty())) return text;
     // A number in a column of text is the text its format shows, digit for digit.
     if (cell.inexact)
         throw CellFailure{Where(f.column) +
@@ -214,6 +214,11 @@ const QString& ExcelRun::Text(const FieldInfo& f) const {
                                          "exactamente; escríbalo como texto (con un apóstrofo delante) para que se lea "
                                          "cifra por cifra.")
                               .arg(text)};
+    if (!cell.unshown.isEmpty())
+        throw CellFailure{Where(f.column) +
+                          QStringLiteral(": el número %1 no se lee como lo muestra la hoja: %2. Escríbalo como texto "
+                                         "(con un apóstrofo delante) o dele otro formato a la celda.")
+                              .arg(text, cell.unshown)};
     return cell.shown;
 }
 

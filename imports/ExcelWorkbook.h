@@ -39,9 +39,11 @@ struct CellValue {
     bool held = false;    // the text is held by the workbook once (a long shared text): copies cost nothing
     // A number cell under no date or time format: the text its number format shows, digit
     // for digit (ShownNumberText), which a text column takes; `inexact` when it shows more
-    // digits than the double keeps (1E+20 shown whole).
+    // digits than the double keeps (1E+20 shown whole); `unshown`, instead, why the text
+    // the sheet shows is not known ("su formato '*-0' rellena ...").
     QString shown;
     bool inexact = false;
+    QString unshown;
 };
 
 class ExcelWorkbook {
@@ -112,15 +114,26 @@ QString SerialText(double serial);
 // A number under an elapsed-time format ("[h]:mm"): its whole hours, as many as there are
 // ("24:00:00" for 1), then minutes and seconds.
 QString ElapsedText(double serial);
-// A number as its format code shows it in a cell, digit for digit: "General" (or "@", or
-// no code) writes an integer whole (1234567890123456, 1000000000000000) and any other
-// number at its 15 significant digits without an exponent (0.00001); a code writes its
-// integer zeros ("0000000"), its decimals ("0.00": 123.40), its thousands commas, its
-// percent, its exponent ("0.00E+00") and its literal texts, from the section for the
-// number's sign. `exact` false when the text would show digits the double does not keep:
-// an integer from 2^53 on, or a fraction of 16 or more integer digits, written without an
-// exponent.
-QString ShownNumberText(double value, const QString& formatCode, bool* exact);
+// A number as its format code shows it in a cell, digit for digit, from the section for
+// the number's sign, its blanks at both ends left out. "General" (or "@", or no code)
+// writes an integer whole (1234567890123456, 1000000000000000) and any other number at its
+// 15 significant digits without an exponent (0.00001). A code's placeholders take the
+// digits: integer ones filled from the right, the first taking any digits left over, "0"
+// padding with a zero, "?" with a blank, "#" with nothing; decimals rounded and filled from
+// the point, a trailing zero shown only by "0" ("?" a blank). Its texts (quoted, escaped
+// with "\", or characters written as themselves: "-", "(", "/", a blank...) stand where the
+// code writes them, between digits too ("000-000": 001-234); "_x" is a blank. Thousands
+// commas, a percent, trailing commas (thousands), an exponent ("0.00E+00", "##0.0E+0" in
+// multiples of three) and fractions ("# ?/?": 1 1/2, "?/?": 3/2, "# ??/16": 1  4/16, the
+// nearest fraction whose denominator has the digits given; a whole number's fraction
+// blank, or "0/1" where the numerator has a "0") are written as the sheet shows them.
+// `exact` false when the text would show digits the double does not keep: an integer from
+// 2^53 on, or a fraction of 16 or more integer digits, written without an exponent. A code
+// that shows no one text (a fill as wide as the column, a section chosen by a condition,
+// digits of another script; a point, a "#", a thousands separator or a fraction that
+// spreadsheet programs write each its own way; nothing at all) gives no text, and `fault`
+// says why, continuing "el número 12 no se lee como lo muestra la hoja: ".
+QString ShownNumberText(double value, const QString& formatCode, bool* exact, QString* fault);
 // A number written with at least `zeros` integer digits, as a format "000" shows it
 // ("014" for 14 and 3 zeros).
 QString PaddedNumberText(double value, int zeros);

@@ -86,6 +86,118 @@ TEST(ExcelFormats, DateFormatsAreToldApart) {
     for (const F& f : cases) EXPECT_EQ(excel::IsDateFormat(f.id, f.code), f.date) << f.id << " " << f.code;
 }
 
+// A number under a format code is the text a spreadsheet shows, its blanks at both ends
+// left out; each expected text is what LibreOffice Calc shows for that number and code
+// (Gnumeric shows the same but for blanks inside and a minus of its own). A code
+// whose text programs or column widths decide otherwise gives no text, and says why.
+TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
+    struct Case {
+        const char* code;
+        double number;
+        QString expected;  // or, after "!", a part of why no text can be given
+    };
+    const Case cases[] = {
+        // Texts between the digits stand where the code writes them, the digits filled from
+        // the right, the first placeholder taking those left over.
+        {"000-000", 1234, "001-234"},
+        {"000-000", 123456, "123-456"},
+        {R"(000\-000)", 987654, "987-654"},
+        {R"(000\-000\-000)", 123456789, "123-456-789"},
+        {"0000-00-00", 20241231, "2024-12-31"},
+        {"0-0", 123456789012, "12345678901-2"},
+        {"#-#-#", 5, "--5"},
+        {R"("N"0-0)", -1234, "-N123-4"},
+        {R"(0 "x" 0)", 5, "0 x 5"},
+        {"0_)0", 5, "0 5"},
+        {"0?0", 5, "0 5"},
+        {"???", 5, "5"},
+        {"?,??0", 12345, "12,345"},
+        {"0-0,000", 12345, "1-2,345"},
+        {"#,##0.00-0", 5, "5.00-0"},
+        // Decimals: "?" pads with a blank, "#" with nothing, a zero that a digit follows shows.
+        {"0.0??", 1.5, "1.5"},
+        {"0.0??", 0, "0.0"},
+        {"0.#0", 1.5, "1.50"},
+        {"#.00", 0.5, ".50"},
+        {R"(0.00,,"M")", 1234567, "1.23M"},
+        {"[$€-80A]0", 5, "€5"},
+        {"#,##0_);(#,##0)", -5, "(5)"},
+        {R"(General" kg")", 1234, "1234 kg"},
+        {R"(0;-0;"cero")", 0, "cero"},
+        {R"(_(* #,##0_);_(* \(#,##0\);_(* "-"_);_(@_))", 1234, "1,234"},
+        {R"(0.0E+0" m")", 1234, "1.2E+3 m"},
+        {"##0.0E+0", 0.5, "500.0E-3"},
+        {"##0.0E+0", 999.96, "1.0E+3"},
+        {"0.00E+00", -0.000123, "-1.23E-04"},
+        // Fractions: the nearest one with the denominator's digits, or the denominator given.
+        {"# ?/?", 1.5, "1 1/2"},
+        {R"(# ??/??)", 1.5, "1  1/2"},
+        {"?/?", 1.5, "3/2"},
+        {"# ?/8", 1.5, "1 4/8"},
+        {"?/8", 0.5, "4/8"},
+        {"# ?/?", 0.5, "1/2"},
+        {"# ?/?", -0.5, "- 1/2"},
+        {"# ?/?", -1.5, "-1 1/2"},
+        {"# ?/?", 2, "2"},
+        {"# ?/?", 1.99, "2"},
+        {"# ?/?", 0, "0"},
+        {"?/?", 0, "0/1"},
+        {"?/?", 2, "2/1"},
+        {"# ?/?", 0.3, "2/7"},
+        {R"(# ???/???)", 3.14159265358979, "3  16/113"},
+        {"# ?/00", 1.5, "1 1/02"},
+        {"000/000", 1.5, "003/002"},
+        {R"(# ??/16)", 1.25, "1  4/16"},
+        {"0 0/0", 12.5, "12 1/2"},
+        {"#,##0 ?/?", 1234.5, "1,234 1/2"},
+        {R"(# ?/?" kg")", 2, "2     kg"},
+        {"# 0/?", 3, "3 0/1"},
+        // Texts the sheet decides otherwise.
+        {"*-0", 5, "!rellena la celda con '-' según el ancho de la columna"},
+        {R"("A"* 0)", 5, "!rellena con blancos según el ancho de la columna"},
+        {R"([<1000]0;"alto")", 1234, "!elige la sección que lo muestra por una condición"},
+        {"[DBNum1]0", 5, "!lleva el código [DBNum1]"},
+        {"0.##", 1, "!muestra el punto decimal sin cifras detrás"},
+        {"#,##0.##", 1234, "!muestra el punto decimal sin cifras detrás"},
+        {"0.#?", 1, "!deja sin cifra un decimal «#» antes de otro que sí la muestra"},
+        {"#", 0, "!no muestra ninguna cifra de este número"},
+        {"?", 0, "!no muestra ninguna cifra de este número"},
+        {"0;-0;;@", 0, "!no muestra nada para este número"},
+        {"#,##0-000", 1234567, "!separa los miles en el lugar de un texto"},
+        {R"(0" "?/?)", 1.5, "!es una fracción de una forma"},
+        {"# ?/?%", 1.5, "!es una fracción de una forma"},
+        {"0.0/0", 1.5, "!es una fracción de una forma"},
+        {"# ?/??????", 1.5, "!pide un denominador de más de 5 cifras"},
+        {"# ?/8", 0.1875, "!pide fracciones de denominador 8, y este número queda justo entre dos de ellas"},
+        {"# ?/0", 3, "!muestra la fracción de un número entero de un modo que cada programa escribe distinto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + QString::number(c.number, 'g', 17).toStdString());
+        bool exact = false;
+        QString fault;
+        const QString shown = excel::ShownNumberText(c.number, QString::fromUtf8(c.code), &exact, &fault);
+        EXPECT_TRUE(exact);
+        if (c.expected.startsWith('!')) {
+            EXPECT_EQ(shown, QString());
+            EXPECT_TRUE(fault.startsWith(QString("su formato '%1' ").arg(QString::fromUtf8(c.code))) &&
+                        fault.contains(c.expected.mid(1)))
+                << fault.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.expected);
+            EXPECT_EQ(fault, QString());
+        }
+    }
+    // Excel's built-in fractions (12, 13), which Gnumeric writes too, and accounting formats
+    // (41 to 44) have no code in the file.
+    const auto builtIn = [](int id, double number) {
+        return excel::NumberLook::Of(id, QHash<int, QString>()).Cell(number, false);
+    };
+    EXPECT_EQ(builtIn(12, 1.5).shown, "1 1/2");
+    EXPECT_EQ(builtIn(13, 1234.5).shown, "1234  1/2");
+    EXPECT_EQ(builtIn(41, 1234).shown, "1,234");
+    EXPECT_TRUE(builtIn(42, 1234).unshown.contains("rellena con blancos")) << builtIn(42, 1234).unshown.toStdString();
+}
+
 TEST(ExcelDates, DateTextsOfTheFixedConvention) {
     QDateTime d;
     EXPECT_TRUE(excel::ReadDateText("05/03/2024", &d));

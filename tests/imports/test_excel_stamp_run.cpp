@@ -353,5 +353,55 @@ TEST_F(StampRun, PlaceNamesAreStampedAsTheirKeysAndAFiguresColoniaWholeAsItsName
     EXPECT_FALSE(xml.contains("JALISCO", Qt::CaseInsensitive));
 }
 
+// Workbooks LibreOffice Calc and Gnumeric saved (and the same cells as the tests' writer
+// saves them), whose permits, licences and policies are numbers under formats with texts
+// between their digits, fractions and blanks: each waybill stamps them as the sheet shows
+// them, and the one whose format the programs show otherwise ("#,##0.##": Calc shows
+// 1,234, Gnumeric and Excel 1,234.) is refused naming its cell.
+class StampedFormats : public StampRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StampedFormats, NumbersAreStampedAsTheSheetShowsThem) {
+    QString path = QStringLiteral(CORVANE_EXCEL_DATA) + "/" + GetParam();
+    if (QString(GetParam()).isEmpty()) {
+        QFile cells(QStringLiteral(CORVANE_EXCEL_DATA) + "/formatos_numeros.cells");
+        ASSERT_TRUE(cells.open(QIODevice::ReadOnly));
+        Xlsx x(file("formatos.xlsx"));
+        x.Raw(QString::fromUtf8(cells.readAll()));
+        path = x.Save();
+    }
+    choose(path);
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    EXPECT_EQ(rowTexts(s->List(), 4),
+              QStringList({"Factura 1", "Factura 2", "Factura 3",
+                           "Hoja 'Plantilla', fila 7, columna AB 'NumPermisoSCT' (Autotransporte / General): el número "
+                           "1234 no se lee como lo muestra la hoja: su formato '#,##0.##' muestra el punto decimal sin "
+                           "cifras detrás, que unos programas escriben y otros no. Escríbalo como texto (con un "
+                           "apóstrofo delante) o dele otro formato a la celda."}));
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(corvane::Boxes::Last().text.startsWith("3 documentos creados; timbrados: 3 de 3"))
+        << corvane::Boxes::Last().text.toStdString();
+    // Folio, then the permit, the policy and the licence each CFDI stamps.
+    QStringList stamped;
+    for (const QString& name : QDir(issued.filePath("Procesado")).entryList(QDir::Files)) {
+        QFile f(issued.filePath("Procesado/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        QStringList values;
+        for (const char* attribute : {" Folio", "NumPermisoSCT", "PolizaRespCivil", "NumLicencia"})
+            values << QRegularExpression(QString(R"re(%1="([^"]*)")re").arg(attribute)).match(xml).captured(1);
+        stamped << values.join('|');
+    }
+    stamped.sort();
+    EXPECT_EQ(stamped, QStringList({"1|001-234|1 1/2|987-654", "2|123-456|1.5|123-456-789", "3|2024-12-31|555|1234 1/2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StampedFormats,
+                         testing::Values("formatos_libreoffice.xlsx", "formatos_libreoffice.xls", "formatos_gnumeric.xlsx",
+                                         "formatos_gnumeric.xls", ""));
+
 }  // namespace
 }  // namespace exceltest

@@ -67,6 +67,18 @@ TEST_F(ExcelTest, ANumberInATextColumnIsTheTextItsFormatShows) {
         {"a literal text before the digits", kSeaPoliza, 1234.5, "\"POL-\"00000", "POL-01235"},
         {"an exponent the format asks for", kDescripcion, 1.5e20, "0.00E+00", "1.50E+20"},
         {"a negative in its own section", kDescripcion, -3.25, "0.0;(0.0)", "(3.3)"},
+        {"texts between the digits", kPermiso, 1234, "000-000", "001-234"},
+        {"escaped texts between the digits", kLicencia, 123456789, R"(000\-000\-000)", "123-456-789"},
+        {"a date's digits", kFolio, 20241231, "0000-00-00", "2024-12-31"},
+        {"a fraction", kPoliza, 1.5, "# ?/?", "1 1/2"},
+        // The blanks a "?" pads with: at the ends no part of the text, inside it collapsed
+        // as the SAT reads its texts.
+        {"digits padded with blanks", kExterior, 5, "???", "5"},
+        {"decimals padded with blanks", kDescripcion, 1.5, "0.0??", "1.5"},
+        {"a fraction padded with blanks", kLicencia, 1234.5, R"(# ??/??)", "1234 1/2"},
+        {"a fill as wide as the column", kPermiso, 5, "*-0",
+         "!el número 5 no se lee como lo muestra la hoja: su formato '*-0' rellena la celda con '-' según el ancho de "
+         "la columna. Escríbalo como texto (con un apóstrofo delante) o dele otro formato a la celda."},
         {"twenty digits", kPermiso, 12345678901234567890.0, nullptr,
          "!el número 1.23456789012346E+19 tiene más cifras de las que un número de Excel guarda exactamente"},
         {"past the integers a double keeps", kFolio, 9007199254740994, nullptr,
