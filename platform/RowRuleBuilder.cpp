@@ -21,7 +21,7 @@ namespace {
 
 // Columns that may change on a stamped or versioned row: who has it open, its version, and
 // the key a lookup keeps of its name or RFC (made of the name or RFC, which the rules guard;
-// the lookup writes it to rows it has not claimed).
+// the lookup, or for an RFC the database's own trigger, writes it to rows no one claimed).
 bool markColumn(const QString& c) {
     return c.compare("UserID", Qt::CaseInsensitive) == 0 || c.compare("UserSessionID", Qt::CaseInsensitive) == 0 ||
            c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0 ||
