@@ -39,7 +39,20 @@ std::pair<QString, QString> KeysOfNameOrApart(const QString& key) {
 
 QString NameKeySql(const QString& expression) { return QStringLiteral("cv_name(%1)").arg(expression); }
 
-QString RfcKey(const QString& rfc) { return SatRfc(rfc); }
+QString RfcKey(const QString& rfc) {
+    // Made as the database makes the key of a stored RFC, in plain SQL for every writer (its
+    // triggers): so the key a lookup binds is the stored one's, character for character.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    qsizetype from = 0, to = rfc.size();
+    while (from < to && blank(rfc[from])) ++from;
+    while (to > from && blank(rfc[to - 1])) --to;
+    QString key = rfc.mid(from, to - from);
+    for (QChar& c : key) {
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+        else if (c == u'\u00F1') c = QChar(u'\u00D1');
+    }
+    return key;
+}
 
 QString RfcKeySql(const QString& expression) { return QStringLiteral("cv_rfc(%1)").arg(expression); }
 

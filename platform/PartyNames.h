@@ -43,7 +43,9 @@ PLATFORM_EXPORT void KeyNames(DataLayer& dl, const NameKeyed& keyed, const QStri
 // too: the caller keeps only the names it means.
 PLATFORM_EXPORT std::pair<QString, QString> KeysOfNameOrApart(const QString& key);
 
-// An RFC as the SAT writes it (blanks at its ends aside, capitals, "ñ" as "Ñ").
+// An RFC as it compares, and the key the database keeps of a stored one: blanks at its ends
+// (spaces, tabs, line ends) aside, the letters a-z and "ñ" in capitals, any other character as
+// it is (an RFC has no other letters).
 PLATFORM_EXPORT QString RfcKey(const QString& rfc);
 // "cv_rfc(<expression>)".
 PLATFORM_EXPORT QString RfcKeySql(const QString& expression);
@@ -73,7 +75,9 @@ enum class ByName { No, Yes };
 PLATFORM_EXPORT bool IsGenericRfc(const QString& rfc);
 
 // Gives every company's RFC row without its key (OfficialNumberKey) the key of the RFC it
-// holds; a lookup by RFC does so before it asks the key's index.
+// holds; a lookup by RFC does so before it asks the key's index. The database's triggers key
+// every row as it is written, whoever writes it: this keys only a row left without one
+// otherwise (written while a trigger was dropped).
 PLATFORM_EXPORT void KeyCompanyRfcs(DataLayer& dl);
 // The same for the contacts' RFC rows.
 PLATFORM_EXPORT void KeyContactRfcs(DataLayer& dl);

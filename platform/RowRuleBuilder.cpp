@@ -21,7 +21,7 @@ namespace {
 
 // Columns that may change on a stamped or versioned row: who has it open, its version, and
 // the key a lookup keeps of its name or RFC (made of the name or RFC, which the rules guard;
-// the lookup writes it to rows it has not claimed).
+// the lookup, or for an RFC the database's own trigger, writes it to rows no one claimed).
 bool markColumn(const QString& c) {
     return c.compare("UserID", Qt::CaseInsensitive) == 0 || c.compare("UserSessionID", Qt::CaseInsensitive) == 0 ||
            c.compare("RowVersion", Qt::CaseInsensitive) == 0 || c.compare("VehicleNameKey", Qt::CaseInsensitive) == 0 ||
@@ -664,9 +664,8 @@ void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRule
 // What a row names, each table's rules in one trigger for a row added and one for a row changed
 // (a trigger fired costs its registers whatever it asks, and each one's text is read at every
 // open): no new reference to a deleted row (the census); no address row that is a stamped
-// waybill's copy, but its own waybill's; and a registration of a CFDI (a stamp's CFDI row, a
-// listed CFDI) names a document there is, or none: a row left for a document to come would
-// stamp that document at its birth.
+// waybill's copy, but its own waybill's; and a row that belongs to a record (a part, a
+// registration of a CFDI) names one there is, or none where it may.
 void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     struct Check {
         QString added, changed;  // the statement for a row added, and for a row changed
@@ -708,21 +707,20 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             if (ofWaybill) columns << part->of.childColumn;
             add(t, {raiseFrom(what, address + " o", other), raiseFrom(what, address + " o", other), columns});
         }
-    const QString doc = QStringLiteral("docDocument");
-    if (hasAll(dl, doc, {"DocumentID"})) {
-        const std::pair<QString, QString> registrations[] = {{"docDocumentCFD", "CFDStatusID"}, {"docDocumentCFDiSAT", "DeletedOn"}};
-        for (const auto& [t, counts] : registrations) {
-            if (!hasAll(dl, t, {"DocumentID", counts})) continue;
-            const QString missing = "NEW.DocumentID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM docDocument WHERE DocumentID = "
-                                    "NEW.DocumentID)";
-            // A row that counts no more (a listed CFDI taken off the list) may still be written.
-            const QString counted = counts == QLatin1String("CFDStatusID") ? QStringLiteral("NEW.CFDStatusID = 3")
-                                                                          : QStringLiteral("NEW.DeletedOn IS NULL");
-            const QString what = "falta:" + t + ":DocumentID:" + doc;
-            add(t, {raiseWhere(what, missing),
-                    raiseWhere(what, missing + " AND (NEW.DocumentID IS NOT OLD.DocumentID OR " + counted + ")"),
-                    {"DocumentID", counts}});
-        }
+    // Every row that belongs to a record names one there is (the census of belongings): a row
+    // left for a number not used yet would be taken by the record made next under it.
+    for (const Belonging& b : Belongings()) {
+        const QString t = b.table, c = b.column, parent = b.parent, key = b.parentKey, counts = b.countsColumn;
+        if (!hasAll(dl, t, counts.isEmpty() ? QStringList{c} : QStringList{c, counts}) || !hasAll(dl, parent, {key})) continue;
+        const QString missing = QStringLiteral("NEW.%1 IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4 = NEW.%1)")
+                                    .arg(c, b.zeroIsNone ? " AND NEW." + c + " <> 0" : QString(), parent, key);
+        // Asked again of a row moved to another, or (a CFDI's registration) made to count: one
+        // left for a missing row may still be written otherwise (a listed CFDI taken off the list).
+        const QString asked = "NEW." + c + " IS NOT OLD." + c + (counts.isEmpty() ? QString() : " OR " + QString(b.counts));
+        const QString what = "falta:" + t + ":" + c + ":" + parent;
+        QStringList columns{c};
+        if (!counts.isEmpty()) columns << counts;
+        add(t, {raiseWhere(what, missing), raiseWhere(what, missing + " AND (" + asked + ")"), columns});
     }
     for (const auto& [t, checks] : byTable) {
         QStringList added, changed, columns;
@@ -735,6 +733,31 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
         const QString name = "regla_referencia_" + t;
         out.append({name + "_alta", trigger(name + "_alta", "BEFORE INSERT", t, {}, added.join(' '))});
         out.append({name, trigger(name, updateOf(columns), t, {}, changed.join(' '))});
+    }
+}
+
+// A row that rows belong to is neither deleted nor given another key while any is left: each
+// would name a row there is not. Asked after the deletion, when the schema's own cascade (on in
+// this program's connections) has taken the rows it takes; a writer without it deletes them first.
+void belongingParentTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    std::vector<std::pair<QString, QStringList>> byParent;  // each parent's refusals, of OLD
+    QHash<QString, QString> keyOf;
+    for (const Belonging& b : Belongings()) {
+        const QString t = b.table, c = b.column, parent = b.parent, key = b.parentKey;
+        if (!hasAll(dl, t, {c}) || !hasAll(dl, parent, {key})) continue;
+        auto it = std::find_if(byParent.begin(), byParent.end(), [&](const auto& p) { return p.first == parent; });
+        if (it == byParent.end()) it = byParent.insert(byParent.end(), {parent, {}});
+        keyOf.insert(parent, key);
+        // Where 0 names none, a row keyed 0 names no row's parts.
+        it->second << raiseWhere("partes:" + parent + ":" + t + ":" + c,
+                                 (b.zeroIsNone ? "OLD." + key + " <> 0 AND " : QString()) + "EXISTS (SELECT 1 FROM " + t +
+                                     " WHERE " + c + " = OLD." + key + ")");
+    }
+    for (const auto& [parent, refusals] : byParent) {
+        const QString key = keyOf.value(parent), gone = "regla_partes_baja_" + parent, moved = "regla_partes_" + parent;
+        out.append({gone, trigger(gone, "AFTER DELETE", parent, {}, refusals.join(' '))});
+        out.append(
+            {moved, trigger(moved, "AFTER UPDATE OF " + key, parent, "NEW." + key + " IS NOT OLD." + key, refusals.join(' '))});
     }
 }
 
@@ -806,6 +829,7 @@ QList<RowRules::Trigger> BuildTriggers(DataLayer& dl) {
     stampedTriggers(dl, out, inserts);
     partInsertTriggers(dl, inserts, out);
     referenceTriggers(dl, out);
+    belongingParentTriggers(dl, out);
     return merged(out);
 }
 

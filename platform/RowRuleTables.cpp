@@ -206,6 +206,48 @@ constexpr Unreferenced kUnreferenced[] = {
     {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
 };
 
+// Every column by which a row names the record, or the part of a record, it belongs to: the
+// parts of the versioned records and the rows of a company, contact or product that its window
+// and the documents read as its own. A row of a record not made yet would be read as the next
+// one's. References to another record (a document's customer, a location's catalogue entry) are
+// not parts: the census of references keeps them from naming a deleted row.
+constexpr Belonging kBelongings[] = {
+    {"docDocumentItem", "DocumentID", "docDocument", "DocumentID"},
+    // A stamp's CFDI row and a listed CFDI: one for a document to come would stamp it at its birth.
+    {"docDocumentCFD", "DocumentID", "docDocument", "DocumentID", false, "CFDStatusID", "NEW.CFDStatusID = 3"},
+    {"docDocumentCFDiSAT", "DocumentID", "docDocument", "DocumentID", false, "DeletedOn", "NEW.DeletedOn IS NULL"},
+    // A waybill of a document, or of none (0, as the waybill windows write it).
+    {"docTransport", "DocumentID", "docDocument", "DocumentID", true},
+    {"docTransportUbicacion", "TransportID", "docTransport", "TransportID"},
+    {"docTransportMercancia", "TransportID", "docTransport", "TransportID"},
+    {"docTransportMercanciaPedimento", "TransportMercanciaID", "docTransportMercancia", "TransportMercanciaID"},
+    {"docTransportMercanciaGuia", "TransportMercanciaID", "docTransportMercancia", "TransportMercanciaID"},
+    {"docTransportMercanciaCantidadTransporta", "TransportMercanciaID", "docTransportMercancia", "TransportMercanciaID"},
+    {"docTransportAutotransporte", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteMaritimo", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteMaritimoContenedor", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteAereo", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteFerroviario", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteFerroviarioCarro", "TransportID", "docTransport", "TransportID"},
+    {"docTransportTransporteFerroviarioCarroContenedor", "TransportTransporteFerroviarioCarroID",
+     "docTransportTransporteFerroviarioCarro", "TransportTransporteFerroviarioCarroID"},
+    {"docTransportTransporteFerroviarioDerechoDePaso", "TransportID", "docTransport", "TransportID"},
+    {"docTransportFigura", "TransportID", "docTransport", "TransportID"},
+    {"docTransportFiguraParte", "TransportFiguraID", "docTransportFigura", "TransportFiguraID"},
+    {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    {"orgBusinessEntityCFD", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID"},
+    // A company's data as a customer, which fills the payment data of its documents.
+    {"orgCustomer", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID", true},
+    {"orgContactMainInfo", "ContactID", "orgContact", "ContactID"},
+    {"orgIdentificationKey", "ContactID", "orgContact", "ContactID"},
+    {"orgEmployee", "ContactID", "orgContact", "ContactID"},
+    // An owner's link to an address, of a company or of a contact (the other owner 0 or NULL).
+    {"orgAddress", "BusinessEntityID", "orgBusinessEntity", "BusinessEntityID", true},
+    {"orgAddress", "ContactID", "orgContact", "ContactID", true},
+    // A product's units (a row without a product is the generic list).
+    {"orgProductUnit", "ProductID", "orgProduct", "ProductID"},
+};
+
 // The tables by their names, made once: every row a save writes asks which record it is
 // part of. Kept as the callers mostly spell them and in lower case.
 template <typename Row>
@@ -231,6 +273,7 @@ std::span<const Part> Parts() { return kParts; }
 std::span<const Sealed> SealedParts() { return kSealedParts; }
 std::span<const Referenced> References() { return kReferences; }
 std::span<const Unreferenced> Unreferences() { return kUnreferenced; }
+std::span<const Belonging> Belongings() { return kBelongings; }
 
 const Versioned* FindVersioned(const QString& table) {
     static const QHash<QString, const Versioned*> index = byTable(VersionedTables());

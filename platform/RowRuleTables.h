@@ -61,6 +61,22 @@ struct Referenced {
     const char* targetKey;
 };
 
+// A row that belongs to a record (a part of it, or of one of its parts, or a registration of a
+// document's CFDI) names that record or part by a column, which names a row there is, whoever
+// writes it: a row left for a number not yet used would be taken by the record the program
+// makes next under it. NULL names none; so does 0 where `zeroIsNone` (a waybill without a
+// document, an address of no company). A row whose `counts` condition holds (a CFDI stamped or
+// listed) is asked again whenever that condition is written, moved or not.
+struct Belonging {
+    const char* table;
+    const char* column;
+    const char* parent;
+    const char* parentKey;
+    bool zeroIsNone = false;
+    const char* countsColumn = "";
+    const char* counts = "";
+};
+
 // With the references, the census of the columns that name a row of a table whose rows are
 // deleted by marking: these name one and are left out of the rule, each for its reason.
 struct Unreferenced {
@@ -74,6 +90,7 @@ std::span<const Part> Parts();
 std::span<const Sealed> SealedParts();
 std::span<const Referenced> References();
 std::span<const Unreferenced> Unreferences();
+std::span<const Belonging> Belongings();
 
 // By a table's name, however the caller spells it; null for none.
 const Versioned* FindVersioned(const QString& table);

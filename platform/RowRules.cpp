@@ -35,6 +35,21 @@ QString deletedTarget(const QString& target) {
     return said.value(target.toLower(), QStringLiteral("El registro elegido está eliminado"));
 }
 
+// "una carta porte": a row of the table as the clerk would name one.
+QString someOf(const QString& table) {
+    static const QHash<QString, QString> said{
+        {"docdocument", "un documento"},
+        {"doctransport", "una carta porte"},
+        {"doctransportmercancia", "una mercancía de carta porte"},
+        {"doctransportfigura", "una figura de transporte"},
+        {"doctransporttransporteferroviariocarro", "un carro de ferrocarril"},
+        {"orgbusinessentity", "una empresa"},
+        {"orgcontact", "un contacto"},
+        {"orgproduct", "un producto"},
+    };
+    return said.value(table.toLower(), QStringLiteral("un registro"));
+}
+
 QString stampedText(const QString& table) {
     if (table.startsWith("docTransport", Qt::CaseInsensitive))
         return QStringLiteral("La carta porte es de un documento ya timbrado: ni ella ni sus ubicaciones, mercancías, "
@@ -60,6 +75,12 @@ QList<RowRules::Reference> RowRules::Census() {
     return out;
 }
 
+QList<RowRules::Reference> RowRules::Belongings() {
+    QList<Reference> out;
+    for (const Belonging& b : rowrules::Belongings()) out.append({b.table, b.column, b.parent, QString()});
+    return out;
+}
+
 QStringList RowRules::VersionedTables() {
     QStringList out;
     for (const Versioned& v : rowrules::VersionedTables()) out << v.table;
@@ -76,12 +97,26 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          deletedTarget(p.value(3)) +
                              QStringLiteral(" (en otra ventana o sesión): no se relaciona un registro eliminado. No se "
                                             "guardaron los cambios; elija uno vigente."));
-    // A CFDI is registered for a document there is, or for none yet.
-    if (rule == "falta")
-        return RuleError(RuleError::Rule::Missing, table, p.value(2), p.value(3),
-                         QStringLiteral("El documento elegido no existe (nunca se guardó, o se eliminó del todo): un CFDI "
-                                        "se registra para un documento que exista, o sin documento. No se guardaron los "
-                                        "cambios."));
+    if (rule == "falta") {
+        const QString column = p.value(2), target = p.value(3);
+        // A CFDI is registered for a document there is, or for none yet.
+        if (table.startsWith(QLatin1String("docDocumentCFD"), Qt::CaseInsensitive))
+            return RuleError(RuleError::Rule::Missing, table, column, target,
+                             QStringLiteral("El documento elegido no existe (nunca se guardó, o se eliminó del todo): un "
+                                            "CFDI se registra para un documento que exista, o sin documento. No se "
+                                            "guardaron los cambios."));
+        return RuleError(RuleError::Rule::Missing, table, column, target,
+                         QStringLiteral("La fila de %1 nombra en %2 %3 que no existe (nunca se guardó, o se eliminó del "
+                                        "todo): una fila de %1 se guarda solo para %3 que exista. No se guardaron los "
+                                        "cambios.")
+                             .arg(table, column, someOf(target)));
+    }
+    // A row that rows belong to stays while they do: the error names the rows left.
+    if (rule == "partes")
+        return RuleError(RuleError::Rule::Missing, table, p.value(3), p.value(2),
+                         QStringLiteral("La fila de %1 (%2) no se elimina ni cambia de número mientras filas de %3 la "
+                                        "nombren en %4: se eliminan antes que ella o con ella. No se guardaron los cambios.")
+                             .arg(table, someOf(table), p.value(2), p.value(3)));
     // A stamped waybill's copy of an address is named by that waybill alone.
     if (rule == "copia")
         return RuleError(RuleError::Rule::Stamped, table, p.value(2), QStringLiteral("orgAddressDetail"),

@@ -8,7 +8,9 @@
 //   move its version by exactly one, unless the writer claimed the record in its
 //   transaction (ClaimRow: the version checked against what the writer read, and moved
 //   on once for the whole transaction);
-// - a new reference to a deleted row, and a registration of a CFDI for a document there is not.
+// - a new reference to a deleted row;
+// - a row that belongs to a record (a part of it, a registration of its CFDI) naming one there
+//   is not, and the deletion or new key of a row while rows that belong to it are left.
 // A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
 // the data layer makes it of the trigger's message.
 #include <QString>
@@ -30,6 +32,8 @@ public:
     QString table;   // the table written
     QString column;  // for Deleted and Missing: the column that would name the row
     QString target;  // for Deleted and Missing: the table of the row
+    // (For Missing of a row deleted or given another key: the column and table of the rows
+    // left naming it.)
 };
 
 namespace RowRules {
@@ -77,6 +81,9 @@ struct Reference {
     QString table, column, target, why;
 };
 PLATFORM_EXPORT QList<Reference> Census();
+// The census of the columns by which a row names the record, or the part of one, it belongs
+// to (its target): each names a row there is, and that row stays while they do.
+PLATFORM_EXPORT QList<Reference> Belongings();
 
 }  // namespace RowRules
 

@@ -203,6 +203,9 @@ TEST_F(FigureSave, HostLinksByCase) {
              EXPECT_TRUE(col("orgContactMainInfo", "Zipcode", "ContactID=?", {Variant(f.ContactID)}).isNull());
          }},
     };
+    // The contact and the second entity the cases link to.
+    exec("INSERT INTO orgContact (ContactID) VALUES (5)");
+    exec("INSERT INTO orgBusinessEntity (BusinessEntityID) VALUES (2)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         corvane::Boxes::Reset();

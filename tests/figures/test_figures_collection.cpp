@@ -14,6 +14,7 @@ protected:
     // 11 has a type code that is not a number and an address link without a detail row;
     // 12 has no address, Null links and Null texts.
     void storedFigures() {
+        exec("INSERT INTO orgContact (ContactID) VALUES (5)");
         addressOf10 = hostAddress("Reforma", Variant::Null(), 1, 0, "Fiscal");
         exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressName) VALUES (0, 5, ?, 'Casa')",
              {Variant(addressOf10)});
@@ -224,7 +225,7 @@ TEST_F(FiguresCollection, CloneMakesUnsavedCopiesThatSaveAsNewRows) {
                     "TransportFiguraID IN (SELECT TransportFiguraID FROM docTransportFigura WHERE TransportID=2)"),
               6);
     // The linked copies keep their links; only the unlinked one (12) gets an entity.
-    EXPECT_EQ(count("orgContact"), 0);
+    EXPECT_EQ(count("orgContact", "ContactID<>5"), 0);
     EXPECT_EQ(count("orgBusinessEntity", "BusinessEntityID<>1"), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "ForeignWriter.h"
 #include "HostDatabase.h"
 #include "RowRules.h"
 #include "TestDatabase.h"
@@ -114,6 +115,13 @@ protected:
     qint64 version(const QString& table, int id) { return StoredVersion(dl(), table, id); }
 
     bool intact() { return rulesIntact(dl()); }
+    // A row a file written before the rules may hold (one of no stored record), written as
+    // another program would have: without the rules and the schema's foreign keys.
+    void leaveAsBefore(const QString& statement) {
+        dl().ExecuteNonQuery("PRAGMA foreign_keys = OFF");
+        test::WithoutRules(dl(), statement);
+        dl().ExecuteNonQuery("PRAGMA foreign_keys = ON");
+    }
     // The rules the database holds, by name.
     QList<corvane::RowRules::Trigger> storedRules() {
         QList<corvane::RowRules::Trigger> out;
@@ -554,60 +562,7 @@ TEST_F(RowRules, APartsWriterClaimsItsRecordThroughTheHelpers) {
 namespace corvane {
 namespace {
 
-// Another program's connection to the same file, with SQLite's defaults (no foreign keys,
-// no recursive triggers) and none of this program's functions or claims.
-class Foreign {
-public:
-    explicit Foreign(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db_, 5000);
-    }
-    ~Foreign() { sqlite3_close(db_); }
-    Foreign(const Foreign&) = delete;
-    Foreign& operator=(const Foreign&) = delete;
-    // SQLite's message when the statement failed; empty when it ran.
-    std::string run(const QString& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return {};
-        std::string text = message ? message : "?";
-        sqlite3_free(message);
-        return text;
-    }
-    // The first column of the query's rows, joined by ",".
-    std::string value(const QString& query) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, query.toUtf8().constData(), -1, &st, nullptr);
-        std::string out;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            const auto* v = sqlite3_column_text(st, 0);
-            out += (out.empty() ? "" : ",") + std::string(v ? reinterpret_cast<const char*>(v) : "~");
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-    // Every row of the tables, as text: what a refused statement must leave as it was.
-    std::string rows(const QStringList& tables) {
-        std::string out;
-        for (const QString& t : tables) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db_, ("SELECT * FROM " + t + " ORDER BY rowid").toUtf8().constData(), -1, &st, nullptr);
-            out += t.toStdString() + ":";
-            while (st && sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    const auto* v = sqlite3_column_text(st, c);
-                    out += v ? reinterpret_cast<const char*>(v) : "~";
-                    out += '|';
-                }
-                out += '\n';
-            }
-            sqlite3_finalize(st);
-        }
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using Foreign = test::ForeignWriter;
 
 // A row the rules keep from a writer without its claim: a stamped one (901, or an address
 // or catalogue location a stamped waybill names) or an open versioned one (902).
@@ -689,8 +644,9 @@ QStringList keptTables() {
 }
 
 // Each way a statement can change a row, as another program would write it: each is refused
-// and leaves every kept row as it was. A few need a row of their own first (`before`), which
-// the rules let through: a row of no stored record, or a new record.
+// and leaves every kept row as it was. A few need a row of their own first: a new record, which
+// the rules let through (`before`), or a row of no stored record, which they do not and which is
+// left as a file written before them would hold it.
 TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
     const QStringList tables = keptTables();
     struct Form {
@@ -710,12 +666,14 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
                                                       (registration ? "NULL" : "99999") + ")";
         const QString replacing = parent.isEmpty() ? "(" + key + ") VALUES (" + id + ")"
                                                    : "(" + key + ", " + parent + ") VALUES (" + id + ", 99999)";
+        if ((!k.versioned || !parent.isEmpty()) && !registration) leaveAsBefore("INSERT OR IGNORE INTO " + t + " " + orphan);
+        const bool leftBefore = dl().ExecuteScalar("SELECT COUNT(*) FROM " + t + " WHERE " + key + "=99901").toLong() > 0;
         QList<Form> forms{
             {"UPDATE", {}, "UPDATE " + t + " SET " + k.set + row},
             {"DELETE", {}, "DELETE FROM " + t + row},
             {"INSERT OR REPLACE", {}, "INSERT OR REPLACE INTO " + t + " " + replacing},
             {"REPLACE", {}, "REPLACE INTO " + t + " " + replacing},
-            {"UPDATE OR REPLACE", "INSERT INTO " + t + " " + orphan,
+            {"UPDATE OR REPLACE", leftBefore ? QString() : "INSERT INTO " + t + " " + orphan,
              "UPDATE OR REPLACE " + t + " SET " + key + "=" + id + version + " WHERE " + key + "=99901"},
             {"a stale claim",
              "INSERT INTO engRowClaim (Token, TableName, RowID, Inserted) VALUES (0, '" + claim + "', " + id + ", 1)",
@@ -790,7 +748,9 @@ TEST_F(RowRules, AKeyChangeIsRefusedWhereverADeletionIs) {
             try {
                 dl().ExecuteNonQuery(change);
             } catch (const RuleError& e) {
-                ADD_FAILURE() << "refused under the claim: " << e.Description().toStdString();
+                // The rows that belong to the row may refuse it, as they would the deletion.
+                if (e.rule != RuleError::Rule::Missing)
+                    ADD_FAILURE() << "refused under the claim: " << e.Description().toStdString();
             } catch (const std::exception&) {
                 // The schema's own foreign keys may refuse it, as they would the deletion.
             }
@@ -866,6 +826,155 @@ TEST_F(RowRules, ACfdiIsRegisteredForADocumentThereIsOrForNone) {
     tx.Commit();
     EXPECT_EQ(QString::number(made), next);
     EXPECT_FALSE(DocumentStamped(dl(), made));
+}
+
+// A row that belongs to a record names one there is, whoever writes it: one left for the number
+// the program gives next (a goods line for the next waybill, a waybill or lines for the next
+// document, a contact's RFC row for the next contact) would be read as that record's. Another
+// program's rows for such a number, or for 0, and its moves of a row to one, are refused naming
+// the table and column and leave the rows as they were; this program's too, in Spanish. The
+// records made next have no rows but their own.
+TEST_F(RowRules, ARowThatBelongsToARecordNamesOneThereIs) {
+    const auto next = [&](const QString& table) {
+        return dl().ExecuteScalar("SELECT IFNULL(MAX(seq), 0) + 1 FROM sqlite_sequence WHERE name=?", {Variant(table)}).text();
+    };
+    // Rows a file written before the rule may hold: a goods line of no waybill, with its customs document.
+    leaveAsBefore("INSERT INTO docTransportMercancia (TransportMercanciaID, TransportID) VALUES (99901, 99999)");
+    leaveAsBefore(
+        "INSERT INTO docTransportMercanciaPedimento (TransportMercanciaPedimentoID, TransportMercanciaID, "
+        "Pedimento) VALUES (99901, 99901, 'P')");
+    const QString waybill = next("docTransport"), document = next("docDocument"), goods = next("docTransportMercancia"),
+                  figure = next("docTransportFigura"), car = next("docTransportTransporteFerroviarioCarro"),
+                  contact = next("orgContact"), company = next("orgBusinessEntity"), product = next("orgProduct");
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* target;
+        QString statement;
+    };
+    const Case cases[] = {
+        {"docTransportMercancia", "TransportID", "docTransport",
+         "INSERT INTO docTransportMercancia (TransportID, Descripcion, Cantidad) VALUES (" + waybill +
+             ", 'MERCANCIA PLANTADA', 7)"},
+        {"docTransportMercancia", "TransportID", "docTransport", "INSERT INTO docTransportMercancia (TransportID) VALUES (0)"},
+        {"docTransportUbicacion", "TransportID", "docTransport",
+         "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion) VALUES (" + waybill + ", 'Origen')"},
+        {"docTransportFigura", "TransportID", "docTransport",
+         "INSERT INTO docTransportFigura (TransportID, TipoFigura) VALUES (" + waybill + ", '01')"},
+        {"docTransportAutotransporte", "TransportID", "docTransport",
+         "INSERT INTO docTransportAutotransporte (TransportID, PermSCT) VALUES (" + waybill + ", 'TPAF01')"},
+        {"docTransportTransporteFerroviarioCarro", "TransportID", "docTransport",
+         "INSERT INTO docTransportTransporteFerroviarioCarro (TransportID) VALUES (" + waybill + ")"},
+        {"docTransportMercanciaCantidadTransporta", "TransportMercanciaID", "docTransportMercancia",
+         "INSERT INTO docTransportMercanciaCantidadTransporta (TransportMercanciaID, Cantidad) VALUES (" + goods + ", 7)"},
+        {"docTransportTransporteFerroviarioCarroContenedor", "TransportTransporteFerroviarioCarroID",
+         "docTransportTransporteFerroviarioCarro",
+         "INSERT INTO docTransportTransporteFerroviarioCarroContenedor (TransportTransporteFerroviarioCarroID) VALUES (" + car +
+             ")"},
+        {"docTransportFiguraParte", "TransportFiguraID", "docTransportFigura",
+         "INSERT INTO docTransportFiguraParte (TransportFiguraID, ParteTransporte) VALUES (" + figure + ", 'PT01')"},
+        {"docTransport", "DocumentID", "docDocument", "INSERT INTO docTransport (DocumentID) VALUES (" + document + ")"},
+        {"docDocumentItem", "DocumentID", "docDocument",
+         "INSERT INTO docDocumentItem (DocumentID, Description, Quantity) VALUES (" + document + ", 'Plantada', 7)"},
+        {"orgContactMainInfo", "ContactID", "orgContact",
+         "INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (" + contact + ", 'PLA010101AAA')"},
+        {"orgEmployee", "ContactID", "orgContact",
+         "INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (902, " + contact + ")"},
+        {"orgBusinessEntityMainInfo", "BusinessEntityID", "orgBusinessEntity",
+         "INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (" + company + ", 'PLA010101AAA')"},
+        {"orgAddress", "BusinessEntityID", "orgBusinessEntity",
+         "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID) VALUES (" + company + ", 902)"},
+        {"orgCustomer", "BusinessEntityID", "orgBusinessEntity",
+         "INSERT INTO orgCustomer (BusinessEntityID, MetodoPago) VALUES (" + company + ", 'PPD')"},
+        {"orgProductUnit", "ProductID", "orgProduct",
+         "INSERT INTO orgProductUnit (ProductID, UnitName, Factor) VALUES (" + product + ", 'Caja', 12)"},
+        // A row moved to a number there is no row of: one left before the rule, and a waybill's.
+        {"docTransportMercanciaPedimento", "TransportMercanciaID", "docTransportMercancia",
+         "UPDATE docTransportMercanciaPedimento SET TransportMercanciaID=" + goods +
+             " WHERE TransportMercanciaPedimentoID=99901"},
+        {"docTransport", "DocumentID", "docDocument",
+         "UPDATE docTransport SET DocumentID=" + document + ", RowVersion=RowVersion+1 WHERE TransportID=902"},
+    };
+    const QStringList tables{"docTransport", "docTransportMercancia", "docTransportMercanciaPedimento", "docTransportUbicacion",
+                             "docDocumentItem", "orgContactMainInfo", "orgAddress", "orgCustomer", "orgProductUnit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        {
+            Foreign writer(db_.path());
+            const std::string was = writer.rows(tables);
+            EXPECT_EQ(writer.run(c.statement)
+                          .rfind(QString("corvane-regla:falta:%1:%2:%3").arg(c.table, c.column, c.target).toStdString(), 0),
+                      0u);
+            EXPECT_EQ(writer.rows(tables), was);
+        }
+        // This program's writer, under the claim of the waybill it moves.
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docTransport", 902);
+        const auto refused = refusal(c.statement);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->rule, RuleError::Rule::Missing);
+        EXPECT_EQ(refused->table, c.table);
+        EXPECT_EQ(refused->column, c.column);
+        EXPECT_EQ(refused->target, c.target);
+        EXPECT_TRUE(refused->Description().startsWith(QString("La fila de %1 nombra en %2 ").arg(c.table, c.column)) &&
+                    refused->Description().contains("que no existe"))
+            << refused->Description().toStdString();
+        tx.Rollback();
+    }
+    {
+        Foreign writer(db_.path());
+        // What names none passes: a waybill without a document, the generic units, an address of no
+        // company; and a row left before the rule is still written and deleted.
+        for (const char* st :
+             {"INSERT INTO docTransport (DocumentID) VALUES (0)", "INSERT INTO docTransport (DocumentID) VALUES (NULL)",
+              "INSERT INTO orgProductUnit (UnitName) VALUES ('Bulto')",
+              "INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID) VALUES (0, NULL, 902)",
+              "UPDATE docTransportMercanciaPedimento SET Pedimento='Q' WHERE TransportMercanciaPedimentoID=99901"}) {
+            SCOPED_TRACE(st);
+            EXPECT_EQ(writer.run(st), "");
+        }
+        // A row is not deleted while a row that belongs to it is left: first its customs document.
+        const QStringList left{"docTransportMercancia", "docTransportMercanciaPedimento"};
+        const std::string was = writer.rows(left);
+        EXPECT_EQ(writer.run("DELETE FROM docTransportMercancia WHERE TransportMercanciaID=99901")
+                      .rfind("corvane-regla:partes:docTransportMercancia:docTransportMercanciaPedimento:TransportMercanciaID", 0),
+                  0u);
+        EXPECT_EQ(writer.rows(left), was);
+        EXPECT_EQ(writer.run("DELETE FROM docTransportMercanciaPedimento WHERE TransportMercanciaPedimentoID=99901"), "");
+        EXPECT_EQ(writer.run("DELETE FROM docTransportMercancia WHERE TransportMercanciaID=99901"), "");
+    }
+    // This program deletes a goods line with the rows the schema's cascade takes along, and no
+    // document whose lines and waybill are left.
+    {
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docTransport", 902);
+        EXPECT_FALSE(refusal("DELETE FROM docTransportMercancia WHERE TransportMercanciaID=902"));
+        tx.Commit();
+        EXPECT_EQ(
+            dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportMercanciaPedimento WHERE TransportMercanciaID=902").toLong(), 0);
+    }
+    {
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "docDocument", 902);
+        const auto refused = refusal("DELETE FROM docDocument WHERE DocumentID=902");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->rule, RuleError::Rule::Missing);
+        EXPECT_EQ(refused->table, "docDocument");
+        EXPECT_TRUE(refused->Description().contains("no se elimina")) << refused->Description().toStdString();
+    }
+    // The waybill made next (another program's, without a document) and the document made next
+    // have only their own rows.
+    TransactionScope tx(dl());
+    dl().ExecuteNonQuery("INSERT INTO docDocument (Title) VALUES ('Nuevo')");
+    EXPECT_EQ(QString::number(dl().LastInsertID()), document);
+    tx.Commit();
+    ASSERT_EQ(dl().ExecuteScalar("SELECT DocumentID FROM docTransport WHERE TransportID=" + waybill).text(), "0");
+    for (const char* t : {"docTransportMercancia", "docTransportUbicacion", "docTransportFigura", "docTransportAutotransporte",
+                          "docTransportTransporteFerroviarioCarro"})
+        EXPECT_EQ(dl().ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE TransportID=%2").arg(t, waybill)).toLong(), 0) << t;
+    for (const char* t : {"docDocumentItem", "docTransport"})
+        EXPECT_EQ(dl().ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE DocumentID=%2").arg(t, document)).toLong(), 0) << t;
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgContactMainInfo WHERE ContactID=" + contact).toLong(), 0);
 }
 
 // Which company issues the CFDIs changes only under the company's claim: another program can
@@ -1539,6 +1648,52 @@ TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTa
                                "orgBusinessEntityMainInfo.AddressFiscalDetailID", "docDocument.DeliverToAddressID",
                                "orgAddressDetail.StampedFromAddressDetailID"})
         EXPECT_TRUE(found.contains(column)) << column;
+}
+
+// The census of belongings names every column by which a row names the record, or the part of
+// one, it belongs to: every part's parent column the claims know, every column the census of
+// references leaves out as a part's, and every column that names a row of a table rows belong
+// to, unless the census of references has it as a reference to another record or leaves it out
+// for its reason. Each names a column and a key the database has.
+TEST_F(RowRules, TheCensusOfBelongingsNamesEveryColumnThatNamesTheRowARowBelongsTo) {
+    const QList<corvane::RowRules::Reference> belongings = corvane::RowRules::Belongings(), census = corvane::RowRules::Census();
+    const auto belongs = [&](const QString& table, const QString& column) {
+        return std::any_of(belongings.cbegin(), belongings.cend(),
+                           [&](const corvane::RowRules::Reference& b) { return b.table == table && b.column == column; });
+    };
+    const auto key = [&](const QString& table) {
+        return dl().ExecuteScalar("SELECT group_concat(name) FROM pragma_table_info(?) WHERE pk > 0", {Variant(table)}).text();
+    };
+    QStringList tables;
+    RecordsetPtr rs = dl().GetRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+    for (; !rs->Eof(); rs->MoveNext()) tables << rs->Fields(0).Value().text();
+    dl().Dispose(rs);
+    QHash<QString, QString> keyOf;  // the tables rows belong to, by their key
+    for (const corvane::RowRules::Reference& b : belongings) {
+        EXPECT_TRUE(dl().TableColumns(b.table).contains(b.column)) << (b.table + "." + b.column).toStdString();
+        EXPECT_TRUE(tables.contains(b.target)) << b.target.toStdString();
+        keyOf.insert(b.target, key(b.target));
+    }
+    for (const QString& t : tables)
+        if (const QString parent = PartParentColumn(t); !parent.isEmpty()) EXPECT_TRUE(belongs(t, parent)) << t.toStdString();
+    for (const corvane::RowRules::Reference& r : census)
+        if (r.why == QLatin1String("parte")) EXPECT_TRUE(belongs(r.table, r.column)) << (r.table + "." + r.column).toStdString();
+    int derived = 0;
+    for (const QString& t : tables)
+        for (const QString& c : dl().TableColumns(t)) {
+            QString target;
+            for (auto it = keyOf.cbegin(); it != keyOf.cend(); ++it)
+                if (c.endsWith(it.value()) && (target.isEmpty() || it.value().size() > keyOf.value(target).size()))
+                    target = it.key();
+            if (target.isEmpty() || (target == t && c == keyOf.value(t))) continue;
+            ++derived;
+            const bool accounted =
+                belongs(t, c) || std::any_of(census.cbegin(), census.cend(), [&](const corvane::RowRules::Reference& r) {
+                    return (r.table == t || r.table == "*") && r.column == c && r.why != QLatin1String("parte");
+                });
+            EXPECT_TRUE(accounted) << (t + "." + c + " names a row of " + target + " and is in neither census").toStdString();
+        }
+    EXPECT_GT(derived, 40);
 }
 
 // A database of the previous version: without the copies' columns, and its rules made for that

@@ -2,6 +2,9 @@
 // deleted one, a generic RFC only with its name, a name never for a record of another
 // RFC), and never written into a document once deleted.
 #include "ExcelRunFixture.h"
+#include "ForeignWriter.h"
+#include "HostDatabase.h"
+#include "PartyNames.h"
 
 namespace exceltest {
 namespace {
@@ -107,6 +110,95 @@ TEST_F(RunTest, TheDocumentsCustomerIsTheOneTheRecordNamesOrTheRecordIsRefused) 
         EXPECT_TRUE(why.startsWith(cell)) << why.toStdString();
         EXPECT_EQ(doc->Document()->BusinessEntityID, 0);
     }
+}
+
+// The key by which a company or a contact is looked up by RFC is its RFC's, whoever writes the
+// row: another program that gives it another RFC's key, none, or its RFC's in lower case leaves
+// it found by its own RFC, as a workbook's record names it, and by no other; a file whose rows a
+// writer gave another key before is mended at its upgrade.
+TEST_F(RunTest, TheKeyOfAnRfcIsTheRfcsWhoeverWritesTheRow) {
+    struct Case {
+        const char* what;
+        const char* write;  // another program's statement on the RFC row (%1: its table, %2: the owner's column, %3: its id)
+    };
+    const Case cases[] = {
+        {"another RFC's key", "UPDATE %1 SET OfficialNumberKey='ZZZ010101ZZZ' WHERE %2=%3"},
+        {"no key", "UPDATE %1 SET OfficialNumberKey=NULL WHERE %2=%3"},
+        {"its RFC in lower case", "UPDATE %1 SET OfficialNumberKey=' ' || lower(OfficialNumber) WHERE %2=%3"},
+    };
+    corvane::test::ForeignWriter writer(file("excel.sqlite"));
+    QList<int32_t> companies, contacts;
+    QStringList rfcs;
+    const auto write = [&](const char* statement, int n) {
+        for (const auto& [table, owner, id] : {std::tuple{"orgBusinessEntityMainInfo", "BusinessEntityID", companies[n]},
+                                               std::tuple{"orgContactMainInfo", "ContactID", contacts[n]}}) {
+            ASSERT_EQ(writer.run(QString(statement).arg(table, owner).arg(id)), "");
+            EXPECT_EQ(writer.value(QString("SELECT OfficialNumberKey FROM %1 WHERE %2=%3").arg(table, owner).arg(id)),
+                      rfcs[n].toStdString());
+        }
+    };
+    for (int n = 0; n <= int(std::size(cases)); ++n) {
+        rfcs << QString("KEY0101%1AA1").arg(n, 2, 10, QChar('0'));
+        companies << hostEntity(dl(), QString("Empresa %1").arg(n), rfcs[n]);
+        dl().ExecuteNonQuery("INSERT INTO orgContact (FirstName) VALUES (?)", {corvane::Variant(QString("Persona %1").arg(n))});
+        contacts << dl().LastInsertID();
+        exec("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, ?)",
+             {corvane::Variant(contacts[n]), corvane::Variant(rfcs[n])});
+    }
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        SCOPED_TRACE(cases[n].what);
+        write(cases[n].write, n);
+    }
+    const auto contactOf = [&](const QString& rfc) {
+        return corvane::Parties::FindContact(dl(), {rfc, QString(), 0, QString()}, corvane::Parties::ByName::No);
+    };
+    const auto records = [&](int upTo) {
+        const QStringList header = {"Documento|General|ID", "Documento|General|Modulo", "Documento|General|Serie", kRfc, kName};
+        QList<Row> rows;
+        for (int n = 0; n <= upTo; ++n)
+            rows << Row{
+                {"ID", QString::number(n + 1)}, {header[1], "Documentos"}, {header[2], "A"}, {kRfc, rfcs[n]}, {kName, ""}};
+        rows << Row{
+            {"ID", QString::number(upTo + 2)}, {header[1], "Documentos"}, {header[2], "A"}, {kRfc, "ZZZ010101ZZZ"}, {kName, ""}};
+        QMap<QString, QString> fallidos;
+        auto docs = read(header, rows, &fallidos);
+        EXPECT_TRUE(docs);
+        if (!docs) return;
+        ASSERT_EQ(docs->Count(), upTo + 2);
+        for (int n = 0; n <= upTo; ++n) {
+            SCOPED_TRACE(rfcs[n].toStdString());
+            EXPECT_EQ(fallidos.value(docs->Item(n + 1)->Key), "");
+            EXPECT_EQ(docs->Item(n + 1)->Document()->BusinessEntityID, companies[n]);
+            EXPECT_EQ(contactOf(rfcs[n]), contacts[n]);
+        }
+        // The RFC another program keyed them by names no one.
+        EXPECT_EQ(docs->Item(upTo + 2)->Document()->BusinessEntityID, 0);
+        EXPECT_TRUE(fallidos.value(docs->Item(upTo + 2)->Key).contains("'ZZZ010101ZZZ'"))
+            << fallidos.value(docs->Item(upTo + 2)->Key).toStdString();
+        EXPECT_EQ(contactOf("ZZZ010101ZZZ"), 0);
+    };
+    records(int(std::size(cases)) - 1);
+
+    // A file of the previous version, whose rows another program keyed by another RFC.
+    const int last = int(std::size(cases));
+    for (const char* t : {"orgBusinessEntityMainInfo", "orgContactMainInfo"})
+        for (const QString& trigger : {QString("clave_rfc_%1").arg(t), QString("clave_rfc_%1_alta").arg(t)})
+            ASSERT_EQ(writer.run("DROP TRIGGER " + trigger), "");
+    ASSERT_EQ(
+        writer.run(QString("UPDATE orgBusinessEntityMainInfo SET OfficialNumberKey='ZZZ010101ZZZ' WHERE BusinessEntityID=%1")
+                       .arg(companies[last])),
+        "");
+    ASSERT_EQ(
+        writer.run(
+            QString("UPDATE orgContactMainInfo SET OfficialNumberKey='ZZZ010101ZZZ' WHERE ContactID=%1").arg(contacts[last])),
+        "");
+    ASSERT_EQ(writer.run("DELETE FROM engSchemaVersion WHERE Version >= 331"), "");
+    const QStringList applied = corvane::HostDatabase::ApplySchema(dl(), corvane::HostDatabase::LargeCatalogues::LeaveOut);
+    ASSERT_FALSE(applied.isEmpty());
+    EXPECT_EQ(applied.first(), "331_rfc_keys_of_their_rfc.sql");
+    records(last);
+    // And the triggers are back.
+    write(cases[0].write, last);
 }
 
 // The company a generated document bills has the RFC and the name its record gives: the

@@ -87,6 +87,7 @@ protected:
         customerModel = addModel("Addenda cliente");
         exec("UPDATE engAddendaDefinicion SET TipoModeloID=1 WHERE AddendaDefinicionID=?", {Variant(customerModel)});
         customerField = addField("NumeroProveedor", 4);
+        exec("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (70, 'Cliente')");
         exec("INSERT INTO orgCustomer (BusinessEntityID, OwnedBusinessEntityID, AddendaDefinicionID) VALUES (70, 1, ?)",
              {Variant(customerModel)});
         generalModel = addModel("Addenda general");

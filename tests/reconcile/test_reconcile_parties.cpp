@@ -221,6 +221,22 @@ TEST_F(ReconcileTest, TheDatabaseComparesNamesAndRfcsAsTheImportsDo) {
     for (const Case& c : cases) EXPECT_EQ(scalar(QString("SELECT ") + c.sql).toLong() != 0, c.same) << c.sql;
 }
 
+// The key the database keeps of a stored RFC is the one a lookup makes of it, character for
+// character, whatever the RFC holds: blanks at its ends, lower case, "ñ", letters no RFC has.
+TEST_F(ReconcileTest, TheStoredKeyOfAnRfcIsTheLookupsKeyOfIt) {
+    const QString rfcs[] = {" peña800101ab1\t", "\r\nabc010101xy1 ", QString::fromUtf8("pérez010101ab1"),
+                            QString::fromUtf8("PÉREZ010101AB1"), QString::fromUtf8("straße0101ab1"), "a&b010101ab1"};
+    int n = 0;
+    for (const QString& rfc : rfcs) {
+        SCOPED_TRACE(rfc.toStdString());
+        const int32_t id = hostContact(db, "Persona", QString::number(++n), rfc, 412);
+        EXPECT_EQ(scalar("SELECT OfficialNumberKey FROM orgContactMainInfo WHERE ContactID=?", {Variant(id)}).text(),
+                  corvane::RfcKey(rfc));
+        const reconcile::Party party{rfc, QString(), 0, QString()};
+        EXPECT_EQ(reconcile::FindContact(party, reconcile::ByName::No), id);
+    }
+}
+
 // A company or a person is looked up by its RFC as stored, whatever wrote it: a row written
 // by plain SQL, with no key of its RFC or a wrong one, or given another RFC after a lookup had
 // keyed it, is found by its RFC and by no other.

@@ -137,6 +137,7 @@ TEST_F(EntryObject, BCLClosedReportsWhetherThisCloseWentThrough) {
 
 TEST_F(EntryObject, OpenNewFormBasedOnOpensAnUnsavedCopy) {
     const int32_t id = addTransport("Plantilla");
+    dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title) VALUES (77, 'Relacionado')");
     corvane::test::FixtureSql(dl(), "UPDATE docTransport SET DocumentID=77 WHERE TransportID=?", {Variant(id)});
     main.OpenNewFormBasedOn(id);
     frmMain* w = main.CurrentWindow();
@@ -152,6 +153,7 @@ TEST_F(EntryObject, OpenNewFormBasedOnOpensAnUnsavedCopy) {
 }
 
 TEST_F(EntryObject, GetFunctionHandsOutTheStoredComplementByRelatedDocument) {
+    dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title) VALUES (40, 'Uno'), (41, 'Dos')");
     dl().ExecuteNonQuery("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (40, '<cartaporte20:CartaPorte/>')");
     dl().ExecuteNonQuery("INSERT INTO docTransport (DocumentID, XMLComplemento) VALUES (41, NULL)");
     EXPECT_EQ(main.GetFunction("XMLComplemento", 40), Variant("<cartaporte20:CartaPorte/>"));

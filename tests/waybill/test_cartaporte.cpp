@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ForeignWriter.h"
 #include "ModuleEngine.h"
 #include "RowClaims.h"
 #include "StampedAddresses.h"
@@ -59,6 +60,8 @@ protected:
         cp->Autotransporte = true;
         // A document goes with one waybill: the first is 77, each further one its own.
         cp->DocumentID = 77 + documents_++;
+        dl().ExecuteNonQuery("INSERT OR IGNORE INTO docDocument (DocumentID, Title) VALUES (?, 'Documento de prueba')",
+                             {Variant(cp->DocumentID)});
         cp->Mercancias()->UnidadPeso = "KGM";
         cp->Mercancias()->CargoPorTasacion = 12.5;
         auto o1 = addLocation(*cp, "Origen", 0);
@@ -363,6 +366,43 @@ TEST_F(CartaPorteTest, CopySavedAsNewDocumentLeavesTheSourceAlone) {
     EXPECT_EQ(reread.DocumentID, 77);
 }
 
+// Rows another program writes for the number the next waybill takes (a goods line as a stamp
+// would take it, a location, a figure, a mode's row) are refused: the waybill saved next, a copy
+// of another saved as new, holds its own rows and no other.
+TEST_F(CartaPorteTest, RowsWrittenForTheNextWaybillAreNotTakenByIt) {
+    auto source = fullDocument();
+    ASSERT_TRUE(source->Save());
+    const QString next = QString::number(source->TransportID + 1);
+    test::ForeignWriter writer(db.path());
+    for (const QString& planted :
+         {"INSERT INTO docTransportMercancia (TransportID, BienesTransp, Descripcion, Cantidad, ClaveUnidad, PesoEnKg) VALUES (" +
+              next + ", '10101500', 'MERCANCIA PLANTADA', 7, 'KGM', 1)",
+          "INSERT INTO docTransportUbicacion (TransportID, TipoUbicacion, IDUbicacion) VALUES (" + next +
+              ", 'Destino', 'DE999999')",
+          "INSERT INTO docTransportFigura (TransportID, TipoFigura, RFCFigura) VALUES (" + next + ", '01', 'PLA010101AAA')",
+          "INSERT INTO docTransportTransporteMaritimo (TransportID, NombreEmbarc) VALUES (" + next + ", 'Plantado')"}) {
+        SCOPED_TRACE(planted.toStdString());
+        EXPECT_EQ(writer.run(planted).rfind("corvane-regla:falta:", 0), 0u);
+    }
+    clsCartaPorte copy;
+    copy.Load(source->TransportID);
+    copy.TransportID = source->TransportID;
+    copy.ResetData();
+    copy.TransportID = 0;
+    copy.DocumentID = source->DocumentID + 1;
+    dl().ExecuteNonQuery("INSERT INTO docDocument (DocumentID, Title) VALUES (?, 'Copia')", {Variant(copy.DocumentID)});
+    ASSERT_TRUE(copy.Save());
+    ASSERT_EQ(QString::number(copy.TransportID), next);
+    EXPECT_EQ(count("docTransportMercancia", "TransportID=" + next), 1);
+    EXPECT_EQ(count("docTransportUbicacion", "TransportID=" + next), 5);
+    EXPECT_EQ(count("docTransportFigura", "TransportID=" + next), 0);
+    clsCartaPorte saved;
+    saved.Load(copy.TransportID);
+    ASSERT_EQ(saved.Mercancias()->Count(), 1);
+    EXPECT_EQ(saved.Mercancias()->Item(1)->Descripcion, "Tubo 1/2' acero");
+    EXPECT_EQ(saved.Mercancias()->TransporteMaritimo()->NombreEmbarc, "");
+}
+
 TEST_F(CartaPorteTest, FailureInAChildSaveLeavesTheDatabaseAsBefore) {
     auto stored = fullDocument();
     ASSERT_TRUE(stored->Save());
@@ -400,6 +440,7 @@ TEST_F(CartaPorteTest, FailureInAChildSaveLeavesTheDatabaseAsBefore) {
 TEST_F(CartaPorteTest, LocationsFallBackToTheCatalogue) {
     dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, City, CountryID, CountryCode) "
                          "VALUES (12, 'Insurgentes', '01000', 'San Ángel', NULL, 'MEX')");
+    dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (7, 'Planta Sur SA')");
     dl().ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressName) VALUES (7, 12, 'Planta')");
     dl().ExecuteNonQuery("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID) "
                          "VALUES (3, 'Planta Sur', 7, 12)");

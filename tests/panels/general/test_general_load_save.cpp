@@ -48,9 +48,16 @@ TEST_F(GeneralTest, AStoredWaybillShowsItsStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         corvane::Boxes::Reset();
-        sql("INSERT INTO docTransport (TransportDescription, DocumentID, DeletedOn, MercanciasUnidadPeso, "
-            "TranspInternac, ViaTranspNacAutotransporte) VALUES ('x', ?, ?, 'KGM', 0, 1)",
-            {Variant(int32_t(c.documentId)), c.deletedOn ? Variant(c.deletedOn) : Variant::Null()});
+        const QString waybill =
+            "INSERT INTO docTransport (TransportDescription, DocumentID, DeletedOn, MercanciasUnidadPeso, "
+            "TranspInternac, ViaTranspNacAutotransporte) VALUES ('x', ?, ?, 'KGM', 0, 1)";
+        const corvane::Params values{Variant(int32_t(c.documentId)), c.deletedOn ? Variant(c.deletedOn) : Variant::Null()};
+        // A waybill of a document the host no longer has is one a file kept from before the rules.
+        const bool missing =
+            c.documentId > 0 &&
+            dl().ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=?", {Variant(int32_t(c.documentId))}).toLong() == 0;
+        if (missing) corvane::test::WithoutRules(dl(), waybill, values);
+        else sql(waybill, values);
         transport::frmMain* w = open(lastId(dl()));
         ucGeneral* g = w->ucGeneral;
         ASSERT_TRUE(g->DataLoaded());
@@ -243,6 +250,7 @@ TEST_F(GeneralTest, ACopyIsSavedAsANewWaybillWithNewLines) {
     g->jgdItems->Update();
     engine.Save(w);
     const int32_t first = w->ID;
+    sql("INSERT INTO docDocument VALUES (10, 'Factura', NULL)");
     g->CartaPorte->DocumentID = 10;
     g->txtDocumento->setText("Factura ID10");
     transport::ExecuteCommand(w, "CopyToNewItem");
@@ -259,6 +267,7 @@ TEST_F(GeneralTest, ACopyIsSavedAsANewWaybillWithNewLines) {
 }
 
 TEST_F(GeneralTest, ARelatedDocumentTypedIntoTheBoxIsKeptBySaving) {
+    sql("INSERT INTO docDocument (DocumentID, Title) VALUES (55, 'Factura')");
     transport::frmMain* w = open();
     ucGeneral* g = w->ucGeneral;
     g->txtDocumento->setText("Factura ID55");
