@@ -1,7 +1,8 @@
 #pragma once
 // One transport figure of a waybill (operator, owner, lessor, notified party): a
 // docTransportFigura row, its address in the host's address rows, and its parts of
-// transport. Saving a figure that names no host contact or business entity creates one.
+// transport. Saving a figure that names no host contact or business entity creates one of
+// its name; a figure without a name stays bound to nobody.
 #include <memory>
 
 #include "StoredCollection.h"
@@ -58,16 +59,30 @@ public:
     // Reads the figure's address row (AddressDetailID) and its owner's name for it.
     void LoadDomicilio();
 
+    // Whether the figure names the party it stands for: only such a figure makes a host
+    // contact or company of itself.
+    bool NamesItsParty() const { return !NombreFigura.trimmed().isEmpty(); }
+
 private:
     void saveHostLinks();
     void renameLinkedAddress();
     void insertLinkedAddress();
     void createContact();
     void createBusinessEntity();
+    void keepUnbound();
 
     std::shared_ptr<clsPartesTransporte> partes_;
     std::shared_ptr<clsPartesTransporte> partesDeleted_;
     std::shared_ptr<clsDomicilio> domicilio_;
 };
+
+// The host party a figure bound to none makes of itself (its save, the reconciliation of an
+// imported waybill): a new orgContact row for an operator, of the figure's name in its parts,
+// or a new orgBusinessEntity row for any other figure, of its name and RFC; in the country
+// given, stamped with its creation; `foreignTaxNumber` adds the figure's NumRegIdTrib to the
+// company. Its new key; 0, and nothing written, for a figure without a name (NamesItsParty): a
+// party of no name would list blank in the host's windows, and the figure stays unbound.
+int32_t InsertFigureContact(const clsFiguraTransporte& figure, int32_t countryId);
+int32_t InsertFigureBusinessEntity(const clsFiguraTransporte& figure, int32_t countryId, bool foreignTaxNumber);
 
 }  // namespace transport

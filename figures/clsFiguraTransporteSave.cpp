@@ -24,7 +24,49 @@ Variant countryName(int32_t countryId) {
     return Variant(Data().Dlookup("CountryName", "engRefCountry", "CountryID=" + number(countryId)).text());
 }
 
+// Stamps a new host row with its creation.
+void stampCreation(corvane::Recordset& rs) {
+    rs.Fields("CreatedOn") = Variant(now());
+    rs.Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
+}
+
 }  // namespace
+
+int32_t InsertFigureContact(const clsFiguraTransporte& figure, int32_t countryId) {
+    if (!figure.NamesItsParty()) return 0;
+    corvane::CorvaneLib& engine = *Engine();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID is Null", false);
+    corvane::RecordsetHandBack handBack(dl, rs);
+    rs->AddNew();
+    for (const char* part : {"FirstName", "LastNameFather", "LastNameMother"})
+        rs->Fields(part) = TextOrNull(engine.GetContactPartName(part, figure.NombreFigura));
+    rs->Fields("GenderID") = Variant(int32_t(1));
+    rs->Fields("CountryCityzenshipID") = Variant(countryId);
+    rs->Fields("NationalityID") = Variant(countryId);
+    rs->Fields("LanguageID") = Variant(int32_t(3));
+    stampCreation(*rs);
+    rs->Update();
+    return rs->Value("ContactID").toLong();
+}
+
+int32_t InsertFigureBusinessEntity(const clsFiguraTransporte& figure, int32_t countryId, bool foreignTaxNumber) {
+    if (!figure.NamesItsParty()) return 0;
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null", false);
+    corvane::RecordsetHandBack handBack(dl, rs);
+    rs->AddNew();
+    rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
+    rs->Fields("OfficialName") = TextOrNull(figure.NombreFigura);
+    rs->Fields("CategoryTypeID") = Variant(int32_t(1));
+    rs->Fields("CountryID") = Variant(countryId);
+    if (foreignTaxNumber) rs->Fields("NumRegIdTrib") = TextOrNull(figure.NumRegIdTribFigura);
+    rs->Fields("LanguageID") = Variant(int32_t(3));
+    rs->Fields("Comments") = TextOrNull(figure.RFCFigura);
+    stampCreation(*rs);
+    rs->Update();
+    return rs->Value("BusinessEntityID").toLong();
+}
 
 bool clsFiguraTransporte::Save(int32_t& TransportID) {
     // What this save may change, put back when it fails: the database is rolled back, so
@@ -89,24 +131,17 @@ void clsFiguraTransporte::insertLinkedAddress() {
     AddressDetailID = InsertMainAddressRows(*Domicilio(), BusinessEntityID, ContactID);
 }
 
+void clsFiguraTransporte::keepUnbound() {
+    // A figure of no name is bound to nobody, so it has no host address of its own either.
+    if (AddressDetailID < 0) AddressDetailID = 0;
+}
+
 void clsFiguraTransporte::createContact() {
     clsDomicilio& d = *Domicilio();
-    corvane::CorvaneLib& engine = *Engine();
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgContact WHERE ContactID is Null", false);
-    rs->AddNew();
-    for (const char* part : {"FirstName", "LastNameFather", "LastNameMother"})
-        rs->Fields(part) = TextOrNull(engine.GetContactPartName(part, NombreFigura));
-    rs->Fields("GenderID") = Variant(int32_t(1));
     // The country as the figure's address has it before the address is made (0 when none).
-    rs->Fields("CountryCityzenshipID") = Variant(d.CountryID);
-    rs->Fields("NationalityID") = Variant(d.CountryID);
-    rs->Fields("LanguageID") = Variant(int32_t(3));
-    rs->Fields("CreatedOn") = Variant(now());
-    rs->Fields("CreatedBy") = Variant(int32_t(engine.UserID()));
-    rs->Update();
-    ContactID = rs->Value("ContactID").toLong();
-    dl.Dispose(rs);
+    ContactID = InsertFigureContact(*this, d.CountryID);
+    if (ContactID == 0) return keepUnbound();
 
     if (SaysAPlace(d)) {
         if (d.Nombre.isEmpty()) d.Nombre = "Dirección Principal";
@@ -116,7 +151,8 @@ void clsFiguraTransporte::createContact() {
         AddressDetailID = 0;  // a new address that says nothing is none
     }
 
-    rs = dl.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=" + number(ContactID), false);
+    corvane::RecordsetPtr rs =
+        dl.GetRecordset("SELECT * FROM orgContactMainInfo WHERE ContactID=" + number(ContactID), false);
     if (rs->Eof()) rs->AddNew();
     rs->Fields("ContactID") = Variant(ContactID);
     rs->Fields("OfficialNumber") = TextOrNull(RFCFigura);
@@ -137,20 +173,8 @@ void clsFiguraTransporte::createContact() {
 void clsFiguraTransporte::createBusinessEntity() {
     clsDomicilio& d = *Domicilio();
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null", false);
-    rs->AddNew();
-    rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
-    rs->Fields("OfficialName") = TextOrNull(NombreFigura);
-    rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-    rs->Fields("CountryID") = Variant(d.CountryID);
-    rs->Fields("LanguageID") = Variant(int32_t(3));
-    rs->Fields("Comments") = TextOrNull(RFCFigura);
-    rs->Fields("CreatedOn") = Variant(now());
-    rs->Fields("CreatedBy") = Variant(int32_t(Engine()->UserID()));
-    rs->Update();
-    BusinessEntityID = rs->Value("BusinessEntityID").toLong();
-    dl.Dispose(rs);
+    BusinessEntityID = InsertFigureBusinessEntity(*this, d.CountryID, false);
+    if (BusinessEntityID == 0) return keepUnbound();
 
     if (SaysAPlace(d)) {
         if (d.Nombre.isEmpty()) d.Nombre = "Dirección Fiscal";
@@ -160,8 +184,8 @@ void clsFiguraTransporte::createBusinessEntity() {
         AddressDetailID = 0;  // a new address that says nothing is none
     }
 
-    rs = dl.GetRecordset("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=" + number(BusinessEntityID),
-                         false);
+    corvane::RecordsetPtr rs = dl.GetRecordset(
+        "SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=" + number(BusinessEntityID), false);
     if (rs->Eof()) rs->AddNew();
     rs->Fields("BusinessEntityID") = Variant(BusinessEntityID);
     rs->Fields("OfficialNumber") = TextOrNull(RFCFigura);

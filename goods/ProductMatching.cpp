@@ -91,9 +91,10 @@ void statedValues(ColumnValues& v, const clsMercancia& line, const Variant& stor
 }
 
 bool sameValue(const QString& column, const Variant& stored, const Variant& given) {
-    // A mark stored in the other form ("1" for "Sí") is the same mark: the product's row, and
-    // its version, stay as they are.
-    if (column == QLatin1String("MaterialPeligroso")) return corvane::StoredSiNo(stored) == given.text();
+    // A mark stored in another form ("1" for "Sí", none for "No", as the goods dialog shows a
+    // product without one) is the same mark: the product's row, and its version, stay as they are.
+    if (column == QLatin1String("MaterialPeligroso"))
+        return corvane::ProductSiNo(stored) == corvane::ProductSiNo(given);
     // A key of the SAT's lists stored in another case ("4g", by an earlier "Productos") is the
     // key the line states, as a key box reads it.
     if (column == QLatin1String("CveMaterialPeligroso") || column == QLatin1String("Embalaje"))

@@ -478,4 +478,9 @@ QString LineSiNo(const Variant& stored) {
     return read.isEmpty() ? stored.text() : read;
 }
 
+QString ProductSiNo(const Variant& stored) {
+    if (stored.isNull() || stored.text().trimmed().isEmpty()) return QStringLiteral("No");
+    return StoredSiNo(stored);
+}
+
 }  // namespace corvane

@@ -17,4 +17,9 @@ PLATFORM_EXPORT QString StoredSiNo(const Variant& stored);
 // text as it is, for the check before stamping to name.
 PLATFORM_EXPORT QString LineSiNo(const Variant& stored);
 
+// A product's mark as its windows and the goods dialog show it: StoredSiNo, a product stored
+// without one (Null, empty text) saying "No". Two stored marks this reads alike are one value:
+// writing one over the other changes nothing the product says. Empty for a value no reading takes.
+PLATFORM_EXPORT QString ProductSiNo(const Variant& stored);
+
 }  // namespace corvane

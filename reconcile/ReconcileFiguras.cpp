@@ -72,20 +72,9 @@ void identificationKey(int32_t contactId, int32_t type, const QString& name, con
 }
 
 void newContact(clsFiguraTransporte& f, clsDomicilio& d) {
-    corvane::CorvaneLib& engine = *Engine();
-    {
-        Rows rs("SELECT * FROM orgContact WHERE ContactID is Null");
-        rs->AddNew();
-        for (const char* part : {"FirstName", "LastNameFather", "LastNameMother"})
-            rs->Fields(part) = TextOrNull(engine.GetContactPartName(part, f.NombreFigura));
-        rs->Fields("GenderID") = Variant(int32_t(1));
-        rs->Fields("CountryCityzenshipID") = Variant(f.CountryID);
-        rs->Fields("NationalityID") = Variant(f.CountryID);
-        rs->Fields("LanguageID") = Variant(int32_t(3));
-        Stamp(*rs);
-        rs->Update();
-        f.ContactID = rs->Value("ContactID").toLong();
-    }
+    // A figure of no name stays unbound: the file names nobody to make a contact of.
+    f.ContactID = InsertFigureContact(f, f.CountryID);
+    if (f.ContactID == 0) return;
     // A figure the file gives no address has none: no empty address is made for it.
     if (SaysAPlace(d)) {
         if (d.Nombre.isEmpty()) d.Nombre = defaultName(f.ContactID);
@@ -114,20 +103,8 @@ void newContact(clsFiguraTransporte& f, clsDomicilio& d) {
 }
 
 void newBusinessEntity(clsFiguraTransporte& f, clsDomicilio& d) {
-    {
-        Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
-        rs->AddNew();
-        rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
-        rs->Fields("OfficialName") = TextOrNull(f.NombreFigura);
-        rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-        rs->Fields("CountryID") = Variant(f.CountryID);
-        rs->Fields("NumRegIdTrib") = TextOrNull(f.NumRegIdTribFigura);
-        rs->Fields("LanguageID") = Variant(int32_t(3));
-        rs->Fields("Comments") = TextOrNull(f.RFCFigura);
-        Stamp(*rs);
-        rs->Update();
-        f.BusinessEntityID = rs->Value("BusinessEntityID").toLong();
-    }
+    f.BusinessEntityID = InsertFigureBusinessEntity(f, f.CountryID, true);
+    if (f.BusinessEntityID == 0) return;
     if (SaysAPlace(d)) {
         if (d.Nombre.isEmpty()) d.Nombre = defaultName(0);
         f.AddressDetailID = NewAddress(d, f.BusinessEntityID, 0);

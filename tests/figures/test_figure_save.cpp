@@ -174,33 +174,51 @@ TEST_F(FigureSave, HostLinksByCase) {
                            "BusinessEntityID=?", {e}),
                        Variant("TOB010101AB1/" + QString::number(f.AddressDetailID) + "/Dirección Fiscal/México/06600"));
          }},
-        {"code 01 with number 0, named address, no RFC: an entity, keeping the name",
+        {"code 01 with number 0, a name, no RFC: an entity",
          [&](clsFiguraTransporte& f) {
              f.TipoFigura = "01";
+             f.NombreFigura = "Patios del Bajío";
              f.Domicilio()->Nombre = "Patio";
              f.Domicilio()->Calle = "Patio 3";
          },
          {{"orgBusinessEntity", 1}, {"orgBusinessEntityMainInfo", 1}, {"orgAddressDetail", 1}, {"orgAddress", 1}},
          [&](clsFiguraTransporte& f) {
              const Variant e(f.BusinessEntityID);
+             EXPECT_EQ(col("orgBusinessEntity", "OfficialName", "BusinessEntityID=?", {e}), Variant("Patios del Bajío"));
              EXPECT_TRUE(col("orgBusinessEntity", "Comments", "BusinessEntityID=?", {e}).isNull());
-             EXPECT_TRUE(col("orgBusinessEntity", "OfficialName", "BusinessEntityID=?", {e}).isNull());
              EXPECT_EQ(col("orgBusinessEntity", "CountryID", "BusinessEntityID=?", {e}).toLong(), 0);
              EXPECT_TRUE(col("orgBusinessEntityMainInfo", "OfficialNumber", "BusinessEntityID=?", {e}).isNull());
              EXPECT_EQ(col("orgBusinessEntityMainInfo", "AddressDeliveryName", "BusinessEntityID=?", {e}), Variant("Patio"));
              EXPECT_TRUE(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}).isNull());
          }},
-        // Nor an address: a figure without one stays without one, and its contact too.
-        {"unlinked operator without a name nor an address: the contact's name parts are Null",
-         [&](clsFiguraTransporte& f) { f.TipoFiguraID = 1; },
-         {{"orgContact", 1}, {"orgContactMainInfo", 1}},
+        // A figure that names nobody makes no party of no name, nor an address of nobody: it is
+        // stored unbound, with what it says (its RFC, its licence).
+        {"unlinked operator without a name: no contact",
          [&](clsFiguraTransporte& f) {
-             EXPECT_EQ(count("orgContact", "ContactID=? AND FirstName is Null AND LastNameFather is Null AND "
-                                           "LastNameMother is Null",
-                             {Variant(f.ContactID)}),
-                       1);
-             EXPECT_TRUE(col("orgContactMainInfo", "OfficialNumber", "ContactID=?", {Variant(f.ContactID)}).isNull());
-             EXPECT_TRUE(col("orgContactMainInfo", "Zipcode", "ContactID=?", {Variant(f.ContactID)}).isNull());
+             f.TipoFigura = "01";
+             f.TipoFiguraID = 1;
+             f.NombreFigura = "  ";
+             f.RFCFigura = "HEGM800101AAA";
+             f.NumLicencia = "LIC987654";
+             f.AddressDetailID = -2;
+             f.Domicilio()->Calle = "Insurgentes";
+         },
+         {},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_EQ(col("docTransportFigura", "RFCFigura || '/' || NumLicencia", "TransportFiguraID=?", {Variant(f.ID)}),
+                       Variant("HEGM800101AAA/LIC987654"));
+         }},
+        {"unlinked owner without a name: no entity",
+         [&](clsFiguraTransporte& f) {
+             f.TipoFigura = "02";
+             f.TipoFiguraID = 2;
+             f.RFCFigura = "TOB010101AB1";
+             f.Domicilio()->Nombre = "Patio";
+             f.Domicilio()->Calle = "Patio 3";
+         },
+         {},
+         [&](clsFiguraTransporte& f) {
+             EXPECT_EQ(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}), Variant("TOB010101AB1"));
          }},
     };
     // The contact and the second entity the cases link to.
@@ -220,9 +238,11 @@ TEST_F(FigureSave, HostLinksByCase) {
         EXPECT_EQ(added(before, snapshot()), expected);
         EXPECT_GT(f->ID, 0);
         EXPECT_EQ(f->Key, "ID-1");  // the key stays until the next load
-        // A new contact or entity made without an address row has none; every other figure has one.
-        const bool addressless = c.rows.value("orgContact") + c.rows.value("orgBusinessEntity") > 0 &&
-                                 !c.rows.contains("orgAddressDetail");
+        // A new contact or entity made without an address row has none, nor has a figure left
+        // unbound; every other figure has one.
+        const bool unbound = f->BusinessEntityID == 0 && f->ContactID == 0;
+        const bool made = c.rows.value("orgContact") + c.rows.value("orgBusinessEntity") > 0;
+        const bool addressless = (unbound || made) && !c.rows.contains("orgAddressDetail");
         if (addressless) EXPECT_EQ(f->AddressDetailID, 0);
         else EXPECT_GT(f->AddressDetailID, 0);
         EXPECT_EQ(col("docTransportFigura", "BusinessEntityID || '/' || ContactID || '/' || AddressDetailID || '/' || TransportID",
@@ -230,7 +250,7 @@ TEST_F(FigureSave, HostLinksByCase) {
                   Variant(QString("%1/%2/%3/1").arg(f->BusinessEntityID).arg(f->ContactID).arg(f->AddressDetailID)));
         c.check(*f);
 
-        // Saved again, the figure is linked: no second contact, entity or address.
+        // Saved again, the figure is linked (or still names nobody): no second contact, entity or address.
         const int32_t id = f->ID;
         const Counts after = snapshot();
         ASSERT_TRUE(f->Save(transportId));
@@ -293,8 +313,10 @@ TEST_F(FigureSave, TheListStopsAtTheFirstFigureThatFails) {
     clsFigurasTransporte figures;
     auto op = figures.Add(QStringLiteral("IDNew"));
     op->TipoFiguraID = 1;
+    op->NombreFigura = "Juan Pérez";
     auto owner = figures.Add(QStringLiteral("IDNew"));
     owner->TipoFiguraID = 2;
+    owner->NombreFigura = "Transportes SA";
     refuseInserts("orgContactMainInfo");
     EXPECT_FALSE(figures.Save(transportId));
     EXPECT_EQ(boxTitles(), QStringList{"Figura.Save"});

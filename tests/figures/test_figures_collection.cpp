@@ -224,9 +224,10 @@ TEST_F(FiguresCollection, CloneMakesUnsavedCopiesThatSaveAsNewRows) {
     EXPECT_EQ(count("docTransportFiguraParte",
                     "TransportFiguraID IN (SELECT TransportFiguraID FROM docTransportFigura WHERE TransportID=2)"),
               6);
-    // The linked copies keep their links; only the unlinked one (12) gets an entity.
+    // The linked copies keep their links; the unlinked one (12) names nobody and stays so.
     EXPECT_EQ(count("orgContact", "ContactID<>5"), 0);
-    EXPECT_EQ(count("orgBusinessEntity", "BusinessEntityID<>1"), 1);
+    EXPECT_EQ(count("orgBusinessEntity", "BusinessEntityID<>1"), 0);
+    EXPECT_EQ(figures.Item(3)->BusinessEntityID, 0);
 }
 
 TEST_F(FiguresCollection, RemovedFigureTakesItsPartsAndRemovedPartsAreDeleted) {

@@ -297,6 +297,9 @@ TEST_F(ProductMatching, TheLinesHazardMarkIsWrittenInOneFormAndASameMarkIsLeft) 
         {Variant("1"), si, Variant("1")},     {Variant("si"), si, Variant("si")}, {Variant("0"), "No", Variant("0")},
         {Variant("0"), si, Variant(si)},      {Variant("1"), "No", Variant("No")}, {Variant::Null(), "", Variant::Null()},
         {Variant(si), "SI", Variant(si)},
+        // No mark is "No", as the goods dialog shows it; a value no reading takes is mended.
+        {Variant::Null(), "No", Variant::Null()}, {Variant(""), "No", Variant("")}, {Variant::Null(), si, Variant(si)},
+        {Variant("x"), "No", Variant("No")},
     };
     int32_t t = NewTransport();
     int n = 0;

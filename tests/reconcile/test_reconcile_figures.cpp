@@ -37,17 +37,48 @@ TEST_F(ReconcileTest, ANewOperatorBecomesAContactAndEmployee) {
     EXPECT_EQ(scalar("SELECT ContactName FROM vwQELContactList WHERE ContactID=?", {c}).text(), "Juan Pérez López");
 }
 
-TEST_F(ReconcileTest, AnOperatorWithoutAnythingIsStillAContact) {
+// A figure the file gives no name names nobody to make a party of: no contact or company of
+// no name is made, nor an address, employee or key of nobody; the figure stays unbound, with
+// what the file gives. One whose RFC is stored is bound to it as any other.
+TEST_F(ReconcileTest, AFigureWithoutANameMakesNoPartyOfNoName) {
+    const struct {
+        const char* what;
+        int32_t tipo;
+        const char* rfc;
+        const char* nombre;
+    } cases[] = {
+        {"operator of nothing", 1, "", ""},
+        {"operator of blanks, with an RFC", 1, "NOHA800101AA1", " \t "},
+        {"owner with an RFC", 2, "NOT010101AAA", ""},
+        {"lessor of blanks", 3, "", "   "},
+    };
+    const char* const tables[] = {"orgContact",       "orgContactMainInfo", "orgBusinessEntity",    "orgBusinessEntityMainInfo",
+                                  "orgAddressDetail", "orgAddress",         "orgIdentificationKey", "orgEmployee"};
+    const auto rows = [&] {
+        QStringList out;
+        for (const char* t : tables) out << QString("%1=%2").arg(t).arg(count(t));
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = rows();
+        clsCartaPorte doc;
+        auto f = addFigura(doc, c.tipo, c.rfc, QString::fromUtf8(c.nombre));
+        f->NumLicencia = "LIC-77";
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(f->ContactID, 0);
+        EXPECT_EQ(f->BusinessEntityID, 0);
+        EXPECT_EQ(f->AddressDetailID, 0);
+        EXPECT_EQ(f->RFCFigura, QString(c.rfc));
+    }
+
+    const int32_t stored = hostContact(db, "Ana", "Ruiz", "RUAA800101AB1", 412);
     clsCartaPorte doc;
-    auto f = addFigura(doc, 1, "", "");
-    f->Domicilio()->CodigoPostal = "";
+    auto f = addFigura(doc, 1, "RUAA800101AB1", "");
     ASSERT_TRUE(doc.ReconstituirDatosFaltante());
-    ASSERT_GT(f->ContactID, 0);
-    EXPECT_TRUE(scalar("SELECT FirstName FROM orgContact WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
-    EXPECT_TRUE(scalar("SELECT OfficialNumber FROM orgContactMainInfo WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
-    EXPECT_TRUE(scalar("SELECT Zipcode FROM orgContactMainInfo WHERE ContactID=?", {Variant(f->ContactID)}).isNull());
-    EXPECT_EQ(count("orgIdentificationKey"), 0);
-    EXPECT_EQ(count("orgEmployee", "ContactID=?", {Variant(f->ContactID)}), 1);
+    EXPECT_EQ(f->ContactID, stored);
+    EXPECT_EQ(count("orgContact"), 1);
 }
 
 TEST_F(ReconcileTest, AnOperatorIsFoundByRfcThenByName) {

@@ -512,3 +512,55 @@ TEST_F(Goods, AProductTakesAHazardMarkOnlyWhenOneIsStatedIntoALine) {
     }
     delete w;
 }
+
+// A product kept without a hazard mark (or with the 0 an older window stored), taken by a new
+// line whose dialog shows its default "No": the two say one thing, so the waybill's save writes
+// nothing to the product. Its row stays as it was, column by column, version included, and
+// another session's later save of the product is not refused for nothing.
+TEST_F(Goods, ANewLinesDefaultNoLeavesAProductWithoutAMarkAsItWas) {
+    const struct {
+        const char* what;
+        Variant stored;
+    } cases[] = {{"Null", Variant::Null()}, {"empty text", Variant("")}, {"0", Variant("0")}};
+    QStringList columns;
+    for (const QString& c :
+         dl().ExecuteScalar("SELECT group_concat(name, ',') FROM pragma_table_info('orgProduct')").text().split(','))
+        columns << c;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString key = QString("SOL%1").arg(++n);
+        sql("INSERT INTO orgProduct (ProductKey, ProductName, Unit, ClaveProdServ, ClaveUnidad, ProductWeight, "
+            "MaterialPeligroso) VALUES (?, 'Solvente', 'Pieza', '31181701', 'H87', 2, ?)",
+            {Variant(key), c.stored});
+        const auto row = [&] {
+            QStringList out;
+            for (const QString& column : columns)
+                out << column + "=" +
+                           dl().ExecuteScalar(QString("SELECT quote(%1) FROM orgProduct WHERE ProductKey=?").arg(column),
+                                              {Variant(key)})
+                               .text();
+            return out;
+        };
+        const QStringList before = row();
+        transport::frmMain* w = open();
+        QString shown;
+        answerDialog(
+            [&](transport::frmMercancia* d) {
+                d->txtProductKey->setText(key);
+                d->txtDescripcion->setText("Solvente");
+                d->txtCantidad->setText("1");
+                shown = d->cboMaterialPeligroso->currentText();
+            },
+            true);
+        w->ucGeneral->jgdItems->DoubleClick(-1);
+        EXPECT_EQ(shown, "No");
+        ASSERT_EQ(w->ucGeneral->CartaPorte->Mercancias()->Count(), 1);
+        EXPECT_EQ(w->ucGeneral->CartaPorte->Mercancias()->Item(1)->MaterialPeligroso, "No");
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(w->ucGeneral->CartaPorte->Mercancias()->Item(1)->ProductID,
+                  dl().ExecuteScalar("SELECT ProductID FROM orgProduct WHERE ProductKey=?", {Variant(key)}).toLong());
+        EXPECT_EQ(row(), before);
+        delete w;
+    }
+}

@@ -143,3 +143,37 @@ TEST_F(Driver, TheSearchsOwnWindowsTakingTheFocusAskNothing) {
         EXPECT_TRUE(texts.value(0).startsWith("No se encontraron")) << texts.join(" / ").toStdString();
     }
 }
+
+// A driver typed and not searched for ("No" empties the box), a licence typed, "Aceptar" and
+// the waybill saved: the operator is kept with its licence, bound to nobody, and no contact of
+// no name is made for it ("Contactos" would list it blank).
+TEST_F(Driver, ADriverTypedAndNotSearchedForMakesNoContactOfNoName) {
+    transport::frmMain* window = open();
+    auto* p = static_cast<ucFigurasTransporte*>(window->ucFigurasTransporte);
+    showPanel(window, p);
+    const auto contacts = [this] { return dl().ExecuteScalar("SELECT COUNT(*) FROM orgContact").toLong(); };
+    const int32_t before = contacts();
+    corvane::Boxes::ScriptAnswer(corvane::vb::No);  // "¿Desea buscarlo?"
+    QString emptied = "?";
+    whenShown<frmFiguraTransporte>(
+        [&](frmFiguraTransporte* d) {
+            d->cboChofer->setEditText("Pedro Nadie");
+            d->ChoferLostFocus();
+            emptied = d->cboChofer->currentText();
+            d->txtNumLicencia->setText("LIC987654");
+        },
+        true);
+    p->EditFigura();
+    EXPECT_EQ(corvane::Boxes::Shown().first().text, QString("Este contacto no existe en la lista. ¿Desea buscarlo?"));
+    EXPECT_EQ(emptied, "");
+    ASSERT_EQ(window->ucGeneral->CartaPorte->FigurasTransporte()->Count(), 1);
+
+    ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
+    EXPECT_EQ(contacts(), before);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT TipoFigura || '/' || IFNULL(ContactID, 0) || '/' || IFNULL(BusinessEntityID, 0) "
+                                 "|| '/' || NumLicencia FROM docTransportFigura WHERE TransportID=?",
+                                 {Variant(window->ID)})
+                  .text(),
+              "01/0/0/LIC987654");
+    delete window;
+}
