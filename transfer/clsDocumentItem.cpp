@@ -6,6 +6,7 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
+#include "LiveProducts.h"
 #include "ModuleEngine.h"
 #include "ProductMatching.h"
 #include "ReconcileRows.h"
@@ -22,9 +23,7 @@ constexpr int32_t kServiceProductType = 4;
 constexpr int32_t kVat16TaxType = 5;
 constexpr double kVat16 = 0.16;
 
-int32_t ProductOf(const QString& criteria, const corvane::Params& params) {
-    return reconcile::LookupId("ProductID", "orgProduct", "DeletedOn is Null AND " + criteria, params);
-}
+int32_t ProductOf(const QString& criteria, const corvane::Params& params) { return LiveProductID(criteria, params); }
 
 }  // namespace
 
