@@ -27,6 +27,19 @@ int32_t ProductOf(const QString& criteria, const corvane::Params& params) { retu
 
 }  // namespace
 
+QString DeletedProductNamed(int32_t productId) {
+    if (productId <= 0) return QString();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.ReadRecordset(
+        "SELECT ProductKey, ProductName FROM orgProduct WHERE ProductID=? AND DeletedOn is not Null", {Variant(productId)});
+    const auto disposed = qScopeGuard([&] { dl.Dispose(rs); });
+    if (rs->Eof()) return QString();
+    const QString key = rs->Value("ProductKey").text().trimmed(), name = rs->Value("ProductName").text().simplified();
+    QString named = name.isEmpty() ? QStringLiteral("con ID %1").arg(productId) : QStringLiteral("«%1»").arg(name);
+    if (!key.isEmpty()) named += QStringLiteral(" (clave %1)").arg(key);
+    return named;
+}
+
 bool clsDocumentItem::SetProduct() {
     return corvane::GuardedRun("SetProduct", [&] {
         corvane::CorvaneLib* engine = Engine();
