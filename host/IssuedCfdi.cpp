@@ -300,6 +300,16 @@ bool listsCfdi(DataLayer& dl, int32_t docSatId) {
 
 bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() - b.toDouble()) < 0.005; }
 
+// A row this version listed with nothing of its file read (an empty file, one larger than any
+// CFDI, one that could not be read): its hash is kept empty, not missing as an earlier
+// version's row keeps it (ContentHash NULL), which nothing proves.
+bool listedUnread(DataLayer& dl, int32_t docSatId) {
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocSATID=? AND ContentHash IS NOT NULL AND "
+                            "TRIM(ContentHash)=''",
+                            {Variant(docSatId)})
+               .toLong() > 0;
+}
+
 }  // namespace
 
 bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs, bool* unproven) {
@@ -331,6 +341,11 @@ bool headerIsRow(DataLayer& dl, const CfdiData& d, int32_t docSatId, QString* di
                   rfc = rs->Value("RFCReceptor").text();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
+    // A file that is no CFDI (cut short, no XML) has no header to compare: that is its reason.
+    if (!d.problem.isEmpty()) {
+        why = QStringLiteral("el archivo ") + d.problem;
+        return false;
+    }
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
         why = QStringLiteral("el archivo no es el CFDI de este documento: su %1 es %2 y la lista de CFDI emitidos dice %3")
@@ -365,6 +380,14 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
         dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
     // Byte for byte what was stamped or registered: a header alike proves nothing more.
     if (!hash.isEmpty() && ContentKey(content) == hash.toLatin1()) return true;
+    // Registered with nothing read of it (empty, or not read whole): that is all it is, and a
+    // content now is none that was listed. Never a row of an earlier version.
+    if (hash.isEmpty() && listedUnread(dl, docSatId)) {
+        if (content.isEmpty()) return true;
+        why = QStringLiteral("el archivo no es el que se registró: cuando se registró no se leyó nada de él, y ahora tiene "
+                             "contenido (se cambió o se reemplazó después)");
+        return false;
+    }
     if (!HeaderIsRow(dl, content, docSatId, &why)) return false;
     // Its header alike, its content not: changed inside (a street, an amount of a concept).
     if (!hash.isEmpty()) {
@@ -400,7 +423,7 @@ ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     // Its size bounded before anything is read (ReadIssuedFile).
     const FileRead file = ReadIssuedFile(out.path);
     const QByteArray& content = file.content;
-    if (!file.problem.isEmpty()) out.problem = file.problem;
+    if (!file.problem.isEmpty()) out.problem = file.problem, out.unread = true;
     else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem, &out.unproven)) out.content = content;
     return out;
 }
@@ -491,7 +514,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const int32_t row = RowOfFile(dl, processed, file.fileName());
-        const bool unhashed = row > 0 && rowHash(dl, row).isEmpty();
+        const bool unhashed = row > 0 && rowHash(dl, row).isEmpty() && !listedUnread(dl, row);
         found << readFolderFile(dl, file, row == 0 || unhashed, unhashed ? row : 0);
     }
     Listed listed(engine);
@@ -533,6 +556,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
                 if (f.read.tooLarge) changed = listsCfdi(dl, row);
                 else if (!f.read.problem.isEmpty()) changed = true;
                 else if (!hash.isEmpty()) changed = f.key != hash;
+                // Listed by this version with nothing read of it: a content now is not what was listed.
+                else if (listedUnread(dl, row)) changed = !f.key.isEmpty();
                 // A row an earlier version listed without its hash: its file is its CFDI when it
                 // states all the database stamped (proved as it was read); otherwise its header
                 // tells it another's, or nothing tells.
@@ -580,7 +605,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
                 {documentId == 0 ? Variant::Null() : Variant(documentId), name, folder, textOrNull(d.uuid),
                  textOrNull(d.tipo), textOrNull(d.serie), textOrNull(d.folio),
                  d.fecha.isValid() ? Variant(DateToSql(d.fecha)) : Variant::Null(), textOrNull(d.rfc),
-                 textOrNull(d.nombre), d.total, textOrNull(QString::fromLatin1(key)),
+                 textOrNull(d.nombre), d.total, Variant(QString::fromLatin1(key)),
                  textOrNull(notes.isEmpty() ? QString() : notes.join(QStringLiteral("; ")) + QLatin1Char('.')), now, user});
             listed.Add(key);
             ++r.added;

@@ -32,7 +32,7 @@ protected:
         QStringList shown;
         auto& presenter = corvane::CfdiStamping::Presenter();
         const auto before = presenter;
-        presenter = [&shown](const QString& path, bool, const QByteArray&) { shown << path; };
+        presenter = [&shown](const QString& path, bool, const QByteArray&, const QString&) { shown << path; };
         corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
         for (int r = 0; r < list.List()->rowCount(); ++r)
             if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
@@ -56,7 +56,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
     }
     ~IssuedFiles() override {
         corvane::Printing::Printer() = realPrinter;
@@ -116,7 +116,7 @@ protected:
     int32_t product = 0;
     QStringList pages;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> realPresenter;
 };
 
 const char* const kChanged = "el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "

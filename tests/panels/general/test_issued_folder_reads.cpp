@@ -38,7 +38,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&) { shown << path; };
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&, const QString&) { shown << path; };
     }
     ~FolderReads() override {
         corvane::IssuedCfdi::FileFault() = {};
@@ -87,7 +87,7 @@ protected:
     QTemporaryDir issued;
     QStringList pages, shown;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> realPresenter;
 };
 
 }  // namespace
@@ -200,12 +200,13 @@ TEST_F(FolderReads, SeeingAFileShowsTheBytesItChecked) {
     const QByteArray checked = f.readAll();
     f.close();
     ASSERT_TRUE(checked.contains("Version=\"3.3\""));
-    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool folder, const QByteArray& content) {
+    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool folder, const QByteArray& content,
+                                             const QString& title) {
         QFile changed(file);
         ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
         changed.write(QByteArray(checked).replace("Version=\"3.3\"", "Version=\"9.9\""));
         changed.close();
-        realPresenter(path, folder, content);
+        realPresenter(path, folder, content, title);
     };
     EXPECT_EQ(seen(row), QString());
     QString shown;
