@@ -230,6 +230,12 @@ bool CheckXmlBounds(QByteArrayView utf8, XmlParseError* error, XmlBoundsScan* sc
         *error = {XML_ERR_DOCUMENT_EMPTY, QString(), 0, 0};
         return false;
     }
+    // Text that does not start with a tag is no XML at all (an image, an archive): said so,
+    // whatever its bytes.
+    if (!text.trimmed().startsWith("<")) {
+        *error = {XmlNotXml, QString(), 0, 0};
+        return false;
+    }
     if (const qsizetype bad = firstNotUtf8(utf8); bad >= 0) {
         *error = {XmlNotUtf8, QString(), 0, 0, QString(), qint64(uchar(utf8[bad]))};
         positionOf(utf8, bad, &error->line, &error->linepos);

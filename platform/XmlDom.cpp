@@ -292,7 +292,8 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
         // The text is not blank (see above): no element starts where one must, so it is no XML.
         if (err->errorCode == XML_ERR_DOCUMENT_EMPTY) err->errorCode = XmlNotXml;
         // Refused where it ends with an element open: cut short, whatever the parser calls it.
-        else if (first.set && first.atEnd && scan.endsInside && !XmlFailureIsBound(err->errorCode)) {
+        else if (first.set && first.atEnd && scan.endsInside && !XmlFailureIsBound(err->errorCode) &&
+                 err->errorCode != XML_ERR_TAG_NAME_MISMATCH) {
             err->errorCode = XmlIncomplete;
             err->element = scan.openElement;
             positionOf(bytes, bytes.size(), &err->line, &err->linepos);

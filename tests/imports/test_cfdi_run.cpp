@@ -95,6 +95,8 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
     const int32_t deleted = document();
     exec("INSERT INTO docTransport (TransportID, DocumentID, DeletedOn) VALUES (58, ?, '2022-01-01 00:00:00')",
          {Variant(deleted)});
+    // A waybill of no document is no waybill of a row without one.
+    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (6, 0)");
     writeFile("ya.xml", Cfdi());
     writeFile("borrado.xml", Cfdi());
     writeFile("roto.xml", QByteArray("<cfdi:Comprobante xmlns:cfdi=\"x\"><sin cerrar>"));
