@@ -97,7 +97,6 @@ void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
     d.ModuleID = lookupLong("ModuleID", documentId);
 }
 
-// The live waybill of a document, 0 when it has none.
 // The live waybill of the administrative document; 0 when it has none. A row without a
 // document has no waybill of its own: the waybills that name no document are not its.
 int32_t transporteExistente(int32_t documentId) {

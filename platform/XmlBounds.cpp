@@ -29,8 +29,10 @@ void positionOf(QByteArrayView text, qsizetype offset, int* line, int* column) {
 }
 
 // The offset of the first byte that is not UTF-8 (a stray continuation, a sequence cut short,
-// an overlong form, a surrogate, a code point past U+10FFFF); -1 when there is none.
-qsizetype firstNotUtf8(QByteArrayView text) {
+// an overlong form, a surrogate, a code point past U+10FFFF); -1 when there is none. `cut`
+// tells a last character the end of the text cut in two (a file cut short).
+qsizetype firstNotUtf8(QByteArrayView text, bool* cut) {
+    *cut = false;
     const auto* b = reinterpret_cast<const uchar*>(text.data());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
@@ -49,7 +51,12 @@ qsizetype firstNotUtf8(QByteArrayView text) {
         else if (c >= 0xF1 && c <= 0xF3) more = 3;
         else if (c == 0xF4) more = 3, high = 0x8F;
         else return i;
-        if (i + more >= n) return i;  // cut short by the end
+        if (i + more >= n) {  // cut short by the end, when what is there of it is right
+            *cut = true;
+            for (qsizetype k = i + 1; k < n; ++k)
+                *cut = *cut && (k == i + 1 ? b[k] >= low && b[k] <= high : continuation(b[k]));
+            return i;
+        }
         if (b[i + 1] < low || b[i + 1] > high) return i;
         for (int k = 2; k <= more; ++k)
             if (!continuation(b[i + k])) return i;
@@ -236,12 +243,34 @@ bool CheckXmlBounds(QByteArrayView utf8, XmlParseError* error, XmlBoundsScan* sc
         *error = {XmlNotXml, QString(), 0, 0};
         return false;
     }
-    if (const qsizetype bad = firstNotUtf8(utf8); bad >= 0) {
+    bool cut = false;
+    if (const qsizetype bad = firstNotUtf8(utf8, &cut); bad >= 0) {
+        // Its last character cut in two inside an element: a file cut short, told as such
+        // (or by the bound what comes before the cut is beyond).
+        if (cut) {
+            XmlBoundsScan before;
+            XmlParseError refused;
+            if (!Scan(utf8.first(bad), &refused, &before).Run()) {
+                *error = std::move(refused);
+                return false;
+            }
+            if (before.endsInside) {
+                *error = {XmlIncomplete, QString(), 0, 0, before.openElement};
+                XmlEndPosition(utf8, &error->line, &error->linepos);
+                return false;
+            }
+        }
         *error = {XmlNotUtf8, QString(), 0, 0, QString(), qint64(uchar(utf8[bad]))};
         positionOf(utf8, bad, &error->line, &error->linepos);
         return false;
     }
     return Scan(utf8, error, scan).Run();
+}
+
+void XmlEndPosition(QByteArrayView utf8, int* line, int* column) {
+    qsizetype last = utf8.size() - 1;
+    while (last > 0 && continuation(uchar(utf8[last]))) --last;
+    positionOf(utf8, qMax<qsizetype>(last, 0), line, column);
 }
 
 QString FileSizeWords(qint64 size, qint64 limit) {

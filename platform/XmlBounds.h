@@ -31,6 +31,10 @@ struct XmlBoundsScan {
 // XmlNotUtf8), when a bound refuses the text.
 PLATFORM_EXPORT bool CheckXmlBounds(QByteArrayView utf8, XmlParseError* error, XmlBoundsScan* scan = nullptr);
 
+// Line and column (1-based, in characters) of the text's last character: where a text cut
+// short ends.
+PLATFORM_EXPORT void XmlEndPosition(QByteArrayView utf8, int* line, int* column);
+
 // "el archivo mide 70 MB y un CFDI mide a lo más 64 MB"; of a size not known (it grew while it
 // was read), "el archivo mide más de 64 MB, ...".
 PLATFORM_EXPORT QString FileSizeWords(qint64 size, qint64 limit = XmlMaxFileBytes);

@@ -179,7 +179,10 @@ void recordError(void* userData, xmlErrorPtr e) {
     // An attribute beyond the parser's length limit shares its number with an unclosed one;
     // only the message tells them apart.
     const bool tooLong = e->code == XML_ERR_ATTRIBUTE_NOT_FINISHED && message.contains(QLatin1String("too long"));
-    first->error = {tooLong ? XmlValueTooLarge : e->code, message, e->line, e->int2};
+    // A bare "&" (no entity's name after it) is told as such, not as a tag's name missing.
+    const bool bareAmpersand = e->code == XML_ERR_NAME_REQUIRED && message.startsWith(QLatin1String("xmlParseEntityRef"));
+    first->error = {tooLong ? XmlValueTooLarge : bareAmpersand ? XML_ERR_ENTITYREF_NO_NAME : e->code, message, e->line,
+                    e->int2};
     const xmlParserInputPtr in = ctxt->input;
     first->atEnd = in && in->cur && in->end && in->cur >= in->end;
 }
@@ -296,7 +299,7 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
                  err->errorCode != XML_ERR_TAG_NAME_MISMATCH) {
             err->errorCode = XmlIncomplete;
             err->element = scan.openElement;
-            positionOf(bytes, bytes.size(), &err->line, &err->linepos);
+            XmlEndPosition(bytes, &err->line, &err->linepos);
         }
     }
     if (doc) xmlFreeDoc(doc);  // none is built; kept in case a handler ever makes one
@@ -1120,6 +1123,7 @@ bool XmlFailureIsBound(int errorCode) {
 
 QString XmlFailureWords(const XmlParseError& error) {
     const int code = error.errorCode;
+    if (code == 0) return QString();  // nothing went wrong
     if (code == XmlEncodingMismatch) return error.reason;
     if (code == -1 || code == XmlNotXml) return whatWentWrong(code);
     if (code == XmlNotUtf8)

@@ -107,7 +107,7 @@ struct XmlParseError {
 // wrong, what was found and where ("el elemento 'cfdi:Concepto' (línea 5) tiene 300,000
 // atributos y un CFDI admite a lo más 1,000"), for every code of both parsers, never their
 // own English text (`reason`, which no box shows). Of a failure to read the file (-1): "no se
-// pudo leer el archivo".
+// pudo leer el archivo"; of no failure (code 0), nothing.
 PLATFORM_EXPORT QString XmlFailureWords(const XmlParseError& error);
 // Whether the failure is one of the bounds of what is read (a file larger or deeper than any
 // CFDI, a value, a comment or an element too large, too many nodes), not of its form.

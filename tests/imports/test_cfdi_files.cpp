@@ -103,7 +103,7 @@ TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhere) {
          "El archivo 'cierre.xml' no es un XML válido: una etiqueta de cierre no corresponde al elemento que está "
          "abierto (línea 2"},
         {"cortado.xml", "<a>\n<b c=\"1\"",
-         "El archivo 'cortado.xml' no es un XML válido: el archivo está incompleto: termina en la línea 2, columna 9, sin "
+         "El archivo 'cortado.xml' no es un XML válido: el archivo está incompleto: termina en la línea 2, columna 8, sin "
          "cerrar el elemento 'b'."},
         {"doctype.xml", "<!DOCTYPE x [<!ENTITY e \"x\">]>\n<x/>",
          "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE, que un CFDI nunca lleva (línea 1"},

@@ -206,11 +206,12 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
         {"an attribute of 12 MB", {},
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
              QByteArray(12 << 20, 'A') + "\"/>",
-         kTooLarge + "un atributo es demasiado grande"},
+         kTooLarge + "el atributo 'Sello' del elemento 'cfdi:Comprobante' (línea 1) mide 12,582,912 caracteres y un CFDI "
+                     "admite a lo más 10,000,000"},
         {"an attribute of 100 MB", {},
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
              QByteArray(100 << 20, 'A') + "\"/>",
-         kTooLarge + "mide más de 64 MB"},
+         kTooLarge + "el archivo mide 100.1 MB y un CFDI mide a lo más 64 MB"},
         {"more goods lines than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(cfdi::kMaxMercancias + 1); }),
          {}, "El complemento Carta Porte del XML tiene 10,001 mercancías y un transporte admite a lo más 10,000"},
         {"more elements than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(9000, 11); }), {},
@@ -560,7 +561,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
          "admite a lo más 10,000,000"},
         {"one element with 400,000 attributes in 13 MB",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"" + attributes + "/>",
-         "El archivo 'grande.xml' no se puede importar: el elemento 'cfdi:Comprobante' (línea 1) tiene 400,000 "
+         "El archivo 'grande.xml' no se puede importar: el elemento 'cfdi:Comprobante' (línea 1) tiene 400,001 "
          "atributos"},
     };
     for (const Row& k : rows) {
@@ -631,7 +632,7 @@ TEST_F(CfdiHostile, EveryDoorRefusesAHostileFileInTheSameSpanishWords) {
              .arg(ubicacionesLine),
          "attributes"},
         {"espacios.xml", QByteArray(sound).replace("<cfdi:Comprobante ", "<cfdi:Comprobante" + declarations + " "),
-         QString::fromUtf8("el elemento 'cfdi:Comprobante' (línea 2) tiene 1,500 declaraciones de espacio de nombres "
+         QString::fromUtf8("el elemento 'cfdi:Comprobante' (línea 2) tiene 1,502 declaraciones de espacio de nombres "
                            "(xmlns) y un CFDI admite a lo más 1,000"),
          "attributes"},
         {"vacio.xml", " \n", QString::fromUtf8("el archivo está vacío"), "Document is empty"},

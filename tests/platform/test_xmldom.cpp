@@ -590,6 +590,8 @@ TEST(XmlDom, EveryRefusalIsToldInSpanishNamingWhatWasFound) {
          "sus elementos están anidados a más de 100 niveles, y los de un CFDI no pasan de diez (línea 1, columna 301)"},
         {"cut short", cut,
          "el archivo está incompleto: termina en la línea 2, columna 20, sin cerrar el elemento 'cfdi:Emisor'"},
+        {"cut inside a two-byte character", "<r>\n<a n=\"Pe\xC3",
+         "el archivo está incompleto: termina en la línea 2, columna 9, sin cerrar el elemento 'a'"},
         {"a closing tag of another element", "<a>\n<b></a>\n</b>",
          "una etiqueta de cierre no corresponde al elemento que está abierto (línea 2, columna 8)"},
         {"a bare ampersand", "<a>x & y</a>",
@@ -606,9 +608,10 @@ TEST(XmlDom, EveryRefusalIsToldInSpanishNamingWhatWasFound) {
         // The viewer's reading of the same bytes, which parses nothing, refuses the same bounds.
         QString text;
         XmlParseError viewed;
-        if (XmlFailureIsBound(doc.parseError().errorCode) || c.words.startsWith(QString::fromUtf8("el archivo no está")))
+        if (XmlFailureIsBound(doc.parseError().errorCode) || c.words.startsWith(QString::fromUtf8("el archivo no está"))) {
             EXPECT_EQ(XmlDocument::FileText(c.bytes, "archivo.xml", &text, &viewed) ? QString() : XmlFailureWords(viewed),
                       c.words);
+        }
     }
 }
 
