@@ -240,12 +240,12 @@ QString frmCfdiEmitidos::selectedFile(bool checked, QByteArray* content) {
 }
 
 QString frmCfdiEmitidos::shownTitle(int32_t row) const {
-    // A stamp of a document is its stamped CFDI; any other row lists a file registered from
-    // the folder, which no document of this list was stamped as.
+    // The CFDI of a document (stamped here, or registered and made its document) is that
+    // document's stamped CFDI, as its print says; a row without a document lists a file
+    // registered from the folder, which no document was stamped as.
     const bool stamp =
         engine_.dataLayer()
-            ->ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocSATID=? AND DocumentID IS NOT NULL AND "
-                            "IFNULL(TRIM(UUID), '')<>''",
+            ->ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocSATID=? AND DocumentID IS NOT NULL",
                             {Variant(row)})
             .toLong() > 0;
     return stamp ? QStringLiteral("CFDI timbrado") : QStringLiteral("Archivo registrado");

@@ -535,6 +535,9 @@ TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
              {c.hashed ? Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()))
                        : Variant::Null(),
               Variant(row)});
+        // As the upgrade leaves an earlier version's row it could not prove: named with why.
+        if (!c.hashed)
+            exec("INSERT INTO engStampUnproven (IssuedRow, Reason) VALUES (?, 'no se encontró el archivo')", {Variant(row)});
         if (c.changed) {
             QByteArray bytes = text;
             const qsizetype at = bytes.indexOf("Calle=\"") + 7;

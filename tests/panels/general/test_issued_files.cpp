@@ -204,6 +204,11 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
          "no se encontró el archivo"},
         {"one byte of its file changed",
          [this](int32_t doc) { changeOneByte(processed().filePath(listedName(doc))); }, kChanged},
+        // No header to compare with the row's: it is told what it is, not a receptor of nothing.
+        {"its file cut to 100 bytes",
+         [this](int32_t doc) { ASSERT_TRUE(QFile(processed().filePath(listedName(doc))).resize(100)); },
+         "el archivo no es un XML válido: el archivo está incompleto: termina en la línea 1, columna 100, sin cerrar el "
+         "elemento 'cfdi:Comprobante'"},
     };
     int folio = 20;
     for (const Case& c : cases) {
@@ -480,7 +485,7 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
          },
          Unproven, "su documento no tiene carta porte"},
         {"larger than any CFDI", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, (65 << 20))); }, {}, Unproven,
-         "mide más de 64 MB, más de lo que mide un CFDI"},
+         "el archivo mide 65 MB y un CFDI mide a lo más 64 MB"},
         {"edited before the upgrade, restored after",
          [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {}, Restored,
          "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},
