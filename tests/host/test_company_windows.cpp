@@ -326,9 +326,10 @@ TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) 
     EXPECT_TRUE(text->isReadOnly());
     viewer->findChild<QPushButton*>("cmdCarpeta")->click();
     EXPECT_EQ(folder, dir.path());
-    const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
-    EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
+    // The file's own text, as it was written.
+    EXPECT_EQ(text->toPlainText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante "
+                                   "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor "
+                                   "Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
 }
 
 // The contact window lists the states and a state's municipalities in reading order, not
