@@ -231,10 +231,7 @@ protected:
         test::UsePluginsFromBuild();
         Boxes::Reset();
     }
-    ~HostClose() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~HostClose() override { test::DeleteOpenWindows(); }
     // A new waybill window with one of its general panel's boxes edited.
     transport::DocumentWindow* openEdited(HostWindow& host) {
         host.Module(1)->OpenForm(0);
