@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -281,8 +282,23 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
     // a value or a comment).
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (utf8) options |= XML_PARSE_IGNORE_ENC;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                      utf8 ? "UTF-8" : nullptr, options);
+    // Fed to the parser a piece at a time: reading from memory copies the text whole first,
+    // and naming UTF-8 as its encoding converts that into a second copy, each as large as the
+    // text (a start tag of millions of blanks is a file's worth). Text that is UTF-8 is read
+    // with no encoding named, its declaration's ignored: UTF-8 is the parser's own.
+    struct Pieces {
+        const char* at;
+        qsizetype left;
+    } pieces{bytes.constData(), bytes.size()};
+    const auto read = [](void* context, char* buffer, int len) -> int {
+        auto* p = static_cast<Pieces*>(context);
+        const int n = int(std::min<qsizetype>(len, p->left));
+        std::memcpy(buffer, p->at, size_t(n));
+        p->at += n;
+        p->left -= n;
+        return n;
+    };
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt, read, nullptr, &pieces, nullptr, nullptr, options);
     const bool ok = ctxt->wellFormed && !first.set;
     if (!ok) {
         const xmlError* last = xmlCtxtGetLastError(ctxt);
@@ -647,11 +663,19 @@ QByteArray XmlDocument::StartTag(QByteArrayView text, qsizetype at) {
 }
 
 XmlNodePtr XmlDocument::StartTagElement(QByteArrayView text, qsizetype at) {
-    QByteArray tag = StartTag(text, at);
-    if (tag.isEmpty()) return nullptr;
-    if (!tag.endsWith("/>")) tag.insert(tag.size() - 1, '/');
+    if (at < 0 || at >= text.size() || text[at] != '<') return nullptr;
+    const qsizetype end = tagClose(text, at);
+    if (end < 0) return nullptr;
+    // The tag made empty and parsed as the UTF-8 it is, one copy of it: a tag of a file may
+    // be millions of blanks long, and a round trip through UTF-16 takes five times its size.
+    const QByteArrayView open = text.sliced(at, end - at);  // up to its '>'
+    const bool empty = open.endsWith('/');
+    QByteArray tag;
+    tag.reserve(open.size() + (empty ? 1 : 2));
+    tag.append(open);
+    tag.append(empty ? ">" : "/>");
     XmlDocument dom;
-    if (!dom.loadXML(QString::fromUtf8(tag))) return nullptr;
+    if (!dom.parse(std::move(tag), true)) return nullptr;
     return dom.documentElement();  // the node keeps its tree
 }
 

@@ -42,11 +42,7 @@ protected:
         test::EnsureApplication();
         SatPlaces::Load(db.dl());
     }
-    ~CompanyWindows() override {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-    }
+    ~CompanyWindows() override { test::DeleteOpenWindows(); }
     Variant scalar(const QString& sql, const Params& p = {}) { return db.dl().ExecuteScalar(sql, p); }
     int32_t owned() { return db.engine().OwnedBusinessEntityID(); }
     static void press(QWidget* window, const char* button) {

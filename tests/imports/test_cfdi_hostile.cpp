@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "AllocatedPeak.h"
 #include "StampedAddresses.h"
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
@@ -518,8 +519,8 @@ const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
 
 // A file imported by the command's run in a process of its own, as the child below does:
 // its outcome and the process's peak memory, which a file up to the size limit may not
-// take past 300 MB, read or refused, unless its row says why. Their time is measured by
-// the benchmark BM_CfdiArchivoGrande.
+// take past 300 MB, read or refused, unless its row says why; every block allocated counts,
+// touched or not. Their time is measured by the benchmark BM_CfdiArchivoGrande.
 TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
     if (!qEnvironmentVariableIsEmpty(kProbeFile)) GTEST_SKIP() << "a child of this test";
     auto withGoods = [](const QString& mercancias) {
@@ -549,11 +550,12 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
          "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
         // Well-formed and within the size bound: read, or refused in Spanish. The waybill keeps
-        // its file's own text of the complement, these blanks included, and stores it.
+        // its file's own text of the complement, these blanks included, and stores it; the
+        // tag is read as the bytes it is, never made a text of twice its size.
         {"40 million blanks inside a start tag",
          Cfdi().text().toUtf8().replace("<cartaporte20:CartaPorte ",
                                         "<cartaporte20:CartaPorte " + QByteArray(40'000'000, ' ')),
-         "guardado", 350},
+         "guardado"},
         {"a comment of 62 million characters",
          Cfdi().text().toUtf8().replace("<cfdi:Complemento>",
                                         "<cfdi:Complemento><!--" + QByteArray(62'000'000, 'c') + "-->"),
@@ -574,7 +576,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
             f.write(k.text);
         }
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = corvane::test::AllocationTouchingEnvironment();
         env.insert(kProbeFile, path);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
