@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "EditorsFixture.h"
+#include "AddressPlaces.h"
 #include "InputRules.h"
 #include "frmMercancia.h"
 #include "ucTransporteMaritimo.h"
@@ -380,6 +381,93 @@ TEST_F(EmptiedBoxes, AnEmptiedDriverIsNoDriverInTheFigureAndTheComplement) {
         EXPECT_EQ(xml.contains("PEJJ800101AB1"), driver);
         EXPECT_EQ(xml.contains("Calle del Chofer"), driver);
         EXPECT_EQ(checks.contains(typedAway), !driver) << checks.join("\n").toStdString();
+        delete window;
+        window = nullptr;
+    }
+}
+
+// A colonia, locality or municipality typed in a location's address that its SAT list lacks
+// is kept as typed, as its name without a code, and the complement states that name, as the
+// host's address box keeps and states it; the clerk is told so at once, and where the list
+// holds keys for the address the checks before stamping name it. An emptied colonia is none
+// ("0") and is not stated.
+TEST_F(EmptiedBoxes, APlaceTypedThatItsListLacksIsStoredAndStatedAsItsName) {
+    sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ExtNumber, ZipCode, City, CityCode, Municipality, "
+        "MunicipalityCode, StateProvince, StateProvinceCode, CountryID, CountryCode) VALUES (501, 'Hidalgo', '5', "
+        "'64000', 'Centro', '0901', 'Monterrey', '039', 'Nuevo León', 'NLE', 412, 'MEX')");
+    sql("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+        "VALUES (10, 501, 1, 'Sucursal', 0)");
+    const char* shipped = "INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Autonomia, AutonomiaCode, "
+                          "Municipality, MunicipalityCode) VALUES (412, 'Nuevo León', 'NLE', 'Monterrey', '01', "
+                          "'Monterrey', '039')";
+    const char* postal = "INSERT INTO engRefCountryAddress (CountryID, Zipcode, State, StateCode, City, CityCode, "
+                         "Autonomia, AutonomiaCode, Municipality, MunicipalityCode) VALUES (412, '64000', 'Nuevo León', "
+                         "'NLE', 'Centro', '0901', 'Monterrey', '01', 'Monterrey', '039')";
+    const QString asName = QString::fromUtf8("está escrito como nombre");
+    struct Case {
+        const char* what;
+        const char* catalogue;  // the SAT's places the host holds
+        bool colonia;           // typed as the colonia, else as the municipality
+        const char* typed;
+        QString row;       // the stored place: name|code
+        QString attribute;  // what the complement states of it; empty: nothing
+        bool toldName;     // the clerk is told at once that its name is written
+        bool checked;      // the checks before stamping name it
+    };
+    const Case cases[] = {
+        // As shipped: no colonias listed, so a colonia is typed.
+        {"a colonia, no colonias listed", shipped, true, "Centro Sur", "Centro Sur|", "Colonia=\"Centro Sur\"", false,
+         false},
+        {"an emptied colonia", shipped, true, "", "|0", "", false, false},
+        // The postal code's colonias listed: one it lacks is its name, which the checks name.
+        {"a colonia its postal code lacks", postal, true, "Centro Sur", "Centro Sur|", "Colonia=\"Centro Sur\"", true,
+         true},
+        {"a municipality its state lacks", shipped, false, "Apodaca", "Apodaca|", "Municipio=\"Apodaca\"", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM engRefCountryAddress");
+        sql(c.catalogue);
+        sql("UPDATE orgAddressDetail SET City='Centro', CityCode='0901', Municipality='Monterrey', "
+            "MunicipalityCode='039' WHERE AddressDetailID=501");
+        auto* p = storedLocation(4, 501);
+        corvane::Boxes::Reset();
+        QString told, tip;
+        actAndAccept<frmUbicacion>(
+            [&c, &tip](frmUbicacion* d) {
+                transport::EditorCombo* box = c.colonia ? d->Domicilio->cboColonia : d->Domicilio->cboMunicipio;
+                box->setFocus();
+                box->setEditText(QString::fromUtf8(c.typed));
+                leave(box);
+                tip = box->toolTip();
+            },
+            told);
+        p->EditUbicacion();
+        EXPECT_EQ(told, "");
+        const QStringList boxes = [] {
+            QStringList out;
+            for (const auto& b : corvane::Boxes::Shown()) out << b.text;
+            return out;
+        }();
+        EXPECT_EQ(boxes.size() == 1 && boxes.first().contains(QString::fromUtf8("escribirá su nombre")), c.toldName)
+            << boxes.join("\n").toStdString();
+        // A colonia's mark says what is stated of it as stored.
+        if (c.colonia && c.row.endsWith('|') && !c.row.startsWith('|'))
+            EXPECT_EQ(tip, corvane::AddressCatalogue::NoColoniaCodeText(true));
+        ASSERT_TRUE(engine.Save(window));
+        const int32_t id = window->ID;
+        const QString column = c.colonia ? "City" : "Municipality";
+        EXPECT_EQ(dl().ExecuteScalar("SELECT ifnull(" + column + ", '') || '|' || ifnull(" + column +
+                                         "Code, '') FROM orgAddressDetail WHERE AddressDetailID=501")
+                      .text(),
+                  c.row);
+        const auto [xml, checks] = stated(id);
+        const QString attribute = c.colonia ? "Colonia=\"" : "Municipio=\"";
+        if (QString(c.attribute).isEmpty())
+            EXPECT_FALSE(xml.contains(attribute)) << xml.toStdString();
+        else
+            EXPECT_TRUE(xml.contains(c.attribute)) << xml.toStdString();
+        EXPECT_EQ(checks.filter(asName).size(), c.checked ? 1 : 0) << checks.join("\n").toStdString();
         delete window;
         window = nullptr;
     }
