@@ -350,6 +350,9 @@ void frmFiguraTransporte::OK() {
             return;
         }
     }
+    // An emptied driver box (the company's is refused above) is no driver, also when it was
+    // not left before "Aceptar".
+    if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty()) DropChosen(cboChofer);
     jgdItems->Refresh();
     const bool operador = cboTipoFigura->currentIndex() == 0;
     businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
@@ -365,6 +368,7 @@ void frmFiguraTransporte::OK() {
     CheckAddressesWritable(TransportContext(), Domicilio->Edits());
 
     clsFiguraTransporte& fig = *FiguraTransporte;
+    const bool hadSomeone = fig.BusinessEntityID > 0 || fig.ContactID > 0;
     corvane::DataLayer& dl = Data();
     fig.NombreFigura = cboFigura->currentText();
     fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::BoxText(txtNumLicencia) : QString();
@@ -396,6 +400,14 @@ void frmFiguraTransporte::OK() {
         if (!removed->Contains(key)) removed->Add(key)->ID = id;
     dropped_.clear();
 
+    if (hadSomeone && businessEntityId_ <= 0 && contactId_ <= 0) {
+        // The one taken away takes along its tax data and, unless an address is chosen, its
+        // address: the figure names no one, as a new one without a driver, and the waybill's
+        // checks say what it then lacks.
+        fig.RFCFigura.clear();
+        fig.NumRegIdTribFigura.clear();
+        if (!chosen) fig.SetDomicilio(std::make_shared<clsDomicilio>());
+    }
     if (chosen) {
         // The figure shares the editor's address object, as a location does: an edit of it is
         // the one the waybill's save writes, and a new one gives the figure its stored
