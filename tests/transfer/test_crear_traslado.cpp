@@ -259,7 +259,7 @@ TEST_F(CrearTrasladoTest, EachPathSaysWhatItMadeOrWhyNothing) {
     QTemporaryDir issued;
     corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<corvane::CfdiStamping>(); });
     const auto presenter = corvane::CfdiStamping::Presenter();
-    corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
+    corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
     corvane::CompanyData::Save(db.dl(), {own, "Empresa", "EKU9003173C9", "601", "64000",
                                          corvane::StoredVersion(db.dl(), "orgBusinessEntity", own)});
     corvane::IssuedCfdi::SetFolder(db.engine(), issued.path());
