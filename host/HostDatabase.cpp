@@ -128,24 +128,29 @@ QStringList ApplySchema(DataLayer& dl, LargeCatalogues large) {
         // Another process may be bringing the same new file up to date: read under the
         // write lock, the version tells whether it applied this file meanwhile.
         if (version <= currentVersion()) continue;
-        if (version == kCompanyRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgBusinessEntityMainInfo"));
-        if (version == kContactRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgContactMainInfo"));
-        for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
-        if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
-        if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {
-            SatPlaces::Load(dl);
-            SatProductKeys::Load(dl);
-        }
-        if (version == kNameKeysVersion) nameKeyTriggers(dl);
-        if (version == kStampedCopiesVersion) stampedCopies(dl);
-        if (version == kForeignTradeVersion) {
-            SatPlaces::LoadForeignStates(dl);
-            if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);
-        }
-        // A catalogue loaded by this run has the texts already.
-        if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load &&
-            before >= kLargeCataloguesVersion)
-            SatProductKeys::LoadTexts(dl);
+        // The rules of the release that wrote the file guard the rows a step brings to the new
+        // schema (a versioned record's part rewritten would need its claim): each step runs with
+        // them off, in its own transaction, which puts them back made for the schema it leaves.
+        RowRules::WithoutRules(dl, [&] {
+            if (version == kCompanyRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgBusinessEntityMainInfo"));
+            if (version == kContactRfcKeyVersion) rfcKeyColumn(dl, QStringLiteral("orgContactMainInfo"));
+            for (const QString& st : statements(text)) dl.ExecuteNonQuery(st);
+            if (version == SatCatalogs::kSchemaVersion) SatCatalogs::Load(dl);
+            if (version == kLargeCataloguesVersion && large == LargeCatalogues::Load) {
+                SatPlaces::Load(dl);
+                SatProductKeys::Load(dl);
+            }
+            if (version == kNameKeysVersion) nameKeyTriggers(dl);
+            if (version == kStampedCopiesVersion) stampedCopies(dl);
+            if (version == kForeignTradeVersion) {
+                SatPlaces::LoadForeignStates(dl);
+                if (large == LargeCatalogues::Load) SatCatalogs::LoadTariffItems(dl);
+            }
+            // A catalogue loaded by this run has the texts already.
+            if (version == SatProductKeys::kTextsSchemaVersion && large == LargeCatalogues::Load &&
+                before >= kLargeCataloguesVersion)
+                SatProductKeys::LoadTexts(dl);
+        });
         dl.ExecuteNonQuery("INSERT INTO engSchemaVersion (Version, FileName, AppliedOn) VALUES (?, ?, GetDate())",
                            {Variant(int32_t(version)), Variant(name)});
         tx.Commit();

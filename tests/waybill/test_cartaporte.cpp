@@ -493,6 +493,7 @@ TEST_F(CartaPorteTest, ASaveLeavesTheAddressNameItDidNotChange) {
     ASSERT_EQ(longName.size(), 76);
     dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
                          "VALUES (12, 'Insurgentes', '76000', 412, 'MEX')");
+    dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (7, 'Materiales del Centro SA')");
     dl().ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName) "
                          "VALUES (7, 12, 1, ?)",
                          {Variant(longName)});

@@ -971,10 +971,11 @@ TEST_F(IssuedFiles, TheFirstStartGivesAWaybillOfARegisteredFileCopiesOfWhatItsFi
 }
 
 // A place a registered file states is its key or its name by the one rule of every address
-// writer: the first start gives a waybill of the previous version copies that keep a colonia
-// or municipality the file names as that name, whole (the previous version had cut "Centro
-// Historico" to the ten characters of its code column), and one it states by a key as that
-// key; an address given the same text (SettlePlaces) keeps it in the same column, and the
+// writer: the first start makes a waybill of the previous version again of its file, whose
+// copies keep a colonia or municipality the file names as that name, whole (the previous
+// version had cut "Centro Historico" to the ten characters of its code column), and one it
+// states by a key as that key, named as the SAT's list of its postal code names it (none where
+// the list lacks it: the file states the key alone); an address given the same text (SettlePlaces) keeps it in the same column, and the
 // complement states the copy's place as the file does, or by the key the SAT's list gives
 // its name.
 TEST_F(IssuedFiles, TheFirstStartKeepsAPlaceAFileNamesAsItsNameAndOneItKeysAsItsKey) {
@@ -995,11 +996,11 @@ TEST_F(IssuedFiles, TheFirstStartKeepsAPlaceAFileNamesAsItsNameAndOneItKeysAsIts
         {"a colonia neither key nor name of its list", "Colonia", "Centro His", "Centro|0001|Guadalajara|039",
          PlaceForm::Name, "Centro His||Guadalajara|039", "Centro His"},
         {"a key of its postal code's list", "Colonia", "0425", "Centro His||Guadalajara|039", PlaceForm::Key,
-         "|0425|Guadalajara|039", "0425"},
+         "Centro Historico|0425|Guadalajara|039", "0425"},
         {"a key the list lacks", "Colonia", "9999", "Centro|0001|Guadalajara|039", PlaceForm::Key,
          "|9999|Guadalajara|039", "9999"},
         {"its stored key", "Colonia", "0001", "Centro|0001|Guadalajara|039", PlaceForm::Key,
-         "Centro|0001|Guadalajara|039", "0001"},
+         "|0001|Guadalajara|039", "0001"},
         {"a municipality's name its list lacks", "Municipio", "Zapopan", "||Guadalajara|039", PlaceForm::Name,
          "||Zapopan|", "Zapopan"},
         {"a municipality's key", "Municipio", "039", "||Guadalajara|039", PlaceForm::Key, "||Guadalajara|039", "039"},

@@ -1,0 +1,224 @@
+// The first start of this version on a database the last release wrote through its own windows
+// (its large catalogues left out, as the tests' databases leave them): "Registrar carpeta..."
+// listed a file whose locations go by identifiers of their own (OR000101, DE000202), with a
+// stated gross weight other than its goods' sum, a weight detail and a hazard mark, and "Crear
+// transporte desde XML" made waybill 1 of it; waybills 2 and 3, copies of it, were stamped into
+// CFDI_2.xml and CFDI_3.xml. That release renamed the locations, restated the weight and wrote
+// the complement again of what it kept.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <quazip/quagzipfile.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "BoxService.h"
+#include "CartaPorteText.h"
+#include "CfdiTransportes.h"
+#include "HostDatabase.h"
+#include "HostEngine.h"
+#include "IssuedCfdi.h"
+#include "ModuleEngine.h"
+#include "TestDatabase.h"
+#include "clsCartaPorte.h"
+
+namespace {
+
+using corvane::Variant;
+
+QString data(const QString& name) { return QStringLiteral(CORVANE_CFDI_DATA "/release_77b5799/") + name; }
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file's complement as a waybill stores it: its element's text, as the file writes it.
+QByteArray complementOf(const QByteArray& file) {
+    const qsizetype from = file.indexOf("<cartaporte20:CartaPorte ");
+    const QByteArray end = "</cartaporte20:CartaPorte>";
+    const qsizetype to = file.indexOf(end);
+    return from < 0 || to < from ? QByteArray() : file.mid(from, to + end.size() - from);
+}
+
+class ReleaseUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        corvane::test::EnsureApplication();
+        corvane::test::UsePluginsFromBuild();
+        load();
+    }
+    void TearDown() override { transport::SetEngine(nullptr); }
+
+    // The database and its folder as the release left them, in a new folder of their own.
+    void load() {
+        corvane::Boxes::Reset();
+        dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(QDir().mkpath(processed()));
+        for (const char* name : {"T101.xml", "CFDI_2.xml", "CFDI_3.xml"})
+            ASSERT_TRUE(QFile::copy(data(name), processed() + "/" + name));
+        QuaGzipFile gz(data("base.sql.gz"));
+        ASSERT_TRUE(gz.open(QIODevice::ReadOnly));
+        QByteArray dump = gz.readAll();
+        ASSERT_TRUE(dump.endsWith("COMMIT;\n"));
+        dump.replace("@EMITIDOS@", QDir(dir->filePath("emitidos")).absolutePath().toUtf8());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, dump.constData(), nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    QString path() const { return dir->filePath("anterior.sqlite"); }
+    QString processed() const { return dir->filePath("emitidos/Procesado"); }
+
+    // A value of the file read as another program reads it.
+    QString raw(const char* sql) const {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path().toUtf8().constData(), &db) != SQLITE_OK) return QString();
+        sqlite3_stmt* st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+
+    // Another program's statements on the file as the release left it: the rules of that release
+    // (which ask functions only the program has) dropped for them, and put back as they were.
+    void otherProgram(const QStringList& statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        QList<QByteArray> rules;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type='trigger' AND name LIKE 'regla%'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) rules << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        QByteArray script = "BEGIN;";
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'regla%'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            script += "DROP TRIGGER \"" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "\";";
+        sqlite3_finalize(st);
+        for (const QString& s : statements) script += s.toUtf8() + ";";
+        for (const QByteArray& r : rules) script += r + ";";
+        script += "COMMIT;";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    // This version's first start: the schema brought up to date, then the stamps to their files,
+    // as the host's window does before any list shows.
+    std::unique_ptr<corvane::HostEngine> start() {
+        std::unique_ptr<corvane::HostEngine> engine;
+        try {
+            engine = std::make_unique<corvane::HostEngine>(path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+        } catch (const corvane::RuntimeError& e) {
+            ADD_FAILURE() << "the database did not open: " << e.Description().toStdString();
+            return nullptr;
+        }
+        engine->BringStampsToFiles();
+        transport::SetEngine(engine.get());
+        return engine;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+// The start opens the database, makes waybill 1 again of its file in its place, and names nothing
+// of the stamps as stamped: the stored complement and "Visualizar XML" state the file, attribute by
+// attribute, and each stamp's rows write what its file states.
+TEST_F(ReleaseUpgrade, TheWaybillOfARegisteredFileStatesItsFileAndTheStampsAsStampedAreNamedByNone) {
+    // As the release left it: renamed, restated.
+    const QByteArray before = raw("SELECT XMLComplemento FROM docTransport WHERE TransportID=1").toUtf8();
+    EXPECT_TRUE(before.contains(R"(IDUbicacion="OR000001")"));
+    EXPECT_FALSE(corvane::ComplementDifference(complementOf(read(processed() + "/T101.xml")), before).isEmpty());
+    const auto engine = start();
+    ASSERT_TRUE(engine);
+    corvane::DataLayer& dl = *engine->dataLayer();
+    EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engStampUnproven").toLong(), 0)
+        << corvane::IssuedCfdi::UnprovenToTell(*engine).toStdString();
+    EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(dl));
+
+    const QByteArray file = complementOf(read(processed() + "/T101.xml"));
+    const QByteArray stored = dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=1").text().toUtf8();
+    EXPECT_EQ(corvane::ComplementDifference(file, stored), QString());
+    EXPECT_EQ(corvane::ComplementDifference(stored, file), QString());
+    EXPECT_EQ(dl.ExecuteScalar("SELECT GROUP_CONCAT(IDUbicacion, ' ') FROM (SELECT IDUbicacion FROM docTransportUbicacion "
+                               "WHERE TransportID=1 ORDER BY 1)")
+                  .text(),
+              "DE000202 OR000101");
+    for (int32_t id : {1, 2, 3}) {
+        SCOPED_TRACE(id);
+        const QByteArray stamped =
+            complementOf(read(processed() + (id == 1 ? QString("/T101.xml") : QString("/CFDI_%1.xml").arg(id))));
+        transport::clsCartaPorte shown;
+        shown.Load(id);
+        const QByteArray seen = shown.GetXML(true).toUtf8();  // "Visualizar XML"
+        EXPECT_EQ(corvane::ComplementDifference(stamped, seen), QString());
+        EXPECT_EQ(corvane::ComplementDifference(seen, stamped), QString());
+        // What a stamp's rows write, the stored text set aside, says what was stamped (the rows of
+        // the waybill made of a file write its numbers as they write any: 150.50 for its 150.5).
+        if (id == 1) continue;
+        shown.ComplementoTimbrado.clear();
+        EXPECT_EQ(corvane::ComplementDifference(stamped, shown.GetXML(true).toUtf8(), true), QString());
+    }
+    EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+}
+
+// A stamp another program changed in that database (a goods line, the plate, the licence) is
+// named at the first start with what changed, and keeps the hash its stamp wrote; the others
+// are named by none.
+TEST_F(ReleaseUpgrade, AStampAnotherProgramChangedIsNamedWithWhatChanged) {
+    const struct {
+        const char* what;
+        const char* statement;
+        int32_t named;  // the issued row (and waybill) named; 0 for none
+        const char* reason;
+    } cases[] = {
+        {"a goods line", "UPDATE docTransportMercancia SET Descripcion='Cabras' WHERE TransportID=3", 3,
+         "su atributo Descripcion dice «Cabras»"},
+        {"the plate", "UPDATE docTransportAutotransporte SET PlacaVM='XYZ9999' WHERE TransportID=2", 2,
+         "su atributo PlacaVM dice «XYZ9999» y lo que se timbró dice «ABC1234»"},
+        {"the licence", "UPDATE docTransportFigura SET NumLicencia='LIC-OTRA' WHERE TransportID=3", 3,
+         "su atributo NumLicencia dice «LIC-OTRA» y lo que se timbró dice «a234567890»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        otherProgram({c.statement});
+        const QString hash =
+            raw(QStringLiteral("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=%1").arg(c.named).toUtf8().constData());
+        ASSERT_FALSE(hash.isEmpty());
+        {
+            const auto engine = start();
+            ASSERT_TRUE(engine);
+            corvane::DataLayer& dl = *engine->dataLayer();
+            EXPECT_EQ(dl.ExecuteScalar("SELECT GROUP_CONCAT(IssuedRow) FROM engStampUnproven").text(), QString::number(c.named));
+            const QString reason =
+                dl.ExecuteScalar("SELECT Reason FROM engStampUnproven WHERE IssuedRow=?", {Variant(c.named)}).text();
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+            EXPECT_EQ(dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(c.named)}).text(),
+                      hash);
+            const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(processed() + QString("/CFDI_%1.xml").arg(c.named))))
+                << told.toStdString();
+            transport::SetEngine(nullptr);
+        }
+        // The next start names nothing more.
+        const auto again = start();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(*again), QString());
+        transport::SetEngine(nullptr);
+    }
+}
+
+}  // namespace
