@@ -139,7 +139,7 @@ void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::R
 }
 
 void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID,
-                      int32_t ContactID, int maxLength) {
+                      int32_t ContactID) {
     if (address.Nombre.isEmpty() || AddressDetailID <= 0) return;
     corvane::DataLayer& dl = context.Data();
     // Bound, so that one statement serves every address a run of waybills names.
@@ -155,10 +155,9 @@ void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t Add
     }
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddress WHERE " + criteria, false, params);
     corvane::RecordsetHandBack handBack(dl, rs);  // also when the check below refuses
-    const QString name = maxLength > 0 ? address.Nombre.left(maxLength) : address.Nombre;
-    if (rs->Eof() || rs->Value("AddressName").text() == name) return;
+    if (rs->Eof() || rs->Value("AddressName").text() == address.Nombre) return;
     address.RowVersion = corvane::ClaimAddressForWrite(dl, AddressDetailID, address.RowVersion);
-    rs->Fields("AddressName") = Variant(name);
+    rs->Fields("AddressName") = Variant(address.Nombre);
     rs->Update();
 }
 

@@ -28,14 +28,13 @@ const std::vector<AddressDetailColumn>& AddressDetailTextColumns();
 // Pais, Dirty and the deletion fields alone.
 void ReadAddressDetail(ModuleContext& context, clsDomicilio& address, corvane::Recordset& rs);
 
-// Gives a stored address the owner's name the object holds, in the live orgAddress link of
-// the row to its owner (the company, the contact, or both when both are above 0), cut to
-// maxLength when it is above 0.
+// Gives a stored address the owner's name the object holds, whole, in the live orgAddress
+// link of the row to its owner (the company, the contact, or both when both are above 0).
 // Nothing is written for an empty name, a missing link or the name already stored; a new
 // name is written with the version check of every address writer (AddressVersions.h),
 // whose refusal reaches the caller.
 void WriteAddressName(ModuleContext& context, clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID,
-                      int32_t ContactID, int maxLength = 0);
+                      int32_t ContactID);
 
 // The places of the address by name and code, and the codes of such places taken back.
 corvane::AddressPlaces PlacesOf(const clsDomicilio& address);
@@ -121,8 +120,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
 
 // The same on Transport's own context, for the code of the Transport library.
 void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
-void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID,
-                      int maxLength = 0);
+void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID);
 int32_t InsertAddressDetailRow(const clsDomicilio& address);
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);

@@ -179,8 +179,8 @@ private:
     void MunicipioClick();
     void PlaceTextChanged(Place p);
     void PlaceLostFocus(Place p);
-    // A name typed into a place whose list lacks it: kept in the address without a code, its
-    // mark a warning, and the clerk told that the complement leaves it out.
+    // A name typed into a place whose list lacks it: kept in the address as its name without
+    // a code, its mark a warning, and the clerk told that the complement states that name.
     void KeepUnlisted(Place p);
     void SetCode(Place p);
     void SetEstadoCode() { SetCode(Place::Estado); }

@@ -3,8 +3,9 @@
 // postal catalogue (engRefCountryAddress), chosen names go into the selected address
 // and each place's SAT code is looked up and marked beside it. A catalogue without postal
 // codes lists only the states with their municipalities and localities
-// (ucDomicilioPlaces.cpp). For other countries the places are free text with code "0",
-// and the state's code is looked up by its name.
+// (ucDomicilioPlaces.cpp). A Mexican place typed that its list lacks is kept as its name
+// without a code; for other countries the places are free text with code "0", and the
+// state's code is looked up by its name.
 //
 // EventsEnabled keeps the events that a cascade raises in the editor's own controls
 // from starting another cascade. Texts of the controls reach the catalogue's queries
@@ -278,8 +279,13 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     }
     WriteName(*a, info.name, text);
     // Without the catalogue's colonias, a Mexican colonia typed as its SAT code is that
-    // code, as it is from a workbook.
-    a.get()->*info.code = p == Place::Colonia && countryId_ == 412 && catalogue::IsColoniaCodeForm(text) ? text : QString("0");
+    // code, as it is from a workbook. Any other Mexican place typed is kept as its name
+    // without a code, which the complement states; an emptied one has none ("0"), as abroad
+    // a place has no SAT code.
+    const bool mexico = countryId_ == 412;
+    a.get()->*info.code = p == Place::Colonia && mexico && catalogue::IsColoniaCodeForm(text) ? text
+                          : mexico && !text.trimmed().isEmpty()                             ? QString()
+                                                                                            : QString("0");
     if (p == Place::Colonia) SetCode(p);
 }
 
@@ -323,16 +329,31 @@ void ucDomicilio::KeepUnlisted(Place p) {
     const QString typed = info.combo->Text();
     if (!HasSelectedEntry() || !a || typed.trimmed().isEmpty() || a.get()->*info.name == typed) return;
     WriteName(*a, info.name, typed);
-    // "0": the address has no SAT key there, which the complement leaves out (an empty key
-    // would have it state the typed name, which the SAT refuses).
-    a.get()->*info.code = QStringLiteral("0");
+    // Kept as the place's name, without a code, as the host's address box keeps it: the
+    // complement states that name ("0" would say the address has none there, and the
+    // complement would leave out what the clerk typed).
+    a.get()->*info.code = QString();
     const QString list = p == Place::Colonia     ? QString::fromUtf8("colonias")
                          : p == Place::Localidad ? QString::fromUtf8("localidades")
                                                  : QString::fromUtf8("municipios");
-    const QString why = QString::fromUtf8("«%1» no está en la lista de %2 del SAT para este domicilio: se guarda como se "
-                                          "escribió, sin clave del SAT, y la Carta Porte no lo escribirá. Elíjalo de la "
-                                          "lista para que lo escriba.")
-                            .arg(typed.trimmed(), list);
+    // Where the SAT's list of the place holds keys, the check before stamping asks for one
+    // of them, as it does for the same name from a file or the host's box.
+    bool held = false;
+    try {
+        const catalogue::Place place = p == Place::Colonia     ? catalogue::Place::Colonia
+                                       : p == Place::Localidad ? catalogue::Place::Localidad
+                                                               : catalogue::Place::Municipio;
+        held = catalogue::FindListed(context_.Data(), place, QString(), countryId_, a->EstadoCode, a->CodigoPostal).held;
+    } catch (const std::exception&) {
+        held = false;  // a catalogue that cannot be read holds no list
+    }
+    const QString why =
+        QString::fromUtf8("«%1» no está en la lista de %2 del SAT para este domicilio: se guarda como se escribió, sin "
+                          "clave del SAT, y la Carta Porte escribirá su nombre.")
+            .arg(typed.trimmed(), list) +
+        (held ? QString::fromUtf8(" Esa lista tiene claves para este domicilio: elíjalo de ella, o la revisión antes de "
+                                  "timbrar lo pedirá.")
+              : QString());
     ShowMark(p, QString());
     (*info.img)[1]->setToolTip(why);
     corvane::Boxes::MsgBox(why, corvane::vb::Information, "Domicilio");

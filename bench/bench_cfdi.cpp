@@ -15,7 +15,7 @@
 
 #include "CfdiConceptos.h"
 #include "CfdiTransportes.h"
-#include "TextFileViewer.h"
+#include "XmlDom.h"
 #include "clsCartaPorte.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
@@ -236,7 +236,12 @@ void BM_PuertasArchivoHostil(benchmark::State& state) {
                             .toLong() > 0;
                 break;
             }
-            default: taken = ReadableXml(text) != QString::fromUtf8(text); break;
+            default: {
+                QString shown;
+                XmlParseError error;
+                taken = XmlDocument::FileText(text, path, &shown, &error);
+                break;
+            }
         }
         state.PauseTiming();
         if (taken) {

@@ -54,7 +54,7 @@ static void BM_FilesCheck(benchmark::State& state) {
     QTemporaryDir dir;
     DataLayer dl(dir.filePath("c.sqlite"));
     dl.ExecuteNonQuery("CREATE TABLE t (x)");
-    sqlite3* db = *static_cast<sqlite3* const*>(dl.database().driver()->handle().data());
+    sqlite3* db = corvane::DataLayer::Handle(dl.database());
     const DatabaseFiles files(db, true);
     for (auto _ : bench::Counted(state)) benchmark::DoNotOptimize(files.Sound());
 }

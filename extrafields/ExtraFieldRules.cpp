@@ -268,6 +268,9 @@ QString ValidationMessage(const corvane::ExtraFieldDefinition& d, const InputSta
                 // A typed number follows the rule of every number box: "1e3" is no number.
                 double v = 0;
                 if (!corvane::ReadTypedNumber(t, &v)) return head + "' tiene que ser numérico.";
+                // Stored as the number it reads as: one a stored number cannot keep would be
+                // stored rounded while the box still shows what was typed.
+                if (const QString fault = corvane::StoredExactlyFault(t, d.Label); !fault.isEmpty()) return fault;
                 const double size = numberOr0(d.DataSize);
                 if (size == 1 && v > 32767) return head + "' no puede tener un valor superior a 32,767.";
                 if (size == 1 && v < -32768) return head + "' no puede tener un valor inferior a -32,768.";

@@ -274,9 +274,13 @@ bool ucExtraFields::eventFilter(QObject* watched, QEvent* e) {
         if (e->type() == QEvent::FocusIn) {
             ++building_;
             // A number is edited without its display mask, with every digit stored; an empty
-            // box stays empty, so that entering a mandatory number does not fill it with 0.
+            // box stays empty, so that entering a mandatory number does not fill it with 0. A
+            // typed number a stored one cannot keep stays as typed: the save refuses it, naming
+            // the box, rather than the box turning it into another number.
             double v = 0;
-            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && corvane::ReadTypedNumber(TextOf(t), &v)) {
+            const QString shown = TextOf(t);
+            if (d && d->ControlTypeID == kEdit && d->DataTypeID == 2 && corvane::ReadTypedNumber(shown, &v) &&
+                (corvane::ShowsStored(t) || corvane::StoredExactly(shown, v))) {
                 if (corvane::ShowsStored(t)) ReadNumber(ValueText(corvane::HeldStored(t)), &v);
                 corvane::Reformat(t, [&] { SetText(t, corvane::ExactNumberText(v)); });
             }

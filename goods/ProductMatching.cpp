@@ -7,6 +7,7 @@
 
 #include "ExactDecimals.h"
 #include "InputRules.h"
+#include "LiveProducts.h"
 #include "StoredMarks.h"
 #include "clsMercancia.h"
 
@@ -107,16 +108,24 @@ bool sameValue(const QString& column, const Variant& stored, const Variant& give
 // The columns a found product is completed from, after its ProductID: the product is found
 // and read in one query.
 const QString& productColumns() {
-    static const QString sql = QStringLiteral(
-        "SELECT ProductID, ProductKey, Unit, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, "
-        "ProductWeight, MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje FROM orgProduct WHERE ");
-    return sql;
+    static const QString columns = QStringLiteral(
+        "ProductID, ProductKey, Unit, ClaveProdServ, ClaveUnidad, ProductWidth, ProductHeight, ProductLength, "
+        "ProductWeight, MaterialPeligroso, Embalaje, CveMaterialPeligroso, DescripEmbalaje");
+    return columns;
 }
 
-// The first product the criteria find (the one a lookup of its ProductID gives), read for
+// The line's own product, read for completing; Eof when there is none. One deleted since the
+// line was bound is read too: the line keeps it (and its save says the product was deleted).
+corvane::RecordsetPtr ownProductRow(int32_t productId) {
+    static const QString sql =
+        QStringLiteral("SELECT ") + productColumns() + QStringLiteral(" FROM orgProduct WHERE ProductID=?");
+    return Data().GetRecordset(sql, true, {Variant(productId)});
+}
+
+// The first live product the criteria find (the one a lookup of its ProductID gives), read for
 // completing; Eof when none. The criteria are fixed texts: a large document asks for every line.
 corvane::RecordsetPtr findProductRow(const QString& criteria, const corvane::Params& params) {
-    return Data().GetRecordset(productColumns() + criteria + QLatin1String(" LIMIT 1"), true, params);
+    return FindLiveProduct(productColumns(), criteria, params);
 }
 
 // A found product: empty keys and dimensions completed from the line, and what the line
@@ -184,24 +193,18 @@ bool GivesLineWeight(double unitWeight, double quantity, double lineWeight) {
 }
 
 int32_t SameGoodsProduct(const QString& claveProdServ, const QString& name, const QString& claveUnidad) {
-    static const QString criteria =
-        QStringLiteral("DeletedOn is Null AND ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
-    return Engine()
-        ->DlookupValue(QStringLiteral("ProductID"), QStringLiteral("orgProduct"), criteria,
-                       {Variant(claveProdServ), Variant(name), Variant(claveUnidad)})
-        .toLong();
+    static const QString criteria = QStringLiteral("ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
+    return LiveProductID(criteria, {Variant(claveProdServ), Variant(name), Variant(claveUnidad)});
 }
 
 void MatchProduct(clsMercancia& line) {
-    static const QString byId = QStringLiteral("ProductID=?");
-    static const QString byKey = QStringLiteral("DeletedOn is Null AND ProductKey=?");
-    static const QString byName = QStringLiteral("DeletedOn is Null AND ProductName=?");
-    static const QString byGoods =
-        QStringLiteral("DeletedOn is Null AND ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
+    static const QString byKey = QStringLiteral("ProductKey=?");
+    static const QString byName = QStringLiteral("ProductName=?");
+    static const QString byGoods = QStringLiteral("ClaveProdServ=? AND ProductName=? AND IFNULL(ClaveUnidad, '')=?");
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs;
     if (line.ProductID > 0) {
-        rs = findProductRow(byId, {Variant(line.ProductID)});
+        rs = ownProductRow(line.ProductID);
     } else if (line.ProductID == 0 && !line.ProductKey.isEmpty()) {
         rs = findProductRow(byKey, {Variant(line.ProductKey)});
         // An empty description names no product: it must not pick one without a name.

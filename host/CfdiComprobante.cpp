@@ -399,7 +399,7 @@ QString Build(CorvaneLib& engine, int32_t documentId, const CompanyData::Company
     XmlParseError error;
     if (!XmlDocument::CheckWellFormed(x, &error))
         throw RuntimeError(XmlDomErrorNumber,
-                           QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(error.reason));
+                           QString("El CFDI del documento con ID %1 no es XML válido: %2").arg(documentId).arg(XmlFailureWords(error)));
     // The whole Comprobante goes through the SAT's schema and its sums before anything is written.
     refuseFaults(CheckCfdi(x.toUtf8(), stated.places), stated.origen, documentId);
     if (resumen) *resumen = r;

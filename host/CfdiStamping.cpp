@@ -22,6 +22,7 @@ namespace corvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Timbrado");
+const QString kStampTitle = QStringLiteral("CFDI timbrado");
 
 QList<int32_t> idList(const QString& text) {
     static const QRegularExpression number("^\\s*[0-9]{1,9}\\s*$");
@@ -78,7 +79,8 @@ void openStampedFolder(const QString& folder);
 void chooseInFolder(const QString& folder) {
     const QString chosen = FileDialogs::OpenFile(nullptr, "CFDI emitidos - " + QDir::toNativeSeparators(folder), folder,
                                                   {"CFDI (*.xml)"});
-    if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "CFDI timbrado", openStampedFolder);
+    // Any file of the folder: nothing says it is a stamp.
+    if (!chosen.isEmpty()) ShowTextFile(chosen, nullptr, "Archivo", openStampedFolder);
 }
 
 void openStampedFolder(const QString& folder) {
@@ -109,8 +111,8 @@ void tellStamped(const QStringList& written, const QString& leftNote, const QLis
                 .arg(QDir::toNativeSeparators(written.first())) +
             note;
         const int answer = Boxes::MsgBoxButtons(text, {"Ver archivo", "Abrir carpeta", "Aceptar"}, vb::Information, kTitle);
-        if (answer == 1) CfdiStamping::Presenter()(written.first(), false, {});
-        if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {});
+        if (answer == 1) CfdiStamping::Presenter()(written.first(), false, {}, kStampTitle);
+        if (answer == 2) CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {}, QString());
         return;
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(written.first()).absolutePath());
@@ -124,7 +126,7 @@ void tellStamped(const QStringList& written, const QString& leftNote, const QLis
                          note;
     if (Boxes::MsgBoxButtons(text, {"Abrir carpeta", "Aceptar"}, refused.isEmpty() ? vb::Information : vb::Exclamation,
                              kTitle) == 1)
-        CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {});
+        CfdiStamping::Presenter()(QFileInfo(written.first()).absolutePath(), true, {}, QString());
 }
 
 }  // namespace
@@ -141,12 +143,12 @@ QString CfdiStamping::OutputFile(int32_t documentId) {
     return QDir(OutputFolder()).filePath(QString("CFDI_%1.xml").arg(documentId));
 }
 
-std::function<void(const QString&, bool, const QByteArray&)>& CfdiStamping::Presenter() {
-    static std::function<void(const QString&, bool, const QByteArray&)> presenter =
-        [](const QString& path, bool folder, const QByteArray& content) {
+std::function<void(const QString&, bool, const QByteArray&, const QString&)>& CfdiStamping::Presenter() {
+    static std::function<void(const QString&, bool, const QByteArray&, const QString&)> presenter =
+        [](const QString& path, bool folder, const QByteArray& content, const QString& title) {
             if (folder) openStampedFolder(path);
-            else if (!content.isEmpty()) ShowFileContent(path, content, nullptr, "CFDI timbrado", openStampedFolder);
-            else ShowTextFile(path, nullptr, "CFDI timbrado", openStampedFolder);
+            else if (!content.isEmpty()) ShowFileContent(path, content, nullptr, title, openStampedFolder);
+            else ShowTextFile(path, nullptr, title, openStampedFolder);
         };
     return presenter;
 }

@@ -31,11 +31,13 @@ public:
     // each start.
     static void SettleLeftovers(CorvaneLib& engine);
 
-    // Shows a stamped file (folder false) or the folder that holds it, as the user asked
+    // Shows a listed file (folder false) or the folder that holds it, as the user asked
     // after stamping or in the list of issued CFDIs; tests put a recorder in its place. A
     // file is shown as `content` says, the bytes its reader checked ("Ver archivo" of the
-    // list); with none it is read once (ReadBoundedFile).
-    static std::function<void(const QString& path, bool folder, const QByteArray& content)>& Presenter();
+    // list); with none it is read once (ReadBoundedFile). `title` heads the file's window:
+    // "CFDI timbrado" for a stamp of a document, what the file is otherwise.
+    static std::function<void(const QString& path, bool folder, const QByteArray& content, const QString& title)>&
+    Presenter();
 
 private:
     CorvaneLib* engine_ = nullptr;

@@ -63,6 +63,10 @@ std::unique_ptr<HostEngine> HostEngine::Open(const QString& databasePath, int us
     if (reason.isEmpty()) {
         try {
             return std::make_unique<HostEngine>(databasePath, userId);
+        } catch (const ForeignSqliteError& e) {
+            // Not the file's fault, nor any file's: the program cannot run with this Qt.
+            Boxes::MsgBox(e.Description(), vb::Critical, "Corvane");
+            return nullptr;
         } catch (const UnknownUser&) {
             Boxes::MsgBox("No hay un usuario número " + QString::number(userId) + " en la base de datos «" +
                               QDir::toNativeSeparators(databasePath) +

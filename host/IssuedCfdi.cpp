@@ -163,9 +163,9 @@ public:
             read_.insert(row, known != read.cend() ? *known : rowFileKey(row));
         }
     }
-    // The contents listed now, under the write lock: no file is read there. A row listed
-    // without its hash since ReadUnhashed is one whose file was empty or could not be read
-    // (every other row this version lists keeps its hash): it has no content to compare.
+    // The contents listed now, under the write lock: no file is read there. A row this version
+    // listed without its hash is one whose file was empty or could not be read (every other
+    // row it lists keeps its hash): it has no content to compare, and its file is not read.
     void Load() {
         contents_.emplace();
         // A row an earlier version listed without its content: its file says it, when it is the row's.
@@ -198,17 +198,22 @@ private:
         return file.problem.isEmpty() ? ContentKey(file.content) : QByteArray();
     }
     // The rows without a stamp's UUID: their hashes go to `contents_` once it is made; those
-    // without a hash are returned.
+    // an earlier version listed without a hash (named by the upgrade: listedByEarlierVersion)
+    // are returned.
     QList<int32_t> unhashed() {
         DataLayer& dl = *engine_.dataLayer();
         QList<int32_t> unread;
-        RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, ContentHash FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND "
+        RecordsetPtr rs = dl.GetRecordset("SELECT DocSATID, ContentHash, DocSATID IN (SELECT IssuedRow FROM engStampUnproven) "
+                                          "AS Earlier FROM docDocumentCFDiSAT WHERE DeletedOn is Null AND "
                                           "IFNULL(TRIM(UUID), '')=''",
                                           true);
         for (; !rs->Eof(); rs->MoveNext()) {
-            const QString stored = rs->Value("ContentHash").text();
-            if (stored.isEmpty()) unread << int32_t(rs->Value("DocSATID").toLong());
-            else if (contents_) contents_->insert(stored.toLatin1());
+            const QString stored = rs->Value("ContentHash").text().trimmed();
+            if (stored.isEmpty()) {
+                if (rs->Value("Earlier").toLong() != 0) unread << int32_t(rs->Value("DocSATID").toLong());
+            } else if (contents_) {
+                contents_->insert(stored.toLatin1());
+            }
         }
         dl.Dispose(rs);
         return unread;
@@ -300,6 +305,14 @@ bool listsCfdi(DataLayer& dl, int32_t docSatId) {
 
 bool sameNumber(const Variant& a, const Variant& b) { return qAbs(a.toDouble() - b.toDouble()) < 0.005; }
 
+// Whether a row without its file's hash is one an earlier version listed, which the first
+// start of this version could not prove: that start names each such row in engStampUnproven.
+// Any other row without a hash is one this version listed with nothing of its file read (an
+// empty file, one larger than any CFDI, one that could not be read).
+bool listedByEarlierVersion(DataLayer& dl, int32_t docSatId) {
+    return dl.ExecuteScalar("SELECT COUNT(*) FROM engStampUnproven WHERE IssuedRow=?", {Variant(docSatId)}).toLong() > 0;
+}
+
 }  // namespace
 
 bool FileIsRow(DataLayer& dl, const QString& path, int32_t docSatId, QString* differs, bool* unproven) {
@@ -331,6 +344,14 @@ bool headerIsRow(DataLayer& dl, const CfdiData& d, int32_t docSatId, QString* di
                   rfc = rs->Value("RFCReceptor").text();
     const Variant fecha = rs->Value("Fecha"), total = rs->Value("Total");
     dl.Dispose(rs);
+    // A file that is no CFDI (cut short, no XML) has no header to compare with what the row
+    // lists of one: that is its reason. (A row listing no header was a file of no CFDI too.)
+    const bool listsHeader = !uuid.isEmpty() || !tipo.isEmpty() || !serie.isEmpty() || !folio.isEmpty() ||
+                             !rfc.isEmpty() || !fecha.isNull() || !total.isNull();
+    if (!d.problem.isEmpty() && listsHeader) {
+        why = QStringLiteral("el archivo ") + d.problem;
+        return false;
+    }
     const auto said = [](const QString& s) { return s.isEmpty() ? QStringLiteral("nada") : "«" + s + "»"; };
     const auto differ = [&](const QString& what, const QString& file, const QString& listed) {
         why = QStringLiteral("el archivo no es el CFDI de este documento: su %1 es %2 y la lista de CFDI emitidos dice %3")
@@ -365,6 +386,14 @@ bool ContentIsRow(DataLayer& dl, const QByteArray& content, int32_t docSatId, QS
         dl.ExecuteScalar("SELECT ContentHash FROM docDocumentCFDiSAT WHERE DocSATID=?", {Variant(docSatId)}).text().trimmed();
     // Byte for byte what was stamped or registered: a header alike proves nothing more.
     if (!hash.isEmpty() && ContentKey(content) == hash.toLatin1()) return true;
+    // Listed by this version with nothing read of it (empty, or not read whole): that is all it
+    // is, and a content now is none that was listed.
+    if (hash.isEmpty() && !listedByEarlierVersion(dl, docSatId)) {
+        if (content.isEmpty()) return true;
+        why = QStringLiteral("el archivo no es el que se registró: cuando se registró no se leyó nada de él, y ahora tiene "
+                             "contenido (se cambió o se reemplazó después)");
+        return false;
+    }
     if (!HeaderIsRow(dl, content, docSatId, &why)) return false;
     // Its header alike, its content not: changed inside (a street, an amount of a concept).
     if (!hash.isEmpty()) {
@@ -400,7 +429,7 @@ ListedFile ReadListed(CorvaneLib& engine, int32_t docSatId) {
     // Its size bounded before anything is read (ReadIssuedFile).
     const FileRead file = ReadIssuedFile(out.path);
     const QByteArray& content = file.content;
-    if (!file.problem.isEmpty()) out.problem = file.problem;
+    if (!file.problem.isEmpty()) out.problem = file.problem, out.unread = true;
     else if (ContentIsRow(*engine.dataLayer(), content, docSatId, &out.problem, &out.unproven)) out.content = content;
     return out;
 }
@@ -491,7 +520,7 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
             continue;
         }
         const int32_t row = RowOfFile(dl, processed, file.fileName());
-        const bool unhashed = row > 0 && rowHash(dl, row).isEmpty();
+        const bool unhashed = row > 0 && rowHash(dl, row).isEmpty() && listedByEarlierVersion(dl, row);
         found << readFolderFile(dl, file, row == 0 || unhashed, unhashed ? row : 0);
     }
     Listed listed(engine);
@@ -533,6 +562,8 @@ Registration RegisterFolder(CorvaneLib& engine, const QString& chosen) {
                 if (f.read.tooLarge) changed = listsCfdi(dl, row);
                 else if (!f.read.problem.isEmpty()) changed = true;
                 else if (!hash.isEmpty()) changed = f.key != hash;
+                // Listed by this version with nothing read of it: a content now is not what was listed.
+                else if (!listedByEarlierVersion(dl, row)) changed = !f.key.isEmpty();
                 // A row an earlier version listed without its hash: its file is its CFDI when it
                 // states all the database stamped (proved as it was read); otherwise its header
                 // tells it another's, or nothing tells.

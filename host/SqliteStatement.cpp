@@ -11,9 +11,7 @@
 namespace corvane {
 
 sqlite3* SqliteStatement::Handle(const QSqlDatabase& db) {
-    const QVariant h = db.driver()->handle();
-    sqlite3* handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
-                                                                            : nullptr;
+    sqlite3* handle = DataLayer::Handle(db);
     if (!handle) throw RuntimeError(kDatabaseErrorNumber, "La base de datos no es SQLite");
     return handle;
 }

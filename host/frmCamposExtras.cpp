@@ -248,6 +248,11 @@ bool frmCamposExtras::check() {
     // The default is read as the panel reads the field: "1,000" is a number, "1e3" is none.
     if (kind == Numero && !txtDefault->text().trimmed().isEmpty() && !ReadTypedNumber(txtDefault->text(), &number))
         return refuse(QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."), txtDefault);
+    // Kept as the number it reads as: one a stored number cannot keep would be kept rounded.
+    if (kind == Numero)
+        if (const QString fault = StoredExactlyFault(txtDefault->text(), QString::fromUtf8("Valor por defecto"));
+            !fault.isEmpty())
+            return refuse(fault, txtDefault);
     return true;
 }
 

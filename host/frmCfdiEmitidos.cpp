@@ -217,6 +217,12 @@ QString frmCfdiEmitidos::selectedFile(bool checked, QByteArray* content) {
         // Shown as the row's CFDI only when it is: read and compared with what was listed.
         if (checked) {
             IssuedCfdi::ListedFile listed = IssuedCfdi::ReadListed(engine_, ids.first());
+            if (listed.unread) {
+                Boxes::MsgBox(QString::fromUtf8("No se muestra el archivo «%1»: %2.")
+                                  .arg(QDir::toNativeSeparators(file), listed.problem),
+                              vb::Exclamation, kTitle);
+                return;
+            }
             if (!listed.problem.isEmpty()) {
                 Boxes::MsgBox((listed.unproven ? QString::fromUtf8("No se puede comprobar que el archivo «%1» sea el CFDI de "
                                                                    "la fila seleccionada: %2. No se muestra como ese CFDI.")
@@ -233,15 +239,27 @@ QString frmCfdiEmitidos::selectedFile(bool checked, QByteArray* content) {
     return path;
 }
 
+QString frmCfdiEmitidos::shownTitle(int32_t row) const {
+    // The CFDI of a document (stamped here, or registered and made its document) is that
+    // document's stamped CFDI, as its print says; a row without a document lists a file
+    // registered from the folder, which no document was stamped as.
+    const bool stamp =
+        engine_.dataLayer()
+            ->ExecuteScalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE DocSATID=? AND DocumentID IS NOT NULL",
+                            {Variant(row)})
+            .toLong() > 0;
+    return stamp ? QStringLiteral("CFDI timbrado") : QStringLiteral("Archivo registrado");
+}
+
 void frmCfdiEmitidos::VerArchivo() {
     QByteArray content;
     const QString file = selectedFile(true, &content);
-    if (!file.isEmpty()) CfdiStamping::Presenter()(file, false, content);
+    if (!file.isEmpty()) CfdiStamping::Presenter()(file, false, content, shownTitle(SelectedIDs().first()));
 }
 
 void frmCfdiEmitidos::AbrirCarpeta() {
     const QString file = selectedFile(false);
-    if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true, {});
+    if (!file.isEmpty()) CfdiStamping::Presenter()(QFileInfo(file).absolutePath(), true, {}, QString());
 }
 
 }  // namespace corvane

@@ -42,6 +42,8 @@ private:
     // or, when `checked`, why it is not the row's CFDI. Checked, `content` receives the bytes
     // that were read and proved: what is shown is what was checked.
     QString selectedFile(bool checked, QByteArray* content = nullptr);
+    // The title of the row's file's window: "CFDI timbrado" only for the CFDI of a document.
+    QString shownTitle(int32_t row) const;
 
     HostEngine& engine_;
     std::function<std::shared_ptr<ModuleMain>(int)> moduleOf_;

@@ -8,6 +8,7 @@
 #include "CfdiReaders.h"
 #include "Imports.h"
 #include "InputRules.h"
+#include "LiveProducts.h"
 #include "StoredMarks.h"
 #include "ModuleEngine.h"
 #include "TransportWindow.h"
@@ -36,13 +37,13 @@ QString MaterialPeligrosoSiNo(const QString& value) {
 }
 
 void CompletarConProducto(clsMercancia& line) {
-    // The texts are bound: a description with an apostrophe is compared as it is.
-    corvane::DataLayer& dl = Data();
+    // The texts are bound: a description with an apostrophe is compared as it is. A deleted
+    // product is none: the line is then completed by no product, as one the host lacks.
     corvane::RecordsetPtr rs =
         line.ProductKey.isEmpty()
-            ? dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductName=? AND ClaveProdServ=? AND ClaveUnidad=?", true,
+            ? FindLiveProduct(QStringLiteral("*"), QStringLiteral("ProductName=? AND ClaveProdServ=? AND ClaveUnidad=?"),
                               {Variant(line.Descripcion), Variant(line.BienesTransp), Variant(line.ClaveUnidad)})
-            : dl.GetRecordset("SELECT * FROM orgProduct WHERE ProductKey=? AND ProductName=?", true,
+            : FindLiveProduct(QStringLiteral("*"), QStringLiteral("ProductKey=? AND ProductName=?"),
                               {Variant(line.ProductKey), Variant(line.Descripcion)});
     struct Release {
         corvane::RecordsetPtr& rs;

@@ -15,8 +15,8 @@ class clsMercancia;
 // exceptions for the caller, and change nothing either: every concept is read before any line is added.
 bool ImportarConceptos(clsCartaPorte& doc, const QString& path);
 
-// Fills a new line from the host product whose key and name (or, for a line without
-// key, name and both SAT keys) equal the line's, when there is one.
+// Fills a new line from the host product (not deleted) whose key and name (or, for a line
+// without key, name and both SAT keys) equal the line's, when there is one.
 void CompletarConProducto(clsMercancia& line);
 
 // The host's MaterialPeligroso of a product as the goods line keeps it: "Sí" for a mark

@@ -189,8 +189,8 @@ QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& e
                              : error.errorCode == corvane::XmlNotXml
                                  ? QStringLiteral("El archivo '%1' no es un archivo XML ni un CFDI: %2").arg(file, words)
                                  : QStringLiteral("El archivo '%1' no es un XML válido: %2").arg(file, words);
-    return error.reason.isEmpty() ? sentence + QLatin1Char('.')
-                                  : sentence + QStringLiteral(". Detalle del lector: ") + error.reason;
+    // The parser's own message (`reason`) is English: the words above say it all.
+    return sentence + QLatin1Char('.');
 }
 
 XmlNodeList ElementChildren(const XmlNode& node) {

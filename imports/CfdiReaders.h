@@ -134,8 +134,8 @@ corvane::XmlNodeList ElementChildren(const corvane::XmlNode& node, const QString
 corvane::XmlNodePtr FindComplement(const corvane::XmlNode& comprobante, QString* problem);
 
 // Why a CFDI file did not load: a Spanish sentence naming the file, what is wrong and
-// where (line and column: XmlFailureWords, as every reader of a CFDI says it), then the
-// parser's own detail. The bounds of what is read (XmlDom.h) are every door's: a file
+// where (line and column: XmlFailureWords, as every reader of a CFDI says it), never the
+// parser's own English. The bounds of what is read (XmlBounds.h) are every door's: a file
 // beyond one is refused before the costly parse.
 QString DescribeLoadFailure(const QString& file, const corvane::XmlParseError& error);
 

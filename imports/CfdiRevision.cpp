@@ -148,9 +148,9 @@ QString RevisarComplemento(const QByteArray& content, const QString& file, const
     if (const QString tipo = tipoNoAdmitido(comprobante); !tipo.isEmpty()) return refused + tipo + QLatin1Char('.');
     const SchemaCheckResult result = revisar(content);
     if (!result.wellFormed)
-        return refused + QStringLiteral("no se pudo leer su complemento Carta Porte") +
-               (result.parseLine > 0 ? QStringLiteral(" (línea %1)").arg(result.parseLine) : QString()) +
-               QStringLiteral(". Detalle del lector: ") + result.parseError;
+        return refused + QStringLiteral("no se pudo leer su complemento Carta Porte: ") +
+               corvane::XmlFailureWords({result.parseCode, result.parseError, result.parseLine, result.parseColumn}) +
+               QLatin1Char('.');
     // A second complement elsewhere (an addenda, a wrapper, a concept's complement) is one
     // that a reader of the file might take for the one imported: the file says two things.
     if (!result.outside.element.isEmpty())

@@ -97,8 +97,10 @@ void prepararEncabezado(clsCartaPorte& doc, int32_t documentId, int32_t docId) {
     d.ModuleID = lookupLong("ModuleID", documentId);
 }
 
-// The live waybill of a document, 0 when it has none.
+// The live waybill of the administrative document; 0 when it has none. A row without a
+// document has no waybill of its own: the waybills that name no document are not its.
 int32_t transporteExistente(int32_t documentId) {
+    if (documentId <= 0) return 0;
     return Engine()
         ->DlookupValue("TransportID", "docTransport", "DeletedOn is Null AND DocumentID=?", {Variant(documentId)})
         .toLong();
@@ -297,7 +299,8 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
     }
     // Its size asked before anything of it is read: a file larger than any CFDI is none.
     if (QFileInfo(path).size() > corvane::XmlMaxFileBytes) {
-        out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName, {corvane::XmlFileTooLarge, {}, 0, 0});
+        out.Comments = cfdi::DescribeLoadFailure(out.XMLFileName,
+                                                 {corvane::XmlFileTooLarge, {}, 0, 0, {}, QFileInfo(path).size()});
         return;
     }
     // Read once and proved its row's by the host's one check of a listed file: the waybill is
@@ -307,6 +310,11 @@ void leerArchivo(CfdiResultado& out, const QString& carpeta, corvane::XmlDocumen
         out.Comments = QStringLiteral("No se puede comprobar que el archivo '%1' sea el CFDI de la lista de CFDI emitidos: "
                                       "%2; no se importó")
                            .arg(out.XMLFileName, listed.problem);
+        return;
+    }
+    // A file not read whole says why, not that it is another file.
+    if (listed.unread) {
+        out.Comments = QStringLiteral("No se pudo leer el archivo '%1': %2; no se importó").arg(out.XMLFileName, listed.problem);
         return;
     }
     if (!listed.problem.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "ExcelImport.h"
 #include "ExcelMappers.h"
 #include "InputRules.h"
+#include "LiveProducts.h"
 #include "ModuleEngine.h"
 #include "PartyNames.h"
 #include "ReconcileParties.h"
@@ -328,9 +329,10 @@ void MapDocumento(ExcelRun& run) {
     auto known = run.services.constFind(nombre);
     if (known == run.services.cend()) {
         corvane::RecordsetPtr rs = Data().GetRecordset(
-            QStringLiteral("SELECT ProductID FROM orgProduct WHERE DeletedOn is Null AND (ProductTypeID=? OR ProductTypeID "
-                           "IS NULL) AND ") +
-                corvane::NameKeySql(QStringLiteral("ProductName")) + QStringLiteral("=? ORDER BY ProductID LIMIT 2"),
+            QStringLiteral("SELECT ProductID FROM orgProduct WHERE ") +
+                LiveProducts(QStringLiteral("(ProductTypeID=? OR ProductTypeID IS NULL) AND ") +
+                             corvane::NameKeySql(QStringLiteral("ProductName")) + QStringLiteral("=?")) +
+                QStringLiteral(" ORDER BY ProductID LIMIT 2"),
             true, {corvane::Variant(kServiceType), corvane::Variant(nombre)});
         QList<int32_t> found;
         for (; !rs->Eof(); rs->MoveNext()) found << rs->Value("ProductID").toLong();

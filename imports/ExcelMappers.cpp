@@ -7,6 +7,7 @@
 #include "ExcelValues.h"
 #include "ExcelWorkbook.h"
 #include "InputRules.h"
+#include "LiveProducts.h"
 #include "ModuleEngine.h"
 #include "ShownText.h"
 #include "clsAutotransporte.h"
@@ -375,12 +376,7 @@ void addParts(const ExcelRun& run, clsFiguraTransporte& f, const QString& partes
 QString group(const QString& section, const QString& group) { return section + QLatin1Char('|') + group + QLatin1Char('|'); }
 
 // No product of the host has the ID: deleted ones count as none.
-bool noProduct(int32_t id) {
-    return Engine()
-               ->DlookupValue(QStringLiteral("ProductID"), QStringLiteral("orgProduct"),
-                              QStringLiteral("ProductID=? AND DeletedOn is Null"), {Variant(id)})
-               .toLong() == 0;
-}
+bool noProduct(int32_t id) { return LiveProductID(QStringLiteral("ProductID=?"), {Variant(id)}) == 0; }
 
 }  // namespace
 

@@ -130,7 +130,9 @@ public:
                 pool_ += decoded;
             }
             if (pool_.size() - from >= kHeldChars) {
-                held_.insert(Count() - 1, pool_.mid(from).trimmed());
+                // A copy of its own size: a part of the pool would share the pool's buffer, grown
+                // past the text by appending, and the pool would then take another.
+                held_.insert(Count() - 1, QStringView(pool_).sliced(from).trimmed().toString());
                 pool_.truncate(from);
             }
         } else if (inItem_) {

@@ -1,6 +1,7 @@
 #include "Migration.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <limits>
 
 #include "BoxService.h"
@@ -92,6 +93,16 @@ void MigrationRun::claimDeletedNamed() {
         if (!dl().ExecuteScalar("SELECT DeletedOn FROM " + table + " WHERE " + key + "=?", {Variant(id)}).isNull())
             corvane::ClaimRow(dl(), table, id);
     }
+}
+
+bool MigrationRun::addendaField(const QString& field) const {
+    if (!index_) return false;
+    // A field of the addenda is named by its reference, with whose value it is when that is
+    // not the document's (AddendaField): "PesoEnKg de la partida 12".
+    static const QRegularExpression owned(
+        QStringLiteral("^(.+) (?:del producto|de la partida|del vehículo|de la empresa|del contacto) -?\\d+$"));
+    const QRegularExpressionMatch m = owned.match(field);
+    return index_->Item(m.hasMatch() ? m.captured(1) : field) != nullptr;
 }
 
 void MigrationRun::Note(const QString& text) {
@@ -231,6 +242,15 @@ void MigrationRun::migrateDocument(int32_t documentId) {
             migrated_ << documentId;
             return;
         }
+    } catch (const StoredValueRefused& e) {
+        reasons << corvane::ErrorDescription(e);
+        // No window edits the stored addenda values: the clerk is told what can be done instead.
+        if (addendaField(e.field))
+            reasons << QStringLiteral("Ese valor es de los datos de addenda guardados, que ninguna ventana del programa "
+                                      "cambia: mientras siga así, el documento no se migra. Para que el documento tenga "
+                                      "su carta porte, captúrela en «Transporte» y relaciónela con él (la migración "
+                                      "entonces lo deja de lado), o pida a soporte técnico que corrija el valor guardado; "
+                                      "corregido, el documento se migrará al siguiente inicio.");
     } catch (const std::exception& e) {
         reasons << corvane::ErrorDescription(e);
     }
@@ -326,9 +346,10 @@ void MigrationRun::reportPending() {
     if (!failed.isEmpty())
         parts << failed.join("\n") +
                      "\n\nSus datos de addenda se conservan y cada inicio del programa intenta migrarlos de nuevo, sin "
-                     "volver a avisar mientras el motivo sea el mismo. Corrija lo que dice el motivo (el registro que "
-                     "nombra, en su ventana) y el documento se migrará al siguiente inicio; la lista de documentos no "
-                     "migrados está en la tabla docTransportMigracionFallido.";
+                     "volver a avisar mientras el motivo sea el mismo. Un motivo que nombra un registro con ventana "
+                     "propia (una empresa, un contacto, un vehículo, un producto o el documento) se corrige en esa "
+                     "ventana, y el documento se migrará al siguiente inicio; la lista de documentos no migrados está en "
+                     "la tabla docTransportMigracionFallido.";
     const QStringList skipped = skippedToTell();
     if (!skipped.isEmpty())
         parts << skipped.join("\n") +

@@ -90,6 +90,8 @@ private:
     void migrateDocument(int32_t documentId);
     void recordSkipped(int32_t documentId, int32_t transportId);
     void claimDeletedNamed();
+    // Whether a refused value's field (as StoredValues names it) is a value of the addenda.
+    bool addendaField(const QString& field) const;
     void recordFailed(int32_t documentId, const QString& reason);
     QStringList failedToTell();
     QStringList skippedToTell();

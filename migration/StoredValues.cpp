@@ -15,8 +15,7 @@ using corvane::Variant;
 namespace {
 
 [[noreturn]] void refuse(const QString& text, const QString& field, const QString& why) {
-    throw corvane::RuntimeError(corvane::RuntimeError::TypeMismatch,
-                                QString::fromUtf8("el valor «%1» de %2 %3").arg(text, field, why));
+    throw StoredValueRefused(field, QString::fromUtf8("el valor «%1» de %2 %3").arg(text, field, why));
 }
 
 QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }

@@ -12,6 +12,15 @@
 
 namespace transport::migration {
 
+// A stored value the migration cannot read as what it stands for: error 13, naming the field
+// (with its owner) and the text. `field` is that field as named.
+class StoredValueRefused : public corvane::RuntimeError {
+public:
+    StoredValueRefused(const QString& field, const QString& text)
+        : corvane::RuntimeError(corvane::RuntimeError::TypeMismatch, text), field(field) {}
+    QString field;
+};
+
 // A date with an optional time as a Windows program writes it under Mexico's regional
 // settings, and the forms around it: day/month/year ("01/03/2022 08:30:00 p. m.", with or
 // without the blanks and dots of "a. m."/"p. m."; "-" or "." between the numbers), the month

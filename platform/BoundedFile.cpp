@@ -4,12 +4,11 @@
 #include <QFileInfo>
 
 #include "DatabaseFiles.h"
+#include "XmlBounds.h"
 
 namespace corvane {
 
-QString TooLargeWords(qint64 limit) {
-    return QStringLiteral("mide más de %1 MB, más de lo que mide un CFDI").arg(limit >> 20);
-}
+QString TooLargeWords(qint64 size, qint64 limit) { return FileSizeWords(size, limit); }
 
 FileRead ReadBoundedFile(const QString& path, qint64 limit) {
     FileRead out;
@@ -30,18 +29,24 @@ FileRead ReadBoundedFile(const QString& path, qint64 limit) {
     // Its size first, of the file opened; and never more read than the bound, should it grow meanwhile.
     const auto tooLarge = [&] {
         out.tooLarge = true;
-        out.problem = TooLargeWords(limit);
+        out.problem = TooLargeWords(out.size, limit);
         return out;
     };
+    out.size = f.size();
     if (f.size() > limit) return tooLarge();
     QByteArray content;
     content.reserve(f.size());
     for (QByteArray part; !(part = f.read(qMin<qint64>(1 << 20, limit + 1 - content.size()))).isEmpty();) {
         content += part;
-        if (content.size() > limit) return tooLarge();
+        // Grown past the bound since it was opened: how large it is now is not known.
+        if (content.size() > limit) {
+            out.size = 0;
+            return tooLarge();
+        }
     }
     if (f.error() != QFileDevice::NoError) {
-        out.problem = QStringLiteral("no se pudo leer el archivo (%1)").arg(f.errorString());
+        // The system's own words are English: the clerk is told what failed.
+        out.problem = QStringLiteral("no se pudo leer el archivo");
         return out;
     }
     out.content = std::move(content);

@@ -19,11 +19,12 @@ struct FileRead {
     bool gone = false;      // not there (any more) when it was to be opened
     bool tooLarge = false;  // larger than `limit`: nothing of it was read
     bool database = false;  // a file of the open database, which only SQLite reads
+    qint64 size = 0;        // its size as it was opened (more than `limit` when too large; 0 when unknown)
 };
 
 PLATFORM_EXPORT FileRead ReadBoundedFile(const QString& path, qint64 limit = XmlMaxFileBytes);
 
-// "mide más de 64 MB, más de lo que mide un CFDI"
-PLATFORM_EXPORT QString TooLargeWords(qint64 limit = XmlMaxFileBytes);
+// "el archivo mide 70 MB y un CFDI mide a lo más 64 MB" (XmlBounds.h's FileSizeWords).
+PLATFORM_EXPORT QString TooLargeWords(qint64 size, qint64 limit = XmlMaxFileBytes);
 
 }  // namespace corvane

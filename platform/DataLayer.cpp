@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -55,6 +56,66 @@ bool changesSchema(int action) {
         default: return false;
     }
 }
+// Which SQLite Qt's driver runs, asked once a process (SetDriverSqliteProbe asks again).
+struct DriverCopy {
+    QMutex lock;
+    DataLayer::DriverSqlite (*probe)() = nullptr;
+    bool asked = false;
+    QString refusal;  // empty: the driver runs the library this program links
+};
+DriverCopy& driverCopy() {
+    static DriverCopy copy;
+    return copy;
+}
+
+// Asks a connection of the driver, to a database in memory, which SQLite runs it. A setting
+// every copy of the library holds once for itself tells two copies apart whatever their
+// versions: this program's is given a mark, which the driver's reads back only when they are
+// one library.
+DataLayer::DriverSqlite askDriver() {
+    DataLayer::DriverSqlite out;
+    const QString name = QStringLiteral("corvane_sqlite_copy");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        // (One that does not open has nothing to compare; the file's own open then says why.)
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()) out.version = q.value(0).toString();
+            // Far above any heap, so nothing is released to meet it; the limit is put back at once.
+            const sqlite3_int64 mark = (sqlite3_int64(1) << 61) + 0x5157;
+            const sqlite3_int64 before = sqlite3_soft_heap_limit64(mark);
+            out.linked = q.exec(QStringLiteral("PRAGMA soft_heap_limit")) && q.next() && q.value(0).toLongLong() == mark;
+            sqlite3_soft_heap_limit64(before);
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// Refuses, before any file is opened, a driver that runs a copy of SQLite of its own.
+void requireLinkedSqlite() {
+    DriverCopy& copy = driverCopy();
+    QMutexLocker held(&copy.lock);
+    if (!copy.asked) {
+        const DataLayer::DriverSqlite driver = copy.probe ? copy.probe() : askDriver();
+        const QString version = driver.version.isEmpty() ? QStringLiteral("de versión desconocida")
+                                                         : QStringLiteral("versión ") + driver.version;
+        copy.refusal = driver.linked
+                           ? QString()
+                           : QStringLiteral("El programa no puede iniciarse: el controlador de SQLite del Qt instalado "
+                                            "lleva su propia copia de SQLite (%1), aparte de la biblioteca SQLite que usa "
+                                            "el programa (versión %2), y usarlas juntas dañaría la memoria sin aviso. "
+                                            "Instale el programa con un Qt cuyo controlador de SQLite use la biblioteca "
+                                            "SQLite del sistema.")
+                                 .arg(version, QString::fromLatin1(sqlite3_libversion()));
+        copy.asked = true;
+    }
+    if (!copy.refusal.isEmpty()) throw ForeignSqliteError(kDatabaseErrorNumber, copy.refusal);
+}
+
 // Prepared statements kept per connection; more distinct texts than this are rare (module
 // SQL binds its values), and the least recently used one makes room.
 constexpr int kStatementCacheSize = 256;
@@ -251,16 +312,30 @@ DataLayer::DataLayer(const QString& path) : path_(path) {
     open();
 }
 
+void DataLayer::SetDriverSqliteProbe(DriverSqlite (*probe)()) {
+    DriverCopy& copy = driverCopy();
+    QMutexLocker held(&copy.lock);
+    copy.probe = probe;
+    copy.asked = false;
+    copy.refusal.clear();
+}
+
+sqlite3* DataLayer::Handle(const QSqlDatabase& db) {
+    requireLinkedSqlite();
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+}
+
 void DataLayer::open() {
     const QString& path = path_;
     QSqlDatabase db = database();
+    requireLinkedSqlite();  // before the file is opened, or made
     if (!db.open()) {
         qWarning("SQLite: %s", qPrintable(db.lastError().text()));
         throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path + ": " +
                                                      SqliteFailureReason(db.lastError().nativeErrorCode().toInt(), path));
     }
-    const QVariant h = db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.data());
+    db_ = Handle(db);
     if (!db_) throw RuntimeError(kDatabaseErrorNumber, "No se pudo abrir la base de datos " + path);
     SqlDialect::RegisterFunctions(db_);
     // Which statements add to the transaction hook's table is told by SQLite as it prepares them.

@@ -52,6 +52,15 @@ public:
     using RuntimeError::RuntimeError;
 };
 
+// Qt's SQLite driver runs a copy of SQLite of its own (a Qt built with the one it bundles),
+// not the library this program links: the program would drive the driver's connections with
+// its own copy, which frees the other's blocks through its own allocator. The description
+// says so in Spanish, whole, for the box that refuses the start.
+class PLATFORM_EXPORT ForeignSqliteError : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
 class PLATFORM_EXPORT DataLayer {
 public:
     // Opens (and creates) the SQLite file; foreign keys on, write-ahead journal where the
@@ -141,6 +150,19 @@ public:
 
     QString path() const { return path_; }
     QSqlDatabase database() const;
+    // The handle of a connection Qt's driver opened, for this program's SQLite to drive;
+    // nullptr when it is no SQLite one. A ForeignSqliteError when the driver runs a copy of
+    // its own: asked once a process, before the first connection opens its file.
+    static sqlite3* Handle(const QSqlDatabase& db);
+    // Which SQLite runs what Qt's driver runs: the library this program links, or another
+    // copy, and that copy's version.
+    struct DriverSqlite {
+        bool linked = true;
+        QString version;
+    };
+    // Stands in for the driver's answer (a test's seam); nullptr asks the driver again. The
+    // next connection to open asks anew.
+    static void SetDriverSqliteProbe(DriverSqlite (*probe)());
     QStringList TableColumns(const QString& table);  // empty when no such table or view
     bool TableExists(const QString& table);
 

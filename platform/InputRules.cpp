@@ -295,16 +295,21 @@ double TypedNumber(const QString& text, const QString& box, int decimals) {
     return d;
 }
 
+QString StoredExactlyFault(const QString& text, const QString& box) {
+    double d = 0;
+    if (text.trimmed().isEmpty() || !ReadTypedNumber(text, &d) || StoredExactly(text, d)) return QString();
+    // The same reason the import of a file gives: another number would be stored.
+    return QString::fromUtf8("«%1» tiene más cifras de las que se pueden guardar exactamente: «%2». Escríbalo con "
+                             "menos cifras.")
+        .arg(box, text);
+}
+
 QString SatNumberFault(const QString& text, const QString& box, const QString& field, bool whole) {
-    const QString fault = TypedNumberFault(text, box, whole ? 0 : SatDecimals(field));
+    QString fault = TypedNumberFault(text, box, whole ? 0 : SatDecimals(field));
+    if (fault.isEmpty()) fault = StoredExactlyFault(text, box);
     if (!fault.isEmpty() || text.trimmed().isEmpty()) return fault;
     double d = 0;
     ReadTypedNumber(text, &d);
-    // The same reason the import of a file gives: another number would be stored.
-    if (!StoredExactly(text, d))
-        return QString::fromUtf8("«%1» tiene más cifras de las que se pueden guardar exactamente: «%2». Escríbalo con "
-                                 "menos cifras.")
-            .arg(box, text);
     if (SatAboveZero(field) && d <= 0)
         return QString::fromUtf8("El valor «%1» de «%2» debe ser mayor que cero: el SAT no admite otro. Déjelo vacío si "
                                  "no lo tiene.")

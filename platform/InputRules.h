@@ -34,6 +34,11 @@ PLATFORM_EXPORT int TypedDecimals(const QString& text);
 // Whether the number read from `text` is the very number written: false when the text
 // has more digits than a stored number keeps ("1234567890123456.78").
 PLATFORM_EXPORT bool StoredExactly(const QString& text, double value);
+// Empty when the number typed into the box or cell named `box` is the very number a stored
+// value keeps, else the message every number box gives, naming the box and the text
+// ("1234.567890123456789" would be stored 1234.567890123457). Empty text and text that is
+// no number are for the caller's other checks.
+PLATFORM_EXPORT QString StoredExactlyFault(const QString& text, const QString& box);
 // The most decimals the SAT's type of the attribute a field feeds takes (SatFields.h); -1
 // for no limit, and for a field that feeds no number.
 PLATFORM_EXPORT int SatDecimals(const QString& field);

@@ -18,6 +18,7 @@ struct ListedCfdiFile {
     QByteArray content;     // what was read and proved; empty when `problem` says why
     QString problem;        // why it is not the row's CFDI, in the clerk's words; empty when it is
     bool unproven = false;  // the row keeps nothing that proves a file its own (an earlier version listed it)
+    bool unread = false;    // the file was not read whole (gone, larger than any CFDI, unreadable): `problem` says why
 };
 
 // The host's reading of the file of the listed row `docSatId`; a host that keeps no list of

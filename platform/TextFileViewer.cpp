@@ -1,6 +1,5 @@
 #include "TextFileViewer.h"
 #include "BoundedFile.h"
-#include "XmlAttributeBound.h"
 #include "XmlDom.h"
 
 #include <QApplication>
@@ -19,43 +18,22 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace corvane {
 
-QString ReadableXml(const QByteArray& bytes) {
-    // The reader compares each attribute of an element with all those before it.
-    if (XmlAttributeBound bound; !bound.Feed(bytes.constData(), bytes.size())) return QString::fromUtf8(bytes);
-    QString out;
-    QXmlStreamReader reader(bytes);
-    // Declarations are plain attributes then, written back as they came.
-    reader.setNamespaceProcessing(false);
-    QXmlStreamWriter writer(&out);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(2);
-    bool element = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-            case QXmlStreamReader::StartDocument:
-                // A declaration only where the file has one.
-                if (!reader.documentVersion().isEmpty()) writer.writeStartDocument(reader.documentVersion().toString());
-                break;
-            case QXmlStreamReader::StartElement:
-                element = true;
-                writer.writeStartElement(reader.qualifiedName().toString());
-                for (const QXmlStreamAttribute& a : reader.attributes())
-                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-                break;
-            case QXmlStreamReader::EndElement: writer.writeEndElement(); break;
-            case QXmlStreamReader::Characters:
-                if (!reader.isWhitespace()) writer.writeCharacters(reader.text().toString());
-                break;
-            default: break;
-        }
-    }
-    return reader.hasError() || !element ? QString::fromUtf8(bytes) : out.trimmed();
+namespace {
+
+// What the window shows of a file's bytes: its own text, read as every reader of a CFDI reads
+// it and within the same bounds (XmlDocument::FileText), or why it is not shown. Nothing is
+// parsed or rewritten: the declaration, the comments and the line breaks are the file's.
+QString shownText(const QString& path, const QByteArray& bytes) {
+    QString text;
+    XmlParseError error;
+    if (XmlDocument::FileText(bytes, path, &text, &error)) return text;
+    return QString::fromUtf8("No se muestra el archivo: %1.").arg(XmlFailureWords(error));
 }
+
+}  // namespace
 
 namespace {
 
@@ -119,7 +97,7 @@ QWidget* showText(const QString& path, const QString& shown, QWidget* over, cons
 
 QWidget* ShowFileContent(const QString& path, const QByteArray& content, QWidget* over, const QString& title,
                          const std::function<void(const QString& folder)>& openFolder) {
-    return showText(path, ReadableXml(content), over, title, openFolder);
+    return showText(path, shownText(path, content), over, title, openFolder);
 }
 
 QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
@@ -130,7 +108,7 @@ QWidget* ShowTextFile(const QString& path, QWidget* over, const QString& title,
     const QString shown = file.database   ? file.problem
                           : file.tooLarge ? QString::fromUtf8("No se muestra el archivo: %1.").arg(file.problem)
                           : !file.problem.isEmpty() ? QString::fromUtf8("No se pudo leer el archivo: ") + file.problem
-                                                    : ReadableXml(file.content);
+                                                    : shownText(path, file.content);
     return showText(path, shown, over, title, openFolder);
 }
 

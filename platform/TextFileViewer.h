@@ -11,15 +11,12 @@ class QWidget;
 
 namespace corvane {
 
-// XML one element per line, indented, its prefixes as written; the text as it is when it
-// is no XML, or when an element has more attributes than any CFDI (XmlAttributeBound.h):
-// the reader would take minutes over it.
-PLATFORM_EXPORT QString ReadableXml(const QByteArray& bytes);
-
 // Shows the file read-only in a window of its own (deleted when closed), over the given
-// window, and returns the window. XML is shown one element per line, its prefixes as
-// written; other text as it is; a file that cannot be read is said so in the window. The file
-// is read once, as every reader reads one (ReadBoundedFile).
+// window, and returns the window. It shows the file's own text, as written (nothing of it
+// parsed or rewritten), read in the encoding it declares and within the bounds every reader
+// of a CFDI applies (XmlDocument::FileText); a file beyond them, or that cannot be read, is
+// said so in the window instead. The file is read once, as every reader reads one
+// (ReadBoundedFile).
 // `title` comes before the file's name in the window's title; with `openFolder`, an
 // "Abrir carpeta" button hands it the file's folder.
 PLATFORM_EXPORT QWidget* ShowTextFile(const QString& path, QWidget* over = nullptr,

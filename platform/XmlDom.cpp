@@ -2,6 +2,7 @@
 #include "BoundedFile.h"
 #include "DatabaseFiles.h"
 #include "XmlAttributeBound.h"
+#include "XmlBounds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -162,6 +164,7 @@ struct FirstError {
     int depth = 0;
     qint64 nodes = 0;
     qint64 maxNodes = 0;  // 0: not counted
+    bool atEnd = false;   // the first error was met at the end of the text
 };
 
 #if LIBXML_VERSION >= 21200
@@ -177,7 +180,12 @@ void recordError(void* userData, xmlErrorPtr e) {
     // An attribute beyond the parser's length limit shares its number with an unclosed one;
     // only the message tells them apart.
     const bool tooLong = e->code == XML_ERR_ATTRIBUTE_NOT_FINISHED && message.contains(QLatin1String("too long"));
-    first->error = {tooLong ? XmlValueTooLarge : e->code, message, e->line, e->int2};
+    // A bare "&" (no entity's name after it) is told as such, not as a tag's name missing.
+    const bool bareAmpersand = e->code == XML_ERR_NAME_REQUIRED && message.startsWith(QLatin1String("xmlParseEntityRef"));
+    first->error = {tooLong ? XmlValueTooLarge : bareAmpersand ? XML_ERR_ENTITYREF_NO_NAME : e->code, message, e->line,
+                    e->int2};
+    const xmlParserInputPtr in = ctxt->input;
+    first->atEnd = in && in->cur && in->end && in->cur >= in->end;
 }
 
 // Stops the check with one of the size refusals, at the parser's position.
@@ -197,25 +205,17 @@ void countNodes(xmlParserCtxtPtr ctxt, qint64 n) {
         refuse(ctxt, XmlTooManyNodes, QStringLiteral("More than %1 nodes").arg(first->maxNodes));
 }
 
-// The longest attribute value or comment read, in bytes: the parser's own bound without its
-// "huge" option, kept here because that option is on (see checkWellFormed).
-constexpr qsizetype kMaxValueBytes = 10'000'000;
-
-// Depth is checked below the parser's own limit, which it reports as a generic error.
+// Depth is checked below the parser's own limit, which it reports as a generic error. (The
+// bounds pass before the parse refuses such text already; this stays for any text that
+// reaches the parser otherwise.) Values and comments are measured by that pass alone.
 void startElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*, int namespaces, const xmlChar**,
-                  int attributes, int, const xmlChar** values) {
+                  int attributes, int, const xmlChar**) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
     auto* first = static_cast<FirstError*>(ctxt->_private);
     if (++first->depth > XmlMaxDepth) {
         refuse(ctxt, XmlTooDeep, QStringLiteral("Elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
-    // Each attribute is five pointers: local name, prefix, namespace, value and its end.
-    for (int i = 0; i < attributes; ++i)
-        if (values[i * 5 + 4] - values[i * 5 + 3] > kMaxValueBytes) {
-            refuse(ctxt, XmlValueTooLarge, QStringLiteral("AttValue length too long"));
-            return;
-        }
     countNodes(ctxt, 1 + namespaces + attributes);
 }
 
@@ -224,16 +224,7 @@ void endElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) 
 }
 
 void countText(void* userData, const xmlChar*, int) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
-// A comment is part of no CFDI's data; one of millions of characters costs seconds at
-// every later reading, so it is refused as a value is.
-void countComment(void* userData, const xmlChar* value) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
-    if (xmlStrlen(value) > kMaxValueBytes) {
-        refuse(ctxt, XmlCommentTooLarge, QStringLiteral("Comment longer than %1 bytes").arg(kMaxValueBytes));
-        return;
-    }
-    countNodes(ctxt, 1);
-}
+void countComment(void* userData, const xmlChar*) { countNodes(static_cast<xmlParserCtxtPtr>(userData), 1); }
 void countInstruction(void* userData, const xmlChar*, const xmlChar*) {
     countNodes(static_cast<xmlParserCtxtPtr>(userData), 1);
 }
@@ -260,17 +251,11 @@ void refuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar
 // maxNodes: the nodes the tree may get (a text may be counted more than once), 0 for any.
 bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qint64 maxNodes = 0) {
     ensureLibxml();
-    if (bytes.trimmed().isEmpty()) {
-        *err = {XML_ERR_DOCUMENT_EMPTY, QStringLiteral("Document is empty"), 1, 1};
-        return false;
-    }
-    // Counted on the bytes before any parser sees them, at a pass's cost: the parsers take
-    // minutes over one element of hundreds of thousands of attributes.
-    XmlAttributeBound attributes;
-    if (!attributes.Feed(bytes.constData(), bytes.size())) {
-        *err = {XmlTooManyAttributes,
-                QStringLiteral("An element has more than %1 attributes").arg(attributes.Limit()),
-                int(attributes.Line()), 0, QString::fromUtf8(attributes.Element())};
+    // The bounds every reader applies, on the bytes before any parser sees them, at a pass's
+    // cost: the parsers take minutes over one element of hundreds of thousands of attributes.
+    XmlBoundsScan scan;
+    if (!CheckXmlBounds(bytes, err, &scan)) {
+        err->reason = XmlFailureWords(*err);
         return false;
     }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -297,8 +282,23 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
     // a value or a comment).
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (utf8) options |= XML_PARSE_IGNORE_ENC;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                      utf8 ? "UTF-8" : nullptr, options);
+    // Fed to the parser a piece at a time: reading from memory copies the text whole first,
+    // and naming UTF-8 as its encoding converts that into a second copy, each as large as the
+    // text (a start tag of millions of blanks is a file's worth). Text that is UTF-8 is read
+    // with no encoding named, its declaration's ignored: UTF-8 is the parser's own.
+    struct Pieces {
+        const char* at;
+        qsizetype left;
+    } pieces{bytes.constData(), bytes.size()};
+    const auto read = [](void* context, char* buffer, int len) -> int {
+        auto* p = static_cast<Pieces*>(context);
+        const int n = int(std::min<qsizetype>(len, p->left));
+        std::memcpy(buffer, p->at, size_t(n));
+        p->at += n;
+        p->left -= n;
+        return n;
+    };
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt, read, nullptr, &pieces, nullptr, nullptr, options);
     const bool ok = ctxt->wellFormed && !first.set;
     if (!ok) {
         const xmlError* last = xmlCtxtGetLastError(ctxt);
@@ -310,6 +310,13 @@ bool checkWellFormed(const QByteArray& bytes, bool utf8, XmlParseError* err, qin
             *err = {XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is not well-formed"), 0, 0};
         // The text is not blank (see above): no element starts where one must, so it is no XML.
         if (err->errorCode == XML_ERR_DOCUMENT_EMPTY) err->errorCode = XmlNotXml;
+        // Refused where it ends with an element open: cut short, whatever the parser calls it.
+        else if (first.set && first.atEnd && scan.endsInside && !XmlFailureIsBound(err->errorCode) &&
+                 err->errorCode != XML_ERR_TAG_NAME_MISMATCH) {
+            err->errorCode = XmlIncomplete;
+            err->element = scan.openElement;
+            XmlEndPosition(bytes, &err->line, &err->linepos);
+        }
     }
     if (doc) xmlFreeDoc(doc);  // none is built; kept in case a handler ever makes one
     xmlFreeParserCtxt(ctxt);
@@ -656,11 +663,19 @@ QByteArray XmlDocument::StartTag(QByteArrayView text, qsizetype at) {
 }
 
 XmlNodePtr XmlDocument::StartTagElement(QByteArrayView text, qsizetype at) {
-    QByteArray tag = StartTag(text, at);
-    if (tag.isEmpty()) return nullptr;
-    if (!tag.endsWith("/>")) tag.insert(tag.size() - 1, '/');
+    if (at < 0 || at >= text.size() || text[at] != '<') return nullptr;
+    const qsizetype end = tagClose(text, at);
+    if (end < 0) return nullptr;
+    // The tag made empty and parsed as the UTF-8 it is, one copy of it: a tag of a file may
+    // be millions of blanks long, and a round trip through UTF-16 takes five times its size.
+    const QByteArrayView open = text.sliced(at, end - at);  // up to its '>'
+    const bool empty = open.endsWith('/');
+    QByteArray tag;
+    tag.reserve(open.size() + (empty ? 1 : 2));
+    tag.append(open);
+    tag.append(empty ? ">" : "/>");
     XmlDocument dom;
-    if (!dom.loadXML(QString::fromUtf8(tag))) return nullptr;
+    if (!dom.parse(std::move(tag), true)) return nullptr;
     return dom.documentElement();  // the node keeps its tree
 }
 
@@ -771,7 +786,7 @@ bool XmlDocument::parse(QByteArray bytes, bool fromText, qint64 maxNodes) {
         tree_->text.data(), static_cast<size_t>(tree_->text.size()), ParseFlags,
         fromText ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!r) {
-        error_.errorCode = XML_ERR_INTERNAL_ERROR;
+        error_.errorCode = XmlTreeStatusBase - int(r.status);
         error_.reason = QString::fromUtf8(r.description());
         positionOf(tree_->text, static_cast<qsizetype>(r.offset), &error_.line, &error_.linepos);
         tree_ = std::make_shared<XmlTree>();
@@ -792,7 +807,7 @@ bool XmlDocument::load(const QString& path) {
     FileRead file = ReadBoundedFile(path);
     if (!file.problem.isEmpty()) {
         tree_ = std::make_shared<XmlTree>();
-        error_ = file.tooLarge ? XmlParseError{XmlFileTooLarge, QStringLiteral("The file is larger than %1 bytes").arg(XmlMaxFileBytes), 0, 0}
+        error_ = file.tooLarge ? XmlParseError{XmlFileTooLarge, QString(), 0, 0, QString(), file.size}
                                : XmlParseError{-1, file.database ? file.problem
                                                                  : QStringLiteral("The file cannot be read: %1").arg(path),
                                                0, 0};
@@ -801,45 +816,82 @@ bool XmlDocument::load(const QString& path) {
     return loadFileContent(std::move(file.content), path);
 }
 
-bool XmlDocument::loadFileContent(QByteArray bytes, const QString& path) {
+namespace {
+
+// A file's bytes as the text its parsers read, before the bounds: in UTF-8 when it had to be
+// converted (`converted`: UTF-16, or a Latin single-byte encoding its declaration names), as
+// they are otherwise. False, with `error`, for a file larger than any CFDI, one whose bytes
+// are not of the encoding it names, or one whose declaration the text belies.
+bool fileText(QByteArray& bytes, const QString& path, XmlParseError* error, bool* converted) {
+    *converted = false;
     if (bytes.size() > XmlMaxFileBytes) {
-        tree_ = std::make_shared<XmlTree>();
-        error_ = {XmlFileTooLarge, QStringLiteral("The file has %1 bytes").arg(bytes.size()), 0, 0};
+        *error = {XmlFileTooLarge, QString(), 0, 0, QString(), bytes.size()};
         return false;
     }
+    // UTF-16 (its byte-order mark says so) is read as the same text in UTF-8, which the bounds
+    // pass and both parsers then take as such.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QByteArray out;
+        if (!toUtf8(bytes, "UTF-16", &out)) {
+            *error = {XML_ERR_INVALID_ENCODING, QString(), 1, 1};
+            return false;
+        }
+        bytes = std::move(out);
+        *converted = true;
+        return true;
+    }
     const QByteArray encoding = declaredEncoding(bytes);
-    if (isUtf(encoding)) return parse(std::move(bytes), false, XmlMaxFileNodes);
+    if (isUtf(encoding)) return true;
     if (const EncodingClash clash = utf8Clash(bytes, encoding); clash.offset >= 0) {
-        tree_ = std::make_shared<XmlTree>();
         const QByteArray sequence = bytes.mid(clash.offset, clash.length);
         QByteArray misread;
         toUtf8(sequence, encoding, &misread);
-        error_ = {XmlEncodingMismatch, {}, 0, 0};
-        positionOf(bytes, clash.offset, &error_.line, &error_.linepos);
+        *error = {XmlEncodingMismatch, {}, 0, 0};
+        positionOf(bytes, clash.offset, &error->line, &error->linepos);
         const QString declared = QString::fromLatin1(encoding);
-        error_.reason = QStringLiteral("El archivo «%1» declara la codificación «%2», pero tiene texto escrito en UTF-8 "
+        error->reason = QStringLiteral("El archivo «%1» declara la codificación «%2», pero tiene texto escrito en UTF-8 "
                                        "(línea %3, columna %4: «%5», que en %2 se leería «%6»), y se guardaría otro "
                                        "texto del que muestra: corrija su declaración (encoding=\"UTF-8\") o guárdelo "
                                        "todo en %2")
                             .arg(QFileInfo(path).fileName(), declared)
-                            .arg(error_.line)
-                            .arg(error_.linepos)
+                            .arg(error->line)
+                            .arg(error->linepos)
                             .arg(QString::fromUtf8(sequence), QString::fromUtf8(misread));
         return false;
     }
     // windows-1252, ISO-8859-1, ...: read as what the file says it is.
-    QByteArray converted;
-    if (!toUtf8(bytes, encoding, &converted)) {
-        tree_ = std::make_shared<XmlTree>();
-        error_ = {XML_ERR_UNSUPPORTED_ENCODING,
+    QByteArray out;
+    if (!toUtf8(bytes, encoding, &out)) {
+        *error = {XML_ERR_UNSUPPORTED_ENCODING,
                   QStringLiteral("El archivo %1 declara la codificación «%2», que no se puede leer o no corresponde a "
                                  "su contenido.")
                       .arg(path, QString::fromLatin1(encoding)),
                   1, 1};
         return false;
     }
-    bytes.clear();
-    return parse(std::move(converted), true, XmlMaxFileNodes);
+    bytes = std::move(out);
+    *converted = true;
+    return true;
+}
+
+}  // namespace
+
+bool XmlDocument::loadFileContent(QByteArray bytes, const QString& path) {
+    bool converted = false;
+    XmlParseError error;
+    if (!fileText(bytes, path, &error, &converted)) {
+        tree_ = std::make_shared<XmlTree>();
+        error_ = std::move(error);
+        return false;
+    }
+    return parse(std::move(bytes), converted, XmlMaxFileNodes);
+}
+
+bool XmlDocument::FileText(QByteArray bytes, const QString& path, QString* text, XmlParseError* error) {
+    bool converted = false;
+    if (!fileText(bytes, path, error, &converted) || !CheckXmlBounds(bytes, error)) return false;
+    *text = QString::fromUtf8(bytes);
+    return true;
 }
 
 void XmlDocument::save(const QString& path) const {
@@ -890,58 +942,189 @@ XmlNodePtr XmlDocument::appendChild(const XmlNodePtr& child) { return XmlTree::a
 
 namespace {
 
-// What went wrong, in a user's words, for the parser's error numbers seen in practice.
+// What went wrong, in a user's words, for every error number of libxml2's parser (the codes
+// of its own domain, and those of namespaces); the few it gives of one kind share a sentence.
 QString whatWentWrong(int code) {
     switch (code) {
         case -1: return QStringLiteral("no se pudo leer el archivo");
         case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("el archivo está vacío");
+        case XmlNotXml:
+        case XML_ERR_DOCUMENT_START: return QStringLiteral("su contenido no empieza con una etiqueta XML");
         case XML_ERR_DOCUMENT_END:
         case XML_ERR_EXTRA_CONTENT: return QStringLiteral("hay texto después del final del documento");
+        case XML_ERR_NO_MEMORY: return QStringLiteral("no hubo memoria suficiente para leerlo");
         case XML_ERR_INVALID_CHAR:
         case XML_ERR_INVALID_ENCODING: return QStringLiteral("contiene caracteres que no son válidos");
-        case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("declara una codificación que no se puede leer");
-        case XML_ERR_UNDECLARED_ENTITY: return QStringLiteral("usa una entidad (&...;) que no está declarada");
+        case XML_ERR_INVALID_HEX_CHARREF:
+        case XML_ERR_INVALID_DEC_CHARREF:
+        case XML_ERR_INVALID_CHARREF:
+        case XML_ERR_CHARREF_AT_EOF:
+        case XML_ERR_CHARREF_IN_PROLOG:
+        case XML_ERR_CHARREF_IN_EPILOG:
+        case XML_ERR_CHARREF_IN_DTD:
+            return QStringLiteral("una referencia a un carácter (&#...;) está mal escrita o no es de un carácter válido");
+        case XML_ERR_ENTITYREF_AT_EOF:
+        case XML_ERR_ENTITYREF_IN_PROLOG:
+        case XML_ERR_ENTITYREF_IN_EPILOG:
+        case XML_ERR_ENTITYREF_IN_DTD:
+        case XML_ERR_ENTITYREF_NO_NAME:
+        case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        case XML_ERR_PEREF_AT_EOF:
+        case XML_ERR_PEREF_IN_PROLOG:
+        case XML_ERR_PEREF_IN_EPILOG:
+        case XML_ERR_PEREF_IN_INT_SUBSET:
+        case XML_ERR_PEREF_NO_NAME:
+        case XML_ERR_PEREF_SEMICOL_MISSING:
+            return QStringLiteral("tiene un «&» que no empieza una entidad (&...;) bien escrita: escríbalo &amp;");
+        case XML_ERR_UNDECLARED_ENTITY:
+        case XML_WAR_UNDECLARED_ENTITY:
+        case XML_ERR_UNPARSED_ENTITY:
+        case XML_ERR_ENTITY_IS_EXTERNAL:
+        case XML_ERR_ENTITY_IS_PARAMETER:
+        case XML_ERR_ENTITY_LOOP:
+        case XML_ERR_ENTITY_BOUNDARY:
+        case XML_ERR_ENTITY_PE_INTERNAL:
+        case XML_ERR_ENTITY_NOT_STARTED:
+        case XML_ERR_ENTITY_NOT_FINISHED: return QStringLiteral("usa una entidad (&...;) que no está declarada");
+        case XML_ERR_UNKNOWN_ENCODING:
+        case XML_ERR_UNSUPPORTED_ENCODING:
+        case XML_ERR_ENCODING_NAME: return QStringLiteral("declara una codificación que no se puede leer");
         case XML_ERR_STRING_NOT_STARTED:
         case XML_ERR_STRING_NOT_CLOSED:
         case XML_ERR_LT_IN_ATTRIBUTE:
         case XML_ERR_ATTRIBUTE_NOT_STARTED:
         case XML_ERR_ATTRIBUTE_NOT_FINISHED:
         case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        case XML_ERR_LITERAL_NOT_STARTED:
+        case XML_ERR_LITERAL_NOT_FINISHED:
+        case XML_ERR_VALUE_REQUIRED:
         case XML_ERR_EQUAL_REQUIRED: return QStringLiteral("un atributo está mal escrito (falta una comilla o su valor)");
-        case XML_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("un atributo está repetido en la misma etiqueta");
+        case XML_ERR_ATTRIBUTE_REDEFINED:
+        case XML_NS_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("un atributo está repetido en la misma etiqueta");
+        case XML_ERR_COMMENT_NOT_FINISHED:
+        case XML_ERR_HYPHEN_IN_COMMENT: return QStringLiteral("un comentario (<!-- ... -->) está mal escrito o no se cierra");
+        case XML_ERR_PI_NOT_STARTED:
+        case XML_ERR_PI_NOT_FINISHED:
+        case XML_ERR_RESERVED_XML_NAME:
+            return QStringLiteral("una instrucción (<? ... ?>) está mal escrita, o la declaración XML no está al principio");
+        case XML_ERR_XMLDECL_NOT_STARTED:
+        case XML_ERR_XMLDECL_NOT_FINISHED:
+        case XML_ERR_VERSION_MISSING:
+        case XML_ERR_UNKNOWN_VERSION:
+        case XML_ERR_VERSION_MISMATCH:
+        case XML_ERR_STANDALONE_VALUE: return QStringLiteral("la declaración XML (<?xml ... ?>) está mal escrita");
+        case XML_ERR_CDATA_NOT_FINISHED: return QStringLiteral("una sección CDATA no se cierra");
+        case XmlDoctypeRefused: return QStringLiteral("trae una declaración DOCTYPE, que un CFDI nunca lleva");
+        case XML_ERR_NOTATION_NOT_STARTED:
+        case XML_ERR_NOTATION_NOT_FINISHED:
+        case XML_ERR_NOTATION_PROCESSING:
+        case XML_ERR_ATTLIST_NOT_STARTED:
+        case XML_ERR_ATTLIST_NOT_FINISHED:
+        case XML_ERR_MIXED_NOT_STARTED:
+        case XML_ERR_MIXED_NOT_FINISHED:
+        case XML_ERR_ELEMCONTENT_NOT_STARTED:
+        case XML_ERR_ELEMCONTENT_NOT_FINISHED:
+        case XML_ERR_DOCTYPE_NOT_FINISHED:
+        case XML_ERR_CONDSEC_NOT_STARTED:
+        case XML_ERR_CONDSEC_NOT_FINISHED:
+        case XML_ERR_CONDSEC_INVALID:
+        case XML_ERR_CONDSEC_INVALID_KEYWORD:
+        case XML_ERR_EXT_SUBSET_NOT_FINISHED:
+        case XML_ERR_EXT_ENTITY_STANDALONE:
+        case XML_ERR_NOT_STANDALONE:
+        case XML_ERR_MISPLACED_CDATA_END:
+        case XML_ERR_NO_DTD: return QStringLiteral("trae declaraciones de tipo de documento, que un CFDI nunca lleva");
+        case XML_ERR_SPACE_REQUIRED:
+        case XML_ERR_SEPARATOR_REQUIRED: return QStringLiteral("falta un espacio entre dos partes de una etiqueta");
         case XML_ERR_NAME_REQUIRED:
+        case XML_ERR_NMTOKEN_REQUIRED:
+        case XML_ERR_NAME_TOO_LONG:
+        case XML_ERR_LT_REQUIRED:
         case XML_ERR_GT_REQUIRED:
         case XML_ERR_LTSLASH_REQUIRED:
-        case XML_ERR_TAG_NAME_MISMATCH:
         case XML_ERR_TAG_NOT_FINISHED: return QStringLiteral("una etiqueta está mal escrita o no se cierra");
-        case XmlDoctypeRefused: return QStringLiteral("trae una declaración DOCTYPE, que un CFDI nunca lleva");
-        case XmlNotXml: return QStringLiteral("su contenido no empieza con una etiqueta XML");
+        case XML_ERR_TAG_NAME_MISMATCH:
+        case XML_ERR_NOT_WELL_BALANCED:
+            return QStringLiteral("una etiqueta de cierre no corresponde al elemento que está abierto");
+        case XML_ERR_PCDATA_REQUIRED:
+        case XML_ERR_URI_REQUIRED:
+        case XML_ERR_PUBID_REQUIRED:
+        case XML_ERR_INVALID_URI:
+        case XML_ERR_URI_FRAGMENT: return QStringLiteral("una declaración está mal escrita");
+        case XML_NS_ERR_XML_NAMESPACE:
+        case XML_NS_ERR_UNDEFINED_NAMESPACE:
+        case XML_NS_ERR_QNAME:
+        case XML_NS_ERR_EMPTY:
+        case XML_NS_ERR_COLON:
+        case XML_ERR_NS_DECL_ERROR:
+            return QStringLiteral("un prefijo de espacio de nombres no está declarado o está mal escrito");
+        case XML_ERR_USER_STOP:
+        case XML_ERR_INTERNAL_ERROR: return QStringLiteral("el lector de XML no pudo terminar de leerlo");
         default: return QStringLiteral("no está bien formado");
     }
 }
 
+// The same for the tree's parser, by its status.
+QString treeStatusWords(int status) {
+    switch (pugi::xml_parse_status(status)) {
+        case pugi::status_ok: return QString();
+        case pugi::status_file_not_found: return QStringLiteral("no se encontró el archivo");
+        case pugi::status_io_error: return QStringLiteral("no se pudo leer el archivo");
+        case pugi::status_out_of_memory: return QStringLiteral("no hubo memoria suficiente para leerlo");
+        case pugi::status_internal_error: return QStringLiteral("el lector de XML no pudo terminar de leerlo");
+        case pugi::status_unrecognized_tag: return QStringLiteral("una etiqueta no es de ninguna clase que XML conozca");
+        case pugi::status_bad_pi:
+            return QStringLiteral("una instrucción (<? ... ?>) o la declaración XML está mal escrita");
+        case pugi::status_bad_comment: return QStringLiteral("un comentario (<!-- ... -->) está mal escrito o no se cierra");
+        case pugi::status_bad_cdata: return QStringLiteral("una sección CDATA no se cierra");
+        case pugi::status_bad_doctype: return QStringLiteral("una declaración DOCTYPE está mal escrita");
+        case pugi::status_bad_pcdata: return QStringLiteral("un texto entre etiquetas está mal escrito");
+        case pugi::status_bad_start_element: return QStringLiteral("una etiqueta de inicio está mal escrita o no se cierra");
+        case pugi::status_bad_attribute: return QStringLiteral("un atributo está mal escrito (falta una comilla o su valor)");
+        case pugi::status_bad_end_element: return QStringLiteral("una etiqueta de cierre está mal escrita");
+        case pugi::status_end_element_mismatch:
+            return QStringLiteral("una etiqueta de cierre no corresponde al elemento que está abierto");
+        case pugi::status_append_invalid_root: return QStringLiteral("no se puede agregar a ese nodo");
+        case pugi::status_no_document_element: return QStringLiteral("no tiene ningún elemento");
+    }
+    return QStringLiteral("no está bien formado");
+}
+
 QString thousands(qint64 n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
 
-// Why a well-formed text is too large to read, or empty when that is not the reason.
+// Why a text is beyond a bound of what is read, with what was found and where; empty when
+// that is not the reason.
 QString tooLarge(const XmlParseError& error) {
+    const QString limit = thousands(XmlMaxValueChars);
+    const QString at = QStringLiteral("(línea %1)").arg(error.line);
     switch (error.errorCode) {
-        case XmlFileTooLarge: return TooLargeWords();
+        case XmlFileTooLarge: return FileSizeWords(error.found);
         case XmlTooDeep:
             return QStringLiteral("sus elementos están anidados a más de %1 niveles, y los de un CFDI no pasan de diez")
                 .arg(XmlMaxDepth);
-        case XmlValueTooLarge: return QStringLiteral("un atributo es demasiado grande (más de 10 millones de caracteres)");
+        case XmlValueTooLarge:
+            if (error.attribute.isEmpty())
+                return QStringLiteral("un atributo mide más de %1 caracteres, más de lo que admite un CFDI").arg(limit);
+            return QStringLiteral("el atributo '%1' del elemento '%2' %3 mide %4 caracteres y un CFDI admite a lo más %5")
+                .arg(error.attribute, error.element, at, thousands(error.found), limit);
         case XmlCommentTooLarge:
-            return QStringLiteral("tiene un comentario de más de 10 millones de caracteres, y un CFDI no lleva "
-                                  "comentarios de ese tamaño");
+            return QStringLiteral("el comentario de la línea %1 mide %2 caracteres y un CFDI admite a lo más %3")
+                .arg(error.line)
+                .arg(thousands(error.found), limit);
+        case XmlTextTooLarge:
+            return (error.element.isEmpty() ? QStringLiteral("un texto %1").arg(at)
+                                            : QStringLiteral("el texto del elemento '%1' %2").arg(error.element, at)) +
+                   QStringLiteral(" mide %1 caracteres y un CFDI admite a lo más %2").arg(thousands(error.found), limit);
         case XmlTooManyNodes:
             return QStringLiteral("tiene más de %1 elementos, atributos y textos, más de los que tiene un CFDI")
                 .arg(thousands(XmlMaxFileNodes));
         case XmlTooManyAttributes:
-            return QStringLiteral("su elemento '%1' (línea %2) tiene más de %3 atributos, muchos más de los que tiene "
-                                  "cualquier CFDI")
-                .arg(error.element)
-                .arg(error.line)
-                .arg(thousands(XmlMaxAttributes));
+            return QStringLiteral("el elemento '%1' %2 tiene %3 atributos y un CFDI admite a lo más %4")
+                .arg(error.element, at, thousands(error.found), thousands(XmlMaxAttributes));
+        case XmlTooManyNamespaces:
+            return QStringLiteral("el elemento '%1' %2 tiene %3 declaraciones de espacio de nombres (xmlns) y un CFDI "
+                                  "admite a lo más %4")
+                .arg(error.element, at, thousands(error.found), thousands(XmlMaxAttributes));
         default: return QString();
     }
 }
@@ -954,22 +1137,41 @@ bool XmlFailureIsBound(int errorCode) {
         case XmlTooDeep:
         case XmlValueTooLarge:
         case XmlCommentTooLarge:
+        case XmlTextTooLarge:
         case XmlTooManyNodes:
-        case XmlTooManyAttributes: return true;
+        case XmlTooManyAttributes:
+        case XmlTooManyNamespaces: return true;
         default: return false;
     }
 }
 
 QString XmlFailureWords(const XmlParseError& error) {
-    if (error.errorCode == XmlEncodingMismatch) return error.reason;
-    if (error.errorCode == -1 || error.errorCode == XmlNotXml) return whatWentWrong(error.errorCode);
-    const QString large = tooLarge(error);
-    // The element a bound of attributes names says its line already.
+    const int code = error.errorCode;
+    if (code == 0) return QString();  // nothing went wrong
+    if (code == XmlEncodingMismatch) return error.reason;
+    if (code == -1 || code == XmlNotXml) return whatWentWrong(code);
+    if (code == XmlNotUtf8)
+        return QStringLiteral("el archivo no está en UTF-8: el byte 0x%1 en la línea %2, columna %3, no es UTF-8")
+            .arg(QString::number(error.found, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+            .arg(error.line)
+            .arg(error.linepos);
+    if (code == XmlIncomplete)
+        return QStringLiteral("el archivo está incompleto: termina en la línea %1, columna %2, ")
+                   .arg(error.line)
+                   .arg(error.linepos) +
+               (error.element.isEmpty() ? QStringLiteral("antes de que termine el documento")
+                                        : QStringLiteral("sin cerrar el elemento '%1'").arg(error.element));
+    QString words = tooLarge(error);
+    // A bound's words name where it was found, all but these.
+    if (!words.isEmpty() && code != XmlTooDeep && code != XmlTooManyNodes &&
+        !(code == XmlValueTooLarge && error.attribute.isEmpty()))
+        return words;
+    if (words.isEmpty()) words = code <= XmlTreeStatusBase ? treeStatusWords(XmlTreeStatusBase - code) : whatWentWrong(code);
     QString where;
-    if (error.line > 0 && error.errorCode != XmlTooManyAttributes)
+    if (error.line > 0)
         where = error.linepos > 0 ? QStringLiteral(" (línea %1, columna %2)").arg(error.line).arg(error.linepos)
                                   : QStringLiteral(" (línea %1)").arg(error.line);
-    return (large.isEmpty() ? whatWentWrong(error.errorCode) : large) + where;
+    return words + where;
 }
 
 QString XmlFailureNote(const XmlParseError& error) {

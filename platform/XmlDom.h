@@ -75,6 +75,17 @@ inline constexpr int XmlEncodingMismatch = -9;
 // (XmlAttributeBound.h): the parsers compare each with all those before it, and such a file
 // would take minutes. `element` names it, `line` is where its start tag begins.
 inline constexpr int XmlTooManyAttributes = -10;
+// Refused by the same pass (XmlBounds.h): an element with more namespace declarations than
+// XmlMaxAttributes, a text longer than a value may be, a byte that is not UTF-8 (`found` is
+// the byte); and a text the parser refused where it ends inside an element (a file cut short:
+// `element` names the one left open).
+inline constexpr int XmlTooManyNamespaces = -11;
+inline constexpr int XmlTextTooLarge = -12;
+inline constexpr int XmlNotUtf8 = -13;
+inline constexpr int XmlIncomplete = -14;
+// parseError().errorCode of a text the tree's parser refused after the check: this less its
+// status (pugi::xml_parse_status).
+inline constexpr int XmlTreeStatusBase = -100;
 // Limits of what load() reads. A CFDI is a few megabytes, nested less than ten deep; these
 // keep the memory a hostile file can take to a few hundred megabytes at most.
 inline constexpr qint64 XmlMaxFileBytes = qint64(64) << 20;
@@ -88,11 +99,15 @@ struct XmlParseError {
     int line = 0;       // 1-based position of the error, 0 when unknown
     int linepos = 0;
     QString element = {};  // the element a bound refuses, as written (XmlTooManyAttributes)
+    qint64 found = 0;      // what a bound found: the attributes counted, a value's characters, the file's bytes
+    QString attribute = {};  // the attribute whose value a bound refuses
 };
 
 // Why a text did not load, in the clerk's words, alike for every reader of a CFDI: what is
-// wrong and where ("el archivo está vacío (línea 1, columna 1)"), never the parser's own
-// English text. Of a failure to read the file (-1): "no se pudo leer el archivo".
+// wrong, what was found and where ("el elemento 'cfdi:Concepto' (línea 5) tiene 300,000
+// atributos y un CFDI admite a lo más 1,000"), for every code of both parsers, never their
+// own English text (`reason`, which no box shows). Of a failure to read the file (-1): "no se
+// pudo leer el archivo"; of no failure (code 0), nothing.
 PLATFORM_EXPORT QString XmlFailureWords(const XmlParseError& error);
 // Whether the failure is one of the bounds of what is read (a file larger or deeper than any
 // CFDI, a value, a comment or an element too large, too many nodes), not of its form.
@@ -182,6 +197,10 @@ public:
     bool load(const QString& path);
     // A file's bytes read already, read as load() reads the file (`path` names it in messages).
     bool loadFileContent(QByteArray bytes, const QString& path);
+    // A file's bytes as its text, without parsing it: read as load() reads them (its encoding,
+    // the size) and within the bounds every reader applies (XmlBounds.h); false, with
+    // `error` saying why, otherwise. What a viewer shows of a file is this.
+    static bool FileText(QByteArray bytes, const QString& path, QString* text, XmlParseError* error);
     // Whether the next loads keep the loaded text beside the tree, for XmlNode::sourceXml (a
     // copy of it: as much memory again as the text).
     void setKeepSource(bool keep) { keepSource_ = keep; }

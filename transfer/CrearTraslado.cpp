@@ -7,10 +7,12 @@
 
 #include "BoxService.h"
 #include "DocumentLinks.h"
+#include "HeldBoxesTaken.h"
 #include "ModuleEngine.h"
 #include "ReconcileRows.h"
 #include "RowRules.h"
 #include "clsDocument.h"
+#include "clsDocumentItem.h"
 #include "frmTrasladoAutotransporte.h"
 
 namespace transport {
@@ -119,9 +121,39 @@ QList<SourceLine> SourceLines(int32_t source) {
     return lines;
 }
 
+// The product a source line names; 0 for a line without one, which is bound by its code or
+// description.
+int32_t ProductOfLine(const SourceLine& s) {
+    return s.ProductID.isNull() || s.ProductID.text().trimmed().isEmpty() ? 0 : Variant(s.ProductID.text()).toLong();
+}
+
+// A transfer never names a product deleted in "Productos": lines whose product was deleted
+// are told, each with its position, its description and the product, and nothing is made.
+bool LinesOfLiveProducts(const QList<SourceLine>& lines) {
+    QStringList deleted;
+    int n = 0;
+    for (const SourceLine& s : lines) {
+        ++n;
+        const QString product = DeletedProductNamed(ProductOfLine(s));
+        if (!product.isEmpty())
+            deleted << QStringLiteral("Línea %1 («%2»): el producto %3")
+                           .arg(n)
+                           .arg(s.Description.text().simplified(), product);
+    }
+    if (deleted.isEmpty()) return true;
+    Tell(QStringLiteral("No se creó el traslado: un traslado no lleva productos eliminados, y estas líneas del documento "
+                        "seleccionado son de productos que se eliminaron en «Productos»:\n") +
+             deleted.join(QLatin1Char('\n')) +
+             QStringLiteral("\n\nAbra el documento en «Documentos», elija para esas líneas productos vigentes y vuelva a "
+                            "crear el traslado."),
+         kValidacion);
+    return false;
+}
+
 // What the run makes, once the dialog was accepted and the transfer module is known.
 struct Made {
     int32_t DocumentID = 0;
+    QString Folio;  // its series and folio, when the module gives one
     std::shared_ptr<clsCartaPorte> CartaPorte;
 };
 
@@ -137,6 +169,8 @@ private:
     QString SourceHeld() const;
     bool Write(const frmTrasladoAutotransporte& dlg, int32_t module, Made& made);
     void Finish(const frmTrasladoAutotransporte& dlg, Made& made);
+    // Has the transfer stamped; a stamp that fails is told with what was made.
+    void Stamp(const Made& made);
 
     int32_t source_ = 0;
     TrasladoLados lados_;
@@ -172,6 +206,8 @@ void TransferRun::Go(const QString& allIDs) {
         exists = !rs->Eof();
     }
     if (!LadosDelTraslado(source_, exists, lados_)) return;
+    // Before the dialog: the clerk fills it in only for a transfer that can be made.
+    if (!LinesOfLiveProducts(SourceLines(source_))) return;
 
     // The distance is this trip's, typed by the clerk: nothing of another waybill.
     frmTrasladoAutotransporte dlg;
@@ -219,6 +255,11 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
         Tell(held, kValidacion);
         return false;
     }
+    // A product deleted while the dialog was open, told the same way.
+    if (!LinesOfLiveProducts(lines)) {
+        tx.Rollback();
+        return false;
+    }
 
     clsDocuments documents;
     auto doc = documents.Add("ID" + QString::number(source_));
@@ -239,9 +280,7 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
         ++n;
         auto item = doc->DocumentItems->Add("ID" + QString::number(s.DocumentItemID));
         // A line without a product is bound like any other: by code or description.
-        item->ProductID = s.ProductID.isNull() || s.ProductID.text().trimmed().isEmpty()
-                              ? 0
-                              : Variant(s.ProductID.text()).toLong();
+        item->ProductID = ProductOfLine(s);
         item->ProductKey = s.ProductKey.text();
         item->Description = s.Description.text();
         if (!item->SetProduct() || item->ProductID <= 0) {
@@ -262,6 +301,7 @@ bool TransferRun::Write(const frmTrasladoAutotransporte& dlg, int32_t module, Ma
         return false;
     }
     made.DocumentID = doc->DocumentID;
+    made.Folio = (doc->FolioPrefix + QLatin1Char(' ') + doc->Folio).trimmed();
     if (dlg.EmitirCCP) {
         TrasladoCartaPorteDatos in;
         in.DocumentID = made.DocumentID;
@@ -294,22 +334,64 @@ void TransferRun::Finish(const frmTrasladoAutotransporte& dlg, Made& made) {
                 Tell("El complemento de carta porte trae errores y no puede ser timbrado", kValidacion);
             OpenTransport(cp.TransportID);
         } else if (dlg.TimbrarDeInmediato) {
-            const corvane::SavedBefore saved(
-                QString::fromUtf8("El traslado %1 y su carta porte %2 quedaron guardados, pero no se timbró nada")
-                    .arg(cp.DocumentID)
-                    .arg(cp.TransportID));
-            TimbrarDocumentos(QString::number(cp.DocumentID));
+            Stamp(made);
         } else {
             OpenTransport(cp.TransportID);
         }
         return;
     }
-    if (dlg.TimbrarDeInmediato) {
-        const corvane::SavedBefore saved(
-            QString::fromUtf8("El traslado %1 quedó guardado, pero no se timbró nada").arg(made.DocumentID));
-        TimbrarDocumentos(QString::number(made.DocumentID));
-    } else
-        OpenDocument(made.DocumentID, 0);
+    if (dlg.TimbrarDeInmediato) Stamp(made);
+    else OpenDocument(made.DocumentID, 0);
+}
+
+void TransferRun::Stamp(const Made& made) {
+    const int32_t transport = made.CartaPorte ? made.CartaPorte->TransportID : 0;
+    QString transfer = QStringLiteral("el traslado con ID %1").arg(made.DocumentID);
+    if (!made.Folio.isEmpty()) transfer += QStringLiteral(" (folio %1)").arg(made.Folio);
+    bool stamped = false;
+    QList<corvane::ShownBox> said;
+    {
+        // What the stamp says of its failure is told below, with what was made: alone it
+        // speaks of a document the clerk was never told of.
+        corvane::HeldBoxes held;
+        {
+            const corvane::SavedBefore saved(
+                transport > 0
+                    ? QStringLiteral("El traslado %1 y su carta porte %2 quedaron guardados, pero no se timbró nada")
+                          .arg(made.DocumentID)
+                          .arg(transport)
+                    : QStringLiteral("El traslado %1 quedó guardado, pero no se timbró nada").arg(made.DocumentID));
+            stamped = TimbrarDocumentos(QString::number(made.DocumentID));
+        }
+        if (!stamped) said = corvane::TakeHeld(held);
+    }
+    if (stamped) return;
+    QStringList why;
+    for (const corvane::ShownBox& b : said) why << b.text.trimmed();
+    if (why.isEmpty())
+        why << (Engine()->GetDefaultvalue("CFDI_DLL").text() != QLatin1String("CFDI3")
+                    ? QStringLiteral("el sistema no tiene configurado el timbrado de CFDI (el valor predeterminado "
+                                     "«CFDI_DLL» no es «CFDI3»).")
+                    : QStringLiteral("el timbrado no dijo por qué."));
+    const QString what = transport > 0 ? QStringLiteral("Se crearon %1 del documento %2 y su carta porte %3")
+                                             .arg(transfer)
+                                             .arg(source_)
+                                             .arg(transport)
+                                       : QStringLiteral("Se creó %1 del documento %2, sin complemento carta porte")
+                                             .arg(transfer)
+                                             .arg(source_);
+    QString text =
+        what + QStringLiteral(", pero no se timbró:\n") + why.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    if (transport > 0)
+        text += QStringLiteral("Ambos quedaron guardados sin timbrar: el traslado está en «Documentos» y su carta porte en "
+                               "«Transporte», donde «Timbrar CFDI» la timbra una vez corregido lo que dice el motivo. "
+                               "Mientras exista el traslado, «Crear traslado» no crea otro de este documento.");
+    else
+        text += QStringLiteral("El traslado quedó guardado sin timbrar y está en «Documentos»; mientras exista, «Crear "
+                               "traslado» no crea otro de este documento. Si debe timbrarse con su complemento carta "
+                               "porte, elimínelo en «Documentos» y vuelva a crear el traslado con «Emitir complemento de "
+                               "carta porte» marcado.");
+    Tell(text, kTitle);
 }
 
 }  // namespace

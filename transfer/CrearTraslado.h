@@ -21,7 +21,9 @@ struct TrasladoLados {
 // has no address is refused with its message (false).
 bool LadosDelTraslado(int32_t SourceID, bool sourceExists, TrasladoLados& lados);
 
-// allIDs: the identifiers selected in the host's list, separated by commas.
+// allIDs: the identifiers selected in the host's list, separated by commas. A source line of
+// a product deleted in "Productos" makes no transfer (told with the line and the product); a
+// transfer made and then not stamped is told with its identifier, why and where it is.
 void CrearTraslado(QString& allIDs);
 
 }  // namespace transport

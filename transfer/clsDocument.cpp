@@ -166,7 +166,23 @@ void clsDocument::writeItems() {
         rs->Fields("Total") = Variant(item->Total);
         rs->Fields("Comments") = TextOrNull(item->Comments);
         rs->Fields("LineNumber") = Variant(++lineNumber);
-        rs->Update();
+        try {
+            rs->Update();
+        } catch (const corvane::RuleError& e) {
+            // The rule names neither the line nor its product: the clerk is told both.
+            const QString product = e.rule == corvane::RuleError::Rule::Deleted &&
+                                            e.column.compare(QLatin1String("ProductID"), Qt::CaseInsensitive) == 0
+                                        ? DeletedProductNamed(item->ProductID)
+                                        : QString();
+            if (product.isEmpty()) throw;
+            throw corvane::RuleError(
+                e.rule, e.table, e.column, e.target,
+                QStringLiteral("La línea %1 del documento («%2») es del producto %3, que se eliminó en «Productos» (en "
+                               "otra ventana o sesión): no se relaciona un producto eliminado. No se guardaron los "
+                               "cambios; elija para esa línea un producto vigente.")
+                    .arg(lineNumber)
+                    .arg(item->Description.simplified(), product));
+        }
         item->DocumentItemID = rs->Fields("DocumentItemID").Value().toLong();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
+#include "LiveProducts.h"
 #include "ModuleEngine.h"
 #include "ProductMatching.h"
 #include "ReconcileRows.h"
@@ -22,11 +23,22 @@ constexpr int32_t kServiceProductType = 4;
 constexpr int32_t kVat16TaxType = 5;
 constexpr double kVat16 = 0.16;
 
-int32_t ProductOf(const QString& criteria, const corvane::Params& params) {
-    return reconcile::LookupId("ProductID", "orgProduct", "DeletedOn is Null AND " + criteria, params);
-}
+int32_t ProductOf(const QString& criteria, const corvane::Params& params) { return LiveProductID(criteria, params); }
 
 }  // namespace
+
+QString DeletedProductNamed(int32_t productId) {
+    if (productId <= 0) return QString();
+    corvane::DataLayer& dl = Data();
+    corvane::RecordsetPtr rs = dl.ReadRecordset(
+        "SELECT ProductKey, ProductName FROM orgProduct WHERE ProductID=? AND DeletedOn is not Null", {Variant(productId)});
+    const auto disposed = qScopeGuard([&] { dl.Dispose(rs); });
+    if (rs->Eof()) return QString();
+    const QString key = rs->Value("ProductKey").text().trimmed(), name = rs->Value("ProductName").text().simplified();
+    QString named = name.isEmpty() ? QStringLiteral("con ID %1").arg(productId) : QStringLiteral("«%1»").arg(name);
+    if (!key.isEmpty()) named += QStringLiteral(" (clave %1)").arg(key);
+    return named;
+}
 
 bool clsDocumentItem::SetProduct() {
     return corvane::GuardedRun("SetProduct", [&] {

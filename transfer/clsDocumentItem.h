@@ -46,4 +46,8 @@ public:
 // "IDNew" gives "ID" & n, n counting down from -(Count + 1) past the keys already held.
 class clsDocumentItems : public EntityCollection<clsDocumentItem, Numbering::Rule1> {};
 
+// A product deleted in "Productos", as a clerk is told of a line that names it: «Tubo» (clave
+// T-1). Empty when the product is not deleted (or there is no product of that identifier).
+QString DeletedProductNamed(int32_t productId);
+
 }  // namespace transport

@@ -68,9 +68,8 @@ void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs) {
     ReadAddressDetail(TransportContext(), address, rs);
 }
 
-void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID,
-                      int maxLength) {
-    WriteAddressName(TransportContext(), address, AddressDetailID, BusinessEntityID, ContactID, maxLength);
+void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID) {
+    WriteAddressName(TransportContext(), address, AddressDetailID, BusinessEntityID, ContactID);
 }
 
 int32_t InsertAddressDetailRow(const clsDomicilio& address) { return InsertAddressDetailRow(TransportContext(), address); }

@@ -95,9 +95,10 @@ void clsUbicacion::BeforeSave() {
     // dialog) is the location's by its stored identifier.
     if (AddressDetailID < 0 && domicilio_ && domicilio_->AddressDetailID > 0) AddressDetailID = domicilio_->AddressDetailID;
     if (AddressDetailID > 0) {
-        // Only a name that differs from the stored one is written: what another window
-        // stored since this one read the address stays (FollowStoredAddress read it).
-        if (domicilio_) WriteAddressName(*domicilio_, AddressDetailID, BusinessEntityID, 0, 50);
+        // Only a name that differs from the stored one is written, whole: what another window
+        // stored since this one read the address stays (FollowStoredAddress read it), and a
+        // name the waybill read and did not change leaves the company's address as it is.
+        if (domicilio_) WriteAddressName(*domicilio_, AddressDetailID, BusinessEntityID, 0);
         return;
     }
     if (!domicilio_ || domicilio_->AddressDetailID >= 0) return;

@@ -132,6 +132,8 @@ struct SchemaCheckResult {
     bool wellFormed = true;
     QString parseError;  // the parser's message when the text is not well-formed
     int parseLine = 0;   // where the parser stopped, when it did
+    int parseCode = 0;   // the parser's error number (libxml2's), for the words every reader says it in
+    int parseColumn = 0;
     std::vector<SchemaViolation> violations;  // in document order; empty when not well-formed
     SchemaOutside outside;  // the first such element of a whole document (CheckWithin)
 };

@@ -148,6 +148,8 @@ void collect(xmlParserCtxtPtr ctxt, ParseRun& run, SchemaCheckResult& result) {
         result.parseError = e && e->message ? QString::fromUtf8(e->message).trimmed()
                                             : QStringLiteral("El texto no es XML bien formado");
         result.parseLine = e ? e->line : 0;
+        result.parseCode = e ? e->code : 0;
+        result.parseColumn = e ? e->int2 : 0;
     } else {
         result.violations = run.stream.take();
     }

@@ -373,6 +373,9 @@ void frmFiguraTransporte::OK() {
             return;
         }
     }
+    // An emptied driver box (the company's is refused above) is no driver, also when it was
+    // not left before "Aceptar".
+    if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty()) DropChosen(cboChofer);
     jgdItems->Refresh();
     const bool operador = cboTipoFigura->currentIndex() == 0;
     // The party is the one the box of the type shows: the other box is hidden, and what it
@@ -394,6 +397,7 @@ void frmFiguraTransporte::OK() {
     if (!ownAddress) CheckAddressesWritable(TransportContext(), Domicilio->Edits());
 
     clsFiguraTransporte& fig = *FiguraTransporte;
+    const bool hadSomeone = fig.BusinessEntityID > 0 || fig.ContactID > 0;
     corvane::DataLayer& dl = Data();
     fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::BoxText(txtNumLicencia) : QString();
     if (businessEntityId_ > 0) {
@@ -432,6 +436,14 @@ void frmFiguraTransporte::OK() {
         if (!removed->Contains(key)) removed->Add(key)->ID = id;
     dropped_.clear();
 
+    if (hadSomeone && businessEntityId_ <= 0 && contactId_ <= 0) {
+        // The one taken away takes along its tax data and, unless an address is chosen, its
+        // address: the figure names no one, as a new one without a driver, and the waybill's
+        // checks say what it then lacks.
+        fig.RFCFigura.clear();
+        fig.NumRegIdTribFigura.clear();
+        if (!chosen) fig.SetDomicilio(std::make_shared<clsDomicilio>());
+    }
     if (ownAddress) {
         // The figure's own address, taken only when it was edited here: as a new one, which the
         // figure's save stores as a row of its own (the row it had stays as the waybills that

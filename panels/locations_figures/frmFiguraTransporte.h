@@ -99,6 +99,9 @@ private:
     void ChoferSelected();
     void EditBusinessEntity(int32_t BusinessEntityID);
     void EditContact(int32_t ContactID);
+    // An emptied company or driver box (or one answered "No" to its search) is no one: the
+    // box shows none and the address editor lets the former one's addresses go.
+    void DropChosen(EditorCombo* combo);
     // A contact found or created here becomes an employee of the owning company (only
     // employees are listed as drivers) and the selected driver.
     void MakeEmployee(int32_t ContactID);

@@ -53,11 +53,12 @@ void frmFiguraTransporte::ChoferSelected() {
 namespace {
 
 // Leaving a company or driver box with a text that names no entry of its list: the
-// entry of that text is taken, else the user is offered the search.
-void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* address, const QString& question,
-                const QString& title, const std::function<void()>& search) {
-    if (combo->currentText().isEmpty()) {
-        id = 0;
+// entry of that text is taken, else the user is offered the search. An emptied box, or one
+// whose search is declined, is no one (`drop`).
+void leaveCombo(EditorCombo* combo, bool& lookup, ucDomicilio* address, const QString& question, const QString& title,
+                const std::function<void()>& search, const std::function<void()>& drop) {
+    if (combo->currentText().trimmed().isEmpty()) {
+        drop();
         return;
     }
     lookup = true;
@@ -74,8 +75,7 @@ void leaveCombo(EditorCombo* combo, bool& lookup, int32_t& id, ucDomicilio* addr
         lookup = false;
         search();
     } else {
-        combo->setEditText(QString());
-        id = 0;
+        drop();
         address->SetCountryID(0);
     }
 }
@@ -106,18 +106,44 @@ void frmFiguraTransporte::FiguraLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box. The figure's own
     // name, as it opened, is no search either.
     if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboFigura)) return;
-    leaveCombo(cboFigura, entityLookup_, businessEntityId_, Domicilio,
-               QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"), "Buscar empresa",
-               [this] { FindBusinessEntity(); });
+    leaveCombo(cboFigura, entityLookup_, Domicilio, QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"),
+               "Buscar empresa", [this] { FindBusinessEntity(); }, [this] { DropChosen(cboFigura); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
     if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboChofer)) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
-        leaveCombo(cboChofer, driverLookup_, contactId_, Domicilio,
-                   QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"), "Buscar contacto",
-                   [this] { FindContact(); });
+        leaveCombo(cboChofer, driverLookup_, Domicilio, QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"),
+                   "Buscar contacto", [this] { FindContact(); }, [this] { DropChosen(cboChofer); });
     });
+}
+
+void frmFiguraTransporte::DropChosen(EditorCombo* combo) {
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
+    }
+    const bool company = combo == cboFigura;
+    (company ? businessEntityId_ : contactId_) = 0;
+    if ((company ? Domicilio->BusinessEntityID() : Domicilio->ContactID()) != 0) {
+        // As choosing another one: the editor lets the former one's addresses go (saying so
+        // of what was typed in them); the licence typed stays, the operator's own.
+        addressDetailId_ = 0;
+        Domicilio->SetAddressDetailID(0);
+        if (company)
+            Domicilio->SetBusinessEntityID(0);
+        else
+            Domicilio->SetContactID(0);
+        Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+        Domicilio->Load();
+        // No one is no country: the editor would keep the one it showed last.
+        if (Domicilio->BusinessEntityID() == 0 && Domicilio->ContactID() == 0) {
+            countryId_ = 0;
+            Domicilio->SetCountryID(0);
+            Domicilio->SetCountryName();
+        }
+    }
 }
 
 void frmFiguraTransporte::FindBusinessEntity() {

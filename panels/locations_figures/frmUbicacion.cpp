@@ -412,7 +412,10 @@ void frmUbicacion::ShowTransportIcons() {
 }
 
 void frmUbicacion::SetDomicilioBusinessEntity() {
-    Domicilio->SetBusinessEntityID(SelectedId(cboTipoFigura));
+    const int32_t entity = SelectedId(cboTipoFigura);
+    Domicilio->SetBusinessEntityID(entity);
+    // No company is no country: the editor would keep the one of the company it had.
+    if (entity == 0) Domicilio->SetCountryID(0);
     Domicilio->SetCountryName();
 }
 
@@ -521,6 +524,21 @@ void frmUbicacion::OK() {
     };
     DropStaleSelection(cboTipoFigura);
     if (refused(cboTipoFigura, TypedText::Record, QString::fromUtf8("Remitente/Destinatario"))) return;
+    if (cboTipoFigura->currentText().trimmed().isEmpty() && !(Frm && Frm->DocBloqueado())) {
+        // An emptied box is no company; but the waybill's save gives a location without one
+        // the company of its catalogue location, which the box does not show.
+        if (const QString owner = CatalogueCompany(); !owner.isEmpty()) {
+            corvane::Boxes::MsgBox(
+                QString::fromUtf8("«Remitente/Destinatario» no puede quedar vacío: la ubicación «%1» del catálogo es de "
+                                  "la empresa «%2», que la ubicación tomaría al guardarse. Elija esa empresa u otra en "
+                                  "«Remitente/Destinatario».")
+                    .arg(cboUbicacion->currentText().trimmed(), owner),
+                corvane::vb::Information, QString::fromUtf8("Validación"));
+            cboTipoFigura->setFocus();
+            return;
+        }
+        DropBusinessEntity();
+    }
     if (!corvane::ShowsStored(cboNavegacionTrafico) &&
         refused(cboNavegacionTrafico, TypedText::Key, lblNavegacionTrafico->text()))
         return;
@@ -532,6 +550,7 @@ void frmUbicacion::OK() {
     if (!SharedAddressesAgreed(TransportContext(), *Domicilio, Domicilio->Edits(), SelectedId(cboUbicacion))) return;
     CheckAddressesWritable(TransportContext(), Domicilio->Edits());
     clsUbicacion& u = *Ubicacion;
+    const int32_t entityBefore = u.BusinessEntityID;
     const QDateTime when = corvane::CivilDateTime(corvane::BoxDateTime(dtpFechaSalidaLlegada).date(),
                                                   corvane::BoxDateTime(dtpHoraSalidaLlegada).time());
     u.FechaHoraSalidaLlegada = when;
@@ -551,6 +570,13 @@ void frmUbicacion::OK() {
     const int32_t address = Domicilio->AddressDetailID();
     u.AddressDetailID = address;
     u.BusinessEntityID = Domicilio->BusinessEntityID();
+    if (u.BusinessEntityID == 0 && entityBefore > 0) {
+        // The company taken away takes its tax data along: the location names no one, as a
+        // new one without a company, and the waybill's checks say what it then lacks.
+        u.RFCRemitenteDestinatario.clear();
+        u.NumRegIdTrib.clear();
+        u.ResidenciaFiscal.clear();
+    }
     if (address == 0) {
         // A copy of its own: the address it had may be an edit other locations show.
         auto d = std::make_shared<clsDomicilio>(*u.Domicilio());

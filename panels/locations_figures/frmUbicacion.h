@@ -117,6 +117,12 @@ private:
     // dialog holds, and adds it on "Sí"; whether it was asked to.
     bool OfferNewUbicacion(const QString& name);
     void EditBusinessEntity(int32_t BusinessEntityID);
+    // An emptied sender or recipient (or one answered "No" to its search) is no company: the
+    // box shows none and the address editor lets the former one's addresses go.
+    void DropBusinessEntity();
+    // The company the chosen catalogue location names, which the waybill's save gives a
+    // location without one (its name); empty when it names none.
+    QString CatalogueCompany();
 
     bool loaded_ = false;
     bool shown_ = false;

@@ -3,6 +3,7 @@
 // the sender or recipient (searched and edited in the host's business-entity module).
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "BoxService.h"
 #include "BusinessEntityMain.h"
@@ -172,7 +173,10 @@ void frmUbicacion::TipoFiguraSelected() {
 
 void frmUbicacion::TipoFiguraLostFocus() {
     if (!loaded_ || !isVisible() || Leaving()) return;
-    if (cboTipoFigura->currentText().isEmpty()) return;
+    if (cboTipoFigura->currentText().trimmed().isEmpty()) {
+        DropBusinessEntity();
+        return;
+    }
     lookup_ = true;
     // Reset below whatever happens in between.
     struct Clear {
@@ -189,9 +193,37 @@ void frmUbicacion::TipoFiguraLostFocus() {
             lookup_ = false;
             FindBusinessEntity();
         } else {
-            cboTipoFigura->setEditText(QString());
+            DropBusinessEntity();
         }
     }
+}
+
+void frmUbicacion::DropBusinessEntity() {
+    {
+        const QSignalBlocker quiet(cboTipoFigura);
+        cboTipoFigura->setCurrentIndex(-1);
+        cboTipoFigura->setEditText(QString());
+    }
+    if (Domicilio->BusinessEntityID() == 0) return;
+    // As choosing another company: the editor lets the former one's addresses go (saying
+    // so of what was typed in them) and, without a company, shows none. The station is the
+    // way's, not the company's: it stays.
+    Domicilio->SetAddressDetailID(0);
+    SetDomicilioBusinessEntity();
+    Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
+    Domicilio->Load();
+    ShowHideEstacionControls();
+}
+
+QString frmUbicacion::CatalogueCompany() {
+    const int32_t location = SelectedId(cboUbicacion);
+    if (location <= 0) return QString();
+    const int32_t entity =
+        number(Engine()->DlookupValue("BusinessEntityID", "cEstrava", "UbicacionID=?", {Variant(location)}));
+    if (entity <= 0) return QString();
+    const QString name =
+        Data().Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(entity)}).text().trimmed();
+    return name.isEmpty() ? QString::number(entity) : name;
 }
 
 void frmUbicacion::FindBusinessEntity() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AddressFixture.h"
+#include "AddressPlaces.h"
 #include "PanelHelpers.h"
 #include "ucDomicilio.h"
 
@@ -168,8 +169,8 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
     uc->cboEstado->setEditText("Jalisco");  // typing a state changes nothing
     EXPECT_EQ(a->Estado, "Nuevo León");
 
-    // Typed, matching no entry of its list: kept as typed, without a SAT code, its mark a
-    // warning, and the clerk told that the complement leaves it out.
+    // Typed, matching no entry of its list: kept as typed, as its name without a SAT code, its
+    // mark a warning, and the clerk told that the complement states that name.
     const struct {
         EditorCombo* combo;
         QString clsDomicilio::*name;
@@ -177,9 +178,9 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
         const char* noCode;
         std::array<QLabel*, 2> marks;
     } unlisted[] = {
-        {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "0", uc->imgColonia},
-        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "0", uc->imgLocalidad},
-        {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "0", uc->imgMunicipio},
+        {uc->cboColonia, &clsDomicilio::Colonia, &clsDomicilio::ColoniaCode, "", uc->imgColonia},
+        {uc->cboLocalidad, &clsDomicilio::Localidad, &clsDomicilio::LocalidadCode, "", uc->imgLocalidad},
+        {uc->cboMunicipio, &clsDomicilio::Municipio, &clsDomicilio::MunicipioCode, "", uc->imgMunicipio},
     };
     for (const auto& u : unlisted) {
         SCOPED_TRACE(u.combo->objectName().toStdString());
@@ -194,7 +195,7 @@ TEST_F(Cascade, TypedNamesForAMexicanOwner) {
         ASSERT_EQ(Boxes::Shown().size(), 1);
         EXPECT_TRUE(Boxes::Last().text.startsWith(QString::fromUtf8("«Apodaca» no está en la lista de ")))
             << Boxes::Last().text.toStdString();
-        EXPECT_TRUE(Boxes::Last().text.contains("la Carta Porte no lo escribirá"));
+        EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("la Carta Porte escribirá su nombre")));
         Leave(u.combo);  // told once
         EXPECT_EQ(Boxes::Shown().size(), 1);
     }
@@ -271,23 +272,25 @@ TEST_F(Cascade, WithoutCatalogueMexicanPlacesAreTyped) {
     uc->cboEstado->setEditText("Ciudad de México");
     EXPECT_EQ(a->CodigoPostal, "01000");
     EXPECT_EQ(a->Colonia, "San Ángel");
-    EXPECT_EQ(a->ColoniaCode, "0");
+    EXPECT_EQ(a->ColoniaCode, "");
     EXPECT_EQ(a->Municipio, "Álvaro Obregón");
     EXPECT_EQ(a->Estado, "Ciudad de México");
     EXPECT_EQ(a->EstadoCode, "");
 }
 
 // As shipped, the catalogue holds Mexico's states and municipalities but no postal codes
-// or colonias: a colonia typed is kept without an SAT key ("0"), and its box and mark say
-// that the complement will not write it.
-TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItIsNotWritten) {
+// or colonias: a colonia typed is kept as its name without an SAT key, and its box and mark
+// say that the complement writes that name.
+TEST_F(Cascade, ATypedColoniaWithoutCodeSaysItsNameIsWritten) {
     db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
     auto a = Open();
     uc->cboColonia->setEditText("Colonia Inventada");
     EXPECT_EQ(a->Colonia, "Colonia Inventada");
+    EXPECT_EQ(a->ColoniaCode, "");
     EXPECT_TRUE(Shown(uc->imgColonia[1]));
-    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). La colonia se guarda sin clave del catálogo "
-                                           "de colonias del SAT: la Carta Porte no la escribirá.");
+    const QString note = QString::fromUtf8("Código de Colonia: (Sin código). La Carta Porte escribe la colonia con su "
+                                           "clave del catálogo de colonias del SAT; sin ella escribirá este texto como su "
+                                           "nombre.");
     EXPECT_EQ(uc->cboColonia->toolTip(), note);
     EXPECT_EQ(uc->imgColonia[1]->toolTip(), note);
 }
@@ -312,22 +315,21 @@ TEST_F(Cascade, AListedColoniaWithoutKeySaysItsNameIsWritten) {
 
 // Without the catalogue's colonias, a colonia typed in the form of an SAT colonia code (four
 // digits) is that code: the complement writes it, as it does the same value from a
-// workbook, and its mark shows the code. Any other text is kept and not written.
+// workbook, and its mark shows the code. Any other text is kept as its name, and written so.
 TEST_F(Cascade, AColoniaTypedAsItsSatCodeIsWrittenAsThatCode) {
     db.dl().ExecuteNonQuery("UPDATE engRefCountryAddress SET Zipcode=NULL, City=NULL, CityCode=NULL");
-    const QString noCode = QString::fromUtf8("Código de Colonia: (Sin código). La colonia se guarda sin clave del "
-                                             "catálogo de colonias del SAT: la Carta Porte no la escribirá.");
+    const QString noCode = AddressCatalogue::NoColoniaCodeText(true);
     struct Case {
         const char* typed;
-        const char* code;  // kept for the complement; "0": none
+        const char* code;  // kept for the complement; empty: none, the name is written
         QString tip;
     };
     const Case cases[] = {
         {"0425", "0425", "Código de Colonia: 0425"},
-        {"Colonia Inventada", "0", noCode},
-        {"425", "0", noCode},      // not four digits
-        {"04251", "0", noCode},
-        {"0425 Centro", "0", noCode},
+        {"Colonia Inventada", "", noCode},
+        {"425", "", noCode},      // not four digits
+        {"04251", "", noCode},
+        {"0425 Centro", "", noCode},
         {"9999", "9999", "Código de Colonia: 9999"},
     };
     auto a = Open();
@@ -336,7 +338,7 @@ TEST_F(Cascade, AColoniaTypedAsItsSatCodeIsWrittenAsThatCode) {
         uc->cboColonia->setEditText(c.typed);
         EXPECT_EQ(a->Colonia, c.typed);
         EXPECT_EQ(a->ColoniaCode, c.code);
-        const bool coded = QString(c.code) != "0";
+        const bool coded = !QString(c.code).isEmpty();
         EXPECT_EQ(Shown(uc->imgColonia[0]), coded);
         EXPECT_EQ(Shown(uc->imgColonia[1]), !coded);
         EXPECT_EQ(uc->cboColonia->toolTip(), c.tip);

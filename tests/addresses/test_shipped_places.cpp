@@ -95,7 +95,7 @@ TEST_F(ShippedPlaces, TheStatesOfMexicoAreListedAndAStateBringsItsPlaces) {
     uc->cboColonia->setEditText("Americana");
     EXPECT_EQ(a->CodigoPostal, "44100");
     EXPECT_EQ(a->Colonia, "Americana");
-    EXPECT_EQ(a->ColoniaCode, "0");
+    EXPECT_EQ(a->ColoniaCode, "");  // its name, which the complement states
     EXPECT_EQ(uc->cboEstado->currentText(), "Jalisco");
     EXPECT_EQ(a->EstadoCode, "JAL");
     EXPECT_TRUE(Entries(uc->cboMunicipio).contains("Zapopan"));

@@ -527,16 +527,27 @@ TEST_F(ExtraFields, ADateRefusedInAnEmptyFieldLeavesItEmptyAndStoresNoDate) {
 }
 
 // A number field takes what every number box takes: "1e3" is refused naming the field and
-// not stored; a clerk's "1,500.50" and "+5." are, as the numbers they are. A one-line field keeps a pasted line break
-// as the space it shows.
+// not stored, and so is a number of more digits than a stored number keeps (it would be
+// stored rounded while the box shows it whole); a clerk's "1,500.50" and "+5." are stored, as
+// the numbers they are. A one-line field keeps a pasted line break as the space it shows.
 TEST_F(ExtraFields, ANumberFieldTakesTheOneNumberRuleAndALineFieldOneLine) {
     define({.name = "Numero", .label = QString::fromUtf8("Número"), .dataType = 2});
     define({.name = "Placa"});
     transport::frmMain* w = waybillWindow(0, "ucExtraFields");
     const struct {
         const char* typed;
-        const char* stored;  // nullptr: refused
-    } cases[] = {{"1e3", nullptr}, {"1,500.50", "1500.5"}, {"+5.", "5"}, {" -0.25 ", "-0.25"}};
+        const char* stored;   // nullptr: refused
+        const char* refusal;  // the box, when refused
+    } cases[] = {
+        {"1e3", nullptr, "El campo 'Número' tiene que ser numérico."},
+        {"1234.567890123456789", nullptr,
+         "«Número» tiene más cifras de las que se pueden guardar exactamente: «1234.567890123456789». Escríbalo con "
+         "menos cifras."},
+        {"1,500.50", "1500.5"},
+        {"+5.", "5"},
+        {" -0.25 ", "-0.25"},
+        {"1234.567890123", "1234.567890123"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         corvane::Boxes::Reset();
@@ -546,7 +557,13 @@ TEST_F(ExtraFields, ANumberFieldTakesTheOneNumberRuleAndALineFieldOneLine) {
             // The number, not the text the box shows.
             EXPECT_EQ(stored("Numero", w->ID), Variant(c.stored));
         } else {
-            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8("El campo 'Número' tiene que ser numérico."));
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.refusal));
+            // Entering the box keeps what was typed, for the clerk to mend: a save again
+            // refuses it again.
+            QFocusEvent focusIn(QEvent::FocusIn);
+            QApplication::sendEvent(input("Numero"), &focusIn);
+            EXPECT_EQ(text("Numero"), QString(c.typed));
+            EXPECT_FALSE(engine.SaveWindow(w));
             EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM docTransportExt").toLong(), 0);
         }
     }
@@ -1179,9 +1196,16 @@ TEST_F(ExtraFields, ANumberDefaultIsTakenByTheRuleThePanelTakesItBy) {
         const char* typed;
         const char* kept;    // the stored default; nullptr: refused
         const char* stored;  // a new waybill's value
+        const char* refusal = "El valor por defecto de un campo numérico tiene que ser un número.";
     };
     const Case cases[] = {
-        {"1e3", nullptr, nullptr}, {"1,000", "1000", "1000"}, {"+5.", "5", "5"}, {" 12.50 ", "12.5", "12.5"},
+        {"1e3", nullptr, nullptr},
+        {"1234.567890123456789", nullptr, nullptr,
+         "«Valor por defecto» tiene más cifras de las que se pueden guardar exactamente: «1234.567890123456789». "
+         "Escríbalo con menos cifras."},
+        {"1,000", "1000", "1000"},
+        {"+5.", "5", "5"},
+        {" 12.50 ", "12.5", "12.5"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1195,8 +1219,7 @@ TEST_F(ExtraFields, ANumberDefaultIsTakenByTheRuleThePanelTakesItBy) {
         EXPECT_EQ(w.SaveField(), c.kept != nullptr);
         const Variant kept = dl().Dlookup("Defaultvalue", "engModuleExtraField", "FieldName=?", {Variant(name)});
         if (!c.kept) {
-            EXPECT_EQ(corvane::Boxes::Last().text,
-                      QString::fromUtf8("El valor por defecto de un campo numérico tiene que ser un número."));
+            EXPECT_EQ(corvane::Boxes::Last().text, QString::fromUtf8(c.refusal));
             EXPECT_TRUE(kept.isNull());
             continue;
         }

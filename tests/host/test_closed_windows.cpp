@@ -38,10 +38,7 @@ protected:
     }
     ~ClosedWindows() override {
         Boxes::SetInteractive(false);
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::DeleteOpenWindows();
     }
     static void flush() {
         QCoreApplication::processEvents();

@@ -42,11 +42,7 @@ protected:
         test::EnsureApplication();
         SatPlaces::Load(db.dl());
     }
-    ~CompanyWindows() override {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets()) open << w;
-        for (const QPointer<QWidget>& w : open) delete w.data();
-    }
+    ~CompanyWindows() override { test::DeleteOpenWindows(); }
     Variant scalar(const QString& sql, const Params& p = {}) { return db.dl().ExecuteScalar(sql, p); }
     int32_t owned() { return db.engine().OwnedBusinessEntityID(); }
     static void press(QWidget* window, const char* button) {
@@ -326,9 +322,10 @@ TEST_F(CompanyWindows, AStampedFileIsShownInAWindowOfTheProgramWithItsPrefixes) 
     EXPECT_TRUE(text->isReadOnly());
     viewer->findChild<QPushButton*>("cmdCarpeta")->click();
     EXPECT_EQ(folder, dir.path());
-    const QStringList lines = text->toPlainText().split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.value(1), "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">");
-    EXPECT_EQ(lines.value(2), "  <cfdi:Emisor Rfc=\"EKU9003173C9\"/>");
+    // The file's own text, as it was written.
+    EXPECT_EQ(text->toPlainText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante "
+                                   "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor "
+                                   "Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
 }
 
 // The contact window lists the states and a state's municipalities in reading order, not

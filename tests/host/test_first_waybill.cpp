@@ -40,7 +40,7 @@ protected:
     }
     ~FirstWaybill() override {
         host.reset();
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+        corvane::test::DeleteOpenWindows();
         Flush();
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
     }

@@ -216,6 +216,53 @@ TEST(HostDatabaseErrors, AnUnknownUserIsRefusedAtStart) {
     EXPECT_TRUE(Boxes::Shown().isEmpty());
 }
 
+// A Qt whose SQLite driver runs a copy of SQLite of its own would have the program's SQLite
+// drive that copy's connections and free its blocks: the start is refused, saying why, before
+// a database file is opened or made; nor is a connection opened before handed to the program.
+TEST(HostDatabaseErrors, ADriverWithItsOwnSqliteIsRefusedAtStart) {
+    test::EnsureApplication();
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("guardada.sqlite"), fresh = dir.filePath("nueva.sqlite");
+    { HostEngine first(kept, 1, HostDatabase::LargeCatalogues::LeaveOut); }
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(kept);
+    ASSERT_FALSE(before.isEmpty());
+    DataLayer open(dir.filePath("abierta.sqlite"));
+    static int asked;
+    asked = 0;
+    struct Foreign {
+        Foreign() {
+            DataLayer::SetDriverSqliteProbe([] {
+                ++asked;
+                return DataLayer::DriverSqlite{false, "3.39.4"};
+            });
+        }
+        ~Foreign() { DataLayer::SetDriverSqliteProbe(nullptr); }
+    } foreign;
+    const QString said = "El programa no puede iniciarse: el controlador de SQLite del Qt instalado lleva su propia "
+                         "copia de SQLite (versión 3.39.4), aparte de la biblioteca SQLite que usa el programa "
+                         "(versión " + QString::fromLatin1(sqlite3_libversion()) +
+                         "), y usarlas juntas dañaría la memoria sin aviso. Instale el programa con un Qt cuyo "
+                         "controlador de SQLite use la biblioteca SQLite del sistema.";
+    for (const QString& path : {fresh, kept}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(openFailure(path), said);
+        EXPECT_EQ(Boxes::Shown().size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(bytes(kept), before);
+    try {
+        DataLayer::Handle(open.database());
+        ADD_FAILURE() << "the handle was handed out";
+    } catch (const ForeignSqliteError& e) {
+        EXPECT_EQ(e.Description(), said);
+    }
+    EXPECT_EQ(asked, 1);  // once a process
+}
+
 TEST(HostModuleParameters, OneValueColumn) {
     test::TestDatabase db;
     EXPECT_FALSE(db.dl().TableColumns("engModuleParameter").contains("ParameterValue", Qt::CaseInsensitive));
@@ -231,10 +278,7 @@ protected:
         test::UsePluginsFromBuild();
         Boxes::Reset();
     }
-    ~HostClose() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~HostClose() override { test::DeleteOpenWindows(); }
     // A new waybill window with one of its general panel's boxes edited.
     transport::DocumentWindow* openEdited(HostWindow& host) {
         host.Module(1)->OpenForm(0);

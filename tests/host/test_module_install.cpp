@@ -25,15 +25,6 @@ QMap<QString, long> counts(DataLayer& dl) {
     return c;
 }
 
-// Deletes the module's windows (the host's own stays).
-void closeAll() {
-    QList<QPointer<QWidget>> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!qobject_cast<HostWindow*>(w)) open << w;
-    for (const QPointer<QWidget>& w : open) delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 }  // namespace
 
 TEST(ModuleInstall, SetupRowsApplyOnceAndAgainWithoutDuplicates) {
@@ -131,7 +122,7 @@ TEST(ModuleInstall, TheHostOpensNewAndStoredRecordsThroughTheModule) {
         EXPECT_EQ(stored->windowTitle(), "Transporte - Embarque norte");
         EXPECT_FALSE(stored->findChild<QWidget*>("ucSummary")->isHidden());  // DefaultTab 0
         EXPECT_EQ(db.dl().Dlookup("UserID", "docTransport", "TransportID=1").toLong(), 1);  // marked in use
-        closeAll();
+        test::DeleteOpenWindows({&host});  // the module's windows; the host's own stays
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     }
     ~TabOrder() override {
         host.reset();
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+        corvane::test::DeleteOpenWindows();
         Flush();
     }
     // The window's Tab order once what was shown has been placed.

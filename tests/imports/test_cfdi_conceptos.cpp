@@ -353,3 +353,48 @@ TEST_F(CfdiConceptos, AProductWithoutItsThreeMeasuresGivesNoDimensions) {
         EXPECT_EQ(doc.Mercancias()->Item(i + 1)->Dimensiones, cases[i].dimensiones);
     }
 }
+
+// A product deleted in "Productos" is never the line's: a concept of its key and name (or,
+// without a key, of its name and SAT keys) takes the live product of them when there is one,
+// and otherwise none, as a concept the host has no product for; the waybill then saves, its
+// line bound to a live product.
+TEST_F(CfdiConceptos, ADeletedProductIsNeverTheLinesProduct) {
+    struct Case {
+        const char* name;
+        const char* key;  // nullptr: a concept without NoIdentificacion
+        bool live;        // a live product of the same concept, stored after the deleted one
+    };
+    const Case cases[] = {
+        {"by key and name", "TAR-1", false},
+        {"by key and name, a live one too", "TAR-2", true},
+        {"by name and SAT keys", nullptr, false},
+        {"by name and SAT keys, a live one too", nullptr, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boxes::Reset();
+        const QString name = QString("Tarima %1").arg(++n);
+        const QString key = c.key ? QString(c.key) : QString();
+        const int32_t deleted = product(key, name, "24112700", "H87");
+        exec("UPDATE orgProduct SET DeletedOn='2024-01-01', DeletedBy=1 WHERE ProductID=?", {Variant(deleted)});
+        const int32_t live = c.live ? product(key, name, "24112700", "H87") : 0;
+        const QString keyAttribute = c.key ? QString(" NoIdentificacion=\"%1\"").arg(key) : QString();
+        clsCartaPorte doc;
+        ASSERT_TRUE(ImportarConceptos(doc, conceptosFile(QString("<cfdi:Concepto%1 ClaveProdServ=\"24112700\" ClaveUnidad=\"H87\" "
+                                                                  "Descripcion=\"%2\" Cantidad=\"2\"/>")
+                                                              .arg(keyAttribute, name))));
+        ASSERT_EQ(doc.Mercancias()->Count(), 1);
+        const auto line = doc.Mercancias()->Item(1);
+        EXPECT_EQ(line->ProductID, live);
+        // Completed by the live product, or by none.
+        EXPECT_DOUBLE_EQ(line->PesoEnKg, c.live ? 5 : 0);
+        ASSERT_TRUE(doc.Save()) << Boxes::Last().text.toStdString();
+        const int32_t stored =
+            scalar("SELECT ProductID FROM docTransportMercancia WHERE TransportID=?", {Variant(doc.TransportID)}).toLong();
+        EXPECT_NE(stored, deleted);
+        EXPECT_EQ(count("orgProduct", "ProductID=? AND DeletedOn IS NULL", {Variant(stored)}), 1);
+        if (c.live) EXPECT_EQ(stored, live);
+        EXPECT_TRUE(Boxes::Shown().isEmpty());
+    }
+}

@@ -87,31 +87,31 @@ TEST_F(CfdiFiles, OnlyACartaPorte20ComplementIsImportedAndTheVersionFoundIsNamed
     }
 }
 
-TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhereThenTheParsersDetail) {
+// Each reason is the Spanish sentence alone, naming what is wrong and where: the parser's own
+// English message never follows it.
+TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhere) {
     struct Case {
         const char* file;
         QByteArray bytes;
-        QString sentence;  // the Spanish sentence, up to the parser's detail
-        QString detail;
+        QString reason;  // whole; a reason ending in "(línea n" is compared up to there
     } cases[] = {
-        {"vacio.xml", "", "El archivo 'vacio.xml' no es un XML válido: el archivo está vacío (línea 1, columna 1).",
-         "Document is empty"},
+        {"vacio.xml", "", "El archivo 'vacio.xml' no es un XML válido: el archivo está vacío."},
         {"comillas.xml", "<cfdi:Comprobante xmlns:cfdi=\"x\"\n Version=3.3/>",
          "El archivo 'comillas.xml' no es un XML válido: un atributo está mal escrito (falta una comilla o su valor) "
-         "(línea 2, columna 10).",
-         "AttValue: \" or ' expected"},
+         "(línea 2, columna 10)."},
         {"cierre.xml", "<a>\n<b></a>",
-         "El archivo 'cierre.xml' no es un XML válido: una etiqueta está mal escrita o no se cierra (línea 2",
-         "Opening and ending tag mismatch"},
+         "El archivo 'cierre.xml' no es un XML válido: una etiqueta de cierre no corresponde al elemento que está "
+         "abierto (línea 2"},
+        {"cortado.xml", "<a>\n<b c=\"1\"",
+         "El archivo 'cortado.xml' no es un XML válido: el archivo está incompleto: termina en la línea 2, columna 8, sin "
+         "cerrar el elemento 'b'."},
         {"doctype.xml", "<!DOCTYPE x [<!ENTITY e \"x\">]>\n<x/>",
-         "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE, que un CFDI nunca lleva", ""},
+         "El archivo 'doctype.xml' no es un XML válido: trae una declaración DOCTYPE, que un CFDI nunca lleva (línea 1"},
         // Not blank, yet no XML: an image, and a zip archive (whose header holds zero bytes).
         {"imagen.xml", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xd8", 18),
-         "El archivo 'imagen.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML.",
-         "Start tag expected"},
+         "El archivo 'imagen.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML."},
         {"comprimido.xml", QByteArray("\x00PK\x03\x04\x14\x00\x00\x00\x08\x00", 11),
-         "El archivo 'comprimido.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML.",
-         "Document is empty"},
+         "El archivo 'comprimido.xml' no es un archivo XML ni un CFDI: su contenido no empieza con una etiqueta XML."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -119,12 +119,12 @@ TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhereThenTheParsersDet
         const CfdiCorrida r = CrearTransportes({issued(document(), k.file)});
         ASSERT_EQ(r.Resultados.size(), 1u);
         const QString reason = r.Resultados[0].Comments;
-        EXPECT_TRUE(reason.startsWith(k.sentence)) << reason.toStdString();
-        const qsizetype detail = reason.indexOf("Detalle del lector: ");
-        if (!k.detail.isEmpty()) {
-            ASSERT_GT(detail, k.sentence.size() - 1) << reason.toStdString();  // after the sentence
-            EXPECT_TRUE(reason.mid(detail).contains(k.detail)) << reason.toStdString();
+        if (k.reason.endsWith(QString::fromUtf8("(línea 2")) || k.reason.endsWith(QString::fromUtf8("(línea 1"))) {
+            EXPECT_TRUE(reason.startsWith(k.reason) && reason.endsWith(").")) << reason.toStdString();
+        } else {
+            EXPECT_EQ(reason, k.reason);
         }
+        EXPECT_FALSE(reason.contains("Detalle")) << reason.toStdString();
     }
     // Adding goods from a file that does not parse says the same after its own words.
     engine.chosenFile = processed("comillas.xml");
@@ -132,10 +132,10 @@ TEST_F(CfdiFiles, AFileThatDoesNotParseIsToldInSpanishWithWhereThenTheParsersDet
     ImportarXML(nullptr);
     ASSERT_EQ(Boxes::Shown().size(), 1);
     EXPECT_EQ(Boxes::Last().title, "Error");
-    EXPECT_TRUE(Boxes::Last().text.startsWith("No se pudo cargar el archivo XML '" + processed("comillas.xml") +
-                                              "'\n\nEl archivo 'comillas.xml' no es un XML válido: un atributo"))
+    EXPECT_EQ(Boxes::Last().text, "No se pudo cargar el archivo XML '" + processed("comillas.xml") +
+                                      "'\n\nEl archivo 'comillas.xml' no es un XML válido: un atributo está mal escrito "
+                                      "(falta una comilla o su valor) (línea 2, columna 10).")
         << Boxes::Last().text.toStdString();
-    EXPECT_TRUE(Boxes::Last().text.contains("Detalle del lector: AttValue"));
 }
 
 TEST_F(CfdiFiles, EachFileIsCommittedBeforeTheNextOneIsRead) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "AllocatedPeak.h"
 #include "StampedAddresses.h"
 #include "CfdiFixture.h"
 #include "CfdiReaders.h"
@@ -206,11 +207,12 @@ TEST_F(CfdiHostile, FilesAreReadByNamespaceAsWrittenOrRefusedWithWhatWasFound) {
         {"an attribute of 12 MB", {},
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
              QByteArray(12 << 20, 'A') + "\"/>",
-         kTooLarge + "un atributo es demasiado grande"},
+         kTooLarge + "el atributo 'Sello' del elemento 'cfdi:Comprobante' (línea 1) mide 12,582,912 caracteres y un CFDI "
+                     "admite a lo más 10,000,000"},
         {"an attribute of 100 MB", {},
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
              QByteArray(100 << 20, 'A') + "\"/>",
-         kTooLarge + "mide más de 64 MB"},
+         kTooLarge + "el archivo mide 100.1 MB y un CFDI mide a lo más 64 MB"},
         {"more goods lines than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(cfdi::kMaxMercancias + 1); }),
          {}, "El complemento Carta Porte del XML tiene 10,001 mercancías y un transporte admite a lo más 10,000"},
         {"more elements than a waybill takes", with([](Cfdi& c) { c.mercancias = goodsLines(9000, 11); }), {},
@@ -517,8 +519,8 @@ const char* kProbeFile = "CORVANE_CFDI_PROBE_FILE";
 
 // A file imported by the command's run in a process of its own, as the child below does:
 // its outcome and the process's peak memory, which a file up to the size limit may not
-// take past 300 MB, read or refused, unless its row says why. Their time is measured by
-// the benchmark BM_CfdiArchivoGrande.
+// take past 300 MB, read or refused, unless its row says why; every block allocated counts,
+// touched or not. Their time is measured by the benchmark BM_CfdiArchivoGrande.
 TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
     if (!qEnvironmentVariableIsEmpty(kProbeFile)) GTEST_SKIP() << "a child of this test";
     auto withGoods = [](const QString& mercancias) {
@@ -548,19 +550,20 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
          "El archivo 'grande.xml' no se importó: su complemento Carta Porte no cumple el esquema del SAT en el elemento "
          "'cartaporte20:Mercancia' de la mercancía 1, atributo 'Descripcion'"},
         // Well-formed and within the size bound: read, or refused in Spanish. The waybill keeps
-        // its file's own text of the complement, these blanks included, and stores it.
+        // its file's own text of the complement, these blanks included, and stores it; the
+        // tag is read as the bytes it is, never made a text of twice its size.
         {"40 million blanks inside a start tag",
          Cfdi().text().toUtf8().replace("<cartaporte20:CartaPorte ",
                                         "<cartaporte20:CartaPorte " + QByteArray(40'000'000, ' ')),
-         "guardado", 350},
+         "guardado"},
         {"a comment of 62 million characters",
          Cfdi().text().toUtf8().replace("<cfdi:Complemento>",
                                         "<cfdi:Complemento><!--" + QByteArray(62'000'000, 'c') + "-->"),
-         "El archivo 'grande.xml' no se puede importar: tiene un comentario de más de 10 millones de caracteres, y un "
-         "CFDI no lleva comentarios de ese tamaño (línea 7"},
+         "El archivo 'grande.xml' no se puede importar: el comentario de la línea 7 mide 62,000,000 caracteres y un CFDI "
+         "admite a lo más 10,000,000"},
         {"one element with 400,000 attributes in 13 MB",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"" + attributes + "/>",
-         "El archivo 'grande.xml' no se puede importar: su elemento 'cfdi:Comprobante' (línea 1) tiene más de 1,000 "
+         "El archivo 'grande.xml' no se puede importar: el elemento 'cfdi:Comprobante' (línea 1) tiene 400,001 "
          "atributos"},
     };
     for (const Row& k : rows) {
@@ -573,7 +576,7 @@ TEST_F(CfdiHostile, ALargeFileIsImportedOrRefusedWithinLittleMemory) {
             f.write(k.text);
         }
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = corvane::test::AllocationTouchingEnvironment();
         env.insert(kProbeFile, path);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
@@ -626,19 +629,23 @@ TEST_F(CfdiHostile, EveryDoorRefusesAHostileFileInTheSameSpanishWords) {
         QString english;  // what the parser says, which no door's note quotes
     } files[] = {
         {"atributos.xml", manyAttributes,
-         QString::fromUtf8("su elemento 'cartaporte20:Ubicaciones' (línea %1) tiene más de 1,000 atributos, muchos más "
-                           "de los que tiene cualquier CFDI")
+         QString::fromUtf8("el elemento 'cartaporte20:Ubicaciones' (línea %1) tiene 1,500 atributos y un CFDI admite a "
+                           "lo más 1,000")
              .arg(ubicacionesLine),
          "attributes"},
         {"espacios.xml", QByteArray(sound).replace("<cfdi:Comprobante ", "<cfdi:Comprobante" + declarations + " "),
-         QString::fromUtf8("su elemento 'cfdi:Comprobante' (línea 2) tiene más de 1,000 atributos"), "attributes"},
-        {"vacio.xml", " \n", QString::fromUtf8("el archivo está vacío (línea 1, columna 1)"), "Document is empty"},
+         QString::fromUtf8("el elemento 'cfdi:Comprobante' (línea 2) tiene 1,502 declaraciones de espacio de nombres "
+                           "(xmlns) y un CFDI admite a lo más 1,000"),
+         "attributes"},
+        {"vacio.xml", " \n", QString::fromUtf8("el archivo está vacío"), "Document is empty"},
         {"valor.xml",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"" +
              QByteArray(10'000'001, 'A') + "\"/>",
-         QString::fromUtf8("un atributo es demasiado grande (más de 10 millones de caracteres)"), "AttValue"},
+         QString::fromUtf8("el atributo 'Sello' del elemento 'cfdi:Comprobante' (línea 1) mide 10,000,001 caracteres y "
+                           "un CFDI admite a lo más 10,000,000"),
+         "AttValue"},
         {"utf8.xml", QByteArray(sound).replace("Origen del Bajío SA\"/>", "Origen del Baj\xFFo SA\"/>"),
-         QString::fromUtf8("contiene caracteres que no son válidos (línea 3"), "UTF-8"},
+         QString::fromUtf8("el archivo no está en UTF-8: el byte 0xFF en la línea 3"), "proper UTF-8"},
     };
     for (const auto& f : files) writeFile(f.name, f.bytes);
     for (const auto& f : files) {
@@ -649,6 +656,7 @@ TEST_F(CfdiHostile, EveryDoorRefusesAHostileFileInTheSameSpanishWords) {
         ASSERT_EQ(run.Resultados.size(), 1u);
         EXPECT_EQ(run.Resultados[0].TransportID, 0);
         EXPECT_TRUE(run.Resultados[0].Comments.contains(f.words)) << run.Resultados[0].Comments.left(300).toStdString();
+        EXPECT_FALSE(run.Resultados[0].Comments.contains("Detalle")) << run.Resultados[0].Comments.left(300).toStdString();
         // "Importar XML" into a waybill: refused before any window is looked at.
         corvane::Boxes::Reset();
         engine.chosenFile = processed(f.name);

@@ -95,6 +95,8 @@ TEST_F(CfdiRun, EachSkippedRowKeepsItsReason) {
     const int32_t deleted = document();
     exec("INSERT INTO docTransport (TransportID, DocumentID, DeletedOn) VALUES (58, ?, '2022-01-01 00:00:00')",
          {Variant(deleted)});
+    // A waybill of no document is no waybill of a row without one.
+    exec("INSERT INTO docTransport (TransportID, DocumentID) VALUES (6, 0)");
     writeFile("ya.xml", Cfdi());
     writeFile("borrado.xml", Cfdi());
     writeFile("roto.xml", QByteArray("<cfdi:Comprobante xmlns:cfdi=\"x\"><sin cerrar>"));
@@ -533,6 +535,9 @@ TEST_F(CfdiRun, AFileChangedSinceItWasListedIsNotImported) {
              {c.hashed ? Variant(QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()))
                        : Variant::Null(),
               Variant(row)});
+        // As the upgrade leaves an earlier version's row it could not prove: named with why.
+        if (!c.hashed)
+            exec("INSERT INTO engStampUnproven (IssuedRow, Reason) VALUES (?, 'no se encontró el archivo')", {Variant(row)});
         if (c.changed) {
             QByteArray bytes = text;
             const qsizetype at = bytes.indexOf("Calle=\"") + 7;

@@ -2,6 +2,7 @@
 // reason, and a refused one stores nothing; a zip bomb costs neither memory nor time.
 #include <QProcess>
 
+#include "AllocatedPeak.h"
 #include "ExcelReaders.h"
 #include "ExcelRunFixture.h"
 #include "HostileBooks.h"
@@ -680,7 +681,8 @@ std::function<QString(const QString&)> costly(const CostlyBook& book) {
 }
 
 // Small files that declare or repeat much, each read in a process of its own: refused or
-// read, never past 300 MB (their time is measured in bench_excel).
+// read, never past 300 MB of memory allocated, touched or not (their time is measured in
+// bench_excel).
 TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
     const QString a = QString(32767, 'A');
     QString shared;  // one row of the ID, a quantity and 998 cells of the one shared text
@@ -724,6 +726,7 @@ TEST_F(ExcelTest, SmallFilesThatWouldTakeGigabytesStayUnder300MB) {
         const QString path = c.write(file(QString("sonda%1.xlsx").arg(&c - cases)));
         EXPECT_LT(QFileInfo(path).size(), 1 << 20);
         QProcess probe;
+        probe.setProcessEnvironment(corvane::test::AllocationTouchingEnvironment());
         probe.start(CORVANE_EXCEL_PROBE, {path});
         ASSERT_TRUE(probe.waitForFinished(120000));
         const QString out = QString::fromUtf8(probe.readAllStandardOutput()).replace(path, "<libro>");
@@ -742,6 +745,7 @@ TEST_F(ExcelTest, AZipBombIsRefusedWithoutTakingTheMachine) {
     const QString path = package(file("bomba.xlsx"), "", rows("", goodRecord("")), QString(), qint64(400) << 20);
     EXPECT_LT(QFileInfo(path).size(), 1 << 20);
     QProcess probe;
+    probe.setProcessEnvironment(corvane::test::AllocationTouchingEnvironment());
     probe.start(CORVANE_EXCEL_PROBE, {path});
     ASSERT_TRUE(probe.waitForFinished(120000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());

@@ -23,7 +23,7 @@ protected:
     StampRun() {
         corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<corvane::CfdiStamping>(); });
         presenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
         const int32_t own = engine.OwnedBusinessEntityID();
         corvane::CompanyData::Save(dl(), {own, "Transportes Corvane", "EKU9003173C9", "601", "64000",
                                           corvane::StoredVersion(dl(), "orgBusinessEntity", own)});
@@ -75,7 +75,7 @@ protected:
     }
 
     QTemporaryDir issued;
-    std::function<void(const QString&, bool, const QByteArray&)> presenter;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> presenter;
 };
 
 // Three invoices of a freight service that has no SAT product key, and one of a service

@@ -347,7 +347,7 @@ TEST_F(IssuedList, TheWindowShowsTheSelectedRowsFileOrItsFolder) {
     QStringList shown;
     auto& presenter = CfdiStamping::Presenter();
     const auto real = presenter;
-    presenter = [&](const QString& path, bool folder, const QByteArray&) { shown << (folder ? "carpeta " : "archivo ") + path; };
+    presenter = [&](const QString& path, bool folder, const QByteArray&, const QString&) { shown << (folder ? "carpeta " : "archivo ") + path; };
     const QString processed = dir.filePath("emitidos/Procesado");
     struct Case {
         const char* what;
@@ -415,7 +415,7 @@ TEST_F(IssuedList, AnotherFolderRegisteredLeavesEveryListedFileWhereItIs) {
     QStringList shown;
     auto& presenter = CfdiStamping::Presenter();
     const auto real = presenter;
-    presenter = [&](const QString& path, bool, const QByteArray&) { shown << path; };
+    presenter = [&](const QString& path, bool, const QByteArray&, const QString&) { shown << path; };
     for (int row : {0, 1}) {
         w.List()->selectRow(row);
         w.VerArchivo();

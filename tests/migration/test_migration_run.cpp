@@ -480,9 +480,11 @@ TEST_F(MigrationRunTest, CancelStopsAfterTheDocumentInHandAndTheNextRunGoesOn) {
 
 struct Failure {
     const char* name;
-    const char* trigger;     // makes the second invoice fail
-    const char* innerTitle;  // the step that failed
+    const char* cause;       // makes the second invoice fail
+    const char* cure;        // takes the cause away
+    const char* innerTitle;  // the step that failed; nullptr: the reading of a value
     const char* reason;      // what it said
+    bool addenda;            // the reason names a stored addenda value, which no window edits
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -490,7 +492,7 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 class MigrationFailureTest : public MigrationRunTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
-    exec(QString(GetParam().trigger).arg(inv2));
+    exec(QString::fromUtf8(GetParam().cause).arg(inv2));
     const int stores = count("cEstrava");
     const auto r = run();
     EXPECT_EQ(r.Failed(), QList<int32_t>{inv2});
@@ -502,13 +504,24 @@ TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
     EXPECT_EQ(count("cEstrava"), stores + 2);  // the first invoice's two locations
     EXPECT_EQ(lineDeletedBy(lineA).toLong(), -1);
     EXPECT_TRUE(modelActive());
-    // One box names the document, what its step said and what the clerk can do.
+    // One box names the document, what its step said and what the clerk can do: a record of
+    // a window is mended there; a stored addenda value, which no window edits, otherwise.
     const auto shown = corvane::Boxes::Shown();
     ASSERT_EQ(shown.size(), 1) << boxTitles().join(", ").toStdString();
     EXPECT_EQ(shown[0].title, "MigracionDatosCCPv2");
-    for (const QString& said : {"No se migró el documento " + QString::number(inv2), "[" + QString(GetParam().innerTitle) + "]",
-                                QString::fromUtf8(GetParam().reason), QStringLiteral("Corrija lo que dice el motivo")})
-        EXPECT_TRUE(shown[0].text.contains(said)) << said.toStdString() << "\n" << shown[0].text.toStdString();
+    const QString addendaAdvice = QString::fromUtf8(
+        "Ese valor es de los datos de addenda guardados, que ninguna ventana del programa cambia: mientras siga así, el "
+        "documento no se migra. Para que el documento tenga su carta porte, captúrela en «Transporte» y relaciónela con "
+        "él (la migración entonces lo deja de lado), o pida a soporte técnico que corrija el valor guardado; corregido, "
+        "el documento se migrará al siguiente inicio.");
+    QStringList said{"No se migró el documento " + QString::number(inv2), QString::fromUtf8(GetParam().reason),
+                     QString::fromUtf8("Un motivo que nombra un registro con ventana propia (una empresa, un contacto, "
+                                       "un vehículo, un producto o el documento) se corrige en esa ventana")};
+    if (GetParam().innerTitle) said << "[" + QString(GetParam().innerTitle) + "]";
+    if (GetParam().addenda) said << addendaAdvice;
+    for (const QString& s : said) EXPECT_TRUE(shown[0].text.contains(s)) << s.toStdString() << "\n" << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].text.contains(addendaAdvice), GetParam().addenda);
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("Corrija lo que dice el motivo")));
 
     // Every later start tries it again and, for the same reason, says nothing.
     for (int start = 2; start <= 3; ++start) {
@@ -518,7 +531,7 @@ TEST_P(MigrationFailureTest, OneFailedDocumentIsReportedAndLeftAsItWas) {
     }
 
     // Once the cause is gone, the next run migrates that document alone and retires the model.
-    exec("DROP TRIGGER falla");
+    exec(QString::fromUtf8(GetParam().cure).arg(inv2));
     corvane::Boxes::Reset();
     const auto again = run();
     EXPECT_EQ(again.Migrated(), QList<int32_t>{inv2});
@@ -533,10 +546,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"save", "CREATE TRIGGER falla BEFORE INSERT ON docTransport WHEN NEW.DocumentID=%1 "
                         "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
-                "CartaPorte.Save", "disco lleno"},
+                "DROP TRIGGER falla", "CartaPorte.Save", "disco lleno", false},
         Failure{"reconciliation", "CREATE TRIGGER falla BEFORE INSERT ON cEstrava WHEN NEW.UbicacionNombre='Remitente Dos' "
                                   "AND %1>0 BEGIN SELECT RAISE(ABORT, 'catálogo bloqueado'); END",
-                "ReconstruirDatosFaltante", "catálogo bloqueado"}),
+                "DROP TRIGGER falla", "ReconstruirDatosFaltante", "catálogo bloqueado", false},
+        Failure{"addendaValue", "UPDATE orgAddendaValor SET Valor='mañana' WHERE ID=%1 AND AddendaDefinicionItemID IN "
+                                 "(SELECT AddendaDefinicionItemID FROM engAddendaDefinicionItem WHERE "
+                                 "Referencia='FechaHoraSalida')",
+                "UPDATE orgAddendaValor SET Valor='2022-03-02 07:15:00' WHERE ID=%1 AND AddendaDefinicionItemID IN "
+                "(SELECT AddendaDefinicionItemID FROM engAddendaDefinicionItem WHERE Referencia='FechaHoraSalida')",
+                nullptr, "el valor «mañana» de FechaHoraSalida no es una fecha", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Host rows with Nulls where a value belongs: the document still migrates, with those

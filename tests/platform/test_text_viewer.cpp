@@ -154,6 +154,55 @@ TEST(TextViewer, AFileLargerThanAnyCfdiIsNotRead) {
     auto* text = viewer->findChild<QPlainTextEdit*>("txtContenido");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toPlainText(),
-              QString::fromUtf8("No se muestra el archivo: mide más de 64 MB, más de lo que mide un CFDI."));
+              QString::fromUtf8("No se muestra el archivo: el archivo mide 64.1 MB y un CFDI mide a lo más 64 MB."));
     delete viewer.data();
+}
+
+// The window shows the file's own text, as written (its declaration, comments, line breaks
+// and quotes), never a tree written again; a file beyond the bounds every reader of a CFDI
+// applies is not parsed nor shown, and the window says why.
+TEST(TextViewer, AFileIsShownAsItsOwnTextOrRefusedByTheReadersBounds) {
+    test::EnsureApplication();
+    QByteArray attributes;
+    for (int i = 0; i < 300'000; ++i) attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    const QByteArray own = "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<!-- timbrado -->\n"
+                           "<cfdi:Comprobante xmlns:cfdi='http://www.sat.gob.mx/cfd/3'   Version='3.3'><cfdi:Emisor "
+                           "Nombre='Peña &amp; hijos'/></cfdi:Comprobante>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"its own text", own, QString::fromUtf8(own)},
+        {"a Latin-1 file, read as it declares",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a n=\"Pe\xf1" "a\"/>",
+         QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a n=\"Peña\"/>")},
+        {"a Referencia of 10,000,001 characters",
+         "<cfdi:Comprobante>\n<Domicilio Referencia=\"" + QByteArray(10'000'001, 'R') + "\"/></cfdi:Comprobante>",
+         QString::fromUtf8("No se muestra el archivo: el atributo 'Referencia' del elemento 'Domicilio' (línea 2) mide "
+                           "10,000,001 caracteres y un CFDI admite a lo más 10,000,000.")},
+        {"a comment of 10,000,001 characters", "<a><!--" + QByteArray(10'000'001, 'c') + "--></a>",
+         QString::fromUtf8("No se muestra el archivo: el comentario de la línea 1 mide 10,000,001 caracteres y un CFDI "
+                           "admite a lo más 10,000,000.")},
+        {"300,000 attributes", "<a" + attributes + "/>",
+         QString::fromUtf8("No se muestra el archivo: el elemento 'a' (línea 1) tiene 300,000 atributos y un CFDI "
+                           "admite a lo más 1,000.")},
+        {"not UTF-8", "<a>\xD1</a>",
+         QString::fromUtf8("No se muestra el archivo: el archivo no está en UTF-8: el byte 0xD1 en la línea 1, columna 4, "
+                           "no es UTF-8.")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = previewFile(dir, c.bytes);
+        ASSERT_FALSE(path.isEmpty());
+        // Read by the window itself, and handed the bytes a reader read.
+        for (QPointer<QWidget> viewer : {QPointer<QWidget>(ShowTextFile(path, nullptr, "Archivo")),
+                                         QPointer<QWidget>(ShowFileContent(path, c.bytes, nullptr, "Archivo"))}) {
+            ASSERT_TRUE(viewer);
+            EXPECT_EQ(viewer->windowTitle(), "Archivo - previsualizacionCCP.xml");
+            EXPECT_EQ(viewer->findChild<QPlainTextEdit*>("txtContenido")->toPlainText(), c.shown);
+            delete viewer.data();
+        }
+    }
 }

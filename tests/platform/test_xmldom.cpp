@@ -4,7 +4,11 @@
 #include <QTemporaryDir>
 
 #include "XmlAttributeBound.h"
+#include "XmlBounds.h"
 #include "XmlDom.h"
+
+#include <pugixml.hpp>
+#include <libxml/xmlerror.h>
 
 using namespace corvane;
 
@@ -547,4 +551,84 @@ TEST(XmlAttributeBound, CountsTheValuesOfStartTagsWhateverThePieces) {
             EXPECT_EQ(bound.Element(), c.element);
             EXPECT_EQ(bound.Line(), c.line);
         }
+}
+
+// Every refusal of a file's text is told in Spanish, naming what was found and where: the
+// bounds every reader applies before any parser, and the parsers' own failures, never their
+// English. Namespace declarations are counted and told as such, not as attributes.
+TEST(XmlDom, EveryRefusalIsToldInSpanishNamingWhatWasFound) {
+    QByteArray attributes, declarations;
+    for (int i = 0; i < 1500; ++i) attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    for (int i = 0; i < 1200; ++i) declarations += " xmlns:p" + QByteArray::number(i) + "=\"u\"";
+    const QByteArray over(10'000'001, 'v');
+    QByteArray nested;
+    for (int i = 0; i < 101; ++i) nested += "<a>";
+    const QByteArray cut = "<cfdi:Comprobante Version=\"3.3\">\n<cfdi:Emisor Rfc=\"AA";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString words;  // empty: it loads
+    } cases[] = {
+        {"empty", "", "el archivo está vacío"},
+        {"blanks only", " \n\t", "el archivo está vacío"},
+        {"a byte that is not UTF-8", "<a>\n<b n=\"Pe\xD1" "a\"/>\n</a>",
+         "el archivo no está en UTF-8: el byte 0xD1 en la línea 2, columna 9, no es UTF-8"},
+        {"1,500 attributes", "<r>\n<cfdi:Concepto" + attributes + "/>\n</r>",
+         "el elemento 'cfdi:Concepto' (línea 2) tiene 1,500 atributos y un CFDI admite a lo más 1,000"},
+        {"1,200 namespace declarations", "<r" + declarations + "/>",
+         "el elemento 'r' (línea 1) tiene 1,200 declaraciones de espacio de nombres (xmlns) y un CFDI admite a lo más "
+         "1,000"},
+        {"a value past the bound", "<r>\n<Domicilio Calle=\"x\" Referencia=\"" + over + "\"/></r>",
+         "el atributo 'Referencia' del elemento 'Domicilio' (línea 2) mide 10,000,001 caracteres y un CFDI admite a lo "
+         "más 10,000,000"},
+        {"six million two-byte characters in a value", "<r n=\"" + QString(6'000'000, QChar(0xF1)).toUtf8() + "\"/>", {}},
+        {"a comment past the bound", "<r>\n<!--" + over + "--></r>",
+         "el comentario de la línea 2 mide 10,000,001 caracteres y un CFDI admite a lo más 10,000,000"},
+        {"a text past the bound", "<r><b>" + over + "</b></r>",
+         "el texto del elemento 'b' (línea 1) mide 10,000,001 caracteres y un CFDI admite a lo más 10,000,000"},
+        {"nested 101 deep", nested,
+         "sus elementos están anidados a más de 100 niveles, y los de un CFDI no pasan de diez (línea 1, columna 301)"},
+        {"cut short", cut,
+         "el archivo está incompleto: termina en la línea 2, columna 20, sin cerrar el elemento 'cfdi:Emisor'"},
+        {"cut inside a two-byte character", "<r>\n<a n=\"Pe\xC3",
+         "el archivo está incompleto: termina en la línea 2, columna 9, sin cerrar el elemento 'a'"},
+        {"a closing tag of another element", "<a>\n<b></a>\n</b>",
+         "una etiqueta de cierre no corresponde al elemento que está abierto (línea 2, columna 8)"},
+        {"a bare ampersand", "<a>x & y</a>",
+         "tiene un «&» que no empieza una entidad (&...;) bien escrita: escríbalo &amp; (línea 1, columna 7)"},
+        {"no XML", "hola", "su contenido no empieza con una etiqueta XML"},
+        {"70 MB", QByteArray(70 << 20, ' '), "el archivo mide 70 MB y un CFDI mide a lo más 64 MB"},
+        {"a byte past 64 MB", QByteArray((64 << 20) + 1, ' '), "el archivo mide 64.1 MB y un CFDI mide a lo más 64 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        EXPECT_EQ(doc.loadFileContent(c.bytes, "archivo.xml"), c.words.isEmpty());
+        EXPECT_EQ(XmlFailureWords(doc.parseError()), c.words) << doc.parseError().reason.toStdString();
+        // The viewer's reading of the same bytes, which parses nothing, refuses the same bounds.
+        QString text;
+        XmlParseError viewed;
+        if (XmlFailureIsBound(doc.parseError().errorCode) || c.words.startsWith(QString::fromUtf8("el archivo no está"))) {
+            EXPECT_EQ(XmlDocument::FileText(c.bytes, "archivo.xml", &text, &viewed) ? QString() : XmlFailureWords(viewed),
+                      c.words);
+        }
+    }
+}
+
+// Each status of the tree's parser has its own Spanish sentence; no code of either parser
+// gives a box its English message.
+TEST(XmlDom, EveryParserStatusHasSpanishWords) {
+    QStringList seen;
+    for (int s = pugi::status_file_not_found; s <= pugi::status_no_document_element; ++s) {
+        SCOPED_TRACE(s);
+        const QString words = XmlFailureWords({XmlTreeStatusBase - s, QStringLiteral("English detail"), 3, 4});
+        EXPECT_TRUE(words.endsWith(QString::fromUtf8(" (línea 3, columna 4)"))) << words.toStdString();
+        EXPECT_FALSE(seen.contains(words)) << words.toStdString();
+        EXPECT_FALSE(words.startsWith(QString::fromUtf8("no está bien formado"))) << words.toStdString();
+        seen << words;
+    }
+    for (int code = XML_ERR_INTERNAL_ERROR; code <= XML_ERR_NAME_TOO_LONG; ++code) {
+        const QString words = XmlFailureWords({code, QStringLiteral("English detail"), 0, 0});
+        EXPECT_FALSE(words.isEmpty() || words.contains("English")) << code;
+    }
 }

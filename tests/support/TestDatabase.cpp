@@ -77,10 +77,10 @@ void EnsureApplication() {
     InstallOneLineBoxes(*app);
 }
 
-void DeleteOpenWindows() {
+void DeleteOpenWindows(const QList<const QWidget*>& kept) {
     QList<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget()) open << w;
+        if (!w->parentWidget() && !kept.contains(w)) open << w;
     for (const QPointer<QWidget>& w : open) delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A fresh database file from the real schema for each test, with an engine over it.
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class QWidget;
 
 namespace corvane::test {
 
@@ -39,10 +42,11 @@ int WithoutRules(DataLayer& dl, const QString& statement, const Params& params =
 
 // A QApplication for widget tests (created once, offscreen).
 void EnsureApplication();
-// Deletes the windows a test left open, and the deletions they post. Only those without a
-// parent: a window that belongs to a widget (a combo's popup list) goes with it, which
-// would otherwise still reach for it.
-void DeleteOpenWindows();
+// Deletes the windows a test left open, and the deletions they post; `kept` (the fixture's
+// own windows, which it deletes itself) stay. Only those without an owner: a window that
+// belongs to a widget (a combo box's popup list, a window's dialog) goes with its owner,
+// which deleted after it would still reach for it.
+void DeleteOpenWindows(const QList<const QWidget*>& kept = {});
 // Makes the plug-ins built beside the tests loadable by identifier.
 void UsePluginsFromBuild();
 

@@ -4,10 +4,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <functional>
 #include <utility>
 
 #include "AddressVersions.h"
+#include "CfdiStamping.h"
+#include "CompanyData.h"
+#include "IssuedCfdi.h"
+#include "RowClaims.h"
 #include "CrearTraslado.h"
 #include "TransferFixture.h"
 #include "TrasladoCartaPorte.h"
@@ -244,6 +249,75 @@ TEST_F(CrearTrasladoTest, WithoutTheWaybillItIsStampedOrOpened) {
     run(QString::number(source));
     EXPECT_EQ(Calls(), QStringList{"Timbrar:44:" + QString::number(transfer())});
     EXPECT_EQ(count("docTransport"), 0);
+}
+
+// What the clerk is told is what happened: a transfer saved but not stamped is named, with
+// why and where it is; a line of a product deleted in "Productos" is named with its product,
+// before the dialog or, deleted while the dialog was open, at the save, and nothing is made.
+TEST_F(CrearTrasladoTest, EachPathSaysWhatItMadeOrWhyNothing) {
+    // The host's own stamping, which stamps a document with its Carta Porte complement.
+    QTemporaryDir issued;
+    corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<corvane::CfdiStamping>(); });
+    const auto presenter = corvane::CfdiStamping::Presenter();
+    corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
+    corvane::CompanyData::Save(db.dl(), {own, "Empresa", "EKU9003173C9", "601", "64000",
+                                         corvane::StoredVersion(db.dl(), "orgBusinessEntity", own)});
+    corvane::IssuedCfdi::SetFolder(db.engine(), issued.path());
+    const auto deleteTube = [this] { exec("UPDATE orgProduct SET DeletedOn='2024-01-01' WHERE ProductID=?", {Variant(tube)}); };
+    const QString deletedLine = QString::fromUtf8(
+        "Validación: No se creó el traslado: un traslado no lleva productos eliminados, y estas líneas del documento "
+        "seleccionado son de productos que se eliminaron en «Productos»:\n"
+        "Línea 1 («Tubo»): el producto «Tubo» (clave T-1)\n\n"
+        "Abra el documento en «Documentos», elija para esas líneas productos vigentes y vuelva a crear el traslado.");
+    struct Case {
+        const char* name;
+        std::function<void()> before, meanwhile;
+        int dialogs;
+        bool made;
+        // The boxes, given the transfer made (0 for none).
+        std::function<QStringList(int32_t)> said;
+    };
+    const Case cases[] = {
+        {"without its waybill, stamping asked", nullptr, nullptr, 1, true,
+         [&](int32_t made) {
+             return QStringList{QString::fromUtf8(
+                                    "CrearTraslado: Se creó el traslado con ID %1 del documento %2, sin complemento "
+                                    "carta porte, pero no se timbró:\n"
+                                    "El documento con ID %1 no tiene un complemento Carta Porte que timbrar\n\n"
+                                    "El traslado quedó guardado sin timbrar y está en «Documentos»; mientras exista, "
+                                    "«Crear traslado» no crea otro de este documento. Si debe timbrarse con su "
+                                    "complemento carta porte, elimínelo en «Documentos» y vuelva a crear el traslado con "
+                                    "«Emitir complemento de carta porte» marcado.")
+                                    .arg(made)
+                                    .arg(source)};
+         }},
+        {"a line's product deleted", deleteTube, nullptr, 0, false, [&](int32_t) { return QStringList{deletedLine}; }},
+        {"a line's product deleted while the dialog is open", nullptr, deleteTube, 1, false,
+         [&](int32_t) { return QStringList{deletedLine}; }},
+    };
+    waybill = false;
+    stamp = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE orgProduct SET DeletedOn=NULL WHERE ProductID=?", {Variant(tube)});
+        exec("UPDATE docDocument SET DeletedOn='2024-01-01' WHERE DocumentTypeID=44 AND DeletedOn IS NULL");
+        corvane::Boxes::Reset();
+        Calls().clear();
+        dialogs = 0;
+        if (c.before) c.before();
+        meanwhile = c.meanwhile;
+        const int32_t last = transfer();
+        const auto before = rowCounts();
+        run(QString::number(source));
+        EXPECT_EQ(dialogs, c.dialogs);
+        const int32_t made = transfer() != last ? transfer() : 0;
+        EXPECT_EQ(made != 0, c.made);
+        if (!c.made) EXPECT_EQ(rowCounts(), before);
+        EXPECT_EQ(boxTexts(), c.said(made));
+        EXPECT_TRUE(Calls().isEmpty());
+    }
+    corvane::CfdiStamping::Presenter() = presenter;
+    corvane::ObjectRegistry::Register("CFDI3.clsMain", [] { return std::make_shared<FakeStamping>(); });
 }
 
 TEST_F(CrearTrasladoTest, TheSelectionIsCheckedBeforeAnyUse) {

@@ -232,4 +232,25 @@ TEST_F(DocumentSave, AFailingLineLeavesNothingAndPutsTheObjectBack) {
     EXPECT_EQ(corvane::Boxes::Last().title, "Document.Save");
 }
 
+// A line whose product was deleted in "Productos" (after it was chosen) is refused naming the
+// line and the product, and nothing is written.
+TEST_F(DocumentSave, ALineOfADeletedProductIsNamedWithItsProduct) {
+    const int32_t tube = product("T-1", "Tubo");
+    const auto before = rowCounts();
+    auto d = newDocument();
+    d->DocumentItems->Add(QString("IDNew"))->Description = "Flete";
+    auto line = d->DocumentItems->Add(QString("IDNew"));
+    line->ProductID = tube;
+    ASSERT_TRUE(line->SetProduct());
+    line->Description = "Tubo de 2 m";
+    exec("UPDATE orgProduct SET DeletedOn='2024-01-01' WHERE ProductID=?", {Variant(tube)});
+    EXPECT_FALSE(d->Save());
+    EXPECT_EQ(rowCounts(), before);
+    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(
+                              "Document.Save: La línea 2 del documento («Tubo de 2 m») es del producto «Tubo» (clave "
+                              "T-1), que se eliminó en «Productos» (en otra ventana o sesión): no se relaciona un "
+                              "producto eliminado. No se guardaron los cambios; elija para esa línea un producto "
+                              "vigente.")});
+}
+
 }  // namespace transfer_test

@@ -482,7 +482,52 @@ TEST_F(CartaPorteTest, NewLocationAddressCreatesHostRowsOnce) {
     EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "BusinessEntityID=1").toString().size(), 60);
     ASSERT_TRUE(cp.Save());
     EXPECT_EQ(count("orgAddressDetail"), 1);
-    EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "BusinessEntityID=1").toString().size(), 50);  // cut when renamed
+    EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "BusinessEntityID=1").toString().size(), 60);  // whole
+}
+
+// A waybill's save leaves a catalogue location's address link as it was when the waybill
+// did not change its name, however long that name (76 characters); a name the waybill
+// changed is stored whole.
+TEST_F(CartaPorteTest, ASaveLeavesTheAddressNameItDidNotChange) {
+    const QString longName = QString::fromUtf8("Centro de distribución y almacenaje de materiales de construcción, Querétaro");
+    ASSERT_EQ(longName.size(), 76);
+    dl().ExecuteNonQuery("INSERT INTO orgAddressDetail (AddressDetailID, Street, ZipCode, CountryID, CountryCode) "
+                         "VALUES (12, 'Insurgentes', '76000', 412, 'MEX')");
+    dl().ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, AddressDetailID, AddressTypeID, AddressName) "
+                         "VALUES (7, 12, 1, ?)",
+                         {Variant(longName)});
+    dl().ExecuteNonQuery("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID) "
+                         "VALUES (3, ?, 7, 12)",
+                         {Variant(longName)});
+    auto link = [&] {
+        RecordsetPtr rs = dl().GetRecordset("SELECT * FROM orgAddress WHERE AddressDetailID=12");
+        QString row;
+        for (int c = 0; c < rs->FieldCount(); ++c) row += rs->Fields(c).Name() + "=" + rs->Fields(c).Value().text() + "|";
+        dl().Dispose(rs);
+        return row;
+    };
+    const QString stored = link();
+    clsCartaPorte cp;
+    auto u = addLocation(cp, "Origen", 0);
+    u->UbicacionID = 3;
+    u->BusinessEntityID = 7;
+    u->AddressDetailID = 12;
+    ASSERT_TRUE(cp.Save()) << Boxes::Last().text.toStdString();
+    // Read back, the location holds the address with its name; saved again unchanged.
+    clsCartaPorte loaded;
+    loaded.Load(cp.TransportID);
+    loaded.TransportID = cp.TransportID;
+    auto lu = loaded.Ubicaciones()->Item(1);
+    ASSERT_TRUE(lu->HasDomicilio());
+    EXPECT_EQ(lu->Domicilio()->Nombre, longName);
+    ASSERT_TRUE(loaded.Save()) << Boxes::Last().text.toStdString();
+    EXPECT_EQ(link(), stored);
+
+    const QString renamed = longName + QString::fromUtf8(" (andén 2)");
+    lu->Domicilio()->Nombre = renamed;
+    ASSERT_TRUE(loaded.Save()) << Boxes::Last().text.toStdString();
+    EXPECT_EQ(dl().Dlookup("AddressName", "orgAddress", "AddressDetailID=12").toString(), renamed);
+    EXPECT_TRUE(Boxes::Shown().isEmpty());
 }
 
 // A mode object set to nothing: each procedure of the document that needs it shows its

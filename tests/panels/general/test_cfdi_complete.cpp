@@ -27,7 +27,7 @@ protected:
     CompleteCfdi() {
         corvane::IssuedCfdi::SetFolder(engine, issued.path());
         saved = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool folder, const QByteArray&) {
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool folder, const QByteArray&, const QString&) {
             presented << (folder ? "carpeta " : "archivo ") + path;
         };
         sql("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, 'CNO010101AA1')",
@@ -72,7 +72,7 @@ protected:
 
     QTemporaryDir issued;
     QStringList presented;
-    std::function<void(const QString&, bool, const QByteArray&)> saved;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> saved;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ class CfdiTaxes : public InvoiceStamping {
 protected:
     CfdiTaxes() {
         saved = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
         sql("INSERT INTO engTaxType (TaxTypeID, TaxTypeName, IVA_Perc, Retencion_IVA) VALUES (8, 'IVA 8 %', 0.08, 0), "
             "(9, 'Flete con retención', 0.16, 0.04)");
         sql("INSERT INTO orgProduct (ProductName, ProductKey, ClaveProdServ, ClaveUnidad) VALUES ('Flete', 'FL-1', "
@@ -63,7 +63,7 @@ protected:
     }
 
     int32_t product = 0;
-    std::function<void(const QString&, bool, const QByteArray&)> saved;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> saved;
 };
 
 // Each element's attributes, "|"-joined, each element apart by ";".

@@ -32,7 +32,7 @@ protected:
         QStringList shown;
         auto& presenter = corvane::CfdiStamping::Presenter();
         const auto before = presenter;
-        presenter = [&shown](const QString& path, bool, const QByteArray&) { shown << path; };
+        presenter = [&shown](const QString& path, bool, const QByteArray&, const QString&) { shown << path; };
         corvane::frmCfdiEmitidos list(engine, [](int) { return nullptr; });
         for (int r = 0; r < list.List()->rowCount(); ++r)
             if (list.List()->item(r, 0)->text().toInt() == row) list.List()->selectRow(r);
@@ -56,7 +56,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&) {};
+        corvane::CfdiStamping::Presenter() = [](const QString&, bool, const QByteArray&, const QString&) {};
     }
     ~IssuedFiles() override {
         corvane::Printing::Printer() = realPrinter;
@@ -122,7 +122,7 @@ protected:
     int32_t product = 0;
     QStringList pages;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> realPresenter;
 };
 
 const char* const kChanged = "el archivo no es el CFDI timbrado: su contenido ya no es el que se timbró o se registró "
@@ -210,6 +210,11 @@ TEST_F(IssuedFiles, AStampedDocumentPrintsWhatItsCfdiSays) {
          "no se encontró el archivo"},
         {"one byte of its file changed",
          [this](int32_t doc) { changeOneByte(processed().filePath(listedName(doc))); }, kChanged},
+        // No header to compare with the row's: it is told what it is, not a receptor of nothing.
+        {"its file cut to 100 bytes",
+         [this](int32_t doc) { ASSERT_TRUE(QFile(processed().filePath(listedName(doc))).resize(100)); },
+         "el archivo no es un XML válido: el archivo está incompleto: termina en la línea 1, columna 100, sin cerrar el "
+         "elemento 'cfdi:Comprobante'"},
     };
     int folio = 20;
     for (const Case& c : cases) {
@@ -500,7 +505,7 @@ TEST_F(IssuedFiles, TheFirstStartProvesAnEarlierStampByAllItStatesOrNamesIt) {
          },
          Unproven, "su documento no tiene carta porte"},
         {"larger than any CFDI", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, (65 << 20))); }, {}, Unproven,
-         "mide más de 64 MB, más de lo que mide un CFDI"},
+         "el archivo mide 65 MB y un CFDI mide a lo más 64 MB"},
         {"edited before the upgrade, restored after",
          [](const QString& f) { restate(f, "PlacaVM=\"ABC1234\"", "PlacaVM=\"XYZ9876\""); }, {}, Restored,
          "su atributo PlacaVM dice «XYZ9876» y lo que se timbró dice «ABC1234»"},

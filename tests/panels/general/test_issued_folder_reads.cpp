@@ -26,7 +26,7 @@ namespace {
 
 // Four times what any CFDI measures, made in no time and taking no room: a sparse file.
 constexpr qint64 kLarge = corvane::XmlMaxFileBytes * 4;
-const QString kTooLarge = QString::fromUtf8("mide más de 64 MB, más de lo que mide un CFDI");
+const QString kTooLarge = QString::fromUtf8("el archivo mide 256 MB y un CFDI mide a lo más 64 MB");
 
 class FolderReads : public StampingTest {
 protected:
@@ -38,7 +38,7 @@ protected:
             return true;
         };
         realPresenter = corvane::CfdiStamping::Presenter();
-        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&) { shown << path; };
+        corvane::CfdiStamping::Presenter() = [this](const QString& path, bool, const QByteArray&, const QString&) { shown << path; };
     }
     ~FolderReads() override {
         corvane::IssuedCfdi::FileFault() = {};
@@ -87,7 +87,7 @@ protected:
     QTemporaryDir issued;
     QStringList pages, shown;
     std::function<bool(QTextDocument&, int)> realPrinter;
-    std::function<void(const QString&, bool, const QByteArray&)> realPresenter;
+    std::function<void(const QString&, bool, const QByteArray&, const QString&)> realPresenter;
 };
 
 }  // namespace
@@ -160,8 +160,7 @@ TEST_F(FolderReads, EveryReaderRefusesAFileLargerThanAnyCfdiWithoutReadingIt) {
         QString says;
     } cases[] = {
         {"Ver archivo", [&] { return seen(row); },
-         QString::fromUtf8("El archivo «%1» no es el CFDI de la fila seleccionada: %2. No se muestra como ese CFDI.")
-             .arg(QDir::toNativeSeparators(file), kTooLarge)},
+         QString::fromUtf8("No se muestra el archivo «%1»: %2.").arg(QDir::toNativeSeparators(file), kTooLarge)},
         {"the print", [&] { return page(doc); }, kTooLarge},
     };
     for (const auto& c : cases) {
@@ -200,19 +199,22 @@ TEST_F(FolderReads, SeeingAFileShowsTheBytesItChecked) {
     const QByteArray checked = f.readAll();
     f.close();
     ASSERT_TRUE(checked.contains("Version=\"3.3\""));
-    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool folder, const QByteArray& content) {
+    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool folder, const QByteArray& content,
+                                             const QString& title) {
         QFile changed(file);
         ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
         changed.write(QByteArray(checked).replace("Version=\"3.3\"", "Version=\"9.9\""));
         changed.close();
-        realPresenter(path, folder, content);
+        realPresenter(path, folder, content, title);
     };
     EXPECT_EQ(seen(row), QString());
-    QString shown;
+    QString shown, title;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "frmVisorArchivo")
-            if (auto* text = w->findChild<QPlainTextEdit*>("txtContenido")) shown = text->toPlainText();
+            if (auto* text = w->findChild<QPlainTextEdit*>("txtContenido")) shown = text->toPlainText(), title = w->windowTitle();
     EXPECT_TRUE(shown.contains("Version=\"3.3\"")) << shown.left(300).toStdString();
+    // A stamp of a document: its window says so.
+    EXPECT_EQ(title, "CFDI timbrado - " + QFileInfo(file).fileName());
     EXPECT_FALSE(shown.contains("Version=\"9.9\""));
 }
 
@@ -221,7 +223,9 @@ TEST_F(FolderReads, SeeingAFileShowsTheBytesItChecked) {
 TEST_F(FolderReads, RegisteringReadsAFileListedWithoutItsHashOnceBeforeTheLock) {
     const int32_t row = stamped("92");
     const QString name = QFileInfo(fileOf(row)).fileName();
+    // As the upgrade leaves such a row it could not prove (its file gone then, restored since).
     sql("UPDATE docDocumentCFDiSAT SET ContentHash=NULL WHERE DocSATID=?", {Variant(row)});
+    sql("INSERT INTO engStampUnproven (IssuedRow, Reason) VALUES (?, 'no se encontró el archivo')", {Variant(row)});
     QStringList reads;
     corvane::IssuedCfdi::FileFault() = [&](FileCall call, const QString& path) {
         if (call == FileCall::Read && QFileInfo(path).fileName() == name)
@@ -234,4 +238,66 @@ TEST_F(FolderReads, RegisteringReadsAFileListedWithoutItsHashOnceBeforeTheLock) 
     EXPECT_EQ(r.unproven, QStringList());
     EXPECT_EQ(r.changed, QStringList());
     EXPECT_EQ(r.known, 1);
+}
+
+// A file this version listed with nothing of it read (empty, or larger than any CFDI) keeps no
+// hash, as a row of an earlier version that the upgrade could not prove does: "Registrar
+// carpeta…" again and "Ver archivo" tell each its own reason, never that an earlier version
+// listed it; and its window is a registered file's, not a stamped CFDI's.
+TEST_F(FolderReads, AFileListedWithNothingReadIsToldItsOwnReason) {
+    ASSERT_TRUE(processed().mkpath("."));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const struct {
+        const char* file;
+        std::function<void(const QString& path)> after;  // done to it once it is listed
+        bool changed;  // named by "Registrar carpeta…" again as no longer the file it listed
+        const char* box;  // what "Ver archivo" says (%1: the file); none when it shows the file
+    } cases[] = {
+        {"vacio.xml", [](const QString&) {}, false, nullptr},
+        {"escrito.xml",
+         [&](const QString& path) {
+             write(path, "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Serie=\"T\"/>");
+         },
+         true,
+         "El archivo «%1» no es el CFDI de la fila seleccionada: el archivo no es el que se registró: cuando se registró "
+         "no se leyó nada de él, y ahora tiene contenido (se cambió o se reemplazó después). No se muestra como ese CFDI."},
+        {"grande.xml", [](const QString&) {}, false,
+         "No se muestra el archivo «%1»: el archivo mide 256 MB y un CFDI mide a lo más 64 MB."},
+    };
+    for (const auto& c : cases) {
+        write(processed().filePath(c.file), {});
+        if (QString(c.file) == "grande.xml") enlarge(processed().filePath(c.file));
+    }
+    ASSERT_EQ(corvane::IssuedCfdi::RegisterFolder(engine, issued.path()).added, 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM docDocumentCFDiSAT WHERE ContentHash IS NULL").toLong(), 3);
+    QStringList changed;
+    for (const auto& c : cases) {
+        c.after(processed().filePath(c.file));
+        if (c.changed) changed << c.file;
+    }
+    const corvane::IssuedCfdi::Registration again = corvane::IssuedCfdi::RegisterFolder(engine, issued.path());
+    EXPECT_EQ(again.known, 3);
+    EXPECT_EQ(again.unproven, QStringList());
+    EXPECT_EQ(again.changed, changed);
+
+    QStringList titles;
+    corvane::CfdiStamping::Presenter() = [&](const QString& path, bool, const QByteArray&, const QString& title) {
+        shown << path;
+        titles << title;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = processed().filePath(c.file);
+        const int32_t row =
+            scalar("SELECT DocSATID FROM docDocumentCFDiSAT WHERE XMLFileName=?", {Variant(QString(c.file))}).toLong();
+        shown.clear();
+        titles.clear();
+        EXPECT_EQ(seen(row), c.box ? QString::fromUtf8(c.box).arg(QDir::toNativeSeparators(path)) : QString());
+        EXPECT_EQ(shown, c.box ? QStringList() : QStringList{path});
+        EXPECT_EQ(titles, c.box ? QStringList() : QStringList{"Archivo registrado"});
+    }
 }

@@ -62,10 +62,7 @@ protected:
         catalogue();
     }
     ~GoodsDialogTest() override {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &window && !w->parentWidget()) open << w;  // a combo's list goes with its combo
-        for (const QPointer<QWidget>& w : open) delete w.data();
+        corvane::test::DeleteOpenWindows({&window});
         transport::SetEngine(nullptr);
     }
 
