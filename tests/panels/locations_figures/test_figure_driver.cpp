@@ -177,38 +177,3 @@ TEST_F(Driver, ADriverTypedAndNotSearchedForMakesNoContactOfNoName) {
               "01/0/0/LIC987654");
     delete window;
 }
-
-TEST_F(Driver, ZZExperimentAddress) {
-    for (int variant = 0; variant < 2; ++variant) {
-        transport::frmMain* window = open();
-        auto* p = static_cast<ucFigurasTransporte*>(window->ucFigurasTransporte);
-        showPanel(window, p);
-        corvane::Boxes::Reset();
-        corvane::Boxes::ScriptAnswer(corvane::vb::No);
-        whenShown<frmFiguraTransporte>(
-            [&](frmFiguraTransporte* d) {
-                if (variant == 1) {
-                    Engine()->SetCboListIndexBasedOnItemData(d->cboChofer, Variant(int32_t(20)));
-                    corvane::Boxes::ScriptInput("Casa");
-                    d->Domicilio->cboAddressName->SetListIndex(
-                        d->Domicilio->cboAddressName->findText(QString::fromUtf8("(Añadir dirección)")));
-                }
-                d->Domicilio->txtCalle->setText("Insurgentes Sur");
-                d->Domicilio->txtCodigoPostal->setText("01000");
-                d->cboChofer->setEditText("Pedro Nadie");
-                d->ChoferLostFocus();
-                d->txtNumLicencia->setText("LIC987654");
-                qDebug() << "enabled" << d->Domicilio->txtCalle->isEnabled() << d->Domicilio->cboAddressName->isEnabled();
-            },
-            true);
-        p->EditFigura();
-        for (auto& b : corvane::Boxes::Shown()) qDebug() << b.text;
-        auto f = window->ucGeneral->CartaPorte->FigurasTransporte()->Item(1);
-        qDebug() << "fig" << f->AddressDetailID << f->Domicilio()->Calle << f->ContactID;
-        ASSERT_TRUE(engine.Save(window)) << corvane::Boxes::Last().text.toStdString();
-        qDebug() << dl().ExecuteScalar("SELECT IFNULL(ContactID,'n') || '/' || IFNULL(AddressDetailID,'n') FROM docTransportFigura WHERE TransportID=?", {Variant(window->ID)}).text();
-        qDebug() << dl().ExecuteScalar("SELECT group_concat(AddressDetailID || ':' || IFNULL(Street,'')) FROM orgAddressDetail").text();
-        qDebug() << dl().ExecuteScalar("SELECT group_concat(AddressDetailID || ':' || IFNULL(BusinessEntityID,'n') || ':' || IFNULL(ContactID,'n')) FROM orgAddress").text();
-        delete window;
-    }
-}
