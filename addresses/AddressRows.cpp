@@ -231,8 +231,7 @@ bool NameOrApart(const QString& name, const QString& base) {
     return number;
 }
 
-int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& given, int32_t BusinessEntityID,
-                              std::optional<int32_t> ContactID) {
+int32_t InsertAddressDetailRow(ModuleContext& context, const clsDomicilio& given) {
     corvane::DataLayer& dl = context.Data();
     clsDomicilio address = given;
     SettlePlaces(address);
@@ -245,10 +244,13 @@ int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& given,
     rs->Fields("CountryCode") =
         TextOrNull(address.CountryCode.isEmpty() ? CountryCodeOf(dl, address.CountryID) : address.CountryCode);
     rs->Update();
-    const int32_t id = rs->Value("AddressDetailID").toLong();
-    dl.Dispose(rs);
+    return rs->Value("AddressDetailID").toLong();
+}
 
-    AddOwnerLink(dl, id, BusinessEntityID, ContactID, 1, TextOrNull(address.Nombre));
+int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
+                              std::optional<int32_t> ContactID) {
+    const int32_t id = InsertAddressDetailRow(context, address);
+    AddOwnerLink(context.Data(), id, BusinessEntityID, ContactID, 1, TextOrNull(address.Nombre));
     return id;
 }
 

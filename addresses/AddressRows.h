@@ -91,10 +91,16 @@ QString AddressNameApart(corvane::DataLayer& dl, int32_t BusinessEntityID, int32
 // Whether `name` is `base` or a name AddressNameApart made of it.
 bool NameOrApart(const QString& name, const QString& base);
 
-// Inserts a detail row holding every field of the address (empty texts as Null) and the
-// owner's link of type 1 to it (AddOwnerLink); returns the new AddressDetailID. An empty
-// CountryCode is stored as the country's. ContactID
-// is written only when given. Errors reach the caller.
+// Inserts a detail row holding every field of the address (empty texts as Null, places
+// settled) and no owner's link; returns the new AddressDetailID. An empty CountryCode is
+// stored as the country's. It is the address a waybill states for a party the host keeps no
+// record of (a figure or a location of no name): the waybill names the row, nobody lists it.
+// Errors reach the caller.
+int32_t InsertAddressDetailRow(ModuleContext& context, const clsDomicilio& address);
+
+// Inserts the detail row (InsertAddressDetailRow) and the owner's link of type 1 to it
+// (AddOwnerLink); returns the new AddressDetailID. ContactID is written only when given.
+// Errors reach the caller.
 int32_t InsertMainAddressRows(ModuleContext& context, const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);
 
@@ -115,6 +121,7 @@ bool SetDomicilio(ModuleContext& context, clsDomicilio& address, int32_t Country
 // The same on Transport's own context, for the code of the Transport library.
 void ReadAddressDetail(clsDomicilio& address, corvane::Recordset& rs);
 void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t BusinessEntityID, int32_t ContactID);
+int32_t InsertAddressDetailRow(const clsDomicilio& address);
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID,
                               std::optional<int32_t> ContactID = std::nullopt);
 int32_t CrearDireccion(clsDomicilio& address, int32_t BusinessEntityID, int32_t ContactID);

@@ -341,6 +341,7 @@ void ucDomicilio::LoadDomicilios() {
         cboAddressName->ClearList();
         loadedTexts_.clear();
         if (businessEntityId_ <= 0 && contactId_ <= 0) {
+            if (ownAddress_) return LoadOwnAddress();
             ClearDomicilioFields();
             DisableDomicilioFields();
         } else {
@@ -387,6 +388,34 @@ void ucDomicilio::LoadDomicilios() {
             ShowDomicilio();
         }
     });
+}
+
+void ucDomicilio::LoadOwnAddress() {
+    Domicilios = std::make_shared<clsDomicilios>(build_);
+    // Listed by its stored identifier, or as a new address (one not stored yet, or none).
+    const bool stored = ownAddress_->AddressDetailID > 0;
+    const auto a = Domicilios->Add(stored ? "ID" + QString::number(ownAddress_->AddressDetailID) : QStringLiteral("IDNew"));
+    const int32_t id = stored ? ownAddress_->AddressDetailID : a->AddressDetailID;
+    const QString key = a->Key;
+    *a = *ownAddress_;
+    a->AddressDetailID = id;
+    a->Key = key;
+    a->Build = build_;
+    a->Dirty = false;
+    // Its country is the editor's, as an owner's is: one of none is Mexico, as a new address of
+    // an owner becomes (CrearDireccion).
+    if (a->CountryID <= 0) a->CountryID = countryId_ > 0 ? countryId_ : 412;
+    countryId_ = a->CountryID;
+    const QString country = "CountryID=" + QString::number(countryId_);
+    if (a->CountryCode.isEmpty()) a->CountryCode = context_.Data().Dlookup("ISO3", "engrefcountry", country).text();
+    if (a->Pais.isEmpty()) a->Pais = context_.Data().Dlookup("CountryName", "engrefcountry", country).text();
+    txtCountryName->setText(a->Pais);
+    // Shown as it is, it is no edit.
+    loadedTexts_.insert(id, AddressTexts(*a));
+    cboAddressName->AddItem(a->Nombre.isEmpty() ? QString::fromUtf8("Dirección") : a->Nombre, id);
+    cboAddressName->SetListIndex(0);
+    addressDetailId_ = id;
+    ShowDomicilio();
 }
 
 bool ucDomicilio::Save() {

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CorvaneLib.h"
@@ -71,6 +72,11 @@ public:
     // contact's), made in an earlier showing and not stored yet (as Edits gave them): each
     // load of that owner's addresses shows them over the stored ones, and they stay edits.
     std::function<std::vector<std::shared_ptr<clsDomicilio>>(int32_t BusinessEntityID, int32_t ContactID)> EarlierEdits;
+    // The embedding record's own address, for when it has no owner (a transport figure bound
+    // to no host record): a load without an owner shows it, alone, and what is typed goes into
+    // the set's copy of it, which Edits gives once changed. Unset, a load without an owner shows
+    // no address.
+    void SetOwnAddress(const clsDomicilio& address) { ownAddress_ = address; }
     // Takes the country from the owner and shows its name.
     void SetCountryName();
     // The address shown (selected in the name list); null when none.
@@ -125,6 +131,7 @@ private:
 
     // --- the owner's addresses and the name list
     void LoadDomicilios();
+    void LoadOwnAddress();
     void TakeEdits(const std::vector<std::shared_ptr<clsDomicilio>>& edits);
     void ShowDomicilio();
     // Runs fill(the address shown, as held) and puts that address back as it was held:
@@ -209,6 +216,7 @@ private:
     bool hasPostalCodes_ = false;
     bool hasPlaces_ = false;
     QHash<int32_t, QString> loadedTexts_;  // AddressTexts of each address as read
+    std::optional<clsDomicilio> ownAddress_;
 };
 
 }  // namespace transport

@@ -5,6 +5,7 @@
 // its name; a figure without a name stays bound to nobody.
 #include <memory>
 
+#include "NewBusinessEntity.h"
 #include "StoredCollection.h"
 #include "clsDomicilio.h"
 #include "clsParteTransporte.h"
@@ -61,7 +62,7 @@ public:
 
     // Whether the figure names the party it stands for: only such a figure makes a host
     // contact or company of itself.
-    bool NamesItsParty() const { return !NombreFigura.trimmed().isEmpty(); }
+    bool NamesItsParty() const { return NamesSomeone(NombreFigura); }
 
 private:
     void saveHostLinks();

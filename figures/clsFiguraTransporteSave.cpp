@@ -4,6 +4,7 @@
 #include "AddressRows.h"
 #include "BoxService.h"
 #include "ModuleEngine.h"
+#include "NewBusinessEntity.h"
 #include "clsFiguraTransporte.h"
 
 namespace transport {
@@ -51,21 +52,8 @@ int32_t InsertFigureContact(const clsFiguraTransporte& figure, int32_t countryId
 }
 
 int32_t InsertFigureBusinessEntity(const clsFiguraTransporte& figure, int32_t countryId, bool foreignTaxNumber) {
-    if (!figure.NamesItsParty()) return 0;
-    corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null", false);
-    corvane::RecordsetHandBack handBack(dl, rs);
-    rs->AddNew();
-    rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
-    rs->Fields("OfficialName") = TextOrNull(figure.NombreFigura);
-    rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-    rs->Fields("CountryID") = Variant(countryId);
-    if (foreignTaxNumber) rs->Fields("NumRegIdTrib") = TextOrNull(figure.NumRegIdTribFigura);
-    rs->Fields("LanguageID") = Variant(int32_t(3));
-    rs->Fields("Comments") = TextOrNull(figure.RFCFigura);
-    stampCreation(*rs);
-    rs->Update();
-    return rs->Value("BusinessEntityID").toLong();
+    return InsertBusinessEntity({figure.NombreFigura, countryId, figure.RFCFigura,
+                                 foreignTaxNumber ? std::optional<QString>(figure.NumRegIdTribFigura) : std::nullopt});
 }
 
 bool clsFiguraTransporte::Save(int32_t& TransportID) {
@@ -132,8 +120,11 @@ void clsFiguraTransporte::insertLinkedAddress() {
 }
 
 void clsFiguraTransporte::keepUnbound() {
-    // A figure of no name is bound to nobody, so it has no host address of its own either.
-    if (AddressDetailID < 0) AddressDetailID = 0;
+    // A figure of no name is bound to nobody, and still states the address it was given (typed
+    // in the dialog, or a file's): a row of its own that no owner lists. A new address that
+    // says nothing is none.
+    if (AddressDetailID > 0) return;
+    AddressDetailID = SaysAPlace(*Domicilio()) ? InsertAddressDetailRow(*Domicilio()) : 0;
 }
 
 void clsFiguraTransporte::createContact() {

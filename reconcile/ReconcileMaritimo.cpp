@@ -4,6 +4,7 @@
 // values; its stored row is never changed.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "NewBusinessEntity.h"
 #include "PartyNames.h"
 #include "ReconcileRows.h"
 #include "Reconciliation.h"
@@ -22,23 +23,15 @@ void textFill(corvane::Recordset& rs, const char* column, QString& field) {
 }
 double stored(corvane::Recordset& rs, const char* column) { return Engine()->getValue(rs.Value(column)).toDouble(); }
 
-// The shipping line of a new vessel: the entity of its name, or a new one.
+// The shipping line of a new vessel: the entity of its name, or a new one; none for a line
+// of no name, which names no company (and would take any other of no name).
 void bindShippingLine(clsTransporteMaritimo& m) {
-    if (m.LineaNaviera.isEmpty()) return;
+    if (!NamesSomeone(m.LineaNaviera)) return;
     m.LineaNavieraBusinessEntityID = LookupId("BusinessEntityID", "orgBusinessEntity",
                                               "DeletedOn is Null AND " + corvane::NameKeySql("OfficialName") + "=?",
                                               {corvane::NameKey(m.LineaNaviera)});
     if (m.LineaNavieraBusinessEntityID != 0) return;
-    Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
-    rs->AddNew();
-    rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
-    rs->Fields("OfficialName") = TextOrNull(m.LineaNaviera);
-    rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-    rs->Fields("CountryID") = Variant(kMexico);
-    rs->Fields("LanguageID") = Variant(int32_t(3));
-    Stamp(*rs);
-    rs->Update();
-    m.LineaNavieraBusinessEntityID = rs->Value("BusinessEntityID").toLong();
+    m.LineaNavieraBusinessEntityID = InsertBusinessEntity({m.LineaNaviera, kMexico});
 }
 
 void newVessel(clsTransporteMaritimo& m) {

@@ -4,6 +4,7 @@
 // IDUbicacion of a waybill to be stamped.
 #include "AddressRows.h"
 #include "ModuleEngine.h"
+#include "NewBusinessEntity.h"
 #include "ReconcileAddresses.h"
 #include "ReconcileParties.h"
 #include "ReconcileRows.h"
@@ -35,21 +36,9 @@ Party partyOf(const clsUbicacion& u, const clsDomicilio& d) {
 }
 
 void newBusinessEntity(clsUbicacion& u, clsDomicilio& d, const Party& party) {
-    {
-        Rows rs("SELECT * FROM orgBusinessEntity WHERE BusinessEntityID is Null");
-        rs->AddNew();
-        rs->Fields("BusinessEntityTypeID") = Variant(int32_t(1));
-        rs->Fields("OfficialName") = TextOrNull(u.NombreRemitenteDestinatario);
-        rs->Fields("CategoryTypeID") = Variant(int32_t(1));
-        // What tells this party from others of a generic RFC is kept with it.
-        rs->Fields("CountryID") = Variant(party.CountryID);
-        rs->Fields("NumRegIdTrib") = TextOrNull(party.NumRegIdTrib);
-        rs->Fields("LanguageID") = Variant(int32_t(3));
-        rs->Fields("Comments") = TextOrNull(u.RFCRemitenteDestinatario);
-        Stamp(*rs);
-        rs->Update();
-        u.BusinessEntityID = rs->Value("BusinessEntityID").toLong();
-    }
+    // What tells this party from others of a generic RFC is kept with it.
+    u.BusinessEntityID = InsertBusinessEntity(
+        {u.NombreRemitenteDestinatario, party.CountryID, u.RFCRemitenteDestinatario, party.NumRegIdTrib});
     u.AddressDetailID = NewAddress(d, u.BusinessEntityID, 0);
 
     Rows rs("SELECT * FROM orgBusinessEntityMainInfo WHERE BusinessEntityID=?", {u.BusinessEntityID});
@@ -70,9 +59,16 @@ void newBusinessEntity(clsUbicacion& u, clsDomicilio& d, const Party& party) {
     rs->Update();
 }
 
+// A location of no name whose RFC is no company's: the host keeps no company of no name, so
+// the location stays without one, its address a row of its own (no company lists it) that the
+// waybill names, once (a second run keeps the one it has).
+void keepUnbound(clsUbicacion& u, clsDomicilio& d) {
+    if (u.AddressDetailID == 0 && SaysAPlace(d)) u.AddressDetailID = InsertAddressDetailRow(d);
+}
+
 // A location without entity: its address completed, then the entity of its RFC (a live
 // one; for a generic RFC, of its name and country too) with its address at the location's
-// place, or a new entity with a new address. True when the address was bound here.
+// place, or a new entity of its name with a new address. True when the address was bound here.
 bool bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     completeCountry(d);
     CompleteNames(d);
@@ -80,6 +76,10 @@ bool bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     if (u.ResidenciaFiscal.isEmpty()) u.ResidenciaFiscal = "MEX";
     u.BusinessEntityID = FindBusinessEntity(party, ByName::No);
     if (u.BusinessEntityID == 0) {
+        if (!NamesSomeone(u.NombreRemitenteDestinatario)) {
+            keepUnbound(u, d);
+            return false;
+        }
         newBusinessEntity(u, d, party);
         return true;
     }
@@ -90,10 +90,48 @@ bool bindEntity(clsUbicacion& u, clsDomicilio& d, bool named) {
     return true;
 }
 
+// What a catalogue location of no company is listed by when the file gives it no name: the
+// RFC and the place it states.
+QString unboundName(const clsUbicacion& u, const clsDomicilio& d) {
+    QStringList parts;
+    const auto add = [&parts](const QString& text) {
+        if (!text.trimmed().isEmpty()) parts << text.trimmed();
+    };
+    add(u.RFCRemitenteDestinatario);
+    add(d.Calle + QLatin1Char(' ') + d.NumeroExterior);
+    add(d.Colonia);
+    add(d.Municipio);
+    add(d.CodigoPostal);
+    return parts.isEmpty() ? u.UbicacionNombre : parts.join(QStringLiteral(", "));
+}
+
+// A new catalogue location (stamped, road) of the name, company and address given.
+int32_t newCatalogueRow(const QString& name, int32_t BusinessEntityID, int32_t AddressDetailID) {
+    // The columns written and the key read back: an added row of every column would be
+    // read back whole.
+    Rows rs("SELECT UbicacionID, UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID, CreatedOn, "
+            "CreatedBy FROM cEstrava WHERE UbicacionID is Null");
+    rs->AddNew();
+    Stamp(*rs);
+    rs->Fields("UbicacionNombre") = TextOrNull(name);
+    // A location of no company is catalogued as the catalogue keeps one: no company (Null).
+    rs->Fields("BusinessEntityID") = BusinessEntityID > 0 ? Variant(BusinessEntityID) : Variant::Null();
+    rs->Fields("TipoTransporteID") = Variant(int32_t(1));
+    rs->Fields("AddressDetailID") = Variant(AddressDetailID);
+    rs->Update();
+    return rs->Value("UbicacionID").toLong();
+}
+
 // The catalogue location of the entity and address, made when there is none. One taken
 // by another location of the same kind in this waybill is left to it: two locations of one
-// file stay two.
-void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
+// file stay two. A location of no company gets one of its own: a catalogue row of no company
+// is no party the file states (another's crossing, a legacy row), and is never taken for it.
+void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u, bool named) {
+    if (u.BusinessEntityID == 0) {
+        if (!named) u.UbicacionNombre = unboundName(u, *u.Domicilio());
+        u.UbicacionID = newCatalogueRow(u.UbicacionNombre, 0, u.AddressDetailID);
+        return;
+    }
     QString where = QStringLiteral(" FROM cEstrava WHERE DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?");
     corvane::Params params{u.BusinessEntityID, u.AddressDetailID};
     for (const auto& other : *doc.Ubicaciones())
@@ -111,20 +149,7 @@ void bindCatalogue(clsCartaPorte& doc, clsUbicacion& u) {
             u.UbicacionID = found->Fields(0).Value().toLong();
         }
     }
-    if (u.UbicacionID == 0) {
-        // The columns written and the key read back: an added row of every column would be
-        // read back whole.
-        Rows rs("SELECT UbicacionID, UbicacionNombre, BusinessEntityID, TipoTransporteID, AddressDetailID, CreatedOn, "
-                "CreatedBy FROM cEstrava WHERE UbicacionID is Null");
-        rs->AddNew();
-        Stamp(*rs);
-        rs->Fields("UbicacionNombre") = TextOrNull(u.UbicacionNombre);
-        rs->Fields("BusinessEntityID") = Variant(u.BusinessEntityID);
-        rs->Fields("TipoTransporteID") = Variant(int32_t(1));
-        rs->Fields("AddressDetailID") = Variant(u.AddressDetailID);
-        rs->Update();
-        u.UbicacionID = rs->Value("UbicacionID").toLong();
-    }
+    if (u.UbicacionID == 0) u.UbicacionID = newCatalogueRow(u.UbicacionNombre, u.BusinessEntityID, u.AddressDetailID);
 }
 
 }  // namespace
@@ -136,7 +161,7 @@ void ReconcileUbicacion(clsCartaPorte& doc, clsUbicacion& u) {
     d.Nombre = u.UbicacionNombre;
     const bool bound = u.BusinessEntityID == 0 && bindEntity(u, d, named);
     if (u.UbicacionID == 0) {
-        bindCatalogue(doc, u);
+        bindCatalogue(doc, u, named);
         // A stamped waybill (one made from its issued file) names its locations, and its
         // quantities them, as it stamped them; a waybill to be stamped takes the catalogue's.
         if (doc.ComplementoTimbrado.isEmpty())

@@ -72,6 +72,7 @@ void WriteAddressName(clsDomicilio& address, int32_t AddressDetailID, int32_t Bu
     WriteAddressName(TransportContext(), address, AddressDetailID, BusinessEntityID, ContactID);
 }
 
+int32_t InsertAddressDetailRow(const clsDomicilio& address) { return InsertAddressDetailRow(TransportContext(), address); }
 int32_t InsertMainAddressRows(const clsDomicilio& address, int32_t BusinessEntityID, std::optional<int32_t> ContactID) {
     return InsertMainAddressRows(TransportContext(), address, BusinessEntityID, ContactID);
 }

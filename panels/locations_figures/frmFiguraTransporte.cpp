@@ -1,5 +1,7 @@
 #include "frmFiguraTransporte.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
@@ -184,12 +186,23 @@ void frmFiguraTransporte::Form_Load() {
                 *copy = *p;
             }
         LoadParteTransporte();
+        // A figure of no record has an address of its own: the editor shows it (none yet for a
+        // new one), and what is typed there is the figure's.
+        openedUnbound_ = fig.BusinessEntityID <= 0 && fig.ContactID <= 0;
+        if (openedUnbound_) {
+            clsDomicilio own = *fig.Domicilio();
+            own.AddressDetailID = std::max(fig.AddressDetailID, 0);
+            Domicilio->SetOwnAddress(own);
+        }
         if (NuevoRegistro) {
-            LoadTipoFigura("0");
+            // A figure typed in the grid's new line opens as typed there.
+            LoadTipoFigura(fig.TipoFigura.isEmpty() ? QStringLiteral("0") : fig.TipoFigura);
             FillcboBusinessEntity(cboFigura, 0);
             FillcboChofer(cboChofer, 0);
             jgdItems->SetItemCount(0);
             jgdItems->Refresh();
+            Domicilio->DocBloqueado = Frm->DocBloqueado();
+            Domicilio->Load();
         } else {
             txtNumLicencia->setText(fig.NumLicencia);
             LoadTipoFigura(fig.TipoFigura);
@@ -208,6 +221,11 @@ void frmFiguraTransporte::Form_Load() {
             jgdItems->SetItemCount(partes_->Count());
             jgdItems->Refresh();
         }
+        // A figure of no record shows its own name in the party boxes, whichever its type, so
+        // that accepting the dialog as it opened keeps it.
+        ownName_ = openedUnbound_ && NamesSomeone(fig.NombreFigura) ? fig.NombreFigura : QString();
+        if (!ownName_.isEmpty())
+            for (EditorCombo* box : {cboChofer, cboFigura}) box->setEditText(ownName_);
         SetDomicilioBusinessEntity();
         ShowTransportIcons();
         if (cboTipoFigura->currentIndex() < 0 && cboTipoFigura->count() > 0) cboTipoFigura->setCurrentIndex(0);
@@ -315,6 +333,10 @@ void frmFiguraTransporte::partPicked(int column, const Variant& value) {
 
 // ---------------------------------------------------------------- OK
 
+bool frmFiguraTransporte::showsAsOpened(const QComboBox* box) const {
+    return openedUnbound_ && SelectedId(box) == 0 && box->currentText() == ownName_;
+}
+
 void frmFiguraTransporte::OK() {
     if (!FiguraTransporte) ThrowObjectNotSet();
     corvane::CorvaneLib& engine = *Engine();
@@ -323,7 +345,7 @@ void frmFiguraTransporte::OK() {
     // A company or driver typed is one of its list (as leaving the box takes it); any other
     // text is refused naming the box, never a figure of no one's name and data.
     for (const auto& [box, caption] : {std::pair{cboFigura, "Empresa"}, std::pair{cboChofer, "Chofer"}}) {
-        if (!box->isVisibleTo(this)) continue;
+        if (!box->isVisibleTo(this) || showsOwnName(box)) continue;
         const corvane::TextSearch::ListReading read =
             corvane::TextSearch::ReadListBox(box, corvane::TextSearch::TypedText::Record, QString::fromUtf8(caption));
         if (!read.fault.isEmpty()) {
@@ -333,7 +355,8 @@ void frmFiguraTransporte::OK() {
         }
         if (read.entry >= 0 && read.entry != box->currentIndex()) box->setCurrentIndex(read.entry);
     }
-    if (!engine.CheckValidationObject(cboFigura, "Tiene que seleccionar una empresa en la lista", QString::fromUtf8("Validación")))
+    if (!showsOwnName(cboFigura) &&
+        !engine.CheckValidationObject(cboFigura, "Tiene que seleccionar una empresa en la lista", QString::fromUtf8("Validación")))
         return;
     if (!engine.CheckValidationObject(cboTipoFigura, "Tiene que seleccionar el tipo de figura en la lista",
                                       QString::fromUtf8("Validación")))
@@ -355,22 +378,27 @@ void frmFiguraTransporte::OK() {
     if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty()) DropChosen(cboChofer);
     jgdItems->Refresh();
     const bool operador = cboTipoFigura->currentIndex() == 0;
+    // The party is the one the box of the type shows: the other box is hidden, and what it
+    // holds is nobody's choice for this figure.
+    EditorCombo* party = operador ? cboChofer : cboFigura;
+    const bool asOpened = showsAsOpened(party);
     businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
     contactId_ = operador ? SelectedId(cboChofer) : 0;
     countryId_ = Domicilio->CountryID();
     addressDetailId_ = Domicilio->AddressDetailID();
     const auto chosen =
         Domicilio->Domicilios ? Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_)) : nullptr;
+    // Without an owner the editor shows the figure's own address, which no owner's edits hold.
+    const bool ownAddress = Domicilio->BusinessEntityID() <= 0 && Domicilio->ContactID() <= 0;
     // The address edits are the waybill's, written with its save (ucFigurasTransporte), as the
     // location dialog's are: a waybill closed without saving leaves every address as stored.
     // What would refuse them then (another window or session wrote the address since) is said
     // now and keeps the dialog open with what was typed, and the figure as it was.
-    CheckAddressesWritable(TransportContext(), Domicilio->Edits());
+    if (!ownAddress) CheckAddressesWritable(TransportContext(), Domicilio->Edits());
 
     clsFiguraTransporte& fig = *FiguraTransporte;
     const bool hadSomeone = fig.BusinessEntityID > 0 || fig.ContactID > 0;
     corvane::DataLayer& dl = Data();
-    fig.NombreFigura = cboFigura->currentText();
     fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::BoxText(txtNumLicencia) : QString();
     if (businessEntityId_ > 0) {
         const corvane::Params id{Variant(businessEntityId_)};
@@ -384,13 +412,21 @@ void frmFiguraTransporte::OK() {
         fig.NombreFigura = cboChofer->currentText();
         fig.NumRegIdTribFigura.clear();
         countryId_ = engine.DlookupValue("CountryCityzenshipID", "orgContact", "ContactID=?", id).toLong();
+    } else if (!asOpened) {
+        // No record, and the box no longer shows the figure's own: it names nobody now, and
+        // what named its former party (the box emptied, a record left) goes with it.
+        fig.NombreFigura = party->currentText();
+        fig.RFCFigura.clear();
+        fig.NumRegIdTribFigura.clear();
     }
-    fig.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId_)}).text();
+    // A figure kept as it opened keeps its fiscal residence: it has no record to read one from.
+    if (businessEntityId_ > 0 || contactId_ > 0 || !asOpened)
+        fig.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId_)}).text();
     fig.TipoFiguraID = number(Variant(SelectedId(cboTipoFigura)));
     fig.TipoFigura = corvane::Format(Variant(fig.TipoFiguraID), "00");
     fig.BusinessEntityID = businessEntityId_;
     fig.ContactID = contactId_;
-    fig.AddressDetailID = addressDetailId_;
+    if (!ownAddress) fig.AddressDetailID = addressDetailId_;
     fig.CountryID = countryId_;
 
     // The parts as edited here; the stored ones dropped here are deleted by the next save.
@@ -408,7 +444,19 @@ void frmFiguraTransporte::OK() {
         fig.NumRegIdTribFigura.clear();
         if (!chosen) fig.SetDomicilio(std::make_shared<clsDomicilio>());
     }
-    if (chosen) {
+    if (ownAddress) {
+        // The figure's own address, taken only when it was edited here: as a new one, which the
+        // figure's save stores as a row of its own (the row it had stays as the waybills that
+        // name it stated it); one that says nothing any more is none. An editor that shows no
+        // address leaves the figure none.
+        const auto edits = Domicilio->Edits();
+        if (!chosen || std::find(edits.begin(), edits.end(), chosen) != edits.end()) {
+            auto own = chosen ? std::make_shared<clsDomicilio>(*chosen) : std::make_shared<clsDomicilio>();
+            own->AddressDetailID = 0;
+            fig.SetDomicilio(own);
+            fig.AddressDetailID = 0;
+        }
+    } else if (chosen) {
         // The figure shares the editor's address object, as a location does: an edit of it is
         // the one the waybill's save writes, and a new one gives the figure its stored
         // identifier then. Its country decides whether the complement writes the SAT codes.

@@ -112,6 +112,13 @@ private:
     void dropParts();
     // The grid of parts: the transport part a row picked.
     void partPicked(int column, const corvane::Variant& value);
+    // Whether the company or driver box shows what it showed when the dialog opened on a
+    // figure bound to no record: its own name (typed in the grid, or imported), or nothing
+    // for one of no name; no entry of the list chosen. Such a figure accepted so keeps its
+    // name and what goes with it.
+    bool showsAsOpened(const QComboBox* box) const;
+    // The same, for a figure that has a name of its own.
+    bool showsOwnName(const QComboBox* box) const { return !ownName_.isEmpty() && showsAsOpened(box); }
 
     bool loaded_ = false;
     bool shown_ = false;
@@ -122,6 +129,8 @@ private:
     int32_t contactId_ = 0;
     int32_t countryId_ = 0;
     int32_t addressDetailId_ = 0;
+    bool openedUnbound_ = false;  // the figure was bound to no record when the dialog opened
+    QString ownName_;             // its name then
     std::shared_ptr<clsPartesTransporte> partes_;
     // Stored parts dropped here, as (key, ID).
     std::vector<std::pair<QString, int32_t>> dropped_;

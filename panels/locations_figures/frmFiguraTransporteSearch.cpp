@@ -103,14 +103,15 @@ void refill(QComboBox* combo, const std::function<void()>& fill, const std::func
 }  // namespace
 
 void frmFiguraTransporte::FiguraLostFocus() {
-    // Closing the dialog takes the focus too: that is no leaving of the box.
-    if (!loaded_ || !isVisible() || busy_) return;
+    // Closing the dialog takes the focus too: that is no leaving of the box. The figure's own
+    // name, as it opened, is no search either.
+    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboFigura)) return;
     leaveCombo(cboFigura, entityLookup_, Domicilio, QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"),
                "Buscar empresa", [this] { FindBusinessEntity(); }, [this] { DropChosen(cboFigura); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
-    if (!loaded_ || !isVisible() || busy_) return;
+    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboChofer)) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
         leaveCombo(cboChofer, driverLookup_, Domicilio, QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"),
                    "Buscar contacto", [this] { FindContact(); }, [this] { DropChosen(cboChofer); });

@@ -143,8 +143,11 @@ void ucFigurasTransporte::EditFigura() {
     dialog->Domicilio->EarlierEdits = [&doc](int32_t owner, int32_t contact) { return doc.AddressEditsOf(owner, contact); };
     dialog->exec();
     if (!dialog->Cancelled) {
-        doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->ContactID(),
-                             dialog->Domicilio->Edits());
+        // A figure's own address (the editor had no owner) is the figure's to store, not an
+        // owner's edit.
+        if (dialog->Domicilio->BusinessEntityID() > 0 || dialog->Domicilio->ContactID() > 0)
+            doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->ContactID(),
+                                 dialog->Domicilio->Edits());
         CompleteFigura(*dialog->FiguraTransporte);
         jgdItems->SetItemCount(figuras_->Count());
         jgdItems->Refresh();

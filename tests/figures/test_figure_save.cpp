@@ -191,8 +191,8 @@ TEST_F(FigureSave, HostLinksByCase) {
              EXPECT_EQ(col("orgBusinessEntityMainInfo", "AddressDeliveryName", "BusinessEntityID=?", {e}), Variant("Patio"));
              EXPECT_TRUE(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}).isNull());
          }},
-        // A figure that names nobody makes no party of no name, nor an address of nobody: it is
-        // stored unbound, with what it says (its RFC, its licence).
+        // A figure that names nobody makes no party of no name: it is stored unbound, with what
+        // it says (its RFC, its licence, its address).
         {"unlinked operator without a name: no contact",
          [&](clsFiguraTransporte& f) {
              f.TipoFigura = "01";
@@ -203,10 +203,12 @@ TEST_F(FigureSave, HostLinksByCase) {
              f.AddressDetailID = -2;
              f.Domicilio()->Calle = "Insurgentes";
          },
-         {},
+         // Its address is a row of its own, which no owner lists.
+         {{"orgAddressDetail", 1}},
          [&](clsFiguraTransporte& f) {
              EXPECT_EQ(col("docTransportFigura", "RFCFigura || '/' || NumLicencia", "TransportFiguraID=?", {Variant(f.ID)}),
                        Variant("HEGM800101AAA/LIC987654"));
+             EXPECT_EQ(col("orgAddressDetail", "Street", "AddressDetailID=?", {Variant(f.AddressDetailID)}), Variant("Insurgentes"));
          }},
         {"unlinked owner without a name: no entity",
          [&](clsFiguraTransporte& f) {
@@ -216,14 +218,15 @@ TEST_F(FigureSave, HostLinksByCase) {
              f.Domicilio()->Nombre = "Patio";
              f.Domicilio()->Calle = "Patio 3";
          },
-         {},
+         {{"orgAddressDetail", 1}},
          [&](clsFiguraTransporte& f) {
              EXPECT_EQ(col("docTransportFigura", "RFCFigura", "TransportFiguraID=?", {Variant(f.ID)}), Variant("TOB010101AB1"));
+             EXPECT_EQ(col("orgAddressDetail", "Street", "AddressDetailID=?", {Variant(f.AddressDetailID)}), Variant("Patio 3"));
          }},
     };
     // The contact and the second entity the cases link to.
     exec("INSERT INTO orgContact (ContactID) VALUES (5)");
-    exec("INSERT INTO orgBusinessEntity (BusinessEntityID) VALUES (2)");
+    exec("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (2, 'Fletes Dos')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         corvane::Boxes::Reset();
@@ -238,8 +241,8 @@ TEST_F(FigureSave, HostLinksByCase) {
         EXPECT_EQ(added(before, snapshot()), expected);
         EXPECT_GT(f->ID, 0);
         EXPECT_EQ(f->Key, "ID-1");  // the key stays until the next load
-        // A new contact or entity made without an address row has none, nor has a figure left
-        // unbound; every other figure has one.
+        // A new contact or entity, or a figure left unbound, made without an address row has
+        // none; every other figure has one.
         const bool unbound = f->BusinessEntityID == 0 && f->ContactID == 0;
         const bool made = c.rows.value("orgContact") + c.rows.value("orgBusinessEntity") > 0;
         const bool addressless = (unbound || made) && !c.rows.contains("orgAddressDetail");

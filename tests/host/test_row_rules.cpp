@@ -661,10 +661,14 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
         // A row of no stored record: parent 99999, or a key of its own that names none; a
         // registration of a CFDI names a document there is or none.
         const bool registration = t.startsWith("docDocumentCFD");
-        const QString orphan = parent.isEmpty() ? "(" + key + ") VALUES (99901)"
+        // A company is stored only with a name, which the rules here do not look at.
+        const bool company = t == "orgBusinessEntity";
+        const QString named = company ? QStringLiteral(", OfficialName") : QString();
+        const QString name = company ? QStringLiteral(", 'x'") : QString();
+        const QString orphan = parent.isEmpty() ? "(" + key + named + ") VALUES (99901" + name + ")"
                                                 : "(" + key + ", " + parent + ") VALUES (99901, " +
                                                       (registration ? "NULL" : "99999") + ")";
-        const QString replacing = parent.isEmpty() ? "(" + key + ") VALUES (" + id + ")"
+        const QString replacing = parent.isEmpty() ? "(" + key + named + ") VALUES (" + id + name + ")"
                                                    : "(" + key + ", " + parent + ") VALUES (" + id + ", 99999)";
         if ((!k.versioned || !parent.isEmpty()) && !registration) leaveAsBefore("INSERT OR IGNORE INTO " + t + " " + orphan);
         const bool leftBefore = dl().ExecuteScalar("SELECT COUNT(*) FROM " + t + " WHERE " + key + "=99901").toLong() > 0;

@@ -130,8 +130,12 @@ protected:
              {Variant(entity), Variant(contact), Variant(detail), Variant(int32_t(type)), Variant(int32_t(main ? -1 : 0))});
     }
     int32_t entity(const Variant& name, const QString& rfc) {
-        exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES (?, 412)", {name});
+        // A company of no name is one stored before a company needed one: made named, then
+        // its name taken away.
+        const bool nameless = name.isNull() || name.text().trimmed().isEmpty();
+        exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES (?, 412)", {nameless ? Variant("Antigua") : name});
         const int32_t id = lastId();
+        if (nameless) exec("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?", {name, Variant(id)});
         exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
              {Variant(id), Variant(rfc)});
         exec("INSERT INTO orgIdentificationKey (BusinessEntityID, IdentificationTypeID, IdentificationValue) "

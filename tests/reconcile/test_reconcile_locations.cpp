@@ -408,3 +408,108 @@ TEST_F(ReconcileTest, ABoundLocationIsOnlyCatalogued) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(doc.Document()->BusinessEntityID, 77);  // a document entity the caller set stays
 }
+
+// A location that names no sender or receiver and whose RFC is no company's makes no company
+// ("Empresas" would list it blank, and the next file of no name would take it): it stays
+// without one, its address a row of its own that no company lists, and it gets a catalogue
+// location of its own, never a row of no company there was (another's, or a legacy one).
+TEST_F(ReconcileTest, ALocationOfNoNameMakesNoCompany) {
+    const struct {
+        const char* what;
+        const char* rfc;
+        const char* nombre;
+        const char* ubicacion;  // the location's own name
+        bool place;             // the file states an address
+        const char* catalogued; // the catalogue row's name
+    } cases[] = {
+        {"an RFC of no company", "NOE010101AAA", "", "", true, "NOE010101AAA, Av. Juárez 12, Centro, 76000"},
+        {"blanks and no RFC", "", " \t ", "", true, "Av. Juárez 12, Centro, 76000"},
+        {"no address", "NOE010101AAA", "", "", false, "NOE010101AAA"},
+        {"a name of its own", "", "", "Andén 4", true, "Andén 4"},
+    };
+    // Catalogue rows of no company, one of no address: none of them is the file's party.
+    exec("INSERT INTO cEstrava (UbicacionID, UbicacionNombre, BusinessEntityID, AddressDetailID) VALUES "
+         "(40, 'Cruce de otro', NULL, 0), (41, 'Cruce viejo', 0, 0)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsCartaPorte doc;
+        auto u = addUbicacion(doc, "Origen", c.rfc, QString::fromUtf8(c.nombre));
+        u->UbicacionNombre = QString::fromUtf8(c.ubicacion);
+        if (c.place) u->Domicilio()->NumeroExterior = "12";
+        else *u->Domicilio() = clsDomicilio();
+        const auto before = rowCounts();
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+
+        EXPECT_EQ(u->BusinessEntityID, 0);
+        auto after = rowCounts();
+        EXPECT_EQ(after["orgAddressDetail"] - before["orgAddressDetail"], c.place ? 1 : 0);
+        EXPECT_EQ(after["cEstrava"] - before["cEstrava"], 1);
+        after["orgAddressDetail"] = before["orgAddressDetail"];
+        after["cEstrava"] = before["cEstrava"];
+        EXPECT_EQ(after, before);  // no company, main info, address link, contact
+
+        // The address as the file states it, which the waybill names.
+        if (c.place) {
+            ASSERT_GT(u->AddressDetailID, 0);
+            EXPECT_EQ(scalar("SELECT Street || ' ' || ExtNumber || ' ' || ZipCode FROM orgAddressDetail WHERE "
+                             "AddressDetailID=?",
+                             {Variant(u->AddressDetailID)})
+                          .text(),
+                      "Av. Juárez 12 76000");
+        } else {
+            EXPECT_EQ(u->AddressDetailID, 0);
+        }
+        EXPECT_FALSE(u->UbicacionID == 40 || u->UbicacionID == 41);
+        EXPECT_EQ(count("cEstrava", "UbicacionID=? AND BusinessEntityID is Null AND AddressDetailID=? AND UbicacionNombre=?",
+                        {Variant(u->UbicacionID), Variant(u->AddressDetailID), Variant(QString::fromUtf8(c.catalogued))}),
+                  1);
+        EXPECT_EQ(u->IDUbicacion, "OR" + QString::number(u->UbicacionID).rightJustified(6, '0'));
+        EXPECT_EQ(u->RFCRemitenteDestinatario, QString(c.rfc));
+
+        // A second run writes nothing.
+        const auto once = rowCounts();
+        const int32_t catalogued = u->UbicacionID, address = u->AddressDetailID;
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(rowCounts(), once);
+        EXPECT_EQ(u->UbicacionID, catalogued);
+        EXPECT_EQ(u->AddressDetailID, address);
+    }
+}
+
+// No writer makes a company of no name: the reconciliation's paths (a location's sender, a
+// figure, a vessel's shipping line) go on without one, and the database refuses one to any
+// other writer, plain SQL included.
+TEST_F(ReconcileTest, NoPathMakesACompanyOfNoName) {
+    const auto companies = [this] { return count("orgBusinessEntity"); };
+    const int before = companies();
+    {
+        clsCartaPorte doc;
+        addUbicacion(doc, "Destino", "", "  ");
+        addFigura(doc, 2, "", " \t");
+        auto m = doc.Mercancias()->TransporteMaritimo();
+        m->NombreEmbarc = "Estrella";
+        m->LineaNaviera = "   ";
+        ASSERT_TRUE(doc.ReconstituirDatosFaltante());
+        EXPECT_EQ(m->LineaNavieraBusinessEntityID, 0);
+        EXPECT_EQ(doc.Document()->BusinessEntityID, 0);
+    }
+    EXPECT_EQ(companies(), before);
+
+    const struct {
+        const char* name;
+        bool refused;
+    } names[] = {{nullptr, true}, {"", true}, {"  ", true}, {"\t\r\n ", true}, {" Fletes ", false}, {"Ñ", false}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name ? n.name : "Null");
+        const int was = companies();
+        bool thrown = false;
+        try {
+            db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES (?, 412)",
+                                    {n.name ? Variant(QString::fromUtf8(n.name)) : Variant::Null()});
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, n.refused);
+        EXPECT_EQ(companies(), was + (n.refused ? 0 : 1));
+    }
+}

@@ -567,3 +567,156 @@ TEST_F(FigureAddress, TheDialogsSaveWritesTheTypedColumnAndNoLinkOfTheAddress) {
     detailBefore.replace(QRegularExpression("RowVersion=\\d+"), QString("RowVersion=%1").arg(version));
     EXPECT_EQ(rowsOf(dl(), detail), detailBefore);
 }
+
+// "Aceptar" stores what the boxes of the figure's type show, never what a hidden box holds:
+// a company picked for an owner is nobody's once the figure is made an operator. A figure
+// bound to no record (its name typed in the grid, or imported) shows its own name and keeps
+// it, and what goes with it, when accepted as it opened; emptied, it names nobody.
+TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
+    const struct {
+        const char* what;
+        int tipo;            // the figure's type when the dialog opens (0: a new figure)
+        const char* name;    // its name then
+        std::function<void(frmFiguraTransporte*)> act;
+        const char* shown;   // what its type's box shows as it opens
+        const char* stored;  // type/name/RFC/licence afterwards
+        const char* residence;  // the fiscal residence kept (null: one of nobody's, unchecked)
+    } cases[] = {
+        {"a company picked, then an operator", 0, "",
+         [](frmFiguraTransporte* d) {
+             d->cboTipoFigura->setCurrentIndex(1);
+             Engine()->SetCboListIndexBasedOnItemData(d->cboFigura, Variant(int32_t(10)));
+             d->cboTipoFigura->setCurrentIndex(0);
+             d->txtNumLicencia->setText("LIC555555");
+         },
+         "", "01///LIC555555", nullptr},
+        {"an operator of a name of its own, as it opened", 1, "Pedro Páramo", nullptr, "Pedro Páramo",
+         "01/Pedro Páramo/PAPP800101AB1/LIC777777", "USA"},
+        {"an owner of a name of its own, as it opened", 2, "Fletes Comala", nullptr, "Fletes Comala",
+         "02/Fletes Comala/PAPP800101AB1/", "USA"},
+        {"an operator whose name is emptied", 1, "Pedro Páramo",
+         [](frmFiguraTransporte* d) {
+             d->cboChofer->setEditText("");
+             d->ChoferLostFocus();
+         },
+         "Pedro Páramo", "01///LIC777777", nullptr},
+        {"an operator whose name is typed over", 1, "Pedro Páramo",
+         [](frmFiguraTransporte* d) {
+             corvane::Boxes::ScriptAnswer(corvane::vb::No);  // "¿Desea buscarlo?"
+             d->cboChofer->setEditText("Susana San Juan");
+             d->ChoferLostFocus();
+         },
+         "Pedro Páramo", "01///LIC777777", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::Boxes::Reset();
+        window = open();
+        if (c.tipo) {
+            auto f = figures()->Add("IDNew");
+            f->TipoFiguraID = c.tipo;
+            f->TipoFigura = QString("0%1").arg(c.tipo);
+            f->NombreFigura = QString::fromUtf8(c.name);
+            f->RFCFigura = "PAPP800101AB1";
+            f->ResidenciaFiscalFigura = "USA";
+            if (c.tipo == 1) f->NumLicencia = "LIC777777";
+        }
+        ucFigurasTransporte* p = panel();
+        if (c.tipo) p->jgdItems->SetRow(1);
+        QString shown = "?";
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                shown = (d->cboTipoFigura->currentIndex() == 0 ? d->cboChofer : d->cboFigura)->currentText();
+                if (c.act) c.act(d);
+            },
+            true);
+        p->EditFigura();
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        ASSERT_EQ(figures()->Count(), 1);
+        auto f = figures()->Item(1);
+        EXPECT_EQ(QString("%1/%2/%3/%4").arg(f->TipoFigura, f->NombreFigura, f->RFCFigura, f->NumLicencia),
+                  QString::fromUtf8(c.stored));
+        if (c.residence) { EXPECT_EQ(f->ResidenciaFiscalFigura, c.residence); }
+        EXPECT_EQ(f->BusinessEntityID, 0);
+        EXPECT_EQ(f->ContactID, 0);
+        delete window;
+        window = nullptr;
+    }
+}
+
+// An address typed in the dialog for a figure that names nobody (no driver, no company) is
+// the figure's: the waybill's save stores it as a row of its own, which no owner lists, and
+// the figure states it. Opened again the dialog shows it; accepted as shown it stays that row,
+// and an edit of it is a new row (a stamped waybill may name the old one).
+TEST_F(Figures, AnAddressTypedForAFigureOfNoNameIsKept) {
+    const auto rows = [this](const char* table) {
+        return dl().ExecuteScalar(QString("SELECT COUNT(*) FROM ") + table).toLong();
+    };
+    // The master tables a figure's save may write, but for the address rows.
+    const auto masterRows = [&] {
+        QStringList out;
+        for (const char* t : {"orgBusinessEntity", "orgBusinessEntityMainInfo", "orgContact", "orgContactMainInfo", "orgAddress",
+                              "cEstrava"})
+            out << QString("%1=%2").arg(t).arg(rows(t));
+        return out.join(" ");
+    };
+    const auto addressOf = [this](int32_t id) {
+        return dl()
+            .ExecuteScalar("SELECT Street || ' ' || ZipCode FROM orgAddressDetail WHERE AddressDetailID=?", {Variant(id)})
+            .text();
+    };
+    const auto links = [this](int32_t id) {
+        return dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE AddressDetailID=?", {Variant(id)}).toLong();
+    };
+    const QString master = masterRows();
+    const int32_t details = rows("orgAddressDetail");
+    window = open();
+    ucFigurasTransporte* p = panel();
+    whenShown<frmFiguraTransporte>(
+        [](frmFiguraTransporte* d) {
+            d->txtNumLicencia->setText("LIC987654");
+            d->Domicilio->txtCalle->setText("Insurgentes Sur");
+            d->Domicilio->txtCodigoPostal->setText("01000");
+        },
+        true);
+    p->EditFigura();
+    window = saveAndReopen(window);
+    ASSERT_EQ(figures()->Count(), 1);
+    const int32_t typed = figures()->Item(1)->AddressDetailID;
+    ASSERT_GT(typed, 0);
+    EXPECT_EQ(addressOf(typed), "Insurgentes Sur 01000");
+    EXPECT_EQ(links(typed), 0);
+    EXPECT_EQ(rows("orgAddressDetail"), details + 1);
+    EXPECT_EQ(masterRows(), master);
+    const QString xml = window->ucGeneral->CartaPorte->GetXML(false);
+    EXPECT_TRUE(xml.contains("Calle=\"Insurgentes Sur\"")) << xml.toStdString();
+
+    const struct {
+        const char* street;  // typed over the one shown (null: accepted as shown)
+        const char* stated;  // the address the figure names afterwards
+    } steps[] = {{nullptr, "Insurgentes Sur 01000"}, {"Reforma", "Reforma 01000"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.street ? s.street : "as shown");
+        const int32_t was = figures()->Item(1)->AddressDetailID;
+        const int32_t detailsWere = rows("orgAddressDetail");
+        p = panel();
+        p->jgdItems->SetRow(1);
+        QString shown;
+        whenShown<frmFiguraTransporte>(
+            [&](frmFiguraTransporte* d) {
+                shown = d->Domicilio->txtCalle->text();
+                if (s.street) d->Domicilio->txtCalle->setText(s.street);
+            },
+            true);
+        p->EditFigura();
+        window = saveAndReopen(window);
+        const int32_t now = figures()->Item(1)->AddressDetailID;
+        EXPECT_EQ(shown, "Insurgentes Sur");
+        EXPECT_EQ(now != was, s.street != nullptr);
+        EXPECT_EQ(rows("orgAddressDetail"), detailsWere + (s.street ? 1 : 0));
+        EXPECT_EQ(addressOf(now), s.stated);
+        EXPECT_EQ(links(now), 0);
+    }
+    EXPECT_EQ(addressOf(typed), "Insurgentes Sur 01000");  // the row the first save stated stays
+    EXPECT_EQ(masterRows(), master);
+}
