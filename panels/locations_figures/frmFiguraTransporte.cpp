@@ -303,6 +303,12 @@ void frmFiguraTransporte::TipoFiguraChanged() {
     picEmpresa->setVisible(i > 0);
     // The operator is a person from the host's contacts, every other figure a company.
     setWindowTitle(i == 0 ? kTitleContactos : kTitleEmpresas);
+    // The box the type hides holds nobody's choice for this figure: a party picked there goes,
+    // and with it the addresses the editor showed of it (an operator would state them).
+    if (loaded_) {
+        EditorCombo* hidden = i == 0 ? cboFigura : cboChofer;
+        if (SelectedId(hidden) > 0) DropChosen(hidden);
+    }
     if (i != 0) {
         jgdItems->SetAllowAddNew(true);
         jgdItems->SetAllowDelete(true);

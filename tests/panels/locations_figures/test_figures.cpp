@@ -569,7 +569,8 @@ TEST_F(FigureAddress, TheDialogsSaveWritesTheTypedColumnAndNoLinkOfTheAddress) {
 }
 
 // "Aceptar" stores what the boxes of the figure's type show, never what a hidden box holds:
-// a company picked for an owner is nobody's once the figure is made an operator. A figure
+// a company picked for an owner is nobody's once the figure is made an operator, nor are its
+// addresses, which the address editor lets go as the box hides. A figure
 // bound to no record (its name typed in the grid, or imported) shows its own name and keeps
 // it, and what goes with it, when accepted as it opened; emptied, it names nobody.
 TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
@@ -624,10 +625,12 @@ TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
         ucFigurasTransporte* p = panel();
         if (c.tipo) p->jgdItems->SetRow(1);
         QString shown = "?";
+        int32_t editorOwner = -1;
         whenShown<frmFiguraTransporte>(
             [&](frmFiguraTransporte* d) {
                 shown = (d->cboTipoFigura->currentIndex() == 0 ? d->cboChofer : d->cboFigura)->currentText();
                 if (c.act) c.act(d);
+                editorOwner = d->Domicilio->BusinessEntityID() + d->Domicilio->ContactID();
             },
             true);
         p->EditFigura();
@@ -639,6 +642,12 @@ TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
         if (c.residence) { EXPECT_EQ(f->ResidenciaFiscalFigura, c.residence); }
         EXPECT_EQ(f->BusinessEntityID, 0);
         EXPECT_EQ(f->ContactID, 0);
+        // The editor shows no one's addresses, and the figure states none of company 10's.
+        EXPECT_EQ(editorOwner, 0);
+        EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE BusinessEntityID=10 AND AddressDetailID=?",
+                                     {Variant(f->AddressDetailID)})
+                      .toLong(),
+                  0);
         delete window;
         window = nullptr;
     }
