@@ -77,6 +77,8 @@ public:
     // the set's copy of it, which Edits gives once changed. Unset, a load without an owner shows
     // no address.
     void SetOwnAddress(const clsDomicilio& address) { ownAddress_ = address; }
+    // Whether the editor shows an address of its own where it has no owner.
+    bool HasOwnAddress() const { return ownAddress_.has_value(); }
     // Takes the country from the owner and shows its name.
     void SetCountryName();
     // The address shown (selected in the name list); null when none.

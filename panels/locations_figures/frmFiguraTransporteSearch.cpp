@@ -76,7 +76,8 @@ void leaveCombo(EditorCombo* combo, bool& lookup, ucDomicilio* address, const QS
         search();
     } else {
         drop();
-        address->SetCountryID(0);
+        // No one is no country, but for an address of the figure's own, which keeps its own.
+        if (!address->HasOwnAddress()) address->SetCountryID(0);
     }
 }
 
@@ -137,8 +138,9 @@ void frmFiguraTransporte::DropChosen(EditorCombo* combo) {
             Domicilio->SetContactID(0);
         Domicilio->DocBloqueado = Frm && Frm->DocBloqueado();
         Domicilio->Load();
-        // No one is no country: the editor would keep the one it showed last.
-        if (Domicilio->BusinessEntityID() == 0 && Domicilio->ContactID() == 0) {
+        // No one is no country: the editor would keep the one it showed last. A figure of its
+        // own address keeps that address's country, as it opened with it.
+        if (Domicilio->BusinessEntityID() == 0 && Domicilio->ContactID() == 0 && !Domicilio->HasOwnAddress()) {
             countryId_ = 0;
             Domicilio->SetCountryID(0);
             Domicilio->SetCountryName();

@@ -625,12 +625,13 @@ TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
         ucFigurasTransporte* p = panel();
         if (c.tipo) p->jgdItems->SetRow(1);
         QString shown = "?";
-        int32_t editorOwner = -1;
+        int32_t editorOwner = -1, editorCountry = -1;
         whenShown<frmFiguraTransporte>(
             [&](frmFiguraTransporte* d) {
                 shown = (d->cboTipoFigura->currentIndex() == 0 ? d->cboChofer : d->cboFigura)->currentText();
                 if (c.act) c.act(d);
                 editorOwner = d->Domicilio->BusinessEntityID() + d->Domicilio->ContactID();
+                editorCountry = d->Domicilio->CountryID();
             },
             true);
         p->EditFigura();
@@ -642,8 +643,10 @@ TEST_F(Figures, AcceptingStoresWhatTheFiguresBoxesShow) {
         if (c.residence) { EXPECT_EQ(f->ResidenciaFiscalFigura, c.residence); }
         EXPECT_EQ(f->BusinessEntityID, 0);
         EXPECT_EQ(f->ContactID, 0);
-        // The editor shows no one's addresses, and the figure states none of company 10's.
+        // The editor shows no one's addresses, and the figure states none of company 10's; the
+        // figure's own address keeps the country it opened with, where a typed one is kept.
         EXPECT_EQ(editorOwner, 0);
+        EXPECT_EQ(editorCountry, 412);
         EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE BusinessEntityID=10 AND AddressDetailID=?",
                                      {Variant(f->AddressDetailID)})
                       .toLong(),
