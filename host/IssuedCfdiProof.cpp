@@ -29,14 +29,9 @@ namespace {
 
 const QString kUnprovenTable = QStringLiteral("engStampUnproven");
 
-// A value as the SAT's schema reads it: blanks at its ends and in runs are no part of it.
-QString collapsed(const QString& text) {
-    static const QRegularExpression runs(QStringLiteral("\\s+"));
-    return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
-}
 
 QString attribute(const XmlNodePtr& node, const char* name) {
-    return collapsed(node->getAttribute(QString::fromLatin1(name)).text());
+    return SatCollapsed(node->getAttribute(QString::fromLatin1(name)).text());
 }
 
 // An address of the file's complement, with where it stands (its location or figure).
@@ -95,13 +90,13 @@ struct Copy {
 // code "0", one kept without a key by its name, which an earlier version left unwritten; one
 // abroad by its name, the state by its key or name), the country by its code.
 bool states(const XmlNodePtr& a, const Copy& c) {
-    const auto same = [&](const char* name, const QString& stored) { return attribute(a, name) == collapsed(stored); };
+    const auto same = [&](const char* name, const QString& stored) { return attribute(a, name) == SatCollapsed(stored); };
     using AddressCatalogue::Place;
     const bool mexico =
-        (collapsed(c.pais).isEmpty() ? attribute(a, "Pais") : collapsed(c.pais)) == QLatin1String("MEX");
+        (SatCollapsed(c.pais).isEmpty() ? attribute(a, "Pais") : SatCollapsed(c.pais)) == QLatin1String("MEX");
     const auto place = [&](const char* name, Place p, const QString& name_, const QString& code) {
         const QString v = attribute(a, name);
-        const AddressCatalogue::StatedPlace stated = AddressCatalogue::Stated(mexico, p, collapsed(code), collapsed(name_));
+        const AddressCatalogue::StatedPlace stated = AddressCatalogue::Stated(mexico, p, SatCollapsed(code), SatCollapsed(name_));
         return v == stated.text || (v.isEmpty() && mexico && stated.form == AddressCatalogue::PlaceForm::Name);
     };
     return same("Calle", c.street) && same("NumeroExterior", c.ext) && same("NumeroInterior", c.inner) &&
@@ -152,14 +147,6 @@ QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Varian
     return QString();
 }
 
-QList<XmlNodePtr> elements(const XmlNodePtr& node) {
-    QList<XmlNodePtr> out;
-    for (const auto& c : node->childNodes())
-        if (c->isElement()) out << c;
-    return out;
-}
-
-QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
 
 XmlNodePtr documentElement(const QString& text, XmlDocumentPtr* keep) {
     *keep = XmlDocument::create();
@@ -192,7 +179,7 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     RecordsetPtr rs = dl.GetRecordset("SELECT DocumentID, NombreReceptor FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
                                       {Variant(docSatId)});
     const Variant documentId = rs->Eof() ? Variant::Null() : rs->Value("DocumentID");
-    const QString nombre = rs->Eof() ? QString() : collapsed(rs->Value("NombreReceptor").text());
+    const QString nombre = rs->Eof() ? QString() : SatCollapsed(rs->Value("NombreReceptor").text());
     dl.Dispose(rs);
     if (documentId.isNull() || documentId.toLong() <= 0)
         return QStringLiteral("la lista de CFDI emitidos no le da documento: no hay con qué comprobar lo que dice");
@@ -206,17 +193,17 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     if (!receptor) return QStringLiteral("el archivo tiene %1 elementos Receptor y un CFDI lleva uno").arg(count);
     if (!nombre.isEmpty() && attribute(receptor, "Nombre") != nombre)
         return QStringLiteral("el nombre de su receptor es %1 y la lista de CFDI emitidos dice «%2»")
-            .arg(quoted(attribute(receptor, "Nombre"), true), nombre);
+            .arg(QuotedOrNothing(attribute(receptor, "Nombre"), true), nombre);
     // As the stamp states it: a transfer's always "P01", an invoice's the one its document stores.
     const bool transfer =
         dl.ExecuteScalar("SELECT COUNT(*) FROM docDocument WHERE DocumentID=? AND DocumentTypeID=44", {documentId})
             .toLong() > 0;
     QString uso = transfer ? QString()
-                           : collapsed(dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
+                           : SatCollapsed(dl.Dlookup("ReceptorUsoCFDI", "docDocumentCFD", "DocumentID=?", {documentId}).text());
     if (uso.isEmpty()) uso = QStringLiteral("P01");
     if (attribute(receptor, "UsoCFDI") != uso)
         return QStringLiteral("el uso del CFDI de su receptor es %1 y su documento dice «%2»")
-            .arg(quoted(attribute(receptor, "UsoCFDI"), true), uso);
+            .arg(QuotedOrNothing(attribute(receptor, "UsoCFDI"), true), uso);
 
     // The concepts and amounts.
     QString amounts;
@@ -232,10 +219,10 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     for (const char* name : {"SubTotal", "Descuento", "Moneda", "TipoCambio", "Total"}) {
         const Variant f = root->getAttribute(QString::fromLatin1(name));
         const Variant w = written->getAttribute(QString::fromLatin1(name));
-        if (f.isNull() != w.isNull() || collapsed(f.text()) != collapsed(w.text()))
+        if (f.isNull() != w.isNull() || SatCollapsed(f.text()) != SatCollapsed(w.text()))
             return QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento dice %3")
-                .arg(QLatin1String(name), quoted(collapsed(f.text()), !f.isNull()),
-                     quoted(collapsed(w.text()), !w.isNull()));
+                .arg(QLatin1String(name), QuotedOrNothing(SatCollapsed(f.text()), !f.isNull()),
+                     QuotedOrNothing(SatCollapsed(w.text()), !w.isNull()));
     }
     for (const char* name : {"Conceptos", "Impuestos"}) {
         int fileCount = 0, writtenCount = 0;
@@ -264,14 +251,14 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     const XmlNodePtr wrapper = documentElement(
         QStringLiteral("<c xmlns:cartaporte20=\"%1\">").arg(kCartaPorteNs) + stored + QStringLiteral("</c>"), &storedXml);
     XmlNodePtr stamped;
-    for (const XmlNodePtr& c : wrapper ? elements(wrapper) : QList<XmlNodePtr>())
+    for (const XmlNodePtr& c : wrapper ? ChildElements(wrapper) : QList<XmlNodePtr>())
         if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) stamped = c;
     if (!stamped) return QStringLiteral("el complemento que guarda su carta porte no se puede leer");
     XmlNodePtr inFile;
     int complements = 0;
-    for (const XmlNodePtr& complemento : elements(root))
+    for (const XmlNodePtr& complemento : ChildElements(root))
         if (complemento->baseName() == QLatin1String("Complemento"))
-            for (const XmlNodePtr& c : elements(complemento))
+            for (const XmlNodePtr& c : ChildElements(complemento))
                 if (c->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
                     inFile = c;
                     ++complements;
@@ -380,7 +367,7 @@ bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
     if (!xml->loadFileContent(content, QString()) || !xml->documentElement()) return false;
     const auto party = [](const XmlNodePtr& node, const char* tipo) {
         StatedParty p{attribute(node, tipo), std::nullopt};
-        for (const XmlNodePtr& d : elements(node))
+        for (const XmlNodePtr& d : ChildElements(node))
             if (d->isElement(kCartaPorteNs, QLatin1StringView("Domicilio"))) {
                 p.domicilio = StatedAttributes(d);
                 break;  // the first one, as a waybill made from a file reads it
@@ -389,17 +376,17 @@ bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
     };
     XmlNodePtr stamped;
     int complements = 0;
-    for (const XmlNodePtr& complemento : elements(xml->documentElement()))
+    for (const XmlNodePtr& complemento : ChildElements(xml->documentElement()))
         if (complemento->baseName() == QLatin1String("Complemento"))
-            for (const XmlNodePtr& cp : elements(complemento))
+            for (const XmlNodePtr& cp : ChildElements(complemento))
                 if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
                     stamped = cp;
                     ++complements;
-                    for (const XmlNodePtr& section : elements(cp)) {
+                    for (const XmlNodePtr& section : ChildElements(cp)) {
                         if (section->isElement(kCartaPorteNs, QLatin1StringView("Ubicaciones")))
-                            for (const XmlNodePtr& u : elements(section)) out->locations << party(u, "TipoUbicacion");
+                            for (const XmlNodePtr& u : ChildElements(section)) out->locations << party(u, "TipoUbicacion");
                         if (section->isElement(kCartaPorteNs, QLatin1StringView("FiguraTransporte")))
-                            for (const XmlNodePtr& f : elements(section)) out->figures << party(f, "TipoFigura");
+                            for (const XmlNodePtr& f : ChildElements(section)) out->figures << party(f, "TipoFigura");
                     }
                 }
     // Read as a file made into a waybill is read: what the waybill states is that text.
@@ -455,7 +442,7 @@ void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Va
         const QString v = file.value(QLatin1String(attributeName));
         Variant& name = copy[QLatin1String(nameColumn)];
         Variant& code = copy[QLatin1String(codeColumn)];
-        const QString storedCode = collapsed(code.text());
+        const QString storedCode = SatCollapsed(code.text());
         if (v.isEmpty()) {
             name = Variant::Null();
             if (storedCode != QLatin1String("0")) code = Variant::Null();  // "0": no code at this level
@@ -475,7 +462,7 @@ void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Va
     place("Region", "ProvinceCode", "Localidad", Place::Localidad);
     place("Municipality", "MunicipalityCode", "Municipio", Place::Municipio);
     place("StateProvince", "StateProvinceCode", "Estado", Place::Estado);
-    if (collapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
+    if (SatCollapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
         copy[QStringLiteral("CountryCode")] = pais.isEmpty() ? Variant::Null() : Variant(pais);
         copy[QStringLiteral("CountryID")] = Variant::Null();
     }
@@ -513,7 +500,7 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
         for (; !rs->Eof(); rs->MoveNext()) {
             found << Part{table, key, int32_t(rs->Value(key).toLong()), int32_t(rs->Value("Address").toLong()),
                           !rs->Value("Extra").isNull() && rs->Value("Extra").toLong() > 0, QString(), nullptr};
-            tipos << collapsed(rs->Value(QLatin1String(tipoColumn)).text());
+            tipos << SatCollapsed(rs->Value(QLatin1String(tipoColumn)).text());
         }
         dl.Dispose(rs);
         if (found.size() != stated.size())

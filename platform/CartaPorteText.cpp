@@ -8,6 +8,22 @@
 
 namespace corvane {
 
+QString SatCollapsed(const QString& text) {
+    static const QRegularExpression runs(QStringLiteral("\\s+"));
+    return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
+}
+
+QList<XmlNodePtr> ChildElements(const XmlNodePtr& node) {
+    QList<XmlNodePtr> out;
+    for (const auto& c : node->childNodes())
+        if (c->isElement()) out << c;
+    return out;
+}
+
+QString QuotedOrNothing(const QString& value, bool present) {
+    return present ? "«" + value + "»" : QStringLiteral("nada");
+}
+
 namespace {
 
 QString prefixOf(const QString& qname) {
@@ -27,19 +43,6 @@ void prefixesUsed(const XmlNode& element, QSet<QString>& used) {
         if (child->isElement()) prefixesUsed(*child, used);
 }
 
-QString collapsed(const QString& text) {
-    static const QRegularExpression runs(QStringLiteral("\\s+"));
-    return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
-}
-
-QList<XmlNodePtr> elements(const XmlNodePtr& node) {
-    QList<XmlNodePtr> out;
-    for (const auto& c : node->childNodes())
-        if (c->isElement()) out << c;
-    return out;
-}
-
-QString quoted(const QString& value, bool present) { return present ? "«" + value + "»" : QStringLiteral("nada"); }
 
 // The Carta Porte element of a complement's text (stored, without its namespace's declaration,
 // or whole), kept alive by `keep`.
@@ -52,7 +55,7 @@ XmlNodePtr cartaPorteOf(const QByteArray& text, XmlDocumentPtr* keep) {
     if (!(*keep)->loadXML(t) || !(*keep)->documentElement()) return nullptr;
     const XmlNodePtr root = (*keep)->documentElement();
     if (root->isElement(kCartaPorte20Namespace, QLatin1StringView("CartaPorte"))) return root;
-    for (const XmlNodePtr& c : elements(root))
+    for (const XmlNodePtr& c : ChildElements(root))
         if (c->isElement(kCartaPorte20Namespace, QLatin1StringView("CartaPorte"))) return c;
     return nullptr;
 }
@@ -65,7 +68,7 @@ QMap<QString, QString> StatedAttributes(const XmlNodePtr& node) {
         if (a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
             a.baseName() == QLatin1String("schemaLocation"))
             continue;
-        out.insert(a.name, collapsed(a.value));
+        out.insert(a.name, SatCollapsed(a.value));
     }
     return out;
 }
@@ -81,8 +84,8 @@ QString StatedDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, cons
     for (const QString& name : names)
         if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
             return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
-                .arg(where, name, quoted(a.value(name), a.contains(name)), quoted(b.value(name), b.contains(name)));
-    const QList<XmlNodePtr> fc = elements(file), sc = elements(stamped);
+                .arg(where, name, QuotedOrNothing(a.value(name), a.contains(name)), QuotedOrNothing(b.value(name), b.contains(name)));
+    const QList<XmlNodePtr> fc = ChildElements(file), sc = ChildElements(stamped);
     if (secondOnly) {
         // Each element stamped has its counterpart of the same name and rank among its kind.
         QHash<QString, QList<XmlNodePtr>> byName;

@@ -20,6 +20,13 @@ inline const QString kCartaPorte20Namespace = QStringLiteral("http://www.sat.gob
 // namespaces). A waybill made from a file is its stamp: this text is what it states.
 PLATFORM_EXPORT QByteArray StampedComplementText(XmlDocument& xml, const XmlNode& complemento);
 
+// A value as the SAT's schema reads it: blanks at its ends and in runs are no part of it.
+PLATFORM_EXPORT QString SatCollapsed(const QString& text);
+// The children of a node that are elements, in their order.
+PLATFORM_EXPORT QList<XmlNodePtr> ChildElements(const XmlNodePtr& node);
+// A value as the differences quote it: «value», or "nada" where it is not there.
+PLATFORM_EXPORT QString QuotedOrNothing(const QString& value, bool present);
+
 // An element's attributes as the SAT reads them: each value with the blanks at its ends and in
 // runs left out, the namespaces' declarations and the schema locations left aside.
 PLATFORM_EXPORT QMap<QString, QString> StatedAttributes(const XmlNodePtr& node);
