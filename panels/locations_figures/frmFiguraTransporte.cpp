@@ -238,6 +238,11 @@ void frmFiguraTransporte::Form_Load() {
         }
         for (QToolButton* b : {cmdFindBusinessEntity, cmdEditTipoFigura, cmdEditContact, cmdFindContact})
             b->setEnabled(!blocked);
+        openedBound_ = !NuevoRegistro && !openedUnbound_;
+        openedType_ = cboTipoFigura->currentIndex();
+        openedChofer_ = {SelectedId(cboChofer), cboChofer->currentText()};
+        openedFigura_ = {SelectedId(cboFigura), cboFigura->currentText()};
+        partyRead_ = false;
         loaded_ = true;
     });
 }
@@ -343,6 +348,12 @@ bool frmFiguraTransporte::showsAsOpened(const QComboBox* box) const {
     return openedUnbound_ && SelectedId(box) == 0 && box->currentText() == ownName_;
 }
 
+bool frmFiguraTransporte::showsAsStored(const QComboBox* box) const {
+    if (!openedBound_ || partyRead_ || cboTipoFigura->currentIndex() != openedType_) return false;
+    const auto& opened = box == cboChofer ? openedChofer_ : openedFigura_;
+    return SelectedId(box) == opened.first && box->currentText() == opened.second;
+}
+
 void frmFiguraTransporte::OK() {
     if (!FiguraTransporte) ThrowObjectNotSet();
     corvane::CorvaneLib& engine = *Engine();
@@ -351,7 +362,7 @@ void frmFiguraTransporte::OK() {
     // A company or driver typed is one of its list (as leaving the box takes it); any other
     // text is refused naming the box, never a figure of no one's name and data.
     for (const auto& [box, caption] : {std::pair{cboFigura, "Empresa"}, std::pair{cboChofer, "Chofer"}}) {
-        if (!box->isVisibleTo(this) || showsOwnName(box)) continue;
+        if (!box->isVisibleTo(this) || showsOwnName(box) || showsAsStored(box)) continue;
         const corvane::TextSearch::ListReading read =
             corvane::TextSearch::ReadListBox(box, corvane::TextSearch::TypedText::Record, QString::fromUtf8(caption));
         if (!read.fault.isEmpty()) {
@@ -361,7 +372,7 @@ void frmFiguraTransporte::OK() {
         }
         if (read.entry >= 0 && read.entry != box->currentIndex()) box->setCurrentIndex(read.entry);
     }
-    if (!showsOwnName(cboFigura) &&
+    if (!showsOwnName(cboFigura) && !(cboFigura->isVisibleTo(this) && showsAsStored(cboFigura)) &&
         !engine.CheckValidationObject(cboFigura, "Tiene que seleccionar una empresa en la lista", QString::fromUtf8("Validación")))
         return;
     if (!engine.CheckValidationObject(cboTipoFigura, "Tiene que seleccionar el tipo de figura en la lista",
@@ -381,16 +392,18 @@ void frmFiguraTransporte::OK() {
     }
     // An emptied driver box (the company's is refused above) is no driver, also when it was
     // not left before "Aceptar".
-    if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty()) DropChosen(cboChofer);
+    if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty() && !showsAsStored(cboChofer))
+        DropChosen(cboChofer);
     jgdItems->Refresh();
     const bool operador = cboTipoFigura->currentIndex() == 0;
     // The party is the one the box of the type shows: the other box is hidden, and what it
     // holds is nobody's choice for this figure.
     EditorCombo* party = operador ? cboChofer : cboFigura;
     const bool asOpened = showsAsOpened(party);
-    businessEntityId_ = operador ? 0 : SelectedId(cboFigura);
-    contactId_ = operador ? SelectedId(cboChofer) : 0;
-    countryId_ = Domicilio->CountryID();
+    const bool asStored = showsAsStored(party);
+    businessEntityId_ = asStored ? FiguraTransporte->BusinessEntityID : operador ? 0 : SelectedId(cboFigura);
+    contactId_ = asStored ? FiguraTransporte->ContactID : operador ? SelectedId(cboChofer) : 0;
+    countryId_ = asStored ? FiguraTransporte->CountryID : Domicilio->CountryID();
     addressDetailId_ = Domicilio->AddressDetailID();
     const auto chosen =
         Domicilio->Domicilios ? Domicilio->Domicilios->Item("ID" + QString::number(addressDetailId_)) : nullptr;
@@ -406,7 +419,9 @@ void frmFiguraTransporte::OK() {
     const bool hadSomeone = fig.BusinessEntityID > 0 || fig.ContactID > 0;
     corvane::DataLayer& dl = Data();
     fig.NumLicencia = txtNumLicencia->isVisibleTo(this) ? corvane::BoxText(txtNumLicencia) : QString();
-    if (businessEntityId_ > 0) {
+    if (asStored) {
+        // Its party as it stored it: the record it names may hold less (a contact of no name).
+    } else if (businessEntityId_ > 0) {
         const corvane::Params id{Variant(businessEntityId_)};
         fig.RFCFigura = dl.Dlookup("OfficialNumber", "orgBusinessEntityMainInfo", "BusinessEntityID=?", id).text();
         fig.NombreFigura = cboFigura->currentText();
@@ -426,7 +441,7 @@ void frmFiguraTransporte::OK() {
         fig.NumRegIdTribFigura.clear();
     }
     // A figure kept as it opened keeps its fiscal residence: it has no record to read one from.
-    if (businessEntityId_ > 0 || contactId_ > 0 || !asOpened)
+    if (!asStored && (businessEntityId_ > 0 || contactId_ > 0 || !asOpened))
         fig.ResidenciaFiscalFigura = dl.Dlookup("ISO3", "engRefCountry", "CountryID=?", {Variant(countryId_)}).text();
     fig.TipoFiguraID = number(Variant(SelectedId(cboTipoFigura)));
     fig.TipoFigura = corvane::Format(Variant(fig.TipoFiguraID), "00");
@@ -469,6 +484,7 @@ void frmFiguraTransporte::OK() {
         fig.SetDomicilio(chosen);
         fig.AddressDetailID = chosen->AddressDetailID;
     }
+    PartyAsStored = asStored;
     Cancelled = false;
     hide();
 }

@@ -52,6 +52,9 @@ public:
     bool TransporteAereo = false;
     bool TransporteFerroviario = false;
     bool Cancelled = true;
+    // OK kept the figure's party as stored (its record, name, tax data and residence): the
+    // dialog was accepted with the party's box as it opened. The caller reads nothing again.
+    bool PartyAsStored = false;
 
     // The parts as edited here, committed to the figure by OK.
     std::shared_ptr<clsPartesTransporte> Partes() const { return partes_; }
@@ -119,6 +122,11 @@ private:
     bool showsAsOpened(const QComboBox* box) const;
     // The same, for a figure that has a name of its own.
     bool showsOwnName(const QComboBox* box) const { return !ownName_.isEmpty() && showsAsOpened(box); }
+    // Whether the box shows what it showed when the dialog opened on a figure bound to a
+    // record, of the type it had, nobody picked, searched or edited since: such a figure
+    // accepted so keeps what it stored, whatever its record is now (a contact of no name that
+    // an earlier version made shows an empty box, which is no driver emptied by the clerk).
+    bool showsAsStored(const QComboBox* box) const;
 
     bool loaded_ = false;
     bool shown_ = false;
@@ -131,6 +139,12 @@ private:
     int32_t addressDetailId_ = 0;
     bool openedUnbound_ = false;  // the figure was bound to no record when the dialog opened
     QString ownName_;             // its name then
+    // A figure bound to a record when the dialog opened: its type, and what the driver's and
+    // the company's boxes showed (selected entry and text); whether its party was read again.
+    bool openedBound_ = false;
+    int openedType_ = -1;
+    std::pair<int32_t, QString> openedChofer_, openedFigura_;
+    bool partyRead_ = false;
     std::shared_ptr<clsPartesTransporte> partes_;
     // Stored parts dropped here, as (key, ID).
     std::vector<std::pair<QString, int32_t>> dropped_;

@@ -24,6 +24,7 @@ namespace transport {
 using corvane::Variant;
 
 void frmFiguraTransporte::FiguraSelected() {
+    if (loaded_) partyRead_ = true;
     SetDomicilioBusinessEntity();
     entityLookup_ = false;
     addressDetailId_ = 0;
@@ -35,6 +36,7 @@ void frmFiguraTransporte::FiguraSelected() {
 }
 
 void frmFiguraTransporte::ChoferSelected() {
+    if (loaded_) partyRead_ = true;
     contactId_ = SelectedId(cboChofer);
     txtNumLicencia->setText(Data()
                                 .Dlookup("IdentificationValue", "orgIdentificationKey",
@@ -106,13 +108,13 @@ void refill(QComboBox* combo, const std::function<void()>& fill, const std::func
 void frmFiguraTransporte::FiguraLostFocus() {
     // Closing the dialog takes the focus too: that is no leaving of the box. The figure's own
     // name, as it opened, is no search either.
-    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboFigura)) return;
+    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboFigura) || showsAsStored(cboFigura)) return;
     leaveCombo(cboFigura, entityLookup_, Domicilio, QString::fromUtf8("Esta empresa no existe en la lista. ¿Desea buscarla?"),
                "Buscar empresa", [this] { FindBusinessEntity(); }, [this] { DropChosen(cboFigura); });
 }
 
 void frmFiguraTransporte::ChoferLostFocus() {
-    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboChofer)) return;
+    if (!loaded_ || !isVisible() || busy_ || showsOwnName(cboChofer) || showsAsStored(cboChofer)) return;
     corvane::GuardedRun("cboChofer_LostFocus", [&] {
         leaveCombo(cboChofer, driverLookup_, Domicilio, QString::fromUtf8("Este contacto no existe en la lista. ¿Desea buscarlo?"),
                    "Buscar contacto", [this] { FindContact(); }, [this] { DropChosen(cboChofer); });

@@ -148,7 +148,8 @@ void ucFigurasTransporte::EditFigura() {
         if (dialog->Domicilio->BusinessEntityID() > 0 || dialog->Domicilio->ContactID() > 0)
             doc.TakeAddressEdits(dialog->Domicilio->BusinessEntityID(), dialog->Domicilio->ContactID(),
                                  dialog->Domicilio->Edits());
-        CompleteFigura(*dialog->FiguraTransporte);
+        // A party accepted as the figure stored it is kept so; another is read from its record.
+        if (!dialog->PartyAsStored) CompleteFigura(*dialog->FiguraTransporte);
         jgdItems->SetItemCount(figuras_->Count());
         jgdItems->Refresh();
         general()->RefreshNumErrores();
