@@ -36,8 +36,12 @@ protected:
             forget();
             return true;
         }
+        if (watched == edit_ && e->type() == QEvent::MouseButtonPress) swallow_ = false;
         if (watched != box_) return false;
-        if (e->type() == QEvent::FocusIn) running_ = false;
+        if (e->type() == QEvent::FocusIn) {
+            running_ = false;
+            swallow_ = false;
+        }
         if (e->type() == QEvent::FocusOut) {
             // A date left half typed is whole now: taken, or refused with the earlier value back.
             if (holding_) settle();
@@ -45,6 +49,7 @@ protected:
             // A part left half typed may make no date ("31" typed over February's day).
             refuseUnlessValid();
             running_ = false;
+            swallow_ = false;
         }
         if (e->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(e);
@@ -52,6 +57,7 @@ protected:
         if (emptied(key)) return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             forget();
+            swallow_ = false;
             refuseUnlessValid();
             running_ = false;
             return false;
@@ -63,13 +69,16 @@ protected:
         const bool separator = plain && !digit && !c.isLetter() && box_->displayFormat().contains(c);
         if (!digit && !separator) {
             forget();
+            swallow_ = false;
             return false;
         }
+        if (swallow_) return true;
         // A digit into the blank starts from today, in the first part; the value before the
         // typing is still the blank, which a refusal puts back.
         if (digit && !running_ && HoldsNoDate(box_)) {
             running_ = true;
             earlier_ = box_->dateTime();
+            typed_.clear();
             box_->setDateTime(CivilDateTime(CivilNow().date(), box_->minimumTime()));
             box_->setCurrentSectionIndex(0);
             box_->setSelectedSection(box_->sectionAt(0));
@@ -78,6 +87,19 @@ protected:
         // "25/12": the box moved on after "25" already; the "/" says the same.
         if (separator && moved_) {
             forget();
+            typed_ += c;
+            return true;
+        }
+        // A separator after the box's last part, typed whole: what follows is more than the box
+        // holds ("1030:45" into HH:mm), never typed over its last part.
+        if (separator && running_ && atEnd()) {
+            typed_ += c;
+            beyond_ = true;
+            return true;
+        }
+        if (digit && beyond_) {
+            typed_ += c;
+            refuse(typed_, isDatePart(box_->currentSection()));
             return true;
         }
         // A selection over more than one part (Ctrl+A, a drag) is typed over from its first
@@ -95,7 +117,9 @@ protected:
             if (!running_) {
                 running_ = true;
                 earlier_ = box_->dateTime();
+                typed_.clear();
             }
+            typed_ += c;
             digits_ = before == typing_ ? digits_ + c : QString(c);
             // A part typed whole that makes no date or time is refused before the box would
             // move it to the nearest one; unless a part still to be typed can make it one
@@ -112,6 +136,7 @@ protected:
                 return true;
             }
         }
+        if (separator && running_) typed_ += c;
         deliver(watched, e);
         const QDateTimeEdit::Section after = box_->currentSection();
         moved_ = digit && after != before;
@@ -129,6 +154,12 @@ private:
         moved_ = false;
         typing_ = QDateTimeEdit::NoSection;
         digits_.clear();
+        beyond_ = false;
+    }
+    // The cursor stands after the box's last part, nothing selected.
+    bool atEnd() const {
+        return edit_ && !edit_->hasSelectedText() && edit_->cursorPosition() == edit_->text().size() &&
+               box_->currentSectionIndex() == box_->sectionCount() - 1;
     }
 
     // Delete or Backspace over the whole text, or over the blank, of a box that may hold no
@@ -377,6 +408,8 @@ private:
                                      : QString::fromUtf8("La hora «%1» de «%2» no existe. Escriba una hora de 00:00 a "
                                                          "23:59.");
         box_->setDateTime(back);
+        // The rest of what was typed with it goes with it, not into the value put back.
+        swallow_ = true;
         Boxes::MsgBox(message.arg(text, caption_.isEmpty() ? box_->accessibleName() : caption_), vb::Information, QString::fromUtf8("Validación"));
     }
 
@@ -392,6 +425,13 @@ private:
     // Digits are being typed into the box; earlier_ is its value before the first of them.
     bool running_ = false;
     QDateTime earlier_;
+    // What was typed since then, as typed (digits and separators), for the refusal; and whether
+    // a separator was typed after the last part, so that a digit now is more than the box holds.
+    QString typed_;
+    bool beyond_ = false;
+    // Typing refused: the digits and separators that follow it at once are dropped, until the
+    // box is entered or clicked again or another key is pressed.
+    bool swallow_ = false;
     // A date held as typed (day, month, year) and the part its next digits go into.
     bool holding_ = false;
     int held_[3] = {0, 0, 0};

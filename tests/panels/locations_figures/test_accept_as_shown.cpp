@@ -3,7 +3,10 @@
 // refused at every "Aceptar" until the clerk changes it, and nothing of it is stored.
 #include <QApplication>
 #include <QFocusEvent>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
 
 #include "Dispatcher.h"
 #include "EditorsFixture.h"
@@ -98,6 +101,67 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         EXPECT_GT(w->ID, source);
         EXPECT_EQ(figureRow(w->ID), before);
         EXPECT_EQ(figureRow(source), before);
+        delete w;
+    }
+}
+
+// Every date and time box of the windows types by parts (one keyboard handling for all): the
+// location dialog's "Fecha/Hora" boxes here. What is typed past the box's last part is more than
+// it holds and is refused naming the box, the value before the typing kept; "Aceptar" then
+// keeps what the box shows.
+TEST_F(AcceptAsShown, ADateOrHourTypedPastItsLastPartIsRefusedNamingTheBox) {
+    struct Case {
+        bool hour;           // typed into the hour, else into the date
+        const char* typed;   // over the whole box (Ctrl+A)
+        const char* kept;    // what the location holds after "Aceptar", as dd/MM/yyyy HH:mm
+        const char* refused; // the text named in the refusal; empty: none
+    };
+    const Case cases[] = {
+        {true, "1030:45", "15/03/2026 08:00", "1030:4"},
+        {true, "10:30:45", "15/03/2026 08:00", "10:30:4"},
+        {true, "103045", "15/03/2026 08:00", "10:304"},
+        {true, "10:45", "15/03/2026 10:45", ""},
+        {true, "1045", "15/03/2026 10:45", ""},
+        {true, "10:45:", "15/03/2026 10:45", ""},
+        {false, "20/03/2026/1", "15/03/2026 08:00", "20/03/2026/1"},
+        {false, "20032026", "20/03/2026 08:00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmMain* w = open();
+        auto doc = w->ucGeneral->CartaPorte;
+        doc->Autotransporte = true;
+        auto* p = showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones));
+        corvane::Boxes::Reset();
+        QString shown;
+        whenShown<transport::frmUbicacion>(
+            [&](transport::frmUbicacion* d) {
+                d->cboUbicacion->SetListIndex(d->cboUbicacion->findData(1));
+                d->dtpFechaSalidaLlegada->setDate(QDate(2026, 3, 15));
+                d->dtpHoraSalidaLlegada->setTime(QTime(8, 0));
+                QDateTimeEdit* box = c.hour ? static_cast<QDateTimeEdit*>(d->dtpHoraSalidaLlegada)
+                                            : static_cast<QDateTimeEdit*>(d->dtpFechaSalidaLlegada);
+                box->setFocus();
+                box->setSelectedSection(box->sectionAt(0));
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, c.typed);
+                shown = d->dtpFechaSalidaLlegada->text() + " " + d->dtpHoraSalidaLlegada->text();
+            },
+            true);
+        p->EditUbicacion();
+        ASSERT_EQ(doc->Ubicaciones()->Count(), 1);
+        EXPECT_EQ(doc->Ubicaciones()->Item(1)->FechaHoraSalidaLlegada.toString("dd/MM/yyyy HH:mm"), c.kept);
+        EXPECT_EQ(shown, c.kept);
+        if (*c.refused) {
+            ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+            const QString what = c.hour ? QString::fromUtf8("La hora «%1» de «Fecha/Hora» no existe. Escriba una hora de "
+                                                            "00:00 a 23:59.")
+                                        : QString::fromUtf8("La fecha «%1» de «Fecha/Hora» no existe. Escriba una fecha "
+                                                            "válida.");
+            EXPECT_EQ(corvane::Boxes::Shown().first().text, what.arg(c.refused));
+        } else {
+            EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
+        }
         delete w;
     }
 }
