@@ -87,6 +87,13 @@ public:
     // its typed places and their codes; shown and kept as an edit of this editor.
     void TakeTypedAddress(const clsDomicilio& typed);
 
+    // Takes what the place boxes (state, municipality, locality, colonia) show and the address
+    // does not hold yet, as leaving each box would: for a dialog's "Aceptar", which may come
+    // with the cursor still in one (Enter, a shortcut). A state that names none of Mexico's is
+    // refused as leaving it is, and stays in its box, which gets the focus: false then, and
+    // every later call refuses it again until the clerk changes or empties it.
+    bool TakeShownPlaces();
+
     bool EventsEnabled() const { return eventsEnabled_; }
     // The controls handed to the host's form binding (lock and unlock).
     corvane::Controls UserControls() const;

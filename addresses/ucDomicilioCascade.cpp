@@ -262,7 +262,14 @@ void ucDomicilio::PlaceTextChanged(Place p) {
     const PlaceInfo info = Info(p);
     const QString text = info.combo->Text();
     if (p == Place::Estado) {
-        if (HasMexicanPlaces()) return;  // a Mexican state comes from its list only
+        if (HasMexicanPlaces()) {
+            // A Mexican state comes from its list only; emptying the box leaves none.
+            if (!text.isEmpty()) return;
+            WriteName(*a, info.name, text);
+            a->EstadoCode.clear();
+            SetCode(p);
+            return;
+        }
         WriteName(*a, info.name, text);
         // A state of the country's list (the United States', Canada's) by its name or code.
         a->EstadoCode = StateCodeOf(context_.Data(), countryId_, text);

@@ -20,6 +20,13 @@ QString Folded(const QString& name) {
     return out.toCaseFolded().simplified();
 }
 
+void RefuseState(const QString& typed) {
+    corvane::Boxes::MsgBox(QString::fromUtf8("El estado «%1» no está en la lista de estados de México. Elíjalo de la "
+                                             "lista o escriba su nombre o su clave del SAT (por ejemplo, JAL).")
+                               .arg(typed.trimmed()),
+                           corvane::vb::Information, "Domicilio");
+}
+
 }  // namespace
 
 void ucDomicilio::FillPlacesOfState(bool stateChosen) {
@@ -56,10 +63,7 @@ void ucDomicilio::LeaveEstado() {
     if (i < 0) {
         // Never taken silently: the state stays the address's own.
         const auto a = Selected();
-        corvane::Boxes::MsgBox(QString::fromUtf8("El estado «%1» no está en la lista de estados de México. Elíjalo de la "
-                                                 "lista o escriba su nombre o su clave del SAT (por ejemplo, JAL).")
-                                   .arg(typed.trimmed()),
-                               corvane::vb::Information, "Domicilio");
+        RefuseState(typed);
         cboEstado->SetText(a ? a->Estado : QString());
         return;
     }
@@ -69,6 +73,29 @@ void ucDomicilio::LeaveEstado() {
     }
     cboEstado->SetText(cboEstado->itemText(i));
     EstadoClick();
+}
+
+bool ucDomicilio::TakeShownPlaces() {
+    // As the boxes' own handlers: a failure leaves the editor usable, unreported.
+    const bool flag = eventsEnabled_;
+    try {
+        const auto a = Selected();
+        if (!HasSelectedEntry() || !a || locked_) return true;
+        for (Place p : {Place::Estado, Place::Municipio, Place::Localidad, Place::Colonia}) {
+            const PlaceInfo info = Info(p);
+            const QString shown = info.combo->Text();
+            if (!info.combo->isEnabled() || shown == a.get()->*info.name) continue;
+            if (p == Place::Estado && HasMexicanPlaces() && !shown.trimmed().isEmpty() && MatchState(shown) < 0) {
+                RefuseState(shown);
+                info.combo->setFocus();
+                return false;
+            }
+            PlaceLostFocus(p);
+        }
+    } catch (const std::exception&) {
+        eventsEnabled_ = flag;
+    }
+    return true;
 }
 
 }  // namespace transport

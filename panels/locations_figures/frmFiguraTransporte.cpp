@@ -390,6 +390,8 @@ void frmFiguraTransporte::OK() {
             return;
         }
     }
+    // A place typed in the address and not left yet is taken as leaving it would, or refused.
+    if (!Domicilio->TakeShownPlaces()) return;
     // An emptied driver box (the company's is refused above) is no driver, also when it was
     // not left before "Aceptar".
     if (cboChofer->isVisibleTo(this) && cboChofer->currentText().trimmed().isEmpty() && !showsAsStored(cboChofer))

@@ -542,6 +542,8 @@ void frmUbicacion::OK() {
     if (!corvane::ShowsStored(cboNavegacionTrafico) &&
         refused(cboNavegacionTrafico, TypedText::Key, lblNavegacionTrafico->text()))
         return;
+    // A place typed in the address and not left yet is taken as leaving it would, or refused.
+    if (!Domicilio->TakeShownPlaces()) return;
     // The address edits are written with the waybill's save, not here, in place: what is not
     // stamped that names the address follows. An address other catalogue locations share
     // changes for them only once the clerk agrees ("No" puts it back as stored). What would
