@@ -5,11 +5,13 @@
 #include <QFocusEvent>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
 #include "Dispatcher.h"
 #include "EditorsFixture.h"
+#include "GridPanel.h"
 #include "TestDatabase.h"
 
 using namespace editorstest;
@@ -34,27 +36,29 @@ protected:
 
 }  // namespace
 
-// The last release's figure dialog, when the driver's name was emptied, made a contact of no
-// name (an employee, its RFC and nationality typed in the contact window) and bound the operator
-// to it. Such a waybill, copied ("Copiar a nuevo") and saved, keeps the operator's RFC, residence,
-// licence and contact, whether the copy's figure was opened and accepted unchanged or not opened:
-// also where the contact holds no RFC or nationality of its own (the figure had them).
+// The last release stored an operator whose driver's name was emptied as a contact of no name:
+// its save made the contact of the figure (no name, the country of the figure's address as its
+// nationality, the figure's RFC as its official number), or its contact window did (then an
+// employee too). Such a waybill, copied ("Copiar a nuevo") and saved, keeps the operator's RFC,
+// residence, licence and contact, whether the copy's figure was opened and accepted unchanged
+// or not opened, whatever the contact holds.
 TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStored) {
     struct Case {
         const char* what;
-        bool contactHoldsRfc;  // the contact's own RFC and nationality are the figure's
-        bool openDialog;       // the copy's figure opened and accepted unchanged
+        int32_t country;  // the contact's nationality (0: none, the figure had no address)
+        bool employee;    // listed among the drivers
+        bool openDialog;  // the copy's figure opened and accepted unchanged
     };
     const Case cases[] = {
-        {"contact with its RFC, saved without the dialog", true, false},
-        {"contact with its RFC, Aceptar unchanged", true, true},
-        {"contact of no RFC, saved without the dialog", false, false},
-        {"contact of no RFC, Aceptar unchanged", false, true},
+        {"made by the save, saved without the dialog", 412, false, false},
+        {"made by the save, Aceptar unchanged", 412, false, true},
+        {"made by the save without a country, Aceptar unchanged", 0, false, true},
+        {"an employee, saved without the dialog", 412, true, false},
+        {"an employee, Aceptar unchanged", 412, true, true},
     };
     int32_t contact = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The waybill as the last release stored it: an operator bound to a contact of no name.
         ++contact;
         frmMain* w = open();
         auto doc = w->ucGeneral->CartaPorte;
@@ -68,14 +72,16 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         ASSERT_TRUE(engine.Save(w));
         const int32_t source = w->ID;
         delete w;
-        // Names are refused by today's rules: the old release's rows come through an upgrade.
+        // The rows as that release wrote them (today's rules refuse a contact of no name: an old
+        // database keeps its rows through the upgrade).
         corvane::test::WithoutRules(dl(),
-                                    "INSERT INTO orgContact (ContactID, FirstName, LastNameFather, CountryCityzenshipID) "
-                                    "VALUES (?, '', NULL, ?)",
-                                    {Variant(contact), c.contactHoldsRfc ? Variant(int32_t(412)) : Variant()});
-        if (c.contactHoldsRfc)
-            sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber) VALUES (?, 'VAAM130719H60')", {Variant(contact)});
-        sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(contact)});
+                                    "INSERT INTO orgContact (ContactID, FirstName, LastNameFather, LastNameMother, GenderID, "
+                                    "CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, CreatedBy) "
+                                    "VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
+                                    {Variant(contact), Variant(c.country)});
+        sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, CountryName) VALUES (?, 'VAAM130719H60', ?)",
+            {Variant(contact), Variant(c.country ? QString::fromUtf8("México") : QString())});
+        if (c.employee) sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(contact)});
         corvane::test::WithoutRules(dl(),
                                     "UPDATE docTransportFigura SET ContactID=?, NombreFigura=NULL, RFCFigura='VAAM130719H60', "
                                     "ResidenciaFiscalFigura='MEX' WHERE TransportID=?",
@@ -162,6 +168,202 @@ TEST_F(AcceptAsShown, ADateOrHourTypedPastItsLastPartIsRefusedNamingTheBox) {
         } else {
             EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
         }
+        delete w;
+    }
+}
+
+namespace {
+
+// A stored road waybill with a location (catalogue location 1 of company 10, at its address
+// 500 in Nuevo León) and an operator (driver 20, at his address 501), open again.
+class RefusedTexts : public AcceptAsShown {
+protected:
+    RefusedTexts() {
+        sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ExtNumber, ZipCode, StateProvince, StateProvinceCode, "
+            "CountryID, CountryCode) VALUES (501, 'Calle del Chofer', '7', '64000', 'Nuevo León', 'NLE', 412, 'MEX')");
+        sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+            "VALUES (20, 501, 1, 'Casa', -1)");
+        // Mexico's states listed (without postal codes), as the host ships them.
+        sql("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Autonomia, AutonomiaCode, Municipality, "
+            "MunicipalityCode) VALUES (412, 'Nuevo León', 'NLE', 'Monterrey', '01', 'Monterrey', '039')");
+        sql("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Autonomia, AutonomiaCode, Municipality, "
+            "MunicipalityCode) VALUES (412, 'Jalisco', 'JAL', 'Guadalajara', '01', 'Guadalajara', '039')");
+        frmMain* w = open();
+        auto doc = w->ucGeneral->CartaPorte;
+        doc->Autotransporte = true;
+        auto u = doc->Ubicaciones()->Add("IDNew");
+        u->TipoUbicacion = "Origen";
+        u->UbicacionID = 1;
+        u->BusinessEntityID = 10;
+        u->AddressDetailID = 500;
+        u->TipoTransporteID = 1;
+        transport::CompleteParty(*u);
+        auto f = doc->FigurasTransporte()->Add("IDNew");
+        f->TipoFigura = "01";
+        f->TipoFiguraID = 1;
+        f->ContactID = 20;
+        f->AddressDetailID = 501;
+        f->NumLicencia = "LIC123456";
+        transport::CompleteFigura(*f);
+        EXPECT_TRUE(engine.Save(w));
+        waybill = w->ID;
+        delete w;
+    }
+    // What the waybill stores of its location, its figure and their addresses.
+    QString stored() {
+        return dl()
+            .ExecuteScalar(
+                "SELECT (SELECT group_concat(ifnull(UbicacionID, '') || ',' || ifnull(BusinessEntityID, '') || ',' || "
+                "ifnull(NombreRemitenteDestinatario, '') || ',' || ifnull(DistanciaRecorrida, '') || ',' || "
+                "ifnull(AddressDetailID, '')) FROM docTransportUbicacion WHERE TransportID=?1) || '|' || "
+                "(SELECT group_concat(ifnull(ContactID, '') || ',' || ifnull(RFCFigura, '') || ',' || "
+                "ifnull(NumLicencia, '') || ',' || ifnull(AddressDetailID, '')) FROM docTransportFigura WHERE "
+                "TransportID=?1) || '|' || (SELECT group_concat(AddressDetailID || ',' || ifnull(StateProvince, 'NULL') "
+                "|| ',' || ifnull(Municipality, 'NULL'), ';') FROM orgAddressDetail)",
+                {Variant(waybill)})
+            .text();
+    }
+    int32_t waybill = 0;
+};
+
+}  // namespace
+
+// A text a box of the figure or the location dialog refuses at "Aceptar" (typed, the cursor
+// still in the box: Enter or a shortcut, or not left) stays in its box and is refused again
+// at every "Aceptar", naming it; the dialog stays open, and nothing of it is stored.
+TEST_F(RefusedTexts, ARefusedTextIsRefusedAtEveryAceptarAndNothingIsStored) {
+    const QString narnia = QString::fromUtf8(
+        "El estado «Narnia» no está en la lista de estados de México. Elíjalo de la lista o escriba su nombre o su clave "
+        "del SAT (por ejemplo, JAL).");
+    const auto notListed = [](const char* typed, const char* box) {
+        return QString::fromUtf8("«%1» no está en la lista de «%2».").arg(QString::fromUtf8(typed), QString::fromUtf8(box));
+    };
+    struct Case {
+        const char* what;
+        bool figure;  // the figure dialog, else the location dialog
+        std::function<QWidget*(QDialog*)> type;  // types into the box, and gives it
+        QString told;
+    };
+    const auto figureBox = [](QDialog* d) { return static_cast<frmFiguraTransporte*>(d); };
+    const auto locationBox = [](QDialog* d) { return static_cast<transport::frmUbicacion*>(d); };
+    const auto typeInto = [](QComboBox* box, const char* text) {
+        box->setFocus();
+        box->setEditText(QString::fromUtf8(text));
+        return box;
+    };
+    const Case cases[] = {
+        {"figure: Estado", true, [&](QDialog* d) { return typeInto(figureBox(d)->Domicilio->cboEstado, "Narnia"); }, narnia},
+        {"figure: Chofer", true, [&](QDialog* d) { return typeInto(figureBox(d)->cboChofer, "Pedro Páramo"); },
+         notListed("Pedro Páramo", "Chofer")},
+        {"location: Estado", false, [&](QDialog* d) { return typeInto(locationBox(d)->Domicilio->cboEstado, "Narnia"); },
+         narnia},
+        {"location: Remitente/Destinatario", false,
+         [&](QDialog* d) { return typeInto(locationBox(d)->cboTipoFigura, "Transportes Sur"); },
+         notListed("Transportes Sur", "Remitente/Destinatario")},
+    };
+    const QString before = stored();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain* w = open(waybill);
+        transport::GridPanel* p =
+            c.figure ? static_cast<transport::GridPanel*>(showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte)))
+                     : static_cast<transport::GridPanel*>(showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones)));
+        p->jgdItems->SetRow(1);
+        corvane::Boxes::Reset();
+        QStringList told;
+        QString still;
+        bool open1 = false, open2 = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* d = c.figure ? static_cast<QDialog*>(frmFiguraTransporte::Current())
+                                  : static_cast<QDialog*>(transport::frmUbicacion::Current());
+            ASSERT_TRUE(d);
+            QWidget* box = c.type(d);
+            QPushButton* ok = c.figure ? figureBox(d)->cmdOK : locationBox(d)->cmdOK;
+            for (bool* open : {&open1, &open2}) {
+                const auto shown = corvane::Boxes::Shown().size();
+                ok->click();
+                *open = d->isVisible();
+                told << (corvane::Boxes::Shown().size() > shown ? corvane::Boxes::Shown().at(shown).text : QString());
+            }
+            still = static_cast<QComboBox*>(box)->currentText();
+            if (d->isVisible()) d->done(QDialog::Rejected);
+        });
+        if (c.figure) static_cast<transport::ucFigurasTransporte*>(p)->EditFigura();
+        else static_cast<transport::ucUbicaciones*>(p)->EditUbicacion();
+        EXPECT_TRUE(open1);
+        EXPECT_TRUE(open2);
+        EXPECT_EQ(told, QStringList({c.told, c.told}));
+        EXPECT_EQ(still.isEmpty(), false);
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(stored(), before);
+        delete w;
+    }
+}
+
+// A place typed into the figure's or the location's address, the cursor still in its box, is
+// taken by one "Aceptar" as leaving the box takes it: a state by the listed one it names, a
+// municipality its list lacks as typed (the clerk told so), an emptied state as none; the box
+// shows what is stored.
+TEST_F(RefusedTexts, APlaceTypedAndNotLeftIsTakenByAceptarAsLeavingTakesIt) {
+    struct Case {
+        const char* what;
+        bool figure;
+        bool state;         // typed into the state, else into the municipality
+        const char* typed;
+        const char* shown;  // the box after "Aceptar"
+        const char* row;    // the address's stored state,municipality
+        bool told;          // the clerk is told the place is kept as typed
+    };
+    const Case cases[] = {
+        {"figure: state by its name", true, true, "jalisco", "Jalisco", "Jalisco,NULL", false},
+        {"figure: state by its code", true, true, "jal", "Jalisco", "Jalisco,NULL", false},
+        {"figure: municipality not listed", true, false, "Apodaca", "Apodaca", "Nuevo León,Apodaca", true},
+        {"location: state by its name", false, true, "jalisco", "Jalisco", "Jalisco,NULL", false},
+        {"location: municipality not listed", false, false, "Apodaca", "Apodaca", "Nuevo León,Apodaca", true},
+        {"figure: state emptied", true, true, "", "", "NULL,NULL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t address = c.figure ? 501 : 500;
+        sql("UPDATE orgAddressDetail SET StateProvince='Nuevo León', StateProvinceCode='NLE', Municipality=NULL, "
+            "MunicipalityCode=NULL, City=NULL, CityCode=NULL WHERE AddressDetailID=?",
+            {Variant(address)});
+        frmMain* w = open(waybill);
+        transport::GridPanel* p =
+            c.figure ? static_cast<transport::GridPanel*>(showPanel(w, static_cast<transport::ucFigurasTransporte*>(w->ucFigurasTransporte)))
+                     : static_cast<transport::GridPanel*>(showPanel(w, static_cast<transport::ucUbicaciones*>(w->ucUbicaciones)));
+        p->jgdItems->SetRow(1);
+        corvane::Boxes::Reset();
+        QString shown;
+        bool open = true;
+        QTimer::singleShot(0, [&] {
+            QDialog* d = c.figure ? static_cast<QDialog*>(frmFiguraTransporte::Current())
+                                  : static_cast<QDialog*>(transport::frmUbicacion::Current());
+            ASSERT_TRUE(d);
+            transport::ucDomicilio* editor = c.figure ? static_cast<frmFiguraTransporte*>(d)->Domicilio
+                                                      : static_cast<transport::frmUbicacion*>(d)->Domicilio;
+            QComboBox* box = c.state ? editor->cboEstado : editor->cboMunicipio;
+            box->setFocus();
+            box->setEditText(QString::fromUtf8(c.typed));
+            (c.figure ? static_cast<frmFiguraTransporte*>(d)->cmdOK : static_cast<transport::frmUbicacion*>(d)->cmdOK)->click();
+            open = d->isVisible();
+            shown = box->currentText();
+            if (d->isVisible()) d->done(QDialog::Rejected);
+        });
+        if (c.figure) static_cast<transport::ucFigurasTransporte*>(p)->EditFigura();
+        else static_cast<transport::ucUbicaciones*>(p)->EditUbicacion();
+        EXPECT_FALSE(open);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        QStringList texts;
+        for (const auto& b : corvane::Boxes::Shown()) texts << b.text;
+        EXPECT_EQ(texts.size() == 1 && texts.first().contains(QString::fromUtf8("se guarda como se escribió")), c.told)
+            << texts.join("\n").toStdString();
+        ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
+        EXPECT_EQ(dl().ExecuteScalar("SELECT ifnull(StateProvince, 'NULL') || ',' || ifnull(Municipality, 'NULL') FROM "
+                                     "orgAddressDetail WHERE AddressDetailID=?",
+                                     {Variant(address)})
+                      .text(),
+                  QString::fromUtf8(c.row));
         delete w;
     }
 }
