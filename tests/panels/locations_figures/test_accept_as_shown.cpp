@@ -12,7 +12,6 @@
 #include "Dispatcher.h"
 #include "EditorsFixture.h"
 #include "GridPanel.h"
-#include "TestDatabase.h"
 
 using namespace editorstest;
 using transport::frmFiguraTransporte;
@@ -72,20 +71,17 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         ASSERT_TRUE(engine.Save(w));
         const int32_t source = w->ID;
         delete w;
-        // The rows as that release wrote them (today's rules refuse a contact of no name: an old
-        // database keeps its rows through the upgrade).
-        corvane::test::WithoutRules(dl(),
-                                    "INSERT INTO orgContact (ContactID, FirstName, LastNameFather, LastNameMother, GenderID, "
-                                    "CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, CreatedBy) "
-                                    "VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
-                                    {Variant(contact), Variant(c.country)});
+        // The rows as that release wrote them, which the upgrade keeps as they are.
+        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, LastNameMother, GenderID, "
+            "CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, CreatedBy) "
+            "VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
+            {Variant(contact), Variant(c.country)});
         sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, CountryName) VALUES (?, 'VAAM130719H60', ?)",
             {Variant(contact), Variant(c.country ? QString::fromUtf8("México") : QString())});
         if (c.employee) sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(contact)});
-        corvane::test::WithoutRules(dl(),
-                                    "UPDATE docTransportFigura SET ContactID=?, NombreFigura=NULL, RFCFigura='VAAM130719H60', "
-                                    "ResidenciaFiscalFigura='MEX' WHERE TransportID=?",
-                                    {Variant(contact), Variant(source)});
+        sql("UPDATE docTransportFigura SET ContactID=?, NombreFigura=NULL, RFCFigura='VAAM130719H60', "
+            "ResidenciaFiscalFigura='MEX' WHERE TransportID=?",
+            {Variant(contact), Variant(source)});
         const QString before = figureRow(source);
         ASSERT_EQ(before, QString("01|%1|0|NULL|VAAM130719H60|MEX|LIC555|NULL").arg(contact));
 
