@@ -27,7 +27,8 @@ protected:
             .ExecuteScalar("SELECT TipoFigura || '|' || ifnull(ContactID, 'NULL') || '|' || ifnull(BusinessEntityID, 'NULL') "
                            "|| '|' || ifnull(NombreFigura, 'NULL') || '|' || ifnull(RFCFigura, 'NULL') || '|' || "
                            "ifnull(ResidenciaFiscalFigura, 'NULL') || '|' || ifnull(NumLicencia, 'NULL') || '|' || "
-                           "ifnull(NumRegIdTribFigura, 'NULL') FROM docTransportFigura WHERE TransportID=?",
+                           "ifnull(NumRegIdTribFigura, 'NULL') || '|' || ifnull(AddressDetailID, 'NULL') FROM "
+                           "docTransportFigura WHERE TransportID=?",
                            {Variant(waybill)})
             .text();
     }
@@ -47,13 +48,15 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         int32_t country;  // the contact's nationality (0: none, the figure had no address)
         bool employee;    // listed among the drivers
         bool openDialog;  // the copy's figure opened and accepted unchanged
+        bool address;     // the figure's address, made the contact's by that save
     };
     const Case cases[] = {
-        {"made by the save, saved without the dialog", 412, false, false},
-        {"made by the save, Aceptar unchanged", 412, false, true},
-        {"made by the save without a country, Aceptar unchanged", 0, false, true},
-        {"an employee, saved without the dialog", 412, true, false},
-        {"an employee, Aceptar unchanged", 412, true, true},
+        {"made by the save, saved without the dialog", 412, false, false, false},
+        {"made by the save, Aceptar unchanged", 412, false, true, false},
+        {"made by the save with its address, Aceptar unchanged", 412, false, true, true},
+        {"made by the save without a country, Aceptar unchanged", 0, false, true, false},
+        {"an employee, saved without the dialog", 412, true, false, false},
+        {"an employee, Aceptar unchanged", 412, true, true, false},
     };
     int32_t contact = 2;
     for (const Case& c : cases) {
@@ -79,11 +82,21 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, CountryName) VALUES (?, 'VAAM130719H60', ?)",
             {Variant(contact), Variant(c.country ? QString::fromUtf8("México") : QString())});
         if (c.employee) sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(contact)});
+        const int32_t address = c.address ? 600 + contact : 0;
+        if (c.address) {
+            sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ExtNumber, ZipCode, StateProvince, "
+                "StateProvinceCode, CountryID, CountryCode) VALUES (?, 'Calle Sin Nombre', '3', '64000', 'Nuevo León', "
+                "'NLE', 412, 'MEX')",
+                {Variant(address)});
+            sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+                "VALUES (?, ?, 1, 'Dirección Principal', -1)",
+                {Variant(contact), Variant(address)});
+        }
         sql("UPDATE docTransportFigura SET ContactID=?, NombreFigura=NULL, RFCFigura='VAAM130719H60', "
-            "ResidenciaFiscalFigura='MEX' WHERE TransportID=?",
-            {Variant(contact), Variant(source)});
+            "ResidenciaFiscalFigura='MEX', AddressDetailID=? WHERE TransportID=?",
+            {Variant(contact), Variant(address), Variant(source)});
         const QString before = figureRow(source);
-        ASSERT_EQ(before, QString("01|%1|0|NULL|VAAM130719H60|MEX|LIC555|NULL").arg(contact));
+        ASSERT_EQ(before, QString("01|%1|0|NULL|VAAM130719H60|MEX|LIC555|NULL|%2").arg(contact).arg(address));
 
         w = open(source);
         corvane::Boxes::Reset();
@@ -103,6 +116,14 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         EXPECT_GT(w->ID, source);
         EXPECT_EQ(figureRow(w->ID), before);
         EXPECT_EQ(figureRow(source), before);
+        // Stamping the copy is not refused for the operator's RFC.
+        transport::clsCartaPorte copy;
+        copy.Load(w->ID);
+        copy.GetXML();
+        QStringList checks;
+        for (const auto& e : *copy.Errores()) checks << e->Descripcion;
+        EXPECT_FALSE(checks.contains(QString::fromUtf8("El RFC de la figura de transporte debe de ser 'XEXX010101000'")))
+            << checks.join("\n").toStdString();
         delete w;
     }
 }
