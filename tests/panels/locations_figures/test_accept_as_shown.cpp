@@ -277,6 +277,21 @@ TEST_F(RefusedTexts, ARefusedTextIsRefusedAtEveryAceptarAndNothingIsStored) {
         {"location: Remitente/Destinatario", false,
          [&](QDialog* d) { return typeInto(locationBox(d)->cboTipoFigura, "Transportes Sur"); },
          notListed("Transportes Sur", "Remitente/Destinatario")},
+        // Refused by their own checks, each in its words.
+        {"figure: Num. Licencia", true,
+         [&](QDialog* d) {
+             QLineEdit* box = figureBox(d)->txtNumLicencia;
+             box->setText("LIC|12");
+             return box;
+         },
+         QString()},
+        {"location: Dist. recorrida", false,
+         [&](QDialog* d) {
+             QLineEdit* box = locationBox(d)->txtDistanciaRecorrida;
+             box->setText("doce");
+             return box;
+         },
+         QString()},
     };
     const QString before = stored();
     for (const Case& c : cases) {
@@ -302,15 +317,21 @@ TEST_F(RefusedTexts, ARefusedTextIsRefusedAtEveryAceptarAndNothingIsStored) {
                 *open = d->isVisible();
                 told << (corvane::Boxes::Shown().size() > shown ? corvane::Boxes::Shown().at(shown).text : QString());
             }
-            still = static_cast<QComboBox*>(box)->currentText();
+            if (auto* combo = qobject_cast<QComboBox*>(box)) still = combo->currentText();
+            else if (auto* line = qobject_cast<QLineEdit*>(box)) still = line->text();
             if (d->isVisible()) d->done(QDialog::Rejected);
         });
         if (c.figure) static_cast<transport::ucFigurasTransporte*>(p)->EditFigura();
         else static_cast<transport::ucUbicaciones*>(p)->EditUbicacion();
         EXPECT_TRUE(open1);
         EXPECT_TRUE(open2);
-        EXPECT_EQ(told, QStringList({c.told, c.told}));
-        EXPECT_EQ(still.isEmpty(), false);
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(told.value(0).isEmpty());
+            EXPECT_EQ(told.value(1), told.value(0));
+        } else {
+            EXPECT_EQ(told, QStringList({c.told, c.told}));
+        }
+        EXPECT_FALSE(still.isEmpty());
         ASSERT_TRUE(engine.Save(w)) << corvane::Boxes::Last().text.toStdString();
         EXPECT_EQ(stored(), before);
         delete w;
