@@ -38,10 +38,12 @@ protected:
 
 // The last release stored an operator whose driver's name was emptied as a contact of no name:
 // its save made the contact of the figure (no name, the country of the figure's address as its
-// nationality, the figure's RFC as its official number), or its contact window did (then an
-// employee too). Such a waybill, copied ("Copiar a nuevo") and saved, keeps the operator's RFC,
-// residence, licence and contact, whether the copy's figure was opened and accepted unchanged
-// or not opened, whatever the contact holds.
+// nationality, the figure's RFC as its official number, a copy of the address the figure showed
+// as the contact's), or its contact window did (then an employee too). The rows below are those
+// that release's dialog and save wrote for a driver emptied in the dialog. Such a waybill,
+// copied ("Copiar a nuevo") and saved, keeps the operator's RFC, residence, licence, address and
+// contact, whether the copy's figure was opened and accepted unchanged or not opened, whatever
+// the contact holds; stamping it is not refused for the RFC.
 TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStored) {
     struct Case {
         const char* what;
@@ -79,17 +81,21 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
             "CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, CreatedBy) "
             "VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
             {Variant(contact), Variant(c.country)});
-        sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, CountryName) VALUES (?, 'VAAM130719H60', ?)",
-            {Variant(contact), Variant(c.country ? QString::fromUtf8("México") : QString())});
+        sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, AddressName, CountryName, StateProvince, Zipcode, "
+            "Street, ExtNumber) VALUES (?1, 'VAAM130719H60', ?2, ?3, ?4, ?5, ?6, ?7)",
+            {Variant(contact), c.address ? Variant("Casa") : Variant(),
+             Variant(c.country ? QString::fromUtf8("México") : QString()),
+             c.address ? Variant(QString::fromUtf8("Nuevo León")) : Variant(), c.address ? Variant("64000") : Variant(),
+             c.address ? Variant("Calle del Chofer") : Variant(), c.address ? Variant("7") : Variant()});
         if (c.employee) sql("INSERT INTO orgEmployee (BusinessEntityID, ContactID) VALUES (1, ?)", {Variant(contact)});
         const int32_t address = c.address ? 600 + contact : 0;
         if (c.address) {
             sql("INSERT INTO orgAddressDetail (AddressDetailID, Street, ExtNumber, ZipCode, StateProvince, "
-                "StateProvinceCode, CountryID, CountryCode) VALUES (?, 'Calle Sin Nombre', '3', '64000', 'Nuevo León', "
+                "StateProvinceCode, CountryID, CountryCode) VALUES (?, 'Calle del Chofer', '7', '64000', 'Nuevo León', "
                 "'NLE', 412, 'MEX')",
                 {Variant(address)});
             sql("INSERT INTO orgAddress (ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
-                "VALUES (?, ?, 1, 'Dirección Principal', -1)",
+                "VALUES (?, ?, 2, 'Casa', -1)",
                 {Variant(contact), Variant(address)});
         }
         sql("UPDATE docTransportFigura SET ContactID=?, NombreFigura=NULL, RFCFigura='VAAM130719H60', "
