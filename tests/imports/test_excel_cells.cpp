@@ -214,6 +214,34 @@ TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
     EXPECT_TRUE(builtIn(42, 1234).unshown.contains("rellena con blancos")) << builtIn(42, 1234).unshown.toStdString();
 }
 
+// A date cell the file writes as a date (t="d") under a date format is shown as the format
+// shows it, as a date saved as its number is; its value is the date it states.
+TEST_F(ExcelTest, ADateCellIsShownAsItsFormatShowsIt) {
+    Extras extras;
+    extras.styles = "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/><numFmt numFmtId=\"165\" "
+                    "formatCode=\"dddd\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                    "<xf numFmtId=\"165\"/></cellXfs>";
+    const struct {
+        const char* style;
+        QString shown, unshown;  // what a text column takes, or a part of why it can not
+    } cases[] = {{"1", "2023-03-15", ""}, {"2", "", "escribe el nombre del mes o del día"}, {"0", "", ""}};
+    QString body;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        body += QString("<row r=\"%1\"><c r=\"A%1\" t=\"d\" s=\"%2\"><v>2023-03-15T00:00:00</v></c></row>")
+                    .arg(i + 1)
+                    .arg(cases[i].style);
+    const QString path = file("fechas.xlsx");
+    auto book = OpenWorkbook(RunWriter({"--package", path}, packageSpec("", body, QString(), 0, extras), path));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].style);
+        const excel::CellValue cell = book->Cell(i + 1, 1);
+        EXPECT_EQ(cell.text, "15/03/2023");
+        EXPECT_EQ(cell.shown, cases[i].shown);
+        EXPECT_EQ(cell.unshown.isEmpty(), cases[i].unshown.isEmpty());
+        EXPECT_TRUE(cell.unshown.contains(cases[i].unshown)) << cell.unshown.toStdString();
+    }
+}
+
 TEST(ExcelDates, DateTextsOfTheFixedConvention) {
     QDateTime d;
     EXPECT_TRUE(excel::ReadDateText("05/03/2024", &d));
