@@ -846,7 +846,12 @@ QString fractionShown(const Section& s, const Decimal& d, double value, bool* si
     Wide wholeShown = whole;
     if (!mixed) top += Wide(whole) * bottom, wholeShown = 0;
     else if (top == bottom) ++wholeShown, top = 0;  // 1.99 under "# ?/?" shows 2
-    if (wholeShown == 0 && top == 0) *sign = false;
+    // A negative number shown as zero: one program writes "0", another "-0".
+    if (*sign && wholeShown == 0 && top == 0) {
+        *fault = QStringLiteral("muestra como cero un número negativo, que unos programas escriben con su signo y otros "
+                                "sin él");
+        return QString();
+    }
     // A negative fraction with no whole number before it: one program writes "- 1/2" and
     // "-1/2" where another writes "-1/2" and "- 1/2".
     if (*sign && (!mixed || wholeShown == 0)) {

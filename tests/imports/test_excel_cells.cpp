@@ -139,6 +139,7 @@ TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
         {"# ?/?", -0.5, "!escribe el signo de una fracción sin entero"},
         {"?/?", -0.5, "!escribe el signo de una fracción sin entero"},
         {"# ?/?", -1.5, "-1 1/2"},
+        {"#,##0 ?/?", -0.02, "!muestra como cero un número negativo"},
         {"# ?/?", 2, "2"},
         {"# ?/?", 1.99, "2"},
         {"# ?/?", 0, "0"},
