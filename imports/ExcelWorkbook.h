@@ -125,13 +125,18 @@ QString ElapsedText(double serial);
 // code writes them, between digits too ("000-000": 001-234); "_x" is a blank. Thousands
 // commas, a percent, trailing commas (thousands), an exponent ("0.00E+00", "##0.0E+0" in
 // multiples of three) and fractions ("# ?/?": 1 1/2, "?/?": 3/2, "# ??/16": 1  4/16, the
-// nearest fraction whose denominator has the digits given; a whole number's fraction
-// blank, or "0/1" where the numerator has a "0") are written as the sheet shows them.
+// nearest fraction whose denominator has the digits given, where every program shows it; a whole number's fraction
+// blank, or "0/1" where the numerator has a "0") are written as the sheet shows them. A
+// section with "@" shows texts, never a number ('@" kg"' shows 1234); a section a condition
+// chooses ("[<=9999999]###-####;(###) ###-####": 555-1234) shows a number from zero up.
 // `exact` false when the text would show digits the double does not keep: an integer from
 // 2^53 on, or a fraction of 16 or more integer digits, written without an exponent. A code
-// that shows no one text (a fill as wide as the column, a section chosen by a condition,
-// digits of another script; a point, a "#", a thousands separator or a fraction that
-// spreadsheet programs write each its own way; nothing at all) gives no text, and `fault`
+// that shows no one text (a fill as wide as the column, a section a condition chooses for
+// a negative number or for General, digits of another script; a point, a "#", a thousands
+// separator, a fraction or the sign of one that spreadsheet programs write each its own
+// way: LibreOffice takes the nearest fraction, Gnumeric one of its own, and a value whose
+// fractions differ, or that is as near a tie as a double tells, is refused; nothing at
+// all) gives no text, and `fault`
 // says why, continuing "el número 12 no se lee como lo muestra la hoja: ".
 QString ShownNumberText(double value, const QString& formatCode, bool* exact, QString* fault);
 // A number under a date or time format as the sheet shows it ("yyyy-mm-dd": 2023-03-15,
