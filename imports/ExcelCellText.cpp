@@ -2,7 +2,9 @@
 #include <charconv>
 #include <cmath>
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 
 #include "ExcelWorkbook.h"
 #include "Variant.h"
@@ -229,13 +231,34 @@ QString builtInCode(int numFmtId) {
     }
 }
 
+// The codes of the built-in date and time formats that every program writes alike; the
+// others show the names of months or days, or the date in the form the computer's
+// settings give (14, 22), and have none here.
+QString builtInDateCode(int numFmtId) {
+    switch (numFmtId) {
+        case 15: return QStringLiteral("d-mmm-yy");
+        case 16: return QStringLiteral("d-mmm");
+        case 17: return QStringLiteral("mmm-yy");
+        case 18: return QStringLiteral("h:mm AM/PM");
+        case 19: return QStringLiteral("h:mm:ss AM/PM");
+        case 20: return QStringLiteral("h:mm");
+        case 21: return QStringLiteral("h:mm:ss");
+        case 45: return QStringLiteral("mm:ss");
+        case 46: return QStringLiteral("[h]:mm:ss");
+        case 47: return QStringLiteral("mm:ss.0");
+        default: return QString();
+    }
+}
+
 }  // namespace
 
 NumberLook NumberLook::Of(int numFmtId, const QString& formatCode) {
     NumberLook look;
     if (IsElapsedFormat(numFmtId, formatCode)) look.kind = Elapsed;
     else if (IsDateFormat(numFmtId, formatCode)) look.kind = Date;
-    else {
+    if (look.kind != Plain) {
+        look.code = formatCode.isEmpty() ? builtInDateCode(numFmtId) : formatCode;
+    } else {
         look.zeros = char(qMin(FormatZeros(formatCode), 30));
         look.code = formatCode.isEmpty() ? builtInCode(numFmtId) : formatCode;
     }
@@ -248,6 +271,8 @@ CellValue NumberLook::Cell(double number, bool date1904) const {
         bool exact = true;
         cell.shown = ShownNumberText(number, code, &exact, &cell.unshown);
         cell.inexact = !exact;
+    } else {
+        cell.shown = ShownDateText(number, date1904, code, &cell.unshown);
     }
     return cell;
 }
@@ -383,6 +408,64 @@ bool hasCondition(const QString& code) {
         if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) return true;
     }
     return false;
+}
+
+// Whether a section shows a text: it has an "@" outside quotes, escapes and brackets.
+bool isTextSection(const QString& section) {
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (quoted) quoted = c != QLatin1Char('"');
+        else if (bracket) bracket = c != QLatin1Char(']');
+        else if (c == QLatin1Char('"')) quoted = true;
+        else if (c == QLatin1Char('[')) bracket = true;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) ++i;
+        else if (c == QLatin1Char('@')) return true;
+    }
+    return false;
+}
+
+// A section's condition ("[<=9999999]"), taken out of it: whether `value` meets it, or no
+// value when the section has none. `known` false for a condition this does not read.
+std::optional<bool> meetsCondition(QString* section, double value, bool* known) {
+    static const QRegularExpression condition(QStringLiteral(R"(\[(<=|>=|<>|<|>|=)\s*(-?[0-9]+(?:\.[0-9]+)?)\])"));
+    const QRegularExpressionMatch m = condition.match(*section);
+    if (!m.hasMatch()) {
+        *known = !hasCondition(*section);
+        return std::nullopt;
+    }
+    section->remove(m.capturedStart(), m.capturedLength());
+    *known = !hasCondition(*section);
+    const QString op = m.captured(1);
+    const double limit = m.captured(2).toDouble();
+    if (op == QLatin1String("<")) return value < limit;
+    if (op == QLatin1String("<=")) return value <= limit;
+    if (op == QLatin1String(">")) return value > limit;
+    if (op == QLatin1String(">=")) return value >= limit;
+    if (op == QLatin1String("=")) return value == limit;
+    return value != limit;
+}
+
+// The section the conditions choose for a number from zero up, without its condition: the
+// first where its condition holds; else the second when it has none (the first's "else");
+// else, after two conditions, the third. Null where the conditions stand anywhere else or
+// choose none, and where they choose General (a format of one conditional section shows
+// the others so): one program writes it as the number, another with an exponent (5E+00).
+QString conditionalSection(const QStringList& parts, double value) {
+    QStringList s = parts;
+    bool known1 = true, known2 = true, known3 = true;
+    const std::optional<bool> first = meetsCondition(&s[0], value, &known1);
+    const std::optional<bool> second = s.size() > 1 ? meetsCondition(&s[1], value, &known2) : std::nullopt;
+    if (s.size() > 2 && meetsCondition(&s[2], value, &known3)) return QString();
+    if (!first || !known1 || !known2 || !known3 || s.size() > 3) return QString();
+    const auto general = [](const QString& section) {
+        return section.trimmed().isEmpty() || section.contains(QLatin1String("general"), Qt::CaseInsensitive);
+    };
+    QString chosen;
+    if (*first) chosen = s[0];
+    else if (!second) chosen = s.value(1);
+    else chosen = *second ? s[1] : s.value(2);
+    return general(chosen) ? QString() : chosen;
 }
 
 bool isPlaceholder(QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?'); }
@@ -650,9 +733,33 @@ void nearestFraction(Wide num, Wide den, Wide most, Wide* p, Wide* q) {
     else *p = pk, *q = qk;
 }
 
+// The fraction of `value` (0 <= value < 1) of a denominator up to `most` as the other
+// family of spreadsheet programs finds it: down the Stern-Brocot tree from 0/1 and 1/1 to
+// the last pair of bounds, then the bound whose numerator is nearest the value times its
+// denominator (not the nearest fraction: 0.27 under "?/?" is 1/4 there, 2/7 here). False
+// where the two bounds are as near as a double tells, so that which one it shows is a guess.
+bool treeFraction(double value, qint64 most, qint64* p, qint64* q) {
+    qint64 an = 0, ad = 1, bn = 1, bd = 1;
+    for (qint64 d = ad + bd; d <= most; d = ad + bd) {
+        const qint64 n = an + bn;
+        const double delta = value * double(d) - double(n);
+        if (delta > 1e-10 * double(d)) an = n, ad = d;
+        else if (delta < -1e-10 * double(d)) bn = n, bd = d;
+        else {
+            *p = n, *q = d;
+            return true;
+        }
+    }
+    const double below = std::fabs(value * double(ad) - double(an)), above = std::fabs(value * double(bd) - double(bn));
+    if (bd <= most && std::fabs(below - above) < 1e-12) return false;
+    if (bd > most || below < above) *p = an, *q = ad;
+    else *p = bn, *q = bd;
+    return true;
+}
+
 // A number under a fraction's section: "# ?/?" writes 1.5 as "1 1/2", "?/?" as "3/2",
 // "# ?/8" as "1 4/8"; a whole number's fraction is as many blanks as it would take.
-QString fractionShown(const Section& s, const Decimal& d, bool* sign, QString* fault) {
+QString fractionShown(const Section& s, const Decimal& d, double value, bool* sign, QString* fault) {
     const std::vector<Piece>& p = s.pieces;
     const auto unknown = [fault] {
         *fault = QStringLiteral("es una fracción de una forma que no se sabe escribir como la muestra la hoja");
@@ -724,13 +831,34 @@ QString fractionShown(const Section& s, const Decimal& d, bool* sign, QString* f
             return QString();
         }
         top = (twice + den) / (2 * den);
-    } else if (num != 0) {
-        nearestFraction(num, den, most, &top, &bottom);
+    } else {
+        if (num != 0) nearestFraction(num, den, most, &top, &bottom);
+        // One family of programs takes the nearest fraction, the other its own (treeFraction):
+        // a value they show otherwise ("# ?/?" of 0.27: 2/7 and 1/4) has no one text.
+        const double part = std::fabs(value) - std::floor(std::fabs(value));
+        qint64 p = 0, q = 1;
+        const bool known = treeFraction(part, qint64(most), &p, &q);
+        const bool same = known && (top == 0 ? p == 0 : Wide(p) == top && Wide(q) == bottom);
+        if (!same)
+            return *fault = QStringLiteral("muestra para este número una fracción que no todos los programas eligen igual"),
+                   QString();
     }
     Wide wholeShown = whole;
     if (!mixed) top += Wide(whole) * bottom, wholeShown = 0;
     else if (top == bottom) ++wholeShown, top = 0;  // 1.99 under "# ?/?" shows 2
-    if (wholeShown == 0 && top == 0) *sign = false;
+    // A negative number shown as zero: one program writes "0", another "-0".
+    if (*sign && wholeShown == 0 && top == 0) {
+        *fault = QStringLiteral("muestra como cero un número negativo, que unos programas escriben con su signo y otros "
+                                "sin él");
+        return QString();
+    }
+    // A negative fraction with no whole number before it: one program writes "- 1/2" and
+    // "-1/2" where another writes "-1/2" and "- 1/2".
+    if (*sign && (!mixed || wholeShown == 0)) {
+        *fault = QStringLiteral("escribe el signo de una fracción sin entero, que unos programas separan de ella con un "
+                                "blanco y otros no");
+        return QString();
+    }
 
     std::vector<QChar> integers, numerators;
     for (size_t i = integer; i < wholeEnd; ++i) integers.push_back(p[i].c);
@@ -787,22 +915,36 @@ QString ShownNumberText(double value, const QString& formatCode, bool* exact, QS
     *exact = true;
     fault->clear();
     if (!std::isfinite(value)) return NumberText(value);
-    // The section for the number's sign: the second one shows a negative without its sign.
-    const QStringList parts = sections(formatCode);
+    const auto refused = [&](const QString& why) {
+        *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
+        return QString();
+    };
+    // A section with "@" shows a text, never a number ('@" kg"' shows 1234 as General does).
+    QStringList parts;
+    for (const QString& part : sections(formatCode))
+        if (!isTextSection(part)) parts << part;
+    if (parts.isEmpty()) parts << QString();
     QString code = parts.value(0);
     bool sign = value < 0;
-    if (value < 0 && parts.size() > 1) {
+    if (hasCondition(formatCode)) {
+        // A section chosen by a condition ("[<=9999999]###-####;(###) ###-####"): every
+        // program picks the same one for a number from zero up; the sign of a negative one
+        // some write and others leave out.
+        if (value < 0)
+            return refused(QStringLiteral("elige la sección que lo muestra por una condición, y un número negativo lo "
+                                          "escribe cada programa con o sin su signo"));
+        const QString chosen = conditionalSection(parts, value);
+        if (chosen.isNull())
+            return refused(QStringLiteral("elige la sección que lo muestra por condiciones que no todos los programas "
+                                          "leen igual"));
+        code = chosen;
+    } else if (value < 0 && parts.size() > 1) {
+        // The second section shows a negative without its sign.
         code = parts.at(1);
         sign = false;
     } else if (value == 0 && parts.size() > 2) {
         code = parts.at(2);
     }
-    const auto refused = [&](const QString& why) {
-        *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
-        return QString();
-    };
-    // A condition picks the section by the number's value, not by its sign.
-    if (hasCondition(formatCode)) return refused(QStringLiteral("elige la sección que lo muestra por una condición"));
     Section s = parsed(code.trimmed().isEmpty() && parts.size() == 1 ? QStringLiteral("General") : code);
     if (!s.fault.isEmpty()) return refused(s.fault);
     const auto has = [&s](Piece::Kind k) {
@@ -819,7 +961,7 @@ QString ShownNumberText(double value, const QString& formatCode, bool* exact, QS
     d.intLen += s.scale;
     QString why, number;
     if (has(Piece::Slash)) {
-        number = fractionShown(s, d, &sign, &why);
+        number = fractionShown(s, d, value, &sign, &why);
     } else if (has(Piece::General)) {
         if (has(Piece::Digit)) return refused(QStringLiteral("mezcla 'General' con cifras"));
         // General's own text where the section writes it, its texts around it.
@@ -840,6 +982,202 @@ QString ShownNumberText(double value, const QString& formatCode, bool* exact, QS
     while (last > first && blank(shown.at(last - 1))) --last;
     shown = shown.mid(first, last - first);
     if (shown.contains(QChar(kFill))) return refused(QStringLiteral("rellena con blancos según el ancho de la columna"));
+    if (shown.isEmpty()) return refused(QStringLiteral("no muestra nada para este número"));
+    return shown;
+}
+
+namespace {
+
+// One piece of a date or time section.
+struct DatePiece {
+    enum Kind : char { Text, Year, Month, Day, Hour, Minute, Second, Hours, Minutes, Seconds, Fraction };
+    Kind kind = Text;
+    int width = 0;  // digits at least (a year: 2 or 4; a fraction of a second: its digits)
+    QString text;
+};
+
+// The pieces of a date or time section, or why it shows no one text.
+std::vector<DatePiece> datePieces(const QString& code, QString* why) {
+    std::vector<DatePiece> out;
+    const auto text = [&out](const QString& t) { out.push_back({DatePiece::Text, 0, t}); };
+    const auto refuse = [why](const QString& w) {
+        if (why->isEmpty()) *why = w;
+    };
+    const auto lastTimed = [&out]() -> const DatePiece* {
+        for (auto it = out.rbegin(); it != out.rend(); ++it)
+            if (it->kind != DatePiece::Text) return &*it;
+        return nullptr;
+    };
+    for (qsizetype i = 0; i < code.size() && why->isEmpty(); ++i) {
+        const QChar c = code.at(i), l = c.toLower();
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            text(code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1));
+            i = end < 0 ? code.size() : end;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < code.size()) text(QString(code.at(++i)));
+        } else if (c == QLatin1Char('_')) {
+            ++i;
+            text(QStringLiteral(" "));
+        } else if (c == QLatin1Char('*')) {
+            refuse(QStringLiteral("rellena la celda según el ancho de la columna"));
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
+            const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1);
+            const QString lower = inner.toLower();
+            i = end < 0 ? code.size() : end;
+            const bool same = !lower.isEmpty() && std::all_of(lower.begin(), lower.end(), [&lower](QChar x) { return x == lower.at(0); });
+            if (same && (lower.at(0) == 'h' || lower.at(0) == 'm' || lower.at(0) == 's')) {
+                const auto kind = lower.at(0) == 'h' ? DatePiece::Hours : lower.at(0) == 'm' ? DatePiece::Minutes : DatePiece::Seconds;
+                out.push_back({kind, int(lower.size()), QString()});
+            } else if (lower.startsWith(QLatin1Char('$'))) {
+                // [$-80A] names a language, which only names of months and days would show;
+                // [$-F800] and [$-F400] are the computer's own long date and time.
+                if (lower.contains(QLatin1String("f800")) || lower.contains(QLatin1String("f400")))
+                    refuse(QStringLiteral("muestra la fecha o la hora en la forma larga del equipo, que cambia de un "
+                                          "equipo a otro"));
+                else if (!lower.startsWith(QLatin1String("$-")))
+                    text(inner.mid(1).section(QLatin1Char('-'), 0, 0));
+            } else if (!isColour(inner)) {
+                refuse(QStringLiteral("lleva el código [%1], que no todos los programas leen igual").arg(inner));
+            }
+        } else if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's') {
+            qsizetype n = 1;
+            while (i + n < code.size() && code.at(i + n).toLower() == l) ++n;
+            const QString run = code.mid(i, n);
+            i += n - 1;
+            if (l == 'y') {
+                // "y" and "yyy" are a year to one program and letters to another.
+                if (n != 2 && n != 4) refuse(QStringLiteral("lleva el código '%1', que no todos los programas leen igual").arg(run));
+                out.push_back({DatePiece::Year, int(n), QString()});
+            } else if ((l == 'm' || l == 'd') && n > 2) {
+                refuse(QStringLiteral("escribe el nombre del mes o del día, que cada programa escribe en su idioma"));
+            } else if (n > 2) {
+                refuse(QStringLiteral("lleva el código '%1', que no todos los programas leen igual").arg(run));
+            } else {
+                const auto kind = l == 'm' ? DatePiece::Month : l == 'd' ? DatePiece::Day : l == 'h' ? DatePiece::Hour : DatePiece::Second;
+                out.push_back({kind, int(n), QString()});
+            }
+        } else if (c == QLatin1Char('.') && i + 1 < code.size() && code.at(i + 1) == QLatin1Char('0') && lastTimed() &&
+                   (lastTimed()->kind == DatePiece::Second || lastTimed()->kind == DatePiece::Seconds)) {
+            qsizetype n = 0;
+            while (i + 1 + n < code.size() && code.at(i + 1 + n) == QLatin1Char('0')) ++n;
+            if (n > 3) refuse(QStringLiteral("muestra más de tres cifras de los segundos"));
+            out.push_back({DatePiece::Fraction, int(n), QString()});
+            i += n;
+        } else if (c.isLetter()) {
+            refuse(code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0 ||
+                           code.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("escribe la hora con a. m. y p. m., que cada programa escribe en su idioma")
+                       : QStringLiteral("lleva el código '%1', que no todos los programas leen igual").arg(c));
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?')) {
+            refuse(QStringLiteral("mezcla cifras de número con una fecha o una hora"));
+        } else {
+            text(QString(c));
+        }
+    }
+    // "m" is minutes right after hours or right before seconds, else the month.
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (out[k].kind != DatePiece::Month) continue;
+        const DatePiece *before = nullptr, *after = nullptr;
+        for (size_t j = k; j-- > 0;)
+            if (out[j].kind != DatePiece::Text) {
+                before = &out[j];
+                break;
+            }
+        for (size_t j = k + 1; j < out.size(); ++j)
+            if (out[j].kind != DatePiece::Text) {
+                after = &out[j];
+                break;
+            }
+        if ((before && (before->kind == DatePiece::Hour || before->kind == DatePiece::Hours)) ||
+            (after && (after->kind == DatePiece::Second || after->kind == DatePiece::Seconds)))
+            out[k].kind = DatePiece::Minute;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ShownDateText(double number, bool date1904, const QString& formatCode, QString* fault) {
+    fault->clear();
+    if (formatCode.isEmpty()) {
+        *fault = QStringLiteral("tiene el formato de fecha corta del equipo, que cada equipo muestra a su modo");
+        return QString();
+    }
+    const auto refused = [&](const QString& why) {
+        *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
+        return QString();
+    };
+    QStringList parts;
+    for (const QString& part : sections(formatCode))
+        if (!isTextSection(part)) parts << part;
+    if (parts.isEmpty()) parts << QString();
+    if (number < 0 || (number == 0 && parts.size() > 2))
+        return refused(QStringLiteral("muestra un tiempo negativo o cero, que cada programa escribe a su modo"));
+    if (hasCondition(formatCode)) return refused(QStringLiteral("elige la sección que lo muestra por una condición"));
+    QString why;
+    const std::vector<DatePiece> pieces = datePieces(parts.at(0), &why);
+    if (!why.isEmpty()) return refused(why);
+    const auto has = [&pieces](std::initializer_list<DatePiece::Kind> kinds) {
+        return std::any_of(pieces.begin(), pieces.end(), [kinds](const DatePiece& p) {
+            return std::find(kinds.begin(), kinds.end(), p.kind) != kinds.end();
+        });
+    };
+    const bool dated = has({DatePiece::Year, DatePiece::Month, DatePiece::Day});
+    const bool elapsed = has({DatePiece::Hours, DatePiece::Minutes, DatePiece::Seconds});
+    if (dated && elapsed) return refused(QStringLiteral("mezcla una fecha con un tiempo transcurrido"));
+    // One program shows no elapsed time of 2^32 seconds (some 136 years) or more.
+    if (elapsed && number * 86400 >= 4294967296.0)
+        return refused(QStringLiteral("muestra un tiempo transcurrido que no todos los programas pueden mostrar"));
+    int decimals = 0;
+    for (const DatePiece& p : pieces)
+        if (p.kind == DatePiece::Fraction) decimals = p.width;
+    const double serial = dated && date1904 ? number + kDays1904 : number;
+    // Before March 1900 one program counts a 29 February 1900 that the other does not.
+    if (dated && serial < 61)
+        return refused(QStringLiteral("muestra una fecha anterior al 1 de marzo de 1900, que cada programa cuenta "
+                                      "distinto"));
+    qint64 step = 1;
+    for (int k = 0; k < decimals; ++k) step *= 10;
+    // The time in units of what it shows last (a second, or its tenths...): a program
+    // rounds it there, another cuts it; where either gives another text, no one text is
+    // known. A time typed whole is whole, its double's last bits aside.
+    const double units = serial * 86400.0 * double(step), nearest = std::round(units);
+    const bool whole = std::fabs(units - nearest) < 4e-6 * double(step);
+    const qint64 cut = whole ? qint64(nearest) : qint64(std::floor(units)), rounded = qint64(nearest);
+    const auto render = [&](qint64 n) {
+        const qint64 seconds = n / step, days = seconds / 86400, ofDay = seconds % 86400;
+        const QDate date = QDate(1899, 12, 30).addDays(days);
+        QString out;
+        const auto put = [&out](qint64 v, int width) { out += QString::number(v).rightJustified(width, QLatin1Char('0')); };
+        for (const DatePiece& p : pieces) {
+            switch (p.kind) {
+                case DatePiece::Text: out += p.text; break;
+                case DatePiece::Year: put(p.width == 2 ? date.year() % 100 : date.year(), p.width); break;
+                case DatePiece::Month: put(date.month(), p.width); break;
+                case DatePiece::Day: put(date.day(), p.width); break;
+                case DatePiece::Hour: put(ofDay / 3600, p.width); break;
+                case DatePiece::Minute: put(seconds / 60 % 60, p.width); break;
+                case DatePiece::Second: put(seconds % 60, p.width); break;
+                case DatePiece::Hours: put(seconds / 3600, p.width); break;
+                case DatePiece::Minutes: put(seconds / 60, p.width); break;
+                case DatePiece::Seconds: put(seconds, p.width); break;
+                case DatePiece::Fraction:
+                    out += QLatin1Char('.');
+                    put(n % step, p.width);
+                    break;
+            }
+        }
+        return out.trimmed();
+    };
+    const QString shown = render(cut);
+    if (render(rounded) != shown)
+        return refused(decimals ? QStringLiteral("muestra los segundos con %1 decimales, y este tiempo tiene más, que unos "
+                                                 "programas redondean y otros cortan")
+                                      .arg(decimals)
+                                : QStringLiteral("no muestra la fracción de segundo de este tiempo, que unos programas "
+                                                 "redondean y otros cortan"));
     if (shown.isEmpty()) return refused(QStringLiteral("no muestra nada para este número"));
     return shown;
 }

@@ -90,8 +90,8 @@ const std::vector<Mapping<clsDomicilio>>& domicilioUbicacionTable() {
 // date serial only in a number cell (in the workbook's date system): digits written as
 // text ("050324") are no date the sheet shows.
 QDateTime fechaHora(const ExcelRun& run, const FieldInfo& fechaField, const FieldInfo& horaField) {
-    const QString& fecha = run.Text(fechaField);
-    const QString& hora = run.Text(horaField);
+    const QString& fecha = run.DateValue(fechaField);
+    const QString& hora = run.DateValue(horaField);
     QDateTime read;
     double serial = 0;
     if (corvane::ParseNumber(fecha, &serial)) {
@@ -397,7 +397,7 @@ std::shared_ptr<clsUbicacion> MapUbicacion(ExcelRun& run, bool destino) {
     const QString& domicilio = kDomicilio[destino];
     const char* fechaField = destino ? "Fecha Llegada" : "Fecha Salida";
     const FieldInfo& fechaInfo = run.Field(kFecha[destino]);
-    const QString fecha = run.Text(fechaInfo);
+    const QString fecha = run.DateValue(fechaInfo);
     if (fecha.isEmpty()) {
         run.Unopened({group(kUbicaciones, ubicacion), group(kUbicaciones, domicilio)},
                      QStringLiteral("la fila no tiene '%1' (Ubicaciones / %2), sin la cual no hay %3")

@@ -111,6 +111,9 @@ struct ExcelRun {
         return Text(Field(section, group, field));
     }
     const QString& Text(const FieldInfo& f) const;
+    // The record's text of a date or time field: a number cell's value, a date under a date
+    // format as "dd/MM/yyyy [HH:mm:ss]" whatever its format shows; an error value a CellFailure.
+    const QString& DateValue(const FieldInfo& f) const { return numberText(f); }
     // "Hoja 'S', fila 7, columna G 'Hora Salida' (Ubicaciones / Ubicacion Origen)".
     QString Where(int column) const;
     [[noreturn]] void Fail(const QString& key, const QString& text, const QString& what) const;

@@ -214,11 +214,17 @@ const QString& ExcelRun::Text(const FieldInfo& f) const {
                                          "exactamente; escríbalo como texto (con un apóstrofo delante) para que se lea "
                                          "cifra por cifra.")
                               .arg(text)};
-    if (!cell.unshown.isEmpty())
+    if (!cell.unshown.isEmpty()) {
+        // A number under a date or time format reads as the date or the time it is.
+        double number = 0;
+        const QString what = corvane::ParseNumber(text, &number) ? QStringLiteral("el número")
+                             : text.contains(QLatin1Char('/'))     ? QStringLiteral("la fecha")
+                                                                   : QStringLiteral("el tiempo");
         throw CellFailure{Where(f.column) +
-                          QStringLiteral(": el número %1 no se lee como lo muestra la hoja: %2. Escríbalo como texto "
+                          QStringLiteral(": %1 %2 no se lee como lo muestra la hoja: %3. Escríbalo como texto "
                                          "(con un apóstrofo delante) o dele otro formato a la celda.")
-                              .arg(text, cell.unshown)};
+                              .arg(what, text, cell.unshown)};
+    }
     return cell.shown;
 }
 

@@ -37,8 +37,8 @@ struct CellValue {
     QString text;         // what the sheet shows, trimmed; a number at 15 significant digits
     bool number = false;  // a number cell (also one shown as a date or a time)
     bool held = false;    // the text is held by the workbook once (a long shared text): copies cost nothing
-    // A number cell under no date or time format: the text its number format shows, digit
-    // for digit (ShownNumberText), which a text column takes; `inexact` when it shows more
+    // A number cell: the text its number format shows, digit for digit (ShownNumberText,
+    // ShownDateText), which a text column takes; `inexact` when it shows more
     // digits than the double keeps (1E+20 shown whole); `unshown`, instead, why the text
     // the sheet shows is not known ("su formato '*-0' rellena ...").
     QString shown;
@@ -125,15 +125,28 @@ QString ElapsedText(double serial);
 // code writes them, between digits too ("000-000": 001-234); "_x" is a blank. Thousands
 // commas, a percent, trailing commas (thousands), an exponent ("0.00E+00", "##0.0E+0" in
 // multiples of three) and fractions ("# ?/?": 1 1/2, "?/?": 3/2, "# ??/16": 1  4/16, the
-// nearest fraction whose denominator has the digits given; a whole number's fraction
-// blank, or "0/1" where the numerator has a "0") are written as the sheet shows them.
+// nearest fraction whose denominator has the digits given, where every program shows it; a whole number's fraction
+// blank, or "0/1" where the numerator has a "0") are written as the sheet shows them. A
+// section with "@" shows texts, never a number ('@" kg"' shows 1234); a section a condition
+// chooses ("[<=9999999]###-####;(###) ###-####": 555-1234) shows a number from zero up.
 // `exact` false when the text would show digits the double does not keep: an integer from
 // 2^53 on, or a fraction of 16 or more integer digits, written without an exponent. A code
-// that shows no one text (a fill as wide as the column, a section chosen by a condition,
-// digits of another script; a point, a "#", a thousands separator or a fraction that
-// spreadsheet programs write each its own way; nothing at all) gives no text, and `fault`
+// that shows no one text (a fill as wide as the column, a section a condition chooses for
+// a negative number or for General, digits of another script; a point, a "#", a thousands
+// separator, a fraction or the sign of one that spreadsheet programs write each its own
+// way: LibreOffice takes the nearest fraction, Gnumeric one of its own, and a value whose
+// fractions differ, or that is as near a tie as a double tells, is refused; nothing at
+// all) gives no text, and `fault`
 // says why, continuing "el número 12 no se lee como lo muestra la hoja: ".
 QString ShownNumberText(double value, const QString& formatCode, bool* exact, QString* fault);
+// A number under a date or time format as the sheet shows it ("yyyy-mm-dd": 2023-03-15,
+// "[h]:mm": 36:00), the code's texts where it writes them. A code or a number that programs
+// show each their own way gives no text, and `fault` says why: names of months and days and
+// a. m./p. m. (each program writes them in its language), the computer's own date formats,
+// "y" and "yyy", a date before March 1900, a negative time, a part of a second the format
+// does not show that one program rounds and another cuts. `date1904`: the workbook counts
+// its dates from 1904.
+QString ShownDateText(double number, bool date1904, const QString& formatCode, QString* fault);
 // A number written with at least `zeros` integer digits, as a format "000" shows it
 // ("014" for 14 and 3 zeros).
 QString PaddedNumberText(double value, int zeros);
@@ -143,7 +156,7 @@ struct NumberLook {
     enum Kind : char { Plain, Date, Elapsed };
     Kind kind = Plain;
     char zeros = 0;  // Plain: the integer digits always shown ("000": 3)
-    QString code;    // Plain: the format code (a built-in id's own), empty for "General"
+    QString code;    // the format code (a built-in id's own): empty for "General", or for a date format of the computer's
     // The look of a cell format's number format id, given the codes the file defines by id:
     // a code the file defines holds over any built-in meaning of its id; an id it does not
     // define is the built-in one. Every reader resolves its formats here.

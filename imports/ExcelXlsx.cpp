@@ -412,7 +412,22 @@ private:
             static const QRegularExpression offset(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
             QDateTime d;
             const QString stated = raw.contains(QLatin1Char('T')) ? QString(raw).remove(offset) : raw;
-            cell->text = corvane::ParseDate(stated, &d) ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
+            const bool read = corvane::ParseDate(stated, &d);
+            cell->text = read ? DateText(d, true, d.time() != QTime(0, 0)) : raw;
+            // Under a date or time format it is the serial it stands for, shown as the format
+            // shows it, as a date saved as a number is.
+            if (read && look(style_).kind != NumberLook::Plain) {
+                const double serial = corvane::DateToSerial(d) - (date1904_ ? kDays1904 : 0);
+                if (const QString fault = look(style_).Fault(serial, date1904_); !fault.isEmpty()) {
+                    cell->kind = StoredCell::Refused;
+                    cell->text = fault;
+                } else {
+                    cell->kind = StoredCell::Number;
+                    cell->text = numberText(serial);
+                    cell->number = serial;
+                    cell->index = style_;
+                }
+            }
         } else {
             double number = 0;
             if (!corvane::ParseNumber(raw, &number)) {

@@ -15,6 +15,7 @@
 #include "BoxService.h"
 #include "AddressPlaces.h"
 #include "ExactDecimals.h"
+#include "InputRules.h"
 #include "DataLayer.h"
 #include "ModuleEngine.h"
 #include "RegExp.h"
@@ -686,6 +687,15 @@ void ComplementWriter::Domicilio(const clsDomicilio& d, const QString& seccion, 
     if (d.CodigoPostal.isEmpty())
         Rule("Falta llenar el 'CodigoPostal' del domicilio " + owner, seccion, QStringLiteral("CodigoPostal"), nombre,
              d.CodigoPostal);
+    // A Mexican postal code is a key of the SAT's list (c_CodigoPostal, the type of the CFDI's
+    // place of issue): a number a spreadsheet showed as «76,000» or «7.60E+04» is none.
+    else if (mexico && !corvane::SatTextFault(d.CodigoPostal, QStringLiteral("CodigoPostal"),
+                                              QStringLiteral("LugarExpedicion"))
+                           .isEmpty())
+        Rule(QStringLiteral("El 'CodigoPostal' «%1» del domicilio %2 no está en la lista de códigos postales del SAT de "
+                            "MEX (cinco dígitos)")
+                 .arg(d.CodigoPostal.trimmed(), owner),
+             seccion, QStringLiteral("CodigoPostal"), nombre, d.CodigoPostal);
 
     if (mexico) unlistedPlaces(d, seccion, nombre, owner, hasCode);
     unlistedState(d, seccion, nombre, owner, hasCode);

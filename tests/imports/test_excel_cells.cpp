@@ -136,14 +136,20 @@ TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
         {"# ?/8", 1.5, "1 4/8"},
         {"?/8", 0.5, "4/8"},
         {"# ?/?", 0.5, "1/2"},
-        {"# ?/?", -0.5, "- 1/2"},
+        {"# ?/?", -0.5, "!escribe el signo de una fracción sin entero"},
+        {"?/?", -0.5, "!escribe el signo de una fracción sin entero"},
         {"# ?/?", -1.5, "-1 1/2"},
+        {"#,##0 ?/?", -0.02, "!muestra como cero un número negativo"},
         {"# ?/?", 2, "2"},
         {"# ?/?", 1.99, "2"},
         {"# ?/?", 0, "0"},
         {"?/?", 0, "0/1"},
         {"?/?", 2, "2/1"},
-        {"# ?/?", 0.3, "2/7"},
+        {"# ?/?", 0.35, "1/3"},
+        // Where programs choose the fraction each its own way (2/7 and 1/4), or as near a
+        // tie as a double tells (0.3: 2/7 or 1/3), no one text is known.
+        {"# ?/?", 0.27, "!muestra para este número una fracción que no todos los programas eligen igual"},
+        {"# ?/?", 0.3, "!muestra para este número una fracción que no todos los programas eligen igual"},
         {R"(# ???/???)", 3.14159265358979, "3  16/113"},
         {"# ?/00", 1.5, "1 1/02"},
         {"000/000", 1.5, "003/002"},
@@ -155,7 +161,18 @@ TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
         // Texts the sheet decides otherwise.
         {"*-0", 5, "!rellena la celda con '-' según el ancho de la columna"},
         {R"("A"* 0)", 5, "!rellena con blancos según el ancho de la columna"},
-        {R"([<1000]0;"alto")", 1234, "!elige la sección que lo muestra por una condición"},
+        // A condition chooses the section alike in every program for a number from zero up;
+        // a text section ("@") shows no number.
+        {R"([<1000]0;"alto")", 1234, "alto"},
+        {"[<=9999999]###-####;(###) ###-####", 5551234, "555-1234"},
+        {"[<=9999999]###-####;(###) ###-####", 5551234567, "(555) 123-4567"},
+        {R"([<0]"neg "0;[=0]"cero";0)", 0, "cero"},
+        {R"([>10]"big "0)", 5, "!elige la sección que lo muestra por condiciones que no todos los programas leen igual"},
+        {R"([>10]"big "0;General)", 5, "!elige la sección que lo muestra por condiciones"},
+        {R"([<=9999999]###-####;(###) ###-####)", -5, "!elige la sección que lo muestra por una condición, y un número negativo"},
+        {R"(@" kg")", 1234, "1234"},
+        {R"("PZ-"@)", 1234, "1234"},
+        {R"(0.00;@" kg")", -1234, "-1234.00"},
         {"[DBNum1]0", 5, "!lleva el código [DBNum1]"},
         {"0.##", 1, "!muestra el punto decimal sin cifras detrás"},
         {"#,##0.##", 1234, "!muestra el punto decimal sin cifras detrás"},
@@ -196,6 +213,34 @@ TEST(ExcelFormats, ANumberIsTheTextItsFormatShows) {
     EXPECT_EQ(builtIn(13, 1234.5).shown, "1234  1/2");
     EXPECT_EQ(builtIn(41, 1234).shown, "1,234");
     EXPECT_TRUE(builtIn(42, 1234).unshown.contains("rellena con blancos")) << builtIn(42, 1234).unshown.toStdString();
+}
+
+// A date cell the file writes as a date (t="d") under a date format is shown as the format
+// shows it, as a date saved as its number is; its value is the date it states.
+TEST_F(ExcelTest, ADateCellIsShownAsItsFormatShowsIt) {
+    Extras extras;
+    extras.styles = "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/><numFmt numFmtId=\"165\" "
+                    "formatCode=\"dddd\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                    "<xf numFmtId=\"165\"/></cellXfs>";
+    const struct {
+        const char* style;
+        QString shown, unshown;  // what a text column takes, or a part of why it can not
+    } cases[] = {{"1", "2023-03-15", ""}, {"2", "", "escribe el nombre del mes o del día"}, {"0", "", ""}};
+    QString body;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        body += QString("<row r=\"%1\"><c r=\"A%1\" t=\"d\" s=\"%2\"><v>2023-03-15T00:00:00</v></c></row>")
+                    .arg(i + 1)
+                    .arg(cases[i].style);
+    const QString path = file("fechas.xlsx");
+    auto book = OpenWorkbook(RunWriter({"--package", path}, packageSpec("", body, QString(), 0, extras), path));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].style);
+        const excel::CellValue cell = book->Cell(i + 1, 1);
+        EXPECT_EQ(cell.text, "15/03/2023");
+        EXPECT_EQ(cell.shown, cases[i].shown);
+        EXPECT_EQ(cell.unshown.isEmpty(), cases[i].unshown.isEmpty());
+        EXPECT_TRUE(cell.unshown.contains(cases[i].unshown)) << cell.unshown.toStdString();
+    }
 }
 
 TEST(ExcelDates, DateTextsOfTheFixedConvention) {

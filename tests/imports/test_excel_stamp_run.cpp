@@ -403,5 +403,86 @@ INSTANTIATE_TEST_SUITE_P(Files, StampedFormats,
                          testing::Values("formatos_libreoffice.xlsx", "formatos_libreoffice.xls", "formatos_gnumeric.xlsx",
                                          "formatos_gnumeric.xls", ""));
 
+// Workbooks LibreOffice Calc and Gnumeric saved (data/formatos_fechas_*.xlsx, made by
+// data/cells_shown.sh) with numbers under date, time, text-section, conditional and fraction
+// formats in text columns: each value stamped is the text both programs show of that cell
+// (data/formatos_fechas_*.calc.txt and *.gnumeric.txt); a cell they show in a language of
+// their own or each otherwise refuses its record naming it; a postal code a format shows as
+// no postal code is named by the check before stamping; a quantity, a number column, is the
+// cell's value, not the text its format shows.
+class StampedShownTexts : public StampRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StampedShownTexts, EachTextIsStampedAsBothProgramsShowIt) {
+    const QString saved = QStringLiteral(CORVANE_EXCEL_DATA) + "/" + GetParam();
+    // Each program's text of a cell of that workbook, its blanks as the SAT reads them.
+    const auto shownBy = [&saved](const char* program) {
+        QFile f(saved + "." + program + ".txt");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QStringList> rows;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) rows << line.split('|');
+        return rows;
+    };
+    const QList<QStringList> calc = shownBy("calc"), gnumeric = shownBy("gnumeric");
+    const auto shown = [&](int row, int column) {
+        const QString a = calc.value(row - 1).value(column - 1).replace(QChar(0x2212), '-').simplified();
+        const QString b = gnumeric.value(row - 1).value(column - 1).replace(QChar(0x2212), '-').simplified();
+        EXPECT_EQ(a, b) << row << " " << column;
+        return a;
+    };
+    choose(saved + ".xlsx");
+    ImportarExcel(nullptr, 0);
+    ASSERT_TRUE(frmImportExcelStatus::IsLoaded());
+    frmImportExcelStatus* s = frmImportExcelStatus::Instance();
+    const QStringList reasons = rowTexts(s->List(), 4);
+    ASSERT_EQ(reasons.size(), 6);
+    EXPECT_EQ(reasons.mid(0, 2), QStringList({"Factura 1", "Factura 2"}));
+    EXPECT_EQ(reasons.mid(4), QStringList({"Factura 5", "Factura 6"}));
+    // A month's name, which each program writes in its language; a fraction each chooses its own.
+    EXPECT_TRUE(reasons[2].startsWith("Hoja 'Plantilla', fila 6, columna AB 'NumPermisoSCT' (Autotransporte / General): "
+                                      "la fecha 15/03/2023 no se lee como lo muestra la hoja: su formato '") &&
+                reasons[2].contains("' escribe el nombre del mes o del día, que cada programa escribe en su idioma."))
+        << reasons[2].toStdString();
+    EXPECT_TRUE(reasons[3].startsWith("Hoja 'Plantilla', fila 7, columna AG 'PolizaRespCivil' (Autotransporte / "
+                                      "Seguros): el número 0.27 no se lee como lo muestra la hoja: su formato '") &&
+                reasons[3].contains("' muestra para este número una fracción que no todos los programas eligen igual."))
+        << reasons[3].toStdString();
+    corvane::Boxes::Reset();
+    s->cmdGenerarDocumentosYTimbrar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString summary = corvane::Boxes::Last().text;
+    EXPECT_TRUE(summary.startsWith("4 documentos creados; timbrados: 2 de 4")) << summary.toStdString();
+    // The postal codes as the sheet shows them (76,000 and 7.60E+04) are no postal code of
+    // Mexico: the check before stamping finds the error (XmlTest names it).
+    for (const char* id : {"5", "6"})
+        EXPECT_TRUE(summary.contains(QString("\nDocumento ID%1: la carta porte tiene 1 error(es)").arg(id)))
+            << summary.toStdString();
+    // The folio, the permit, the policy and the licence of each stamped CFDI, and its
+    // first goods line's quantity.
+    QStringList stamped;
+    for (const QString& name : QDir(issued.filePath("Procesado")).entryList(QDir::Files)) {
+        QFile f(issued.filePath("Procesado/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        QStringList values;
+        for (const char* attribute : {" Folio", "NumPermisoSCT", "PolizaRespCivil", "NumLicencia"})
+            values << QRegularExpression(QString(R"re(%1="([^"]*)")re").arg(attribute)).match(xml).captured(1);
+        values << QRegularExpression(R"re(<cartaporte20:Mercancia [^>]*Cantidad="([^"]*)")re").match(xml).captured(1);
+        stamped << values.join('|');
+    }
+    stamped.sort();
+    // Rows 4 and 5 of the sheet; columns D (Folio), AB, AG, AP; U (Cantidad) shows 3 of 2.5.
+    QStringList expected;
+    for (int row : {4, 5})
+        expected << QStringList({shown(row, 4), shown(row, 28), shown(row, 33), shown(row, 42)}).join('|') + "|" +
+                        (row == 4 ? "2.500000" : "2.000000");
+    expected.sort();
+    EXPECT_EQ(expected, QStringList({"20230315|2023-03-15|1234|555-1234|2.500000", "2|36:00|1234|(555) 123-4567|2.000000"}));
+    EXPECT_EQ(stamped, expected);
+    EXPECT_EQ(shown(4, 21), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StampedShownTexts,
+                         testing::Values("formatos_fechas_libreoffice", "formatos_fechas_gnumeric"));
+
 }  // namespace
 }  // namespace exceltest

@@ -13,7 +13,7 @@ namespace {
 const QString kPoliza = "Autotransporte|Seguros|PolizaRespCivil", kPermiso = "Autotransporte|General|NumPermisoSCT",
               kDescripcion = "Mercancias|Mercancia|Descripcion", kLicencia = "FiguraTransporte|TiposFigura|NumLicencia",
               kFolio = "Documento|General|Folio", kExterior = "Ubicaciones|Domicilio Origen|NumeroExterior",
-              kSeaPoliza = "TransporteMaritimo|General|NumPolizaSeguro";
+              kSeaPoliza = "TransporteMaritimo|General|NumPolizaSeguro", kFecha = "Ubicaciones|Ubicacion Origen|Fecha Salida";
 // Columns A onwards; each record opens every section the cases write in.
 const QStringList kHeader = {"Documento|General|ID",
                              "Documento|General|Modulo",
@@ -41,6 +41,7 @@ QString stored(clsCartaPorte& d, const QString& key) {
     if (key == kFolio) return d.Document()->Folio;
     if (key == kExterior) return d.Ubicaciones()->Item(1)->Domicilio()->NumeroExterior;
     if (key == kSeaPoliza) return goods->TransporteMaritimo()->NumPolizaSeguro;
+    if (key == kFecha) return d.Ubicaciones()->Item(1)->FechaHoraSalidaLlegada.toString("dd/MM/yyyy HH:mm");
     return "?";
 }
 
@@ -76,6 +77,27 @@ TEST_F(ExcelTest, ANumberInATextColumnIsTheTextItsFormatShows) {
         {"digits padded with blanks", kExterior, 5, "???", "5"},
         {"decimals padded with blanks", kDescripcion, 1.5, "0.0??", "1.5"},
         {"a fraction padded with blanks", kLicencia, 1234.5, R"(# ??/??)", "1234 1/2"},
+        // A date or a time as its format shows it, as every program shows it.
+        {"a date under an ISO format", kPermiso, 45000, "yyyy-mm-dd", "2023-03-15"},
+        {"a date as digits", kFolio, 45000, "yyyymmdd", "20230315"},
+        {"a date with its hour", kDescripcion, 45000.604166666664, "dd/mm/yyyy hh:mm", "15/03/2023 14:30"},
+        {"elapsed hours", kDescripcion, 1.5, "[h]:mm", "36:00"},
+        // A text section shows no number; a section a condition chooses does.
+        {"a text section after", kPoliza, 1234, R"(@" kg")", "1234"},
+        {"a text section before", kSeaPoliza, 1234, R"("PZ-"@)", "1234"},
+        {"a telephone's format", kLicencia, 5551234, "[<=9999999]###-####;(###) ###-####", "555-1234"},
+        // A date column reads the date, whatever its format shows.
+        {"a departure's date under a weekday's name", kFecha, 45000.25, "dddd", "15/03/2023 06:00"},
+        {"a month's name", kPermiso, 45000, "d-mmm-yy",
+         "!la fecha 15/03/2023 no se lee como lo muestra la hoja: su formato 'd-mmm-yy' escribe el nombre del mes o "
+         "del día, que cada programa escribe en su idioma."},
+        {"a weekday's name", kFolio, 45000, "dddd", "!la fecha 15/03/2023 no se lee como lo muestra la hoja"},
+        {"a time cut by one program and rounded by another", kDescripcion, 45000.60486111, "hh:mm",
+         "!la fecha 15/03/2023 14:31:00 no se lee como lo muestra la hoja: su formato 'hh:mm' no muestra la fracción "
+         "de segundo de este tiempo, que unos programas redondean y otros cortan."},
+        {"a fraction each program chooses its own", kPoliza, 0.27, "# ?/?",
+         "!el número 0.27 no se lee como lo muestra la hoja: su formato '# ?/?' muestra para este número una fracción "
+         "que no todos los programas eligen igual."},
         {"a fill as wide as the column", kPermiso, 5, "*-0",
          "!el número 5 no se lee como lo muestra la hoja: su formato '*-0' rellena la celda con '-' según el ancho de "
          "la columna. Escríbalo como texto (con un apóstrofo delante) o dele otro formato a la celda."},
@@ -94,7 +116,7 @@ TEST_F(ExcelTest, ANumberInATextColumnIsTheTextItsFormatShows) {
         for (const Case& c : cases) {
             x.Number(row, 1, row - 3);
             x.Text(row, column("Documento|General|Modulo"), "Documentos");
-            x.Text(row, column("Ubicaciones|Ubicacion Origen|Fecha Salida"), "05/03/2024");
+            if (c.key != kFecha) x.Text(row, column(kFecha), "05/03/2024");
             x.Number(row, column("Mercancias|Mercancia|Cantidad"), 1);
             x.Text(row, column("Autotransporte|General|Nombre"), "Torton");
             x.Text(row, column("TransporteMaritimo|General|Nombre"), "Buque");

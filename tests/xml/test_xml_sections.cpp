@@ -263,6 +263,29 @@ TEST_F(XmlTest, AMexicanAddressesPlacesAreTheSatsListed) {
                dom, "Colonia", L1, "Centro Histórico")}},
         {"a postal code whose colonias the catalogue lacks", Mode::Road,
          [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->CodigoPostal = "64000"; }, {}},
+        // A Mexican postal code is five digits of the SAT's list, not a number as a
+        // spreadsheet showed it.
+        {"a postal code shown with thousands", Mode::Road,
+         [](clsCartaPorte& d) { loc(d, 1)->Domicilio()->CodigoPostal = "76,000"; },
+         {Rule("El 'CodigoPostal' «76,000» del domicilio de la ubicación no está en la lista de códigos postales del SAT "
+               "de MEX (cinco dígitos)",
+               dom, "CodigoPostal", L1, "76,000")}},
+        {"a figure's postal code shown with an exponent", Mode::Road,
+         [](clsCartaPorte& d) { d.FigurasTransporte()->Item(1)->Domicilio()->CodigoPostal = "7.60E+04"; },
+         {Rule("El 'CodigoPostal' «7.60E+04» del domicilio de la figura de transporte no está en la lista de códigos "
+               "postales del SAT de MEX (cinco dígitos)",
+               fig, "CodigoPostal", F1, "7.60E+04")}},
+        {"a foreign postal code of letters", Mode::Road,
+         [](clsCartaPorte& d) {
+             auto a = d.FigurasTransporte()->Item(2)->Domicilio();
+             a->CountryID = 124;
+             a->CountryCode = "CAN";
+             a->Calle = "Wellington St";
+             a->Estado = "Ontario";
+             a->EstadoCode = "";
+             a->CodigoPostal = "K1A 0B1";
+         },
+         {}},
         // Written for the annex that names Mexico City "DIF", its list is the one of "CMX".
         {"Mexico City under its older key", Mode::Road,
          [this](clsCartaPorte& d) {
