@@ -114,6 +114,7 @@ void ucExtraFields::LoadData() {
     noFields_->setVisible(definitions_->Count() == 0);
     if (noFields_->isVisible()) content_->resize(content_->width(), noFields_->geometry().bottom() + Px(120));
     if (snapshot_ != kChangeMarker) snapshot_ = cadena();
+    shownFor_ = Frm->ID > 0 ? Frm->ID : 0;
     dataLoaded_ = true;
     resizeHandling();
 }
@@ -122,8 +123,12 @@ bool ucExtraFields::SaveData() {
     // A field the check refuses stops every save, whichever panel the user was on (ValidData
     // brings it forward).
     if (!ValidData()) return false;
+    // Values that still show the document's stored row write nothing: a document without a
+    // row of its own gets none of empty values, and a row is not written over with itself.
+    if (Frm && Frm->ID > 0 && shownFor_ == Frm->ID && cadena() == snapshot_) return true;
     if (!SaveValues()) return false;
     snapshot_ = cadena();
+    shownFor_ = Frm->ID;
     return true;
 }
 
