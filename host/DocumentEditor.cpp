@@ -611,6 +611,12 @@ void frmDocumento::RestoreAfterFailedSave(const SaveMark& mark) {
 }
 
 void frmDocumento::committed() {
+    // A line's texts show what was stored (blanks collapsed as the CFDI's type reads them),
+    // as a box shows what it keeps once left.
+    for (int r = 0; r < lvLineas->rowCount(); ++r)
+        for (const Column column : {Descripcion, Unidad})
+            if (QTableWidgetItem* item = lvLineas->item(r, column); item && item->text() != lineText(r, column))
+                item->setText(lineText(r, column));
     for (Side* side : {&origen_, &destino_}) {
         side->detail = side->written;
         side->box->Committed();
