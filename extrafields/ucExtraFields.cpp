@@ -99,6 +99,7 @@ void ucExtraFields::LoadData() {
     values_.reset();
     defaultsApplied_.clear();
     lockedByRights_ = false;
+    shownFor_ = 0;
     if (Frm->ModuleID > 0) {
         definitions_->Corvane = Engine();
         definitions_->Load(Frm->ModuleID);
@@ -114,7 +115,6 @@ void ucExtraFields::LoadData() {
     noFields_->setVisible(definitions_->Count() == 0);
     if (noFields_->isVisible()) content_->resize(content_->width(), noFields_->geometry().bottom() + Px(120));
     if (snapshot_ != kChangeMarker) snapshot_ = cadena();
-    shownFor_ = Frm->ID > 0 ? Frm->ID : 0;
     dataLoaded_ = true;
     resizeHandling();
 }
@@ -269,6 +269,8 @@ void ucExtraFields::LoadValues() {
             }
         }
         dl.Dispose(rs);
+        // Read whole from the document's own row (or from its lack of one).
+        if (id == Frm->ID) shownFor_ = id;
     });
 }
 

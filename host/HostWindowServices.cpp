@@ -151,7 +151,12 @@ bool HostEngine::SaveAndClose(QWidget* window) {
 
 bool HostEngine::SaveAndNew(QWidget* window) {
     if (!SaveWindow(window)) return false;
-    if (HostedWindow* w = hosted(window)) w->ClearForNew();
+    if (HostedWindow* w = hosted(window)) {
+        // The window goes on to a new record: the one it held is free for other sessions, as
+        // when the window closes (the mark is no change of the record: its version stays).
+        if (w->ID > 0 && !w->TableName.isEmpty()) ReleaseOwnMark(w->TableName, w->PrimaryKey, w->ID);
+        w->ClearForNew();
+    }
     return true;
 }
 

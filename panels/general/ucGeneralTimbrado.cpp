@@ -154,16 +154,23 @@ void ucGeneral::TimbrarCFDI() {
         }
         const int32_t documentId = CartaPorte->DocumentID;
         if (documentId < 1) return unrelate();
-        // The document's own status: it may have been stamped since the window loaded.
-        if (Frm->DocTimbrado || DocTimbrado()) {
-            unrelate();
-            return refuseStampedSince(documentId);
-        }
         // Written as the window writes it: over the version the window holds, which then
         // holds the version written. A stamp refused after this leaves a window that saves,
-        // stamps and prints as before. A write refused (its box said why) leaves the row
-        // without the document this run related.
-        if (!Frm->WriteAsWindow(Data(), [&] { return CartaPorte->Save(); })) return unrelate();
+        // stamps and prints as before. A write refused (its box said why, or the error that
+        // escapes says it) leaves the row without the document this run related.
+        bool bound = false;
+        try {
+            // The document's own status: it may have been stamped since the window loaded.
+            if (Frm->DocTimbrado || DocTimbrado()) {
+                unrelate();
+                return refuseStampedSince(documentId);
+            }
+            bound = Frm->WriteAsWindow(Data(), [&] { return CartaPorte->Save(); });
+        } catch (...) {
+            unrelate();
+            throw;
+        }
+        if (!bound) return unrelate();
         // The row holds the relation now: what the panel shows is stored.
         takeSnapshot();
         // The stored complement is the one stamped: the save wrote it afresh, after every

@@ -217,17 +217,21 @@ TEST_F(StampingTest, TheDialogOffersTheInvoiceOnlyToACarrier) {
         EXPECT_EQ(d.cboTipoDocumento->currentIndex(), c.preselected);
         d.optAsociacionDocumento[1]->click();
         EXPECT_TRUE(d.cboTipoDocumento->isVisibleTo(&d));
-        // Answering "No" takes the invoice away again; "Si" brings it back unselected.
+        // Offered both, none chosen: "Aceptar" asks for a type.
+        if (c.preselected < 0) {
+            corvane::Boxes::Reset();
+            d.cmdOK->click();
+            EXPECT_TRUE(d.Cancelled);
+            EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
+            EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        }
+        // Answering "No" takes the invoice away again; "Si" brings it back, the type shown
+        // staying as it was.
         d.optPreguntaFletero[0]->click();
         EXPECT_EQ(d.cboTipoDocumento->count(), 1);
         d.optPreguntaFletero[1]->click();
         EXPECT_EQ(d.cboTipoDocumento->count(), 2);
-        EXPECT_EQ(d.cboTipoDocumento->currentIndex(), -1);
-        corvane::Boxes::Reset();
-        d.cmdOK->click();
-        EXPECT_TRUE(d.Cancelled);
-        EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
-        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        EXPECT_EQ(d.cboTipoDocumento->currentText(), "Traslado");
     }
 }
 

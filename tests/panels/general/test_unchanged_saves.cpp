@@ -100,7 +100,6 @@ TEST_F(UnchangedSaves, AnUnchangedWaybillWritesNothingWhicheverCommandSavesIt) {
         const char* what;
         QStringList commands;
         bool everyPanel;
-        bool marksCompared = true;  // the in-use mark as found, once the window closed
     } cases[] = {
         {"Guardar", {"Save"}, false},
         {"Guardar twice", {"Save", "Save"}, false},
@@ -108,8 +107,9 @@ TEST_F(UnchangedSaves, AnUnchangedWaybillWritesNothingWhicheverCommandSavesIt) {
         {"Guardar y Cerrar", {"SaveAndClose"}, true},
         {"Copiar a nuevo", {"CopyToNewItem"}, false},
         {"Copiar a nuevo after every panel was shown", {"CopyToNewItem"}, true},
-        // The window goes on to a new waybill; the original's mark is not this test's matter.
-        {"Guardar y Nuevo", {"SaveAndNew"}, false, false},
+        // The window goes on to a new waybill: the original is free, as when it closes.
+        {"Guardar y Nuevo", {"SaveAndNew"}, false},
+        {"Guardar y Nuevo after every panel was shown", {"SaveAndNew"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,8 +124,10 @@ TEST_F(UnchangedSaves, AnUnchangedWaybillWritesNothingWhicheverCommandSavesIt) {
         for (const QString& command : c.commands) transport::ExecuteCommand(w, command);
         flush();
         EXPECT_TRUE(corvane::Boxes::Shown().isEmpty()) << corvane::Boxes::Last().text.toStdString();
-        // The rows as they were, but the mark this window took when it opened.
+        // The rows as they were, but the mark this window took when it opened; a window gone
+        // on to a new waybill or a copy holds it no more.
         EXPECT_EQ(rows(false), beforeButMark);
+        if (w && w->ID == 0) EXPECT_TRUE(scalar("SELECT UserID FROM docTransport WHERE TransportID=?", {Variant(id)}).isNull());
         EXPECT_EQ(version(id), read);
         if (w) {
             // A copy is a new waybill not saved: the clerk closes it without saving it.
@@ -134,9 +136,7 @@ TEST_F(UnchangedSaves, AnUnchangedWaybillWritesNothingWhicheverCommandSavesIt) {
             delete w;
         }
         flush();
-        if (c.marksCompared) EXPECT_EQ(rows(), before);
-        else sql("UPDATE docTransport SET UserID=Null, UserSessionID=Null WHERE TransportID=?", {Variant(id)});
-        EXPECT_EQ(rows(false), beforeButMark);
+        EXPECT_EQ(rows(), before);
         EXPECT_EQ(otherSessionWrites(id, read), QString());
     }
 }
