@@ -355,9 +355,9 @@ TEST_F(ProductWindows, AProductChosenInPlaceOfAnotherGivesTheLineItsOwnTexts) {
     EXPECT_EQ(texts(typed), "Diesel para el tractor|Litro|23.5");
 }
 
-// "Guardar" in "Documentos" leaves each line's text cells showing what was stored: blanks
-// that the CFDI's type collapses (around, inside, tabs) are gone from the cell as from the
-// row; a text stored as typed stays as typed. Reopened, the document shows the same.
+// A line's text cells in "Documentos" show what a save stores, once left and once saved:
+// blanks that the CFDI's type collapses (around, inside, tabs) are gone from the cell as from
+// the row; a text stored as typed stays as typed. Reopened, the document shows the same.
 TEST_F(ProductWindows, ALinesTextsShowWhatWasStored) {
     db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
                             "'Cliente Norte', 412)");
@@ -375,6 +375,9 @@ TEST_F(ProductWindows, ALinesTextsShowWhatWasStored) {
         w.SetLineText(row, frmDocumento::Descripcion, QString::fromUtf8(cases[i].typed));
         w.SetLineText(row, frmDocumento::Unidad, QString::fromUtf8(cases[i].typed));
         w.SetLineText(row, frmDocumento::Cantidad, "1");
+        // Left, the cells show already what the save will store.
+        EXPECT_EQ(w.lvLineas->item(row, frmDocumento::Descripcion)->text(), QString::fromUtf8(cases[i].stored));
+        EXPECT_EQ(w.lvLineas->item(row, frmDocumento::Unidad)->text(), QString::fromUtf8(cases[i].stored));
     }
     ASSERT_TRUE(w.Save()) << Boxes::Last().text.toStdString();
     frmDocumento again(db.engine(), w.RecordID());
